@@ -1,0 +1,7 @@
+#!/bin/sh
+# Installs what is missing, builds, and runs every test (GUI tests under a virtual display).
+set -e
+cd "$(dirname "$0")/.."
+sh scripts/deps.sh
+sh scripts/build.sh
+xvfb-run -a ctest --test-dir build --output-on-failure --parallel "$(nproc)"

@@ -1,0 +1,20 @@
+#pragma once
+
+#include <cstddef>
+
+namespace qs::test
+{
+// Counts heap allocations made on the calling thread while a scope is alive. The test binary
+// replaces the global operator new to feed it.
+class AllocationCounter
+{
+public:
+    AllocationCounter();
+    ~AllocationCounter();
+
+    std::size_t count() const;
+
+private:
+    std::size_t startCount;
+};
+} // namespace qs::test

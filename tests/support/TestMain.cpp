@@ -1,0 +1,37 @@
+#include <gtest/gtest.h>
+#include <juce_events/juce_events.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <string>
+#include <unistd.h>
+
+namespace
+{
+// Every test run gets a fresh home folder, so that settings, formulas and presets of the user who
+// runs the tests are never read or written.
+std::string makeTemporaryHome()
+{
+    auto base = std::filesystem::temp_directory_path() / ("tormivex2-tests-" + std::to_string (getpid()));
+    std::filesystem::create_directories (base);
+    return base.string();
+}
+} // namespace
+
+int main (int argc, char** argv)
+{
+    const auto home = makeTemporaryHome();
+    setenv ("HOME", home.c_str(), 1);
+    unsetenv ("XDG_CONFIG_HOME");
+    unsetenv ("XDG_DATA_HOME");
+
+    ::testing::InitGoogleTest (&argc, argv);
+    int result = 0;
+    {
+        juce::ScopedJuceInitialiser_GUI juce;
+        result = RUN_ALL_TESTS();
+    }
+    std::error_code ignored;
+    std::filesystem::remove_all (home, ignored);
+    return result;
+}
