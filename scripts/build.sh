@@ -2,5 +2,7 @@
 # Configures and builds everything (standalone program, VST3 bundle, tests, benchmarks) in build/.
 set -e
 cd "$(dirname "$0")/.."
-cmake -S . -B build -G Ninja -DCMAKE_BUILD_TYPE=Release
-cmake --build build --parallel "$(nproc)"
+launcher=""
+command -v ccache >/dev/null 2>&1 && launcher="-DCMAKE_CXX_COMPILER_LAUNCHER=ccache -DCMAKE_C_COMPILER_LAUNCHER=ccache"
+cmake -S . -B build -G Ninja -DCMAKE_BUILD_TYPE=Release $launcher
+cmake --build build --parallel "${TORMIVEX2_JOBS:-$(nproc)}"

@@ -27,6 +27,8 @@ public:
     void setStateInformation (const void*, int) override {}
     bool isBusesLayoutSupported (const BusesLayout&) const override;
 
+    static juce::AudioProcessorValueTreeState::ParameterLayout createParameterLayout();
+
 private:
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (QsEffectAudioProcessor)
 };

@@ -1,0 +1,6 @@
+#include "processor/QsEffectAudioProcessor.h"
+
+juce::AudioProcessorValueTreeState::ParameterLayout QsEffectAudioProcessor::createParameterLayout()
+{
+    return {};
+}
