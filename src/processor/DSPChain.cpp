@@ -191,7 +191,7 @@ void DSPChain::mixSpilloverTails (juce::AudioBuffer<float>& buffer, int c, int n
     else
     {
         if (buffer.hasBeenCleared())
-            buffer.copyFrom (0, 0, tailBuffer, 0, 0, n, 0.5f);
+            buffer.copyFrom (0, 0, tailBuffer.getReadPointer (0), n, 0.5f);
         else
             buffer.addFrom (0, 0, tailBuffer, 0, 0, n, 0.5f);
         buffer.addFrom (0, 0, tailBuffer, 1, 0, n, 0.5f);

@@ -3,6 +3,8 @@
 #include "gui/foundation/RandomSeed.h"
 #include "gui/header/Theme.h"
 #include "modulation/ModulationEngine.h"
+#include "parameters/DefaultRandomization.h"
+#include "processor/ModulationEngineTable.h"
 #include "platform/SpecialFolders.h"
 #include "state/SettingsManager.h"
 #include "state/TormivexSound.h"
@@ -44,6 +46,26 @@ void followPeak (float& meter, float p) { meter = p > meter ? p : 0.95f * meter 
 
 float decibelsOf (float x) { return x > 0.0f ? std::max (-100.0f, 20.0f * std::log10 (x)) : -100.0f; }
 
+// Which switch parameter governs the parameters of each prefix, for the modulation manager.
+std::vector<qs::modulation::qsModulationManager::EffectSwitch> effectSwitches()
+{
+    return { { "altar", "altarEnabled" },     { "amp", "ampEnabled" },         { "atune", "atuneEnabled" },
+             { "air", "airEnabled" },         { "breath", "breathEnabled" },   { "dbl", "dblEnabled" },
+             { "deess", "deessEnabled" },     { "harm", "harmEnabled" },       { "throat", "throatEnabled" },
+             { "voc", "vocEnabled" },         { "cab", "cabEnabled" },         { "cabb", "cabbEnabled" },
+             { "comp", "compEnabled" },       { "comp2", "comp2Enabled" },     { "delay", "delayEnabled" },
+             { "denoise", "denoiseEnabled" }, { "eq1", "eq1Enabled" },         { "geq1", "eq1Enabled" },
+             { "peq1", "eq1Enabled" },        { "eq2", "eq2Enabled" },         { "geq2", "eq2Enabled" },
+             { "peq2", "eq2Enabled" },        { "flanger", "flangerEnabled" }, { "flanger2", "flanger2Enabled" },
+             { "flt0", "flt0Enabled" },       { "flt1", "flt1Enabled" },       { "flt2", "flt2Enabled" },
+             { "flt3", "flt3Enabled" },       { "flt4", "flt4Enabled" },       { "ir", "irEnabled" },
+             { "limiter", "limiterEnabled" }, { "math", "mathEnabled" },       { "phaser", "phaserEnabled" },
+             { "phaser2", "phaser2Enabled" }, { "ps", "psEnabled" },           { "reverb", "reverbEnabled" },
+             { "satTester", "satTesterEnabled" }, { "testGen", "testGenEnabled" }, { "testPlayer", "testPlayerEnabled" },
+             { "tremolo", "tremoloEnabled" }, { "tuner", "tunerEnabled" },     { "wah", "wahEnabled" },
+             { "wah2", "wah2Enabled" } };
+}
+
 float decibelsToGain (float db) { return db > -100.0f ? std::pow (10.0f, 0.05f * db) : 0.0f; }
 } // namespace
 
@@ -84,23 +106,19 @@ QsEffectAudioProcessor::QsEffectAudioProcessor()
     auto& settings = qs::SettingsManager::getInstance();
     const auto normalisedFolder = [] (const juce::String& path)
     { return path.isEmpty() ? juce::String() : juce::File (path).getFullPathName(); };
-    lastPresetDirectory = normalisedFolder (settings.getLastPresetDirectory());
-    lastThemeDirectory = normalisedFolder (settings.getLastThemeDirectory());
-    lastRandomizableDirectory = normalisedFolder (settings.getLastRandomizableDirectory());
-    displaySignalLevels = settings.getDisplaySignalLevels();
-    looperMode = settings.getLooperMode();
+    lastPresetDirectory = normalisedFolder (settings.lastPresetDirectory);
+    lastThemeDirectory = normalisedFolder (settings.lastThemeDirectory);
+    lastRandomizableDirectory = normalisedFolder (settings.lastRandomizableDirectory);
+    displaySignalLevels = settings.displaySignalLevels;
+    looperMode = settings.looperMode;
     dspChain.looperMode = looperMode;
 
-    randomizationManager.resetFlagsToDefaults (qs::getDefaultRandomizationExclusions(), {});
-    for (const auto& entry : qs::getDefaultRandomizationRules())
-        randomizationManager.setRule (entry.id, entry.rule);
+    randomizationManager.resetFlagsToDefaults (qs::core::getDefaultExcludedIds(), {});
+    qs::core::applyDefaultRandomizationRules (randomizationManager);
 
     randomizationController.undoManager = &undoManager;
-    randomizationController.beforeAndAfter = [this]
-    {
-        auto state = parameters.copyState();
-        juce::ignoreUnused (state);
-    };
+    // Flushes the parameter values into the tree's state, as copyState does.
+    randomizationController.beforeAndAfter = [this] { juce::ignoreUnused (parameters.copyState()); };
     randomizationController.firstPassIds = { "flangerMode", "flanger2Mode", "phaserMode",
                                              "phaser2Mode", "testGenType",  "atuneVoice" };
 
@@ -155,7 +173,7 @@ void QsEffectAudioProcessor::prepareToPlay (double sampleRate, int maximumBlockS
     dspChain.prepare (sampleRate);
 
     modulationManager.setParameterTree (&parameters);
-    modulationManager.setEffectSwitches (qs::modulation::qsModulationManager::defaultEffectSwitches());
+    modulationManager.setEffectSwitches (effectSwitches());
     modulationEngine = &modulationManager.getEngine();
     modulationEngine->prepare (sampleRate, 1024);
     dspChain.modulationEngine = modulationEngine;
