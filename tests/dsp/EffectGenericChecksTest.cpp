@@ -3,7 +3,7 @@
 
 #include "support/AllocationCounter.h"
 #include "support/EffectTestRegistry.h"
-#include "support/TestSignals.h"
+#include "support/SignalTools.h"
 
 #include <limits>
 
@@ -47,8 +47,9 @@ TEST_P (EffectGenericChecks, SilenceInGivesSilenceOut)
         effect->prepare (rate, maxBlock);
         std::vector<float> left ((size_t) rate, 0.0f), right ((size_t) rate, 0.0f);
         run (*effect, left, right, 512);
-        EXPECT_LT (peakOf (left), 1.0e-5f) << rate;
-        EXPECT_LT (peakOf (right), 1.0e-5f) << rate;
+        EXPECT_LT (peakOf (left.data(), (int) left.size()), 1.0e-5f) << rate;
+        EXPECT_LT (peakOf (right.data(), (int) right.size()), 1.0e-5f) << rate;
+        EXPECT_TRUE (allFinite (left.data(), (int) left.size()) && allFinite (right.data(), (int) right.size()));
     }
 }
 
@@ -56,7 +57,7 @@ TEST_P (EffectGenericChecks, NaNInThenCleanAudioRecovers)
 {
     auto effect = make();
     effect->prepare (48000.0, maxBlock);
-    auto left = makeSine (440.0, 48000.0, 4800), right = left;
+    auto left = makeSine (440.0, 48000.0, 4800, 0.5f), right = left;
     run (*effect, left, right, 256);
 
     std::vector<float> bad (256, 0.25f);
@@ -66,7 +67,7 @@ TEST_P (EffectGenericChecks, NaNInThenCleanAudioRecovers)
     auto badRight = bad;
     effect->process (bad.data(), badRight.data(), 256);
 
-    left = makeSine (440.0, 48000.0, 48000);
+    left = makeSine (440.0, 48000.0, 48000, 0.5f);
     right = left;
     run (*effect, left, right, 256);
     const int tail = 24000;
@@ -114,7 +115,7 @@ TEST_P (EffectGenericChecks, NoAllocationAfterPrepare)
 {
     auto effect = make();
     effect->prepare (48000.0, maxBlock);
-    auto left = makeSine (440.0, 48000.0, 48000), right = left;
+    auto left = makeSine (440.0, 48000.0, 48000, 0.5f), right = left;
     auto mono = left;
 
     AllocationCounter counter;

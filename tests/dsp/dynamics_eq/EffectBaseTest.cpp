@@ -3,7 +3,7 @@
 #include "dsp/dynamics_eq/ProbeEffect.h"
 #include "state/SharedSettingsValues.h"
 #include "support/EffectTestRegistry.h"
-#include "support/TestSignals.h"
+#include "support/SignalTools.h"
 
 #include <limits>
 
@@ -112,13 +112,13 @@ TEST_F (EffectPattern, SwitchedOffAndFadedOutBlocksPassUnchangedAndUnmetered)
     switchOn();
     holder.setValue ("probeGain", 0.5f);
     probe.meteringEnabled = true;
-    auto block = qs::test::makeSine (440.0, 48000.0, 512);
+    auto block = qs::test::makeSine (440.0, 48000.0, 512, 0.5f);
     probe.processMono (block.data(), 512);
     EXPECT_NEAR (probe.outputPeak, 0.25f, 1e-3f);
     EXPECT_NEAR (probe.inputPeak, 0.5f, 1e-3f);
 
     holder.setValue ("probeEnabled", 0.0f);
-    block = qs::test::makeSine (440.0, 48000.0, 512);
+    block = qs::test::makeSine (440.0, 48000.0, 512, 0.5f);
     probe.processMono (block.data(), 512); // fade-out over 256 samples, then dry
     const int calls = probe.processCalls;
 
