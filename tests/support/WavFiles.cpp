@@ -32,8 +32,9 @@ WavContent readWav (const juce::File& file)
 }
 
 ScratchFolder::ScratchFolder()
-    : folder (juce::File::getSpecialLocation (juce::File::tempDirectory)
-                  .getNonexistentChildFile ("tormivex2-scratch", "", false))
+    // The home folder is the test process's own, so parallel test processes never share one.
+    : folder (juce::File::getSpecialLocation (juce::File::userHomeDirectory)
+                  .getNonexistentChildFile ("scratch", "", false))
 {
     folder.createDirectory();
 }
