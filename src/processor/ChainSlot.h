@@ -25,8 +25,7 @@ public:
 };
 
 // Forwards the optional effect getters that the chain's latency and level readings use.
-template <typename Effect>
-class EffectSlotBase : public ChainSlot
+template <typename Effect> class EffectSlotBase : public ChainSlot
 {
 public:
     explicit EffectSlotBase (Effect& e) : effect (e) {}
@@ -68,8 +67,7 @@ protected:
 };
 
 // Two channels go to processStereo, one to processMono.
-template <typename Effect>
-class StereoMonoSlot final : public EffectSlotBase<Effect>
+template <typename Effect> class StereoMonoSlot final : public EffectSlotBase<Effect>
 {
 public:
     using EffectSlotBase<Effect>::EffectSlotBase;
@@ -85,8 +83,7 @@ public:
 
 // Stereo-only effects: a mono stream passes as left with a copy of itself as right. With chunked
 // set, a mono block longer than the scratch is processed in scratch-sized pieces.
-template <typename Effect, bool chunked = false>
-class StereoOnlySlot final : public EffectSlotBase<Effect>
+template <typename Effect, bool chunked = false> class StereoOnlySlot final : public EffectSlotBase<Effect>
 {
 public:
     StereoOnlySlot (Effect& e, float* scratchData, int scratchSize)
@@ -107,9 +104,9 @@ public:
         for (int start = 0; start < n;)
         {
             const auto m = std::min (n - start, size);
-            std::memcpy (scratch, ch[0] + start, sizeof (float) * (size_t) m);
+            std::memcpy (scratch, ch[0] + start, sizeof (float) * (size_t)m);
             this->effect.processStereo (ch[0] + start, scratch, m);
-            if (! chunked)
+            if (!chunked)
                 break;
             start += m;
         }
@@ -121,8 +118,7 @@ private:
 };
 
 // Effects whose stereo operation takes the same channel twice for a mono stream.
-template <typename Effect>
-class SharedChannelStereoSlot final : public EffectSlotBase<Effect>
+template <typename Effect> class SharedChannelStereoSlot final : public EffectSlotBase<Effect>
 {
 public:
     using EffectSlotBase<Effect>::EffectSlotBase;

@@ -35,7 +35,7 @@ void DSPChain::prepare (double newSampleRate)
 {
     sampleRate = newSampleRate;
     blockSize = maxCallSamples;
-    scratch.assign ((size_t) maxCallSamples, 0.0f);
+    scratch.assign ((size_t)maxCallSamples, 0.0f);
 
     tailBuffer.setSize (2, maxCallSamples);
     tailBuffer.clear();
@@ -69,21 +69,21 @@ void DSPChain::setTransport (double, bool) {}
 
 void DSPChain::setBeatsPerBar (int, int) {}
 
-void DSPChain::processMidi (const juce::MidiBuffer&) {}
+void DSPChain::processMidi (const juce::MidiBuffer& midi) { heldNotes.processMidi (midi); }
 
-void DSPChain::processTestSources (juce::AudioBuffer<float>& buffer, juce::AudioProcessorValueTreeState*, int c,
-                                   int n)
+void DSPChain::processTestSources (juce::AudioBuffer<float>& buffer, juce::AudioProcessorValueTreeState*,
+                                   int c, int n)
 {
-    if (modulationEngine == nullptr || ! modulationEngine->wantsAudio || c <= 0 || n <= 0)
+    if (modulationEngine == nullptr || !modulationEngine->wantsAudio || c <= 0 || n <= 0)
         return;
 
-    const auto count = std::min (n, (int) scratch.size());
+    const auto count = std::min (n, (int)scratch.size());
     if (c >= 2)
     {
         const auto* left = buffer.getReadPointer (0);
         const auto* right = buffer.getReadPointer (1);
         for (int j = 0; j < count; ++j)
-            scratch[(size_t) j] = (left[j] + right[j]) * 0.5f;
+            scratch[(size_t)j] = (left[j] + right[j]) * 0.5f;
         modulationEngine->writePlayerRing (scratch.data(), count);
     }
     else
@@ -106,7 +106,7 @@ void DSPChain::processInputChain (juce::AudioBuffer<float>& buffer, int c, int n
     {
         const auto v = orderField (word, i);
         if (v < inputPositions)
-            runSlot (inputSlots[(size_t) v], buffer, c, n);
+            runSlot (inputSlots[(size_t)v], buffer, c, n);
     }
 }
 
@@ -117,18 +117,18 @@ void DSPChain::processPreChain (juce::AudioBuffer<float>& buffer, int c, int n)
     {
         const auto v = orderField (word, i);
         if (v < prePositions)
-            runSlot (preSlots[(size_t) v], buffer, c, n);
+            runSlot (preSlots[(size_t)v], buffer, c, n);
     }
 }
 
 void DSPChain::processToneChain (juce::AudioBuffer<float>& buffer, int c, int n)
 {
-    const auto firstMode = eq1Mode != nullptr ? (int) eq1Mode->load() : 0;
+    const auto firstMode = eq1Mode != nullptr ? (int)eq1Mode->load() : 0;
     runSlot (firstMode == 0 ? toneSlots.eq1Graphic : toneSlots.eq1Parametric, buffer, c, n);
     runSlot (toneSlots.toneFilter1, buffer, c, n);
     runSlot (toneSlots.saturator, buffer, c, n);
     runSlot (toneSlots.toneFilter2, buffer, c, n);
-    const auto secondMode = eq2Mode != nullptr ? (int) eq2Mode->load() : 0;
+    const auto secondMode = eq2Mode != nullptr ? (int)eq2Mode->load() : 0;
     runSlot (secondMode == 0 ? toneSlots.eq2Graphic : toneSlots.eq2Parametric, buffer, c, n);
     runSlot (toneSlots.cabinet, buffer, c, n);
     runSlot (toneSlots.irLoader, buffer, c, n);
@@ -149,7 +149,7 @@ int DSPChain::findFirstSpaceSlot() const
 void DSPChain::processPostSlot (int type, juce::AudioBuffer<float>& buffer, int c, int n)
 {
     if (type >= 0 && type < postPositions)
-        runSlot (postSlots[(size_t) type], buffer, c, n);
+        runSlot (postSlots[(size_t)type], buffer, c, n);
 }
 
 void DSPChain::processPostChainHead (juce::AudioBuffer<float>& buffer, int c, int n)
@@ -172,7 +172,7 @@ void DSPChain::processPostChainTail (juce::AudioBuffer<float>& buffer, int c, in
 
 void DSPChain::mixSpilloverTails (juce::AudioBuffer<float>& buffer, int c, int n)
 {
-    if (! tailsPending)
+    if (!tailsPending)
         return;
     tailsPending = false;
     if (tailBuffer.hasBeenCleared() || n < 1 || c < 1 || n > tailBuffer.getNumSamples())
@@ -198,8 +198,8 @@ void DSPChain::mixSpilloverTails (juce::AudioBuffer<float>& buffer, int c, int n
     }
 }
 
-void DSPChain::processOutputStage (juce::AudioBuffer<float>& buffer, juce::AudioProcessorValueTreeState* parameterTree,
-                                   int c, int n)
+void DSPChain::processOutputStage (juce::AudioBuffer<float>& buffer,
+                                   juce::AudioProcessorValueTreeState* parameterTree, int c, int n)
 {
     const auto swapped = readParameter (parameterTree, "looperLimiterSwapped", 0.0f) > 0.5f;
     if (swapped)
@@ -216,7 +216,7 @@ void DSPChain::processOutputStage (juce::AudioBuffer<float>& buffer, juce::Audio
 
 void DSPChain::addLooperReturn (juce::AudioBuffer<float>& buffer, int c, int n)
 {
-    if (! looperReturnPending)
+    if (!looperReturnPending)
         return;
     looperReturnPending = false;
     if (looperReturnBuffer.hasBeenCleared())
@@ -234,15 +234,39 @@ void DSPChain::addLooperReturn (juce::AudioBuffer<float>& buffer, int c, int n)
     }
 }
 
-static int latencyOf (const ChainSlot* slot) { return slot != nullptr ? slot->getLatencySamples() : 0; }
+static int latencyOf (const ChainSlot* slot)
+{
+    return slot != nullptr ? slot->getLatencySamples() : 0;
+}
 
-int DSPChain::getSaturatorLatency() const { return latencyOf (toneSlots.saturator); }
-int DSPChain::getPitchShifterLatency() const { return latencyOf (preSlots[2]); }
-int DSPChain::getPitchCorrectionLatency() const { return latencyOf (inputSlots[3]); }
-int DSPChain::getVocoderLatency() const { return latencyOf (inputSlots[5]); }
-int DSPChain::getDeEsserLatency() const { return latencyOf (inputSlots[7]); }
-int DSPChain::getFormantShifterLatency() const { return latencyOf (inputSlots[4]); }
-int DSPChain::getLimiterLatency() const { return latencyOf (limiterSlot); }
+int DSPChain::getSaturatorLatency() const
+{
+    return latencyOf (toneSlots.saturator);
+}
+int DSPChain::getPitchShifterLatency() const
+{
+    return latencyOf (preSlots[2]);
+}
+int DSPChain::getPitchCorrectionLatency() const
+{
+    return latencyOf (inputSlots[3]);
+}
+int DSPChain::getVocoderLatency() const
+{
+    return latencyOf (inputSlots[5]);
+}
+int DSPChain::getDeEsserLatency() const
+{
+    return latencyOf (inputSlots[7]);
+}
+int DSPChain::getFormantShifterLatency() const
+{
+    return latencyOf (inputSlots[4]);
+}
+int DSPChain::getLimiterLatency() const
+{
+    return latencyOf (limiterSlot);
+}
 
 float DSPChain::readParameter (juce::AudioProcessorValueTreeState* parameterTree, juce::StringRef id,
                                float defaultValue)

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "processor/ChainSlot.h"
+#include "processor/MidiHeldNoteTracker.h"
 #include "processor/SmoothedParameterValue.h"
 #include "state/SnapshotAudioHooks.h"
 
@@ -52,8 +53,8 @@ public:
     // The pitch correction's held-note tracker reads every sub-block's MIDI.
     void processMidi (const juce::MidiBuffer& midi);
 
-    void processTestSources (juce::AudioBuffer<float>& buffer, juce::AudioProcessorValueTreeState* parameterTree,
-                             int c, int n);
+    void processTestSources (juce::AudioBuffer<float>& buffer,
+                             juce::AudioProcessorValueTreeState* parameterTree, int c, int n);
 
     void processInputChain (juce::AudioBuffer<float>& buffer, int c, int n);
     void processPreChain (juce::AudioBuffer<float>& buffer, int c, int n);
@@ -63,8 +64,8 @@ public:
     void processPostSlot (int type, juce::AudioBuffer<float>& buffer, int c, int n);
     int findFirstSpaceSlot() const;
     void mixSpilloverTails (juce::AudioBuffer<float>& buffer, int c, int n);
-    void processOutputStage (juce::AudioBuffer<float>& buffer, juce::AudioProcessorValueTreeState* parameterTree,
-                             int c, int n);
+    void processOutputStage (juce::AudioBuffer<float>& buffer,
+                             juce::AudioProcessorValueTreeState* parameterTree, int c, int n);
     void addLooperReturn (juce::AudioBuffer<float>& buffer, int c, int n);
 
     // Latency sources that the processor sums (0 while an effect is off or missing).
@@ -79,7 +80,10 @@ public:
     static float readParameter (juce::AudioProcessorValueTreeState* parameterTree, juce::StringRef id,
                                 float defaultValue);
     static bool zeroNonFinite (juce::AudioBuffer<float>& buffer, int numChannels, int numSamples);
-    static int orderField (std::uint64_t word, int position) { return (int) ((word >> (4 * position)) & 0xFu); }
+    static int orderField (std::uint64_t word, int position)
+    {
+        return (int)((word >> (4 * position)) & 0xFu);
+    }
 
     std::uint64_t inputChainOrder = defaultInputChainOrder;
     std::uint64_t preChainOrder = defaultPreChainOrder;
@@ -87,9 +91,9 @@ public:
 
     // Places of the stages, by the value an order word names. An effect joins the chain by being
     // a member here and having its slot put into its place by the constructor.
-    std::array<ChainSlot*, 16> inputSlots {};
-    std::array<ChainSlot*, 16> preSlots {};
-    std::array<ChainSlot*, 16> postSlots {};
+    std::array<ChainSlot*, 16> inputSlots{};
+    std::array<ChainSlot*, 16> preSlots{};
+    std::array<ChainSlot*, 16> postSlots{};
 
     struct ToneSlots
     {
@@ -108,6 +112,10 @@ public:
     ChainSlot* limiterSlot = nullptr;
     ChainSlot* looperSlot = nullptr;
 
+    // Held MIDI keys for the pitch correction's MIDI modes; fed every sub-block whether or not the
+    // effect is on.
+    qs::dsp::MidiHeldNoteTracker heldNotes;
+
     juce::AudioBuffer<float> tailBuffer;
     bool tailsPending = false;
 
@@ -116,9 +124,9 @@ public:
     bool looperReturnPending = false;
     int looperMode = 0;
 
-    SmoothedParameterValue testPlayerGainReader { 0.0f };
-    SmoothedParameterValue testGenGainReader { 0.0f };
-    SmoothedParameterValue testGenFrequencyReader { 440.0f };
+    SmoothedParameterValue testPlayerGainReader{0.0f};
+    SmoothedParameterValue testGenGainReader{0.0f};
+    SmoothedParameterValue testGenFrequencyReader{440.0f};
 
     double sampleRate = 44100.0;
     int blockSize = 512;

@@ -12,7 +12,8 @@ InstanceSeedParameter::~InstanceSeedParameter()
     onSeedChanged = nullptr;
 }
 
-void InstanceSeedParameter::bind (juce::RangedAudioParameter* newParameter, std::function<void (int)> callback)
+void InstanceSeedParameter::bind (juce::RangedAudioParameter* newParameter,
+                                  std::function<void (int)> callback)
 {
     if (parameter != nullptr)
         parameter->removeListener (this);
@@ -29,17 +30,17 @@ void InstanceSeedParameter::setSeed (int seed)
     if (parameter == nullptr)
         return;
 
-    const auto value = (float) juce::jlimit (0, 999999, seed);
+    const auto value = (float)juce::jlimit (0, 999999, seed);
     const auto& range = parameter->getNormalisableRange();
     parameter->setValueNotifyingHost (range.convertTo0to1 (range.snapToLegalValue (value)));
 }
 
 void InstanceSeedParameter::parameterValueChanged (int, float newValue)
 {
-    if (! onSeedChanged || parameter == nullptr)
+    if (!onSeedChanged || parameter == nullptr)
         return;
 
     const auto plain = parameter->convertFrom0to1 (juce::jlimit (0.0f, 1.0f, newValue));
-    onSeedChanged ((int) std::nearbyint (plain));
+    onSeedChanged ((int)std::nearbyint (plain));
 }
 } // namespace qs::core

@@ -5,7 +5,7 @@
 #include "modulation/ModulationEngine.h"
 #include "parameters/DefaultRandomization.h"
 #include "processor/ModulationEngineTable.h"
-#include "platform/SpecialFolders.h"
+#include "state/SettingsFolders.h"
 #include "state/SettingsManager.h"
 #include "state/TormivexSound.h"
 
@@ -15,17 +15,36 @@
 namespace
 {
 // Built-in theme, applied once per process when the user has no theme file yet.
+// clang-format off
 const char* const defaultThemeText =
-    "{\"backgroundColour\": \"FFBBBBBB\", \"fillColour\": \"FFFF6622\", \"trackColour\": \"FF424242\", "
-    "\"randomizableColour\": \"FF0080FF\", \"textColour\": \"FF161616\", \"outlineColour\": \"FF161616\", "
-    "\"groupTitleBarColour\": \"FFAAAAAA\", \"groupTitleBarTextColour\": \"FF161616\", "
-    "\"groupBkgColour\": \"FFBBBBBB\", \"buttonTextColour\": \"FFFFFFFF\", \"graphLineColour\": \"FF0080FF\", "
-    "\"modulationColour\": \"FFFFFFFF\", \"disabledOverlayAlpha\": 0.699999988079071, "
-    "\"disabledOverlayDither\": true, \"parameterArtColour\": \"FF969696\", \"graphGridColour\": \"FF808080\", "
-    "\"graphGridAlpha\": 0.300000011920929, \"visualizerLeftColour\": \"FF0080FF\", "
-    "\"visualizerRightColour\": \"FFFF6622\", \"visualizerOutline\": true, \"tabBackgroundColour\": \"FFCCCCCC\", "
-    "\"cornerRadius\": 0.0, \"cornerNesting\": 0, \"backgroundImagePath\": \"\", \"backgroundImageOpacity\": 1.0, "
-    "\"tabBackgroundImagePath\": \"\", \"tabBackgroundImageOpacity\": 1.0}";
+    "{\"backgroundColour\": \"FFBBBBBB\", "
+    "\"fillColour\": \"FFFF6622\", "
+    "\"trackColour\": \"FF424242\", "
+    "\"randomizableColour\": \"FF0080FF\", "
+    "\"textColour\": \"FF161616\", "
+    "\"outlineColour\": \"FF161616\", "
+    "\"groupTitleBarColour\": \"FFAAAAAA\", "
+    "\"groupTitleBarTextColour\": \"FF161616\", "
+    "\"groupBkgColour\": \"FFBBBBBB\", "
+    "\"buttonTextColour\": \"FFFFFFFF\", "
+    "\"graphLineColour\": \"FF0080FF\", "
+    "\"modulationColour\": \"FFFFFFFF\", "
+    "\"disabledOverlayAlpha\": 0.699999988079071, "
+    "\"disabledOverlayDither\": true, "
+    "\"parameterArtColour\": \"FF969696\", "
+    "\"graphGridColour\": \"FF808080\", "
+    "\"graphGridAlpha\": 0.300000011920929, "
+    "\"visualizerLeftColour\": \"FF0080FF\", "
+    "\"visualizerRightColour\": \"FFFF6622\", "
+    "\"visualizerOutline\": true, "
+    "\"tabBackgroundColour\": \"FFCCCCCC\", "
+    "\"cornerRadius\": 0.0, "
+    "\"cornerNesting\": 0, "
+    "\"backgroundImagePath\": \"\", "
+    "\"backgroundImageOpacity\": 1.0, "
+    "\"tabBackgroundImagePath\": \"\", "
+    "\"tabBackgroundImageOpacity\": 1.0}";
+// clang-format on
 
 constexpr float outputCeiling = 1.9952623f; // +6 dBFS
 constexpr std::int64_t engineSeedMask = 0x1a2b3c4d5e6f7788ll;
@@ -42,31 +61,68 @@ float peakOf (const juce::AudioBuffer<float>& buffer, int c, int n)
     return p;
 }
 
-void followPeak (float& meter, float p) { meter = p > meter ? p : 0.95f * meter + 0.05f * p; }
+void followPeak (float& meter, float p)
+{
+    meter = p > meter ? p : 0.95f * meter + 0.05f * p;
+}
 
-float decibelsOf (float x) { return x > 0.0f ? std::max (-100.0f, 20.0f * std::log10 (x)) : -100.0f; }
+float decibelsOf (float x)
+{
+    return x > 0.0f ? std::max (-100.0f, 20.0f * std::log10 (x)) : -100.0f;
+}
 
 // Which switch parameter governs the parameters of each prefix, for the modulation manager.
 std::vector<qs::modulation::qsModulationManager::EffectSwitch> effectSwitches()
 {
-    return { { "altar", "altarEnabled" },     { "amp", "ampEnabled" },         { "atune", "atuneEnabled" },
-             { "air", "airEnabled" },         { "breath", "breathEnabled" },   { "dbl", "dblEnabled" },
-             { "deess", "deessEnabled" },     { "harm", "harmEnabled" },       { "throat", "throatEnabled" },
-             { "voc", "vocEnabled" },         { "cab", "cabEnabled" },         { "cabb", "cabbEnabled" },
-             { "comp", "compEnabled" },       { "comp2", "comp2Enabled" },     { "delay", "delayEnabled" },
-             { "denoise", "denoiseEnabled" }, { "eq1", "eq1Enabled" },         { "geq1", "eq1Enabled" },
-             { "peq1", "eq1Enabled" },        { "eq2", "eq2Enabled" },         { "geq2", "eq2Enabled" },
-             { "peq2", "eq2Enabled" },        { "flanger", "flangerEnabled" }, { "flanger2", "flanger2Enabled" },
-             { "flt0", "flt0Enabled" },       { "flt1", "flt1Enabled" },       { "flt2", "flt2Enabled" },
-             { "flt3", "flt3Enabled" },       { "flt4", "flt4Enabled" },       { "ir", "irEnabled" },
-             { "limiter", "limiterEnabled" }, { "math", "mathEnabled" },       { "phaser", "phaserEnabled" },
-             { "phaser2", "phaser2Enabled" }, { "ps", "psEnabled" },           { "reverb", "reverbEnabled" },
-             { "satTester", "satTesterEnabled" }, { "testGen", "testGenEnabled" }, { "testPlayer", "testPlayerEnabled" },
-             { "tremolo", "tremoloEnabled" }, { "tuner", "tunerEnabled" },     { "wah", "wahEnabled" },
-             { "wah2", "wah2Enabled" } };
+    return {{"altar", "altarEnabled"},
+            {"amp", "ampEnabled"},
+            {"atune", "atuneEnabled"},
+            {"air", "airEnabled"},
+            {"breath", "breathEnabled"},
+            {"dbl", "dblEnabled"},
+            {"deess", "deessEnabled"},
+            {"harm", "harmEnabled"},
+            {"throat", "throatEnabled"},
+            {"voc", "vocEnabled"},
+            {"cab", "cabEnabled"},
+            {"cabb", "cabbEnabled"},
+            {"comp", "compEnabled"},
+            {"comp2", "comp2Enabled"},
+            {"delay", "delayEnabled"},
+            {"denoise", "denoiseEnabled"},
+            {"eq1", "eq1Enabled"},
+            {"geq1", "eq1Enabled"},
+            {"peq1", "eq1Enabled"},
+            {"eq2", "eq2Enabled"},
+            {"geq2", "eq2Enabled"},
+            {"peq2", "eq2Enabled"},
+            {"flanger", "flangerEnabled"},
+            {"flanger2", "flanger2Enabled"},
+            {"flt0", "flt0Enabled"},
+            {"flt1", "flt1Enabled"},
+            {"flt2", "flt2Enabled"},
+            {"flt3", "flt3Enabled"},
+            {"flt4", "flt4Enabled"},
+            {"ir", "irEnabled"},
+            {"limiter", "limiterEnabled"},
+            {"math", "mathEnabled"},
+            {"phaser", "phaserEnabled"},
+            {"phaser2", "phaser2Enabled"},
+            {"ps", "psEnabled"},
+            {"reverb", "reverbEnabled"},
+            {"satTester", "satTesterEnabled"},
+            {"testGen", "testGenEnabled"},
+            {"testPlayer", "testPlayerEnabled"},
+            {"tremolo", "tremoloEnabled"},
+            {"tuner", "tunerEnabled"},
+            {"wah", "wahEnabled"},
+            {"wah2", "wah2Enabled"}};
 }
 
-float decibelsToGain (float db) { return db > -100.0f ? std::pow (10.0f, 0.05f * db) : 0.0f; }
+float decibelsToGain (float db)
+{
+    return db > -100.0f ? std::pow (10.0f, 0.05f * db) : 0.0f;
+}
 } // namespace
 
 QsEffectAudioProcessor::QsEffectAudioProcessor()
@@ -75,13 +131,11 @@ QsEffectAudioProcessor::QsEffectAudioProcessor()
                                 .withInput ("Sidechain", juce::AudioChannelSet::stereo(), false)
                                 .withOutput ("Output", juce::AudioChannelSet::stereo(), true)),
       parameters (*this, &undoManager, "Parameters", createParameterLayout()),
-      randomizationController (randomizationManager),
-      modulationManager (*this),
-      midiLearn (*this)
+      randomizationController (randomizationManager), modulationManager (*this), midiLearn (*this)
 {
     auto& theme = qs::gui::Theme::current();
     theme.defaultText = defaultThemeText;
-    if (! theme.initialised && ! qs::getSettingsFolder().getChildFile ("theme.thm").existsAsFile())
+    if (!theme.initialised && !qs::getSettingsFolder().getChildFile ("theme.thm").existsAsFile())
     {
         theme.initialised = true;
         if (theme.parseJson (theme.defaultText))
@@ -95,8 +149,8 @@ QsEffectAudioProcessor::QsEffectAudioProcessor()
     rightDelayWriteIndex = 0;
     blockTimesMs.fill (0.0);
 
-    soundDefinition = std::make_unique<qs::core::TormivexSound> (parameters, randomizationManager, modulationManager,
-                                                                 dspChain);
+    soundDefinition = std::make_unique<qs::core::TormivexSound> (parameters, randomizationManager,
+                                                                 modulationManager, dspChain);
     snapshotManager.bindParameters (*soundDefinition, dspChain);
 
     stateSerializer.parameterTree = &parameters;
@@ -106,11 +160,11 @@ QsEffectAudioProcessor::QsEffectAudioProcessor()
     auto& settings = qs::SettingsManager::getInstance();
     const auto normalisedFolder = [] (const juce::String& path)
     { return path.isEmpty() ? juce::String() : juce::File (path).getFullPathName(); };
-    lastPresetDirectory = normalisedFolder (settings.lastPresetDirectory);
-    lastThemeDirectory = normalisedFolder (settings.lastThemeDirectory);
-    lastRandomizableDirectory = normalisedFolder (settings.lastRandomizableDirectory);
-    displaySignalLevels = settings.displaySignalLevels;
-    looperMode = settings.looperMode;
+    lastPresetDirectory = normalisedFolder (settings.getLastPresetDirectory());
+    lastThemeDirectory = normalisedFolder (settings.getLastThemeDirectory());
+    lastRandomizableDirectory = normalisedFolder (settings.getLastRandomizableDirectory());
+    displaySignalLevels = settings.getDisplaySignalLevels();
+    looperMode = (int) settings.getLooperMode();
     dspChain.looperMode = looperMode;
 
     randomizationManager.resetFlagsToDefaults (qs::core::getDefaultExcludedIds(), {});
@@ -119,20 +173,19 @@ QsEffectAudioProcessor::QsEffectAudioProcessor()
     randomizationController.undoManager = &undoManager;
     // Flushes the parameter values into the tree's state, as copyState does.
     randomizationController.beforeAndAfter = [this] { juce::ignoreUnused (parameters.copyState()); };
-    randomizationController.firstPassIds = { "flangerMode", "flanger2Mode", "phaserMode",
-                                             "phaser2Mode", "testGenType",  "atuneVoice" };
+    randomizationController.firstPassIds = {"flangerMode", "flanger2Mode", "phaserMode",
+                                            "phaser2Mode", "testGenType",  "atuneVoice"};
 
     chainEntryFade.setAudioThreadAction ([this] { dspChain.reset(); });
 
-    programList.push_back ({ "init" });
+    programList.push_back ({"init"});
 
-    const char* const triggerIds[] = { "presetPrev", "presetNext", "presetSelect", "init", "undo", "redo" };
+    const char* const triggerIds[] = {"presetPrev", "presetNext", "presetSelect", "init", "undo", "redo"};
     for (size_t i = 0; i < hostTriggers.size(); ++i)
         hostTriggers[i] = parameters.getRawParameterValue (triggerIds[i]);
 
-    instanceSeed.bind (parameters.getParameter ("randomSeed"),
-                       [this] (int seed)
-                       { modulationManager.getEngine().seed = (std::int64_t) seed ^ engineSeedMask; });
+    instanceSeed.bind (parameters.getParameter ("randomSeed"), [this] (int seed)
+                       { modulationManager.getEngine().seed = (std::int64_t)seed ^ engineSeedMask; });
     instanceSeed.setSeed (qs::core::makeRandomSeed());
 
     stateSerializer.setRandomSeed = [this] (juce::uint64 seed) { setRandomSeed64 (seed); };
@@ -160,7 +213,7 @@ void QsEffectAudioProcessor::prepareToPlay (double sampleRate, int maximumBlockS
     currentSampleRate = sampleRate;
     blockBudgetMs = maximumBlockSize / sampleRate * 1000.0;
 
-    monoMixBuffer.assign ((size_t) std::max (1024, maximumBlockSize), 0.0f);
+    monoMixBuffer.assign ((size_t)std::max (1024, maximumBlockSize), 0.0f);
 
     parameters.removeParameterListener ("geq1Bands", this);
     parameters.removeParameterListener ("geq2Bands", this);
@@ -199,11 +252,12 @@ void QsEffectAudioProcessor::prepareToPlay (double sampleRate, int maximumBlockS
     globalModRateReader.attach (&parameters, "globalModRate");
     globalModSmoothingReader.attach (&parameters, "globalModSmoothing");
 
-    dryDelayCap = std::max (1, (int) (sampleRate * 0.5));
-    // Sized for at least 1024 samples, so that a host sending longer blocks than announced cannot overflow it.
+    dryDelayCap = std::max (1, (int)(sampleRate * 0.5));
+    // Sized for at least 1024 samples, so that a host sending longer blocks than announced cannot overflow
+    // it.
     dryBuffer.setSize (2, std::max (1024, maximumBlockSize), false, false, true);
-    const juce::dsp::ProcessSpec spec { sampleRate, (juce::uint32) maximumBlockSize, 2 };
-    for (auto* line : { &dryDelay, &bypassDelay })
+    const juce::dsp::ProcessSpec spec{sampleRate, (juce::uint32)maximumBlockSize, 2};
+    for (auto* line : {&dryDelay, &bypassDelay})
     {
         line->setMaximumDelayInSamples (dryDelayCap);
         line->prepare (spec);
@@ -230,7 +284,8 @@ void QsEffectAudioProcessor::prepareToPlay (double sampleRate, int maximumBlockS
     outputHighPassOn = outputHP != nullptr && outputHP->load() > 0.5f;
     outputHighPass.prepare (sampleRate, outputHighPassOn);
 
-    rightDelayCurrent = delayRightSamples != nullptr ? juce::jlimit (0, 999, (int) delayRightSamples->load()) : 0;
+    rightDelayCurrent =
+        delayRightSamples != nullptr ? juce::jlimit (0, 999, (int)delayRightSamples->load()) : 0;
     rightDelayFade = 0;
 
     latencyDirty = true;
@@ -250,11 +305,13 @@ void QsEffectAudioProcessor::prepareToPlay (double sampleRate, int maximumBlockS
 //==============================================================================
 bool QsEffectAudioProcessor::isBusesLayoutSupported (const BusesLayout& layout) const
 {
-    const auto out = layout.outputBuses.isEmpty() ? juce::AudioChannelSet() : layout.outputBuses.getReference (0);
+    const auto out =
+        layout.outputBuses.isEmpty() ? juce::AudioChannelSet() : layout.outputBuses.getReference (0);
     if (out != juce::AudioChannelSet::mono() && out != juce::AudioChannelSet::stereo())
         return false;
 
-    const auto in = layout.inputBuses.isEmpty() ? juce::AudioChannelSet() : layout.inputBuses.getReference (0);
+    const auto in =
+        layout.inputBuses.isEmpty() ? juce::AudioChannelSet() : layout.inputBuses.getReference (0);
     if (in != out)
         return false;
 
@@ -269,20 +326,26 @@ juce::AudioProcessorEditor* QsEffectAudioProcessor::createEditor()
 }
 
 //==============================================================================
-int QsEffectAudioProcessor::getNumPrograms() { return std::max (1, (int) programList.size()); }
+int QsEffectAudioProcessor::getNumPrograms()
+{
+    return std::max (1, (int)programList.size());
+}
 
-void QsEffectAudioProcessor::setCurrentProgram (int index) { loadProgram (index, isNonRealtime()); }
+void QsEffectAudioProcessor::setCurrentProgram (int index)
+{
+    loadProgram (index, isNonRealtime());
+}
 
 const juce::String QsEffectAudioProcessor::getProgramName (int index)
 {
-    if (index < 0 || index >= (int) programList.size())
+    if (index < 0 || index >= (int)programList.size())
         return {};
-    return programList[(size_t) index].name;
+    return programList[(size_t)index].name;
 }
 
 bool QsEffectAudioProcessor::loadProgram (int index, bool direct)
 {
-    if ((unsigned int) index >= (unsigned int) programList.size())
+    if ((unsigned int)index >= (unsigned int)programList.size())
         return false;
 
     // The only program is the initial sound; it is loaded once the sound model can build it.
@@ -313,7 +376,7 @@ bool QsEffectAudioProcessor::savePresetData (juce::MemoryBlock& destination)
 
 bool QsEffectAudioProcessor::setRandomSeed64 (juce::uint64 seed)
 {
-    instanceSeed.setSeed ((int) (seed % 1000000u));
+    instanceSeed.setSeed ((int)(seed % 1000000u));
     return true;
 }
 
@@ -357,8 +420,8 @@ void QsEffectAudioProcessor::handleAsyncUpdate()
 
 void QsEffectAudioProcessor::parameterChanged (const juce::String& parameterID, float newValue)
 {
-    static constexpr int graphicEqBandCounts[] = { 10, 15, 31, 61, 121 };
-    const auto bands = graphicEqBandCounts[juce::jlimit (0, 4, (int) std::nearbyint (newValue))];
+    static constexpr int graphicEqBandCounts[] = {10, 15, 31, 61, 121};
+    const auto bands = graphicEqBandCounts[juce::jlimit (0, 4, (int)std::nearbyint (newValue))];
     // The graphic EQs take their band count here once they are part of the chain.
     if (parameterID == "geq1Bands" || parameterID == "geq2Bands")
         juce::ignoreUnused (bands);
@@ -367,7 +430,7 @@ void QsEffectAudioProcessor::parameterChanged (const juce::String& parameterID, 
 bool QsEffectAudioProcessor::isRisingEdge (const std::atomic<float>* value, bool& wasHigh)
 {
     const auto high = value != nullptr && value->load() > 0.5f;
-    const auto rising = high && ! wasHigh;
+    const auto rising = high && !wasHigh;
     wasHigh = high;
     return rising;
 }
@@ -384,7 +447,7 @@ void QsEffectAudioProcessor::processHostTriggers()
         target = (current + 1) % count;
     if (hostTriggers[2] != nullptr)
     {
-        const auto selected = (int) std::nearbyint (hostTriggers[2]->load());
+        const auto selected = (int)std::nearbyint (hostTriggers[2]->load());
         if (selected != lastPresetSelect)
         {
             lastPresetSelect = selected;
@@ -414,7 +477,7 @@ void QsEffectAudioProcessor::processHostTriggers()
 
 void QsEffectAudioProcessor::refreshTransport()
 {
-    transport = HostTransport {};
+    transport = HostTransport{};
     transport.sampleRate = currentSampleRate;
     transport.blockStartSample = processedSamples;
 
@@ -422,7 +485,7 @@ void QsEffectAudioProcessor::refreshTransport()
     if (head == nullptr)
         return;
     const auto position = head->getPosition();
-    if (! position.hasValue())
+    if (!position.hasValue())
         return;
 
     transport.hasPosition = true;
@@ -475,10 +538,10 @@ void QsEffectAudioProcessor::processBlock (juce::AudioBuffer<float>& buffer, juc
         const auto bpm = *transport.bpm;
         const auto beatsPerSample = bpm / 60.0 / transport.sampleRate;
         const auto predicted =
-            (double) (transport.blockStartSample - tempoLockSample) * beatsPerSample + tempoLockPpq;
-        const auto holds = tempoLockActive && bpm == tempoLockBpm
-                           && std::abs (predicted - transport.ppqPosition) <= 0.02 * beatsPerSample;
-        if (! holds)
+            (double)(transport.blockStartSample - tempoLockSample) * beatsPerSample + tempoLockPpq;
+        const auto holds = tempoLockActive && bpm == tempoLockBpm &&
+                           std::abs (predicted - transport.ppqPosition) <= 0.02 * beatsPerSample;
+        if (!holds)
         {
             tempoLockActive = true;
             tempoLockPpq = transport.ppqPosition;
@@ -496,9 +559,10 @@ void QsEffectAudioProcessor::processBlock (juce::AudioBuffer<float>& buffer, juc
     {
         if (processedSamples % subBlockLength == 0)
             subBlockLength = juce::jlimit (1, 1024, qs::core::subBlockSamples);
-        const auto length = std::min (n - offset, subBlockLength - (int) (processedSamples % subBlockLength));
+        const auto length = std::min (n - offset, subBlockLength - (int)(processedSamples % subBlockLength));
 
-        juce::AudioBuffer<float> sub (buffer.getArrayOfWritePointers(), buffer.getNumChannels(), offset, length);
+        juce::AudioBuffer<float> sub (buffer.getArrayOfWritePointers(), buffer.getNumChannels(), offset,
+                                      length);
 
         subBlockMidi.clear();
         for (const auto metadata : midi)
@@ -514,23 +578,23 @@ void QsEffectAudioProcessor::processBlock (juce::AudioBuffer<float>& buffer, juc
     }
 
     const auto endTicks = juce::Time::getHighResolutionTicks();
-    publishBlockTime ((double) (endTicks - startTicks) / (double) juce::Time::getHighResolutionTicksPerSecond()
-                      * 1000.0);
+    publishBlockTime ((double)(endTicks - startTicks) /
+                      (double)juce::Time::getHighResolutionTicksPerSecond() * 1000.0);
 }
 
 void QsEffectAudioProcessor::publishBlockTime (double ms)
 {
-    blockTimesSum = blockTimesSum - blockTimesMs[(size_t) blockTimeIndex] + ms;
-    blockTimesMs[(size_t) blockTimeIndex] = ms;
-    blockTimeIndex = (blockTimeIndex + 1) % (int) blockTimesMs.size();
+    blockTimesSum = blockTimesSum - blockTimesMs[(size_t)blockTimeIndex] + ms;
+    blockTimesMs[(size_t)blockTimeIndex] = ms;
+    blockTimeIndex = (blockTimeIndex + 1) % (int)blockTimesMs.size();
     if (blockTimeIndex == 0)
         blockTimesFull = true;
 
-    const auto count = blockTimesFull ? (int) blockTimesMs.size() : blockTimeIndex;
+    const auto count = blockTimesFull ? (int)blockTimesMs.size() : blockTimeIndex;
     const auto mean = count > 0 ? blockTimesSum / count : 0.0;
 
     int expected = 0;
-    if (! cpuMeterLock.compare_exchange_strong (expected, 1))
+    if (!cpuMeterLock.compare_exchange_strong (expected, 1))
         return;
 
     lastBlockMs = ms;
@@ -538,8 +602,8 @@ void QsEffectAudioProcessor::publishBlockTime (double ms)
     peakBlockMs = std::max (peakBlockMs, ms);
     if (blockBudgetMs > 0.0)
     {
-        meanBlockPercent = (float) (mean / blockBudgetMs * 100.0);
-        lastBlockPercent = (float) (ms / blockBudgetMs * 100.0);
+        meanBlockPercent = (float)(mean / blockBudgetMs * 100.0);
+        lastBlockPercent = (float)(ms / blockBudgetMs * 100.0);
         peakBlockPercent = std::max (peakBlockPercent, lastBlockPercent);
     }
     cpuMeterLock.store (0);
@@ -550,7 +614,7 @@ void QsEffectAudioProcessor::processBlockBypassed (juce::AudioBuffer<float>& buf
     juce::ScopedNoDenormals noDenormals;
     updateLatencyIfChanged();
 
-    if (! buffer.hasBeenCleared())
+    if (!buffer.hasBeenCleared())
         for (int ch = getTotalNumInputChannels(); ch < getTotalNumOutputChannels(); ++ch)
             if (ch < buffer.getNumChannels() && buffer.getWritePointer (ch) != nullptr)
                 buffer.clear (ch, 0, buffer.getNumSamples());
@@ -565,9 +629,9 @@ void QsEffectAudioProcessor::updateLatency()
     lastSaturatorLatency = s;
     const auto l = dspChain.getLimiterLatency();
     lastLimiterLatency = l;
-    const auto total = s + dspChain.getPitchShifterLatency() + dspChain.getPitchCorrectionLatency()
-                       + dspChain.getVocoderLatency() + dspChain.getDeEsserLatency()
-                       + dspChain.getFormantShifterLatency() + l;
+    const auto total = s + dspChain.getPitchShifterLatency() + dspChain.getPitchCorrectionLatency() +
+                       dspChain.getVocoderLatency() + dspChain.getDeEsserLatency() +
+                       dspChain.getFormantShifterLatency() + l;
     if (total != getLatencySamples())
         setLatencySamples (total);
 }
@@ -579,8 +643,8 @@ void QsEffectAudioProcessor::updateLatencyIfChanged()
         latencyDirty = false;
         updateLatency();
     }
-    else if (dspChain.getLimiterLatency() != lastLimiterLatency
-             || dspChain.getSaturatorLatency() != lastSaturatorLatency)
+    else if (dspChain.getLimiterLatency() != lastLimiterLatency ||
+             dspChain.getSaturatorLatency() != lastSaturatorLatency)
     {
         updateLatency();
     }
@@ -594,8 +658,8 @@ void QsEffectAudioProcessor::delayDrySignal (juce::AudioBuffer<float>& buffer, b
     if (k <= 0 || dryDelayCap <= 0)
         return;
 
-    bypassDelay.setDelay ((float) juce::jlimit (0, std::min (dryDelayCap, bypassDelay.getMaximumDelayInSamples()),
-                                                getLatencySamples()));
+    bypassDelay.setDelay ((float)juce::jlimit (
+        0, std::min (dryDelayCap, bypassDelay.getMaximumDelayInSamples()), getLatencySamples()));
     const auto n = buffer.getNumSamples();
     for (int ch = 0; ch < k; ++ch)
     {
@@ -620,7 +684,7 @@ float QsEffectAudioProcessor::getInputChainLevelDb()
         const auto v = qs::core::DSPChain::orderField (word, i);
         if (v >= qs::core::DSPChain::inputPositions)
             continue;
-        if (auto* slot = dspChain.inputSlots[(size_t) v])
+        if (auto* slot = dspChain.inputSlots[(size_t)v])
         {
             slot->requestMetering();
             if (slot->isOn())
@@ -639,7 +703,7 @@ float QsEffectAudioProcessor::getPreChainLevelDb()
         const auto v = qs::core::DSPChain::orderField (word, i);
         if (v >= qs::core::DSPChain::prePositions)
             continue;
-        if (auto* slot = dspChain.preSlots[(size_t) v])
+        if (auto* slot = dspChain.preSlots[(size_t)v])
         {
             slot->requestMetering();
             if (slot->isOn())
@@ -657,7 +721,7 @@ float QsEffectAudioProcessor::getToneChainLevelDb()
         if (slot == nullptr)
             return false;
         slot->requestMetering();
-        if (! slot->isOn())
+        if (!slot->isOn())
             return false;
         r = decibelsOf (slot->getOutputPeak());
         return true;
@@ -668,7 +732,7 @@ float QsEffectAudioProcessor::getToneChainLevelDb()
         const auto graphicOn = take (graphic);
         if (parametric != nullptr)
             parametric->requestMetering();
-        if (! graphicOn)
+        if (!graphicOn)
             take (parametric);
     };
     eq (tone.eq1Graphic, tone.eq1Parametric);
@@ -681,14 +745,16 @@ float QsEffectAudioProcessor::getToneChainLevelDb()
 }
 
 //==============================================================================
-void QsEffectAudioProcessor::processSubBlock (juce::AudioBuffer<float>& buffer, juce::MidiBuffer& midi, int offset)
+void QsEffectAudioProcessor::processSubBlock (juce::AudioBuffer<float>& buffer, juce::MidiBuffer& midi,
+                                              int offset)
 {
     const auto n = buffer.getNumSamples();
     const auto* inputBus = getBus (true, 0);
-    const auto c = std::min (buffer.getNumChannels(), inputBus != nullptr ? inputBus->getNumberOfChannels() : 0);
+    const auto c =
+        std::min (buffer.getNumChannels(), inputBus != nullptr ? inputBus->getNumberOfChannels() : 0);
 
-    for (int ch = getTotalNumInputChannels(); ch < std::min (getTotalNumOutputChannels(), buffer.getNumChannels());
-         ++ch)
+    for (int ch = getTotalNumInputChannels();
+         ch < std::min (getTotalNumOutputChannels(), buffer.getNumChannels()); ++ch)
         buffer.clear (ch, 0, n);
 
     delayDrySignal (buffer, false);
@@ -697,7 +763,7 @@ void QsEffectAudioProcessor::processSubBlock (juce::AudioBuffer<float>& buffer, 
     {
         const auto p = peakOf (buffer, c, n);
         auto seen = levelLearnPeak.load();
-        while (p > seen && ! levelLearnPeak.compare_exchange_weak (seen, p))
+        while (p > seen && !levelLearnPeak.compare_exchange_weak (seen, p))
         {
         }
         levelLearnSamples += n;
@@ -722,12 +788,12 @@ void QsEffectAudioProcessor::processSubBlock (juce::AudioBuffer<float>& buffer, 
         for (int i = 0; i < n; ++i)
             modulationEngine->process();
 
-    const auto keepRunning = snapshotManager.isTransitionRunning() || chainEntryFade.isActive()
-                             || postSplitFade.isActive() || (learnNoise != nullptr && learnNoise->load() > 0.5f)
-                             || ! suspendEffectsOnSilence;
+    const auto keepRunning = snapshotManager.isTransitionRunning() || chainEntryFade.isActive() ||
+                             postSplitFade.isActive() ||
+                             (learnNoise != nullptr && learnNoise->load() > 0.5f) || !suspendEffectsOnSilence;
 
     auto* const* channels = buffer.getArrayOfWritePointers();
-    if (! silenceDetector.checkInput (channels, c, n, keepRunning))
+    if (!silenceDetector.checkInput (channels, c, n, keepRunning))
     {
         runEffectChain (buffer, c, n);
         silenceDetector.checkOutput (channels, c, n);
@@ -744,7 +810,7 @@ void QsEffectAudioProcessor::applyInputGainAndMeters (juce::AudioBuffer<float>& 
     followPeak (inputLevel, peakOf (buffer, c, n));
 
     const auto g = decibelsToGain (inputGainDb);
-    if (! buffer.hasBeenCleared())
+    if (!buffer.hasBeenCleared())
         for (int ch = 0; ch < c; ++ch)
             buffer.applyGain (ch, 0, n, g);
 
@@ -769,7 +835,8 @@ void QsEffectAudioProcessor::feedModulation (juce::AudioBuffer<float>& buffer, j
         if (globalModRate != nullptr)
         {
             globalModRateReader.target = globalModRate->load();
-            engine->globalRate = juce::jlimit (0.0f, 99.0f, globalModRateReader.applyModulation (globalModRateReader.target));
+            engine->globalRate =
+                juce::jlimit (0.0f, 99.0f, globalModRateReader.applyModulation (globalModRateReader.target));
         }
         if (globalModSmoothing != nullptr)
         {
@@ -780,7 +847,7 @@ void QsEffectAudioProcessor::feedModulation (juce::AudioBuffer<float>& buffer, j
             engine->globalSmoothing = juce::jlimit (0.0f, 9.0f, v);
         }
         if (globalModRatio != nullptr)
-            engine->globalRatioIndex = juce::jlimit (0, 7, (int) globalModRatio->load());
+            engine->globalRatioIndex = juce::jlimit (0, 7, (int)globalModRatio->load());
     }
 
     updateTransport (offset);
@@ -810,11 +877,11 @@ void QsEffectAudioProcessor::feedModulation (juce::AudioBuffer<float>& buffer, j
         constexpr int ringMask = qs::modulation::ModulationEngine::ringSize - 1;
         const auto* left = buffer.getReadPointer (0);
         const auto* right = buffer.getReadPointer (c >= 2 ? 1 : 0);
-        const auto count = std::min (n, (int) monoMixBuffer.size());
+        const auto count = std::min (n, (int)monoMixBuffer.size());
         for (int j = 0; j < count; ++j)
         {
-            monoMixBuffer[(size_t) j] = (left[j] + right[j]) * 0.5f;
-            engine->inputRing[(size_t) ((engine->ringIndex + j) & ringMask)] = monoMixBuffer[(size_t) j];
+            monoMixBuffer[(size_t)j] = (left[j] + right[j]) * 0.5f;
+            engine->inputRing[(size_t)((engine->ringIndex + j) & ringMask)] = monoMixBuffer[(size_t)j];
         }
 
         const auto* sidechain = getBus (true, 1);
@@ -823,13 +890,14 @@ void QsEffectAudioProcessor::feedModulation (juce::AudioBuffer<float>& buffer, j
             const auto first = getBus (true, 0) != nullptr ? getBus (true, 0)->getNumberOfChannels() : 0;
             if (first < buffer.getNumChannels())
             {
-                const auto second = sidechain->getNumberOfChannels() > 1 && first + 1 < buffer.getNumChannels()
-                                        ? first + 1
-                                        : first;
+                const auto second =
+                    sidechain->getNumberOfChannels() > 1 && first + 1 < buffer.getNumChannels() ? first + 1
+                                                                                                : first;
                 const auto* a = buffer.getReadPointer (first);
                 const auto* b = buffer.getReadPointer (second);
                 for (int j = 0; j < count; ++j)
-                    engine->sidechainRing[(size_t) ((engine->ringIndex + j) & ringMask)] = (a[j] + b[j]) * 0.5f;
+                    engine->sidechainRing[(size_t)((engine->ringIndex + j) & ringMask)] =
+                        (a[j] + b[j]) * 0.5f;
             }
         }
     }
@@ -844,9 +912,9 @@ void QsEffectAudioProcessor::updateTransport (int offset)
     double position = transport.ppqPosition;
     if (tempoLockActive)
     {
-        position = (double) (transport.blockStartSample + offset - tempoLockSample)
-                       * (tempoLockBpm / 60.0 / transport.sampleRate)
-                   + tempoLockPpq;
+        position = (double)(transport.blockStartSample + offset - tempoLockSample) *
+                       (tempoLockBpm / 60.0 / transport.sampleRate) +
+                   tempoLockPpq;
         if (bars >= 0 && beatsPerBar > 0.0)
             while (position >= barStart + beatsPerBar)
             {
@@ -905,7 +973,7 @@ void QsEffectAudioProcessor::applyRightChannelDelay (float* right, int n)
     constexpr int ringLength = 1000;
     constexpr int fadeLength = 64;
     const auto e = delayRightSamples != nullptr
-                       ? juce::jlimit (0, ringLength - 1, (int) std::nearbyint (delayRightSamples->load()))
+                       ? juce::jlimit (0, ringLength - 1, (int)std::nearbyint (delayRightSamples->load()))
                        : 0;
     if (e != rightDelayCurrent && rightDelayFade == 0)
         rightDelayFade = fadeLength;
@@ -918,9 +986,10 @@ void QsEffectAudioProcessor::applyRightChannelDelay (float* right, int n)
         const auto fresh = e == 0 ? right[i] : ring[(w - e + ringLength) % ringLength];
         if (rightDelayFade > 0)
         {
-            const auto old = rightDelayCurrent == 0 ? right[i] : ring[(w - rightDelayCurrent + ringLength) % ringLength];
-            const auto angle = (float) (fadeLength - rightDelayFade) / (float) fadeLength
-                               * juce::MathConstants<float>::halfPi;
+            const auto old =
+                rightDelayCurrent == 0 ? right[i] : ring[(w - rightDelayCurrent + ringLength) % ringLength];
+            const auto angle =
+                (float)(fadeLength - rightDelayFade) / (float)fadeLength * juce::MathConstants<float>::halfPi;
             right[i] = std::sin (angle) * fresh + std::cos (angle) * old;
             if (--rightDelayFade == 0)
                 rightDelayCurrent = e;
@@ -940,7 +1009,7 @@ void QsEffectAudioProcessor::applyOutputStage (juce::AudioBuffer<float>& buffer,
 
     const auto highPassOn = outputHP != nullptr && outputHP->load() > 0.5f;
     outputHighPassOn = highPassOn;
-    outputHighPass.mix.setTargetValue (highPassOn ? 1.0f : 0.0f);
+    outputHighPass.setEnabled (highPassOn);
     outputHighPass.process (channels, std::min (c, 2), n);
 
     if (outputGain != nullptr)
@@ -968,8 +1037,8 @@ void QsEffectAudioProcessor::applyOutputStage (juce::AudioBuffer<float>& buffer,
     const auto mixChannels = std::min (c, 2);
     if (dryDelayCap > 0)
     {
-        dryDelay.setDelay ((float) juce::jlimit (0, std::min (dryDelayCap, dryDelay.getMaximumDelayInSamples()),
-                                                 getLatencySamples()));
+        dryDelay.setDelay ((float)juce::jlimit (
+            0, std::min (dryDelayCap, dryDelay.getMaximumDelayInSamples()), getLatencySamples()));
         for (int i = 0; i < n; ++i)
         {
             const auto m = mixReader.getNextValue();
@@ -987,7 +1056,7 @@ void QsEffectAudioProcessor::applyOutputStage (juce::AudioBuffer<float>& buffer,
         juce::FloatVectorOperations::clip (channels[ch], channels[ch], -outputCeiling, outputCeiling, n);
 
     const auto p = peakOf (buffer, c, n);
-    outputLevel = p > outputLevel ? p : outputLevel * std::pow (0.95f, (float) n / 64.0f);
+    outputLevel = p > outputLevel ? p : outputLevel * std::pow (0.95f, (float)n / 64.0f);
     outputLevel = std::min (outputLevel, 1.0f);
 
     if ((tunerEnabled != nullptr && tunerEnabled->load() > 0.5f) || levelLearnActive)

@@ -69,10 +69,10 @@ public:
     bool loadPresetData (const void* data, int size) override;
     bool savePresetData (juce::MemoryBlock& destination) override;
     juce::String getPresetExtension() override { return "tormivex2preset"; }
-    bool setRandomSeed (juce::uint32 seed) override { return setRandomSeed64 ((juce::uint64) seed); }
+    bool setRandomSeed (juce::uint32 seed) override { return setRandomSeed64 ((juce::uint64)seed); }
     bool setRandomSeed64 (juce::uint64 seed) override;
     qs::qsRandomizationControlStrip* getRandomizationStrip (juce::AudioProcessorEditor*) override;
-    juce::StringArray getPageNames() override { return { "input", "pre", "tone", "post" }; }
+    juce::StringArray getPageNames() override { return {"input", "pre", "tone", "post"}; }
     bool showPage (juce::AudioProcessorEditor* editor, const juce::String& name) override;
 
     static juce::AudioProcessorValueTreeState::ParameterLayout createParameterLayout();
@@ -136,17 +136,17 @@ public:
 
     std::vector<ProgramEntry> programList;
     int currentProgram = 0;
-    std::array<std::atomic<float>*, 6> hostTriggers {};
-    std::array<bool, 5> triggerWasHigh {};
+    std::array<std::atomic<float>*, 6> hostTriggers{};
+    std::array<bool, 5> triggerWasHigh{};
     int lastPresetSelect = 0;
-    std::atomic<int> pendingProgram { -1 };
-    std::atomic<int> pendingUndoCount { 0 };
-    std::atomic<int> pendingRedoCount { 0 };
+    std::atomic<int> pendingProgram{-1};
+    std::atomic<int> pendingUndoCount{0};
+    std::atomic<int> pendingRedoCount{0};
 
     qs::core::InstanceSeedParameter instanceSeed;
     juce::int64 processedSamples = 0;
     juce::MidiBuffer subBlockMidi;
-    std::atomic<bool> resetPending { false };
+    std::atomic<bool> resetPending{false};
 
     juce::UndoManager undoManager;
     juce::AudioProcessorValueTreeState parameters;
@@ -191,14 +191,14 @@ public:
     int rightDelayFade = 0;
 
     // CPU figures; every field but the ring is guarded by cpuMeterLock.
-    std::atomic<int> cpuMeterLock { 0 };
+    std::atomic<int> cpuMeterLock{0};
     double lastBlockMs = 0.0;
     double meanBlockMs = 0.0;
     double peakBlockMs = 0.0;
     float lastBlockPercent = 0.0f;
     float meanBlockPercent = 0.0f;
     float peakBlockPercent = 0.0f;
-    std::array<double, 30> blockTimesMs {};
+    std::array<double, 30> blockTimesMs{};
     int blockTimeIndex = 0;
     bool blockTimesFull = false;
     double blockTimesSum = 0.0;
@@ -219,24 +219,24 @@ public:
     std::atomic<float>* globalModSmoothing = nullptr;
     std::atomic<float>* globalModRatio = nullptr;
 
-    qs::core::SmoothedParameterValue outputGainReader { 0.0f };
-    qs::core::SmoothedParameterValue outputPanReader { 0.0f };
+    qs::core::SmoothedParameterValue outputGainReader{0.0f};
+    qs::core::SmoothedParameterValue outputPanReader{0.0f};
     qs::dsp::OutputHighPass outputHighPass;
     bool outputHighPassOn = false;
 
     juce::AudioBuffer<float> dryBuffer;
     juce::dsp::DelayLine<float, juce::dsp::DelayLineInterpolationTypes::None> dryDelay;
-    qs::core::SmoothedParameterValue mixReader { 1.0f };
+    qs::core::SmoothedParameterValue mixReader{1.0f};
     int dryDelayCap = 0;
     juce::dsp::DelayLine<float, juce::dsp::DelayLineInterpolationTypes::None> bypassDelay;
 
     qs::core::SilenceDetector silenceDetector;
-    qs::core::SmoothedParameterValue globalModRateReader { 7.83f };
-    qs::core::SmoothedParameterValue globalModSmoothingReader { 1.0f };
+    qs::core::SmoothedParameterValue globalModRateReader{7.83f};
+    qs::core::SmoothedParameterValue globalModSmoothingReader{1.0f};
 
     bool levelLearnActive = false;
     bool levelLearnDone = false;
-    std::atomic<float> levelLearnPeak { 0.0f };
+    std::atomic<float> levelLearnPeak{0.0f};
     juce::int64 levelLearnSamples = 0;
     float levelLearnTargetDb = -3.0f;
 

@@ -29,7 +29,7 @@ public:
     void processInputRamp (juce::AudioBuffer<float>&, int, int) {}
     void processOutputRamp (juce::AudioBuffer<float>&, int, int) {}
 
-    bool isTransitionRunning() const { return rampActive && ! rampGains.empty(); }
+    bool isTransitionRunning() const { return rampActive && !rampGains.empty(); }
     const float* getActiveRampGains() const { return isTransitionRunning() ? rampGains.data() : nullptr; }
 
     void handleAsyncUpdate() override {}

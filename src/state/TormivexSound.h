@@ -21,7 +21,8 @@ class TormivexSound : public SoundDefinition
 public:
     TormivexSound (juce::AudioProcessorValueTreeState& tree, qsRandomizationManager& randomization,
                    qs::modulation::qsModulationManager& modulation, DSPChain& chain)
-        : parameters (tree), randomizationManager (randomization), modulationManager (modulation), dspChain (chain)
+        : parameters (tree), randomizationManager (randomization), modulationManager (modulation),
+          dspChain (chain)
     {
     }
 

@@ -5,7 +5,7 @@
 
 TEST (AudioThread, ProcessBlockAllocatesNothingAfterPreparation)
 {
-    for (const int blockSize : { 32, 100, 128, 512, 4096 })
+    for (const int blockSize : {32, 100, 128, 512, 4096})
     {
         qs::test::ProcessorRig rig (48000.0, blockSize);
         juce::AudioBuffer<float> buffer (2, blockSize);
@@ -18,7 +18,7 @@ TEST (AudioThread, ProcessBlockAllocatesNothingAfterPreparation)
                 for (int i = 0; i < blockSize; ++i)
                     buffer.setSample (ch, i, random.nextFloat() - 0.5f);
             midi.clear();
-            midi.addEvent (juce::MidiMessage::noteOn (1, 60, (juce::uint8) 100), 0);
+            midi.addEvent (juce::MidiMessage::noteOn (1, 60, (juce::uint8)100), 0);
             midi.addEvent (juce::MidiMessage::noteOff (1, 60), blockSize - 1);
         };
 

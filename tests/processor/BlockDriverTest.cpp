@@ -36,11 +36,8 @@ TEST (BlockDriver, CutsBlocksWhereTheRunningCounterMeetsTheSubBlockGrid)
         std::vector<int> sizesOfLastBlock;
     };
     const Case cases[] = {
-        { { 100, 300 }, { 28, 128, 128, 16 } },
-        { { 512 }, { 128, 128, 128, 128 } },
-        { { 100, 100 }, { 28, 72 } },
-        { { 100, 100, 100 }, { 56, 44 } },
-        { { 1, 127, 129 }, { 128, 1 } },
+        {{100, 300}, {28, 128, 128, 16}}, {{512}, {128, 128, 128, 128}}, {{100, 100}, {28, 72}},
+        {{100, 100, 100}, {56, 44}},      {{1, 127, 129}, {128, 1}},
     };
 
     for (const auto& c : cases)
@@ -85,13 +82,13 @@ TEST (BlockDriver, MidiEventsReachTheirSubBlockAtTheirPosition)
     rig->dspChain.inputSlots[0] = &probe;
 
     juce::MidiBuffer midi;
-    midi.addEvent (juce::MidiMessage::noteOn (1, 60, (juce::uint8) 100), 0);
-    midi.addEvent (juce::MidiMessage::noteOn (1, 62, (juce::uint8) 100), 130);
+    midi.addEvent (juce::MidiMessage::noteOn (1, 60, (juce::uint8)100), 0);
+    midi.addEvent (juce::MidiMessage::noteOn (1, 62, (juce::uint8)100), 130);
     midi.addEvent (juce::MidiMessage::noteOff (1, 60), 255);
     midi.addEvent (juce::MidiMessage::noteOff (1, 62), 256); // beyond the block: never passed on
     runBlock (*rig, 256, midi);
 
-    const std::vector<std::pair<size_t, int>> expected { { 0, 0 }, { 1, 2 }, { 1, 127 } };
+    const std::vector<std::pair<size_t, int>> expected{{0, 0}, {1, 2}, {1, 127}};
     EXPECT_EQ (seen, expected);
     EXPECT_EQ (midi.getNumEvents(), 4);
 }
@@ -101,22 +98,22 @@ TEST (BlockDriver, NotesCountHeldKeysAndAllNotesOffControllersClearThem)
     ProcessorRig rig;
     auto& engine = rig->modulationManager.getEngine();
     juce::MidiBuffer midi;
-    midi.addEvent (juce::MidiMessage::noteOn (1, 60, (juce::uint8) 100), 0);
-    midi.addEvent (juce::MidiMessage::noteOn (2, 64, (juce::uint8) 100), 10);
-    midi.addEvent (juce::MidiMessage::noteOn (1, 67, (juce::uint8) 100), 20);
+    midi.addEvent (juce::MidiMessage::noteOn (1, 60, (juce::uint8)100), 0);
+    midi.addEvent (juce::MidiMessage::noteOn (2, 64, (juce::uint8)100), 10);
+    midi.addEvent (juce::MidiMessage::noteOn (1, 67, (juce::uint8)100), 20);
     runBlock (*rig, 64, midi);
     EXPECT_EQ (engine.heldNoteCount.load(), 3);
 
     midi.clear();
-    midi.addEvent (juce::MidiMessage::noteOn (1, 60, (juce::uint8) 0), 0); // velocity 0 releases
+    midi.addEvent (juce::MidiMessage::noteOn (1, 60, (juce::uint8)0), 0); // velocity 0 releases
     midi.addEvent (juce::MidiMessage::controllerEvent (1, 7, 100), 1);    // other controllers do nothing
     runBlock (*rig, 64, midi);
     EXPECT_EQ (engine.heldNoteCount.load(), 2);
 
-    for (const int controller : { 120, 123 })
+    for (const int controller : {120, 123})
     {
         midi.clear();
-        midi.addEvent (juce::MidiMessage::noteOn (1, 70, (juce::uint8) 90), 0);
+        midi.addEvent (juce::MidiMessage::noteOn (1, 70, (juce::uint8)90), 0);
         midi.addEvent (juce::MidiMessage::controllerEvent (3, controller, 0), 5);
         runBlock (*rig, 64, midi);
         EXPECT_EQ (engine.heldNoteCount.load(), 0) << controller;
@@ -140,7 +137,7 @@ TEST (BlockDriver, ServedResetRestartsTheGridAtZero)
     calls.clear();
     runBlock (*rig, 200, midi);
     EXPECT_FALSE (rig->resetPending.load());
-    EXPECT_EQ (sizesOf (calls), (std::vector<int> { 128, 72 }));
+    EXPECT_EQ (sizesOf (calls), (std::vector<int>{128, 72}));
 }
 
 TEST (BlockDriver, PublishesBlockTimesAsShareOfTheBudget)
@@ -195,7 +192,7 @@ TEST (BlockDriver, TempoLockFollowsASteadyHostAndRetakesOnAJump)
 TEST (BlockDriver, HostTriggersActOnRisingEdgesOnly)
 {
     ProcessorRig rig;
-    if (! rig.has ("undo") || ! rig.has ("redo"))
+    if (!rig.has ("undo") || !rig.has ("redo"))
         GTEST_SKIP() << "the layout has no host-trigger parameters yet";
 
     juce::MidiBuffer midi;
@@ -230,7 +227,7 @@ TEST (BlockDriver, HostTriggersActOnRisingEdgesOnly)
 TEST (BlockDriver, QueuedUndoRequestsRunOnTheMessageThread)
 {
     ProcessorRig rig;
-    if (! rig.has ("undo") || ! rig.has ("outputGain"))
+    if (!rig.has ("undo") || !rig.has ("outputGain"))
         GTEST_SKIP() << "the layout has no host-trigger or global parameters yet";
 
     auto* gain = rig->parameters.getParameter ("outputGain");
@@ -248,4 +245,20 @@ TEST (BlockDriver, QueuedUndoRequestsRunOnTheMessageThread)
     runBlock (*rig, 64, midi);
     rig->handleUpdateNowIfNeeded();
     EXPECT_NEAR (rig->parameters.getRawParameterValue ("outputGain")->load(), 0.0f, 1.0e-4f);
+}
+
+TEST (BlockDriver, HeldNoteTrackerReadsEverySubBlock)
+{
+    ProcessorRig rig;
+    juce::MidiBuffer midi;
+    midi.addEvent (juce::MidiMessage::noteOn (1, 60, (juce::uint8) 100), 3);
+    midi.addEvent (juce::MidiMessage::noteOn (1, 64, (juce::uint8) 100), 200);
+    runBlock (*rig, 256, midi);
+    EXPECT_EQ (rig->dspChain.heldNotes.latestHeldNote, 64);
+
+    midi.clear();
+    midi.addEvent (juce::MidiMessage::noteOff (1, 64), 0);
+    runBlock (*rig, 64, midi);
+    EXPECT_EQ (rig->dspChain.heldNotes.latestHeldNote, 60);
+    EXPECT_EQ (rig->dspChain.heldNotes.heldPitchClassMask, 1u);
 }

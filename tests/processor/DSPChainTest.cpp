@@ -14,23 +14,24 @@ struct ProbedChain
 {
     explicit ProbedChain (DSPChain& chainToProbe) : chain (chainToProbe)
     {
-        const char* inputNames[] { "inputFilter", "noiseGate", "breath", "autotune",
-                                   "throat",      "vocoder",   "harmonizer", "deEsser" };
-        const char* preNames[] { "preFilter", "preCompressor", "pitchShifter", "preFlanger", "prePhaser", "preWah" };
-        const char* postNames[] { "postCompressor", "postFlanger", "postPhaser", "postWah", "tremolo",
-                                  "reverb",         "delay",       "air",        "doubler", "postFilter" };
-        const char* toneNames[] { "eq1Graphic", "eq1Parametric", "toneFilter1", "saturator", "toneFilter2",
-                                  "eq2Graphic", "eq2Parametric", "cabinet",     "irLoader" };
+        const char* inputNames[]{"inputFilter", "noiseGate", "breath",     "autotune",
+                                 "throat",      "vocoder",   "harmonizer", "deEsser"};
+        const char* preNames[]{"preFilter",  "preCompressor", "pitchShifter",
+                               "preFlanger", "prePhaser",     "preWah"};
+        const char* postNames[]{"postCompressor", "postFlanger", "postPhaser", "postWah", "tremolo",
+                                "reverb",         "delay",       "air",        "doubler", "postFilter"};
+        const char* toneNames[]{"eq1Graphic", "eq1Parametric", "toneFilter1", "saturator", "toneFilter2",
+                                "eq2Graphic", "eq2Parametric", "cabinet",     "irLoader"};
         for (int i = 0; i < 8; ++i)
-            chain.inputSlots[(size_t) i] = add (inputNames[i]);
+            chain.inputSlots[(size_t)i] = add (inputNames[i]);
         for (int i = 0; i < 6; ++i)
-            chain.preSlots[(size_t) i] = add (preNames[i]);
+            chain.preSlots[(size_t)i] = add (preNames[i]);
         for (int i = 0; i < 10; ++i)
-            chain.postSlots[(size_t) i] = add (postNames[i]);
+            chain.postSlots[(size_t)i] = add (postNames[i]);
         auto& tone = chain.toneSlots;
-        qs::core::ChainSlot** toneSlots[] { &tone.eq1Graphic, &tone.eq1Parametric, &tone.toneFilter1,
-                                            &tone.saturator,  &tone.toneFilter2,   &tone.eq2Graphic,
-                                            &tone.eq2Parametric, &tone.cabinet,    &tone.irLoader };
+        qs::core::ChainSlot** toneSlots[]{&tone.eq1Graphic,    &tone.eq1Parametric, &tone.toneFilter1,
+                                          &tone.saturator,     &tone.toneFilter2,   &tone.eq2Graphic,
+                                          &tone.eq2Parametric, &tone.cabinet,       &tone.irLoader};
         for (int i = 0; i < 9; ++i)
             *toneSlots[i] = add (toneNames[i]);
         chain.limiterSlot = add ("limiter");
@@ -69,12 +70,13 @@ TEST (DSPChain, DefaultOrderWordsRunEveryStageInItsOrder)
     juce::MidiBuffer midi;
     rig->processBlock (buffer, midi);
 
-    const Names expected { "inputFilter", "noiseGate",   "breath",     "autotune",   "throat",      "vocoder",
-                           "harmonizer",  "deEsser",     "preFilter",  "preCompressor", "pitchShifter", "preFlanger",
-                           "prePhaser",   "preWah",      "eq1Graphic", "toneFilter1", "saturator",  "toneFilter2",
-                           "eq2Graphic",  "cabinet",     "irLoader",   "postCompressor", "air",     "postFlanger",
-                           "postPhaser",  "postWah",     "tremolo",    "doubler",    "reverb",      "delay",
-                           "postFilter",  "looper",      "limiter" };
+    const Names expected{"inputFilter",  "noiseGate",      "breath",      "autotune",    "throat",
+                         "vocoder",      "harmonizer",     "deEsser",     "preFilter",   "preCompressor",
+                         "pitchShifter", "preFlanger",     "prePhaser",   "preWah",      "eq1Graphic",
+                         "toneFilter1",  "saturator",      "toneFilter2", "eq2Graphic",  "cabinet",
+                         "irLoader",     "postCompressor", "air",         "postFlanger", "postPhaser",
+                         "postWah",      "tremolo",        "doubler",     "reverb",      "delay",
+                         "postFilter",   "looper",         "limiter"};
     EXPECT_EQ (probed.names(), expected);
     for (const auto& call : probed.calls)
         EXPECT_EQ (call.numChannels, 2) << call.name;
@@ -88,19 +90,29 @@ TEST (DSPChain, EditedOrderWordsRunAsWritten)
         Names inputNames, preNames, postHead, postTail;
     };
     const Case cases[] = {
-        { 0x01234567, 0x012345, 0x0123456789,
-          { "deEsser", "harmonizer", "vocoder", "throat", "autotune", "breath", "noiseGate", "inputFilter" },
-          { "preWah", "prePhaser", "preFlanger", "pitchShifter", "preCompressor", "preFilter" },
-          { "postFilter", "doubler", "air" },
-          { "delay", "reverb", "tremolo", "postWah", "postPhaser", "postFlanger", "postCompressor" } },
+        {0x01234567,
+         0x012345,
+         0x0123456789,
+         {"deEsser", "harmonizer", "vocoder", "throat", "autotune", "breath", "noiseGate", "inputFilter"},
+         {"preWah", "prePhaser", "preFlanger", "pitchShifter", "preCompressor", "preFilter"},
+         {"postFilter", "doubler", "air"},
+         {"delay", "reverb", "tremolo", "postWah", "postPhaser", "postFlanger", "postCompressor"}},
         // Empty and out-of-table values are skipped; repeated values run twice.
-        { 0xFFFFFFFF, 0xFFFF66, 0xFFFFFF0000, {}, {}, { "postCompressor", "postCompressor", "postCompressor", "postCompressor" }, {} },
-        { 0x00000000, 0xFFFF11, 0xFFFF5FFFF9,
-          { "inputFilter", "inputFilter", "inputFilter", "inputFilter", "inputFilter", "inputFilter", "inputFilter",
-            "inputFilter" },
-          { "preCompressor", "preCompressor" },
-          { "postFilter" },
-          { "reverb" } },
+        {0xFFFFFFFF,
+         0xFFFF66,
+         0xFFFFFF0000,
+         {},
+         {},
+         {"postCompressor", "postCompressor", "postCompressor", "postCompressor"},
+         {}},
+        {0x00000000,
+         0xFFFF11,
+         0xFFFF5FFFF9,
+         {"inputFilter", "inputFilter", "inputFilter", "inputFilter", "inputFilter", "inputFilter",
+          "inputFilter", "inputFilter"},
+         {"preCompressor", "preCompressor"},
+         {"postFilter"},
+         {"reverb"}},
     };
 
     for (const auto& c : cases)
@@ -131,10 +143,8 @@ TEST (DSPChain, EditedOrderWordsRunAsWritten)
 TEST (DSPChain, PostStageSplitsAtItsFirstReverbOrDelay)
 {
     DSPChain chain;
-    const std::pair<std::uint64_t, int> cases[] { { DSPChain::defaultPostChainOrder, 7 },
-                                                  { 0x9876543210, 5 },
-                                                  { 0x9875432106, 0 },
-                                                  { 0xFF98743210, 10 } };
+    const std::pair<std::uint64_t, int> cases[]{
+        {DSPChain::defaultPostChainOrder, 7}, {0x9876543210, 5}, {0x9875432106, 0}, {0xFF98743210, 10}};
     for (const auto& [word, split] : cases)
     {
         chain.postChainOrder = word;
@@ -146,8 +156,8 @@ TEST (DSPChain, ToneStageFollowsTheEqModes)
 {
     using namespace qs::test;
     juce::AudioProcessorValueTreeState::ParameterLayout layout;
-    layout.add (makeChoiceParameter ("eq1Mode", { "Graphic", "Parametric" }, 0),
-                makeChoiceParameter ("eq2Mode", { "Graphic", "Parametric" }, 0));
+    layout.add (makeChoiceParameter ("eq1Mode", {"Graphic", "Parametric"}, 0),
+                makeChoiceParameter ("eq2Mode", {"Graphic", "Parametric"}, 0));
     ParameterTreeHolder holder (std::move (layout));
 
     DSPChain chain;
@@ -159,15 +169,15 @@ TEST (DSPChain, ToneStageFollowsTheEqModes)
 
     holder.setValue ("eq1Mode", 1.0f);
     chain.processToneChain (buffer, 2, 32);
-    EXPECT_EQ (probed.names(), (Names { "eq1Parametric", "toneFilter1", "saturator", "toneFilter2", "eq2Graphic",
-                                        "cabinet", "irLoader" }));
+    EXPECT_EQ (probed.names(), (Names{"eq1Parametric", "toneFilter1", "saturator", "toneFilter2",
+                                      "eq2Graphic", "cabinet", "irLoader"}));
 
     probed.calls.clear();
     holder.setValue ("eq1Mode", 0.0f);
     holder.setValue ("eq2Mode", 1.0f);
     chain.processToneChain (buffer, 2, 32);
-    EXPECT_EQ (probed.names(), (Names { "eq1Graphic", "toneFilter1", "saturator", "toneFilter2", "eq2Parametric",
-                                        "cabinet", "irLoader" }));
+    EXPECT_EQ (probed.names(), (Names{"eq1Graphic", "toneFilter1", "saturator", "toneFilter2",
+                                      "eq2Parametric", "cabinet", "irLoader"}));
 }
 
 TEST (DSPChain, LooperLimiterSwapRunsTheLimiterFirst)
@@ -182,11 +192,11 @@ TEST (DSPChain, LooperLimiterSwapRunsTheLimiterFirst)
     juce::AudioBuffer<float> buffer (2, 32);
 
     chain.processOutputStage (buffer, &holder.tree(), 2, 32);
-    EXPECT_EQ (probed.names(), (Names { "looper", "limiter" }));
+    EXPECT_EQ (probed.names(), (Names{"looper", "limiter"}));
     probed.calls.clear();
     holder.setValue ("looperLimiterSwapped", 1.0f);
     chain.processOutputStage (buffer, &holder.tree(), 2, 32);
-    EXPECT_EQ (probed.names(), (Names { "limiter", "looper" }));
+    EXPECT_EQ (probed.names(), (Names{"limiter", "looper"}));
 }
 
 TEST (DSPChain, PlacesDispatchByChannelCount)
@@ -197,7 +207,7 @@ TEST (DSPChain, PlacesDispatchByChannelCount)
     juce::AudioBuffer<float> buffer (4, 32);
     buffer.clear();
 
-    for (const int c : { 0, 1, 2, 4 })
+    for (const int c : {0, 1, 2, 4})
     {
         probed.calls.clear();
         chain.processPreChain (buffer, c, 32);
@@ -284,10 +294,10 @@ struct FakeEffect
 {
     void processStereo (float* left, float* right, int n)
     {
-        calls.push_back ({ "stereo", left, right, n });
+        calls.push_back ({"stereo", left, right, n});
         rightSeen.assign (right, right + n);
     }
-    void processMono (float* samples, int n) { calls.push_back ({ "mono", samples, nullptr, n }); }
+    void processMono (float* samples, int n) { calls.push_back ({"mono", samples, nullptr, n}); }
     int getCurrentLatencySamples() const { return 42; }
     bool isEnabled() const { return true; }
 
@@ -310,8 +320,8 @@ TEST (DSPChain, PlaceAdaptersFollowTheMonoRules)
     std::vector<float> scratch (8, 0.0f);
     std::vector<float> samples (20);
     for (size_t i = 0; i < samples.size(); ++i)
-        samples[i] = (float) i;
-    float* mono[] { samples.data() };
+        samples[i] = (float)i;
+    float* mono[]{samples.data()};
 
     FakeEffect a;
     qs::core::StereoMonoSlot<FakeEffect> both (a);
@@ -325,7 +335,7 @@ TEST (DSPChain, PlaceAdaptersFollowTheMonoRules)
     EXPECT_FLOAT_EQ (both.getOutputPeak(), 0.5f);
 
     FakeEffect b;
-    qs::core::StereoOnlySlot<FakeEffect> stereoOnly (b, scratch.data(), (int) scratch.size());
+    qs::core::StereoOnlySlot<FakeEffect> stereoOnly (b, scratch.data(), (int)scratch.size());
     stereoOnly.process (mono, 1, 20);
     ASSERT_EQ (b.calls.size(), 1u);
     EXPECT_EQ (b.calls[0].n, 8) << "one scratch-long piece";
@@ -333,7 +343,7 @@ TEST (DSPChain, PlaceAdaptersFollowTheMonoRules)
     EXPECT_EQ (b.rightSeen, std::vector<float> (samples.begin(), samples.begin() + 8));
 
     FakeEffect c;
-    qs::core::StereoOnlySlot<FakeEffect, true> chunked (c, scratch.data(), (int) scratch.size());
+    qs::core::StereoOnlySlot<FakeEffect, true> chunked (c, scratch.data(), (int)scratch.size());
     chunked.process (mono, 1, 20);
     ASSERT_EQ (c.calls.size(), 3u);
     EXPECT_EQ (c.calls[2].left, samples.data() + 16);

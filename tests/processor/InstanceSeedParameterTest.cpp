@@ -8,7 +8,8 @@ namespace
 juce::AudioProcessorValueTreeState::ParameterLayout seedLayout()
 {
     juce::AudioProcessorValueTreeState::ParameterLayout layout;
-    layout.add (std::make_unique<juce::AudioParameterInt> (juce::ParameterID { "randomSeed", 1 }, "Seed", 0, 999999, 0));
+    layout.add (
+        std::make_unique<juce::AudioParameterInt> (juce::ParameterID{"randomSeed", 1}, "Seed", 0, 999999, 0));
     return layout;
 }
 } // namespace
@@ -21,11 +22,11 @@ TEST (InstanceSeedParameter, LimitsTheSeedAndReportsEveryValueTheParameterTakes)
     qs::core::InstanceSeedParameter seed;
     seed.bind (parameter, [&seen] (int value) { seen.push_back (value); });
 
-    const std::pair<int, int> cases[] { { 5, 5 }, { -5, 0 }, { 2000000, 999999 }, { 234567, 234567 }, { 999999, 999999 } };
+    const std::pair<int, int> cases[]{{5, 5}, {-5, 0}, {2000000, 999999}, {234567, 234567}, {999999, 999999}};
     for (const auto& [given, stored] : cases)
     {
         seed.setSeed (given);
-        EXPECT_EQ ((int) holder.tree().getRawParameterValue ("randomSeed")->load(), stored) << given;
+        EXPECT_EQ ((int)holder.tree().getRawParameterValue ("randomSeed")->load(), stored) << given;
         ASSERT_FALSE (seen.empty());
         EXPECT_EQ (seen.back(), stored) << given;
     }

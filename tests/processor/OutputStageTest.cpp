@@ -13,8 +13,8 @@ using qs::test::ProcessorRig;
 
 std::vector<float> impulseAt (int length, int position, float value = 0.5f)
 {
-    std::vector<float> signal ((size_t) length, 0.0f);
-    signal[(size_t) position] = value;
+    std::vector<float> signal ((size_t)length, 0.0f);
+    signal[(size_t)position] = value;
     return signal;
 }
 
@@ -29,7 +29,7 @@ int firstNonZero (const juce::AudioBuffer<float>& buffer, int channel)
 std::vector<float> noise (int length, int seed)
 {
     juce::Random random (seed);
-    std::vector<float> signal ((size_t) length);
+    std::vector<float> signal ((size_t)length);
     for (auto& x : signal)
         x = random.nextFloat() - 0.5f;
     return signal;
@@ -41,12 +41,12 @@ TEST (OutputStage, LimitsToPlusSixDecibelsAndZeroesNonFiniteSamples)
     ProcessorRig rig;
     const auto nan = std::numeric_limits<float>::quiet_NaN();
     const auto inf = std::numeric_limits<float>::infinity();
-    const std::vector<float> left { 3.0f, -3.0f, nan, inf, 0.25f, 1.9952623f };
-    const std::vector<float> right { -inf, nan, 3.0f, 0.5f, -10.0f, -0.1f };
+    const std::vector<float> left{3.0f, -3.0f, nan, inf, 0.25f, 1.9952623f};
+    const std::vector<float> right{-inf, nan, 3.0f, 0.5f, -10.0f, -0.1f};
     const auto out = rig.render (left, 6, &right);
 
-    const float expectedLeft[] { 1.9952623f, -1.9952623f, 0.0f, 0.0f, 0.25f, 1.9952623f };
-    const float expectedRight[] { 0.0f, 0.0f, 1.9952623f, 0.5f, -1.9952623f, -0.1f };
+    const float expectedLeft[]{1.9952623f, -1.9952623f, 0.0f, 0.0f, 0.25f, 1.9952623f};
+    const float expectedRight[]{0.0f, 0.0f, 1.9952623f, 0.5f, -1.9952623f, -0.1f};
     for (int i = 0; i < 6; ++i)
     {
         EXPECT_EQ (out.getSample (0, i), expectedLeft[i]) << i;
@@ -64,7 +64,7 @@ TEST (OutputStage, EmptyChainWithDefaultSettingsPassesAudioUnchanged)
     const auto signal = noise (2000, 1);
     const auto out = rig.render (signal, 100);
     for (int i = 0; i < 2000; ++i)
-        ASSERT_FLOAT_EQ (out.getSample (0, i), signal[(size_t) i]) << i;
+        ASSERT_FLOAT_EQ (out.getSample (0, i), signal[(size_t)i]) << i;
 }
 
 TEST (OutputStage, ReportedLatencyIsTheSumOfTheLatencySources)
@@ -102,7 +102,7 @@ TEST (OutputStage, BypassDelaysTheInputByTheReportedLatency)
         int latency;
         int expectedDelay;
     };
-    for (const auto c : { Case { 0, 0 }, Case { 96, 96 }, Case { 512, 512 }, Case { 30000, 24000 } })
+    for (const auto c : {Case{0, 0}, Case{96, 96}, Case{512, 512}, Case{30000, 24000}})
     {
         ProcessorRig rig;
         std::vector<ProbeCall> calls;
@@ -137,7 +137,7 @@ TEST (OutputStage, BypassContinuesFromTheInputThatSubBlocksFed)
 TEST (OutputStage, DryMixIsTheInputDelayedByTheReportedLatency)
 {
     ProcessorRig rig;
-    if (! rig.set ("mix", 0.0f))
+    if (!rig.set ("mix", 0.0f))
         GTEST_SKIP() << "the layout has no mix parameter yet";
 
     std::vector<ProbeCall> calls;
@@ -155,7 +155,7 @@ TEST (OutputStage, DryMixIsTheInputDelayedByTheReportedLatency)
     const auto out = rig.render (signal, 256);
     EXPECT_EQ (rig->getLatencySamples(), 96);
     for (int i = 0; i < 4096; ++i)
-        ASSERT_FLOAT_EQ (out.getSample (0, i), i >= 96 ? signal[(size_t) (i - 96)] : 0.0f) << i;
+        ASSERT_FLOAT_EQ (out.getSample (0, i), i >= 96 ? signal[(size_t)(i - 96)] : 0.0f) << i;
 }
 
 TEST (OutputStage, SilenceSuspendsTheChainAfterTwoSecondsAndTheFirstAudibleSampleResumesIt)
@@ -187,7 +187,7 @@ TEST (OutputStage, SilenceSuspendsTheChainAfterTwoSecondsAndTheFirstAudibleSampl
 TEST (OutputStage, OutputHighPassCrossfadesInOverTenMilliseconds)
 {
     ProcessorRig rig (48000.0, 480);
-    if (! rig.has ("outputHP"))
+    if (!rig.has ("outputHP"))
         GTEST_SKIP() << "the layout has no outputHP parameter yet";
 
     // A constant input: off since preparation it passes untouched, while the filter (running all
@@ -199,7 +199,7 @@ TEST (OutputStage, OutputHighPassCrossfadesInOverTenMilliseconds)
     rig.set ("outputHP", 1.0f);
     out = rig.render (std::vector<float> (960, 0.5f), 480);
     for (int k = 0; k < 480; ++k)
-        ASSERT_NEAR (out.getSample (0, k), 0.5f * (1.0f - (float) (k + 1) / 480.0f), 1.0e-4f) << k;
+        ASSERT_NEAR (out.getSample (0, k), 0.5f * (1.0f - (float)(k + 1) / 480.0f), 1.0e-4f) << k;
     for (int k = 480; k < 960; ++k)
         ASSERT_NEAR (out.getSample (0, k), 0.0f, 1.0e-4f) << k;
 }
@@ -207,7 +207,7 @@ TEST (OutputStage, OutputHighPassCrossfadesInOverTenMilliseconds)
 TEST (OutputStage, RightDelayCrossfadesOverSixtyFourSamples)
 {
     ProcessorRig rig (48000.0, 1024);
-    if (! rig.has ("delayRightSamples"))
+    if (!rig.has ("delayRightSamples"))
         GTEST_SKIP() << "the layout has no delayRightSamples parameter yet";
 
     const std::vector<float> silence (1024, 0.0f);
@@ -220,7 +220,7 @@ TEST (OutputStage, RightDelayCrossfadesOverSixtyFourSamples)
     const auto out = rig.render (silence, 1024, &ones);
     for (int i = 0; i < 64; ++i)
     {
-        const auto angle = (float) i / 64.0f * juce::MathConstants<float>::halfPi;
+        const auto angle = (float)i / 64.0f * juce::MathConstants<float>::halfPi;
         ASSERT_NEAR (out.getSample (1, i), std::cos (angle), 1.0e-6f) << i;
     }
     for (int i = 64; i < 500; ++i)

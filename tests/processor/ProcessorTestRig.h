@@ -22,11 +22,14 @@ struct ProbeCall
 class ProbeSlot : public qs::core::ChainSlot
 {
 public:
-    ProbeSlot (std::string probeName, std::vector<ProbeCall>& callLog) : name (std::move (probeName)), log (callLog) {}
+    ProbeSlot (std::string probeName, std::vector<ProbeCall>& callLog)
+        : name (std::move (probeName)), log (callLog)
+    {
+    }
 
     void process (float* const* channels, int numChannels, int numSamples) override
     {
-        log.push_back ({ name, numChannels, numSamples });
+        log.push_back ({name, numChannels, numSamples});
         if (action)
             action (channels, numChannels, numSamples);
     }
@@ -44,7 +47,8 @@ class ProcessorRig
 {
 public:
     explicit ProcessorRig (double sampleRate = 48000.0, int maximumBlockSize = 512)
-        : processor (std::make_unique<QsEffectAudioProcessor>()), rate (sampleRate), maxBlock (maximumBlockSize)
+        : processor (std::make_unique<QsEffectAudioProcessor>()), rate (sampleRate),
+          maxBlock (maximumBlockSize)
     {
         processor->setNonRealtime (true);
         processor->setRateAndBufferSizeDetails (sampleRate, maximumBlockSize);
@@ -71,7 +75,7 @@ public:
     juce::AudioBuffer<float> render (const std::vector<float>& left, int blockSize,
                                      const std::vector<float>* right = nullptr, bool bypassed = false)
     {
-        const auto total = (int) left.size();
+        const auto total = (int)left.size();
         juce::AudioBuffer<float> out (2, total);
         juce::AudioBuffer<float> block (2, blockSize);
         juce::MidiBuffer midi;
@@ -81,8 +85,9 @@ public:
             block.setSize (2, n, false, false, true);
             for (int i = 0; i < n; ++i)
             {
-                block.setSample (0, i, left[(size_t) (start + i)]);
-                block.setSample (1, i, right != nullptr ? (*right)[(size_t) (start + i)] : left[(size_t) (start + i)]);
+                block.setSample (0, i, left[(size_t)(start + i)]);
+                block.setSample (
+                    1, i, right != nullptr ? (*right)[(size_t)(start + i)] : left[(size_t)(start + i)]);
             }
             if (bypassed)
                 processor->processBlockBypassed (block, midi);

@@ -1,3 +1,4 @@
+#include "gui/header/Theme.h"
 #include "processor/ModulationEngineTable.h"
 #include "processor/ProcessorTestRig.h"
 
@@ -60,17 +61,17 @@ TEST (Processor, BusLayoutRule)
         bool accepted;
     };
     const Case cases[] = {
-        { "stereo", Set::stereo(), Set::stereo(), std::nullopt, true },
-        { "mono with stereo sidechain", Set::mono(), Set::mono(), Set::stereo(), true },
-        { "disabled sidechain", Set::stereo(), Set::stereo(), Set::disabled(), true },
-        { "mono sidechain", Set::stereo(), Set::stereo(), Set::mono(), true },
-        { "mono in, stereo out", Set::mono(), Set::stereo(), std::nullopt, false },
-        { "stereo in, mono out", Set::stereo(), Set::mono(), Set::stereo(), false },
-        { "5.1 sidechain", Set::stereo(), Set::stereo(), Set::create5point1(), false },
-        { "no input", std::nullopt, Set::stereo(), std::nullopt, false },
-        { "one discrete channel", Set::discreteChannels (1), Set::discreteChannels (1), std::nullopt, false },
-        { "quadraphonic", Set::quadraphonic(), Set::quadraphonic(), std::nullopt, false },
-        { "no output", Set::stereo(), std::nullopt, std::nullopt, false },
+        {"stereo", Set::stereo(), Set::stereo(), std::nullopt, true},
+        {"mono with stereo sidechain", Set::mono(), Set::mono(), Set::stereo(), true},
+        {"disabled sidechain", Set::stereo(), Set::stereo(), Set::disabled(), true},
+        {"mono sidechain", Set::stereo(), Set::stereo(), Set::mono(), true},
+        {"mono in, stereo out", Set::mono(), Set::stereo(), std::nullopt, false},
+        {"stereo in, mono out", Set::stereo(), Set::mono(), Set::stereo(), false},
+        {"5.1 sidechain", Set::stereo(), Set::stereo(), Set::create5point1(), false},
+        {"no input", std::nullopt, Set::stereo(), std::nullopt, false},
+        {"one discrete channel", Set::discreteChannels (1), Set::discreteChannels (1), std::nullopt, false},
+        {"quadraphonic", Set::quadraphonic(), Set::quadraphonic(), std::nullopt, false},
+        {"no output", Set::stereo(), std::nullopt, std::nullopt, false},
     };
 
     QsEffectAudioProcessor processor;
@@ -81,7 +82,7 @@ TEST (Processor, BusLayoutRule)
             layout.inputBuses.add (*c.input);
         if (c.sidechain)
         {
-            if (! c.input)
+            if (!c.input)
                 layout.inputBuses.add (Set::disabled());
             layout.inputBuses.add (*c.sidechain);
         }
@@ -106,28 +107,29 @@ TEST (Processor, InstanceSeedIsDrawnPerInstanceAndReachesTheModulationEngine)
     if (seed == nullptr)
         GTEST_SKIP() << "the layout has no randomSeed parameter yet";
 
-    const auto value = (int) first.parameters.getRawParameterValue ("randomSeed")->load();
+    const auto value = (int)first.parameters.getRawParameterValue ("randomSeed")->load();
     EXPECT_GE (value, 0);
     EXPECT_LE (value, 999999);
-    EXPECT_EQ (first.modulationManager.getEngine().seed, (std::int64_t) value ^ 0x1a2b3c4d5e6f7788ll);
+    EXPECT_EQ (first.modulationManager.getEngine().seed, (std::int64_t)value ^ 0x1a2b3c4d5e6f7788ll);
 
-    const auto other = (int) second.parameters.getRawParameterValue ("randomSeed")->load();
+    const auto other = (int)second.parameters.getRawParameterValue ("randomSeed")->load();
     EXPECT_NE (value, other) << "two instances draw the same seed only with a chance of one in a million";
 
     EXPECT_TRUE (first.setRandomSeed64 (1234567));
-    EXPECT_EQ ((int) first.parameters.getRawParameterValue ("randomSeed")->load(), 234567);
-    EXPECT_EQ (first.modulationManager.getEngine().seed, (std::int64_t) 234567 ^ 0x1a2b3c4d5e6f7788ll);
+    EXPECT_EQ ((int)first.parameters.getRawParameterValue ("randomSeed")->load(), 234567);
+    EXPECT_EQ (first.modulationManager.getEngine().seed, (std::int64_t)234567 ^ 0x1a2b3c4d5e6f7788ll);
     EXPECT_TRUE (first.setRandomSeed (42u));
-    EXPECT_EQ ((int) first.parameters.getRawParameterValue ("randomSeed")->load(), 42);
+    EXPECT_EQ ((int)first.parameters.getRawParameterValue ("randomSeed")->load(), 42);
 }
 
 TEST (Processor, CommandLineSideAnswersWithoutItsEditor)
 {
     QsEffectAudioProcessor processor;
-    auto* target = dynamic_cast<qs::cli::CommandLineTarget*> (static_cast<juce::AudioProcessor*> (&processor));
+    auto* target =
+        dynamic_cast<qs::cli::CommandLineTarget*> (static_cast<juce::AudioProcessor*> (&processor));
     ASSERT_NE (target, nullptr);
     EXPECT_EQ (target->getPresetExtension(), "tormivex2preset");
-    EXPECT_EQ (target->getPageNames(), juce::StringArray ({ "input", "pre", "tone", "post" }));
+    EXPECT_EQ (target->getPageNames(), juce::StringArray ({"input", "pre", "tone", "post"}));
 
     juce::GenericAudioProcessorEditor generic (processor);
     EXPECT_FALSE (target->showPage (&generic, "pre"));
@@ -148,7 +150,8 @@ TEST (Processor, PreparingTwiceKeepsOneModulationTableEntry)
         processor.prepareToPlay (44100.0, 256);
         processor.prepareToPlay (48000.0, 512);
         EXPECT_EQ (tableEntriesFor (&processor.parameters), 1);
-        EXPECT_EQ (qs::core::lookupModulationEngine (&processor.parameters), &processor.modulationManager.getEngine());
+        EXPECT_EQ (qs::core::lookupModulationEngine (&processor.parameters),
+                   &processor.modulationManager.getEngine());
 
         EXPECT_EQ (processor.dryDelayCap, 24000);
         EXPECT_EQ (processor.silenceDetector.limitSamples, 96000);
@@ -198,4 +201,64 @@ TEST (Processor, MessageThreadResetRunsAtOnce)
     rig->requestDspReset();
     EXPECT_FALSE (rig->resetPending.load());
     EXPECT_FALSE (rig->isSuspended());
+}
+
+TEST (Processor, BuiltInThemeIsAppliedOnceWhenTheUserHasNoThemeFile)
+{
+    static int notifications = 0;
+    static bool listening = false;
+    auto& theme = qs::gui::Theme::current();
+    if (!listening)
+    {
+        theme.addListener ([] { ++notifications; });
+        listening = true;
+    }
+
+    QsEffectAudioProcessor first;
+    const auto afterFirst = notifications;
+    QsEffectAudioProcessor second;
+    EXPECT_EQ (notifications, afterFirst) << "a later processor does not apply it again";
+    EXPECT_TRUE (theme.initialised);
+    EXPECT_EQ (theme.values.getProperty ("fillColour", {}).toString(), "FFFF6622");
+    EXPECT_DOUBLE_EQ ((double)theme.values.getProperty ("disabledOverlayAlpha", {}), 0.699999988079071);
+
+    // One line, "key": value pairs separated by ", ", in the theme's own key order.
+    const auto& text = theme.defaultText;
+    EXPECT_FALSE (text.containsChar ('\n'));
+    const juce::StringArray expectedKeys{"backgroundColour",
+                                         "fillColour",
+                                         "trackColour",
+                                         "randomizableColour",
+                                         "textColour",
+                                         "outlineColour",
+                                         "groupTitleBarColour",
+                                         "groupTitleBarTextColour",
+                                         "groupBkgColour",
+                                         "buttonTextColour",
+                                         "graphLineColour",
+                                         "modulationColour",
+                                         "disabledOverlayAlpha",
+                                         "disabledOverlayDither",
+                                         "parameterArtColour",
+                                         "graphGridColour",
+                                         "graphGridAlpha",
+                                         "visualizerLeftColour",
+                                         "visualizerRightColour",
+                                         "visualizerOutline",
+                                         "tabBackgroundColour",
+                                         "cornerRadius",
+                                         "cornerNesting",
+                                         "backgroundImagePath",
+                                         "backgroundImageOpacity",
+                                         "tabBackgroundImagePath",
+                                         "tabBackgroundImageOpacity"};
+    auto* object = theme.values.getDynamicObject();
+    ASSERT_NE (object, nullptr);
+    juce::StringArray keys;
+    for (const auto& property : object->getProperties())
+        keys.add (property.name.toString());
+    EXPECT_EQ (keys, expectedKeys);
+    EXPECT_TRUE (text.startsWith ("{\"backgroundColour\": \"FFBBBBBB\", \"fillColour\": "));
+    EXPECT_TRUE (text.endsWith ("\"tabBackgroundImagePath\": \"\", \"tabBackgroundImageOpacity\": 1.0}"));
+    EXPECT_TRUE (text.contains ("\"cornerRadius\": 0.0, \"cornerNesting\": 0, "));
 }
