@@ -54,4 +54,11 @@ inline bool allFinite (const float* x, int n)
             return false;
     return true;
 }
+inline int countSubnormals (const float* x, int n)
+{
+    int count = 0;
+    for (int i = 0; i < n; ++i)
+        count += std::fpclassify (x[i]) == FP_SUBNORMAL ? 1 : 0;
+    return count;
+}
 } // namespace qs::test
