@@ -75,10 +75,10 @@ void Compressor::stateAttached()
     recomputeMakeup();
 }
 
-void Compressor::prepareEffect (double sampleRate, int)
+void Compressor::prepareEffect (double rate, int)
 {
-    makeup.prepare (sampleRate);
-    detector.prepare (sampleRate);
+    makeup.prepare (rate);
+    detector.prepare (rate);
 }
 
 void Compressor::resetEffect() noexcept

@@ -38,16 +38,16 @@ HpLpFilter::HpLpFilter()
 
 HpLpFilter::~HpLpFilter() = default;
 
-void HpLpFilter::prepare (double sampleRate, int maximumBlockSize, int numChannels)
+void HpLpFilter::prepare (double rate, int maximumBlockSize, int numChannels)
 {
     channelCount = std::clamp (numChannels, 1, ToneFilterSections::maxChannels);
-    EffectBase::prepare (sampleRate, maximumBlockSize);
+    EffectBase::prepare (rate, maximumBlockSize);
 }
 
-void HpLpFilter::prepareEffect (double sampleRate, int maximumBlockSize)
+void HpLpFilter::prepareEffect (double rate, int maximumBlockSize)
 {
     const float q = filterQ.applyModulation (filterQ.target);
-    sections.prepare (sampleRate, maximumBlockSize, channelCount);
+    sections.prepare (rate, maximumBlockSize, channelCount);
     sections.setHighLow (hpfFreq.applyModulation (hpfFreq.target), lpfFreq.applyModulation (lpfFreq.target), q);
     sections.setMidPeak (midFreq.applyModulation (midFreq.target), q, midGain.applyModulation (midGain.target));
 }

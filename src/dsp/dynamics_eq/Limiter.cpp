@@ -30,16 +30,16 @@ Limiter::Limiter()
 
 Limiter::~Limiter() = default;
 
-void Limiter::prepareEffect (double sampleRate, int maximumBlockSize)
+void Limiter::prepareEffect (double rate, int maximumBlockSize)
 {
-    lookAheadSamples = std::max ((int) (lookAheadMs * sampleRate / 1000.0), 1);
-    delay.prepare ({ sampleRate, (juce::uint32) maximumBlockSize, 2 });
+    lookAheadSamples = std::max ((int) (lookAheadMs * rate / 1000.0), 1);
+    delay.prepare ({ rate, (juce::uint32) maximumBlockSize, 2 });
     delay.setMaximumDelayInSamples (lookAheadSamples + 1);
     delay.setDelay ((float) lookAheadSamples);
     gainComputer.prepare (lookAheadSamples + 1);
     rememberedRelease = -1.0f;
     gainComputer.setReleaseCoefficient (
-        LookAheadGain::releaseCoefficient (release.applyModulation (release.target), sampleRate));
+        LookAheadGain::releaseCoefficient (release.applyModulation (release.target), rate));
     clipCount.store (0);
 }
 

@@ -3,6 +3,8 @@
 #include "dsp/dynamics_eq/EffectBase.h"
 #include "dsp/dynamics_eq/LookAheadGain.h"
 
+#include <juce_dsp/juce_dsp.h>
+
 namespace qs::dsp
 {
 // Brick-wall output limiter: input drive, 2 ms look-ahead delay and the gain of LookAheadGain.

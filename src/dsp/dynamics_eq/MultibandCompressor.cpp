@@ -81,16 +81,16 @@ void MultibandCompressor::designCrossoverIfRequested() noexcept
                              midHighSplit.applyModulation (midHighSplit.target));
 }
 
-void MultibandCompressor::prepareEffect (double sampleRate, int maximumBlockSize)
+void MultibandCompressor::prepareEffect (double rate, int maximumBlockSize)
 {
     for (auto& c : compressors)
-        c.prepare (sampleRate, maximumBlockSize);
-    crossover.prepare (sampleRate, maximumBlockSize);
+        c.prepare (rate, maximumBlockSize);
+    crossover.prepare (rate, maximumBlockSize);
     crossoverDirty.store (true);
     designCrossoverIfRequested();
 
-    auto coefficients = juce::dsp::IIR::Coefficients<float>::makeHighPass (sampleRate, 20.0f);
-    const juce::dsp::ProcessSpec spec { sampleRate, (juce::uint32) maximumBlockSize, 1 };
+    auto coefficients = juce::dsp::IIR::Coefficients<float>::makeHighPass (rate, 20.0f);
+    const juce::dsp::ProcessSpec spec { rate, (juce::uint32) maximumBlockSize, 1 };
     for (auto& f : highPass20)
     {
         f.coefficients = coefficients;
@@ -201,6 +201,7 @@ void MultibandCompressor::processEffect (float* left, float* right, int n) noexc
         float* out = io[ch];
         for (int i = 0; i < n; ++i)
             out[i] = hp.processSample (lo[i] + mi[i] + hi[i]);
+        hp.snapToZero();
     }
 
     if (numChannels == 2)

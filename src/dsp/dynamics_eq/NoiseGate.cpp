@@ -21,9 +21,9 @@ void NoiseGate::parameterStored (int, float)
     denoiser->setParameters (threshold.target, ratio.target, attack.target, release.target);
 }
 
-void NoiseGate::prepareEffect (double sampleRate, int maximumBlockSize)
+void NoiseGate::prepareEffect (double rate, int maximumBlockSize)
 {
-    denoiser->setSampleRate (sampleRate);
+    denoiser->setSampleRate (rate);
     denoiser->design();
     scratch.assign ((size_t) maximumBlockSize, 0.0f);
 }

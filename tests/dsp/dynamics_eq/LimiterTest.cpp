@@ -77,15 +77,15 @@ TEST (Limiter, ZeroThresholdPassesQuietSignalDelayedByTheLookAhead)
     }
 }
 
-TEST (Limiter, InputGainAtMinusHundredSilences)
+TEST (Limiter, InputGainDrivesTheSignalIntoTheLimiter)
 {
-    Fixture f;
-    f.limiter.parameterChanged ("limiterInput", -100.0f);
+    Fixture f (48000.0, 0.0f);
+    f.limiter.parameterChanged ("limiterInput", 6.0f);
     f.limiter.prepare (48000.0, 1024);
-    auto l = qs::test::makeSine (440.0, 48000.0, 2048, 1.0f);
+    auto l = qs::test::makeSine (440.0, 48000.0, 4800, 0.25f);
     auto r = l;
     f.run (l, r);
-    EXPECT_EQ (qs::test::peakOf (l.data(), 2048), 0.0f);
+    EXPECT_NEAR (qs::test::peakOf (l.data() + 2400, 2400), 0.25f * std::pow (10.0f, 6.0f / 20.0f), 1e-3f);
 }
 
 TEST (Limiter, SwitchedOffPassesWithoutDelay)

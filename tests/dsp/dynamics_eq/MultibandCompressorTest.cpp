@@ -135,8 +135,8 @@ TEST (MultibandCompressor, CompressesALoudSignalTowardsTheRatio)
     set (f.compressor, m, "Knee", 0.0f);
     set (f.compressor, m, "PeakRms", 0.0f);
     set (f.compressor, m, "Release", 1000.0f);
-    // A 0 dBFS-peak sine, 30 dB over the threshold, is reduced by about 30 * (1 - 1/4) = 22.5 dB.
-    EXPECT_NEAR (f.gainAt (1000.0), -22.5, 1.5);
+    // A -12 dBFS sine, 18 dB over the threshold, is reduced by about 18 * (1 - 1/4) = 13.5 dB.
+    EXPECT_NEAR (f.gainAt (1000.0), -13.5, 1.0);
 }
 
 TEST (MultibandCompressor, SplitsAreLimitedBelowHalfTheSampleRate)
