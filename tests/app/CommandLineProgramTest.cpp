@@ -336,3 +336,32 @@ TEST (CommandLineProgram, TooLongRenderFailsBeforeAllocating)
     EXPECT_EQ (juce::String (result.err).indexOf ("error: the render is too long"), 0) << result.err;
     EXPECT_FALSE (folder.file ("x.wav").exists());
 }
+
+TEST (CommandLineProgram, SwitchInOtherCaseOrWithOneDashStartsTheWindowMode)
+{
+    for (const std::string switchText : { "--CLI", "-cli" })
+    {
+        qs::test::ProgramRun run;
+        run.arguments = { switchText, "help" };
+        run.timeoutMs = 1500;
+        const auto result = runProgram (run);
+        EXPECT_EQ (result.exitCode, qs::test::ProgramResult::stillRunning) << switchText;
+        EXPECT_EQ (juce::String (result.out).indexOf ("usage:"), -1);
+    }
+}
+
+TEST (CommandLineProgram, FailingRunOfACountKeepsEarlierFilesAndStartsNoFurtherRun)
+{
+    qs::test::ScratchFolder folder;
+    folder.file ("take_002.wav").getChildFile ("keep").create(); // a folder where run 2 writes
+    qs::test::ProgramRun run;
+    run.arguments = cli ({ "render", "--count", "3", "--seconds", "0.05", "--out", "take.wav" });
+    run.workingDirectory = folder.get().getFullPathName().toStdString();
+    const auto result = runProgram (run);
+    EXPECT_EQ (result.exitCode, 1);
+    EXPECT_EQ (result.err, "error: cannot write " + folder.file ("take_002.wav").getFullPathName() + "\n");
+    EXPECT_TRUE (folder.file ("take_001.wav").existsAsFile());
+    EXPECT_FALSE (folder.file ("take_003.wav").exists());
+    EXPECT_TRUE (folder.file ("take_002.wav").getChildFile ("keep").existsAsFile());
+    EXPECT_EQ (juce::String (result.out).indexOf ("take_001.wav"), juce::String (result.out).lastIndexOf ("take_"));
+}

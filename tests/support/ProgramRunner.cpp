@@ -1,5 +1,7 @@
 #include "support/ProgramRunner.h"
 
+#include <chrono>
+#include <csignal>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -8,6 +10,7 @@
 #include <fstream>
 #include <sstream>
 #include <sys/wait.h>
+#include <thread>
 #include <unistd.h>
 
 extern char** environ;
@@ -84,8 +87,27 @@ ProgramResult runProgram (const ProgramRun& run)
 
     ProgramResult result;
     int status = 0;
-    waitpid (pid, &status, 0);
-    if (WIFEXITED (status))
+    if (run.timeoutMs > 0)
+    {
+        const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds (run.timeoutMs);
+        while (waitpid (pid, &status, WNOHANG) == 0)
+        {
+            if (std::chrono::steady_clock::now() > deadline)
+            {
+                kill (pid, SIGKILL);
+                waitpid (pid, &status, 0);
+                result.exitCode = ProgramResult::stillRunning;
+                break;
+            }
+            std::this_thread::sleep_for (std::chrono::milliseconds (10));
+        }
+    }
+    else
+        waitpid (pid, &status, 0);
+
+    if (result.exitCode == ProgramResult::stillRunning)
+        ; // killed on purpose
+    else if (WIFEXITED (status))
         result.exitCode = WEXITSTATUS (status);
     else if (WIFSIGNALED (status))
         result.exitCode = 128 + WTERMSIG (status);
