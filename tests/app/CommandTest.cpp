@@ -39,11 +39,13 @@ public:
         setLatencySamples (latency);
         delayLine.assign (static_cast<size_t> (latency) + 1, {0.0f, 0.0f});
         writeIndex = 0;
-        ++prepareCount;
     }
     void releaseResources() override {}
     void processBlock (juce::AudioBuffer<float>& buffer, juce::MidiBuffer&) override
     {
+        if (auto* head = getPlayHead())
+            if (const auto position = head->getPosition())
+                positions.push_back (*position);
         const auto gain = getParameters()[0]->getValue();
         for (int i = 0; i < buffer.getNumSamples(); ++i)
         {
@@ -67,7 +69,7 @@ public:
     void getStateInformation (juce::MemoryBlock&) override {}
     void setStateInformation (const void*, int) override {}
 
-    static inline int prepareCount = 0;
+    std::vector<juce::AudioPlayHead::PositionInfo> positions;
 
 private:
     int latency;
@@ -197,6 +199,33 @@ TEST (CommandRender, MidiFileEventsAndTempoArePlayedIn)
     EXPECT_EQ (missing.run(), 1);
     EXPECT_EQ (missing.err,
                "error: cannot read the MIDI file " + folder.file ("none.mid").getFullPathName() + "\n");
+}
+
+TEST (CommandRender, PlayHeadReportsTempoPositionAndTransport)
+{
+    qs::test::ScratchFolder folder;
+    for (const bool stopped : { false, true })
+    {
+        auto arguments = renderArguments (folder, { "--seconds", "1", "--bpm", "90", "--block", "4800" });
+        if (stopped)
+            arguments.add ("--stopped");
+        Job job (arguments);
+        ASSERT_EQ (job.run(), 0) << job.err;
+
+        const auto& positions = dynamic_cast<ProbeProcessor&> (*job.command->getProcessor()).positions;
+        ASSERT_EQ (positions.size(), 10u);
+        const auto& last = positions.back(); // at 0.9 s: 1.35 beats
+        EXPECT_EQ (last.getTimeInSamples().orFallback (-1), 43200);
+        EXPECT_NEAR (*last.getTimeInSeconds(), 0.9, 1.0e-12);
+        EXPECT_NEAR (*last.getPpqPosition(), 1.35, 1.0e-12);
+        EXPECT_EQ (*last.getBarCount(), 0);
+        EXPECT_EQ (*last.getPpqPositionOfLastBarStart(), 0.0);
+        EXPECT_EQ (*last.getBpm(), 90.0);
+        EXPECT_EQ (last.getTimeSignature()->numerator, 4);
+        EXPECT_EQ (last.getIsPlaying(), ! stopped);
+        EXPECT_FALSE (last.getIsRecording());
+        EXPECT_FALSE (last.getLoopPoints().hasValue());
+    }
 }
 
 TEST (CommandRunPreparation, SetTakesValuesInTheParametersOwnUnits)
