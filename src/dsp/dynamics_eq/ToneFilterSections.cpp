@@ -90,6 +90,9 @@ void ToneFilterSections::processChunk (float* const* channels, int numChannels, 
         float* x = channels[ch];
         for (int i = 0; i < n; ++i)
             x[i] = peakSample (ch, x[i]);
+        for (auto* z : { &z1[(size_t) ch], &z2[(size_t) ch] })
+            if (std::abs (*z) <= 1.0e-8f)
+                *z = 0.0f;
     }
 }
 
