@@ -46,7 +46,7 @@ public:
 
     std::optional<juce::String> value()
     {
-        if (! hasFollowing())
+        if (!hasFollowing())
         {
             command.failUsage (option + " needs a value");
             return std::nullopt;
@@ -57,7 +57,7 @@ public:
     std::optional<juce::File> path()
     {
         const auto text = value();
-        if (! text.has_value())
+        if (!text.has_value())
             return std::nullopt;
         return juce::File::getCurrentWorkingDirectory().getChildFile (unquoted (*text));
     }
@@ -65,7 +65,7 @@ public:
     std::optional<double> number (double low, double high)
     {
         const auto text = value();
-        if (! text.has_value())
+        if (!text.has_value())
             return std::nullopt;
         return checkedNumber (*text, low, high);
     }
@@ -73,7 +73,7 @@ public:
     std::optional<int> wholeNumber (int low, int high)
     {
         const auto result = number (low, high);
-        if (! result.has_value())
+        if (!result.has_value())
             return std::nullopt;
         if (std::floor (*result) != *result)
         {
@@ -91,8 +91,8 @@ public:
             if (result >= low && result <= high)
                 return result;
         }
-        command.failUsage (option + " takes a number from " + plainNumberText (low) + " to "
-                           + plainNumberText (high) + ", not " + quoted (text));
+        command.failUsage (option + " takes a number from " + plainNumberText (low) + " to " +
+                           plainNumberText (high) + ", not " + quoted (text));
         return std::nullopt;
     }
 
@@ -110,7 +110,7 @@ juce::Optional<juce::AudioPlayHead::PositionInfo> Command::TransportPlayHead::ge
     const auto quarterNotes = bpm * seconds / 60.0;
     const auto bars = std::floor (quarterNotes / 4.0);
 
-    info.setTimeSignature (TimeSignature { 4, 4 });
+    info.setTimeSignature (TimeSignature{4, 4});
     info.setTimeInSeconds (seconds);
     info.setPpqPosition (quarterNotes);
     info.setBarCount (static_cast<juce::int64> (bars));
@@ -123,8 +123,8 @@ juce::Optional<juce::AudioPlayHead::PositionInfo> Command::TransportPlayHead::ge
     return info;
 }
 
-Command::Command (juce::StringArray args, ProcessorFactory factory, juce::String name, juce::String versionText,
-                  TextSink outSink, TextSink errSink)
+Command::Command (juce::StringArray args, ProcessorFactory factory, juce::String name,
+                  juce::String versionText, TextSink outSink, TextSink errSink)
     : arguments (std::move (args)), processorFactory (std::move (factory)), programName (std::move (name)),
       version (std::move (versionText)), outputSink (std::move (outSink)), errorSink (std::move (errSink)),
       options (std::make_unique<Options>()), playHead (std::make_unique<TransportPlayHead>())
@@ -174,7 +174,7 @@ bool Command::parseArguments()
     }
 
     o.command = arguments[0].toLowerCase();
-    if (! juce::StringArray { "help", "info", "params", "render", "save" }.contains (o.command))
+    if (!juce::StringArray{"help", "info", "params", "render", "save"}.contains (o.command))
     {
         failUsage ("unknown command " + quoted (arguments[0]));
         return false;
@@ -333,20 +333,20 @@ bool Command::parseArguments()
             ok = false;
         }
 
-        if (! ok)
+        if (!ok)
             return false;
     }
 
     const auto& command = o.command;
-    if (command == "render" && ! o.out.has_value() && ! o.midiOut.has_value())
+    if (command == "render" && !o.out.has_value() && !o.midiOut.has_value())
         return failUsage ("render needs --out FILE.wav, --midi-out FILE.mid, or both") == 0;
-    if (command == "save" && ! o.out.has_value())
+    if (command == "save" && !o.out.has_value())
         return failUsage ("save needs --out FILE") == 0;
     if (o.count > 1 && command != "render" && command != "save")
         return failUsage ("--count is for render and save") == 0;
     if (o.savePreset.has_value() && command != "render")
         return failUsage ("--save-preset is for render (save writes a preset already)") == 0;
-    if (! o.automations.isEmpty() && command != "render")
+    if (!o.automations.isEmpty() && command != "render")
         return failUsage ("--automate is for render") == 0;
     return true;
 }
@@ -412,8 +412,8 @@ void Command::printUsage() const
     line ("  " + p + " --cli" + " render --rnd --count 20 --note 48 --out rnd.wav --save-preset rnd");
     line ("  " + p + " --cli" + " render --preset fx.preset --in dry.wav --out wet.wav");
     line ("  " + p + " --cli" + " save --rnd 0.5 --set ID=VALUE --out mine");
-    line ("  " + p + " --cli"
-          + " render --preset a.preset --note 48 --hold 4 --automate ID=0:200,4:8000 --out sweep.wav");
+    line ("  " + p + " --cli" +
+          " render --preset a.preset --note 48 --hold 4 --automate ID=0:200,4:8000 --out sweep.wav");
     line ("");
     line ("Exit codes: 0 done, 1 failed, 2 wrong arguments. Paths are relative to the current folder.");
     line ("On Windows a terminal returns to its prompt before the output: in cmd use");

@@ -75,7 +75,7 @@ int Command::runRender()
         MidiFileContent content;
         if (const auto result = readMidiFile (*o.midiIn, content); result.failed())
             return fail (result.getErrorMessage());
-        if (content.bpm.has_value() && ! o.bpm.has_value())
+        if (content.bpm.has_value() && !o.bpm.has_value())
             playHead->bpm = *content.bpm;
         eventsEnd = content.eventsEnd;
         inputEvents = std::move (content.events);
@@ -83,12 +83,13 @@ int Command::runRender()
     const auto velocity = static_cast<juce::uint8> (juce::jmin (o.velocity, 127));
     for (const auto note : o.notes)
     {
-        inputEvents.push_back ({ 0.0, juce::MidiMessage::noteOn (1, note, velocity) });
-        inputEvents.push_back ({ o.hold, juce::MidiMessage::noteOff (1, note, static_cast<juce::uint8> (0)) });
+        inputEvents.push_back ({0.0, juce::MidiMessage::noteOn (1, note, velocity)});
+        inputEvents.push_back ({o.hold, juce::MidiMessage::noteOff (1, note, static_cast<juce::uint8> (0))});
         eventsEnd = juce::jmax (eventsEnd, o.hold);
     }
     std::stable_sort (inputEvents.begin(), inputEvents.end(),
-                      [] (const TimedMidiEvent& a, const TimedMidiEvent& b) { return a.seconds < b.seconds; });
+                      [] (const TimedMidiEvent& a, const TimedMidiEvent& b)
+                      { return a.seconds < b.seconds; });
 
     // 6-8. Input audio, length, latency and channels; nothing large is allocated before the
     // whole render is known to fit.
@@ -109,15 +110,15 @@ int Command::runRender()
             return fail ("cannot read the audio file " + o.inputAudio->getFullPathName());
         inputLength = reader->lengthInSamples;
         if (inputLength > maxSampleCount)
-            return tooLong ("the input has " + juce::String (inputLength) + " samples, more than "
-                            + juce::String (maxSampleCount));
+            return tooLong ("the input has " + juce::String (inputLength) + " samples, more than " +
+                            juce::String (maxSampleCount));
     }
     const auto inputDuration = static_cast<double> (inputLength) / sampleRate;
 
     double seconds = 4.0;
     if (o.inputAudio.has_value())
         seconds = juce::jmax (eventsEnd, inputDuration) + o.tail;
-    else if (o.midiIn.has_value() || ! o.notes.empty())
+    else if (o.midiIn.has_value() || !o.notes.empty())
         seconds = eventsEnd + o.tail;
     if (o.seconds.has_value())
         seconds = *o.seconds;
@@ -125,19 +126,21 @@ int Command::runRender()
     const auto length = secondsToSamples (seconds, sampleRate);
     const auto total = length + latency;
     if (total > maxSampleCount)
-        return tooLong (juce::String (length) + " samples and " + juce::String (latency)
-                        + " of latency are more than " + juce::String (maxSampleCount));
+        return tooLong (juce::String (length) + " samples and " + juce::String (latency) +
+                        " of latency are more than " + juce::String (maxSampleCount));
 
     const auto inputChannels = reader != nullptr ? static_cast<int> (reader->numChannels) : 0;
-    const auto workChannels = juce::jmax (proc.getTotalNumInputChannels(), proc.getTotalNumOutputChannels(), 1);
-    const auto bufferBytes = (static_cast<std::uint64_t> (outputChannels) * static_cast<std::uint64_t> (length)
-                              + static_cast<std::uint64_t> (inputChannels) * static_cast<std::uint64_t> (inputLength)
-                              + static_cast<std::uint64_t> (workChannels) * static_cast<std::uint64_t> (blockSize))
-                             * sizeof (float);
+    const auto workChannels =
+        juce::jmax (proc.getTotalNumInputChannels(), proc.getTotalNumOutputChannels(), 1);
+    const auto bufferBytes =
+        (static_cast<std::uint64_t> (outputChannels) * static_cast<std::uint64_t> (length) +
+         static_cast<std::uint64_t> (inputChannels) * static_cast<std::uint64_t> (inputLength) +
+         static_cast<std::uint64_t> (workChannels) * static_cast<std::uint64_t> (blockSize)) *
+        sizeof (float);
     const auto available = platform::getAvailableMemoryBytes();
     if (available > 0 && bufferBytes > available)
-        return tooLong ("its buffers need " + bytesText (bufferBytes) + ", " + bytesText (available)
-                        + " are at hand");
+        return tooLong ("its buffers need " + bytesText (bufferBytes) + ", " + bytesText (available) +
+                        " are at hand");
 
     juce::AudioBuffer<float> inputAudio;
     if (reader != nullptr)
@@ -172,7 +175,7 @@ int Command::runRender()
         for (auto& lane : automationLanes)
         {
             const auto value = automationValueAt (lane, t);
-            if (! juce::approximatelyEqual (value, lane.lastValue))
+            if (!juce::approximatelyEqual (value, lane.lastValue))
             {
                 lane.parameter->setValueNotifyingHost (value);
                 lane.lastValue = value;
@@ -186,7 +189,8 @@ int Command::runRender()
             if (sample >= static_cast<juce::int64> (pos) + n)
                 break;
             if (sample < T)
-                midi.addEvent (inputEvents[cursor].message, static_cast<int> (juce::jmax<juce::int64> (sample - pos, 0)));
+                midi.addEvent (inputEvents[cursor].message,
+                               static_cast<int> (juce::jmax<juce::int64> (sample - pos, 0)));
             ++cursor;
         }
 
@@ -197,7 +201,8 @@ int Command::runRender()
             if (count > 0)
                 for (size_t j = 0; j < inputMap.size(); ++j)
                     work.copyFrom (inputMap[j], 0, inputAudio,
-                                   juce::jmin (static_cast<int> (j), inputAudio.getNumChannels() - 1), pos, count);
+                                   juce::jmin (static_cast<int> (j), inputAudio.getNumChannels() - 1), pos,
+                                   count);
         }
 
         juce::AudioBuffer<float> block (work.getArrayOfWritePointers(), workChannels, n);
@@ -208,7 +213,8 @@ int Command::runRender()
         const auto last = juce::jmin (n, L + latency - pos);
         if (last > first)
             for (size_t k = 0; k < outputMap.size(); ++k)
-                output.copyFrom (static_cast<int> (k), pos + first - latency, work, outputMap[k], first, last - first);
+                output.copyFrom (static_cast<int> (k), pos + first - latency, work, outputMap[k], first,
+                                 last - first);
 
         if (producesMidi)
         {
@@ -216,7 +222,8 @@ int Command::runRender()
             {
                 const auto index = static_cast<juce::int64> (pos) + metadata.samplePosition - latency;
                 if (index >= 0 && index < L)
-                    producedEvents.push_back ({ static_cast<double> (index) / sampleRate, metadata.getMessage() });
+                    producedEvents.push_back (
+                        {static_cast<double> (index) / sampleRate, metadata.getMessage()});
             }
         }
     }
@@ -241,7 +248,8 @@ int Command::runRender()
     // 12-13. Files.
     const auto channels = static_cast<int> (outputMap.size());
     if (wavPath.has_value())
-        if (const auto result = writeWavFile (*wavPath, output, L, sampleRate, channels, o.bits); result.failed())
+        if (const auto result = writeWavFile (*wavPath, output, L, sampleRate, channels, o.bits);
+            result.failed())
             return fail (result.getErrorMessage());
     if (midiPath.has_value())
         if (const auto result = writeMidiFile (*midiPath, producedEvents, playHead->bpm); result.failed())
@@ -271,7 +279,8 @@ int Command::runRender()
     }
 
     juce::String text;
-    text << "rendered " << fixedNumberText (lengthSeconds, 3) << " s at " << plainNumberText (sampleRate) << " Hz";
+    text << "rendered " << fixedNumberText (lengthSeconds, 3) << " s at " << plainNumberText (sampleRate)
+         << " Hz";
     if (latency > 0)
         text << " (latency of " << latency << " samples removed)";
     text << "\n";

@@ -38,13 +38,15 @@ int Command::runInfo()
 
     juce::String text;
     text << proc.getName() << " " << version << "\n";
-    text << "  audio:       " << (inputs == 0 ? juce::String ("no input") : channelsText (inputs) + " in") << ", "
-         << (outputs == 0 ? juce::String ("no output") : channelsText (outputs) + " out") << "\n";
+    text << "  audio:       " << (inputs == 0 ? juce::String ("no input") : channelsText (inputs) + " in")
+         << ", " << (outputs == 0 ? juce::String ("no output") : channelsText (outputs) + " out") << "\n";
     text << "  MIDI:        " << (proc.acceptsMidi() ? "in" : "no input") << ", "
-         << (proc.producesMidi() ? "out" : "no output") << (proc.isMidiEffect() ? " (a MIDI effect)" : "") << "\n";
+         << (proc.producesMidi() ? "out" : "no output") << (proc.isMidiEffect() ? " (a MIDI effect)" : "")
+         << "\n";
     text << "  parameters:  " << numParameters << "\n";
-    text << "  presets:     " << (extension.isEmpty() ? juce::String ("not available") : "*." + extension) << "\n";
-    if (! pages.isEmpty())
+    text << "  presets:     " << (extension.isEmpty() ? juce::String ("not available") : "*." + extension)
+         << "\n";
+    if (!pages.isEmpty())
         text << "  pages:       " << pages.joinIntoString (", ") << "\n";
     outputSink (text);
     return 0;
@@ -67,8 +69,8 @@ int Command::runParams()
         const auto id = parameter->getParameterID();
         const auto name = parameter->getName (256);
         const auto group = parameterGroupPath (proc, *parameter);
-        if (filter.isNotEmpty() && ! id.containsIgnoreCase (filter) && ! name.containsIgnoreCase (filter)
-            && ! group.containsIgnoreCase (filter))
+        if (filter.isNotEmpty() && !id.containsIgnoreCase (filter) && !name.containsIgnoreCase (filter) &&
+            !group.containsIgnoreCase (filter))
             continue;
 
         const auto& range = parameter->getNormalisableRange();
@@ -95,7 +97,7 @@ int Command::runParams()
             entry->setProperty ("unit", unit);
             if (range.interval > 0.0f)
                 entry->setProperty ("step", static_cast<double> (range.interval));
-            if (! juce::approximatelyEqual (range.skew, 1.0f))
+            if (!juce::approximatelyEqual (range.skew, 1.0f))
                 entry->setProperty ("skew", static_cast<double> (range.skew));
             if (choice != nullptr)
             {

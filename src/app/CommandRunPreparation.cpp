@@ -39,8 +39,8 @@ IdAndValue splitAtEquals (const juce::String& text)
 {
     const auto equals = text.indexOfChar ('=');
     if (equals < 0)
-        return { false, text.trim(), {} };
-    return { true, text.substring (0, equals).trim(), unquoted (text.substring (equals + 1).trim()) };
+        return {false, text.trim(), {}};
+    return {true, text.substring (0, equals).trim(), unquoted (text.substring (equals + 1).trim())};
 }
 } // namespace
 
@@ -54,12 +54,12 @@ int Command::prepareRun()
         juce::AudioFormatManager formats;
         formats.registerBasicFormats();
         std::unique_ptr<juce::AudioFormatReader> reader (formats.createReaderFor (*o.inputAudio));
-        if (reader == nullptr || ! (reader->sampleRate > 0.0))
+        if (reader == nullptr || !(reader->sampleRate > 0.0))
             return fail ("cannot read the audio file " + o.inputAudio->getFullPathName());
 
-        if (o.sampleRate.has_value() && ! juce::approximatelyEqual (*o.sampleRate, reader->sampleRate))
-            return fail ("--rate " + plainNumberText (*o.sampleRate) + " differs from the input's "
-                         + plainNumberText (reader->sampleRate) + " Hz; resample the input first");
+        if (o.sampleRate.has_value() && !juce::approximatelyEqual (*o.sampleRate, reader->sampleRate))
+            return fail ("--rate " + plainNumberText (*o.sampleRate) + " differs from the input's " +
+                         plainNumberText (reader->sampleRate) + " Hz; resample the input first");
         sampleRate = reader->sampleRate;
     }
 
@@ -82,21 +82,21 @@ int Command::prepareRun()
         return result;
 
     for (const auto& set : o.sets)
-        if (! applySet (set))
+        if (!applySet (set))
             return 2;
-    if (! o.sets.isEmpty())
+    if (!o.sets.isEmpty())
         if (auto* target = dynamic_cast<CommandLineTarget*> (processor.get()))
             target->parametersChanged();
 
     automationLanes.clear();
     for (const auto& automation : o.automations)
-        if (! parseAutomation (automation))
+        if (!parseAutomation (automation))
             return 2;
 
     if (o.command == "render")
     {
         playHead->sampleRate = sampleRate;
-        playHead->playing = ! o.stopped;
+        playHead->playing = !o.stopped;
         playHead->bpm = o.bpm.value_or (120.0);
         playHead->position = 0;
         processor->setPlayHead (playHead.get());
@@ -127,7 +127,7 @@ int Command::applyPresetAndSeed (juce::AudioProcessor& target, const juce::Memor
     if (options->seed.has_value())
     {
         const auto seeded = commandLineTarget != nullptr && commandLineTarget->setRandomSeed (*options->seed);
-        if (! seeded && ! seedNotePrinted)
+        if (!seeded && !seedNotePrinted)
         {
             errorSink ("note: this plugin has no random seed of its own; --seed changes nothing\n");
             seedNotePrinted = true;
@@ -138,16 +138,17 @@ int Command::applyPresetAndSeed (juce::AudioProcessor& target, const juce::Memor
         return 0;
     if (commandLineTarget == nullptr)
         return fail ("this plugin cannot load a preset from the command line");
-    if (! commandLineTarget->loadPresetData (presetData.getData(), static_cast<int> (presetData.getSize())))
-        return fail ((options->preset.has_value() ? options->preset->getFullPathName() : juce::String ("the sound"))
-                     + " is not a preset of " + target.getName());
+    if (!commandLineTarget->loadPresetData (presetData.getData(), static_cast<int> (presetData.getSize())))
+        return fail (
+            (options->preset.has_value() ? options->preset->getFullPathName() : juce::String ("the sound")) +
+            " is not a preset of " + target.getName());
     return 0;
 }
 
 bool Command::applySet (const juce::String& text)
 {
     const auto parts = splitAtEquals (text);
-    if (! parts.hasEquals || parts.identifier.isEmpty())
+    if (!parts.hasEquals || parts.identifier.isEmpty())
     {
         failUsage ("--set takes ID=VALUE, not " + quoted (text));
         return false;
@@ -159,7 +160,7 @@ bool Command::applySet (const juce::String& text)
 
     juce::String error;
     const auto value = parseParameterValue (*parameter, parts.value, parts.identifier, error);
-    if (! value.has_value())
+    if (!value.has_value())
     {
         failUsage (error);
         return false;
@@ -191,7 +192,7 @@ juce::RangedAudioParameter* Command::findParameter (const juce::String& identifi
     }
 
     juce::String message = "no parameter " + quoted (identifier);
-    if (! candidates.isEmpty())
+    if (!candidates.isEmpty())
         message << " (did you mean " << candidates.joinIntoString (", ") << "?)";
     message << "; `params` lists them";
     failUsage (message);
@@ -201,7 +202,7 @@ juce::RangedAudioParameter* Command::findParameter (const juce::String& identifi
 bool Command::parseAutomation (const juce::String& text)
 {
     const auto parts = splitAtEquals (text);
-    if (! parts.hasEquals || parts.identifier.isEmpty() || parts.value.isEmpty())
+    if (!parts.hasEquals || parts.identifier.isEmpty() || parts.value.isEmpty())
     {
         failUsage ("--automate takes ID=SECONDS:VALUE,SECONDS:VALUE..., not " + quoted (text));
         return false;
@@ -231,24 +232,26 @@ bool Command::parseAutomation (const juce::String& text)
         const auto piece = rawPiece.trim();
         const auto colon = piece.indexOfChar (':');
         const auto timeText = colon < 0 ? juce::String() : piece.substring (0, colon).trim();
-        if (colon < 0 || ! isNumber (timeText) || timeText.getDoubleValue() < 0.0)
+        if (colon < 0 || !isNumber (timeText) || timeText.getDoubleValue() < 0.0)
         {
             failUsage (name + ": " + quoted (piece) + " is not SECONDS:VALUE");
             return false;
         }
 
         juce::String error;
-        const auto value = parseParameterValue (*parameter, unquoted (piece.substring (colon + 1).trim()), name, error);
-        if (! value.has_value())
+        const auto value =
+            parseParameterValue (*parameter, unquoted (piece.substring (colon + 1).trim()), name, error);
+        if (!value.has_value())
         {
             failUsage (error);
             return false;
         }
-        lane.points.push_back ({ timeText.getDoubleValue(), *value });
+        lane.points.push_back ({timeText.getDoubleValue(), *value});
     }
 
     std::stable_sort (lane.points.begin(), lane.points.end(),
-                      [] (const AutomationPoint& a, const AutomationPoint& b) { return a.seconds < b.seconds; });
+                      [] (const AutomationPoint& a, const AutomationPoint& b)
+                      { return a.seconds < b.seconds; });
     automationLanes.push_back (std::move (lane));
     return true;
 }

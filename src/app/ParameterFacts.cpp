@@ -48,7 +48,7 @@ juce::String parameterGroupPath (const juce::AudioProcessor& processor,
                                  const juce::AudioProcessorParameter& parameter)
 {
     juce::Array<const juce::AudioProcessorParameterGroup*> chain;
-    if (! findGroupChain (processor.getParameterTree(), parameter, chain))
+    if (!findGroupChain (processor.getParameterTree(), parameter, chain))
         return {};
 
     juce::StringArray names;
@@ -61,7 +61,7 @@ juce::String parameterGroupPath (const juce::AudioProcessor& processor,
 int mainBusChannelCount (const juce::AudioProcessor& processor, bool isInput)
 {
     const auto* bus = processor.getBus (isInput, 0);
-    if (bus == nullptr || ! bus->isEnabled())
+    if (bus == nullptr || !bus->isEnabled())
         return 0;
     return bus->getNumberOfChannels();
 }
@@ -70,7 +70,7 @@ std::vector<int> mainBusChannels (const juce::AudioProcessor& processor, bool is
 {
     std::vector<int> channels;
     const auto* bus = processor.getBus (isInput, 0);
-    if (bus == nullptr || ! bus->isEnabled())
+    if (bus == nullptr || !bus->isEnabled())
         return channels;
 
     for (int i = 0; i < bus->getNumberOfChannels(); ++i)
@@ -91,7 +91,7 @@ std::optional<float> parseParameterValue (const juce::RangedAudioParameter& para
     }
 
     const auto numeric = isNumber (text);
-    if (dynamic_cast<const juce::AudioParameterBool*> (&parameter) != nullptr && ! numeric)
+    if (dynamic_cast<const juce::AudioParameterBool*> (&parameter) != nullptr && !numeric)
     {
         const auto lower = text.toLowerCase();
         if (lower == "on" || lower == "true" || lower == "yes")
@@ -106,10 +106,10 @@ std::optional<float> parseParameterValue (const juce::RangedAudioParameter& para
     if (numeric)
     {
         const auto value = static_cast<float> (text.getDoubleValue());
-        if (! (value >= range.start && value <= range.end))
+        if (!(value >= range.start && value <= range.end))
         {
-            error = name + " goes from " + plainNumberText (range.start) + " to " + plainNumberText (range.end)
-                    + ", not " + text;
+            error = name + " goes from " + plainNumberText (range.start) + " to " +
+                    plainNumberText (range.end) + ", not " + text;
             return std::nullopt;
         }
         return parameter.convertTo0to1 (range.snapToLegalValue (value));

@@ -23,7 +23,7 @@ juce::Result readMidiFile (const juce::File& file, MidiFileContent& content)
 
     juce::FileInputStream stream (file);
     juce::MidiFile midiFile;
-    if (! stream.openedOk() || ! midiFile.readFrom (stream, true))
+    if (!stream.openedOk() || !midiFile.readFrom (stream, true))
         return failure;
 
     if (midiFile.getTimeFormat() != 0)
@@ -39,7 +39,7 @@ juce::Result readMidiFile (const juce::File& file, MidiFileContent& content)
             if (message.getRawDataSize() < 1)
                 continue;
 
-            if (! content.bpm.has_value() && message.isTempoMetaEvent())
+            if (!content.bpm.has_value() && message.isTempoMetaEvent())
             {
                 const auto secondsPerQuarter = message.getTempoSecondsPerQuarterNote();
                 if (secondsPerQuarter > 0.0)
@@ -49,7 +49,7 @@ juce::Result readMidiFile (const juce::File& file, MidiFileContent& content)
             if (bytes[0] == 0xff || bytes[0] == 0xf0)
                 continue;
 
-            content.events.push_back ({ message.getTimeStamp(), message });
+            content.events.push_back ({message.getTimeStamp(), message});
             content.eventsEnd = juce::jmax (content.eventsEnd, message.getTimeStamp());
         }
     }
@@ -64,7 +64,7 @@ juce::Result writeWavFile (const juce::File& file, const juce::AudioBuffer<float
 
     {
         auto stream = std::make_unique<juce::FileOutputStream> (temporary.getFile(), streamBufferSize);
-        if (! stream->openedOk())
+        if (!stream->openedOk())
             return cannotWrite (file);
 
         auto* rawStream = stream.get();
@@ -74,7 +74,7 @@ juce::Result writeWavFile (const juce::File& file, const juce::AudioBuffer<float
             return cannotWrite (file);
         stream.release();
 
-        if (! writer->writeFromAudioSampleBuffer (buffer, 0, numSamples) || ! writer->flush())
+        if (!writer->writeFromAudioSampleBuffer (buffer, 0, numSamples) || !writer->flush())
             return cannotWrite (file);
         rawStream->flush();
         if (rawStream->getStatus().failed())
@@ -82,7 +82,7 @@ juce::Result writeWavFile (const juce::File& file, const juce::AudioBuffer<float
     }
 
     const auto dataBytes = static_cast<juce::int64> (numSamples) * numChannels * (bits / 8);
-    if (temporary.getFile().getSize() < dataBytes || ! temporary.overwriteTargetFileWithTemporary())
+    if (temporary.getFile().getSize() < dataBytes || !temporary.overwriteTargetFileWithTemporary())
         return cannotWrite (file);
     return juce::Result::ok();
 }
@@ -93,7 +93,8 @@ juce::Result writeMidiFile (const juce::File& file, const std::vector<TimedMidiE
     sequence.addEvent (juce::MidiMessage::tempoMetaEvent (juce::roundToInt (60000000.0 / bpm)), 0.0);
     sequence.addEvent (juce::MidiMessage::timeSignatureMetaEvent (4, 4), 0.0);
     for (const auto& event : events)
-        sequence.addEvent (juce::MidiMessage (event.message, bpm * event.seconds / 60.0 * ticksPerQuarterNote));
+        sequence.addEvent (
+            juce::MidiMessage (event.message, bpm * event.seconds / 60.0 * ticksPerQuarterNote));
     sequence.updateMatchedPairs();
 
     juce::MidiFile midiFile;
@@ -104,14 +105,14 @@ juce::Result writeMidiFile (const juce::File& file, const std::vector<TimedMidiE
     juce::TemporaryFile temporary (file, juce::TemporaryFile::useHiddenFile);
     {
         juce::FileOutputStream stream (temporary.getFile(), streamBufferSize);
-        if (! stream.openedOk() || ! midiFile.writeTo (stream, 1))
+        if (!stream.openedOk() || !midiFile.writeTo (stream, 1))
             return cannotWrite (file);
         stream.flush();
         if (stream.getStatus().failed())
             return cannotWrite (file);
     }
 
-    if (! temporary.overwriteTargetFileWithTemporary())
+    if (!temporary.overwriteTargetFileWithTemporary())
         return cannotWrite (file);
     return juce::Result::ok();
 }

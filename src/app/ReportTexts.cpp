@@ -16,7 +16,7 @@ juce::String channelsText (int count)
 
 juce::String decibelText (double levelDb)
 {
-    if (! std::isfinite (levelDb))
+    if (!std::isfinite (levelDb))
         return "-inf dBFS";
     return fixedNumberText (levelDb, 1) + " dBFS";
 }
@@ -41,7 +41,7 @@ juce::String fixedNumberText (double value, int decimals)
 bool isNumber (const juce::String& text)
 {
     const auto trimmed = text.trim();
-    return trimmed.isNotEmpty() && trimmed.containsOnly ("0123456789.-+eE")
-           && trimmed.containsAnyOf ("0123456789");
+    return trimmed.isNotEmpty() && trimmed.containsOnly ("0123456789.-+eE") &&
+           trimmed.containsAnyOf ("0123456789");
 }
 } // namespace qs::cli

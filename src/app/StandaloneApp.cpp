@@ -55,13 +55,13 @@ void StandaloneApp::initialise (const juce::String&)
 
     auto outputSink = makeSink (openConsoleStream (platform::standardOutputId));
     auto errorSink = makeSink (openConsoleStream (platform::standardErrorId));
-    const auto programName =
-        programNameFromPath (juce::File::getSpecialLocation (juce::File::currentExecutableFile).getFullPathName());
+    const auto programName = programNameFromPath (
+        juce::File::getSpecialLocation (juce::File::currentExecutableFile).getFullPathName());
 
-    command = std::make_unique<Command> (std::move (arguments), createStandaloneProcessor, programName, versionText,
-                                         std::move (outputSink), std::move (errorSink));
+    command = std::make_unique<Command> (std::move (arguments), createStandaloneProcessor, programName,
+                                         versionText, std::move (outputSink), std::move (errorSink));
 
-    if (! command->parseArguments())
+    if (!command->parseArguments())
     {
         finish (2);
         return;
@@ -88,10 +88,9 @@ void StandaloneApp::initialise (const juce::String&)
 
 std::unique_ptr<juce::StandalonePluginHolder> StandaloneApp::createPluginHolder()
 {
-    return std::make_unique<juce::StandalonePluginHolder> (applicationProperties.getUserSettings(), false,
-                                                           juce::String(), nullptr,
-                                                           juce::Array<juce::StandalonePluginHolder::PluginInOuts>(),
-                                                           false);
+    return std::make_unique<juce::StandalonePluginHolder> (
+        applicationProperties.getUserSettings(), false, juce::String(), nullptr,
+        juce::Array<juce::StandalonePluginHolder::PluginInOuts>(), false);
 }
 
 void StandaloneApp::finish (int exitCode)

@@ -7,7 +7,7 @@ WindowsStream::WindowsStream (int standardHandleId)
     platform::ignoreBrokenPipes();
 
     handle = platform::getStandardHandle (standardHandleId);
-    if (! platform::isUsableHandle (handle))
+    if (!platform::isUsableHandle (handle))
     {
         handle = platform::openParentConsoleOutput();
         ownsHandle = platform::isUsableHandle (handle);
@@ -23,7 +23,7 @@ WindowsStream::~WindowsStream()
 
 void WindowsStream::write (const juce::String& text) const
 {
-    if (! platform::isUsableHandle (handle))
+    if (!platform::isUsableHandle (handle))
         return;
 
     const auto utf8 = text.toUTF8();

@@ -7,7 +7,5 @@ NativeWindow findDialogOfAnotherThread()
     return nullptr;
 }
 
-void bringWindowToFront (NativeWindow)
-{
-}
+void bringWindowToFront (NativeWindow) {}
 } // namespace qs::platform

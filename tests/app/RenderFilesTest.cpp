@@ -11,7 +11,7 @@ TEST (RenderFiles, WavKeepsRateChannelsAndSamples)
         for (int i = 0; i < 1000; ++i)
             samples.setSample (c, i, 0.25f * static_cast<float> (c + 1) * ((i % 2) == 0 ? 1.0f : -1.0f));
 
-    for (const auto bits : { 16, 24, 32 })
+    for (const auto bits : {16, 24, 32})
     {
         const auto file = folder.file ("deep/er/x.wav");
         ASSERT_TRUE (qs::cli::writeWavFile (file, samples, 800, 44100.0, 3, bits).wasOk());

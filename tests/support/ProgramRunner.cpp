@@ -30,8 +30,8 @@ std::string readWhole (const std::filesystem::path& path)
 
 ProgramResult runProgram (const ProgramRun& run)
 {
-    const auto folder = std::filesystem::temp_directory_path()
-                        / ("tormivex2-run-" + std::to_string (getpid()) + "-" + std::to_string (rand()));
+    const auto folder = std::filesystem::temp_directory_path() /
+                        ("tormivex2-run-" + std::to_string (getpid()) + "-" + std::to_string (rand()));
     std::filesystem::create_directories (folder);
     const auto outPath = folder / "out.txt";
     const auto errPath = folder / "err.txt";
@@ -41,7 +41,7 @@ ProgramResult runProgram (const ProgramRun& run)
         if (std::strncmp (*e, "DISPLAY=", 8) != 0)
             environment.emplace_back (*e);
 
-    int closedPipe[2] = { -1, -1 };
+    int closedPipe[2] = {-1, -1};
     if (run.stdoutToClosedPipe)
     {
         if (pipe (closedPipe) != 0)
@@ -52,7 +52,7 @@ ProgramResult runProgram (const ProgramRun& run)
     const auto pid = fork();
     if (pid == 0)
     {
-        if (! run.workingDirectory.empty() && chdir (run.workingDirectory.c_str()) != 0)
+        if (!run.workingDirectory.empty() && chdir (run.workingDirectory.c_str()) != 0)
             _exit (127);
 
         if (run.stdoutToClosedPipe)
@@ -121,6 +121,6 @@ ProgramResult runProgram (const ProgramRun& run)
 
 ProgramResult runProgram (const std::vector<std::string>& arguments)
 {
-    return runProgram (ProgramRun { arguments, {}, false });
+    return runProgram (ProgramRun{arguments, {}, false});
 }
 } // namespace qs::test

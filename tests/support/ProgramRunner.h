@@ -16,7 +16,7 @@ struct ProgramResult
 struct ProgramRun
 {
     std::vector<std::string> arguments;
-    std::string workingDirectory;   // empty: the test's own
+    std::string workingDirectory;    // empty: the test's own
     bool stdoutToClosedPipe = false; // the reader is gone before the program writes
     int timeoutMs = 0;               // above 0: a program still running then is killed
 };

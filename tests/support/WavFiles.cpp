@@ -6,7 +6,7 @@ bool writeWav (const juce::File& file, const juce::AudioBuffer<float>& samples, 
 {
     file.deleteFile();
     auto stream = std::make_unique<juce::FileOutputStream> (file);
-    if (! stream->openedOk())
+    if (!stream->openedOk())
         return false;
     std::unique_ptr<juce::AudioFormatWriter> writer (juce::WavAudioFormat().createWriterFor (
         stream.get(), sampleRate, static_cast<unsigned int> (samples.getNumChannels()), bits, {}, 0));
@@ -20,14 +20,17 @@ WavContent readWav (const juce::File& file)
 {
     WavContent content;
     juce::WavAudioFormat format;
-    std::unique_ptr<juce::AudioFormatReader> reader (format.createReaderFor (new juce::FileInputStream (file), true));
+    std::unique_ptr<juce::AudioFormatReader> reader (
+        format.createReaderFor (new juce::FileInputStream (file), true));
     if (reader == nullptr)
         return content;
     content.sampleRate = reader->sampleRate;
     content.bitsPerSample = static_cast<int> (reader->bitsPerSample);
     content.isFloat = reader->usesFloatingPointData;
-    content.samples.setSize (static_cast<int> (reader->numChannels), static_cast<int> (reader->lengthInSamples));
-    content.ok = reader->read (&content.samples, 0, static_cast<int> (reader->lengthInSamples), 0, true, true);
+    content.samples.setSize (static_cast<int> (reader->numChannels),
+                             static_cast<int> (reader->lengthInSamples));
+    content.ok =
+        reader->read (&content.samples, 0, static_cast<int> (reader->lengthInSamples), 0, true, true);
     return content;
 }
 

@@ -13,7 +13,8 @@ struct WavContent
     bool isFloat = false;
 };
 
-bool writeWav (const juce::File& file, const juce::AudioBuffer<float>& samples, double sampleRate, int bits = 24);
+bool writeWav (const juce::File& file, const juce::AudioBuffer<float>& samples, double sampleRate,
+               int bits = 24);
 WavContent readWav (const juce::File& file);
 
 // A folder of its own for one test, removed afterwards.

@@ -1,21 +1,12 @@
 #include "dsp/dynamics_eq/EffectBase.h"
 
+#include "processor/SampleGuards.h"
+
 #include <algorithm>
 #include <cmath>
-#include <cstring>
 
 namespace qs::dsp
 {
-namespace
-{
-bool isNonFinite (float value) noexcept
-{
-    std::uint32_t bits;
-    std::memcpy (&bits, &value, sizeof bits);
-    return (bits & 0x7f800000u) == 0x7f800000u;
-}
-} // namespace
-
 EffectBase::EffectBase (juce::String defaultPrefix) : prefix (std::move (defaultPrefix)) {}
 
 EffectBase::~EffectBase() { detachFromState(); }

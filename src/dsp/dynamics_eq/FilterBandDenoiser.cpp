@@ -141,6 +141,21 @@ void FilterBandDenoiser::process (float* left, float* right, int numSamples)
         processLearning (left, right, numSamples);
     else
         processDenoising (left, right, numSamples);
+
+    // Decaying split and detector states are flushed before they turn subnormal.
+    auto flush = [] (auto& states)
+    {
+        for (auto& v : states)
+            if (std::abs (v) <= 1.0e-15f)
+                v = 0.0f;
+    };
+    for (auto& c : channels)
+    {
+        flush (c.ic1);
+        flush (c.ic2);
+        flush (c.s1);
+        flush (c.s2);
+    }
 }
 
 void FilterBandDenoiser::processLearning (float* left, float* right, int numSamples)
