@@ -152,3 +152,14 @@ TEST (DefaultRandomization, ExcludedParameterWithARuleDrawsInsideItOnceAllowed)
         EXPECT_LE (v, 0);
     }
 }
+
+TEST (DefaultRandomization, ManagerFilledAsTheProcessorFillsItExcludesMixButNotReverbMix)
+{
+    qsRandomizationManager manager;
+    manager.resetFlagsToDefaults (qs::core::getDefaultExcludedIds(), {});
+    qs::core::applyDefaultRandomizationRules (manager);
+
+    EXPECT_EQ (manager.getFlags ("mix"), (qs::core::RandomizationFlags { false, false }));
+    EXPECT_EQ (manager.getFlags ("reverbMix"), (qs::core::RandomizationFlags { true, true }));
+    EXPECT_EQ (manager.getFlags ("testPlayerEnabled"), (qs::core::RandomizationFlags { false, false }));
+}
