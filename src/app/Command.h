@@ -1,0 +1,125 @@
+#pragma once
+
+#include "app/RenderFiles.h"
+#include "app/WindowsStream.h"
+
+#include <juce_audio_processors/juce_audio_processors.h>
+
+#include <functional>
+#include <memory>
+#include <optional>
+#include <vector>
+
+namespace qs::cli
+{
+using ProcessorFactory = std::function<std::unique_ptr<juce::AudioProcessor>()>;
+
+// The one command-line job of a process started with "--cli": its options, the render's play
+// head, the processor of the current run and the automation lanes.
+class Command
+{
+public:
+    struct Options
+    {
+        juce::String command = "help";
+        bool json = false;
+        std::optional<juce::File> preset;
+        juce::StringArray sets;
+        std::optional<juce::uint32> seed;
+        bool init = false;
+        std::optional<float> randomiseAmount;
+        int randomiseScope = 1; // 0 values, 1 all, 2 modulation
+        int count = 1;
+        int runIndex = 0;
+        juce::String filter;
+        std::optional<juce::File> out;
+        std::optional<juce::File> savePreset;
+        std::optional<juce::File> midiIn;
+        std::optional<juce::File> midiOut;
+        std::optional<juce::File> inputAudio;
+        std::vector<int> notes;
+        int velocity = 100;
+        double hold = 1.0;
+        std::optional<double> seconds;
+        double tail = 2.0;
+        std::optional<double> sampleRate;
+        int blockSize = 512;
+        std::optional<double> bpm;
+        int bits = 24;
+        bool stopped = false;
+        juce::StringArray automations;
+        bool rndScopeGiven = false;
+    };
+
+    class TransportPlayHead : public juce::AudioPlayHead
+    {
+    public:
+        juce::Optional<PositionInfo> getPosition() const override;
+
+        double bpm = 120.0;
+        double sampleRate = 48000.0;
+        bool playing = true;
+        juce::int64 position = 0;
+    };
+
+    struct AutomationPoint
+    {
+        double seconds = 0.0;
+        float value = 0.0f;
+    };
+
+    struct AutomationLane
+    {
+        juce::RangedAudioParameter* parameter = nullptr;
+        std::vector<AutomationPoint> points;
+        float lastValue = -1.0f;
+    };
+
+    Command (juce::StringArray arguments, ProcessorFactory factory, juce::String programName,
+             juce::String version, TextSink outputSink, TextSink errorSink);
+    ~Command();
+
+    bool parseArguments();
+    void printUsage() const;
+    int fail (const juce::String& message) const;
+    int failUsage (const juce::String& message) const;
+    void releaseProcessor();
+
+    int prepareRun();
+    int runInfo();
+    int runParams();
+    int runRender();
+    int runSave();
+
+    juce::File numberedPath (const juce::File& path) const;
+    void printJson (const juce::var& value) const;
+
+    Options& getOptions() { return *options; }
+    const Options& getOptions() const { return *options; }
+    juce::AudioProcessor* getProcessor() const { return processor.get(); }
+
+private:
+    class ArgumentReader;
+
+    int initOrRandomize (double sampleRate, juce::MemoryBlock& presetData);
+    int applyPresetAndSeed (juce::AudioProcessor& target, const juce::MemoryBlock& presetData);
+    bool applySet (const juce::String& text);
+    bool parseAutomation (const juce::String& text);
+    juce::RangedAudioParameter* findParameter (const juce::String& identifier);
+    int failUnavailable (const juce::String& what) const;
+
+    juce::StringArray arguments;
+    ProcessorFactory processorFactory;
+    juce::String programName;
+    juce::String version;
+    TextSink outputSink;
+    TextSink errorSink;
+    std::unique_ptr<Options> options;
+    std::unique_ptr<TransportPlayHead> playHead;
+    std::unique_ptr<juce::AudioProcessor> processor;
+    std::vector<AutomationLane> automationLanes;
+    bool seedNotePrinted = false;
+
+    JUCE_DECLARE_NON_COPYABLE (Command)
+};
+} // namespace qs::cli

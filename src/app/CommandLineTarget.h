@@ -1,0 +1,28 @@
+#pragma once
+
+#include <juce_audio_processors/juce_audio_processors.h>
+
+namespace qs
+{
+class qsRandomizationControlStrip;
+}
+
+namespace qs::cli
+{
+// What the command-line job asks of a processor; it finds this side by a dynamic cast.
+class CommandLineTarget
+{
+public:
+    virtual ~CommandLineTarget() = default;
+
+    virtual bool loadPresetData (const void* data, int size) = 0;
+    virtual bool savePresetData (juce::MemoryBlock& destination) = 0;
+    virtual juce::String getPresetExtension() = 0;
+    virtual bool setRandomSeed (juce::uint32) { return false; }
+    virtual bool setRandomSeed64 (juce::uint64) { return false; }
+    virtual void parametersChanged() {}
+    virtual qs::qsRandomizationControlStrip* getRandomizationStrip (juce::AudioProcessorEditor*) { return nullptr; }
+    virtual juce::StringArray getPageNames() { return {}; }
+    virtual bool showPage (juce::AudioProcessorEditor*, const juce::String&) { return false; }
+};
+} // namespace qs::cli

@@ -1,0 +1,142 @@
+#include "app/Command.h"
+
+#include "app/CommandLineTarget.h"
+#include "app/ParameterFacts.h"
+#include "app/ReportTexts.h"
+
+namespace qs::cli
+{
+int Command::runInfo()
+{
+    auto& proc = *processor;
+    auto* target = dynamic_cast<CommandLineTarget*> (&proc);
+    const auto inputs = mainBusChannelCount (proc, true);
+    const auto outputs = mainBusChannelCount (proc, false);
+    const auto numParameters = proc.getParameters().size();
+    const auto extension = target != nullptr ? target->getPresetExtension() : juce::String();
+    const auto pages = target != nullptr ? target->getPageNames() : juce::StringArray();
+
+    if (options->json)
+    {
+        auto* info = new juce::DynamicObject();
+        info->setProperty ("name", proc.getName());
+        info->setProperty ("version", version);
+        info->setProperty ("acceptsMidi", proc.acceptsMidi());
+        info->setProperty ("producesMidi", proc.producesMidi());
+        info->setProperty ("isMidiEffect", proc.isMidiEffect());
+        info->setProperty ("inputChannels", inputs);
+        info->setProperty ("outputChannels", outputs);
+        info->setProperty ("parameters", numParameters);
+        info->setProperty ("presetExtension", extension);
+        juce::Array<juce::var> pageList;
+        for (const auto& page : pages)
+            pageList.add (page);
+        info->setProperty ("pages", pageList);
+        outputSink (juce::JSON::toString (juce::var (info), false, 15) + "\n");
+        return 0;
+    }
+
+    juce::String text;
+    text << proc.getName() << " " << version << "\n";
+    text << "  audio:       " << (inputs == 0 ? juce::String ("no input") : channelsText (inputs) + " in")
+         << ", " << (outputs == 0 ? juce::String ("no output") : channelsText (outputs) + " out") << "\n";
+    text << "  MIDI:        " << (proc.acceptsMidi() ? "in" : "no input") << ", "
+         << (proc.producesMidi() ? "out" : "no output") << (proc.isMidiEffect() ? " (a MIDI effect)" : "")
+         << "\n";
+    text << "  parameters:  " << numParameters << "\n";
+    text << "  presets:     " << (extension.isEmpty() ? juce::String ("not available") : "*." + extension)
+         << "\n";
+    if (!pages.isEmpty())
+        text << "  pages:       " << pages.joinIntoString (", ") << "\n";
+    outputSink (text);
+    return 0;
+}
+
+int Command::runParams()
+{
+    auto& proc = *processor;
+    const auto filter = options->filter;
+    juce::String text;
+    juce::Array<juce::var> list;
+    int listed = 0;
+
+    for (auto* p : proc.getParameters())
+    {
+        auto* parameter = dynamic_cast<juce::RangedAudioParameter*> (p);
+        if (parameter == nullptr)
+            continue;
+
+        const auto id = parameter->getParameterID();
+        const auto name = parameter->getName (256);
+        const auto group = parameterGroupPath (proc, *parameter);
+        if (filter.isNotEmpty() && !id.containsIgnoreCase (filter) && !name.containsIgnoreCase (filter) &&
+            !group.containsIgnoreCase (filter))
+            continue;
+
+        const auto& range = parameter->getNormalisableRange();
+        const auto type = parameterTypeName (*parameter);
+        const auto defaultValue = parameterValueInUnits (*parameter, parameter->getDefaultValue());
+        const auto value = parameterValueInUnits (*parameter, parameter->getValue());
+        const auto valueText = parameter->getCurrentValueAsText();
+        const auto unit = parameter->getLabel();
+        const auto* choice = dynamic_cast<juce::AudioParameterChoice*> (parameter);
+        ++listed;
+
+        if (options->json)
+        {
+            auto* entry = new juce::DynamicObject();
+            entry->setProperty ("id", id);
+            entry->setProperty ("name", name);
+            entry->setProperty ("group", group);
+            entry->setProperty ("type", type);
+            entry->setProperty ("min", static_cast<double> (range.start));
+            entry->setProperty ("max", static_cast<double> (range.end));
+            entry->setProperty ("default", defaultValue);
+            entry->setProperty ("value", value);
+            entry->setProperty ("text", valueText);
+            entry->setProperty ("unit", unit);
+            if (range.interval > 0.0f)
+                entry->setProperty ("step", static_cast<double> (range.interval));
+            if (!juce::approximatelyEqual (range.skew, 1.0f))
+                entry->setProperty ("skew", static_cast<double> (range.skew));
+            if (choice != nullptr)
+            {
+                juce::Array<juce::var> choices;
+                for (const auto& c : choice->choices)
+                    choices.add (c);
+                entry->setProperty ("choices", choices);
+            }
+            entry->setProperty ("automatable", parameter->isAutomatable());
+            list.add (juce::var (entry));
+            continue;
+        }
+
+        text << id << "  \"" << name << "\"  " << type << " " << plainNumberText (range.start) << " .. "
+             << plainNumberText (range.end);
+        if (unit.isNotEmpty())
+            text << " " << unit;
+        text << "  default " << plainNumberText (defaultValue) << "  = " << plainNumberText (value) << " ("
+             << valueText << ")";
+        if (choice != nullptr)
+            text << "  {" << choice->choices.joinIntoString (", ") << "}";
+        if (group.isNotEmpty())
+            text << "  [" << group << "]";
+        text << "\n";
+    }
+
+    if (options->json)
+    {
+        outputSink (juce::JSON::toString (juce::var (list), false, 15) + "\n");
+        return 0;
+    }
+    text << listed << " parameters\n";
+    outputSink (text);
+    return 0;
+}
+
+int Command::runSave()
+{
+    // A preset holds the processor's whole sound, which this version cannot write yet.
+    return failUnavailable ("save");
+}
+} // namespace qs::cli

@@ -1,0 +1,258 @@
+#include "app/Command.h"
+
+#include "app/CommandLineTarget.h"
+#include "app/ParameterFacts.h"
+#include "app/ReportTexts.h"
+
+#include <juce_audio_formats/juce_audio_formats.h>
+
+#include <algorithm>
+
+namespace qs::cli
+{
+namespace
+{
+juce::String quoted (const juce::String& text)
+{
+    return "\"" + text + "\"";
+}
+
+juce::String unquoted (juce::String text)
+{
+    if (text.startsWithChar ('"') || text.startsWithChar ('\''))
+    {
+        text = text.substring (1);
+        if (text.endsWithChar ('"') || text.endsWithChar ('\''))
+            text = text.dropLastCharacters (1);
+    }
+    return text;
+}
+
+struct IdAndValue
+{
+    bool hasEquals = false;
+    juce::String identifier;
+    juce::String value;
+};
+
+IdAndValue splitAtEquals (const juce::String& text)
+{
+    const auto equals = text.indexOfChar ('=');
+    if (equals < 0)
+        return {false, text.trim(), {}};
+    return {true, text.substring (0, equals).trim(), unquoted (text.substring (equals + 1).trim())};
+}
+} // namespace
+
+int Command::prepareRun()
+{
+    auto& o = *options;
+    double sampleRate = o.sampleRate.value_or (48000.0);
+
+    if (o.command == "render" && o.inputAudio.has_value())
+    {
+        juce::AudioFormatManager formats;
+        formats.registerBasicFormats();
+        std::unique_ptr<juce::AudioFormatReader> reader (formats.createReaderFor (*o.inputAudio));
+        if (reader == nullptr || !(reader->sampleRate > 0.0))
+            return fail ("cannot read the audio file " + o.inputAudio->getFullPathName());
+
+        if (o.sampleRate.has_value() && !juce::approximatelyEqual (*o.sampleRate, reader->sampleRate))
+            return fail ("--rate " + plainNumberText (*o.sampleRate) + " differs from the input's " +
+                         plainNumberText (reader->sampleRate) + " Hz; resample the input first");
+        sampleRate = reader->sampleRate;
+    }
+
+    juce::MemoryBlock presetData;
+    if (o.preset.has_value())
+        return failUnavailable ("--preset");
+
+    if (o.init || o.randomiseAmount.has_value() || o.rndScopeGiven)
+    {
+        if (const auto result = initOrRandomize (sampleRate, presetData); result != 0)
+            return result;
+    }
+
+    releaseProcessor();
+    processor = processorFactory();
+    if (processor == nullptr)
+        return fail ("the plugin could not be created");
+
+    if (const auto result = applyPresetAndSeed (*processor, presetData); result != 0)
+        return result;
+
+    for (const auto& set : o.sets)
+        if (!applySet (set))
+            return 2;
+    if (!o.sets.isEmpty())
+        if (auto* target = dynamic_cast<CommandLineTarget*> (processor.get()))
+            target->parametersChanged();
+
+    automationLanes.clear();
+    for (const auto& automation : o.automations)
+        if (!parseAutomation (automation))
+            return 2;
+
+    if (o.command == "render")
+    {
+        playHead->sampleRate = sampleRate;
+        playHead->playing = !o.stopped;
+        playHead->bpm = o.bpm.value_or (120.0);
+        playHead->position = 0;
+        processor->setPlayHead (playHead.get());
+        o.sampleRate = sampleRate;
+        processor->setRateAndBufferSizeDetails (sampleRate, o.blockSize);
+        processor->prepareToPlay (sampleRate, o.blockSize);
+    }
+    return 0;
+}
+
+int Command::initOrRandomize (double, juce::MemoryBlock&)
+{
+    // Initialising and randomising go through the editor's randomisation strip, which this
+    // version does not have yet.
+    const auto& o = *options;
+    if (o.init)
+        return failUnavailable ("--init");
+    if (o.randomiseAmount.has_value())
+        return failUnavailable ("--rnd");
+    return failUnavailable ("--rnd-scope");
+}
+
+int Command::applyPresetAndSeed (juce::AudioProcessor& target, const juce::MemoryBlock& presetData)
+{
+    target.setNonRealtime (true);
+
+    auto* commandLineTarget = dynamic_cast<CommandLineTarget*> (&target);
+    if (options->seed.has_value())
+    {
+        const auto seeded = commandLineTarget != nullptr && commandLineTarget->setRandomSeed (*options->seed);
+        if (!seeded && !seedNotePrinted)
+        {
+            errorSink ("note: this plugin has no random seed of its own; --seed changes nothing\n");
+            seedNotePrinted = true;
+        }
+    }
+
+    if (presetData.isEmpty())
+        return 0;
+    if (commandLineTarget == nullptr)
+        return fail ("this plugin cannot load a preset from the command line");
+    if (!commandLineTarget->loadPresetData (presetData.getData(), static_cast<int> (presetData.getSize())))
+        return fail (
+            (options->preset.has_value() ? options->preset->getFullPathName() : juce::String ("the sound")) +
+            " is not a preset of " + target.getName());
+    return 0;
+}
+
+bool Command::applySet (const juce::String& text)
+{
+    const auto parts = splitAtEquals (text);
+    if (!parts.hasEquals || parts.identifier.isEmpty())
+    {
+        failUsage ("--set takes ID=VALUE, not " + quoted (text));
+        return false;
+    }
+
+    auto* parameter = findParameter (parts.identifier);
+    if (parameter == nullptr)
+        return false;
+
+    juce::String error;
+    const auto value = parseParameterValue (*parameter, parts.value, parts.identifier, error);
+    if (!value.has_value())
+    {
+        failUsage (error);
+        return false;
+    }
+    parameter->setValueNotifyingHost (*value);
+    return true;
+}
+
+juce::RangedAudioParameter* Command::findParameter (const juce::String& identifier)
+{
+    juce::Array<juce::RangedAudioParameter*> ranged;
+    for (auto* parameter : processor->getParameters())
+        if (auto* r = dynamic_cast<juce::RangedAudioParameter*> (parameter))
+            ranged.add (r);
+
+    for (auto* parameter : ranged)
+        if (parameter->getParameterID() == identifier)
+            return parameter;
+
+    juce::StringArray candidates;
+    const auto asked = identifier.toLowerCase();
+    for (auto* parameter : ranged)
+    {
+        const auto id = parameter->getParameterID().toLowerCase();
+        if (id.contains (asked) || asked.contains (id))
+            candidates.add (parameter->getParameterID());
+        if (candidates.size() == 8)
+            break;
+    }
+
+    juce::String message = "no parameter " + quoted (identifier);
+    if (!candidates.isEmpty())
+        message << " (did you mean " << candidates.joinIntoString (", ") << "?)";
+    message << "; `params` lists them";
+    failUsage (message);
+    return nullptr;
+}
+
+bool Command::parseAutomation (const juce::String& text)
+{
+    const auto parts = splitAtEquals (text);
+    if (!parts.hasEquals || parts.identifier.isEmpty() || parts.value.isEmpty())
+    {
+        failUsage ("--automate takes ID=SECONDS:VALUE,SECONDS:VALUE..., not " + quoted (text));
+        return false;
+    }
+
+    auto* parameter = findParameter (parts.identifier);
+    if (parameter == nullptr)
+        return false;
+
+    for (const auto& lane : automationLanes)
+    {
+        if (lane.parameter == parameter)
+        {
+            failUsage ("--automate " + parts.identifier + " is given twice; put all its points in one");
+            return false;
+        }
+    }
+
+    juce::StringArray pieces;
+    pieces.addTokens (parts.value, ",", "\"");
+
+    AutomationLane lane;
+    lane.parameter = parameter;
+    const auto name = "--automate " + parts.identifier;
+    for (const auto& rawPiece : pieces)
+    {
+        const auto piece = rawPiece.trim();
+        const auto colon = piece.indexOfChar (':');
+        const auto timeText = colon < 0 ? juce::String() : piece.substring (0, colon).trim();
+        if (colon < 0 || !isNumber (timeText) || timeText.getDoubleValue() < 0.0)
+        {
+            failUsage (name + ": " + quoted (piece) + " is not SECONDS:VALUE");
+            return false;
+        }
+
+        juce::String error;
+        const auto value =
+            parseParameterValue (*parameter, unquoted (piece.substring (colon + 1).trim()), name, error);
+        if (!value.has_value())
+        {
+            failUsage (error);
+            return false;
+        }
+        lane.points.push_back ({timeText.getDoubleValue(), *value});
+    }
+
+    std::stable_sort (lane.points.begin(), lane.points.end(),
+                      [] (const AutomationPoint& a, const AutomationPoint& b)
+                      { return a.seconds < b.seconds; });
+    automationLanes.push_back (std::move (lane));
+    return true;
+}
+} // namespace qs::cli

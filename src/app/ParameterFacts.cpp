@@ -1,0 +1,130 @@
+#include "app/ParameterFacts.h"
+
+#include "app/ReportTexts.h"
+
+namespace qs::cli
+{
+namespace
+{
+juce::String quoted (const juce::String& text)
+{
+    return "\"" + text + "\"";
+}
+
+// The chain of groups from the top group (excluded) down to the one that holds the parameter.
+bool findGroupChain (const juce::AudioProcessorParameterGroup& group,
+                     const juce::AudioProcessorParameter& parameter,
+                     juce::Array<const juce::AudioProcessorParameterGroup*>& chain)
+{
+    for (const auto* node : group)
+    {
+        if (node->getParameter() == &parameter)
+            return true;
+
+        if (const auto* child = node->getGroup())
+        {
+            chain.add (child);
+            if (findGroupChain (*child, parameter, chain))
+                return true;
+            chain.removeLast();
+        }
+    }
+    return false;
+}
+} // namespace
+
+juce::String parameterTypeName (const juce::RangedAudioParameter& parameter)
+{
+    if (dynamic_cast<const juce::AudioParameterChoice*> (&parameter) != nullptr)
+        return "choice";
+    if (dynamic_cast<const juce::AudioParameterBool*> (&parameter) != nullptr)
+        return "bool";
+    if (dynamic_cast<const juce::AudioParameterInt*> (&parameter) != nullptr)
+        return "int";
+    return "float";
+}
+
+juce::String parameterGroupPath (const juce::AudioProcessor& processor,
+                                 const juce::AudioProcessorParameter& parameter)
+{
+    juce::Array<const juce::AudioProcessorParameterGroup*> chain;
+    if (!findGroupChain (processor.getParameterTree(), parameter, chain))
+        return {};
+
+    juce::StringArray names;
+    for (const auto* group : chain)
+        if (group->getName().isNotEmpty())
+            names.add (group->getName());
+    return names.joinIntoString (" / ");
+}
+
+int mainBusChannelCount (const juce::AudioProcessor& processor, bool isInput)
+{
+    const auto* bus = processor.getBus (isInput, 0);
+    if (bus == nullptr || !bus->isEnabled())
+        return 0;
+    return bus->getNumberOfChannels();
+}
+
+std::vector<int> mainBusChannels (const juce::AudioProcessor& processor, bool isInput)
+{
+    std::vector<int> channels;
+    const auto* bus = processor.getBus (isInput, 0);
+    if (bus == nullptr || !bus->isEnabled())
+        return channels;
+
+    for (int i = 0; i < bus->getNumberOfChannels(); ++i)
+        channels.push_back (bus->getChannelIndexInProcessBlockBuffer (i));
+    return channels;
+}
+
+std::optional<float> parseParameterValue (const juce::RangedAudioParameter& parameter,
+                                          const juce::String& text, const juce::String& name,
+                                          juce::String& error)
+{
+    const auto* choice = dynamic_cast<const juce::AudioParameterChoice*> (&parameter);
+    if (choice != nullptr)
+    {
+        for (int i = 0; i < choice->choices.size(); ++i)
+            if (choice->choices[i].equalsIgnoreCase (text))
+                return parameter.convertTo0to1 (static_cast<float> (i));
+    }
+
+    const auto numeric = isNumber (text);
+    if (dynamic_cast<const juce::AudioParameterBool*> (&parameter) != nullptr && !numeric)
+    {
+        const auto lower = text.toLowerCase();
+        if (lower == "on" || lower == "true" || lower == "yes")
+            return 1.0f;
+        if (lower == "off" || lower == "false" || lower == "no")
+            return 0.0f;
+        error = name + " is on or off, not " + quoted (text);
+        return std::nullopt;
+    }
+
+    const auto& range = parameter.getNormalisableRange();
+    if (numeric)
+    {
+        const auto value = static_cast<float> (text.getDoubleValue());
+        if (!(value >= range.start && value <= range.end))
+        {
+            error = name + " goes from " + plainNumberText (range.start) + " to " +
+                    plainNumberText (range.end) + ", not " + text;
+            return std::nullopt;
+        }
+        return parameter.convertTo0to1 (range.snapToLegalValue (value));
+    }
+
+    error = name + " takes a number";
+    if (choice != nullptr)
+        error << " or one of: " << choice->choices.joinIntoString (", ");
+    error << ", not " << quoted (text);
+    return std::nullopt;
+}
+
+double parameterValueInUnits (const juce::RangedAudioParameter& parameter, float normalised)
+{
+    const auto& range = parameter.getNormalisableRange();
+    return range.snapToLegalValue (range.convertFrom0to1 (juce::jlimit (0.0f, 1.0f, normalised)));
+}
+} // namespace qs::cli

@@ -1,0 +1,32 @@
+#pragma once
+
+#include <juce_audio_basics/juce_audio_basics.h>
+
+#include <optional>
+#include <vector>
+
+namespace qs::cli
+{
+// One MIDI event of a render: its time from the start of the run and its bytes.
+struct TimedMidiEvent
+{
+    double seconds = 0.0;
+    juce::MidiMessage message;
+};
+
+struct MidiFileContent
+{
+    std::vector<TimedMidiEvent> events; // tracks concatenated in file order
+    std::optional<double> bpm;          // the first tempo event of the file
+    double eventsEnd = 0.0;
+};
+
+// Every failure's message is "cannot read the MIDI file " or "cannot write " and the path.
+juce::Result readMidiFile (const juce::File& file, MidiFileContent& content);
+
+// Writes beside the target first and moves the finished file over it, so that an existing file
+// is only replaced by a complete one.
+juce::Result writeWavFile (const juce::File& file, const juce::AudioBuffer<float>& buffer, int numSamples,
+                           double sampleRate, int numChannels, int bits);
+juce::Result writeMidiFile (const juce::File& file, const std::vector<TimedMidiEvent>& events, double bpm);
+} // namespace qs::cli

@@ -1,0 +1,18 @@
+#pragma once
+
+#include <juce_core/juce_core.h>
+
+namespace qs::cli
+{
+// Number and level texts of the command-line reports.
+juce::String channelsText (int count);
+juce::String decibelText (double levelDb);
+double gainToDecibels (double gain);
+
+// The framework's default text of a double: general form, at most six significant digits.
+juce::String plainNumberText (double value);
+juce::String fixedNumberText (double value, int decimals);
+
+// Trimmed, not empty, only "0123456789.-+eE" and at least one digit.
+bool isNumber (const juce::String& text);
+} // namespace qs::cli

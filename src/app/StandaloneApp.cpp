@@ -1,0 +1,183 @@
+#include "app/StandaloneApp.h"
+
+#include <juce_audio_plugin_client/utility/juce_CreatePluginFilter.h>
+
+namespace qs::cli
+{
+StandaloneApp::StandaloneApp() = default;
+
+StandaloneApp::~StandaloneApp()
+{
+    command.reset();
+    pluginHolder.reset();
+    mainWindow.reset();
+}
+
+juce::String programNameFromPath (const juce::String& path)
+{
+    const auto start = path.lastIndexOfChar ('/') + 1;
+    const auto dot = path.lastIndexOfChar ('.');
+    return dot > start ? path.substring (start, dot) : path.substring (start);
+}
+
+std::unique_ptr<juce::AudioProcessor> createStandaloneProcessor()
+{
+    auto processor = juce::createPluginFilterOfType (juce::AudioProcessor::wrapperType_Standalone);
+    juce::PluginHostType::jucePlugInClientCurrentWrapperType = juce::AudioProcessor::wrapperType_Undefined;
+    return processor;
+}
+
+void StandaloneApp::initialise (const juce::String&)
+{
+    const auto parameters = getCommandLineParameterArray();
+    const auto cliIndex = parameters.indexOf ("--cli");
+    if (cliIndex < 0)
+    {
+        if (juce::Desktop::getInstance().getDisplays().displays.isEmpty())
+        {
+            pluginHolder = createPluginHolder();
+            return;
+        }
+
+        // The framework's window makes its own holder from these same options.
+        mainWindow = std::make_unique<juce::StandaloneFilterWindow> (
+            getApplicationName(),
+            juce::LookAndFeel::getDefaultLookAndFeel().findColour (juce::ResizableWindow::backgroundColourId),
+            applicationProperties.getUserSettings(), false, juce::String(), nullptr,
+            juce::Array<juce::StandalonePluginHolder::PluginInOuts>(), false);
+        mainWindow->setVisible (true);
+        return;
+    }
+
+    juce::StringArray arguments;
+    for (int i = cliIndex + 1; i < parameters.size(); ++i)
+        arguments.add (parameters[i]);
+
+    auto outputSink = makeSink (openConsoleStream (platform::standardOutputId));
+    auto errorSink = makeSink (openConsoleStream (platform::standardErrorId));
+    const auto programName = programNameFromPath (
+        juce::File::getSpecialLocation (juce::File::currentExecutableFile).getFullPathName());
+
+    command = std::make_unique<Command> (std::move (arguments), createStandaloneProcessor, programName,
+                                         versionText, std::move (outputSink), std::move (errorSink));
+
+    if (!command->parseArguments())
+    {
+        finish (2);
+        return;
+    }
+    if (command->getOptions().command == "help")
+    {
+        command->printUsage();
+        finish (0);
+        return;
+    }
+    if (const auto result = command->prepareRun(); result != 0)
+    {
+        finish (result);
+        return;
+    }
+
+    juce::MessageManager::callAsync (
+        []
+        {
+            if (auto* app = dynamic_cast<StandaloneApp*> (juce::JUCEApplicationBase::getInstance()))
+                runCommands (*app);
+        });
+}
+
+std::unique_ptr<juce::StandalonePluginHolder> StandaloneApp::createPluginHolder()
+{
+    return std::make_unique<juce::StandalonePluginHolder> (
+        applicationProperties.getUserSettings(), false, juce::String(), nullptr,
+        juce::Array<juce::StandalonePluginHolder::PluginInOuts>(), false);
+}
+
+void StandaloneApp::finish (int exitCode)
+{
+    command.reset();
+    setApplicationReturnValue (exitCode);
+    quit();
+}
+
+void StandaloneApp::shutdown()
+{
+    command.reset();
+    pluginHolder.reset();
+    mainWindow.reset();
+    applicationProperties.saveIfNeeded();
+}
+
+void StandaloneApp::systemRequestedQuit()
+{
+    if (pluginHolder != nullptr)
+        pluginHolder->savePluginState();
+    if (mainWindow != nullptr && mainWindow->pluginHolder != nullptr)
+        mainWindow->pluginHolder->savePluginState();
+
+    if (juce::ModalComponentManager::getInstance()->cancelAllModalComponents())
+    {
+        juce::Timer::callAfterDelay (100,
+                                     []
+                                     {
+                                         if (auto* app = juce::JUCEApplicationBase::getInstance())
+                                             app->systemRequestedQuit();
+                                     });
+        return;
+    }
+    quit();
+}
+
+void runCommands (StandaloneApp& application)
+{
+    auto* command = application.getCommand();
+    if (command == nullptr)
+        return;
+
+    int result = 0;
+    const auto count = command->getOptions().count;
+    for (int i = 0; i < count && result == 0; ++i)
+    {
+        if (i > 0)
+        {
+            command->releaseProcessor();
+            command->getOptions().runIndex = i;
+            result = command->prepareRun();
+            if (result != 0)
+                break;
+        }
+
+        const auto& word = command->getOptions().command;
+        if (word == "info")
+            result = command->runInfo();
+        else if (word == "params")
+            result = command->runParams();
+        else if (word == "render")
+            result = command->runRender();
+        else if (word == "save")
+            result = command->runSave();
+        else
+            result = command->failUsage ("unknown command \"" + word + "\"");
+    }
+    application.finish (result);
+}
+} // namespace qs::cli
+
+juce::JUCEApplicationBase* juce_CreateApplication()
+{
+    auto* application = new qs::cli::StandaloneApp();
+
+    juce::PropertiesFile::Options options;
+    options.applicationName = "tormivex2";
+    options.filenameSuffix = ".settings";
+    options.folderName = "";
+    options.osxLibrarySubFolder = "Application Support";
+    options.commonToAllUsers = false;
+    options.ignoreCaseOfKeyNames = false;
+    options.doNotSave = false;
+    options.millisecondsBeforeSaving = 3000;
+    options.storageFormat = juce::PropertiesFile::storeAsXML;
+    options.processLock = nullptr;
+    application->getApplicationProperties().setStorageParameters (options);
+    return application;
+}

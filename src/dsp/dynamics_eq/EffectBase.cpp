@@ -1,0 +1,237 @@
+#include "dsp/dynamics_eq/EffectBase.h"
+
+#include "processor/SampleGuards.h"
+
+#include <algorithm>
+#include <cmath>
+
+namespace qs::dsp
+{
+EffectBase::EffectBase (juce::String defaultPrefix) : prefix (std::move (defaultPrefix)) {}
+
+EffectBase::~EffectBase() { detachFromState(); }
+
+int EffectBase::addEntry (Entry entry)
+{
+    entry.identifier = prefix + entry.suffix;
+    parameters.push_back (std::move (entry));
+    return (int) parameters.size() - 1;
+}
+
+int EffectBase::addContinuous (const juce::String& suffix, qs::core::SmoothedParameterValue& reader)
+{
+    Entry e { suffix, {}, Kind::continuous };
+    e.reader = &reader;
+    return addEntry (std::move (e));
+}
+
+int EffectBase::addSwitch (const juce::String& suffix, std::atomic<bool>& value)
+{
+    Entry e { suffix, {}, Kind::toggle };
+    e.toggle = &value;
+    return addEntry (std::move (e));
+}
+
+int EffectBase::addChoice (const juce::String& suffix, std::atomic<int>& value, int minValue, int maxValue)
+{
+    Entry e { suffix, {}, Kind::choice };
+    e.choice = &value;
+    e.minValue = minValue;
+    e.maxValue = maxValue;
+    return addEntry (std::move (e));
+}
+
+void EffectBase::setState (juce::AudioProcessorValueTreeState* newTree, const juce::String& newPrefix)
+{
+    if (tree != nullptr)
+        detachFromState();
+    tree = newTree;
+    prefix = newPrefix;
+    for (auto& entry : parameters)
+        entry.identifier = prefix + entry.suffix;
+    if (tree != nullptr)
+        attachToState();
+}
+
+void EffectBase::attachToState()
+{
+    if (tree == nullptr)
+        return;
+
+    for (const auto& entry : parameters)
+        tree->addParameterListener (entry.identifier, this);
+
+    for (int i = 0; i < (int) parameters.size(); ++i)
+    {
+        auto& entry = parameters[(size_t) i];
+        const auto* raw = tree->getRawParameterValue (entry.identifier);
+        if (raw == nullptr)
+            continue;
+        if (entry.kind == Kind::continuous)
+            entry.reader->attach (tree, entry.identifier);
+        store (i, raw->load());
+    }
+    stateAttached();
+}
+
+void EffectBase::detachFromState()
+{
+    if (tree == nullptr)
+        return;
+    for (const auto& entry : parameters)
+        tree->removeParameterListener (entry.identifier, this);
+}
+
+void EffectBase::parameterChanged (const juce::String& parameterID, float newValue)
+{
+    for (int i = 0; i < (int) parameters.size(); ++i)
+    {
+        if (parameters[(size_t) i].identifier == parameterID)
+        {
+            store (i, newValue);
+            return;
+        }
+    }
+}
+
+void EffectBase::store (int index, float value) noexcept
+{
+    auto& entry = parameters[(size_t) index];
+    switch (entry.kind)
+    {
+        case Kind::continuous:
+            entry.reader->target = value;
+            break;
+        case Kind::toggle:
+            entry.toggle->exchange (value > 0.5f);
+            break;
+        case Kind::choice:
+        {
+            const double truncated = std::isfinite (value) ? std::trunc ((double) value) : 0.0;
+            const double limited = std::clamp (truncated, (double) entry.minValue, (double) entry.maxValue);
+            entry.choice->exchange ((int) limited);
+            break;
+        }
+    }
+    parameterStored (index, value);
+}
+
+void EffectBase::prepare (double newSampleRate, int maximumBlockSize)
+{
+    sampleRate = newSampleRate > 0.0 ? newSampleRate : 44100.0;
+    maximumBlock = std::max (1, maximumBlockSize);
+    enableFade.prepare (maximumBlock);
+    for (auto& entry : parameters)
+        if (entry.kind == Kind::continuous)
+            entry.reader->prepare (sampleRate);
+    prepareEffect (sampleRate, maximumBlock);
+    reset();
+    skippedBlocks = false;
+}
+
+void EffectBase::reset() noexcept
+{
+    resetEffect();
+    inputPeak = 0.0f;
+    outputPeak = 0.0f;
+}
+
+void EffectBase::processMono (float* samples, int numSamples) noexcept
+{
+    processStereo (samples, nullptr, numSamples);
+}
+
+void EffectBase::processStereo (float* left, float* right, int numSamples) noexcept
+{
+    if (maximumBlock <= 0 || left == nullptr)
+        return; // not prepared: pass through
+    if (right == left)
+        right = nullptr;
+
+    // A caller with a longer block than announced is served in pieces of the prepared size.
+    for (int start = 0; start < numSamples; start += maximumBlock)
+    {
+        const int n = std::min (maximumBlock, numSamples - start);
+        processChunk (left + start, right != nullptr ? right + start : nullptr, n);
+    }
+}
+
+void EffectBase::processChunk (float* left, float* right, int numSamples) noexcept
+{
+    if (! enableFade.beginBlock (left, numSamples, right))
+    {
+        skippedBlocks = true;
+        return;
+    }
+    if (skippedBlocks && resetsAfterSkippedBlocks)
+        resetEffect();
+    skippedBlocks = false;
+
+    const bool metering = meteringEnabled.load (std::memory_order_relaxed)
+                          || meteringWanted.load (std::memory_order_relaxed);
+    if (metering)
+    {
+        const float peak = blockPeak (left, right, numSamples);
+        if (! isNonFinite (peak))
+            inputPeak = peak;
+    }
+
+    processEffect (left, right, numSamples);
+
+    if (metering)
+    {
+        const float peak = blockPeak (left, right, numSamples);
+        if (! isNonFinite (peak))
+            outputPeak = peak;
+    }
+
+    if (guardsNonFinite && guardOutput (left, right, numSamples))
+    {
+        resetEffect();
+        inputPeak = 0.0f;
+        outputPeak = 0.0f;
+    }
+
+    enableFade.endBlock (left, numSamples, right);
+}
+
+float EffectBase::blockPeak (const float* left, const float* right, int numSamples) noexcept
+{
+    float peak = 0.0f;
+    for (const float* channel : { left, right })
+    {
+        if (channel == nullptr)
+            continue;
+        for (int i = 0; i < numSamples; ++i)
+        {
+            const float magnitude = std::abs (channel[i]);
+            if (! (magnitude <= peak))
+            {
+                if (isNonFinite (magnitude))
+                    return magnitude; // the caller refuses a non-finite peak
+                peak = magnitude;
+            }
+        }
+    }
+    return peak;
+}
+
+bool EffectBase::guardOutput (float* left, float* right, int numSamples) noexcept
+{
+    bool found = false;
+    for (float* channel : { left, right })
+    {
+        if (channel == nullptr)
+            continue;
+        for (int i = 0; i < numSamples; ++i)
+        {
+            if (isNonFinite (channel[i]))
+            {
+                channel[i] = 0.0f;
+                found = true;
+            }
+        }
+    }
+    return found;
+}
+} // namespace qs::dsp

@@ -1,0 +1,121 @@
+#pragma once
+
+#include "dsp/pitch/EnableFade.h"
+#include "processor/SmoothedParameterValue.h"
+
+#include <juce_audio_processors/juce_audio_processors.h>
+
+#include <atomic>
+#include <climits>
+#include <vector>
+
+namespace qs::dsp
+{
+// What every effect of the chain shares: binding to the parameter tree by identifier prefix,
+// storing parameter changes where the audio code reads them, the on/off fade, block metering and
+// the non-finite guard. An effect lists its parameters in its constructor and supplies only its
+// own DSP through the protected hooks.
+class EffectBase : public juce::AudioProcessorValueTreeState::Listener
+{
+public:
+    ~EffectBase() override;
+
+    // Detaches from the current tree, stores the new tree and prefix, then attaches.
+    void setState (juce::AudioProcessorValueTreeState* newTree, const juce::String& newPrefix);
+    // For effects with fixed identifiers (no prefix).
+    void setState (juce::AudioProcessorValueTreeState* newTree) { setState (newTree, prefix); }
+
+    void attachToState();
+    void detachFromState();
+    void parameterChanged (const juce::String& parameterID, float newValue) override;
+
+    void prepare (double newSampleRate, int maximumBlockSize);
+    void processMono (float* samples, int numSamples) noexcept;
+    void processStereo (float* left, float* right, int numSamples) noexcept;
+    // Clears the processing state and the meters; parameters and sample rate stay.
+    void reset() noexcept;
+
+    juce::AudioProcessorValueTreeState* getTree() const noexcept { return tree; }
+    const juce::String& getPrefix() const noexcept { return prefix; }
+    double getSampleRate() const noexcept { return sampleRate; }
+    int getMaximumBlockSize() const noexcept { return maximumBlock; }
+    bool isEnabled() const noexcept { return enableFade.enabled.load (std::memory_order_relaxed); }
+
+    // Full identifier of the parameter at `index` of the list, for the current prefix.
+    const juce::String& getParameterId (int index) const { return parameters[(size_t) index].identifier; }
+    int getNumParameters() const noexcept { return (int) parameters.size(); }
+
+    EnableFade enableFade;
+
+    // Block peaks (linear, both channels) are measured while either flag is on: the effect's panel
+    // writes meteringEnabled on every UI tick; the processor's level readings set meteringWanted.
+    std::atomic<bool> meteringEnabled { false };
+    std::atomic<bool> meteringWanted { false };
+    float inputPeak = 0.0f;
+    float outputPeak = 0.0f;
+
+protected:
+    explicit EffectBase (juce::String defaultPrefix = {});
+
+    // The parameter list, in registration/reading/matching order; call from the constructor.
+    // Returns the entry's index. "Enabled" is added by addEnabledSwitch.
+    int addContinuous (const juce::String& suffix, qs::core::SmoothedParameterValue& reader);
+    int addSwitch (const juce::String& suffix, std::atomic<bool>& value);
+    int addChoice (const juce::String& suffix, std::atomic<int>& value, int minValue = INT_MIN, int maxValue = INT_MAX);
+    int addEnabledSwitch() { return addSwitch ("Enabled", enableFade.enabled); }
+
+    // Called after a parameter's value was stored, on the thread that changed it (or while
+    // attaching), for effects that derive values at once.
+    virtual void parameterStored (int /*index*/, float /*value*/) {}
+    // Called at the end of attachToState.
+    virtual void stateAttached() {}
+    // Sizes the effect's own buffers; the base has stored the rate and prepared fade and readers.
+    virtual void prepareEffect (double /*sampleRate*/, int /*maximumBlockSize*/) {}
+    // Clears filter states, delay lines and the like.
+    virtual void resetEffect() noexcept {}
+    // The effect's in-place processing; right is null for one channel. numSamples never exceeds
+    // the prepared maximum block size.
+    virtual void processEffect (float* left, float* right, int numSamples) noexcept = 0;
+
+    // Effects whose processing may produce infinite or NaN samples from bad input turn this on:
+    // such samples become 0, the processing state is cleared and both peaks become 0.
+    bool guardsNonFinite = false;
+    // Effects that keep signal history start a fade-in after skipped blocks from a clean state.
+    bool resetsAfterSkippedBlocks = false;
+
+private:
+    enum class Kind
+    {
+        continuous,
+        toggle,
+        choice
+    };
+
+    struct Entry
+    {
+        juce::String suffix;
+        juce::String identifier;
+        Kind kind;
+        qs::core::SmoothedParameterValue* reader = nullptr;
+        std::atomic<bool>* toggle = nullptr;
+        std::atomic<int>* choice = nullptr;
+        int minValue = INT_MIN;
+        int maxValue = INT_MAX;
+    };
+
+    int addEntry (Entry entry);
+    void store (int index, float value) noexcept;
+    void processChunk (float* left, float* right, int numSamples) noexcept;
+    static float blockPeak (const float* left, const float* right, int numSamples) noexcept;
+    bool guardOutput (float* left, float* right, int numSamples) noexcept;
+
+    std::vector<Entry> parameters;
+    juce::AudioProcessorValueTreeState* tree = nullptr;
+    juce::String prefix;
+    double sampleRate = 44100.0;
+    int maximumBlock = 0;
+    bool skippedBlocks = false;
+
+    JUCE_DECLARE_NON_COPYABLE (EffectBase)
+};
+} // namespace qs::dsp

@@ -1,0 +1,78 @@
+#pragma once
+
+#include <juce_audio_processors/juce_audio_processors.h>
+
+#include <array>
+#include <atomic>
+
+namespace qs::dsp
+{
+// Bank of 32 band-pass detectors spaced evenly in log frequency with learned per-band noise
+// floors. Each band whose level falls below its floor raised by the threshold is expanded
+// downwards; the gains are applied through a complementary split of 31 low-passes, so equal
+// gains pass the input unchanged.
+class FilterBandDenoiser
+{
+public:
+    static constexpr int numBands = 32;
+    static constexpr int numChannels = 2;
+
+    void setSampleRate (double newSampleRate);
+    void design();
+    void process (float* left, float* right, int numSamples);
+    void reset();
+
+    // Takes the tree's raw values; a missing parameter keeps its setting.
+    void updateParameters (juce::AudioProcessorValueTreeState& tree);
+    void setParameters (float thresholdDb, float ratio, float attackMs, float releaseMs);
+
+    // Message thread. The audio thread begins the learn at its next block.
+    void startLearning();
+    bool isLearning() const;
+    float getLearnProgress() const { return learnProgress.load (std::memory_order_relaxed); }
+
+    bool isDesigned() const { return designed; }
+    float getBandCentre (int band) const { return centres[(size_t) band]; }
+    float getBandQ() const { return bandQ; }
+    float getFloor (int channel, int band) const { return channels[(size_t) channel].floors[(size_t) band]; }
+
+private:
+    struct BandPass
+    {
+        float b0 = 0, b2 = 0, a1 = 0, a2 = 0;
+    };
+    struct Split
+    {
+        float a1 = 0, a2 = 0, a3 = 0;
+    };
+    struct Channel
+    {
+        std::array<float, numBands> s1 {}, s2 {};
+        std::array<float, numBands> floors {}, gains {}, maxima {};
+        std::array<float, numBands - 1> ic1 {}, ic2 {};
+    };
+
+    void recomputeCoefficients();
+    float detect (Channel& c, int band, float x);
+    void beginLearnIfRequested();
+    void processLearning (float* left, float* right, int numSamples);
+    void processDenoising (float* left, float* right, int numSamples);
+
+    float thresholdDb = 6.0f, ratio = 10.0f, attackMs = 1.0f, releaseMs = 100.0f;
+    double sampleRate = 44100.0;
+    float attackCoef = 0.0f, releaseCoef = 0.0f;
+
+    std::array<BandPass, numBands> bandPass {};
+    std::array<Split, numBands - 1> splits {};
+    std::array<float, numBands> centres {};
+    float bandQ = 1.0f;
+    std::array<Channel, numChannels> channels {};
+
+    std::atomic<bool> learnRequested { false };
+    std::atomic<bool> learning { false };
+    int learnedCount = 0;
+    int learnLength = 44100;
+    std::atomic<float> learnProgress { 0.0f };
+    bool designed = false;
+};
+} // namespace qs::dsp

@@ -1,0 +1,35 @@
+#pragma once
+
+#include "dsp/dynamics_eq/EffectBase.h"
+#include "dsp/dynamics_eq/ToneFilterSections.h"
+
+namespace qs::dsp
+{
+// Tone filter: 24 dB/octave high-pass and low-pass and one peaking band sharing one resonance.
+// The chain's filter slots bind it to the tree; the delay and the reverb embed it unbound, write
+// the reader targets themselves and switch it on through enableFade.enabled.
+class HpLpFilter : public EffectBase
+{
+public:
+    static constexpr int chunkWhileMoving = 32;
+
+    HpLpFilter();
+    ~HpLpFilter() override;
+
+    void prepare (double sampleRate, int maximumBlockSize, int numChannels = 2);
+    // One sample of channel 0 without the on/off crossfade, for a feedback path.
+    float processSample (float x) noexcept;
+
+    qs::core::SmoothedParameterValue hpfFreq { 20.0f }, lpfFreq { 20000.0f }, filterQ { 0.707f },
+        midFreq { 1000.0f }, midGain { 0.0f };
+
+private:
+    void prepareEffect (double sampleRate, int maximumBlockSize) override;
+    void resetEffect() noexcept override;
+    void processEffect (float* left, float* right, int numSamples) noexcept override;
+    bool anyReaderMoving() const noexcept;
+
+    ToneFilterSections sections;
+    int channelCount = 2;
+};
+} // namespace qs::dsp

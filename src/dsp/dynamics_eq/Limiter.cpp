@@ -1,0 +1,101 @@
+#include "dsp/dynamics_eq/Limiter.h"
+
+#include <cmath>
+
+namespace qs::dsp
+{
+namespace
+{
+float decibelsToGain (float dB) noexcept { return dB > -100.0f ? std::pow (10.0f, dB / 20.0f) : 0.0f; }
+float finiteOrZero (float v) noexcept { return std::isfinite (v) ? v : 0.0f; }
+} // namespace
+
+Limiter::Limiter()
+{
+    auto range = [] (qs::core::SmoothedParameterValue& r, float lo, float hi)
+    {
+        r.rangeMin = lo;
+        r.rangeMax = hi;
+    };
+    range (inputGain, -24.0f, 12.0f);
+    range (threshold, -60.0f, 0.0f);
+    range (release, 10.0f, 1000.0f);
+
+    meteringEnabled.store (true);
+    addContinuous ("limiterInput", inputGain);
+    addContinuous ("limiterThreshold", threshold);
+    addContinuous ("limiterRelease", release);
+    addSwitch ("limiterEnabled", enableFade.enabled);
+}
+
+Limiter::~Limiter() = default;
+
+void Limiter::prepareEffect (double rate, int maximumBlockSize)
+{
+    lookAheadSamples = std::max ((int) (lookAheadMs * rate / 1000.0), 1);
+    delay.prepare ({ rate, (juce::uint32) maximumBlockSize, 2 });
+    delay.setMaximumDelayInSamples (lookAheadSamples + 1);
+    delay.setDelay ((float) lookAheadSamples);
+    gainComputer.prepare (lookAheadSamples + 1);
+    rememberedRelease = -1.0f;
+    gainComputer.setReleaseCoefficient (
+        LookAheadGain::releaseCoefficient (release.applyModulation (release.target), rate));
+    clipCount.store (0);
+}
+
+void Limiter::resetEffect() noexcept
+{
+    delay.reset();
+    gainComputer.reset();
+}
+
+float Limiter::clampToThreshold (float value, float t) noexcept
+{
+    if (value > t || value < -t)
+    {
+        clipCount.fetch_add (1, std::memory_order_relaxed);
+        return value > 0.0f ? t : -t;
+    }
+    return value;
+}
+
+void Limiter::processEffect (float* left, float* right, int n) noexcept
+{
+    const float drive = decibelsToGain (inputGain.skip (n));
+    if (meteringEnabled.load (std::memory_order_relaxed) || meteringWanted.load (std::memory_order_relaxed))
+        inputPeak *= drive; // the meter shows the level entering the limiter
+    const float t = decibelsToGain (threshold.skip (n));
+    const float releaseMs = release.skip (n);
+    if (releaseMs != rememberedRelease)
+    {
+        rememberedRelease = releaseMs;
+        gainComputer.setReleaseCoefficient (LookAheadGain::releaseCoefficient (releaseMs, getSampleRate()));
+    }
+
+    if (right != nullptr)
+    {
+        for (int i = 0; i < n; ++i)
+        {
+            const float delayedL = finiteOrZero (delay.popSample (0));
+            const float delayedR = finiteOrZero (delay.popSample (1));
+            const float l = finiteOrZero (left[i]) * drive;
+            const float r = finiteOrZero (right[i]) * drive;
+            delay.pushSample (0, l);
+            delay.pushSample (1, r);
+            const float gain = gainComputer.process (std::max (std::abs (l), std::abs (r)), t);
+            left[i] = clampToThreshold (gain * delayedL, t);
+            right[i] = clampToThreshold (gain * delayedR, t);
+        }
+    }
+    else
+    {
+        for (int i = 0; i < n; ++i)
+        {
+            const float delayed = finiteOrZero (delay.popSample (0));
+            const float x = finiteOrZero (left[i]) * drive;
+            delay.pushSample (0, x);
+            left[i] = clampToThreshold (gainComputer.process (std::abs (x), t) * delayed, t);
+        }
+    }
+}
+} // namespace qs::dsp

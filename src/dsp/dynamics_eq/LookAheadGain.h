@@ -1,0 +1,44 @@
+#pragma once
+
+#include <cstdint>
+#include <vector>
+
+namespace qs::dsp
+{
+// Gain computer of the look-ahead limiter: the moving average, over a window of W samples, of the
+// sliding-window minimum of the gain each sample needs, with a one-pole release. A sample that
+// leaves a delay of W - 1 samples times the returned gain never exceeds the threshold.
+class LookAheadGain
+{
+public:
+    // Allocates; call while not processing.
+    void prepare (int windowLength);
+    void reset();
+
+    void setReleaseCoefficient (float coef) { releaseCoef = coef; }
+    static float releaseCoefficient (float releaseMs, double sampleRate);
+
+    float process (float level, float thresholdGain);
+
+    int getWindowLength() const { return window; }
+
+private:
+    struct Entry
+    {
+        float gain = 1.0f;
+        std::int64_t stamp = 0;
+    };
+
+    int window = 1;
+    std::vector<Entry> queue;
+    int front = 0, size = 0;
+    std::int64_t counter = 0;
+
+    std::vector<float> averageRing;
+    int averagePosition = 0;
+    double averageSum = 1.0;
+
+    float previousGain = 1.0f;
+    float releaseCoef = 0.0f;
+};
+} // namespace qs::dsp

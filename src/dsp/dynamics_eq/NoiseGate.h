@@ -1,0 +1,36 @@
+#pragma once
+
+#include "dsp/dynamics_eq/EffectBase.h"
+#include "dsp/dynamics_eq/FilterBandDenoiser.h"
+
+#include <memory>
+#include <vector>
+
+namespace qs::dsp
+{
+// Noise reduction of the input stage: a shell around the filter-band denoiser. A learn that has
+// started completes even while the gate is switched off.
+class NoiseGate : public EffectBase
+{
+public:
+    NoiseGate();
+    ~NoiseGate() override;
+
+    void processMono (float* samples, int numSamples) noexcept;
+    void processStereo (float* left, float* right, int numSamples) noexcept;
+
+    FilterBandDenoiser& getDenoiser() noexcept { return *denoiser; }
+
+private:
+    void parameterStored (int index, float value) override;
+    void prepareEffect (double sampleRate, int maximumBlockSize) override;
+    void resetEffect() noexcept override;
+    void processEffect (float* left, float* right, int numSamples) noexcept override;
+    bool learningWhileOff() const noexcept;
+
+    std::unique_ptr<FilterBandDenoiser> denoiser;
+    std::vector<float> scratch;
+    // Hold the parameter values for the denoiser, which takes them without modulation.
+    qs::core::SmoothedParameterValue ratio { 10.0f }, attack { 1.0f }, release { 100.0f }, threshold { 6.0f };
+};
+} // namespace qs::dsp

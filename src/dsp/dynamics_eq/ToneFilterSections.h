@@ -1,0 +1,47 @@
+#pragma once
+
+#include <juce_dsp/juce_dsp.h>
+
+#include <array>
+
+namespace qs::dsp
+{
+// Fourth-order high-pass, fourth-order low-pass (two state-variable sections each, sharing one
+// resonance) and a peaking band, for up to two channels.
+class ToneFilterSections
+{
+public:
+    static constexpr int maxChannels = 2;
+
+    void prepare (double sampleRate, int maximumBlockSize, int numChannels);
+    void reset();
+
+    // Cutoffs are limited to 0.49 of the sample rate so the sections stay stable at low rates.
+    void setHighLow (float highPassHz, float lowPassHz, float q);
+    void setMidPeak (float frequencyHz, float q, float gainDb);
+
+    // Runs the high-pass, low-pass and peak stages over a chunk of every channel, then flushes
+    // tiny section states.
+    void processChunk (float* const* channels, int numChannels, int numSamples);
+    // One sample of channel 0, without flushing.
+    float processSample (float x);
+
+    struct PeakCoefficients
+    {
+        float b0 = 1.0f, b1 = 0.0f, b2 = 0.0f, a1 = 0.0f, a2 = 0.0f;
+    };
+    const PeakCoefficients& getPeakCoefficients() const { return peak; }
+    float getHighPassCutoff() const { return hp1.getCutoffFrequency(); }
+    float getLowPassCutoff() const { return lp1.getCutoffFrequency(); }
+
+private:
+    float limitCutoff (float hz) const;
+    float peakSample (int channel, float x);
+
+    using Section = juce::dsp::StateVariableTPTFilter<float>;
+    Section hp1, hp2, lp1, lp2;
+    PeakCoefficients peak;
+    std::array<float, maxChannels> z1 {}, z2 {};
+    double sampleRate = 44100.0;
+};
+} // namespace qs::dsp

@@ -1,0 +1,48 @@
+#include "parameters/PanelModulationParameters.h"
+
+#include "parameters/ParameterFactory.h"
+#include "parameters/ValueTexts.h"
+
+#include <set>
+
+namespace qs::core
+{
+namespace
+{
+bool needsCompanions (const juce::String& id, const juce::StringArray& excludedIds,
+                      const std::set<juce::String>& existingIds)
+{
+    return !(id.endsWith ("_modRate") || id.endsWith ("_modDepth") || id.startsWith ("selectSlot") ||
+             id.startsWith ("snapshotSlot") || excludedIds.contains (id, false) ||
+             existingIds.count (id + "_modRate") > 0);
+}
+} // namespace
+
+void addPanelModulationParameters (ParameterList& list, const juce::StringArray& excludedIds)
+{
+    const auto sourceCount = list.size();
+
+    std::set<juce::String> existingIds;
+    for (const auto& parameter : list)
+        existingIds.insert (parameter->getParameterID());
+
+    const auto companionAttributes =
+        juce::AudioParameterFloatAttributes().withStringFromValueFunction (formatTwoDecimals);
+
+    for (size_t i = 0; i < sourceCount; ++i)
+    {
+        const auto* source = dynamic_cast<const juce::AudioParameterFloat*> (list[i].get());
+        if (source == nullptr)
+            continue;
+
+        const auto id = source->getParameterID();
+        if (!needsCompanions (id, excludedIds, existingIds))
+            continue;
+
+        const auto name = source->getName (64);
+        const auto attributes = companionAttributes.withAutomatable (source->isAutomatable());
+        appendFloat (list, id + "_modRate", name + " Mod Rate", makeRange (0.0f, 1.0f), 1.0f, attributes);
+        appendFloat (list, id + "_modDepth", name + " Mod Depth", makeRange (0.0f, 1.0f), 1.0f, attributes);
+    }
+}
+} // namespace qs::core

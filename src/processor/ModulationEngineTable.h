@@ -1,0 +1,36 @@
+#pragma once
+
+#include <juce_audio_processors/juce_audio_processors.h>
+
+#include <array>
+#include <atomic>
+
+namespace qs::modulation
+{
+class ModulationEngine;
+}
+
+namespace qs::core
+{
+// Process-wide table through which the parameter readers of a processor find that processor's
+// modulation engine. Entries change only while the owning processor's audio is stopped.
+struct ModulationEngineEntry
+{
+    std::atomic<const juce::AudioProcessorValueTreeState*> tree { nullptr };
+    std::atomic<qs::modulation::ModulationEngine*> engine { nullptr };
+};
+
+inline constexpr int modulationEngineTableSize = 32;
+
+extern std::array<ModulationEngineEntry, modulationEngineTableSize> modulationEngineTable;
+
+// Stores the engine in the tree's entry, or in the first free entry. False when the table is full.
+bool claimModulationEngine (const juce::AudioProcessorValueTreeState* tree,
+                            qs::modulation::ModulationEngine* engine) noexcept;
+
+// Frees the tree's entry, if it has one.
+void releaseModulationEngine (const juce::AudioProcessorValueTreeState* tree) noexcept;
+
+// The engine registered for the tree, or null. Lock-free; used on the audio thread.
+qs::modulation::ModulationEngine* lookupModulationEngine (const juce::AudioProcessorValueTreeState* tree) noexcept;
+} // namespace qs::core

@@ -1,0 +1,179 @@
+#include "processor/SmoothedParameterValue.h"
+
+#include "processor/ModulationEngineTable.h"
+#include "state/SharedSettingsValues.h"
+
+#include <cmath>
+
+namespace qs::core
+{
+namespace
+{
+int roundHalfToEven (double value) noexcept
+{
+    const double rounded = std::round (value);
+    if (std::abs (value - std::trunc (value)) == 0.5)
+        return (int) (2.0 * std::round (value * 0.5));
+    return (int) rounded;
+}
+} // namespace
+
+void SmoothedParameterValue::attach (juce::AudioProcessorValueTreeState* newTree, const juce::String& newParameterId)
+{
+    parameterId = newParameterId;
+    tree = newTree;
+    cachedSlot = nullptr;
+    cachedSlotCount = -1;
+
+    if (tree == nullptr)
+        return;
+    if (auto* parameter = dynamic_cast<juce::RangedAudioParameter*> (tree->getParameter (parameterId)))
+    {
+        const auto& range = parameter->getNormalisableRange();
+        rangeMin = range.start;
+        rangeMax = range.end;
+    }
+}
+
+void SmoothedParameterValue::prepare (double newSampleRate)
+{
+    sampleRate = newSampleRate > 0.0 ? newSampleRate : 44100.0;
+    modulationRampSamples = juce::jmax (1, modulationSmoothingSamples);
+    seenSmoothingVersion = -1;
+    snapToTarget();
+}
+
+void SmoothedParameterValue::snapToTarget() noexcept
+{
+    baseCurrent = baseTarget = target;
+    baseStep = 0.0f;
+    baseRemaining = 0;
+    offsetCurrent = offsetTarget = applyModulation (target) - limit (target);
+    offsetStep = 0.0f;
+    offsetRemaining = 0;
+}
+
+void SmoothedParameterValue::advance (int numSamples) noexcept
+{
+    const int version = qs::sharedSettingsChangeCount.load (std::memory_order_acquire);
+    if (version != seenSmoothingVersion)
+    {
+        seenSmoothingVersion = version;
+        const double samples =
+            (double) qs::sharedControlSmoothingMs.load (std::memory_order_relaxed) * 0.001 * sampleRate;
+        baseRampSamples = samples > 0.0 ? roundHalfToEven (samples) : 0;
+        modulationRampSamples = juce::jmax (1, modulationSmoothingSamples);
+    }
+
+    if (! (target == baseTarget))
+    {
+        baseTarget = target;
+        if (baseRampSamples > 0)
+        {
+            baseRemaining = baseRampSamples;
+            baseStep = (target - baseCurrent) / (float) baseRampSamples;
+        }
+        else
+        {
+            baseCurrent = target;
+            baseStep = 0.0f;
+            baseRemaining = 0;
+        }
+    }
+
+    if (baseRemaining > 0)
+    {
+        if (numSamples >= baseRemaining)
+        {
+            baseCurrent = baseTarget;
+            baseStep = 0.0f;
+            baseRemaining = 0;
+        }
+        else
+        {
+            baseRemaining -= numSamples;
+            baseCurrent += (float) numSamples * baseStep;
+        }
+    }
+
+    const float newOffset = applyModulation (baseCurrent) - limit (baseCurrent);
+    if (! (newOffset == offsetTarget))
+    {
+        offsetTarget = newOffset;
+        offsetRemaining = modulationRampSamples;
+        offsetStep = (newOffset - offsetCurrent) / (float) modulationRampSamples;
+    }
+
+    if (offsetRemaining > 0)
+    {
+        if (numSamples >= offsetRemaining)
+        {
+            offsetCurrent = offsetTarget;
+            offsetStep = 0.0f;
+            offsetRemaining = 0;
+        }
+        else
+        {
+            offsetRemaining -= numSamples;
+            offsetCurrent += (float) numSamples * offsetStep;
+        }
+    }
+}
+
+float SmoothedParameterValue::getNextValue() noexcept
+{
+    advance (1);
+    return limit (baseCurrent + offsetCurrent);
+}
+
+float SmoothedParameterValue::skip (int numSamples) noexcept
+{
+    advance (numSamples > 0 ? numSamples : 0);
+    return limit (baseCurrent + offsetCurrent);
+}
+
+qs::modulation::ModulationEngine::ParameterState*
+    SmoothedParameterValue::findRuntime (qs::modulation::ModulationEngine& engine) noexcept
+{
+    if (cachedSlot != nullptr)
+        return cachedSlot;
+
+    const int count = engine.getNumListedParameters();
+    if (count == cachedSlotCount)
+        return nullptr;
+    cachedSlotCount = count;
+
+    for (int i = 0; i < count; ++i)
+    {
+        auto* state = engine.getListedParameter (i);
+        if (state == nullptr)
+            continue;
+        if (state->id.getCharPointer() == parameterId.getCharPointer() || state->id == parameterId)
+        {
+            cachedSlot = state;
+            break;
+        }
+    }
+    return cachedSlot;
+}
+
+float SmoothedParameterValue::applyModulation (float value) noexcept
+{
+    if (parameterId.isEmpty() || tree == nullptr)
+        return limit (value);
+
+    auto* engine = lookupModulationEngine (tree);
+    if (engine == nullptr)
+        return limit (value);
+
+    auto* runtime = findRuntime (*engine);
+    if (runtime == nullptr)
+        return limit (value);
+
+    const auto mapping = engine->readModulation (runtime);
+    if (mapping.offset == 0.0f)
+        return limit (value);
+
+    return limit (qs::modulation::applySemitoneMapping (value, mapping));
+}
+} // namespace qs::core

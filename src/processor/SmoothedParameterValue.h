@@ -1,0 +1,61 @@
+#pragma once
+
+#include "modulation/ModulationEngine.h"
+
+#include <juce_audio_processors/juce_audio_processors.h>
+
+namespace qs::core
+{
+// Ramp length of the modulation offset, in samples.
+inline constexpr int modulationSmoothingSamples = 128;
+
+// The one way audio code reads a continuous parameter: the owner's base value (`target`) ramped
+// over the user's control smoothing time, plus the parameter's current modulation with its own
+// 128-sample ramp, limited to the parameter's range. A plain record owned by value.
+struct SmoothedParameterValue
+{
+    explicit SmoothedParameterValue (float initialValue = 0.0f) noexcept : target (initialValue) {}
+
+    float target = 0.0f; // base value in the parameter's own units, written by the owner
+    juce::String parameterId;
+    juce::AudioProcessorValueTreeState* tree = nullptr;
+    float rangeMin = 0.0f;
+    float rangeMax = 1.0f;
+    qs::modulation::ModulationEngine::ParameterState* cachedSlot = nullptr;
+    int cachedSlotCount = -1;
+    double sampleRate = 44100.0;
+    int modulationRampSamples = modulationSmoothingSamples;
+    int seenSmoothingVersion = -1;
+    int baseRampSamples = 0;
+    float baseCurrent = 0.0f;
+    float baseTarget = 0.0f;
+    float baseStep = 0.0f;
+    int baseRemaining = 0;
+    float offsetCurrent = 0.0f;
+    float offsetTarget = 0.0f;
+    float offsetStep = 0.0f;
+    int offsetRemaining = 0;
+
+    // Binds to a parameter: its range becomes the limits (kept when the tree lacks the parameter).
+    // Does not touch `target`.
+    void attach (juce::AudioProcessorValueTreeState* newTree, const juce::String& newParameterId);
+
+    void prepare (double newSampleRate);
+    void snapToTarget() noexcept;
+    void advance (int numSamples) noexcept;
+    float getNextValue() noexcept;
+    float skip (int numSamples) noexcept;
+
+    // The value with the parameter's current modulation, limited to the range; no ramp.
+    float applyModulation (float value) noexcept;
+
+    float limit (float value) const noexcept
+    {
+        // A NaN lands on rangeMin, so that nothing outside the range is ever handed out.
+        return value >= rangeMin ? (value < rangeMax ? value : rangeMax) : rangeMin;
+    }
+
+private:
+    qs::modulation::ModulationEngine::ParameterState* findRuntime (qs::modulation::ModulationEngine& engine) noexcept;
+};
+} // namespace qs::core

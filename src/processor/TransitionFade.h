@@ -1,0 +1,52 @@
+#pragma once
+
+#include <juce_events/juce_events.h>
+
+#include <atomic>
+#include <functional>
+
+namespace qs::dsp
+{
+// Fades the signal out, runs a change on the message thread while silent, waits two further
+// process calls, runs an audio-thread action and fades back in. Ramps are 1/256 per sample.
+class TransitionFade : public juce::AsyncUpdater
+{
+public:
+    enum State : int
+    {
+        idle = 0,
+        fadingOut = 1,
+        silent = 2,
+        changeDone = 3,
+        waiting = 4,
+        fadingIn = 5
+    };
+
+    static constexpr float step = 1.0f / 256.0f;
+
+    TransitionFade() = default;
+    ~TransitionFade() override;
+
+    // Message thread. False (and the change is dropped unrun) while a transition is running.
+    bool tryStart (std::function<void()> newChange);
+
+    // Set once by the owner before audio runs.
+    void setAudioThreadAction (std::function<void()> action);
+
+    // Audio thread; right may be null (or equal to left) for one channel.
+    void process (float* left, int numSamples, float* right) noexcept;
+
+    bool isActive() const noexcept { return state.load (std::memory_order_acquire) != idle; }
+
+    void handleAsyncUpdate() override;
+
+    std::atomic<int> state { idle };
+    float gain = 1.0f;
+    int waitedBlocks = 0;
+    std::function<void()> change;
+    std::function<void()> audioThreadAction;
+
+private:
+    JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (TransitionFade)
+};
+} // namespace qs::dsp

@@ -1,0 +1,380 @@
+#include "support/ProgramRunner.h"
+#include "support/WavFiles.h"
+
+#include <gtest/gtest.h>
+#include <juce_audio_basics/juce_audio_basics.h>
+
+#include <cmath>
+
+using qs::test::runProgram;
+
+namespace
+{
+const std::string hint = "run `tormivex2 --cli help` for the usage\n";
+
+juce::String goldenUsage()
+{
+    return juce::File (TORMIVEX2_TEST_DATA_DIR).getChildFile ("cli-usage.txt").loadFileAsString();
+}
+
+std::vector<std::string> cli (std::vector<std::string> arguments)
+{
+    arguments.insert (arguments.begin(), "--cli");
+    return arguments;
+}
+} // namespace
+
+TEST (CommandLineProgram, HelpPrintsTheUsageExactly)
+{
+    for (const auto& arguments : {cli ({"help"}), cli ({}), cli ({"HELP", "--out", "x.wav"})})
+    {
+        const auto result = runProgram (arguments);
+        EXPECT_EQ (result.exitCode, 0);
+        EXPECT_EQ (juce::String (result.out), goldenUsage());
+        EXPECT_EQ (result.err, "");
+    }
+}
+
+TEST (CommandLineProgram, WordsBeforeTheSwitchAreIgnored)
+{
+    const auto result = runProgram ({"stray", "--cli", "info"});
+    EXPECT_EQ (result.exitCode, 0);
+    EXPECT_EQ (result.out.rfind ("tormivex2 2.21 build 2026.11.18\n", 0), 0u) << result.out;
+}
+
+TEST (CommandLineProgram, ClosedOutputPipeDoesNotKillTheProgram)
+{
+    qs::test::ProgramRun run;
+    run.arguments = cli ({"help"});
+    run.stdoutToClosedPipe = true;
+    EXPECT_EQ (runProgram (run).exitCode, 0);
+}
+
+struct ArgumentErrorCase
+{
+    std::vector<std::string> arguments;
+    std::string message;
+};
+
+TEST (CommandLineProgram, WrongArgumentsPrintTheirMessageAndExitWithTwo)
+{
+    const std::vector<ArgumentErrorCase> cases = {
+        {{"bogus"}, "unknown command \"bogus\""},
+        {{"info", "--JSON"}, "unknown option \"--JSON\""},
+        {{"info", "stray"}, "unknown option \"stray\""},
+        {{"info", "--cli"}, "unknown option \"--cli\""},
+        {{"render", "--out"}, "--out needs a value"},
+        {{"render", "--out", "x.wav", "--note", "60.5"}, "--note takes a whole number"},
+        {{"render", "--out", "x.wav", "--note", "128"}, "--note takes a number from 0 to 127, not \"128\""},
+        {{"render", "--out", "x.wav", "--rnd", "2"}, "--rnd takes a number from 0 to 1, not \"2\""},
+        {{"info", "--seed", "5000000000"}, "--seed takes a number from 0 to 4.29497e+09, not \"5000000000\""},
+        {{"render", "--out", "x.wav", "--bits", "20"}, "--bits is 16, 24 or 32"},
+        {{"render", "--out", "x.wav", "--bits", "8"}, "--bits takes a number from 16 to 32, not \"8\""},
+        {{"render", "--out", "x.wav", "--seconds", "0"},
+         "--seconds takes a number from 0.001 to 3600, not \"0\""},
+        {{"render", "--out", "x.wav", "--rate", "abc"},
+         "--rate takes a number from 8000 to 768000, not \"abc\""},
+        {{"render", "--out", "x.wav", "--block", "8"}, "--block takes a number from 16 to 8192, not \"8\""},
+        {{"render", "--out", "x.wav", "--bpm", "1000"}, "--bpm takes a number from 1 to 999, not \"1000\""},
+        {{"render", "--out", "x.wav", "--velocity", "0"},
+         "--velocity takes a number from 1 to 127, not \"0\""},
+        {{"render", "--out", "x.wav", "--count", "10001"},
+         "--count takes a number from 1 to 10000, not \"10001\""},
+        {{"info", "--rnd-scope", "Sideways"}, "--rnd-scope is values, modulation or all, not \"Sideways\""},
+        {{"render"}, "render needs --out FILE.wav, --midi-out FILE.mid, or both"},
+        {{"save"}, "save needs --out FILE"},
+        {{"help", "--count", "2"}, "--count is for render and save"},
+        {{"info", "--save-preset", "p"}, "--save-preset is for render (save writes a preset already)"},
+        {{"params", "--automate", "a=0:1"}, "--automate is for render"},
+        {{"render", "--out", "x.wav", "--set", "noEquals"}, "--set takes ID=VALUE, not \"noEquals\""},
+        {{"render", "--out", "x.wav", "--set", "zzqqNothing=1"},
+         "no parameter \"zzqqNothing\"; `params` lists them"},
+        {{"render", "--out", "x.wav", "--automate", "x"},
+         "--automate takes ID=SECONDS:VALUE,SECONDS:VALUE..., not \"x\""},
+    };
+
+    for (const auto& c : cases)
+    {
+        qs::test::ScratchFolder folder;
+        qs::test::ProgramRun run;
+        run.arguments = cli (c.arguments);
+        run.workingDirectory = folder.get().getFullPathName().toStdString();
+        const auto result = runProgram (run);
+        EXPECT_EQ (result.exitCode, 2) << c.message;
+        EXPECT_EQ (result.err, "error: " + c.message + "\n" + hint);
+        EXPECT_EQ (result.out, "");
+        EXPECT_FALSE (folder.file ("x.wav").exists()) << c.message;
+    }
+}
+
+TEST (CommandLineProgram, PresetAndRandomisationOptionsFailNamingTheOption)
+{
+    const std::vector<std::pair<std::vector<std::string>, std::string>> cases = {
+        {{"render", "--out", "x.wav", "--preset", "p.tormivex2preset"}, "--preset"},
+        {{"render", "--out", "x.wav", "--init"}, "--init"},
+        {{"render", "--out", "x.wav", "--rnd"}, "--rnd"},
+        {{"info", "--rnd-scope", "values"}, "--rnd-scope"},
+        {{"render", "--out", "x.wav", "--save-preset", "p"}, "--save-preset"},
+        {{"save", "--out", "p"}, "save"},
+    };
+    for (const auto& [arguments, option] : cases)
+    {
+        qs::test::ScratchFolder folder;
+        qs::test::ProgramRun run;
+        run.arguments = cli (arguments);
+        run.workingDirectory = folder.get().getFullPathName().toStdString();
+        const auto result = runProgram (run);
+        EXPECT_EQ (result.exitCode, 1) << option;
+        EXPECT_EQ (result.err, "error: " + option + " is not available in this version yet\n");
+        EXPECT_FALSE (folder.file ("x.wav").exists());
+    }
+}
+
+TEST (CommandLineProgram, InfoDescribesTheProcessor)
+{
+    const auto text = runProgram (cli ({"info"}));
+    ASSERT_EQ (text.exitCode, 0);
+    juce::StringArray lines;
+    lines.addLines (text.out);
+    ASSERT_GE (lines.size(), 5);
+    EXPECT_EQ (lines[0], "tormivex2 2.21 build 2026.11.18");
+    EXPECT_EQ (lines[1], "  audio:       stereo in, stereo out");
+    EXPECT_EQ (lines[2], "  MIDI:        no input, no output");
+    EXPECT_TRUE (lines[3].startsWith ("  parameters:  "));
+
+    const auto json = runProgram (cli ({"info", "--json"}));
+    ASSERT_EQ (json.exitCode, 0);
+    const auto info = juce::JSON::parse (juce::String (json.out));
+    EXPECT_EQ (info["name"].toString(), "tormivex2");
+    EXPECT_EQ (info["version"].toString(), "2.21 build 2026.11.18");
+    EXPECT_FALSE (static_cast<bool> (info["acceptsMidi"]));
+    EXPECT_EQ (static_cast<int> (info["inputChannels"]), 2);
+    EXPECT_EQ (static_cast<int> (info["outputChannels"]), 2);
+    EXPECT_EQ (lines[3], "  parameters:  " + info["parameters"].toString());
+
+    auto* object = info.getDynamicObject();
+    ASSERT_NE (object, nullptr);
+    juce::StringArray keys;
+    for (const auto& property : object->getProperties())
+        keys.add (property.name.toString());
+    EXPECT_EQ (keys.joinIntoString (","), "name,version,acceptsMidi,producesMidi,isMidiEffect,inputChannels,"
+                                          "outputChannels,parameters,presetExtension,pages");
+}
+
+TEST (CommandLineProgram, DefaultRenderWritesFourSecondsOf24BitStereo)
+{
+    qs::test::ScratchFolder folder;
+    qs::test::ProgramRun run;
+    run.arguments = cli ({"render", "--out", "sub/x.wav"});
+    run.workingDirectory = folder.get().getFullPathName().toStdString();
+    const auto result = runProgram (run);
+    ASSERT_EQ (result.exitCode, 0) << result.err;
+
+    const auto path = folder.file ("sub/x.wav");
+    const auto wav = qs::test::readWav (path);
+    ASSERT_TRUE (wav.ok);
+    EXPECT_EQ (wav.sampleRate, 48000.0);
+    EXPECT_EQ (wav.bitsPerSample, 24);
+    EXPECT_FALSE (wav.isFloat);
+    EXPECT_EQ (wav.samples.getNumChannels(), 2);
+    EXPECT_EQ (wav.samples.getNumSamples(), 192000);
+    EXPECT_EQ (juce::String (result.out), "rendered 4.000 s at 48000 Hz\n  " + path.getFullPathName() +
+                                              ": stereo, 24-bit, peak -inf dBFS, rms -inf dBFS\n");
+}
+
+TEST (CommandLineProgram, RenderLengthIsInputAndNotesPlusTail)
+{
+    qs::test::ScratchFolder folder;
+    juce::AudioBuffer<float> input (1, 44100); // one second, mono, at 44.1 kHz
+    for (int i = 0; i < input.getNumSamples(); ++i)
+        input.setSample (0, i, 0.5f * std::sin (2.0 * juce::MathConstants<double>::pi * 441.0 * i / 44100.0));
+    ASSERT_TRUE (qs::test::writeWav (folder.file ("in.wav"), input, 44100.0, 16));
+
+    struct Case
+    {
+        std::vector<std::string> arguments;
+        double rate;
+        int samples;
+    };
+    const std::vector<Case> cases = {
+        {{"--note", "60"}, 48000.0, 3 * 48000},
+        {{"--note", "60", "--hold", "2.5", "--tail", "0.5"}, 48000.0, 3 * 48000},
+        {{"--in", "in.wav"}, 44100.0, 3 * 44100},
+        {{"--in", "in.wav", "--note", "60", "--hold", "1.5"}, 44100.0, 44100 * 7 / 2},
+        {{"--in", "in.wav", "--seconds", "0.25"}, 44100.0, 11025},
+        {{"--rate", "96000", "--seconds", "0.5"}, 96000.0, 48000},
+    };
+    for (const auto& c : cases)
+    {
+        qs::test::ProgramRun run;
+        run.arguments = cli ({"render", "--out", "x.wav"});
+        run.arguments.insert (run.arguments.end(), c.arguments.begin(), c.arguments.end());
+        run.workingDirectory = folder.get().getFullPathName().toStdString();
+        const auto result = runProgram (run);
+        ASSERT_EQ (result.exitCode, 0) << result.err;
+        const auto wav = qs::test::readWav (folder.file ("x.wav"));
+        EXPECT_EQ (wav.sampleRate, c.rate);
+        EXPECT_EQ (wav.samples.getNumSamples(), c.samples) << c.arguments.front();
+    }
+}
+
+TEST (CommandLineProgram, InputAtAnotherRateThanTheGivenOneFails)
+{
+    qs::test::ScratchFolder folder;
+    juce::AudioBuffer<float> input (2, 4410);
+    input.clear();
+    ASSERT_TRUE (qs::test::writeWav (folder.file ("in.wav"), input, 44100.0));
+
+    qs::test::ProgramRun run;
+    run.arguments = cli ({"render", "--in", "in.wav", "--rate", "48000", "--out", "x.wav"});
+    run.workingDirectory = folder.get().getFullPathName().toStdString();
+    const auto result = runProgram (run);
+    EXPECT_EQ (result.exitCode, 1);
+    EXPECT_EQ (result.err,
+               "error: --rate 48000 differs from the input's 44100 Hz; resample the input first\n");
+
+    run.arguments = cli ({"render", "--in", "missing.wav", "--out", "x.wav"});
+    const auto missing = runProgram (run);
+    EXPECT_EQ (missing.exitCode, 1);
+    EXPECT_EQ (missing.err,
+               "error: cannot read the audio file " + folder.file ("missing.wav").getFullPathName() + "\n");
+}
+
+TEST (CommandLineProgram, BitsOptionChoosesTheSampleFormat)
+{
+    qs::test::ScratchFolder folder;
+    for (const auto bits : {16, 24, 32})
+    {
+        qs::test::ProgramRun run;
+        run.arguments =
+            cli ({"render", "--seconds", "0.1", "--bits", std::to_string (bits), "--out", "x.wav"});
+        run.workingDirectory = folder.get().getFullPathName().toStdString();
+        const auto result = runProgram (run);
+        ASSERT_EQ (result.exitCode, 0) << result.err;
+        const auto wav = qs::test::readWav (folder.file ("x.wav"));
+        EXPECT_EQ (wav.bitsPerSample, bits);
+        EXPECT_EQ (wav.isFloat, bits == 32);
+        EXPECT_NE (
+            juce::String (result.out).indexOf (bits == 32 ? "32-bit float" : std::to_string (bits) + "-bit,"),
+            -1);
+    }
+}
+
+TEST (CommandLineProgram, NoteWritesAMidiFileWithTempoAndTimeSignature)
+{
+    qs::test::ScratchFolder folder;
+    qs::test::ProgramRun run;
+    run.arguments = cli ({"render", "--note", "60", "--midi-out", "n.mid", "--bpm", "90"});
+    run.workingDirectory = folder.get().getFullPathName().toStdString();
+    const auto result = runProgram (run);
+    ASSERT_EQ (result.exitCode, 0) << result.err;
+
+    juce::MemoryBlock bytes;
+    ASSERT_TRUE (folder.file ("n.mid").loadFileAsData (bytes));
+    // This processor produces no MIDI: the track holds the tempo (666667 us), 4/4 and its end.
+    const std::vector<juce::uint8> expected = {'M', 'T',  'h',  'd',  0,    0,    0,    6, 0,    1,    0,
+                                               1,   0x03, 0xc0, 'M',  'T',  'r',  'k',  0, 0,    0,    19,
+                                               0,   0xff, 0x51, 3,    0x0a, 0x2c, 0x2b, 0, 0xff, 0x58, 4,
+                                               4,   2,    1,    0x60, 0,    0xff, 0x2f, 0};
+    ASSERT_EQ (bytes.getSize(), expected.size());
+    EXPECT_EQ (0, memcmp (bytes.getData(), expected.data(), expected.size()));
+    EXPECT_EQ (juce::String (result.out), "rendered 3.000 s at 48000 Hz\n  " +
+                                              folder.file ("n.mid").getFullPathName() +
+                                              ": 0 MIDI events at 90.00 bpm\n");
+}
+
+TEST (CommandLineProgram, CountNumbersTheFilesAndPrintsOneJsonLinePerRun)
+{
+    qs::test::ScratchFolder folder;
+    qs::test::ProgramRun run;
+    run.arguments = cli ({"render", "--count", "3", "--seconds", "0.05", "--json", "--out", "take.wav"});
+    run.workingDirectory = folder.get().getFullPathName().toStdString();
+    const auto result = runProgram (run);
+    ASSERT_EQ (result.exitCode, 0) << result.err;
+
+    juce::StringArray lines;
+    lines.addLines (juce::String (result.out).trimEnd());
+    ASSERT_EQ (lines.size(), 3);
+    for (int i = 1; i <= 3; ++i)
+    {
+        const auto file = folder.file ("take_00" + juce::String (i) + ".wav");
+        EXPECT_TRUE (file.existsAsFile());
+        const auto report = juce::JSON::parse (lines[i - 1]);
+        EXPECT_EQ (report["out"].toString(), file.getFullPathName());
+        EXPECT_TRUE (report["midiOut"].isVoid());
+        EXPECT_TRUE (report["peakDb"].isVoid()); // silence
+        EXPECT_EQ (static_cast<int> (report["channels"]), 2);
+        EXPECT_EQ (static_cast<int> (report["latencySamples"]), 0);
+    }
+    EXPECT_FALSE (folder.file ("take.wav").exists());
+}
+
+TEST (CommandLineProgram, ExistingOutputIsReplacedWhole)
+{
+    qs::test::ScratchFolder folder;
+    folder.file ("x.wav").replaceWithText (juce::String::repeatedString ("old", 200000));
+    qs::test::ProgramRun run;
+    run.arguments = cli ({"render", "--seconds", "0.01", "--out", "x.wav"});
+    run.workingDirectory = folder.get().getFullPathName().toStdString();
+    ASSERT_EQ (runProgram (run).exitCode, 0);
+    EXPECT_EQ (qs::test::readWav (folder.file ("x.wav")).samples.getNumSamples(), 480);
+    EXPECT_EQ (folder.get().getNumberOfChildFiles (
+                   juce::File::findFilesAndDirectories | juce::File::ignoreHiddenFiles, "*"),
+               1);
+    EXPECT_EQ (folder.get().getNumberOfChildFiles (juce::File::findFilesAndDirectories, ".*"), 0);
+}
+
+TEST (CommandLineProgram, UnwritableOutputFailsWithOne)
+{
+    qs::test::ScratchFolder folder;
+    folder.file ("blocker").replaceWithText ("a file where a folder should be");
+    qs::test::ProgramRun run;
+    run.arguments = cli ({"render", "--seconds", "0.01", "--out", "blocker/x.wav"});
+    run.workingDirectory = folder.get().getFullPathName().toStdString();
+    const auto result = runProgram (run);
+    EXPECT_EQ (result.exitCode, 1);
+    EXPECT_EQ (result.err, "error: cannot write " + folder.file ("blocker/x.wav").getFullPathName() + "\n");
+    EXPECT_EQ (result.out, "");
+}
+
+TEST (CommandLineProgram, TooLongRenderFailsBeforeAllocating)
+{
+    qs::test::ScratchFolder folder;
+    qs::test::ProgramRun run;
+    run.arguments = cli ({"render", "--rate", "768000", "--seconds", "3600", "--out", "x.wav"});
+    run.workingDirectory = folder.get().getFullPathName().toStdString();
+    const auto result = runProgram (run);
+    EXPECT_EQ (result.exitCode, 1);
+    EXPECT_EQ (juce::String (result.err).indexOf ("error: the render is too long"), 0) << result.err;
+    EXPECT_FALSE (folder.file ("x.wav").exists());
+}
+
+TEST (CommandLineProgram, SwitchInOtherCaseOrWithOneDashStartsTheWindowMode)
+{
+    for (const std::string switchText : {"--CLI", "-cli"})
+    {
+        qs::test::ProgramRun run;
+        run.arguments = {switchText, "help"};
+        run.timeoutMs = 1500;
+        const auto result = runProgram (run);
+        EXPECT_EQ (result.exitCode, qs::test::ProgramResult::stillRunning) << switchText;
+        EXPECT_EQ (juce::String (result.out).indexOf ("usage:"), -1);
+    }
+}
+
+TEST (CommandLineProgram, FailingRunOfACountKeepsEarlierFilesAndStartsNoFurtherRun)
+{
+    qs::test::ScratchFolder folder;
+    folder.file ("take_002.wav").getChildFile ("keep").create(); // a folder where run 2 writes
+    qs::test::ProgramRun run;
+    run.arguments = cli ({"render", "--count", "3", "--seconds", "0.05", "--out", "take.wav"});
+    run.workingDirectory = folder.get().getFullPathName().toStdString();
+    const auto result = runProgram (run);
+    EXPECT_EQ (result.exitCode, 1);
+    EXPECT_EQ (result.err, "error: cannot write " + folder.file ("take_002.wav").getFullPathName() + "\n");
+    EXPECT_TRUE (folder.file ("take_001.wav").existsAsFile());
+    EXPECT_FALSE (folder.file ("take_003.wav").exists());
+    EXPECT_TRUE (folder.file ("take_002.wav").getChildFile ("keep").existsAsFile());
+    EXPECT_EQ (juce::String (result.out).indexOf ("take_001.wav"),
+               juce::String (result.out).lastIndexOf ("take_"));
+}

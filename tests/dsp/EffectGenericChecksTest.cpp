@@ -1,0 +1,135 @@
+// Checks that every registered effect must pass, whatever it does to the sound.
+#include <gtest/gtest.h>
+
+#include "support/AllocationCounter.h"
+#include "support/EffectTestRegistry.h"
+#include "support/SignalTools.h"
+
+#include <limits>
+
+using namespace qs::test;
+
+namespace
+{
+constexpr int maxBlock = 1024;
+
+class EffectGenericChecks : public ::testing::TestWithParam<size_t>
+{
+protected:
+    std::unique_ptr<EffectHarness> make() { return effectRegistry()[GetParam()].make(); }
+
+    // Runs a stereo signal through in blocks of the given size, in place.
+    static void run (EffectHarness& effect, std::vector<float>& left, std::vector<float>& right, int blockSize)
+    {
+        const int total = (int) left.size();
+        for (int start = 0; start < total; start += blockSize)
+        {
+            const int n = std::min (blockSize, total - start);
+            effect.process (left.data() + start, right.data() + start, n);
+        }
+    }
+};
+
+std::vector<size_t> registeredIndices()
+{
+    std::vector<size_t> indices;
+    for (size_t i = 0; i < effectRegistry().size(); ++i)
+        indices.push_back (i);
+    return indices;
+}
+} // namespace
+
+TEST_P (EffectGenericChecks, SilenceInGivesSilenceOut)
+{
+    for (double rate : { 44100.0, 48000.0, 96000.0, 192000.0 })
+    {
+        auto effect = make();
+        effect->prepare (rate, maxBlock);
+        std::vector<float> left ((size_t) rate, 0.0f), right ((size_t) rate, 0.0f);
+        run (*effect, left, right, 512);
+        EXPECT_LT (peakOf (left.data(), (int) left.size()), 1.0e-5f) << rate;
+        EXPECT_LT (peakOf (right.data(), (int) right.size()), 1.0e-5f) << rate;
+        EXPECT_TRUE (allFinite (left.data(), (int) left.size()) && allFinite (right.data(), (int) right.size()));
+    }
+}
+
+TEST_P (EffectGenericChecks, NaNInThenCleanAudioRecovers)
+{
+    auto effect = make();
+    effect->prepare (48000.0, maxBlock);
+    auto left = makeSine (440.0, 48000.0, 4800, 0.5f), right = left;
+    run (*effect, left, right, 256);
+
+    std::vector<float> bad (256, 0.25f);
+    bad[3] = std::numeric_limits<float>::quiet_NaN();
+    bad[100] = std::numeric_limits<float>::infinity();
+    bad[101] = -std::numeric_limits<float>::infinity();
+    auto badRight = bad;
+    effect->process (bad.data(), badRight.data(), 256);
+
+    left = makeSine (440.0, 48000.0, 48000, 0.5f);
+    right = left;
+    run (*effect, left, right, 256);
+    const int tail = 24000;
+    EXPECT_TRUE (allFinite (left.data() + tail, tail));
+    EXPECT_TRUE (allFinite (right.data() + tail, tail));
+    EXPECT_LT (peakOf (left.data() + tail, tail), 16.0f);
+}
+
+TEST_P (EffectGenericChecks, RunsAtEveryRateAndBlockSize)
+{
+    for (double rate : { 44100.0, 48000.0, 96000.0, 192000.0 })
+    {
+        for (int blockSize : { 1, 2, 7, 64, 100, 128, 441, 512, 1000, 1024 })
+        {
+            auto effect = make();
+            effect->prepare (rate, maxBlock);
+            const int length = std::max (4096, (int) (rate * 0.05));
+            auto left = makeSine (1000.0, rate, length), right = makeSine (300.0, rate, length);
+            run (*effect, left, right, blockSize);
+            ASSERT_TRUE (allFinite (left.data(), length)) << rate << " Hz, block " << blockSize;
+            ASSERT_TRUE (allFinite (right.data(), length)) << rate << " Hz, block " << blockSize;
+
+            auto mono = makeSine (1000.0, rate, length);
+            for (int start = 0; start < length; start += blockSize)
+                effect->process (mono.data() + start, nullptr, std::min (blockSize, length - start));
+            ASSERT_TRUE (allFinite (mono.data(), length)) << "mono " << rate << " Hz, block " << blockSize;
+        }
+    }
+}
+
+TEST_P (EffectGenericChecks, NoDenormalsAfterTheSignalDiesAway)
+{
+    auto effect = make();
+    effect->prepare (48000.0, maxBlock);
+    std::vector<float> left (96000, 0.0f), right (96000, 0.0f);
+    left[0] = right[0] = 1.0f;
+    for (int i = 1; i < 4800; ++i)
+        left[(size_t) i] = right[(size_t) i] = left[(size_t) i - 1] * 0.999f;
+    run (*effect, left, right, 512);
+    EXPECT_EQ (countSubnormals (left.data(), 96000), 0);
+    EXPECT_EQ (countSubnormals (right.data(), 96000), 0);
+}
+
+TEST_P (EffectGenericChecks, NoAllocationAfterPrepare)
+{
+    auto effect = make();
+    effect->prepare (48000.0, maxBlock);
+    auto left = makeSine (440.0, 48000.0, 48000, 0.5f), right = left;
+    auto mono = left;
+
+    AllocationCounter counter;
+    int start = 0;
+    for (int blockSize : { 32, 100, 128, 512, 1024, 1, 7 })
+    {
+        for (int k = 0; k < 8 && start + blockSize <= 48000; ++k, start += blockSize)
+        {
+            effect->process (left.data() + start, right.data() + start, blockSize);
+            effect->process (mono.data() + start, nullptr, blockSize);
+        }
+    }
+    EXPECT_EQ (counter.count(), 0u);
+}
+
+INSTANTIATE_TEST_SUITE_P (Registered, EffectGenericChecks, ::testing::ValuesIn (registeredIndices()),
+                          [] (const ::testing::TestParamInfo<size_t>& param) { return effectRegistry()[param.param].name; });

@@ -1,0 +1,186 @@
+#include <gtest/gtest.h>
+
+#include "dsp/dynamics_eq/ProbeEffect.h"
+#include "state/SharedSettingsValues.h"
+#include "support/EffectTestRegistry.h"
+#include "support/SignalTools.h"
+
+#include <limits>
+
+using qs::test::ProbeEffect;
+
+QS_REGISTER_EFFECT_TEST (Probe, qs::test::boundEffect<ProbeEffect> ([] { return ProbeEffect::makeLayout(); }, "probe"));
+QS_REGISTER_EFFECT_TEST (LowPassProbe, qs::test::boundEffect<ProbeEffect> ([] { return ProbeEffect::makeLayout ("probe", 1); }, "probe"));
+
+namespace
+{
+juce::AudioProcessorValueTreeState::ParameterLayout twoProbes()
+{
+    auto layout = ProbeEffect::makeLayout ("probe");
+    layout.add (qs::test::makeBoolParameter ("probe2Enabled", false));
+    layout.add (qs::test::makeFloatParameter ("probe2Gain", 0.0f, 2.0f, 0.5f));
+    return layout;
+}
+
+class EffectPattern : public ::testing::Test
+{
+protected:
+    EffectPattern() { qs::publishControlSmoothingMs (0.0f); }
+    ~EffectPattern() override { qs::publishControlSmoothingMs (9.0f); }
+
+    void switchOn()
+    {
+        holder.setValue ("probeEnabled", 1.0f);
+        probe.setState (&holder.tree(), "probe");
+        probe.prepare (48000.0, 512);
+    }
+
+    qs::test::ParameterTreeHolder holder { twoProbes() };
+    ProbeEffect probe;
+};
+} // namespace
+
+TEST_F (EffectPattern, AttachReadsCurrentValuesAndChangesReachTheEffect)
+{
+    holder.setValue ("probeGain", 1.5f);
+    holder.setValue ("probeMode", 1.0f);
+    probe.setState (&holder.tree(), "probe");
+    EXPECT_EQ (probe.gain.target, 1.5f);
+    EXPECT_EQ (probe.gain.rangeMax, 2.0f);
+    EXPECT_EQ (probe.mode.load(), 1);
+    EXPECT_FALSE (probe.isEnabled());
+
+    holder.setValue ("probeEnabled", 1.0f);
+    holder.setValue ("probeInvert", 1.0f);
+    holder.setValue ("probeGain", 0.25f);
+    EXPECT_TRUE (probe.isEnabled());
+    EXPECT_TRUE (probe.invert.load());
+    EXPECT_EQ (probe.gain.target, 0.25f);
+    EXPECT_EQ (probe.lastStoredIndex, ProbeEffect::gainParam);
+}
+
+TEST_F (EffectPattern, ForeignIdentifierChangesNothing)
+{
+    probe.setState (&holder.tree(), "probe");
+    const int stored = probe.storedCalls;
+    for (const char* id : { "probe2Gain", "Gain", "probeGainX", "xprobeGain", "" })
+        probe.parameterChanged (id, 0.0f);
+    EXPECT_EQ (probe.storedCalls, stored);
+    EXPECT_EQ (probe.gain.target, 1.0f);
+}
+
+TEST_F (EffectPattern, MissingParameterKeepsDefaultAndOthersStillBind)
+{
+    holder.setValue ("probe2Gain", 1.75f);
+    probe.setState (&holder.tree(), "probe2"); // the tree has no "probe2Invert" or "probe2Mode"
+    EXPECT_EQ (probe.gain.target, 1.75f);
+    EXPECT_FALSE (probe.invert.load());
+    EXPECT_EQ (probe.mode.load(), 0);
+    holder.setValue ("probe2Gain", 0.5f);
+    EXPECT_EQ (probe.gain.target, 0.5f);
+}
+
+TEST_F (EffectPattern, RebindingWithAnotherPrefixDetachesTheFirstBinding)
+{
+    probe.setState (&holder.tree(), "probe");
+    probe.setState (&holder.tree(), "probe2");
+    holder.setValue ("probeGain", 1.9f);
+    EXPECT_EQ (probe.gain.target, 0.5f);
+    holder.setValue ("probe2Gain", 1.25f);
+    EXPECT_EQ (probe.gain.target, 1.25f);
+    EXPECT_EQ (probe.getParameterId (ProbeEffect::gainParam), "probe2Gain");
+}
+
+TEST_F (EffectPattern, ChoiceIsTruncatedAndLimited)
+{
+    probe.setState (&holder.tree(), "probe");
+    struct Case
+    {
+        float value;
+        int expected;
+    };
+    for (auto c : { Case { 0.9f, 0 }, Case { 1.99f, 1 }, Case { 2.0f, 1 }, Case { -3.0f, 0 },
+                    Case { std::numeric_limits<float>::quiet_NaN(), 0 } })
+    {
+        probe.parameterChanged ("probeMode", c.value);
+        EXPECT_EQ (probe.mode.load(), c.expected) << c.value;
+    }
+}
+
+TEST_F (EffectPattern, SwitchedOffAndFadedOutBlocksPassUnchangedAndUnmetered)
+{
+    switchOn();
+    holder.setValue ("probeGain", 0.5f);
+    probe.meteringEnabled = true;
+    auto block = qs::test::makeSine (440.0, 48000.0, 512, 0.5f);
+    probe.processMono (block.data(), 512);
+    EXPECT_NEAR (probe.outputPeak, 0.25f, 1e-3f);
+    EXPECT_NEAR (probe.inputPeak, 0.5f, 1e-3f);
+
+    holder.setValue ("probeEnabled", 0.0f);
+    block = qs::test::makeSine (440.0, 48000.0, 512, 0.5f);
+    probe.processMono (block.data(), 512); // fade-out over 256 samples, then dry
+    const int calls = probe.processCalls;
+
+    const auto input = qs::test::makeSine (440.0, 48000.0, 512, 0.9f);
+    block = input;
+    probe.processMono (block.data(), 512);
+    EXPECT_EQ (block, input);
+    EXPECT_EQ (probe.processCalls, calls);
+    EXPECT_NEAR (probe.inputPeak, 0.5f, 1e-3f);
+}
+
+TEST_F (EffectPattern, FirstBlockAfterSkippedBlocksStartsFromACleanState)
+{
+    switchOn();
+    holder.setValue ("probeEnabled", 0.0f);
+    std::vector<float> block (512, 1.0f);
+    probe.processMono (block.data(), 512);
+    probe.processMono (block.data(), 512); // skipped
+    const int resets = probe.resetCalls;
+    holder.setValue ("probeEnabled", 1.0f);
+    probe.processMono (block.data(), 512);
+    EXPECT_EQ (probe.resetCalls, resets + 1);
+}
+
+TEST_F (EffectPattern, NonFiniteOutputIsZeroedAndClearsStateAndLevels)
+{
+    switchOn();
+    holder.setValue ("probeMode", 1.0f);
+    probe.meteringEnabled = true;
+    std::vector<float> left (128, 0.5f), right (128, 0.5f);
+    probe.processStereo (left.data(), right.data(), 128);
+    EXPECT_GT (probe.outputPeak, 0.0f);
+
+    left.assign (128, 0.5f);
+    right.assign (128, 0.5f);
+    left[10] = std::numeric_limits<float>::quiet_NaN();
+    const int resets = probe.resetCalls;
+    probe.processStereo (left.data(), right.data(), 128);
+    EXPECT_TRUE (qs::test::allFinite (left.data(), 128));
+    EXPECT_EQ (probe.resetCalls, resets + 1);
+    EXPECT_EQ (probe.outputPeak, 0.0f);
+    EXPECT_EQ (probe.inputPeak, 0.0f);
+    EXPECT_EQ (probe.state[0], 0.0f);
+}
+
+TEST_F (EffectPattern, BlocksLongerThanPreparedAreProcessedInPieces)
+{
+    switchOn(); // prepared for 512
+    holder.setValue ("probeGain", 0.5f);
+    holder.setValue ("probeEnabled", 0.0f); // a fade runs, so the dry copy is in use
+    std::vector<float> block (2000, 1.0f);
+    probe.processMono (block.data(), 2000);
+    EXPECT_EQ (block[0], 0.5f);
+    EXPECT_EQ (block[1999], 1.0f);
+}
+
+TEST_F (EffectPattern, UnpreparedEffectPassesAudioThrough)
+{
+    holder.setValue ("probeEnabled", 1.0f);
+    holder.setValue ("probeGain", 0.0f);
+    probe.setState (&holder.tree(), "probe");
+    std::vector<float> block (64, 0.7f);
+    probe.processMono (block.data(), 64);
+    EXPECT_EQ (block[63], 0.7f);
+}

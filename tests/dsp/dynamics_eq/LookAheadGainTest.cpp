@@ -1,0 +1,80 @@
+#include <gtest/gtest.h>
+
+#include "dsp/dynamics_eq/LookAheadGain.h"
+
+#include <cmath>
+#include <deque>
+#include <random>
+
+using qs::dsp::LookAheadGain;
+
+namespace
+{
+// Runs a signal through the gain computer and an L-sample delay, as the limiter does.
+std::vector<float> limit (const std::vector<float>& in, int lookAhead, float threshold, float releaseCoef)
+{
+    LookAheadGain gain;
+    gain.prepare (lookAhead + 1);
+    gain.setReleaseCoefficient (releaseCoef);
+    std::deque<float> delay ((size_t) lookAhead, 0.0f);
+    std::vector<float> out;
+    for (float x : in)
+    {
+        const float delayed = delay.front();
+        delay.pop_front();
+        delay.push_back (x);
+        out.push_back (gain.process (std::abs (x), threshold) * delayed);
+    }
+    return out;
+}
+} // namespace
+
+TEST (LookAheadGain, SpikeInSilenceLeavesAtExactlyTheThreshold)
+{
+    const int lookAhead = 96;
+    const float threshold = std::pow (10.0f, -10.0f / 20.0f);
+    std::vector<float> in (2000, 0.0f);
+    in[500] = 1.0f;
+    const auto out = limit (in, lookAhead, threshold, std::exp (-1.0f / 4800.0f));
+    float peak = 0.0f;
+    int peakIndex = -1;
+    for (size_t i = 0; i < out.size(); ++i)
+        if (std::abs (out[i]) > peak)
+        {
+            peak = std::abs (out[i]);
+            peakIndex = (int) i;
+        }
+    EXPECT_EQ (peakIndex, 500 + lookAhead);
+    EXPECT_LE (peak, threshold);
+    EXPECT_NEAR (peak, threshold, 1e-6f);
+}
+
+TEST (LookAheadGain, NoisyLoudSignalNeverExceedsTheThreshold)
+{
+    std::mt19937 rng (3);
+    std::uniform_real_distribution<float> dist (-4.0f, 4.0f);
+    std::vector<float> in (48000);
+    for (auto& x : in)
+        x = dist (rng);
+    const float threshold = 0.5f;
+    for (float coef : { 0.0f, std::exp (-1.0f / 480.0f), std::exp (-1.0f / 48000.0f) })
+    {
+        const auto out = limit (in, 96, threshold, coef);
+        for (float y : out)
+            ASSERT_LE (std::abs (y), threshold * 1.000001f);
+    }
+}
+
+TEST (LookAheadGain, QuietSignalPassesWithUnityGain)
+{
+    LookAheadGain gain;
+    gain.prepare (97);
+    for (int i = 0; i < 10000; ++i)
+        ASSERT_EQ (gain.process (0.99f * std::abs (std::sin (i * 0.01f)), 1.0f), 1.0f);
+}
+
+TEST (LookAheadGain, ReleaseCoefficientFollowsTheReleaseTime)
+{
+    EXPECT_FLOAT_EQ (LookAheadGain::releaseCoefficient (10.0f, 48000.0), std::exp (-1.0f / 480.0f));
+    EXPECT_FLOAT_EQ (LookAheadGain::releaseCoefficient (0.01f, 48000.0), std::exp (-1.0f));
+}

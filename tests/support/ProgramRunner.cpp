@@ -1,0 +1,126 @@
+#include "support/ProgramRunner.h"
+
+#include <chrono>
+#include <csignal>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <fcntl.h>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <sys/wait.h>
+#include <thread>
+#include <unistd.h>
+
+extern char** environ;
+
+namespace qs::test
+{
+namespace
+{
+std::string readWhole (const std::filesystem::path& path)
+{
+    std::ifstream in (path, std::ios::binary);
+    std::stringstream text;
+    text << in.rdbuf();
+    return text.str();
+}
+} // namespace
+
+ProgramResult runProgram (const ProgramRun& run)
+{
+    const auto folder = std::filesystem::temp_directory_path() /
+                        ("tormivex2-run-" + std::to_string (getpid()) + "-" + std::to_string (rand()));
+    std::filesystem::create_directories (folder);
+    const auto outPath = folder / "out.txt";
+    const auto errPath = folder / "err.txt";
+
+    std::vector<std::string> environment;
+    for (auto** e = environ; *e != nullptr; ++e)
+        if (std::strncmp (*e, "DISPLAY=", 8) != 0)
+            environment.emplace_back (*e);
+
+    int closedPipe[2] = {-1, -1};
+    if (run.stdoutToClosedPipe)
+    {
+        if (pipe (closedPipe) != 0)
+            return {};
+        close (closedPipe[0]);
+    }
+
+    const auto pid = fork();
+    if (pid == 0)
+    {
+        if (!run.workingDirectory.empty() && chdir (run.workingDirectory.c_str()) != 0)
+            _exit (127);
+
+        if (run.stdoutToClosedPipe)
+            dup2 (closedPipe[1], STDOUT_FILENO);
+        else
+        {
+            const auto outFd = open (outPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+            dup2 (outFd, STDOUT_FILENO);
+        }
+        const auto errFd = open (errPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+        dup2 (errFd, STDERR_FILENO);
+
+        std::vector<char*> argv;
+        std::string program = TORMIVEX2_PROGRAM;
+        argv.push_back (program.data());
+        auto arguments = run.arguments;
+        for (auto& a : arguments)
+            argv.push_back (a.data());
+        argv.push_back (nullptr);
+
+        std::vector<char*> envp;
+        for (auto& e : environment)
+            envp.push_back (e.data());
+        envp.push_back (nullptr);
+
+        execve (program.c_str(), argv.data(), envp.data());
+        _exit (127);
+    }
+
+    if (run.stdoutToClosedPipe)
+        close (closedPipe[1]);
+
+    ProgramResult result;
+    int status = 0;
+    if (run.timeoutMs > 0)
+    {
+        const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds (run.timeoutMs);
+        while (waitpid (pid, &status, WNOHANG) == 0)
+        {
+            if (std::chrono::steady_clock::now() > deadline)
+            {
+                kill (pid, SIGKILL);
+                waitpid (pid, &status, 0);
+                result.exitCode = ProgramResult::stillRunning;
+                break;
+            }
+            std::this_thread::sleep_for (std::chrono::milliseconds (10));
+        }
+    }
+    else
+        waitpid (pid, &status, 0);
+
+    if (result.exitCode == ProgramResult::stillRunning)
+        ; // killed on purpose
+    else if (WIFEXITED (status))
+        result.exitCode = WEXITSTATUS (status);
+    else if (WIFSIGNALED (status))
+        result.exitCode = 128 + WTERMSIG (status);
+    result.out = readWhole (outPath);
+    result.err = readWhole (errPath);
+
+    std::error_code ignored;
+    std::filesystem::remove_all (folder, ignored);
+    return result;
+}
+
+ProgramResult runProgram (const std::vector<std::string>& arguments)
+{
+    return runProgram (ProgramRun{arguments, {}, false});
+}
+} // namespace qs::test

@@ -1,0 +1,28 @@
+#pragma once
+
+#include <string>
+#include <vector>
+
+namespace qs::test
+{
+struct ProgramResult
+{
+    static constexpr int stillRunning = -2;
+    int exitCode = -1; // stillRunning when it was killed at the time-out
+    std::string out;
+    std::string err;
+};
+
+struct ProgramRun
+{
+    std::vector<std::string> arguments;
+    std::string workingDirectory;    // empty: the test's own
+    bool stdoutToClosedPipe = false; // the reader is gone before the program writes
+    int timeoutMs = 0;               // above 0: a program still running then is killed
+};
+
+// Runs the built standalone program (TORMIVEX2_PROGRAM) without a display: DISPLAY is removed
+// from its environment. Standard output and error are captured separately.
+ProgramResult runProgram (const ProgramRun& run);
+ProgramResult runProgram (const std::vector<std::string>& arguments);
+} // namespace qs::test
