@@ -29,13 +29,14 @@ juce::NormalisableRange<float> centredRange (float start, float end, float centr
 void addAirParameters (ParameterList& list, const juce::String& prefix)
 {
     const juce::String head ("Air ");
-    auto addFloat = [&] (const juce::String& suffix, const juce::String& label, juce::NormalisableRange<float> range,
-                         float defaultValue, const juce::AudioParameterFloatAttributes& attributes)
+    auto addFloat = [&] (const juce::String& suffix, const juce::String& label,
+                         juce::NormalisableRange<float> range, float defaultValue,
+                         const juce::AudioParameterFloatAttributes& attributes)
     { appendFloat (list, prefix + suffix, head + label, range, defaultValue, attributes); };
 
     appendBool (list, prefix + "Enabled", "Air Enabled", false);
-    appendChoice (list, prefix + "Shape", "Air Shape", { "Tight", "Diffuse" }, 0);
-    appendChoice (list, prefix + "Listen", "Air Listen", { "Off", "Added" }, 0);
+    appendChoice (list, prefix + "Shape", "Air Shape", {"Tight", "Diffuse"}, 0);
+    appendChoice (list, prefix + "Listen", "Air Listen", {"Off", "Added"}, 0);
 
     addFloat ("Frequency", "Exciter Frequency", centredRange (700.0f, 12000.0f, 3000.0f), 3500.0f,
               frequencyAttributes());
@@ -45,12 +46,14 @@ void addAirParameters (ParameterList& list, const juce::String& prefix)
     addFloat ("Density", "Exciter Density", makeRange (0.0f, 1.0f), 0.6f, twoDecimalAttributes());
     addFloat ("HighCut", "Exciter High Cut", centredRange (8000.0f, 20000.0f, 13000.0f), 16000.0f,
               frequencyAttributes());
-    addFloat ("Harmonics", "Harmonics Level", makeRange (harmonicsOff, 0.0f, 0.1f), -18.0f, harmonicsAttributes());
+    addFloat ("Harmonics", "Harmonics Level", makeRange (harmonicsOff, 0.0f, 0.1f), -18.0f,
+              harmonicsAttributes());
     addFloat ("AirFreq", "Shelf Frequency", centredRange (2000.0f, 40000.0f, 10000.0f), 10000.0f,
               frequencyAttributes());
     addFloat ("AirGain", "Shelf Gain", makeRange (0.0f, 15.0f, 0.1f), 3.0f, decibelAttributes());
     addFloat ("Dynamics", "Dynamic Air", makeRange (0.0f, 1.0f), 0.5f, twoDecimalAttributes());
-    addFloat ("DynThreshold", "Dynamic Threshold", makeRange (-30.0f, 0.0f, 0.1f), -12.0f, decibelAttributes());
+    addFloat ("DynThreshold", "Dynamic Threshold", makeRange (-30.0f, 0.0f, 0.1f), -12.0f,
+              decibelAttributes());
     addFloat ("DeEss", "De-ess", makeRange (0.0f, 1.0f), 0.7f, twoDecimalAttributes());
 }
 } // namespace qs::core

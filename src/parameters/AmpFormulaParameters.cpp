@@ -8,7 +8,7 @@ namespace qs::core
 void addAmpFormulaParameters (ParameterList& list)
 {
     appendFloat (list, "ampFormula", "Amp Formula", makeRange (0.0f, 1.0f), 0.0f, twoDecimalAttributes());
-    for (const juce::String knob : { "A", "B", "C", "D" })
+    for (const juce::String knob : {"A", "B", "C", "D"})
         appendFloat (list, "ampFormula" + knob, "Amp Formula " + knob, makeRange (0.0f, 1.0f), 0.5f,
                      twoDecimalAttributes());
 }

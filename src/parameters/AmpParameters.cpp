@@ -11,7 +11,7 @@ void addAmpParameters (ParameterList& list)
     appendFloat (list, "ampLowMidSplit", "Amp Low-Mid Split", splitRange, 333.0f);
     appendFloat (list, "ampMidHighSplit", "Amp Mid-High Split", splitRange, 4000.0f);
 
-    for (const juce::String band : { "Low", "Mid", "High" })
+    for (const juce::String band : {"Low", "Mid", "High"})
     {
         const auto id = "amp" + band;
         const auto name = "Amp " + band + " ";

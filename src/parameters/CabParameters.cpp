@@ -9,15 +9,15 @@ namespace qs::core
 {
 namespace
 {
-constexpr std::array<float, 9> peakRangeStart { 100, 200, 400, 600, 1000, 1200, 1400, 2200, 3000 };
-constexpr std::array<float, 9> peakRangeEnd { 300, 500, 1000, 1200, 2000, 2400, 2600, 3400, 4600 };
-constexpr std::array<float, 9> peakFrequency { 220, 400, 500, 800, 1200, 1500, 1600, 2300, 3200 };
-constexpr std::array<float, 9> peakGain { -3.0f, -2.0f, -3.4f, -2.4f, -6.0f, -6.0f, -3.0f, 5.0f, 4.0f };
-constexpr std::array<float, 9> peakQ { 5.0f, 1.0f, 4.0f, 5.0f, 6.0f, 6.6f, 2.0f, 4.0f, 3.0f };
+constexpr std::array<float, 9> peakRangeStart{100, 200, 400, 600, 1000, 1200, 1400, 2200, 3000};
+constexpr std::array<float, 9> peakRangeEnd{300, 500, 1000, 1200, 2000, 2400, 2600, 3400, 4600};
+constexpr std::array<float, 9> peakFrequency{220, 400, 500, 800, 1200, 1500, 1600, 2300, 3200};
+constexpr std::array<float, 9> peakGain{-3.0f, -2.0f, -3.4f, -2.4f, -6.0f, -6.0f, -3.0f, 5.0f, 4.0f};
+constexpr std::array<float, 9> peakQ{5.0f, 1.0f, 4.0f, 5.0f, 6.0f, 6.6f, 2.0f, 4.0f, 3.0f};
 
 juce::StringArray slopeChoices()
 {
-    return { "12dB", "24dB", "48dB", "96dB" };
+    return {"12dB", "24dB", "48dB", "96dB"};
 }
 } // namespace
 
@@ -33,22 +33,25 @@ void addCabParameters (ParameterList& list)
                  labelledFrequencyAttributes());
     appendFloat (list, "cabLowShelfGain", "Cab Low Shelf Gain", makeRange (-6.0f, 6.0f, 0.1f), 3.0f,
                  decibelAttributes());
-    appendFloat (list, "cabLowShelfQ", "Cab Low Shelf Q", makeRange (0.3f, 2.0f, 0.01f), 0.7f, twoDecimalAttributes());
+    appendFloat (list, "cabLowShelfQ", "Cab Low Shelf Q", makeRange (0.3f, 2.0f, 0.01f), 0.7f,
+                 twoDecimalAttributes());
 
     for (size_t i = 0; i < 9; ++i)
     {
-        const juce::String number ((int) i + 1);
+        const juce::String number ((int)i + 1);
         const auto id = "cabPeak" + number;
         const auto name = "Cab Peak " + number + " ";
-        appendFloat (list, id + "Freq", name + "Freq", makeRange (peakRangeStart[i], peakRangeEnd[i], 1.0f, 0.3f),
-                     peakFrequency[i], frequencyAttributes());
+        appendFloat (list, id + "Freq", name + "Freq",
+                     makeRange (peakRangeStart[i], peakRangeEnd[i], 1.0f, 0.3f), peakFrequency[i],
+                     frequencyAttributes());
         appendFloat (list, id + "Gain", name + "Gain", makeRange (-12.0f, 12.0f, 0.1f), peakGain[i],
                      decibelAttributes());
-        appendFloat (list, id + "Q", name + "Q", makeRange (0.3f, 8.0f, 0.01f), peakQ[i], twoDecimalAttributes());
+        appendFloat (list, id + "Q", name + "Q", makeRange (0.3f, 8.0f, 0.01f), peakQ[i],
+                     twoDecimalAttributes());
     }
 
-    appendFloat (list, "cabHighShelfFreq", "Cab High Shelf Freq", makeRange (2000.0f, 8000.0f, 1.0f, 0.3f), 3600.0f,
-                 labelledFrequencyAttributes());
+    appendFloat (list, "cabHighShelfFreq", "Cab High Shelf Freq", makeRange (2000.0f, 8000.0f, 1.0f, 0.3f),
+                 3600.0f, labelledFrequencyAttributes());
     appendFloat (list, "cabHighShelfGain", "Cab High Shelf Gain", makeRange (-12.0f, 6.0f, 0.1f), 3.0f,
                  decibelAttributes());
     appendFloat (list, "cabHighShelfQ", "Cab High Shelf Q", makeRange (0.3f, 2.0f, 0.01f), 0.707f,

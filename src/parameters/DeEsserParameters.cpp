@@ -23,17 +23,20 @@ juce::AudioParameterFloatAttributes highCutAttributes()
 void addDeEsserParameters (ParameterList& list, const juce::String& prefix)
 {
     const juce::String head ("De-esser ");
-    auto addFloat = [&] (const juce::String& suffix, const juce::String& label, juce::NormalisableRange<float> range,
-                         float defaultValue, const juce::AudioParameterFloatAttributes& attributes)
+    auto addFloat = [&] (const juce::String& suffix, const juce::String& label,
+                         juce::NormalisableRange<float> range, float defaultValue,
+                         const juce::AudioParameterFloatAttributes& attributes)
     { appendFloat (list, prefix + suffix, head + label, range, defaultValue, attributes); };
 
     appendBool (list, prefix + "Enabled", "De-esser Enabled", false);
-    appendChoice (list, prefix + "Mode", "De-esser Mode", { "Relative", "Absolute", "Uniform" }, 0);
-    appendChoice (list, prefix + "Reduction", "De-esser Reduction", { "Split", "Wide", "Bell", "Shelf" }, 0);
-    appendChoice (list, prefix + "Listen", "De-esser Listen", { "Off", "Sidechain", "Delta" }, 0);
+    appendChoice (list, prefix + "Mode", "De-esser Mode", {"Relative", "Absolute", "Uniform"}, 0);
+    appendChoice (list, prefix + "Reduction", "De-esser Reduction", {"Split", "Wide", "Bell", "Shelf"}, 0);
+    appendChoice (list, prefix + "Listen", "De-esser Listen", {"Off", "Sidechain", "Delta"}, 0);
 
-    addFloat ("Frequency", "Frequency", makeRange (2000.0f, 16000.0f, 1.0f, 0.3f), 5500.0f, frequencyAttributes());
-    addFloat ("HighCut", "High Cut", makeRange (4000.0f, highCutOff, 1.0f, 0.3f), highCutOff, highCutAttributes());
+    addFloat ("Frequency", "Frequency", makeRange (2000.0f, 16000.0f, 1.0f, 0.3f), 5500.0f,
+              frequencyAttributes());
+    addFloat ("HighCut", "High Cut", makeRange (4000.0f, highCutOff, 1.0f, 0.3f), highCutOff,
+              highCutAttributes());
     addFloat ("Threshold", "Threshold", makeRange (-60.0f, 20.0f), 0.0f, decibelAttributes());
     addFloat ("Ratio", "Ratio", makeRange (1.5f, 20.0f), 4.0f, ratioAttributes());
     addFloat ("Knee", "Knee", makeRange (0.0f, 12.0f), 6.0f, decibelAttributes());

@@ -9,12 +9,13 @@ namespace qs::core
 void addDoublerParameters (ParameterList& list, const juce::String& prefix)
 {
     const juce::String head ("Doubler ");
-    auto addFloat = [&] (const juce::String& suffix, const juce::String& label, juce::NormalisableRange<float> range,
-                         float defaultValue, const juce::AudioParameterFloatAttributes& attributes)
+    auto addFloat = [&] (const juce::String& suffix, const juce::String& label,
+                         juce::NormalisableRange<float> range, float defaultValue,
+                         const juce::AudioParameterFloatAttributes& attributes)
     { appendFloat (list, prefix + suffix, head + label, range, defaultValue, attributes); };
 
     appendBool (list, prefix + "Enabled", "Doubler Enabled", false);
-    appendChoice (list, prefix + "Style", "Doubler Style", { "Tight", "Loose", "Tape" }, 0);
+    appendChoice (list, prefix + "Style", "Doubler Style", {"Tight", "Loose", "Tape"}, 0);
     appendInt (list, prefix + "Voices", "Doubler Voices", 1, 4, 2);
 
     addFloat ("Delay", "Delay", makeRange (5.0f, 60.0f), 14.0f, millisecondAttributes());
@@ -24,7 +25,8 @@ void addDoublerParameters (ParameterList& list, const juce::String& prefix)
     addFloat ("Wow", "Wow", makeRange (0.0f, 1.0f), 0.3f, twoDecimalAttributes());
     addFloat ("Flutter", "Flutter", makeRange (0.0f, 1.0f), 0.2f, twoDecimalAttributes());
     addFloat ("LowCut", "Low Cut", makeRange (20.0f, 1000.0f, 0.0f, 0.3f), 150.0f, frequencyAttributes());
-    addFloat ("HighCut", "High Cut", makeRange (2000.0f, 20000.0f, 0.0f, 0.3f), 9000.0f, frequencyAttributes());
+    addFloat ("HighCut", "High Cut", makeRange (2000.0f, 20000.0f, 0.0f, 0.3f), 9000.0f,
+              frequencyAttributes());
     addFloat ("Drive", "Drive", makeRange (0.0f, 1.0f), 0.0f, twoDecimalAttributes());
     addFloat ("Width", "Width", makeRange (0.0f, 1.5f), 1.0f, twoDecimalAttributes());
     appendBool (list, prefix + "MonoSafe", "Doubler Mono Safe", false);

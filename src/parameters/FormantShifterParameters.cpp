@@ -14,6 +14,7 @@ void addFormantShifterParameters (ParameterList& list, const juce::String& prefi
     appendFloat (list, prefix + "Pitch", "Formant Shifter Pitch", makeRange (-12.0f, 12.0f, 0.01f), 0.0f,
                  signedSemitoneAttributes());
     appendBool (list, prefix + "Link", "Formant Shifter Link", false);
-    appendFloat (list, prefix + "Mix", "Formant Shifter Mix", makeRange (0.0f, 1.0f), 1.0f, twoDecimalAttributes());
+    appendFloat (list, prefix + "Mix", "Formant Shifter Mix", makeRange (0.0f, 1.0f), 1.0f,
+                 twoDecimalAttributes());
 }
 } // namespace qs::core

@@ -21,8 +21,10 @@ void addPhaserParameters (ParameterList& list, const juce::String& prefix)
     appendChoice (list, prefix + "Waveform", head + " Waveform", getSweepWaveformNames(), 0);
     appendChoice (list, prefix + "Mode", head + " Mode", getSweepModeNames(), 0);
     appendBool (list, prefix + "Enabled", head + " Enabled", false);
-    appendFloat (list, prefix + "LeftRate", head + " L Rate", makeRange (0.01f, 66.0f), 1.0f, hertzAttributes());
-    appendFloat (list, prefix + "RightRate", head + " R Rate", makeRange (0.01f, 66.0f), 1.0f, hertzAttributes());
+    appendFloat (list, prefix + "LeftRate", head + " L Rate", makeRange (0.01f, 66.0f), 1.0f,
+                 hertzAttributes());
+    appendFloat (list, prefix + "RightRate", head + " R Rate", makeRange (0.01f, 66.0f), 1.0f,
+                 hertzAttributes());
     appendBool (list, prefix + "TempoSync", head + " Tempo Sync", false);
 
     const auto noteValues = getNoteValueNames();

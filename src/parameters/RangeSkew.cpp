@@ -6,6 +6,6 @@ namespace qs::core
 {
 float skewForCentre (float start, float end, float centre)
 {
-    return (float) (std::log (0.5) / std::log (((double) centre - start) / ((double) end - start)));
+    return (float)(std::log (0.5) / std::log (((double)centre - start) / ((double)end - start)));
 }
 } // namespace qs::core

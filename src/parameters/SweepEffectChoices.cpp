@@ -4,11 +4,11 @@ namespace qs::core
 {
 juce::StringArray getSweepWaveformNames()
 {
-    return { "Sine", "Triangle", "Square", "Saw", "Ramp" };
+    return {"Sine", "Triangle", "Square", "Saw", "Ramp"};
 }
 
 juce::StringArray getSweepModeNames()
 {
-    return { "Normal", "Barberpole Up", "Barberpole Down" };
+    return {"Normal", "Barberpole Up", "Barberpole Down"};
 }
 } // namespace qs::core

@@ -8,7 +8,8 @@ namespace qs::core
 {
 void addTremoloParameters (ParameterList& list)
 {
-    appendFloat (list, "tremoloLeftRate", "Tremolo Left Rate", makeRange (0.1f, 20.0f), 5.0f, twoDecimalAttributes());
+    appendFloat (list, "tremoloLeftRate", "Tremolo Left Rate", makeRange (0.1f, 20.0f), 5.0f,
+                 twoDecimalAttributes());
     appendFloat (list, "tremoloRightRate", "Tremolo Right Rate", makeRange (0.1f, 20.0f), 5.0f,
                  twoDecimalAttributes());
     appendFloat (list, "tremoloDepth", "Tremolo Depth", makeRange (0.0f, 1.0f), 0.5f, twoDecimalAttributes());

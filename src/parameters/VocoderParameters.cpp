@@ -16,11 +16,12 @@ void addVocoderParameters (ParameterList& list, const juce::String& prefix)
     { appendFloat (list, prefix + suffix, head + suffix, range, defaultValue, attributes); };
 
     appendBool (list, prefix + "Enabled", "Vocoder Enabled", false);
-    appendChoice (list, prefix + "Mode", "Vocoder Mode", { "Vocoder", "Talkbox", "Robot" }, 0);
-    appendChoice (list, prefix + "Carrier", "Vocoder Carrier", { "Voice", "Note", "Chord", "Noise" }, 0);
+    appendChoice (list, prefix + "Mode", "Vocoder Mode", {"Vocoder", "Talkbox", "Robot"}, 0);
+    appendChoice (list, prefix + "Carrier", "Vocoder Carrier", {"Voice", "Note", "Chord", "Noise"}, 0);
     appendChoice (list, prefix + "Note", "Vocoder Note", qs::dsp::getNoteChoices(), 0);
     appendInt (list, prefix + "Octave", "Vocoder Octave", 1, 6, 3);
-    appendChoice (list, prefix + "Chord", "Vocoder Chord", { "Major", "Minor", "Sus4", "7", "Maj7", "Min7" }, 0);
+    appendChoice (list, prefix + "Chord", "Vocoder Chord", {"Major", "Minor", "Sus4", "7", "Maj7", "Min7"},
+                  0);
     appendInt (list, prefix + "Bands", "Vocoder Bands", 8, 32, 16);
 
     addFloat ("Release", makeRange (5.0f, 200.0f, 0.0f, skewForCentre (5.0f, 200.0f, 40.0f)), 25.0f,

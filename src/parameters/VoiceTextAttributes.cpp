@@ -11,6 +11,7 @@ juce::AudioParameterFloatAttributes signedSemitoneAttributes()
 
 juce::AudioParameterFloatAttributes roundedSuffixAttributes (const juce::String& suffix)
 {
-    return juce::AudioParameterFloatAttributes().withStringFromValueFunction (formatRoundedWithSuffix { suffix });
+    return juce::AudioParameterFloatAttributes().withStringFromValueFunction (
+        formatRoundedWithSuffix{suffix});
 }
 } // namespace qs::core

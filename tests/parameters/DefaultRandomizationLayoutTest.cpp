@@ -13,12 +13,13 @@ TEST (DefaultRandomizationLayout, EveryRuleNamesAParameterAndDrawsInsideItsRange
         const auto* parameter = findParameter (id);
         ASSERT_NE (parameter, nullptr);
         const auto& range = parameter->getNormalisableRange();
-        EXPECT_GE (rule.min, range.start);
-        EXPECT_LE (rule.max, range.end);
+        // Ranges are stored in single precision.
+        EXPECT_GE ((float) rule.min, range.start);
+        EXPECT_LE ((float) rule.max, range.end);
         if (rule.fixedProbability > 0)
         {
-            EXPECT_GE (rule.fixedValue, range.start);
-            EXPECT_LE (rule.fixedValue, range.end);
+            EXPECT_GE ((float) rule.fixedValue, range.start);
+            EXPECT_LE ((float) rule.fixedValue, range.end);
         }
     }
 }
