@@ -1,7 +1,7 @@
 #include "processor/SmoothedParameterValue.h"
 
 #include "processor/ModulationEngineTable.h"
-#include "state/SharedSettingsValues.h"
+#include "state/SettingsManager.h"
 
 #include <cmath>
 
@@ -37,6 +37,7 @@ void SmoothedParameterValue::attach (juce::AudioProcessorValueTreeState* newTree
 
 void SmoothedParameterValue::prepare (double newSampleRate)
 {
+    qs::SettingsManager::getInstance(); // its first use publishes the user's smoothing time
     sampleRate = newSampleRate > 0.0 ? newSampleRate : 44100.0;
     modulationRampSamples = juce::jmax (1, modulationSmoothingSamples);
     seenSmoothingVersion = -1;
