@@ -39,18 +39,18 @@ void qsRandomizationManager::resetFlagsToDefaults (const juce::StringArray& excl
 
     for (const auto& id : excludedIds)
         if (id.isNotEmpty())
-            entryFor (id) = { false, false };
+            entryFor (id) = {false, false};
 
     for (const auto& id : modulationOnlyIds)
         if (id.isNotEmpty())
-            entryFor (id) = { false, true };
+            entryFor (id) = {false, true};
 
     notifyChange();
 }
 
 void qsRandomizationManager::setRule (const juce::String& id, const qs::RandomizationRule& rule)
 {
-    if (id.isEmpty() || ! rule.isValid())
+    if (id.isEmpty() || !rule.isValid())
         return;
     rules.insert_or_assign (id, rule);
 }

@@ -35,11 +35,12 @@ public:
     void setModRandomizable (const juce::String& id, bool shouldBeRandomizable);
 
     // Forgets every switch, then excludes the first list entirely and the second list's values only.
-    void resetFlagsToDefaults (const juce::StringArray& excludedIds, const juce::StringArray& modulationOnlyIds);
+    void resetFlagsToDefaults (const juce::StringArray& excludedIds,
+                               const juce::StringArray& modulationOnlyIds);
 
     // Rules. setRule ignores an empty identifier and an invalid rule, keeping any older rule.
     void setRule (const juce::String& id, const qs::RandomizationRule& rule);
-    int getNumRules() const { return (int) rules.size(); }
+    int getNumRules() const { return (int)rules.size(); }
 
     // The identifier's rule while the distribution in use is the curated one (0); none otherwise.
     const qs::RandomizationRule* findRule (const juce::String& id) const;

@@ -22,8 +22,8 @@ void deliverMessages (qsRandomizationManager& manager)
 TEST (RandomizationManager, UnknownAndEmptyIdentifiersAreRandomizable)
 {
     qsRandomizationManager manager;
-    EXPECT_EQ (manager.getFlags ("reverbMix"), (qs::core::RandomizationFlags { true, true }));
-    EXPECT_EQ (manager.getFlags (""), (qs::core::RandomizationFlags { true, true }));
+    EXPECT_EQ (manager.getFlags ("reverbMix"), (qs::core::RandomizationFlags{true, true}));
+    EXPECT_EQ (manager.getFlags (""), (qs::core::RandomizationFlags{true, true}));
 }
 
 TEST (RandomizationManager, ResetFlagsToDefaultsReplacesEveryEarlierSwitch)
@@ -32,24 +32,24 @@ TEST (RandomizationManager, ResetFlagsToDefaultsReplacesEveryEarlierSwitch)
     manager.setRandomizable ("reverbMix", false);
     manager.setModRandomizable ("delayMix", false);
 
-    manager.resetFlagsToDefaults ({ "mix", "", "both" }, { "valueOnly", "both", "" });
+    manager.resetFlagsToDefaults ({"mix", "", "both"}, {"valueOnly", "both", ""});
 
-    EXPECT_EQ (manager.getFlags ("mix"), (qs::core::RandomizationFlags { false, false }));
-    EXPECT_EQ (manager.getFlags ("valueOnly"), (qs::core::RandomizationFlags { false, true }));
-    EXPECT_EQ (manager.getFlags ("both"), (qs::core::RandomizationFlags { false, true }))
+    EXPECT_EQ (manager.getFlags ("mix"), (qs::core::RandomizationFlags{false, false}));
+    EXPECT_EQ (manager.getFlags ("valueOnly"), (qs::core::RandomizationFlags{false, true}));
+    EXPECT_EQ (manager.getFlags ("both"), (qs::core::RandomizationFlags{false, true}))
         << "the second list wins";
-    EXPECT_EQ (manager.getFlags ("reverbMix"), (qs::core::RandomizationFlags { true, true }));
-    EXPECT_EQ (manager.getFlags ("delayMix"), (qs::core::RandomizationFlags { true, true }));
-    EXPECT_EQ (manager.getFlags (""), (qs::core::RandomizationFlags { true, true }));
+    EXPECT_EQ (manager.getFlags ("reverbMix"), (qs::core::RandomizationFlags{true, true}));
+    EXPECT_EQ (manager.getFlags ("delayMix"), (qs::core::RandomizationFlags{true, true}));
+    EXPECT_EQ (manager.getFlags (""), (qs::core::RandomizationFlags{true, true}));
 }
 
 TEST (RandomizationManager, SettersChangeOneSwitchAndIgnoreEmptyIds)
 {
     qsRandomizationManager manager;
     manager.setRandomizable ("outputGain", false);
-    EXPECT_EQ (manager.getFlags ("outputGain"), (qs::core::RandomizationFlags { false, true }));
+    EXPECT_EQ (manager.getFlags ("outputGain"), (qs::core::RandomizationFlags{false, true}));
     manager.setModRandomizable ("outputGain", false);
-    EXPECT_EQ (manager.getFlags ("outputGain"), (qs::core::RandomizationFlags { false, false }));
+    EXPECT_EQ (manager.getFlags ("outputGain"), (qs::core::RandomizationFlags{false, false}));
     manager.setRandomizable ("outputGain", true);
     EXPECT_TRUE (manager.isRandomizable ("outputGain"));
     EXPECT_FALSE (manager.isModRandomizable ("outputGain"));
@@ -64,12 +64,12 @@ TEST (RandomizationManager, ResetSendsAChangeMessageOnlyWhileNotificationsAreOn)
     ChangeCounter counter;
     manager.addChangeListener (&counter);
 
-    manager.resetFlagsToDefaults ({ "mix" }, {});
+    manager.resetFlagsToDefaults ({"mix"}, {});
     deliverMessages (manager);
     EXPECT_EQ (counter.count, 1);
 
     manager.setChangeNotificationsEnabled (false);
-    manager.resetFlagsToDefaults ({ "mix" }, {});
+    manager.resetFlagsToDefaults ({"mix"}, {});
     deliverMessages (manager);
     EXPECT_EQ (counter.count, 1);
 
