@@ -1,5 +1,7 @@
 #include "modulation/qsRandomizationManager.h"
 
+#include "state/SettingsManager.h"
+
 qsRandomizationManager::qsRandomizationManager() = default;
 
 qsRandomizationManager::~qsRandomizationManager() = default;
@@ -60,8 +62,7 @@ const qs::RandomizationRule* qsRandomizationManager::findRule (const juce::Strin
     if (rules.empty())
         return nullptr;
 
-    const auto distribution = distributionSource ? distributionSource() : 1;
-    if (distribution != 0)
+    if (qs::SettingsManager::getInstance().getRandomizationDistribution() != 0)
         return nullptr;
 
     if (const auto it = rules.find (id); it != rules.end())

@@ -4,7 +4,6 @@
 
 #include <juce_events/juce_events.h>
 
-#include <functional>
 #include <map>
 
 namespace qs::core
@@ -42,12 +41,9 @@ public:
     void setRule (const juce::String& id, const qs::RandomizationRule& rule);
     int getNumRules() const { return (int)rules.size(); }
 
-    // The identifier's rule while the distribution in use is the curated one (0); none otherwise.
+    // The identifier's rule while the user's "randomizationDistribution" setting is curated (0);
+    // none otherwise. The setting is read on every call.
     const qs::RandomizationRule* findRule (const juce::String& id) const;
-
-    // Where findRule reads the user's distribution setting (0 curated, 1 uniform). Without a source
-    // the setting reads as its default, uniform.
-    void setDistributionSource (std::function<int()> source) { distributionSource = std::move (source); }
 
     void setChangeNotificationsEnabled (bool shouldNotify) { notificationsEnabled = shouldNotify; }
     bool areChangeNotificationsEnabled() const { return notificationsEnabled; }
@@ -58,7 +54,6 @@ private:
 
     std::map<juce::String, qs::core::RandomizationFlags> flags;
     std::map<juce::String, qs::RandomizationRule> rules;
-    std::function<int()> distributionSource;
     bool notificationsEnabled = true;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (qsRandomizationManager)

@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include "support/ScopedRandomizationDistribution.h"
+
 #include "modulation/qsRandomizationManager.h"
 
 #include <juce_events/juce_events.h>
@@ -79,7 +81,7 @@ TEST (RandomizationManager, ResetSendsAChangeMessageOnlyWhileNotificationsAreOn)
 TEST (RandomizationManager, SetRuleKeepsTheOldRuleWhenTheNewOneIsInvalid)
 {
     qsRandomizationManager manager;
-    manager.setDistributionSource ([] { return 0; });
+    const qs::test::ScopedRandomizationDistribution curated (0);
 
     manager.setRule ("outputGain", qs::RandomizationRule::range (-3, 0));
     auto broken = qs::RandomizationRule::range (0, 1);
@@ -100,11 +102,18 @@ TEST (RandomizationManager, RulesAreFoundOnlyWithTheCuratedDistribution)
 {
     qsRandomizationManager manager;
     manager.setRule ("mix", qs::RandomizationRule::range (0.6, 1));
-    EXPECT_EQ (manager.findRule ("mix"), nullptr) << "the setting's default is uniform";
 
-    int distribution = 1;
-    manager.setDistributionSource ([&] { return distribution; });
+    const qs::test::ScopedRandomizationDistribution uniform (1);
     EXPECT_EQ (manager.findRule ("mix"), nullptr);
-    distribution = 0;
+
+    qs::SettingsManager::getInstance().setRandomizationDistribution (0);
     EXPECT_NE (manager.findRule ("mix"), nullptr) << "the setting is read on every call";
+    EXPECT_EQ (manager.findRule ("reverbMix"), nullptr);
+}
+
+TEST (RandomizationManager, EmptyRuleTableFindsNothing)
+{
+    const qs::test::ScopedRandomizationDistribution curated (0);
+    qsRandomizationManager manager;
+    EXPECT_EQ (manager.findRule ("mix"), nullptr);
 }

@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include "support/ScopedRandomizationDistribution.h"
+
 #include "modulation/qsRandomizationManager.h"
 #include "parameters/DefaultRandomization.h"
 
@@ -56,7 +58,7 @@ TEST (DefaultRandomization, TableHoldsThreeHundredTenDistinctValidRules)
     }
 
     qsRandomizationManager manager;
-    manager.setDistributionSource ([] { return 0; });
+    const qs::test::ScopedRandomizationDistribution curated (0);
     qs::core::applyDefaultRandomizationRules (manager);
     EXPECT_EQ (manager.getNumRules(), 310) << "every default rule passes setRule";
     for (const auto& [id, rule] : rules)
@@ -144,7 +146,7 @@ TEST (DefaultRandomization, DrawsFollowTheirDocumentedOdds)
 TEST (DefaultRandomization, ExcludedParameterWithARuleDrawsInsideItOnceAllowed)
 {
     qsRandomizationManager manager;
-    manager.setDistributionSource ([] { return 0; });
+    const qs::test::ScopedRandomizationDistribution curated (0);
     manager.resetFlagsToDefaults (qs::core::getDefaultExcludedIds(), {});
     qs::core::applyDefaultRandomizationRules (manager);
 
