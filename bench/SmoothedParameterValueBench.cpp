@@ -7,7 +7,7 @@
 #include "processor/SmoothedParameterValue.h"
 #include "processor/TransitionFade.h"
 
-#include <juce_audio_processors/juce_audio_processors.h>
+#include "support/ParameterTreeHolder.h"
 
 #include <vector>
 
@@ -19,37 +19,13 @@ void countSamples (benchmark::State& state, int samplesPerIteration)
                                                        benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
 }
 
-class TreeHolder : public juce::AudioProcessor
+juce::AudioProcessorValueTreeState::ParameterLayout makeLayout()
 {
-public:
-    TreeHolder()
-    {
-        juce::AudioProcessorValueTreeState::ParameterLayout layout;
-        for (int i = 0; i < 64; ++i)
-            layout.add (std::make_unique<juce::AudioParameterFloat> (juce::ParameterID { "p" + juce::String (i), 1 },
-                                                                     "p", 0.0f, 1.0f, 0.5f));
-        tree = std::make_unique<juce::AudioProcessorValueTreeState> (*this, nullptr, "Parameters", std::move (layout));
-    }
-    const juce::String getName() const override { return {}; }
-    void prepareToPlay (double, int) override {}
-    void releaseResources() override {}
-    using juce::AudioProcessor::processBlock;
-    void processBlock (juce::AudioBuffer<float>&, juce::MidiBuffer&) override {}
-    double getTailLengthSeconds() const override { return 0; }
-    bool acceptsMidi() const override { return false; }
-    bool producesMidi() const override { return false; }
-    juce::AudioProcessorEditor* createEditor() override { return nullptr; }
-    bool hasEditor() const override { return false; }
-    int getNumPrograms() override { return 1; }
-    int getCurrentProgram() override { return 0; }
-    void setCurrentProgram (int) override {}
-    const juce::String getProgramName (int) override { return {}; }
-    void changeProgramName (int, const juce::String&) override {}
-    void getStateInformation (juce::MemoryBlock&) override {}
-    void setStateInformation (const void*, int) override {}
-
-    std::unique_ptr<juce::AudioProcessorValueTreeState> tree;
-};
+    juce::AudioProcessorValueTreeState::ParameterLayout layout;
+    for (int i = 0; i < 64; ++i)
+        layout.add (qs::test::makeFloatParameter ("p" + juce::String (i), 0.0f, 1.0f, 0.5f));
+    return layout;
+}
 
 constexpr int blockSize = 128;
 
@@ -72,9 +48,9 @@ BENCHMARK (BM_JuceSmoothedValue);
 
 void BM_SmoothedParameterValueUnmodulated (benchmark::State& state)
 {
-    TreeHolder holder;
+    qs::test::ParameterTreeHolder holder (makeLayout());
     qs::core::SmoothedParameterValue reader (0.5f);
-    reader.attach (holder.tree.get(), "p10");
+    reader.attach (&holder.tree(), "p10");
     reader.prepare (48000.0);
     int n = 0;
     for (auto _ : state)
@@ -92,21 +68,21 @@ BENCHMARK (BM_SmoothedParameterValueUnmodulated);
 // range(0) other processors' entries (31: the last of the 32).
 void BM_SmoothedParameterValueModulated (benchmark::State& state)
 {
-    std::vector<std::unique_ptr<TreeHolder>> others;
+    std::vector<std::unique_ptr<qs::test::ParameterTreeHolder>> others;
     for (int i = 0; i < state.range (0); ++i)
     {
-        others.push_back (std::make_unique<TreeHolder>());
-        qs::core::claimModulationEngine (others.back()->tree.get(), nullptr);
+        others.push_back (std::make_unique<qs::test::ParameterTreeHolder> (makeLayout()));
+        qs::core::claimModulationEngine (&others.back()->tree(), nullptr);
     }
-    TreeHolder holder;
+    qs::test::ParameterTreeHolder holder (makeLayout());
     qs::modulation::ModulationEngine engine;
     for (int i = 0; i < 64; ++i)
         engine.registerParameter ("p" + juce::String (i), { 0.0f, 1.0f }, false, nullptr, nullptr);
-    qs::core::claimModulationEngine (holder.tree.get(), &engine);
+    qs::core::claimModulationEngine (&holder.tree(), &engine);
     auto* record = engine.getListedParameter (63);
 
     qs::core::SmoothedParameterValue reader (0.5f);
-    reader.attach (holder.tree.get(), "p63");
+    reader.attach (&holder.tree(), "p63");
     reader.prepare (48000.0);
     float offset = 0.0f;
     for (auto _ : state)
@@ -120,9 +96,9 @@ void BM_SmoothedParameterValueModulated (benchmark::State& state)
     }
     countSamples (state, blockSize);
 
-    qs::core::releaseModulationEngine (holder.tree.get());
+    qs::core::releaseModulationEngine (&holder.tree());
     for (auto& o : others)
-        qs::core::releaseModulationEngine (o->tree.get());
+        qs::core::releaseModulationEngine (&o->tree());
 }
 BENCHMARK (BM_SmoothedParameterValueModulated)->Arg (0)->Arg (31);
 

@@ -16,6 +16,24 @@ int roundHalfToEven (double value) noexcept
         return (int) (2.0 * std::round (value * 0.5));
     return (int) rounded;
 }
+
+// Moves one linear ramp by n samples; it lands exactly on its target.
+void moveRamp (float& current, float target, float& step, int& remaining, int n) noexcept
+{
+    if (remaining <= 0)
+        return;
+    if (n >= remaining)
+    {
+        current = target;
+        step = 0.0f;
+        remaining = 0;
+    }
+    else
+    {
+        remaining -= n;
+        current += (float) n * step;
+    }
+}
 } // namespace
 
 void SmoothedParameterValue::attach (juce::AudioProcessorValueTreeState* newTree, const juce::String& newParameterId)
@@ -82,20 +100,7 @@ void SmoothedParameterValue::advance (int numSamples) noexcept
         }
     }
 
-    if (baseRemaining > 0)
-    {
-        if (numSamples >= baseRemaining)
-        {
-            baseCurrent = baseTarget;
-            baseStep = 0.0f;
-            baseRemaining = 0;
-        }
-        else
-        {
-            baseRemaining -= numSamples;
-            baseCurrent += (float) numSamples * baseStep;
-        }
-    }
+    moveRamp (baseCurrent, baseTarget, baseStep, baseRemaining, numSamples);
 
     const float newOffset = applyModulation (baseCurrent) - limit (baseCurrent);
     if (! (newOffset == offsetTarget))
@@ -105,20 +110,7 @@ void SmoothedParameterValue::advance (int numSamples) noexcept
         offsetStep = (newOffset - offsetCurrent) / (float) modulationRampSamples;
     }
 
-    if (offsetRemaining > 0)
-    {
-        if (numSamples >= offsetRemaining)
-        {
-            offsetCurrent = offsetTarget;
-            offsetStep = 0.0f;
-            offsetRemaining = 0;
-        }
-        else
-        {
-            offsetRemaining -= numSamples;
-            offsetCurrent += (float) numSamples * offsetStep;
-        }
-    }
+    moveRamp (offsetCurrent, offsetTarget, offsetStep, offsetRemaining, numSamples);
 }
 
 float SmoothedParameterValue::getNextValue() noexcept
