@@ -146,7 +146,8 @@ int Command::runRender()
     if (reader != nullptr)
     {
         inputAudio.setSize (inputChannels, static_cast<int> (inputLength));
-        reader->read (&inputAudio, 0, static_cast<int> (inputLength), 0, true, true);
+        if (! reader->read (&inputAudio, 0, static_cast<int> (inputLength), 0, true, true))
+            return fail ("cannot read the audio file " + o.inputAudio->getFullPathName());
         reader.reset();
     }
 

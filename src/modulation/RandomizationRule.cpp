@@ -16,9 +16,9 @@ double limitProbability (double p)
 // Whole numbers beyond the int range are held at its ends rather than overflowing.
 int toInt (double wholeNumber)
 {
-    constexpr auto lowest = (double) std::numeric_limits<int>::min();
-    constexpr auto highest = (double) std::numeric_limits<int>::max();
-    return (int) std::clamp (wholeNumber, lowest, highest);
+    constexpr auto lowest = (double)std::numeric_limits<int>::min();
+    constexpr auto highest = (double)std::numeric_limits<int>::max();
+    return (int)std::clamp (wholeNumber, lowest, highest);
 }
 
 int roundHalfToEven (double x)
@@ -35,13 +35,13 @@ struct Draw
 
 Draw nextDraw (juce::Random& random)
 {
-    const auto bits = (juce::uint32) random.nextInt();
-    return { bits, bits / 4294967296.0 };
+    const auto bits = (juce::uint32)random.nextInt();
+    return {bits, bits / 4294967296.0};
 }
 
 size_t pickIndex (juce::uint32 bits, size_t count)
 {
-    return (size_t) (((juce::uint64) bits * (juce::uint64) count) >> 32);
+    return (size_t)(((juce::uint64)bits * (juce::uint64)count) >> 32);
 }
 
 double curve (double u, double power)
@@ -70,7 +70,7 @@ RandomizationRule RandomizationRule::oneOf (const std::vector<double>& values)
 {
     RandomizationRule rule;
     rule.allowedValues = values;
-    if (! values.empty())
+    if (!values.empty())
     {
         const auto [lo, hi] = std::minmax_element (values.begin(), values.end());
         rule.min = *lo;
@@ -99,11 +99,11 @@ RandomizationRule withFixedValue (RandomizationRule rule, double value, double p
 bool RandomizationRule::isValid() const
 {
     for (auto v : allowedValues)
-        if (! std::isfinite (v) || v < min || v > max)
+        if (!std::isfinite (v) || v < min || v > max)
             return false;
 
-    if (! (std::isfinite (min) && std::isfinite (max) && std::isfinite (power) && std::isfinite (fixedValue)
-           && std::isfinite (fixedProbability)))
+    if (!(std::isfinite (min) && std::isfinite (max) && std::isfinite (power) && std::isfinite (fixedValue) &&
+          std::isfinite (fixedProbability)))
         return false;
 
     return max >= min && power > 0.0 && fixedProbability >= 0.0 && fixedProbability <= 1.0;
@@ -116,7 +116,7 @@ double RandomizationRule::draw (juce::Random& random, const ValueMapping& mappin
 
     const auto d = nextDraw (random);
 
-    if (! allowedValues.empty())
+    if (!allowedValues.empty())
         return allowedValues[pickIndex (d.bits, allowedValues.size())];
 
     const auto base = curve (d.u, power);
@@ -136,7 +136,7 @@ int RandomizationRule::drawInteger (juce::Random& random) const
     if (fixedProbability > 0.0 && fixedProbability > nextDraw (random).u)
         return roundHalfToEven (fixedValue);
 
-    if (! allowedValues.empty())
+    if (!allowedValues.empty())
         return roundHalfToEven (allowedValues[pickIndex (nextDraw (random).bits, allowedValues.size())]);
 
     const auto lo = toInt (std::ceil (min));
@@ -146,8 +146,8 @@ int RandomizationRule::drawInteger (juce::Random& random) const
         return roundHalfToEven (min);
 
     const auto base = curve (nextDraw (random).u, power);
-    const auto span = (juce::int64) hi - lo;
-    const auto k = (juce::int64) ((double) (span + 1) * base);
-    return (int) (lo + std::min (k, span));
+    const auto span = (juce::int64)hi - lo;
+    const auto k = (juce::int64) ((double)(span + 1) * base);
+    return (int)(lo + std::min (k, span));
 }
 } // namespace qs

@@ -1,5 +1,7 @@
 #include "modulation/qsRandomizationManager.h"
 
+#include "state/SettingsManager.h"
+
 qsRandomizationManager::qsRandomizationManager() = default;
 
 qsRandomizationManager::~qsRandomizationManager() = default;
@@ -39,18 +41,18 @@ void qsRandomizationManager::resetFlagsToDefaults (const juce::StringArray& excl
 
     for (const auto& id : excludedIds)
         if (id.isNotEmpty())
-            entryFor (id) = { false, false };
+            entryFor (id) = {false, false};
 
     for (const auto& id : modulationOnlyIds)
         if (id.isNotEmpty())
-            entryFor (id) = { false, true };
+            entryFor (id) = {false, true};
 
     notifyChange();
 }
 
 void qsRandomizationManager::setRule (const juce::String& id, const qs::RandomizationRule& rule)
 {
-    if (id.isEmpty() || ! rule.isValid())
+    if (id.isEmpty() || !rule.isValid())
         return;
     rules.insert_or_assign (id, rule);
 }
@@ -60,8 +62,7 @@ const qs::RandomizationRule* qsRandomizationManager::findRule (const juce::Strin
     if (rules.empty())
         return nullptr;
 
-    const auto distribution = distributionSource ? distributionSource() : 1;
-    if (distribution != 0)
+    if (qs::SettingsManager::getInstance().getRandomizationDistribution() != 0)
         return nullptr;
 
     if (const auto it = rules.find (id); it != rules.end())

@@ -4,7 +4,6 @@
 
 #include <juce_events/juce_events.h>
 
-#include <functional>
 #include <map>
 
 namespace qs::core
@@ -35,18 +34,16 @@ public:
     void setModRandomizable (const juce::String& id, bool shouldBeRandomizable);
 
     // Forgets every switch, then excludes the first list entirely and the second list's values only.
-    void resetFlagsToDefaults (const juce::StringArray& excludedIds, const juce::StringArray& modulationOnlyIds);
+    void resetFlagsToDefaults (const juce::StringArray& excludedIds,
+                               const juce::StringArray& modulationOnlyIds);
 
     // Rules. setRule ignores an empty identifier and an invalid rule, keeping any older rule.
     void setRule (const juce::String& id, const qs::RandomizationRule& rule);
-    int getNumRules() const { return (int) rules.size(); }
+    int getNumRules() const { return (int)rules.size(); }
 
-    // The identifier's rule while the distribution in use is the curated one (0); none otherwise.
+    // The identifier's rule while the user's "randomizationDistribution" setting is curated (0);
+    // none otherwise. The setting is read on every call.
     const qs::RandomizationRule* findRule (const juce::String& id) const;
-
-    // Where findRule reads the user's distribution setting (0 curated, 1 uniform). Without a source
-    // the setting reads as its default, uniform.
-    void setDistributionSource (std::function<int()> source) { distributionSource = std::move (source); }
 
     void setChangeNotificationsEnabled (bool shouldNotify) { notificationsEnabled = shouldNotify; }
     bool areChangeNotificationsEnabled() const { return notificationsEnabled; }
@@ -57,7 +54,6 @@ private:
 
     std::map<juce::String, qs::core::RandomizationFlags> flags;
     std::map<juce::String, qs::RandomizationRule> rules;
-    std::function<int()> distributionSource;
     bool notificationsEnabled = true;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (qsRandomizationManager)

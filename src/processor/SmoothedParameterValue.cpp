@@ -1,7 +1,7 @@
 #include "processor/SmoothedParameterValue.h"
 
 #include "processor/ModulationEngineTable.h"
-#include "state/SharedSettingsValues.h"
+#include "state/SettingsManager.h"
 
 #include <cmath>
 
@@ -15,6 +15,24 @@ int roundHalfToEven (double value) noexcept
     if (std::abs (value - std::trunc (value)) == 0.5)
         return (int) (2.0 * std::round (value * 0.5));
     return (int) rounded;
+}
+
+// Moves one linear ramp by n samples; it lands exactly on its target.
+void moveRamp (float& current, float target, float& step, int& remaining, int n) noexcept
+{
+    if (remaining <= 0)
+        return;
+    if (n >= remaining)
+    {
+        current = target;
+        step = 0.0f;
+        remaining = 0;
+    }
+    else
+    {
+        remaining -= n;
+        current += (float) n * step;
+    }
 }
 } // namespace
 
@@ -37,6 +55,7 @@ void SmoothedParameterValue::attach (juce::AudioProcessorValueTreeState* newTree
 
 void SmoothedParameterValue::prepare (double newSampleRate)
 {
+    qs::SettingsManager::getInstance(); // its first use publishes the user's smoothing time
     sampleRate = newSampleRate > 0.0 ? newSampleRate : 44100.0;
     modulationRampSamples = juce::jmax (1, modulationSmoothingSamples);
     seenSmoothingVersion = -1;
@@ -81,20 +100,7 @@ void SmoothedParameterValue::advance (int numSamples) noexcept
         }
     }
 
-    if (baseRemaining > 0)
-    {
-        if (numSamples >= baseRemaining)
-        {
-            baseCurrent = baseTarget;
-            baseStep = 0.0f;
-            baseRemaining = 0;
-        }
-        else
-        {
-            baseRemaining -= numSamples;
-            baseCurrent += (float) numSamples * baseStep;
-        }
-    }
+    moveRamp (baseCurrent, baseTarget, baseStep, baseRemaining, numSamples);
 
     const float newOffset = applyModulation (baseCurrent) - limit (baseCurrent);
     if (! (newOffset == offsetTarget))
@@ -104,20 +110,7 @@ void SmoothedParameterValue::advance (int numSamples) noexcept
         offsetStep = (newOffset - offsetCurrent) / (float) modulationRampSamples;
     }
 
-    if (offsetRemaining > 0)
-    {
-        if (numSamples >= offsetRemaining)
-        {
-            offsetCurrent = offsetTarget;
-            offsetStep = 0.0f;
-            offsetRemaining = 0;
-        }
-        else
-        {
-            offsetRemaining -= numSamples;
-            offsetCurrent += (float) numSamples * offsetStep;
-        }
-    }
+    moveRamp (offsetCurrent, offsetTarget, offsetStep, offsetRemaining, numSamples);
 }
 
 float SmoothedParameterValue::getNextValue() noexcept

@@ -378,3 +378,43 @@ TEST (CommandLineProgram, FailingRunOfACountKeepsEarlierFilesAndStartsNoFurtherR
     EXPECT_EQ (juce::String (result.out).indexOf ("take_001.wav"),
                juce::String (result.out).lastIndexOf ("take_"));
 }
+
+TEST (CommandLineProgram, InputWhoseBuffersExceedTheMemoryFailsBeforeAllocating)
+{
+    // An RF64 header that claims 2.1e9 samples of 64 channels (over 500 GB as floats) but holds
+    // only a few bytes.
+    constexpr juce::uint64 channels = 64, samples = 2100000000;
+    juce::MemoryOutputStream wav;
+    const auto chunk = [&wav] (const char* id) { wav.write (id, 4); };
+    chunk ("RF64");
+    wav.writeInt (-1);
+    chunk ("WAVE");
+    chunk ("ds64");
+    wav.writeInt (28);
+    wav.writeInt64 (static_cast<juce::int64> (channels * samples + 200));
+    wav.writeInt64 (static_cast<juce::int64> (channels * samples));
+    wav.writeInt64 (static_cast<juce::int64> (samples));
+    wav.writeInt (0);
+    chunk ("fmt ");
+    wav.writeInt (16);
+    wav.writeShort (1);
+    wav.writeShort (static_cast<short> (channels));
+    wav.writeInt (48000);
+    wav.writeInt (static_cast<int> (48000 * channels));
+    wav.writeShort (static_cast<short> (channels));
+    wav.writeShort (8);
+    chunk ("data");
+    wav.writeInt (-1);
+    for (int i = 0; i < 640; ++i)
+        wav.writeByte (static_cast<char> (0x80));
+
+    qs::test::ScratchFolder folder;
+    ASSERT_TRUE (folder.file ("huge.wav").replaceWithData (wav.getData(), wav.getDataSize()));
+    qs::test::ProgramRun run;
+    run.arguments = cli ({ "render", "--in", "huge.wav", "--out", "x.wav" });
+    run.workingDirectory = folder.get().getFullPathName().toStdString();
+    const auto result = runProgram (run);
+    EXPECT_EQ (result.exitCode, 1);
+    EXPECT_EQ (juce::String (result.err).indexOf ("error: the render is too long: its buffers need"), 0) << result.err;
+    EXPECT_FALSE (folder.file ("x.wav").exists());
+}

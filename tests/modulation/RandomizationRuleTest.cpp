@@ -60,8 +60,8 @@ TEST (RandomizationRule, ConstructorsFillTheRecord)
     EXPECT_EQ (f.min, 3.5);
     EXPECT_EQ (f.max, 3.5);
 
-    const auto o = RandomizationRule::oneOf ({ 4, 2, 2, 9 });
-    EXPECT_EQ (o.allowedValues, (std::vector<double> { 4, 2, 2, 9 }));
+    const auto o = RandomizationRule::oneOf ({4, 2, 2, 9});
+    EXPECT_EQ (o.allowedValues, (std::vector<double>{4, 2, 2, 9}));
     EXPECT_EQ (o.min, 2);
     EXPECT_EQ (o.max, 9);
 
@@ -102,20 +102,30 @@ TEST (RandomizationRule, ValidationRejectsBrokenRules)
     };
 
     const Case cases[] = {
-        { "plain range", RandomizationRule::range (0, 10), true },
-        { "max below min", with ([] (auto& r) { r.max = -1; }), false },
-        { "power zero", with ([] (auto& r) { r.power = 0; }), false },
-        { "negative power", with ([] (auto& r) { r.power = -1; }), false },
-        { "probability above one", with ([] (auto& r) { r.fixedProbability = 1.5; }), false },
-        { "negative probability", with ([] (auto& r) { r.fixedProbability = -0.1; }), false },
-        { "allowed value outside", with ([] (auto& r) { r.allowedValues = { 2, 11 }; }), false },
-        { "allowed value inside", with ([] (auto& r) { r.allowedValues = { 0, 10 }; }), true },
-        { "allowed NaN", with ([&] (auto& r) { r.allowedValues = { nan }; }), false },
-        { "infinite max", with ([&] (auto& r) { r.max = inf; }), false },
-        { "NaN min", with ([&] (auto& r) { r.min = nan; }), false },
-        { "NaN power", with ([&] (auto& r) { r.power = nan; }), false },
-        { "infinite fixed value", with ([&] (auto& r) { r.fixedValue = inf; }), false },
-        { "fixed value outside range", with ([] (auto& r) { r.fixedValue = 99; }), true },
+        {"plain range", RandomizationRule::range (0, 10), true},
+        {"max below min", with ([] (auto& r) { r.max = -1; }), false},
+        {"power zero", with ([] (auto& r) { r.power = 0; }), false},
+        {"negative power", with ([] (auto& r) { r.power = -1; }), false},
+        {"probability above one", with ([] (auto& r) { r.fixedProbability = 1.5; }), false},
+        {"negative probability", with ([] (auto& r) { r.fixedProbability = -0.1; }), false},
+        {"allowed value outside",
+         with (
+             [] (auto& r) {
+                 r.allowedValues = {2, 11};
+             }),
+         false},
+        {"allowed value inside",
+         with (
+             [] (auto& r) {
+                 r.allowedValues = {0, 10};
+             }),
+         true},
+        {"allowed NaN", with ([&] (auto& r) { r.allowedValues = {nan}; }), false},
+        {"infinite max", with ([&] (auto& r) { r.max = inf; }), false},
+        {"NaN min", with ([&] (auto& r) { r.min = nan; }), false},
+        {"NaN power", with ([&] (auto& r) { r.power = nan; }), false},
+        {"infinite fixed value", with ([&] (auto& r) { r.fixedValue = inf; }), false},
+        {"fixed value outside range", with ([] (auto& r) { r.fixedValue = 99; }), true},
     };
 
     for (const auto& c : cases)
@@ -163,8 +173,8 @@ TEST (RandomizationRule, DrawWithAMappingCurvesTheTravel)
     juce::Random random (testSeed);
     const auto a = std::sqrt (0.04);
     const auto b = std::sqrt (0.64);
-    EXPECT_NEAR (RandomizationRule::range (4, 64).draw (random, mapping), 100.0 * std::pow (a + (b - a) * u, 2),
-                 1e-9);
+    EXPECT_NEAR (RandomizationRule::range (4, 64).draw (random, mapping),
+                 100.0 * std::pow (a + (b - a) * u, 2), 1e-9);
 
     RandomizationRule::ValueMapping half;
     half.toProportion = mapping.toProportion;
@@ -175,19 +185,19 @@ TEST (RandomizationRule, DrawWithAMappingCurvesTheTravel)
 
 TEST (RandomizationRule, AllowedValuesSplitTheUnsignedRangeEvenly)
 {
-    const auto rule = RandomizationRule::oneOf ({ 1, 2, 4 });
+    const auto rule = RandomizationRule::oneOf ({1, 2, 4});
     std::map<double, int> seen;
     juce::Random random (testSeed);
     for (int i = 0; i < 3000; ++i)
     {
         juce::Random probe (random.getSeed());
-        const auto bits = (juce::uint32) probe.nextInt();
-        const auto expected = rule.allowedValues[(size_t) (((juce::uint64) bits * 3) >> 32)];
+        const auto bits = (juce::uint32)probe.nextInt();
+        const auto expected = rule.allowedValues[(size_t)(((juce::uint64)bits * 3) >> 32)];
         const auto value = rule.draw (random);
         ASSERT_EQ (value, expected);
         ++seen[value];
     }
-    for (double v : { 1.0, 2.0, 4.0 })
+    for (double v : {1.0, 2.0, 4.0})
         EXPECT_NEAR (seen[v], 1000, 120) << v;
 
     juce::Random ints (testSeed);
@@ -200,13 +210,13 @@ TEST (RandomizationRule, AllowedValuesSplitTheUnsignedRangeEvenly)
 
 TEST (RandomizationRule, DuplicatedAllowedValueDoublesItsChance)
 {
-    const auto rule = RandomizationRule::oneOf ({ 2, 2, 3 });
+    const auto rule = RandomizationRule::oneOf ({2, 2, 3});
     juce::Random random (99);
     int twos = 0;
     constexpr int draws = 30000;
     for (int i = 0; i < draws; ++i)
         twos += rule.drawInteger (random) == 2 ? 1 : 0;
-    EXPECT_NEAR ((double) twos / draws, 2.0 / 3.0, 0.015);
+    EXPECT_NEAR ((double)twos / draws, 2.0 / 3.0, 0.015);
 }
 
 TEST (RandomizationRule, DrawIntegerHandlesRangesWithoutWholeNumbers)
@@ -216,7 +226,7 @@ TEST (RandomizationRule, DrawIntegerHandlesRangesWithoutWholeNumbers)
         double min, max;
         int expected;
     };
-    for (const auto& c : { Case { 0.2, 0.8, 0 }, Case { 2.5, 2.5, 2 }, Case { 3.5, 3.6, 4 }, Case { 5, 5, 5 } })
+    for (const auto& c : {Case{0.2, 0.8, 0}, Case{2.5, 2.5, 2}, Case{3.5, 3.6, 4}, Case{5, 5, 5}})
     {
         juce::Random random (testSeed);
         auto rule = RandomizationRule::range (c.min, c.max);
@@ -228,12 +238,12 @@ TEST (RandomizationRule, DrawIntegerHandlesRangesWithoutWholeNumbers)
 
 TEST (RandomizationRule, DrawIntegerSplitsASwitchAtTheCurve)
 {
-    for (double power : { 1.0, 2.0 })
+    for (double power : {1.0, 2.0})
     {
         const auto threshold = power == 1.0 ? 0.5 : std::sqrt (0.5);
         auto rule = RandomizationRule::range (0, 1);
         rule.power = power;
-        for (bool below : { true, false })
+        for (bool below : {true, false})
         {
             const auto seed = seedWithFirstDraw (below, threshold);
             juce::Random random (seed);
@@ -254,5 +264,5 @@ TEST (RandomizationRule, ChanceSwitchDrawsOnWithItsProbability)
         ASSERT_TRUE (v == 0 || v == 1);
         ons += v;
     }
-    EXPECT_NEAR ((double) ons / draws, 0.3, 0.015);
+    EXPECT_NEAR ((double)ons / draws, 0.3, 0.015);
 }

@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include "support/ScopedRandomizationDistribution.h"
+
 #include "modulation/qsRandomizationManager.h"
 
 #include <juce_events/juce_events.h>
@@ -22,8 +24,8 @@ void deliverMessages (qsRandomizationManager& manager)
 TEST (RandomizationManager, UnknownAndEmptyIdentifiersAreRandomizable)
 {
     qsRandomizationManager manager;
-    EXPECT_EQ (manager.getFlags ("reverbMix"), (qs::core::RandomizationFlags { true, true }));
-    EXPECT_EQ (manager.getFlags (""), (qs::core::RandomizationFlags { true, true }));
+    EXPECT_EQ (manager.getFlags ("reverbMix"), (qs::core::RandomizationFlags{true, true}));
+    EXPECT_EQ (manager.getFlags (""), (qs::core::RandomizationFlags{true, true}));
 }
 
 TEST (RandomizationManager, ResetFlagsToDefaultsReplacesEveryEarlierSwitch)
@@ -32,24 +34,24 @@ TEST (RandomizationManager, ResetFlagsToDefaultsReplacesEveryEarlierSwitch)
     manager.setRandomizable ("reverbMix", false);
     manager.setModRandomizable ("delayMix", false);
 
-    manager.resetFlagsToDefaults ({ "mix", "", "both" }, { "valueOnly", "both", "" });
+    manager.resetFlagsToDefaults ({"mix", "", "both"}, {"valueOnly", "both", ""});
 
-    EXPECT_EQ (manager.getFlags ("mix"), (qs::core::RandomizationFlags { false, false }));
-    EXPECT_EQ (manager.getFlags ("valueOnly"), (qs::core::RandomizationFlags { false, true }));
-    EXPECT_EQ (manager.getFlags ("both"), (qs::core::RandomizationFlags { false, true }))
+    EXPECT_EQ (manager.getFlags ("mix"), (qs::core::RandomizationFlags{false, false}));
+    EXPECT_EQ (manager.getFlags ("valueOnly"), (qs::core::RandomizationFlags{false, true}));
+    EXPECT_EQ (manager.getFlags ("both"), (qs::core::RandomizationFlags{false, true}))
         << "the second list wins";
-    EXPECT_EQ (manager.getFlags ("reverbMix"), (qs::core::RandomizationFlags { true, true }));
-    EXPECT_EQ (manager.getFlags ("delayMix"), (qs::core::RandomizationFlags { true, true }));
-    EXPECT_EQ (manager.getFlags (""), (qs::core::RandomizationFlags { true, true }));
+    EXPECT_EQ (manager.getFlags ("reverbMix"), (qs::core::RandomizationFlags{true, true}));
+    EXPECT_EQ (manager.getFlags ("delayMix"), (qs::core::RandomizationFlags{true, true}));
+    EXPECT_EQ (manager.getFlags (""), (qs::core::RandomizationFlags{true, true}));
 }
 
 TEST (RandomizationManager, SettersChangeOneSwitchAndIgnoreEmptyIds)
 {
     qsRandomizationManager manager;
     manager.setRandomizable ("outputGain", false);
-    EXPECT_EQ (manager.getFlags ("outputGain"), (qs::core::RandomizationFlags { false, true }));
+    EXPECT_EQ (manager.getFlags ("outputGain"), (qs::core::RandomizationFlags{false, true}));
     manager.setModRandomizable ("outputGain", false);
-    EXPECT_EQ (manager.getFlags ("outputGain"), (qs::core::RandomizationFlags { false, false }));
+    EXPECT_EQ (manager.getFlags ("outputGain"), (qs::core::RandomizationFlags{false, false}));
     manager.setRandomizable ("outputGain", true);
     EXPECT_TRUE (manager.isRandomizable ("outputGain"));
     EXPECT_FALSE (manager.isModRandomizable ("outputGain"));
@@ -64,12 +66,12 @@ TEST (RandomizationManager, ResetSendsAChangeMessageOnlyWhileNotificationsAreOn)
     ChangeCounter counter;
     manager.addChangeListener (&counter);
 
-    manager.resetFlagsToDefaults ({ "mix" }, {});
+    manager.resetFlagsToDefaults ({"mix"}, {});
     deliverMessages (manager);
     EXPECT_EQ (counter.count, 1);
 
     manager.setChangeNotificationsEnabled (false);
-    manager.resetFlagsToDefaults ({ "mix" }, {});
+    manager.resetFlagsToDefaults ({"mix"}, {});
     deliverMessages (manager);
     EXPECT_EQ (counter.count, 1);
 
@@ -79,7 +81,7 @@ TEST (RandomizationManager, ResetSendsAChangeMessageOnlyWhileNotificationsAreOn)
 TEST (RandomizationManager, SetRuleKeepsTheOldRuleWhenTheNewOneIsInvalid)
 {
     qsRandomizationManager manager;
-    manager.setDistributionSource ([] { return 0; });
+    const qs::test::ScopedRandomizationDistribution curated (0);
 
     manager.setRule ("outputGain", qs::RandomizationRule::range (-3, 0));
     auto broken = qs::RandomizationRule::range (0, 1);
@@ -100,11 +102,18 @@ TEST (RandomizationManager, RulesAreFoundOnlyWithTheCuratedDistribution)
 {
     qsRandomizationManager manager;
     manager.setRule ("mix", qs::RandomizationRule::range (0.6, 1));
-    EXPECT_EQ (manager.findRule ("mix"), nullptr) << "the setting's default is uniform";
 
-    int distribution = 1;
-    manager.setDistributionSource ([&] { return distribution; });
+    const qs::test::ScopedRandomizationDistribution uniform (1);
     EXPECT_EQ (manager.findRule ("mix"), nullptr);
-    distribution = 0;
+
+    qs::SettingsManager::getInstance().setRandomizationDistribution (0);
     EXPECT_NE (manager.findRule ("mix"), nullptr) << "the setting is read on every call";
+    EXPECT_EQ (manager.findRule ("reverbMix"), nullptr);
+}
+
+TEST (RandomizationManager, EmptyRuleTableFindsNothing)
+{
+    const qs::test::ScopedRandomizationDistribution curated (0);
+    qsRandomizationManager manager;
+    EXPECT_EQ (manager.findRule ("mix"), nullptr);
 }

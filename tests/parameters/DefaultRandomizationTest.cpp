@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include "support/ScopedRandomizationDistribution.h"
+
 #include "modulation/qsRandomizationManager.h"
 #include "parameters/DefaultRandomization.h"
 
@@ -22,8 +24,9 @@ const qs::RandomizationRule& ruleOf (const std::vector<std::pair<juce::String, q
 
 bool sameRule (const qs::RandomizationRule& a, const qs::RandomizationRule& b)
 {
-    return a.min == b.min && a.max == b.max && a.power == b.power && a.fixedProbability == b.fixedProbability
-           && a.fixedValue == b.fixedValue && a.allowedValues == b.allowedValues;
+    return a.min == b.min && a.max == b.max && a.power == b.power &&
+           a.fixedProbability == b.fixedProbability && a.fixedValue == b.fixedValue &&
+           a.allowedValues == b.allowedValues;
 }
 } // namespace
 
@@ -36,9 +39,8 @@ TEST (DefaultRandomization, ExclusionsAndModeChoicesAreListedInOrder)
     EXPECT_EQ (excluded[30], "testPlayerEnabled");
     EXPECT_FALSE (excluded.contains ("reverbMix"));
 
-    EXPECT_EQ (qs::core::getModeChoiceIds(),
-               (juce::StringArray { "flangerMode", "flanger2Mode", "phaserMode", "phaser2Mode", "testGenType",
-                                    "atuneVoice" }));
+    EXPECT_EQ (qs::core::getModeChoiceIds(), (juce::StringArray{"flangerMode", "flanger2Mode", "phaserMode",
+                                                                "phaser2Mode", "testGenType", "atuneVoice"}));
 }
 
 TEST (DefaultRandomization, TableHoldsThreeHundredTenDistinctValidRules)
@@ -56,7 +58,7 @@ TEST (DefaultRandomization, TableHoldsThreeHundredTenDistinctValidRules)
     }
 
     qsRandomizationManager manager;
-    manager.setDistributionSource ([] { return 0; });
+    const qs::test::ScopedRandomizationDistribution curated (0);
     qs::core::applyDefaultRandomizationRules (manager);
     EXPECT_EQ (manager.getNumRules(), 310) << "every default rule passes setRule";
     for (const auto& [id, rule] : rules)
@@ -72,16 +74,26 @@ TEST (DefaultRandomization, TableEntriesAtTheirPositions)
         const char* id;
     };
     // Entries are numbered from 1 as in the table.
-    for (const auto& p : { Position { 31, "testGenEnabled" }, Position { 32, "reverbMix" },
-                           Position { 48, "flangerMix" }, Position { 56, "flanger2Mix" },
-                           Position { 64, "phaserMix" }, Position { 80, "wahMinFreq" },
-                           Position { 88, "tremoloDepth" }, Position { 127, "harmVoice1Interval" },
-                           Position { 139, "harmCorrection" }, Position { 188, "flt3HPFFreq" },
-                           Position { 204, "flt4HPFFreq" }, Position { 208, "geq1Strength" },
-                           Position { 212, "peq1GlobalGain" }, Position { 216, "ampLowSaturation" },
-                           Position { 228, "ampSatMix" }, Position { 233, "compThreshold" },
-                           Position { 287, "comp2MasterThreshold" }, Position { 293, "compMode" },
-                           Position { 299, "comp2Mode" }, Position { 305, "globalModRate" } })
+    for (const auto& p : {Position{31, "testGenEnabled"},
+                          Position{32, "reverbMix"},
+                          Position{48, "flangerMix"},
+                          Position{56, "flanger2Mix"},
+                          Position{64, "phaserMix"},
+                          Position{80, "wahMinFreq"},
+                          Position{88, "tremoloDepth"},
+                          Position{127, "harmVoice1Interval"},
+                          Position{139, "harmCorrection"},
+                          Position{188, "flt3HPFFreq"},
+                          Position{204, "flt4HPFFreq"},
+                          Position{208, "geq1Strength"},
+                          Position{212, "peq1GlobalGain"},
+                          Position{216, "ampLowSaturation"},
+                          Position{228, "ampSatMix"},
+                          Position{233, "compThreshold"},
+                          Position{287, "comp2MasterThreshold"},
+                          Position{293, "compMode"},
+                          Position{299, "comp2Mode"},
+                          Position{305, "globalModRate"}})
         EXPECT_EQ (rules[p.entry - 1].first, p.id) << "entry " << p.entry;
 }
 
@@ -89,7 +101,7 @@ TEST (DefaultRandomization, SharedBuildersGetEqualRules)
 {
     const auto rules = qs::core::buildDefaultRandomizationRules();
     EXPECT_TRUE (sameRule (ruleOf (rules, "flangerMix"), ruleOf (rules, "flanger2Mix")));
-    for (const juce::String p : { "compLow", "compMaster", "comp2", "comp2High" })
+    for (const juce::String p : {"compLow", "compMaster", "comp2", "comp2High"})
         EXPECT_TRUE (sameRule (ruleOf (rules, "compRelease"), ruleOf (rules, p + "Release"))) << p;
 }
 
@@ -97,7 +109,7 @@ TEST (DefaultRandomization, SwitchesThatMustStayOffAlwaysDrawZero)
 {
     const auto rules = qs::core::buildDefaultRandomizationRules();
     juce::Random random (5);
-    for (const auto* id : { "testGenEnabled", "invertRight" })
+    for (const auto* id : {"testGenEnabled", "invertRight"})
         for (int i = 0; i < 200; ++i)
             ASSERT_EQ (ruleOf (rules, id).drawInteger (random), 0) << id;
 }
@@ -123,9 +135,9 @@ TEST (DefaultRandomization, DrawsFollowTheirDocumentedOdds)
         flatAtEdge += flat.draw (random) == -50 ? 1 : 0;
         saturation.push_back (lowSaturation.draw (random));
     }
-    EXPECT_NEAR ((double) zeroShifts / draws, 3.0 / 8.0, 0.01);
-    EXPECT_NEAR ((double) zeroTransposes / draws, 0.5, 0.01);
-    EXPECT_NEAR ((double) flatAtEdge / draws, 0.6, 0.01);
+    EXPECT_NEAR ((double)zeroShifts / draws, 3.0 / 8.0, 0.01);
+    EXPECT_NEAR ((double)zeroTransposes / draws, 0.5, 0.01);
+    EXPECT_NEAR ((double)flatAtEdge / draws, 0.6, 0.01);
 
     std::nth_element (saturation.begin(), saturation.begin() + draws / 2, saturation.end());
     EXPECT_NEAR (saturation[draws / 2], 2 + 22 * std::pow (0.5, 1.5), 0.2);
@@ -134,7 +146,7 @@ TEST (DefaultRandomization, DrawsFollowTheirDocumentedOdds)
 TEST (DefaultRandomization, ExcludedParameterWithARuleDrawsInsideItOnceAllowed)
 {
     qsRandomizationManager manager;
-    manager.setDistributionSource ([] { return 0; });
+    const qs::test::ScopedRandomizationDistribution curated (0);
     manager.resetFlagsToDefaults (qs::core::getDefaultExcludedIds(), {});
     qs::core::applyDefaultRandomizationRules (manager);
 
@@ -151,4 +163,15 @@ TEST (DefaultRandomization, ExcludedParameterWithARuleDrawsInsideItOnceAllowed)
         EXPECT_GE (v, -3);
         EXPECT_LE (v, 0);
     }
+}
+
+TEST (DefaultRandomization, ManagerFilledAsTheProcessorFillsItExcludesMixButNotReverbMix)
+{
+    qsRandomizationManager manager;
+    manager.resetFlagsToDefaults (qs::core::getDefaultExcludedIds(), {});
+    qs::core::applyDefaultRandomizationRules (manager);
+
+    EXPECT_EQ (manager.getFlags ("mix"), (qs::core::RandomizationFlags{false, false}));
+    EXPECT_EQ (manager.getFlags ("reverbMix"), (qs::core::RandomizationFlags{true, true}));
+    EXPECT_EQ (manager.getFlags ("testPlayerEnabled"), (qs::core::RandomizationFlags{false, false}));
 }

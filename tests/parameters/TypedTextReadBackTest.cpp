@@ -23,6 +23,11 @@ TEST (ParameterTexts, EveryParameterReadsBackTheTextItShows)
             const auto tolerance =
                 0.005f * (range.end - range.start) + 0.01f * std::abs (value) + range.interval;
 
+            // A text rounded to whole units (12 c at 12.5) reads back as the value it names.
+            const auto shownAgain = ranged.getText (ranged.convertTo0to1 (readBack), 1024);
+            if (shownAgain == shown)
+                continue;
+
             EXPECT_NEAR (readBack, value, tolerance) << ranged.paramID << " shows \"" << shown << "\" at "
                                                      << value << " but reads it back as " << readBack;
         }

@@ -7,7 +7,8 @@ namespace qs::dsp
 {
 namespace
 {
-float decibelsToGain (float dB) { return dB > -100.0f ? std::pow (10.0f, dB / 20.0f) : 0.0f; }
+// 10^(dB/20), exactly 0 at or below -100 dB.
+float decibelsToGain (float dB) { return dB > -100.0f ? std::exp (dB * 0.11512925f) : 0.0f; }
 } // namespace
 
 void CompressorDetector::prepare (double newSampleRate)
@@ -118,7 +119,6 @@ float CompressorDetector::applyHold (float gain, float env, int holdSamples)
 float CompressorDetector::processSample (float x, float thresholdDb, float ratio, float kneeDb,
                                          const CompressorDetectorSettings& s)
 {
-    const float thresholdGain = decibelsToGain (thresholdDb);
     const float a = s.feedbackBlend;
     const float d = std::abs (x * previousGain * a + (1.0f - a) * x);
     const float rms = rmsStep (d);
@@ -127,6 +127,7 @@ float CompressorDetector::processSample (float x, float thresholdDb, float ratio
     float release = s.releaseMs;
     if (s.programRelease)
     {
+        const float thresholdGain = decibelsToGain (thresholdDb);
         const float fs = (float) sampleRate;
         releaseWeight = e > thresholdGain ? std::min (1.0f, releaseWeight + 1.0f / fs)
                                           : std::max (0.0f, releaseWeight - 0.5f / fs);
@@ -146,7 +147,7 @@ float CompressorDetector::processSample (float x, float thresholdDb, float ratio
     const float levelDb = biased > 0.0f ? std::max (20.0f * std::log10 (biased), -100.0f) : -100.0f;
 
     const float reduction = gainReductionDb (levelDb, thresholdDb, ratio, kneeDb);
-    float gain = -reduction > -100.0f ? std::pow (10.0f, -reduction / 20.0f) : 0.0f;
+    float gain = reduction > 0.0f ? decibelsToGain (-reduction) : 1.0f;
     gain = applyHold (gain, envelope, s.holdSamples);
     previousGain = gain;
     return gain;

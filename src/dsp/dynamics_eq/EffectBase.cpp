@@ -125,7 +125,10 @@ void EffectBase::prepare (double newSampleRate, int maximumBlockSize)
         if (entry.kind == Kind::continuous)
             entry.reader->prepare (sampleRate);
     prepareEffect (sampleRate, maximumBlock);
-    reset();
+    if (keepsPeaksAcrossPrepare)
+        resetEffect();
+    else
+        reset();
     skippedBlocks = false;
 }
 

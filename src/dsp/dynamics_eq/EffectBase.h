@@ -82,6 +82,8 @@ protected:
     bool guardsNonFinite = false;
     // Effects that keep signal history start a fade-in after skipped blocks from a clean state.
     bool resetsAfterSkippedBlocks = false;
+    // Effects whose panels show levels across a re-preparation (delay, reverb, impulse loader).
+    bool keepsPeaksAcrossPrepare = false;
 
 private:
     enum class Kind

@@ -30,17 +30,6 @@ void FilterBandDenoiser::setParameters (float newThresholdDb, float newRatio, fl
         recomputeCoefficients();
 }
 
-void FilterBandDenoiser::updateParameters (juce::AudioProcessorValueTreeState& tree)
-{
-    auto read = [&tree] (const char* id, float current)
-    {
-        const auto* value = tree.getRawParameterValue (id);
-        return value != nullptr ? value->load() : current;
-    };
-    setParameters (read ("denoiseFilterBandThreshold", thresholdDb), read ("denoiseRatio", ratio),
-                   read ("denoiseAttack", attackMs), read ("denoiseRelease", releaseMs));
-}
-
 void FilterBandDenoiser::design()
 {
     const double pi = 3.141592653589793;

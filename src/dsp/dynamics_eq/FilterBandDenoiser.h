@@ -1,7 +1,5 @@
 #pragma once
 
-#include <juce_audio_processors/juce_audio_processors.h>
-
 #include <array>
 #include <atomic>
 
@@ -22,8 +20,7 @@ public:
     void process (float* left, float* right, int numSamples);
     void reset();
 
-    // Takes the tree's raw values; a missing parameter keeps its setting.
-    void updateParameters (juce::AudioProcessorValueTreeState& tree);
+    // The gate's parameter values as the tree holds them (no modulation).
     void setParameters (float thresholdDb, float ratio, float attackMs, float releaseMs);
 
     // Message thread. The audio thread begins the learn at its next block.

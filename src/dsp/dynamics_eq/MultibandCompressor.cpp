@@ -124,18 +124,26 @@ void MultibandCompressor::reset() noexcept
 
 void MultibandCompressor::processStereo (float* left, float* right, int numSamples) noexcept
 {
-    if (mode.load (std::memory_order_relaxed) == 0)
-        compressors[master].processStereo (left, right, numSamples);
-    else
+    if (mode.load (std::memory_order_relaxed) != 0)
+    {
         EffectBase::processStereo (left, right, numSamples);
+        return;
+    }
+    auto& c = compressors[master];
+    if (meteringWanted.load (std::memory_order_relaxed))
+        c.meteringWanted.store (true, std::memory_order_relaxed);
+    if (right != nullptr && right != left)
+        c.processStereo (left, right, numSamples);
+    else
+        c.processMono (left, numSamples);
+    // In single-band mode the effect's block peaks are the master compressor's.
+    inputPeak = c.inputPeak;
+    outputPeak = c.outputPeak;
 }
 
 void MultibandCompressor::processMono (float* samples, int numSamples) noexcept
 {
-    if (mode.load (std::memory_order_relaxed) == 0)
-        compressors[master].processMono (samples, numSamples);
-    else
-        EffectBase::processMono (samples, numSamples);
+    processStereo (samples, nullptr, numSamples);
 }
 
 bool MultibandCompressor::zeroNonFinite (float* samples, int n) noexcept

@@ -5,18 +5,31 @@
 
 namespace qs::dsp
 {
-void ToneFilterSections::prepare (double newSampleRate, int maximumBlockSize, int numChannels)
+void ToneFilterSections::Section::set (float cutoffHz, float resonance, double rate) noexcept
+{
+    cutoff = cutoffHz;
+    g = (float) std::tan (3.141592653589793 * (double) cutoffHz / rate);
+    r2 = (float) (1.0 / (double) resonance);
+    h = (float) (1.0 / (1.0 + (double) (r2 * g) + (double) (g * g)));
+}
+
+void ToneFilterSections::Section::reset() noexcept
+{
+    s1.fill (0.0f);
+    s2.fill (0.0f);
+}
+
+void ToneFilterSections::Section::flushTinyStates() noexcept
+{
+    for (auto* states : { &s1, &s2 })
+        for (auto& v : *states)
+            if (! (v < -1.0e-8f || v > 1.0e-8f))
+                v = 0.0f;
+}
+
+void ToneFilterSections::prepare (double newSampleRate, int, int)
 {
     sampleRate = newSampleRate > 0.0 ? newSampleRate : 44100.0;
-    const juce::dsp::ProcessSpec spec { sampleRate, (juce::uint32) std::max (1, maximumBlockSize),
-                                        (juce::uint32) std::clamp (numChannels, 1, maxChannels) };
-    using Type = juce::dsp::StateVariableTPTFilterType;
-    for (auto* s : { &hp1, &hp2, &lp1, &lp2 })
-        s->prepare (spec);
-    hp1.setType (Type::highpass);
-    hp2.setType (Type::highpass);
-    lp1.setType (Type::lowpass);
-    lp2.setType (Type::lowpass);
     reset();
 }
 
@@ -38,16 +51,16 @@ void ToneFilterSections::setHighLow (float highPassHz, float lowPassHz, float q)
     const float hp = limitCutoff (highPassHz);
     const float lp = limitCutoff (lowPassHz);
     const float r = std::max (q, 1.0e-3f);
-    for (auto* s : { &hp1, &hp2 })
+    auto setPair = [this, r] (Section& first, Section& second, float cutoff)
     {
-        s->setCutoffFrequency (hp);
-        s->setResonance (r);
-    }
-    for (auto* s : { &lp1, &lp2 })
-    {
-        s->setCutoffFrequency (lp);
-        s->setResonance (r);
-    }
+        first.set (cutoff, r, sampleRate);
+        second.g = first.g;
+        second.r2 = first.r2;
+        second.h = first.h;
+        second.cutoff = first.cutoff;
+    };
+    setPair (hp1, hp2, hp);
+    setPair (lp1, lp2, lp);
 }
 
 void ToneFilterSections::setMidPeak (float f, float q, float gainDb)
@@ -75,31 +88,45 @@ inline float ToneFilterSections::peakSample (int ch, float x)
 void ToneFilterSections::processChunk (float* const* channels, int numChannels, int n)
 {
     numChannels = std::clamp (numChannels, 0, maxChannels);
-    for (auto* s : { &hp1, &hp2, &lp1, &lp2 })
+    // All stages per sample, both channels side by side: the same arithmetic as running each
+    // section over the chunk in turn, with two independent chains for the processor to overlap.
+    auto stages = [this] (int ch, float x) noexcept
     {
-        for (int ch = 0; ch < numChannels; ++ch)
-        {
-            float* x = channels[ch];
-            for (int i = 0; i < n; ++i)
-                x[i] = s->processSample (ch, x[i]);
-        }
-        s->snapToZero();
-    }
-    for (int ch = 0; ch < numChannels; ++ch)
+        x = hp2.process (ch, hp1.process (ch, x, true), true);
+        x = lp2.process (ch, lp1.process (ch, x, false), false);
+        return peakSample (ch, x);
+    };
+    if (numChannels == 2)
     {
-        float* x = channels[ch];
+        float* l = channels[0];
+        float* r = channels[1];
         for (int i = 0; i < n; ++i)
-            x[i] = peakSample (ch, x[i]);
+        {
+            const float yl = stages (0, l[i]);
+            const float yr = stages (1, r[i]);
+            l[i] = yl;
+            r[i] = yr;
+        }
+    }
+    else if (numChannels == 1)
+    {
+        float* x = channels[0];
+        for (int i = 0; i < n; ++i)
+            x[i] = stages (0, x[i]);
+    }
+
+    for (auto* s : { &hp1, &hp2, &lp1, &lp2 })
+        s->flushTinyStates();
+    for (int ch = 0; ch < numChannels; ++ch)
         for (auto* z : { &z1[(size_t) ch], &z2[(size_t) ch] })
             if (std::abs (*z) <= 1.0e-8f)
                 *z = 0.0f;
-    }
 }
 
 float ToneFilterSections::processSample (float x)
 {
-    x = hp2.processSample (0, hp1.processSample (0, x));
-    x = lp2.processSample (0, lp1.processSample (0, x));
+    x = hp2.process (0, hp1.process (0, x, true), true);
+    x = lp2.process (0, lp1.process (0, x, false), false);
     return peakSample (0, x);
 }
 } // namespace qs::dsp

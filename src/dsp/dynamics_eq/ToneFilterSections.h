@@ -1,8 +1,7 @@
 #pragma once
 
-#include <juce_dsp/juce_dsp.h>
-
 #include <array>
+#include <cstddef>
 
 namespace qs::dsp
 {
@@ -31,14 +30,36 @@ public:
         float b0 = 1.0f, b1 = 0.0f, b2 = 0.0f, a1 = 0.0f, a2 = 0.0f;
     };
     const PeakCoefficients& getPeakCoefficients() const { return peak; }
-    float getHighPassCutoff() const { return hp1.getCutoffFrequency(); }
-    float getLowPassCutoff() const { return lp1.getCutoffFrequency(); }
+    float getHighPassCutoff() const { return hp1.cutoff; }
+    float getLowPassCutoff() const { return lp1.cutoff; }
 
 private:
+    // Topology-preserving state-variable section (the same arithmetic as JUCE's
+    // StateVariableTPTFilter, kept inline because it runs per sample).
+    struct Section
+    {
+        void set (float cutoffHz, float resonance, double sampleRate) noexcept;
+        void reset() noexcept;
+        void flushTinyStates() noexcept;
+        inline float process (int channel, float x, bool highPass) noexcept
+        {
+            auto& a = s1[(std::size_t) channel];
+            auto& b = s2[(std::size_t) channel];
+            const float yHP = h * (x - a * (g + r2) - b);
+            const float yBP = yHP * g + a;
+            a = yHP * g + yBP;
+            const float yLP = yBP * g + b;
+            b = yBP * g + yLP;
+            return highPass ? yHP : yLP;
+        }
+
+        float g = 0.0f, r2 = 1.0f, h = 1.0f, cutoff = 1000.0f;
+        std::array<float, maxChannels> s1 {}, s2 {};
+    };
+
     float limitCutoff (float hz) const;
     float peakSample (int channel, float x);
 
-    using Section = juce::dsp::StateVariableTPTFilter<float>;
     Section hp1, hp2, lp1, lp2;
     PeakCoefficients peak;
     std::array<float, maxChannels> z1 {}, z2 {};

@@ -184,3 +184,25 @@ TEST_F (EffectPattern, UnpreparedEffectPassesAudioThrough)
     probe.processMono (block.data(), 64);
     EXPECT_EQ (block[63], 0.7f);
 }
+
+TEST_F (EffectPattern, PrepareClearsPeaksUnlessTheEffectKeepsThem)
+{
+    for (bool keep : { false, true })
+    {
+        struct KeepingProbe : ProbeEffect
+        {
+            explicit KeepingProbe (bool k) { keepsPeaksAcrossPrepare = k; }
+        } effect (keep);
+        holder.setValue ("probeEnabled", 1.0f);
+        effect.setState (&holder.tree(), "probe");
+        effect.prepare (48000.0, 256);
+        effect.meteringWanted = true;
+        std::vector<float> block (256, 0.5f);
+        effect.processMono (block.data(), 256);
+        ASSERT_GT (effect.outputPeak, 0.0f);
+        const int resets = effect.resetCalls;
+        effect.prepare (96000.0, 256);
+        EXPECT_EQ (effect.outputPeak > 0.0f, keep);
+        EXPECT_EQ (effect.resetCalls, resets + 1);
+    }
+}

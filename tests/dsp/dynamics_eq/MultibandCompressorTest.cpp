@@ -166,3 +166,19 @@ TEST (MultibandCompressor, LevelAccessorsReportInDecibels)
     EXPECT_NEAR (f.compressor.getBandInputLevelDb (MultibandCompressor::master), qs::test::toDb (0.5), 1e-4);
     EXPECT_TRUE (f.compressor.isEnabled());
 }
+
+TEST (MultibandCompressor, BlockPeaksAreMeasuredInBothModesWhenWanted)
+{
+    for (bool threeBand : { false, true })
+    {
+        Fixture f (threeBand);
+        f.compressor.meteringWanted = true;
+        auto l = qs::test::makeSine (1000.0, rate, 1024, 0.5f);
+        auto r = l;
+        f.compressor.processStereo (l.data(), r.data(), 1024);
+        EXPECT_NEAR (f.compressor.inputPeak, 0.5f, 1e-3f) << threeBand;
+        EXPECT_FLOAT_EQ (f.compressor.outputPeak, std::max (qs::test::peakOf (l.data(), 1024),
+                                                            qs::test::peakOf (r.data(), 1024)))
+            << threeBand;
+    }
+}

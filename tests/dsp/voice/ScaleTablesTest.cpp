@@ -14,17 +14,18 @@ TEST (ScaleTables, ScaleNamesAndMasksMatchByIndex)
         const char* name;
         int mask;
     };
-    const Row rows[] = { { "Chromatic", 0xFFF }, { "Major", 0xAB5 },     { "Minor", 0x5AD },    { "Harm Min", 0x9AD },
-                         { "Dorian", 0x6AD },    { "Phrygian", 0x5AB },  { "Lydian", 0xAD5 },   { "Mixolydian", 0x6B5 },
-                         { "Locrian", 0x56B },   { "Penta Maj", 0x295 }, { "Penta Min", 0x4A9 }, { "Blues", 0x4E9 },
-                         { "Whole", 0x555 },     { "Octave", 0x001 },    { "5ths", 0x081 } };
+    const Row rows[] = {{"Chromatic", 0xFFF}, {"Major", 0xAB5},      {"Minor", 0x5AD},
+                        {"Harm Min", 0x9AD},  {"Dorian", 0x6AD},     {"Phrygian", 0x5AB},
+                        {"Lydian", 0xAD5},    {"Mixolydian", 0x6B5}, {"Locrian", 0x56B},
+                        {"Penta Maj", 0x295}, {"Penta Min", 0x4A9},  {"Blues", 0x4E9},
+                        {"Whole", 0x555},     {"Octave", 0x001},     {"5ths", 0x081}};
     for (int i = 0; i < 15; ++i)
     {
         EXPECT_EQ (names[i], rows[i].name) << i;
         EXPECT_EQ (getScaleMask (i), rows[i].mask) << rows[i].name;
     }
 
-    for (int outside : { -1, 15, 100 })
+    for (int outside : {-1, 15, 100})
         EXPECT_EQ (getScaleMask (outside), 0xFFF) << outside;
 }
 
@@ -40,10 +41,10 @@ TEST (ScaleTables, MaskInKeyRotatesTheScale)
 
 TEST (ScaleTables, KeyAndNoteChoicesAreTheTwelveSharpNames)
 {
-    const juce::StringArray expected { "C", "C#", "D", "D#", "E", "F", "F#", "G", "G#", "A", "A#", "B" };
+    const juce::StringArray expected{"C", "C#", "D", "D#", "E", "F", "F#", "G", "G#", "A", "A#", "B"};
     EXPECT_EQ (getKeyChoices(), expected);
     EXPECT_EQ (getNoteChoices(), expected);
-    EXPECT_EQ (getDetectionRangeChoices(), (juce::StringArray { "Wide", "Low", "High" }));
+    EXPECT_EQ (getDetectionRangeChoices(), (juce::StringArray{"Wide", "Low", "High"}));
 }
 
 TEST (ScaleTables, ScaleNoteParameterNameLimitsThePitchClass)

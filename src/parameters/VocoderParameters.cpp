@@ -1,0 +1,35 @@
+#include "parameters/VocoderParameters.h"
+
+#include "dsp/voice/ScaleTables.h"
+#include "parameters/ParameterFactory.h"
+#include "parameters/RangeSkew.h"
+#include "parameters/ValueTexts.h"
+#include "parameters/VoiceTextAttributes.h"
+
+namespace qs::core
+{
+void addVocoderParameters (ParameterList& list, const juce::String& prefix)
+{
+    const juce::String head ("Vocoder ");
+    auto addFloat = [&] (const juce::String& suffix, juce::NormalisableRange<float> range, float defaultValue,
+                         const juce::AudioParameterFloatAttributes& attributes)
+    { appendFloat (list, prefix + suffix, head + suffix, range, defaultValue, attributes); };
+
+    appendBool (list, prefix + "Enabled", "Vocoder Enabled", false);
+    appendChoice (list, prefix + "Mode", "Vocoder Mode", {"Vocoder", "Talkbox", "Robot"}, 0);
+    appendChoice (list, prefix + "Carrier", "Vocoder Carrier", {"Voice", "Note", "Chord", "Noise"}, 0);
+    appendChoice (list, prefix + "Note", "Vocoder Note", qs::dsp::getNoteChoices(), 0);
+    appendInt (list, prefix + "Octave", "Vocoder Octave", 1, 6, 3);
+    appendChoice (list, prefix + "Chord", "Vocoder Chord", {"Major", "Minor", "Sus4", "7", "Maj7", "Min7"},
+                  0);
+    appendInt (list, prefix + "Bands", "Vocoder Bands", 8, 32, 16);
+
+    addFloat ("Release", makeRange (5.0f, 200.0f, 0.0f, skewForCentre (5.0f, 200.0f, 40.0f)), 25.0f,
+              millisecondAttributes());
+    addFloat ("Formant", makeRange (-1.0f, 1.0f), 0.0f, suffixAttributes (" oct"));
+    addFloat ("Unvoiced", makeRange (0.0f, 1.0f), 0.5f, twoDecimalAttributes());
+    addFloat ("Sibilance", makeRange (0.0f, 1.0f), 0.5f, twoDecimalAttributes());
+    addFloat ("Detune", makeRange (0.0f, 30.0f), 8.0f, roundedSuffixAttributes (" c"));
+    addFloat ("Mix", makeRange (0.0f, 1.0f), 1.0f, twoDecimalAttributes());
+}
+} // namespace qs::core
