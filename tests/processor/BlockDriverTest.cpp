@@ -1,0 +1,264 @@
+#include "processor/ProcessorTestRig.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <thread>
+
+namespace
+{
+using qs::test::ProbeCall;
+using qs::test::ProbeSlot;
+using qs::test::ProcessorRig;
+
+std::vector<int> sizesOf (const std::vector<ProbeCall>& calls)
+{
+    std::vector<int> sizes;
+    for (const auto& call : calls)
+        sizes.push_back (call.numSamples);
+    return sizes;
+}
+
+void runBlock (QsEffectAudioProcessor& processor, int numSamples, juce::MidiBuffer& midi, float level = 0.5f)
+{
+    juce::AudioBuffer<float> buffer (2, numSamples);
+    for (int ch = 0; ch < 2; ++ch)
+        juce::FloatVectorOperations::fill (buffer.getWritePointer (ch), level, numSamples);
+    processor.processBlock (buffer, midi);
+}
+} // namespace
+
+TEST (BlockDriver, CutsBlocksWhereTheRunningCounterMeetsTheSubBlockGrid)
+{
+    struct Case
+    {
+        std::vector<int> blocks;
+        std::vector<int> sizesOfLastBlock;
+    };
+    const Case cases[] = {
+        {{100, 300}, {28, 128, 128, 16}}, {{512}, {128, 128, 128, 128}}, {{100, 100}, {28, 72}},
+        {{100, 100, 100}, {56, 44}},      {{1, 127, 129}, {128, 1}},
+    };
+
+    for (const auto& c : cases)
+    {
+        ProcessorRig rig;
+        std::vector<ProbeCall> calls;
+        ProbeSlot probe ("filter", calls);
+        rig->dspChain.inputSlots[0] = &probe;
+        juce::MidiBuffer midi;
+        for (size_t b = 0; b < c.blocks.size(); ++b)
+        {
+            calls.clear();
+            runBlock (*rig, c.blocks[b], midi);
+        }
+        EXPECT_EQ (sizesOf (calls), c.sizesOfLastBlock);
+    }
+}
+
+TEST (BlockDriver, EmptyBlockRunsNoSubBlock)
+{
+    ProcessorRig rig;
+    std::vector<ProbeCall> calls;
+    ProbeSlot probe ("filter", calls);
+    rig->dspChain.inputSlots[0] = &probe;
+    juce::MidiBuffer midi;
+    runBlock (*rig, 0, midi);
+    EXPECT_TRUE (calls.empty());
+    EXPECT_EQ (rig->processedSamples, 0);
+}
+
+TEST (BlockDriver, MidiEventsReachTheirSubBlockAtTheirPosition)
+{
+    ProcessorRig rig;
+    std::vector<ProbeCall> calls;
+    ProbeSlot probe ("filter", calls);
+    std::vector<std::pair<size_t, int>> seen; // (sub-block index, position)
+    probe.action = [&] (float* const*, int, int)
+    {
+        for (const auto metadata : rig->subBlockMidi)
+            seen.emplace_back (calls.size() - 1, metadata.samplePosition);
+    };
+    rig->dspChain.inputSlots[0] = &probe;
+
+    juce::MidiBuffer midi;
+    midi.addEvent (juce::MidiMessage::noteOn (1, 60, (juce::uint8)100), 0);
+    midi.addEvent (juce::MidiMessage::noteOn (1, 62, (juce::uint8)100), 130);
+    midi.addEvent (juce::MidiMessage::noteOff (1, 60), 255);
+    midi.addEvent (juce::MidiMessage::noteOff (1, 62), 256); // beyond the block: never passed on
+    runBlock (*rig, 256, midi);
+
+    const std::vector<std::pair<size_t, int>> expected{{0, 0}, {1, 2}, {1, 127}};
+    EXPECT_EQ (seen, expected);
+    EXPECT_EQ (midi.getNumEvents(), 4);
+}
+
+TEST (BlockDriver, NotesCountHeldKeysAndAllNotesOffControllersClearThem)
+{
+    ProcessorRig rig;
+    auto& engine = rig->modulationManager.getEngine();
+    juce::MidiBuffer midi;
+    midi.addEvent (juce::MidiMessage::noteOn (1, 60, (juce::uint8)100), 0);
+    midi.addEvent (juce::MidiMessage::noteOn (2, 64, (juce::uint8)100), 10);
+    midi.addEvent (juce::MidiMessage::noteOn (1, 67, (juce::uint8)100), 20);
+    runBlock (*rig, 64, midi);
+    EXPECT_EQ (engine.heldNoteCount.load(), 3);
+
+    midi.clear();
+    midi.addEvent (juce::MidiMessage::noteOn (1, 60, (juce::uint8)0), 0); // velocity 0 releases
+    midi.addEvent (juce::MidiMessage::controllerEvent (1, 7, 100), 1);    // other controllers do nothing
+    runBlock (*rig, 64, midi);
+    EXPECT_EQ (engine.heldNoteCount.load(), 2);
+
+    for (const int controller : {120, 123})
+    {
+        midi.clear();
+        midi.addEvent (juce::MidiMessage::noteOn (1, 70, (juce::uint8)90), 0);
+        midi.addEvent (juce::MidiMessage::controllerEvent (3, controller, 0), 5);
+        runBlock (*rig, 64, midi);
+        EXPECT_EQ (engine.heldNoteCount.load(), 0) << controller;
+    }
+}
+
+TEST (BlockDriver, ServedResetRestartsTheGridAtZero)
+{
+    ProcessorRig rig;
+    std::vector<ProbeCall> calls;
+    ProbeSlot probe ("filter", calls);
+    rig->dspChain.inputSlots[0] = &probe;
+    juce::MidiBuffer midi;
+    runBlock (*rig, 100, midi);
+
+    // Requested off the message thread: only the flag is set, the next block serves it.
+    std::thread worker ([&] { rig->requestDspReset(); });
+    worker.join();
+    EXPECT_TRUE (rig->resetPending.load());
+
+    calls.clear();
+    runBlock (*rig, 200, midi);
+    EXPECT_FALSE (rig->resetPending.load());
+    EXPECT_EQ (sizesOf (calls), (std::vector<int>{128, 72}));
+}
+
+TEST (BlockDriver, PublishesBlockTimesAsShareOfTheBudget)
+{
+    ProcessorRig rig (48000.0, 480);
+    juce::MidiBuffer midi;
+    for (int i = 0; i < 31; ++i)
+        runBlock (*rig, 480, midi);
+
+    EXPECT_DOUBLE_EQ (rig->blockBudgetMs, 10.0);
+    EXPECT_TRUE (rig->blockTimesFull);
+    EXPECT_EQ (rig->blockTimeIndex, 1);
+    EXPECT_GT (rig->peakBlockMs, 0.0);
+    EXPECT_GE (rig->peakBlockMs, rig->lastBlockMs);
+    EXPECT_NEAR (rig->lastBlockPercent, rig->lastBlockMs / 10.0 * 100.0, 1.0e-3);
+}
+
+TEST (BlockDriver, TempoLockFollowsASteadyHostAndRetakesOnAJump)
+{
+    struct Head : juce::AudioPlayHead
+    {
+        juce::Optional<PositionInfo> getPosition() const override { return info; }
+        PositionInfo info;
+    };
+    ProcessorRig rig (48000.0, 480);
+    Head head;
+    head.info.setBpm (120.0);
+    head.info.setIsPlaying (true);
+    head.info.setPpqPosition (4.0);
+    rig->setPlayHead (&head);
+
+    juce::MidiBuffer midi;
+    runBlock (*rig, 480, midi);
+    EXPECT_TRUE (rig->tempoLockActive);
+    EXPECT_EQ (rig->tempoLockSample, 0);
+
+    // 480 samples at 120 bpm and 48 kHz are 0.02 quarter notes.
+    head.info.setPpqPosition (4.02);
+    runBlock (*rig, 480, midi);
+    EXPECT_EQ (rig->tempoLockSample, 0);
+
+    head.info.setPpqPosition (8.0);
+    runBlock (*rig, 480, midi);
+    EXPECT_EQ (rig->tempoLockSample, 960);
+
+    head.info.setIsPlaying (false);
+    runBlock (*rig, 480, midi);
+    EXPECT_FALSE (rig->tempoLockActive);
+    rig->setPlayHead (nullptr);
+}
+
+TEST (BlockDriver, HostTriggersActOnRisingEdgesOnly)
+{
+    ProcessorRig rig;
+    if (!rig.has ("undo") || !rig.has ("redo"))
+        GTEST_SKIP() << "the layout has no host-trigger parameters yet";
+
+    juce::MidiBuffer midi;
+    runBlock (*rig, 64, midi);
+
+    // Held high for several blocks: one undo request; released and raised again: a second one.
+    rig.set ("undo", 1.0f);
+    runBlock (*rig, 64, midi);
+    runBlock (*rig, 64, midi);
+    EXPECT_EQ (rig->pendingUndoCount.load(), 1);
+    rig.set ("undo", 0.0f);
+    runBlock (*rig, 64, midi);
+    rig.set ("undo", 1.0f);
+    runBlock (*rig, 64, midi);
+    EXPECT_EQ (rig->pendingUndoCount.load(), 2);
+
+    rig.set ("redo", 1.0f);
+    runBlock (*rig, 64, midi);
+    EXPECT_EQ (rig->pendingRedoCount.load(), 1);
+
+    // With one program, previous and next never select anything.
+    rig.set ("presetPrev", 1.0f);
+    rig.set ("presetNext", 1.0f);
+    runBlock (*rig, 64, midi);
+    EXPECT_EQ (rig->pendingProgram.load(), -1);
+
+    rig->handleUpdateNowIfNeeded();
+    EXPECT_EQ (rig->pendingUndoCount.load(), 0);
+    EXPECT_EQ (rig->pendingRedoCount.load(), 0);
+}
+
+TEST (BlockDriver, QueuedUndoRequestsRunOnTheMessageThread)
+{
+    ProcessorRig rig;
+    if (!rig.has ("undo") || !rig.has ("outputGain"))
+        GTEST_SKIP() << "the layout has no host-trigger or global parameters yet";
+
+    auto* gain = rig->parameters.getParameter ("outputGain");
+    rig->undoManager.beginNewTransaction();
+    gain->beginChangeGesture();
+    rig.set ("outputGain", 6.0f);
+    gain->endChangeGesture();
+    juce::ignoreUnused (rig->parameters.copyState()); // the tree records the change for undo
+    rig->undoManager.beginNewTransaction();
+    ASSERT_NEAR (rig->parameters.getRawParameterValue ("outputGain")->load(), 6.0f, 1.0e-4f);
+
+    juce::MidiBuffer midi;
+    rig->setNonRealtime (false);
+    rig.set ("undo", 1.0f);
+    runBlock (*rig, 64, midi);
+    rig->handleUpdateNowIfNeeded();
+    EXPECT_NEAR (rig->parameters.getRawParameterValue ("outputGain")->load(), 0.0f, 1.0e-4f);
+}
+
+TEST (BlockDriver, HeldNoteTrackerReadsEverySubBlock)
+{
+    ProcessorRig rig;
+    juce::MidiBuffer midi;
+    midi.addEvent (juce::MidiMessage::noteOn (1, 60, (juce::uint8) 100), 3);
+    midi.addEvent (juce::MidiMessage::noteOn (1, 64, (juce::uint8) 100), 200);
+    runBlock (*rig, 256, midi);
+    EXPECT_EQ (rig->dspChain.heldNotes.latestHeldNote, 64);
+
+    midi.clear();
+    midi.addEvent (juce::MidiMessage::noteOff (1, 64), 0);
+    runBlock (*rig, 64, midi);
+    EXPECT_EQ (rig->dspChain.heldNotes.latestHeldNote, 60);
+    EXPECT_EQ (rig->dspChain.heldNotes.heldPitchClassMask, 1u);
+}

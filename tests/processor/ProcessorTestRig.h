@@ -1,0 +1,106 @@
+#pragma once
+
+#include "processor/QsEffectAudioProcessor.h"
+
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace qs::test
+{
+// One logged call of a probe effect.
+struct ProbeCall
+{
+    std::string name;
+    int numChannels = 0;
+    int numSamples = 0;
+};
+
+// A stand-in effect for a chain place: logs every call, optionally reports a latency and runs an
+// action on the samples.
+class ProbeSlot : public qs::core::ChainSlot
+{
+public:
+    ProbeSlot (std::string probeName, std::vector<ProbeCall>& callLog)
+        : name (std::move (probeName)), log (callLog)
+    {
+    }
+
+    void process (float* const* channels, int numChannels, int numSamples) override
+    {
+        log.push_back ({name, numChannels, numSamples});
+        if (action)
+            action (channels, numChannels, numSamples);
+    }
+
+    int getLatencySamples() const override { return latency; }
+
+    std::string name;
+    std::vector<ProbeCall>& log;
+    int latency = 0;
+    std::function<void (float* const*, int, int)> action;
+};
+
+// A processor prepared for offline rendering, with helpers to run blocks of audio through it.
+class ProcessorRig
+{
+public:
+    explicit ProcessorRig (double sampleRate = 48000.0, int maximumBlockSize = 512)
+        : processor (std::make_unique<QsEffectAudioProcessor>()), rate (sampleRate),
+          maxBlock (maximumBlockSize)
+    {
+        processor->setNonRealtime (true);
+        processor->setRateAndBufferSizeDetails (sampleRate, maximumBlockSize);
+        processor->prepareToPlay (sampleRate, maximumBlockSize);
+    }
+
+    QsEffectAudioProcessor& operator*() { return *processor; }
+    QsEffectAudioProcessor* operator->() { return processor.get(); }
+
+    // Sets a parameter in its own units; false when the layout has no such parameter.
+    bool set (const juce::String& id, float value)
+    {
+        auto* parameter = processor->parameters.getParameter (id);
+        if (parameter == nullptr)
+            return false;
+        parameter->setValueNotifyingHost (parameter->convertTo0to1 (value));
+        return true;
+    }
+
+    bool has (const juce::String& id) { return processor->parameters.getParameter (id) != nullptr; }
+
+    // Runs the signal through in blocks of blockSize samples (both channels the same signal
+    // unless right is given) and returns the output.
+    juce::AudioBuffer<float> render (const std::vector<float>& left, int blockSize,
+                                     const std::vector<float>* right = nullptr, bool bypassed = false)
+    {
+        const auto total = (int)left.size();
+        juce::AudioBuffer<float> out (2, total);
+        juce::AudioBuffer<float> block (2, blockSize);
+        juce::MidiBuffer midi;
+        for (int start = 0; start < total; start += blockSize)
+        {
+            const auto n = std::min (blockSize, total - start);
+            block.setSize (2, n, false, false, true);
+            for (int i = 0; i < n; ++i)
+            {
+                block.setSample (0, i, left[(size_t)(start + i)]);
+                block.setSample (
+                    1, i, right != nullptr ? (*right)[(size_t)(start + i)] : left[(size_t)(start + i)]);
+            }
+            if (bypassed)
+                processor->processBlockBypassed (block, midi);
+            else
+                processor->processBlock (block, midi);
+            for (int ch = 0; ch < 2; ++ch)
+                out.copyFrom (ch, start, block, ch, 0, n);
+        }
+        return out;
+    }
+
+    std::unique_ptr<QsEffectAudioProcessor> processor;
+    double rate;
+    int maxBlock;
+};
+} // namespace qs::test

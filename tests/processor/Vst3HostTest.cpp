@@ -1,0 +1,91 @@
+#include "processor/QsEffectAudioProcessor.h"
+
+#include <gtest/gtest.h>
+#include <juce_audio_processors/juce_audio_processors.h>
+
+#include <cmath>
+#include <filesystem>
+
+namespace
+{
+juce::String bundlePath()
+{
+    std::error_code ignored;
+    return std::filesystem::weakly_canonical (TORMIVEX2_VST3_BUNDLE, ignored).string();
+}
+
+std::unique_ptr<juce::AudioPluginInstance> loadBundle (juce::PluginDescription& description)
+{
+    juce::VST3PluginFormat format;
+    juce::OwnedArray<juce::PluginDescription> found;
+    format.findAllTypesForFile (found, bundlePath());
+    if (found.isEmpty())
+        return nullptr;
+    description = *found[0];
+    juce::String error;
+    auto instance = format.createInstanceFromDescription (description, 48000.0, 512, error);
+    EXPECT_TRUE (error.isEmpty()) << error;
+    return instance;
+}
+} // namespace
+
+TEST (Vst3Host, BuiltBundleLoadsAndPassesAudio)
+{
+    ASSERT_TRUE (juce::File (bundlePath()).isDirectory()) << bundlePath();
+    juce::PluginDescription description;
+    auto instance = loadBundle (description);
+    ASSERT_NE (instance, nullptr);
+
+    EXPECT_EQ (description.name, "tormivex2");
+    EXPECT_EQ (description.manufacturerName, "quelbrin sposkel");
+    EXPECT_EQ (description.version, "2.21");
+    EXPECT_EQ (instance->getName(), "tormivex2");
+
+    ASSERT_EQ (instance->getBusCount (true), 2);
+    ASSERT_EQ (instance->getBusCount (false), 1);
+    EXPECT_EQ (instance->getBus (true, 0)->getCurrentLayout(), juce::AudioChannelSet::stereo());
+    EXPECT_FALSE (instance->getBus (true, 1)->isEnabled());
+    EXPECT_EQ (instance->getBus (true, 1)->getDefaultLayout(), juce::AudioChannelSet::stereo());
+    EXPECT_EQ (instance->getBus (false, 0)->getCurrentLayout(), juce::AudioChannelSet::stereo());
+
+    QsEffectAudioProcessor inProcess;
+    const auto own = inProcess.getParameters().size();
+    const auto hosted = instance->getParameters().size();
+    EXPECT_TRUE (hosted == own || hosted == own + 1)
+        << hosted << " parameters hosted, " << own << " in process";
+    if (hosted == own + 1)
+        EXPECT_NE (instance->getBypassParameter(), nullptr);
+
+    // The framework's VST3 wrapper publishes a program list only for two or more programs, so a
+    // host sees the single program "init" as no list at all.
+    EXPECT_EQ (inProcess.getNumPrograms(), 1);
+    EXPECT_EQ (inProcess.getProgramName (0), "init");
+    EXPECT_LE (instance->getNumPrograms(), 1);
+    if (instance->getNumPrograms() == 1)
+        EXPECT_EQ (instance->getProgramName (0), "init");
+    EXPECT_DOUBLE_EQ (instance->getTailLengthSeconds(), 3.0);
+
+    instance->prepareToPlay (48000.0, 512);
+    juce::AudioBuffer<float> buffer (2, 512);
+    juce::MidiBuffer midi;
+    double inputEnergy = 0.0, outputEnergy = 0.0;
+    for (int block = 0; block < 8; ++block)
+    {
+        for (int i = 0; i < 512; ++i)
+        {
+            const auto x = 0.25f * std::sin ((float)(block * 512 + i) * 0.05f);
+            buffer.setSample (0, i, x);
+            buffer.setSample (1, i, x);
+            inputEnergy += x * x;
+        }
+        instance->processBlock (buffer, midi);
+        for (int i = 0; i < 512; ++i)
+        {
+            const auto y = buffer.getSample (0, i);
+            ASSERT_TRUE (std::isfinite (y));
+            outputEnergy += y * y;
+        }
+    }
+    EXPECT_GT (outputEnergy, 0.1 * inputEnergy) << "audio passes the hosted plug-in";
+    instance->releaseResources();
+}
