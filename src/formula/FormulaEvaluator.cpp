@@ -148,67 +148,147 @@ double applyOperation (int code, double a, double b, double c) noexcept
     }
 }
 
+// The top of the stack lives in acc, the values below it in stack[1..].
 double evaluate (const CompiledFormula& program, const FormulaInputs& inputs, std::uint32_t& randomState) noexcept
 {
     if (program.valid == 0 || program.count == 0)
         return 0.0;
 
-    double names[maxOwnNames] = {};
-    double stack[maxStackDepth + 1];
-    double* top = stack - 1; // points at the top value
+    // The compiler guarantees that a program stores an own name before it loads it, so the slots
+    // need no clearing (a block clear would cost more than a short formula).
+    double names[maxOwnNames];
+    double stack[maxStackDepth + 2];
+    double* sp = stack;
+    double acc = 0.0;
 
     std::uint64_t noiseHash = 0;
     if (program.usesNoise != 0)
         noiseHash = hashSeed (program.hasSeed != 0 ? static_cast<std::uint32_t> (program.seed) : inputs.seed);
 
     const auto* op = program.operations;
-    const auto* const end = op + program.count;
+    const auto* const end = op + (program.count > maxOperations ? maxOperations : program.count);
+    const double* const values = inputs.values;
 
-    for (; op != end; ++op)
+#define QS_PUSH(v)                                                                                                     \
+    do                                                                                                                 \
+    {                                                                                                                  \
+        *++sp = acc;                                                                                                   \
+        acc = (v);                                                                                                     \
+    } while (0)
+#define QS_BINARY(expr)                                                                                                \
+    do                                                                                                                 \
+    {                                                                                                                  \
+        const double a = *sp--;                                                                                        \
+        const double b = acc;                                                                                          \
+        acc = (expr);                                                                                                  \
+    } while (0)
+#define QS_UNARY(expr)                                                                                                 \
+    do                                                                                                                 \
+    {                                                                                                                  \
+        const double a = acc;                                                                                          \
+        acc = (expr);                                                                                                  \
+    } while (0)
+
+#define QS_CASE(c) case c:
+#define QS_NEXT()                                                                                                      \
+    do                                                                                                                 \
+    {                                                                                                                  \
+        if (++op == end)                                                                                               \
+            goto finished;                                                                                             \
+        goto next;                                                                                                     \
+    } while (0)
+next:
+    switch (op->code)
     {
-        switch (op->code)
-        {
-            case opConstant: *++top = op->constant; break;
-            case opVariable: *++top = inputs.values[op->argument & 15]; break;
-            case opNegate: *top = -*top; break;
-            case opAdd: top[-1] += top[0]; --top; break;
-            case opSubtract: top[-1] -= top[0]; --top; break;
-            case opMultiply: top[-1] *= top[0]; --top; break;
-            case opDivide: top[-1] /= top[0]; --top; break;
-            case opSin: *top = std::sin (*top); break;
-            case opCos: *top = std::cos (*top); break;
-            case opTanh: *top = std::tanh (*top); break;
-            case opAbs: *top = std::abs (*top); break;
-            case opSelect: top[-2] = isTrue (top[-2]) ? top[-1] : top[0]; top -= 2; break;
-            case opRandom: *++top = nextRandom (randomState); break;
-            case opNoise: *top = valueNoise (*top, noiseHash); break;
-            case opPick:
-            {
-                const int n = op->argument;
-                const auto index = *top;
-                top -= n;
-                *top = pickFromList (top, n, index);
-                break;
-            }
-            case opStore: names[op->argument & 15] = *top; break;
-            case opLoad: *++top = names[op->argument & 15]; break;
-            case opDiscard: --top; break;
-            case opClamp:
-            case opNot:
-            case opMin:
-            case opMax:
-            default:
-                switch (getOperandCount (op->code))
-                {
-                    case 1: *top = unary (op->code, *top); break;
-                    case 2: top[-1] = binary (op->code, top[-1], top[0]); --top; break;
-                    default: top[-2] = ternary (op->code, top[-2], top[-1], top[0]); top -= 2; break;
-                }
-                break;
-        }
+    QS_CASE (0) QS_PUSH (op->constant); QS_NEXT();
+    QS_CASE (1) QS_PUSH (values[op->argument & 15]); QS_NEXT();
+    QS_CASE (2) QS_UNARY (-a); QS_NEXT();
+    QS_CASE (3) QS_UNARY (truth (! isTrue (a))); QS_NEXT();
+    QS_CASE (4) QS_BINARY (a + b); QS_NEXT();
+    QS_CASE (5) QS_BINARY (a - b); QS_NEXT();
+    QS_CASE (6) QS_BINARY (a * b); QS_NEXT();
+    QS_CASE (7) QS_BINARY (a / b); QS_NEXT();
+    QS_CASE (8) QS_BINARY (flooredModulo (a, b)); QS_NEXT();
+    QS_CASE (9) QS_BINARY (std::pow (a, b)); QS_NEXT();
+    QS_CASE (10) QS_BINARY (truth (a < b)); QS_NEXT();
+    QS_CASE (11) QS_BINARY (truth (a <= b)); QS_NEXT();
+    QS_CASE (12) QS_BINARY (truth (a > b)); QS_NEXT();
+    QS_CASE (13) QS_BINARY (truth (a >= b)); QS_NEXT();
+    QS_CASE (14) QS_BINARY (truth (a == b)); QS_NEXT();
+    QS_CASE (15) QS_BINARY (truth (a != b)); QS_NEXT();
+    QS_CASE (16) QS_BINARY (truth (isTrue (a) && isTrue (b))); QS_NEXT();
+    QS_CASE (17) QS_BINARY (truth (isTrue (a) || isTrue (b))); QS_NEXT();
+    QS_CASE (18)
+    {
+        const double c = acc;
+        const double b = *sp--;
+        const double a = *sp--;
+        acc = isTrue (a) ? b : c;
+        QS_NEXT();
+    }
+    QS_CASE (19) QS_UNARY (std::sin (a)); QS_NEXT();
+    QS_CASE (20) QS_UNARY (std::cos (a)); QS_NEXT();
+    QS_CASE (21) QS_UNARY (unary (opTri, a)); QS_NEXT();
+    QS_CASE (22) QS_UNARY (2.0 * frac (a) - 1.0); QS_NEXT();
+    QS_CASE (23) QS_UNARY (frac (a) < 0.5 ? 1.0 : -1.0); QS_NEXT();
+    QS_CASE (24) QS_UNARY (std::abs (a)); QS_NEXT();
+    QS_CASE (25) QS_UNARY (std::floor (a)); QS_NEXT();
+    QS_CASE (26) QS_UNARY (std::ceil (a)); QS_NEXT();
+    QS_CASE (27) QS_UNARY (std::round (a)); QS_NEXT();
+    QS_CASE (28) QS_UNARY (frac (a)); QS_NEXT();
+    QS_CASE (29) QS_UNARY (signOf (a)); QS_NEXT();
+    QS_CASE (30) QS_UNARY (std::exp (a)); QS_NEXT();
+    QS_CASE (31) QS_UNARY (std::log (a)); QS_NEXT();
+    QS_CASE (32) QS_UNARY (std::sqrt (a)); QS_NEXT();
+    QS_CASE (33) QS_UNARY (std::tanh (a)); QS_NEXT();
+    QS_CASE (34) QS_UNARY (std::asin (a)); QS_NEXT();
+    QS_CASE (35) QS_UNARY (std::acos (a)); QS_NEXT();
+    QS_CASE (36) QS_UNARY (std::atan (a)); QS_NEXT();
+    QS_CASE (37) QS_UNARY (std::log2 (a)); QS_NEXT();
+    QS_CASE (38) QS_UNARY (std::tan (a)); QS_NEXT();
+    QS_CASE (39) QS_UNARY (roundHalfEven (a)); QS_NEXT();
+    QS_CASE (40) QS_BINARY (b < a ? b : a); QS_NEXT();
+    QS_CASE (41) QS_BINARY (b > a ? b : a); QS_NEXT();
+    QS_CASE (42)
+    {
+        const double c = acc;
+        const double b = *sp--;
+        const double a = *sp--;
+        acc = ternary (opClamp, a, b, c);
+        QS_NEXT();
+    }
+    QS_CASE (43) QS_PUSH (nextRandom (randomState)); QS_NEXT();
+    QS_CASE (44) QS_UNARY (valueNoise (a, noiseHash)); QS_NEXT();
+    QS_CASE (45) QS_BINARY (binary (opBitAnd, a, b)); QS_NEXT();
+    QS_CASE (46) QS_BINARY (binary (opBitOr, a, b)); QS_NEXT();
+    QS_CASE (47) QS_BINARY (binary (opBitXor, a, b)); QS_NEXT();
+    QS_CASE (48) QS_BINARY (binary (opShiftLeft, a, b)); QS_NEXT();
+    QS_CASE (49) QS_BINARY (binary (opShiftRight, a, b)); QS_NEXT();
+    QS_CASE (50) QS_BINARY (binary (opShiftRightLogical, a, b)); QS_NEXT();
+    QS_CASE (51) QS_UNARY (unary (opBitNot, a)); QS_NEXT();
+    QS_CASE (52) QS_BINARY (truncatedRemainder (a, b)); QS_NEXT();
+    QS_CASE (53)
+    {
+        const int n = op->argument;
+        const double index = acc;
+        sp -= n;
+        acc = pickFromList (sp + 1, n, index);
+        QS_NEXT();
+    }
+    QS_CASE (54) names[op->argument & 15] = acc; QS_NEXT();
+    QS_CASE (55) QS_PUSH (names[op->argument & 15]); QS_NEXT();
+    QS_CASE (56) acc = *sp--; QS_NEXT();
+    default:
+        return 0.0;
     }
 
-    const auto result = *top;
-    return std::isfinite (result) ? result : 0.0;
+finished:
+    return std::isfinite (acc) ? acc : 0.0;
+
+#undef QS_PUSH
+#undef QS_BINARY
+#undef QS_UNARY
+#undef QS_CASE
+#undef QS_NEXT
 }
 } // namespace qs::dsp::mathformula

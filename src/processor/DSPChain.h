@@ -23,6 +23,11 @@ class ModulationEngine;
 namespace qs::core
 {
 // Owns every sound-producing object of one processor and runs its stages.
+//
+// An effect joins the chain as a member (in the chain's member order) with a place adapter beside
+// it (StereoMonoSlot, StereoOnlySlot or SharedChannelStereoSlot); the constructor puts the adapter
+// into the effect's place of inputSlots, preSlots, postSlots, toneSlots or the output stage, and
+// attachParameters, prepare and resetState gain one line each for it.
 class DSPChain : public SnapshotAudioHooks
 {
 public:

@@ -62,27 +62,6 @@ const std::pair<const char*, const char*> allGroups[] = {
     {"seed", "Seed"},
 };
 
-// The groups whose builders are in the tree now; the others are still empty.
-const juce::StringArray builtGroups{"global",
-                                    "denoise",
-                                    "comp",
-                                    "comp2",
-                                    "ps",
-                                    "eq1",
-                                    "ir",
-                                    "eq2",
-                                    "testAudio",
-                                    "reverb",
-                                    "delay",
-                                    "looper",
-                                    "globalModulation",
-                                    "limiter",
-                                    "snapshots",
-                                    "psPeaks",
-                                    "panelModulation",
-                                    "host",
-                                    "seed"};
-
 juce::StringArray hostOrderIds (const juce::AudioProcessor& processor)
 {
     juce::StringArray ids;
@@ -127,15 +106,9 @@ TEST (ParameterLayout, GroupsFollowTheRegisterOrder)
 
     std::vector<std::pair<juce::String, juce::String>> expected;
     for (const auto& [id, name] : allGroups)
-    {
-        const auto present =
-            std::any_of (actual.begin(), actual.end(), [&] (const auto& g) { return g.first == id; });
-        if (builtGroups.contains (id))
-            EXPECT_TRUE (present) << id;
-        if (present)
-            expected.emplace_back (id, name);
-    }
+        expected.emplace_back (id, name);
 
+    EXPECT_EQ (actual.size(), 47u);
     EXPECT_EQ (actual, expected);
     EXPECT_TRUE (sharedParameterHost().getParameterTree().getParameters (false).isEmpty())
         << "every parameter belongs to a group";

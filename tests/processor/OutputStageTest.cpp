@@ -234,3 +234,57 @@ TEST (OutputStage, RightDelayCrossfadesOverSixtyFourSamples)
     EXPECT_EQ (rig->rightDelayCurrent, 500);
     EXPECT_EQ (firstNonZero (out, 0), -1);
 }
+
+TEST (OutputStage, GlobalParametersShapeTheSignal)
+{
+    struct Case
+    {
+        const char* id;
+        float value;
+        float expectedLeft, expectedRight;
+    };
+    // Constant input of 0.25 left and 0.5 right, read after every ramp has settled.
+    const Case cases[] = {
+        {"inputGain", 6.0f, 0.25f * 1.9952623f, 0.5f * 1.9952623f},
+        {"outputGain", -6.0f, 0.25f * 0.50118723f, 0.5f * 0.50118723f},
+        {"outputPan", 0.5f, 0.125f, 0.5f},
+        {"outputPan", -1.0f, 0.25f, 0.0f},
+        {"invertRight", 1.0f, 0.25f, -0.5f},
+        {"tunerEnabled", 1.0f, 0.0f, 0.0f},
+        {"mix", 0.0f, 0.25f, 0.5f},
+    };
+    for (const auto& c : cases)
+    {
+        ProcessorRig rig;
+        ASSERT_TRUE (rig.set (c.id, c.value)) << c.id;
+        const std::vector<float> left (4096, 0.25f), right (4096, 0.5f);
+        const auto out = rig.render (left, 512, &right);
+        EXPECT_NEAR (out.getSample (0, 4095), c.expectedLeft, 1.0e-5f) << c.id << " " << c.value;
+        EXPECT_NEAR (out.getSample (1, 4095), c.expectedRight, 1.0e-5f) << c.id << " " << c.value;
+        EXPECT_NEAR (rig->inputLevel, 0.5f, 1.0e-6f) << "the input meter shows the input before its gain";
+    }
+}
+
+TEST (OutputStage, MonoStreamIgnoresPanAndRightChannelSettings)
+{
+    ProcessorRig rig;
+    rig->releaseResources();
+    juce::AudioProcessor::BusesLayout mono;
+    mono.inputBuses.add (juce::AudioChannelSet::mono());
+    mono.inputBuses.add (juce::AudioChannelSet::disabled());
+    mono.outputBuses.add (juce::AudioChannelSet::mono());
+    ASSERT_TRUE (rig->setBusesLayout (mono));
+    rig->prepareToPlay (48000.0, 512);
+    rig.set ("outputPan", 1.0f);
+    rig.set ("invertRight", 1.0f);
+    rig.set ("delayRightSamples", 100.0f);
+
+    juce::AudioBuffer<float> buffer (1, 512);
+    juce::MidiBuffer midi;
+    for (int block = 0; block < 8; ++block)
+    {
+        juce::FloatVectorOperations::fill (buffer.getWritePointer (0), 0.25f, 512);
+        rig->processBlock (buffer, midi);
+    }
+    EXPECT_FLOAT_EQ (buffer.getSample (0, 511), 0.25f);
+}
