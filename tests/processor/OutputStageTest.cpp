@@ -256,6 +256,7 @@ TEST (OutputStage, GlobalParametersShapeTheSignal)
     for (const auto& c : cases)
     {
         ProcessorRig rig;
+        rig->dspChain.limiterSlot = nullptr; // the output stage alone, without the look-ahead limiter
         ASSERT_TRUE (rig.set (c.id, c.value)) << c.id;
         const std::vector<float> left (4096, 0.25f), right (4096, 0.5f);
         const auto out = rig.render (left, 512, &right);
