@@ -185,7 +185,7 @@ TEST (CommandLineProgram, DefaultRenderWritesFourSecondsOf24BitStereo)
     EXPECT_FALSE (wav.isFloat);
     EXPECT_EQ (wav.samples.getNumChannels(), 2);
     EXPECT_EQ (wav.samples.getNumSamples(), 192000);
-    EXPECT_EQ (juce::String (result.out), "rendered 4.000 s at 48000 Hz\n  " + path.getFullPathName() +
+    EXPECT_EQ (juce::String (result.out), "rendered 4.000 s at 48000 Hz (latency of 96 samples removed)\n  " + path.getFullPathName() +
                                               ": stereo, 24-bit, peak -inf dBFS, rms -inf dBFS\n");
 }
 
@@ -285,7 +285,7 @@ TEST (CommandLineProgram, NoteWritesAMidiFileWithTempoAndTimeSignature)
                                                4,   2,    1,    0x60, 0,    0xff, 0x2f, 0};
     ASSERT_EQ (bytes.getSize(), expected.size());
     EXPECT_EQ (0, memcmp (bytes.getData(), expected.data(), expected.size()));
-    EXPECT_EQ (juce::String (result.out), "rendered 3.000 s at 48000 Hz\n  " +
+    EXPECT_EQ (juce::String (result.out), "rendered 3.000 s at 48000 Hz (latency of 96 samples removed)\n  " +
                                               folder.file ("n.mid").getFullPathName() +
                                               ": 0 MIDI events at 90.00 bpm\n");
 }
@@ -311,7 +311,7 @@ TEST (CommandLineProgram, CountNumbersTheFilesAndPrintsOneJsonLinePerRun)
         EXPECT_TRUE (report["midiOut"].isVoid());
         EXPECT_TRUE (report["peakDb"].isVoid()); // silence
         EXPECT_EQ (static_cast<int> (report["channels"]), 2);
-        EXPECT_EQ (static_cast<int> (report["latencySamples"]), 0);
+        EXPECT_EQ (static_cast<int> (report["latencySamples"]), 96); // the limiter's look-ahead
     }
     EXPECT_FALSE (folder.file ("take.wav").exists());
 }
