@@ -11,6 +11,12 @@ if(TORMIVEX2_RESOURCE_FILES)
         NAMESPACE BinaryData
         SOURCES ${TORMIVEX2_RESOURCE_FILES})
     set_target_properties(tormivex2_resources PROPERTIES POSITION_INDEPENDENT_CODE ON)
+    # The binary-data step only watches its list of inputs; let it follow their contents too, so
+    # that a changed or regenerated resource is embedded again.
+    add_custom_command(
+        OUTPUT ${CMAKE_CURRENT_BINARY_DIR}/juce_binarydata_tormivex2_resources/JuceLibraryCode/BinaryData1.cpp
+        APPEND
+        DEPENDS ${TORMIVEX2_RESOURCE_FILES})
 else()
     add_library(tormivex2_resources INTERFACE)
 endif()

@@ -56,7 +56,7 @@ int Command::runParams()
 {
     auto& proc = *processor;
     const auto filter = options->filter;
-    juce::String text;
+    juce::MemoryOutputStream text; // thousands of lines: appending to one String would be quadratic
     juce::Array<juce::var> list;
     int listed = 0;
 
@@ -130,7 +130,7 @@ int Command::runParams()
         return 0;
     }
     text << listed << " parameters\n";
-    outputSink (text);
+    outputSink (text.toUTF8());
     return 0;
 }
 

@@ -176,8 +176,12 @@ std::vector<FormulaFileEntry> listFormulaFiles (const juce::File& folder)
     if (! folder.isDirectory())
         return entries;
 
-    for (const auto& file : folder.findChildFiles (juce::File::findFiles, false, formulaFilePatterns))
+    // The patterns match without regard to letter case, also on case-sensitive file systems.
+    for (const auto& file : folder.findChildFiles (juce::File::findFiles, false, "*"))
     {
+        const auto name = file.getFileName();
+        if (! name.endsWithIgnoreCase (".qsFormula") && ! name.endsWithIgnoreCase (".txt"))
+            continue;
         const auto size = file.getSize();
         if (size > maxFormulaFileBytes)
             continue;

@@ -29,7 +29,7 @@ enum class FormulaKind : std::int32_t
 
 constexpr FormulaKind allFormulaKinds[] = { FormulaKind::Modulation, FormulaKind::Waveform, FormulaKind::Shaper };
 constexpr juce::int64 maxFormulaFileBytes = 16384;
-constexpr const char* formulaFilePatterns = "*.qsFormula;*.txt";
+constexpr const char* formulaFilePatterns = "*.qsFormula;*.txt"; // for file choosers
 
 struct FormulaFileEntry
 {

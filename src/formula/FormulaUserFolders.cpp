@@ -1,13 +1,9 @@
 // The formula library's entry points that work below the user's own maker data folder.
 #include "formula/FormulaLibrary.h"
 #include "formula/ReadyMadeFormulas.h"
+#include "state/SettingsFolders.h"
 
 #include <atomic>
-
-namespace qs
-{
-juce::File getMakerDataFolder();
-}
 
 namespace qs::dsp::mathformula
 {

@@ -3,6 +3,7 @@
 #include <juce_core/juce_core.h>
 
 #include <cstdint>
+#include <type_traits>
 
 namespace qs::dsp::mathformula
 {
@@ -55,6 +56,9 @@ struct CompiledFormula
 
     void clear() noexcept;
 };
+
+static_assert (sizeof (Operation) == 16);
+static_assert (std::is_trivially_copyable_v<CompiledFormula>, "hosts copy programs as bytes");
 
 // The values of one evaluation: the sixteen input variables and the call seed used by "noise".
 struct FormulaInputs

@@ -11,6 +11,15 @@ DSPChain::DSPChain()
 {
     // The effects of the stages are members above their slots; each one that exists puts its slot
     // into its place here. Places left null pass their audio unchanged.
+    inputSlots[0] = &inputFilterSlot;
+    inputSlots[1] = &noiseGateSlot;
+    preSlots[0] = &preFilterSlot;
+    preSlots[1] = &preCompressorSlot;
+    toneSlots.toneFilter1 = &toneFilter1Slot;
+    toneSlots.toneFilter2 = &toneFilter2Slot;
+    postSlots[0] = &postCompressorSlot;
+    postSlots[9] = &postFilterSlot;
+    limiterSlot = &limiterEffectSlot;
 }
 
 DSPChain::~DSPChain() = default;
@@ -26,9 +35,32 @@ void DSPChain::attachParameters (juce::AudioProcessorValueTreeState* newTree)
     eq1Mode = tree->getRawParameterValue ("eq1Mode");
     eq2Mode = tree->getRawParameterValue ("eq2Mode");
 
+    // Every effect detaches from an earlier binding before it attaches.
+    noiseGate.setState (tree);
+    inputFilter.setState (tree, "flt3");
+    preFilter.setState (tree, "flt0");
+    preCompressor.setState (tree, "comp");
+    toneFilter1.setState (tree, "flt1");
+    toneFilter2.setState (tree, "flt2");
+    postCompressor.setState (tree, "comp2");
+    postFilter.setState (tree, "flt4");
+    limiter.setState (tree);
+
     testPlayerGainReader.attach (tree, "testPlayerGain");
     testGenGainReader.attach (tree, "testGenGain");
     testGenFrequencyReader.attach (tree, "testGenFrequency");
+}
+
+void DSPChain::prepareEffects()
+{
+    inputFilter.prepare (sampleRate, blockSize, 2);
+    preFilter.prepare (sampleRate, blockSize, 2);
+    noiseGate.prepare (sampleRate, blockSize);
+    preCompressor.prepare (sampleRate, blockSize);
+    toneFilter1.prepare (sampleRate, blockSize, 2);
+    toneFilter2.prepare (sampleRate, blockSize, 2);
+    postCompressor.prepare (sampleRate, blockSize);
+    postFilter.prepare (sampleRate, blockSize, 2);
 }
 
 void DSPChain::prepare (double newSampleRate)
@@ -36,6 +68,8 @@ void DSPChain::prepare (double newSampleRate)
     sampleRate = newSampleRate;
     blockSize = maxCallSamples;
     scratch.assign ((size_t)maxCallSamples, 0.0f);
+    prepareEffects();
+    limiter.prepare (sampleRate, maxCallSamples);
 
     tailBuffer.setSize (2, maxCallSamples);
     tailBuffer.clear();
@@ -52,7 +86,9 @@ void DSPChain::prepare (double newSampleRate)
 
 void DSPChain::resetState()
 {
+    prepareEffects();
     tailsPending = false;
+    limiter.prepare (sampleRate, maxCallSamples);
     if (modulationEngine != nullptr)
         modulationEngine->prepare (sampleRate, blockSize);
 }
@@ -61,7 +97,11 @@ void DSPChain::switchSnapshot (int, int) {}
 
 void DSPChain::restartSnapshot (int) {}
 
-void DSPChain::reset() {}
+void DSPChain::reset()
+{
+    for (auto* filter : { &inputFilter, &preFilter, &toneFilter1, &toneFilter2, &postFilter })
+        filter->reset();
+}
 
 void DSPChain::updateTempo (double) {}
 

@@ -1,5 +1,9 @@
 #pragma once
 
+#include "dsp/dynamics_eq/HpLpFilter.h"
+#include "dsp/dynamics_eq/Limiter.h"
+#include "dsp/dynamics_eq/MultibandCompressor.h"
+#include "dsp/dynamics_eq/NoiseGate.h"
 #include "processor/ChainSlot.h"
 #include "processor/MidiHeldNoteTracker.h"
 #include "processor/SmoothedParameterValue.h"
@@ -94,6 +98,17 @@ public:
     std::uint64_t preChainOrder = defaultPreChainOrder;
     std::uint64_t postChainOrder = defaultPostChainOrder;
 
+    // The effects, in construction order.
+    qs::dsp::HpLpFilter inputFilter;
+    qs::dsp::NoiseGate noiseGate;
+    qs::dsp::HpLpFilter preFilter;
+    qs::dsp::MultibandCompressor preCompressor;
+    qs::dsp::HpLpFilter toneFilter1;
+    qs::dsp::HpLpFilter toneFilter2;
+    qs::dsp::MultibandCompressor postCompressor;
+    qs::dsp::HpLpFilter postFilter;
+    qs::dsp::Limiter limiter;
+
     // Places of the stages, by the value an order word names. An effect joins the chain by being
     // a member here and having its slot put into its place by the constructor.
     std::array<ChainSlot*, 16> inputSlots{};
@@ -141,6 +156,15 @@ public:
     std::atomic<float>* eq2Mode = nullptr;
 
 private:
+    // The places of the effects above.
+    StereoMonoSlot<qs::dsp::HpLpFilter> inputFilterSlot { inputFilter }, preFilterSlot { preFilter },
+        toneFilter1Slot { toneFilter1 }, toneFilter2Slot { toneFilter2 }, postFilterSlot { postFilter };
+    StereoMonoSlot<qs::dsp::NoiseGate> noiseGateSlot { noiseGate };
+    StereoMonoSlot<qs::dsp::MultibandCompressor> preCompressorSlot { preCompressor },
+        postCompressorSlot { postCompressor };
+    StereoMonoSlot<qs::dsp::Limiter> limiterEffectSlot { limiter };
+
+    void prepareEffects();
     void runSlot (ChainSlot* slot, juce::AudioBuffer<float>& buffer, int c, int n);
 
     JUCE_DECLARE_NON_COPYABLE (DSPChain)

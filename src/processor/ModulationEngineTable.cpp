@@ -4,15 +4,14 @@ namespace qs::core
 {
 std::array<ModulationEngineEntry, modulationEngineTableSize> modulationEngineTable {};
 
+std::atomic<int> modulationEngineEntriesInUse { 0 };
+
 namespace
 {
-// One past the highest entry ever claimed, so that a lookup skips the entries never used.
-std::atomic<int> entriesInUse { 0 };
-
 void noteEntryInUse (int index) noexcept
 {
-    int used = entriesInUse.load (std::memory_order_relaxed);
-    while (used < index + 1 && ! entriesInUse.compare_exchange_weak (used, index + 1, std::memory_order_release))
+    int used = modulationEngineEntriesInUse.load (std::memory_order_relaxed);
+    while (used < index + 1 && ! modulationEngineEntriesInUse.compare_exchange_weak (used, index + 1, std::memory_order_release))
     {
     }
 }
@@ -63,18 +62,4 @@ void releaseModulationEngine (const juce::AudioProcessorValueTreeState* tree) no
     }
 }
 
-qs::modulation::ModulationEngine* lookupModulationEngine (const juce::AudioProcessorValueTreeState* tree) noexcept
-{
-    if (tree == nullptr)
-        return nullptr;
-
-    const int used = entriesInUse.load (std::memory_order_acquire);
-    for (int i = 0; i < used; ++i)
-    {
-        const auto& entry = modulationEngineTable[(size_t) i];
-        if (entry.tree.load (std::memory_order_acquire) == tree)
-            return entry.engine.load (std::memory_order_acquire);
-    }
-    return nullptr;
-}
 } // namespace qs::core

@@ -24,6 +24,9 @@ inline constexpr int modulationEngineTableSize = 32;
 
 extern std::array<ModulationEngineEntry, modulationEngineTableSize> modulationEngineTable;
 
+// One past the highest entry ever claimed; lookups skip the entries never used.
+extern std::atomic<int> modulationEngineEntriesInUse;
+
 // Stores the engine in the tree's entry, or in the first free entry. False when the table is full.
 bool claimModulationEngine (const juce::AudioProcessorValueTreeState* tree,
                             qs::modulation::ModulationEngine* engine) noexcept;
@@ -32,5 +35,17 @@ bool claimModulationEngine (const juce::AudioProcessorValueTreeState* tree,
 void releaseModulationEngine (const juce::AudioProcessorValueTreeState* tree) noexcept;
 
 // The engine registered for the tree, or null. Lock-free; used on the audio thread.
-qs::modulation::ModulationEngine* lookupModulationEngine (const juce::AudioProcessorValueTreeState* tree) noexcept;
+inline qs::modulation::ModulationEngine* lookupModulationEngine (const juce::AudioProcessorValueTreeState* tree) noexcept
+{
+    if (tree == nullptr)
+        return nullptr;
+    const int used = modulationEngineEntriesInUse.load (std::memory_order_acquire);
+    for (int i = 0; i < used; ++i)
+    {
+        const auto& entry = modulationEngineTable[(size_t) i];
+        if (entry.tree.load (std::memory_order_acquire) == tree)
+            return entry.engine.load (std::memory_order_acquire);
+    }
+    return nullptr;
+}
 } // namespace qs::core

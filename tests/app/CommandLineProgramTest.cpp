@@ -134,13 +134,17 @@ TEST (CommandLineProgram, InfoDescribesTheProcessor)
 {
     const auto text = runProgram (cli ({"info"}));
     ASSERT_EQ (text.exitCode, 0);
+    ASSERT_TRUE (juce::String (text.out).endsWith ("post\n"));
     juce::StringArray lines;
-    lines.addLines (text.out);
+    lines.addLines (juce::String (text.out).trimEnd());
     ASSERT_GE (lines.size(), 5);
     EXPECT_EQ (lines[0], "tormivex2 2.21 build 2026.11.18");
     EXPECT_EQ (lines[1], "  audio:       stereo in, stereo out");
     EXPECT_EQ (lines[2], "  MIDI:        no input, no output");
     EXPECT_TRUE (lines[3].startsWith ("  parameters:  "));
+    ASSERT_EQ (lines.size(), 6);
+    EXPECT_EQ (lines[4], "  presets:     *.tormivex2preset");
+    EXPECT_EQ (lines[5], "  pages:       input, pre, tone, post");
 
     const auto json = runProgram (cli ({"info", "--json"}));
     ASSERT_EQ (json.exitCode, 0);
@@ -151,6 +155,9 @@ TEST (CommandLineProgram, InfoDescribesTheProcessor)
     EXPECT_EQ (static_cast<int> (info["inputChannels"]), 2);
     EXPECT_EQ (static_cast<int> (info["outputChannels"]), 2);
     EXPECT_EQ (lines[3], "  parameters:  " + info["parameters"].toString());
+    EXPECT_GT (static_cast<int> (info["parameters"]), 2000);
+    EXPECT_EQ (info["presetExtension"].toString(), "tormivex2preset");
+    EXPECT_EQ (juce::JSON::toString (info["pages"], true), "[\"input\", \"pre\", \"tone\", \"post\"]");
 
     auto* object = info.getDynamicObject();
     ASSERT_NE (object, nullptr);
@@ -178,7 +185,7 @@ TEST (CommandLineProgram, DefaultRenderWritesFourSecondsOf24BitStereo)
     EXPECT_FALSE (wav.isFloat);
     EXPECT_EQ (wav.samples.getNumChannels(), 2);
     EXPECT_EQ (wav.samples.getNumSamples(), 192000);
-    EXPECT_EQ (juce::String (result.out), "rendered 4.000 s at 48000 Hz\n  " + path.getFullPathName() +
+    EXPECT_EQ (juce::String (result.out), "rendered 4.000 s at 48000 Hz (latency of 96 samples removed)\n  " + path.getFullPathName() +
                                               ": stereo, 24-bit, peak -inf dBFS, rms -inf dBFS\n");
 }
 
@@ -278,7 +285,7 @@ TEST (CommandLineProgram, NoteWritesAMidiFileWithTempoAndTimeSignature)
                                                4,   2,    1,    0x60, 0,    0xff, 0x2f, 0};
     ASSERT_EQ (bytes.getSize(), expected.size());
     EXPECT_EQ (0, memcmp (bytes.getData(), expected.data(), expected.size()));
-    EXPECT_EQ (juce::String (result.out), "rendered 3.000 s at 48000 Hz\n  " +
+    EXPECT_EQ (juce::String (result.out), "rendered 3.000 s at 48000 Hz (latency of 96 samples removed)\n  " +
                                               folder.file ("n.mid").getFullPathName() +
                                               ": 0 MIDI events at 90.00 bpm\n");
 }
@@ -304,7 +311,7 @@ TEST (CommandLineProgram, CountNumbersTheFilesAndPrintsOneJsonLinePerRun)
         EXPECT_TRUE (report["midiOut"].isVoid());
         EXPECT_TRUE (report["peakDb"].isVoid()); // silence
         EXPECT_EQ (static_cast<int> (report["channels"]), 2);
-        EXPECT_EQ (static_cast<int> (report["latencySamples"]), 0);
+        EXPECT_EQ (static_cast<int> (report["latencySamples"]), 96); // the limiter's look-ahead
     }
     EXPECT_FALSE (folder.file ("take.wav").exists());
 }
@@ -411,10 +418,100 @@ TEST (CommandLineProgram, InputWhoseBuffersExceedTheMemoryFailsBeforeAllocating)
     qs::test::ScratchFolder folder;
     ASSERT_TRUE (folder.file ("huge.wav").replaceWithData (wav.getData(), wav.getDataSize()));
     qs::test::ProgramRun run;
-    run.arguments = cli ({ "render", "--in", "huge.wav", "--out", "x.wav" });
+    run.arguments = cli ({"render", "--in", "huge.wav", "--out", "x.wav"});
     run.workingDirectory = folder.get().getFullPathName().toStdString();
     const auto result = runProgram (run);
     EXPECT_EQ (result.exitCode, 1);
-    EXPECT_EQ (juce::String (result.err).indexOf ("error: the render is too long: its buffers need"), 0) << result.err;
+    EXPECT_EQ (juce::String (result.err).indexOf ("error: the render is too long: its buffers need"), 0)
+        << result.err;
     EXPECT_FALSE (folder.file ("x.wav").exists());
+}
+
+namespace
+{
+juce::var paramsJson (std::vector<std::string> arguments)
+{
+    arguments.insert (arguments.begin(), {"--cli", "params", "--json"});
+    const auto result = runProgram (arguments);
+    EXPECT_EQ (result.exitCode, 0) << result.err;
+    EXPECT_EQ (result.err, "");
+    return juce::JSON::parse (juce::String (result.out));
+}
+} // namespace
+
+TEST (CommandLineProgram, ParamsFilterIgnoresCaseAndListsKeysInOrder)
+{
+    const auto mixed = paramsJson ({"--filter", "gAiN"});
+    ASSERT_TRUE (mixed.isArray());
+    ASSERT_GT (mixed.size(), 10);
+    EXPECT_EQ (juce::JSON::toString (mixed), juce::JSON::toString (paramsJson ({"--filter", "gain"})));
+    EXPECT_EQ (mixed[0]["id"].toString(), "inputGain");
+
+    for (const auto& entry : *mixed.getArray())
+    {
+        const auto haystack =
+            entry["id"].toString() + "|" + entry["name"].toString() + "|" + entry["group"].toString();
+        EXPECT_TRUE (haystack.containsIgnoreCase ("gain")) << haystack;
+
+        juce::StringArray keys;
+        for (const auto& property : entry.getDynamicObject()->getProperties())
+            keys.add (property.name.toString());
+        const juce::StringArray order{"id",    "name", "group", "type", "min",  "max",     "default",
+                                      "value", "text", "unit",  "step", "skew", "choices", "automatable"};
+        int last = -1;
+        for (const auto& key : keys)
+        {
+            const auto position = order.indexOf (key);
+            EXPECT_GT (position, last) << key << " in " << entry["id"].toString();
+            last = position;
+        }
+        EXPECT_EQ (keys[0], "id");
+        EXPECT_EQ (keys[keys.size() - 1], "automatable");
+    }
+}
+
+TEST (CommandLineProgram, SeedAndSetReachTheProcessor)
+{
+    const auto seeded = paramsJson ({"--filter", "randomSeed", "--seed", "1234567"});
+    ASSERT_EQ (seeded.size(), 1);
+    EXPECT_EQ (static_cast<int> (seeded[0]["value"]), 234567);
+
+    const auto set = paramsJson ({"--filter", "inputGain", "--set", "inputGain=-6"});
+    ASSERT_GE (set.size(), 1);
+    EXPECT_EQ (set[0]["id"].toString(), "inputGain");
+    EXPECT_NEAR (static_cast<double> (set[0]["value"]), -6.0, 1.0e-4);
+
+    const auto wrongCase = runProgram (cli ({"info", "--set", "INPUTGAIN=1"}));
+    EXPECT_EQ (wrongCase.exitCode, 2);
+    EXPECT_NE (juce::String (wrongCase.err).indexOf ("no parameter \"INPUTGAIN\" (did you mean inputGain"),
+               -1)
+        << wrongCase.err;
+}
+
+TEST (CommandLineProgram, AutomatedInputGainChangesTheLevelAtItsTime)
+{
+    qs::test::ScratchFolder folder;
+    juce::AudioBuffer<float> input (2, 96000);
+    for (int i = 0; i < input.getNumSamples(); ++i)
+    {
+        const auto s = static_cast<float> (
+            0.5 * std::sin (2.0 * juce::MathConstants<double>::pi * 1000.0 * i / 48000.0));
+        input.setSample (0, i, s);
+        input.setSample (1, i, s);
+    }
+    ASSERT_TRUE (qs::test::writeWav (folder.file ("in.wav"), input, 48000.0, 32));
+
+    qs::test::ProgramRun run;
+    run.arguments = cli ({"render", "--in", "in.wav", "--tail", "0", "--bits", "32", "--out", "x.wav",
+                          "--automate", "inputGain=0:-20,1:-20,1.01:0"});
+    run.workingDirectory = folder.get().getFullPathName().toStdString();
+    const auto result = runProgram (run);
+    ASSERT_EQ (result.exitCode, 0) << result.err;
+
+    const auto wav = qs::test::readWav (folder.file ("x.wav"));
+    ASSERT_EQ (wav.samples.getNumSamples(), 96000);
+    const auto quiet = wav.samples.getMagnitude (0, 9600, 28800); // 0.2 .. 0.8 s
+    const auto loud = wav.samples.getMagnitude (0, 72000, 19200); // 1.5 .. 1.9 s
+    EXPECT_NEAR (quiet, 0.05f, 0.005f);
+    EXPECT_NEAR (loud, 0.5f, 0.05f);
 }

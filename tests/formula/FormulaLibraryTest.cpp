@@ -48,10 +48,11 @@ TEST (FormulaLibrary, ListsSmallFormulaFilesInNaturalOrder)
     TempFolder t;
     EXPECT_TRUE (listFormulaFiles (t.folder.getChildFile ("missing")).empty());
 
-    for (const auto* name : { "b.txt", "A.qsFormula", "a10.txt", "a2.txt", "notes.md" })
+    for (const auto* name : { "b.txt", "A.qsFormula", "a10.txt", "a2.txt", "notes.md", ".hidden.txt", "C.TXT" })
         writeFile (t.folder.getChildFile (name), "x");
     t.folder.getChildFile ("sub.txt").createDirectory();
-    EXPECT_EQ (fileNames (listFormulaFiles (t.folder)).joinIntoString ("|"), "A.qsFormula|a2.txt|a10.txt|b.txt");
+    EXPECT_EQ (fileNames (listFormulaFiles (t.folder)).joinIntoString ("|"),
+               ".hidden.txt|A.qsFormula|a2.txt|a10.txt|b.txt|C.TXT");
 
     const auto big = t.folder.getChildFile ("c big.txt");
     const auto limit = t.folder.getChildFile ("c limit.txt");
@@ -64,7 +65,7 @@ TEST (FormulaLibrary, ListsSmallFormulaFilesInNaturalOrder)
     EXPECT_EQ (qs::readFormulaFile (limit).length(), 16384);
     EXPECT_TRUE (qs::readFormulaFile (t.folder).isEmpty());
     EXPECT_TRUE (qs::readFormulaFile (juce::File()).isEmpty());
-    EXPECT_EQ (listFormulaFilePaths (t.folder)[0], t.folder.getChildFile ("A.qsFormula").getFullPathName());
+    EXPECT_EQ (listFormulaFilePaths (t.folder)[1], t.folder.getChildFile ("A.qsFormula").getFullPathName());
 }
 
 TEST (FormulaLibrary, SteppingWrapsAndFindsTheCurrentFile)

@@ -2,6 +2,7 @@
 
 #include "formula/FormulaState.h"
 #include "formula/ReadyMadeFormulas.h"
+#include "state/SettingsFolders.h"
 
 #include <cmath>
 
@@ -442,4 +443,27 @@ TEST (ReadyMadeFormulas, OnlyFormulasThatReachTheDiskAreRecorded)
         EXPECT_EQ (readWrittenFormulasMarker (locked.getChildFile (".written-formulas")).joinIntoString ("|"),
                    "late.qsFormula");
     }
+}
+
+TEST (ReadyMadeFormulas, FirstLibraryUseInstallsIntoTheUsersMakerFolderOnce)
+{
+    // The test run's home is a fresh temporary folder.
+    const auto maker = qs::getMakerDataFolder();
+    ASSERT_TRUE (maker.getFullPathName().startsWith (juce::File::getSpecialLocation (juce::File::userHomeDirectory).getFullPathName()));
+    EXPECT_EQ (getFormulaRootFolder().getFullPathName(), maker.getChildFile ("Formulas").getFullPathName());
+
+    const auto shaper = getFormulaFolder (FormulaKind::Shaper);
+    EXPECT_EQ (shaper.getFullPathName(), maker.getChildFile ("Formulas/Shaper").getFullPathName());
+    EXPECT_TRUE (shaper.isDirectory());
+    EXPECT_EQ (countFormulaFiles (shaper), 53);
+    EXPECT_EQ (countFormulaFiles (getFormulaFolder (FormulaKind::Modulation)), 99);
+
+    // Later uses in the same process do not install again.
+    ASSERT_TRUE (shaper.getChildFile ("clip hard.qsFormula").deleteFile());
+    ASSERT_TRUE (shaper.getChildFile (".written-formulas").deleteFile());
+    getFormulaFolder (FormulaKind::Shaper);
+    EXPECT_FALSE (shaper.getChildFile ("clip hard.qsFormula").exists());
+
+    const auto stored = getLegacyFormulaFolder (FormulaKind::Shaper).getChildFile ("saturate tanh.qsFormula");
+    EXPECT_EQ (resolveFormulaFile (stored.getFullPathName()), shaper.getChildFile ("saturate tanh.qsFormula").getFullPathName());
 }

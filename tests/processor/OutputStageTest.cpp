@@ -39,6 +39,7 @@ std::vector<float> noise (int length, int seed)
 TEST (OutputStage, LimitsToPlusSixDecibelsAndZeroesNonFiniteSamples)
 {
     ProcessorRig rig;
+    rig->dspChain.limiterSlot = nullptr; // the output stage alone, without the look-ahead limiter
     const auto nan = std::numeric_limits<float>::quiet_NaN();
     const auto inf = std::numeric_limits<float>::infinity();
     const std::vector<float> left{3.0f, -3.0f, nan, inf, 0.25f, 1.9952623f};
@@ -61,6 +62,7 @@ TEST (OutputStage, LimitsToPlusSixDecibelsAndZeroesNonFiniteSamples)
 TEST (OutputStage, EmptyChainWithDefaultSettingsPassesAudioUnchanged)
 {
     ProcessorRig rig;
+    rig->dspChain.limiterSlot = nullptr; // the output stage alone, without the look-ahead limiter
     const auto signal = noise (2000, 1);
     const auto out = rig.render (signal, 100);
     for (int i = 0; i < 2000; ++i)
@@ -187,6 +189,7 @@ TEST (OutputStage, SilenceSuspendsTheChainAfterTwoSecondsAndTheFirstAudibleSampl
 TEST (OutputStage, OutputHighPassCrossfadesInOverTenMilliseconds)
 {
     ProcessorRig rig (48000.0, 480);
+    rig->dspChain.limiterSlot = nullptr; // the output stage alone, without the look-ahead limiter
     if (!rig.has ("outputHP"))
         GTEST_SKIP() << "the layout has no outputHP parameter yet";
 
@@ -207,6 +210,7 @@ TEST (OutputStage, OutputHighPassCrossfadesInOverTenMilliseconds)
 TEST (OutputStage, RightDelayCrossfadesOverSixtyFourSamples)
 {
     ProcessorRig rig (48000.0, 1024);
+    rig->dspChain.limiterSlot = nullptr; // the output stage alone, without the look-ahead limiter
     if (!rig.has ("delayRightSamples"))
         GTEST_SKIP() << "the layout has no delayRightSamples parameter yet";
 
@@ -252,6 +256,7 @@ TEST (OutputStage, GlobalParametersShapeTheSignal)
     for (const auto& c : cases)
     {
         ProcessorRig rig;
+        rig->dspChain.limiterSlot = nullptr; // the output stage alone, without the look-ahead limiter
         ASSERT_TRUE (rig.set (c.id, c.value)) << c.id;
         const std::vector<float> left (4096, 0.25f), right (4096, 0.5f);
         const auto out = rig.render (left, 512, &right);

@@ -136,7 +136,8 @@ TEST_F (SmoothedReader, RampLengthFollowsSmoothingTimeAndRate)
         int expectedSamples;
     };
     const Case cases[] = { { 9.0f, 48000.0, 432 }, { 10.0f, 44100.0, 441 }, { 0.0f, 48000.0, 0 },
-                           { 200.0f, 96000.0, 19200 }, { 500.0f, 48000.0, 9600 } };
+                           { 200.0f, 96000.0, 19200 }, { 500.0f, 48000.0, 9600 },
+                           { 2.5f, 1000.0, 2 }, { 3.5f, 1000.0, 4 } }; // halves to even
     for (const auto& c : cases)
     {
         qs::publishControlSmoothingMs (c.ms);
@@ -257,4 +258,23 @@ TEST_F (SmoothedReader, ModulationRecordAddedLaterIsFoundOnceTheCountChanges)
     modulate ("amount", 0.1f);
     EXPECT_NEAR (reader.applyModulation (0.3f), 0.4f, 1e-6f);
     EXPECT_NE (reader.cachedSlot, nullptr);
+}
+
+TEST_F (SmoothedReader, ModulationChangingEverySampleIsSmoothedLikeAOnePole)
+{
+    qs::publishControlSmoothingMs (0.0f);
+    SmoothedParameterValue reader (0.0f);
+    reader.attach (&holder.tree(), "gainDb");
+    auto& state = modulate ("gainDb", 0.0f);
+    reader.prepare (48000.0);
+
+    float value = reader.getNextValue();
+    for (int i = 1; i <= 200; ++i)
+    {
+        const float newOffset = 0.05f * (float) i; // a new target on every sample
+        state.offset = newOffset;
+        const float next = reader.getNextValue();
+        ASSERT_NEAR (next - value, (newOffset - value) / 128.0f, 1e-5f) << i;
+        value = next;
+    }
 }

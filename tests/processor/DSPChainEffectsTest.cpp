@@ -1,0 +1,101 @@
+// The dynamics and filter effects heard through the whole processor, each switched on by its
+// "...Enabled" parameter.
+#include "processor/ProcessorTestRig.h"
+#include "support/SignalTools.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+
+namespace
+{
+using qs::test::ProcessorRig;
+constexpr double rate = 48000.0;
+
+// A rig whose settings are applied before preparation, so that every switch starts settled.
+struct Rig
+{
+    explicit Rig (std::initializer_list<std::pair<const char*, float>> settings)
+    {
+        for (auto& [id, value] : settings)
+            EXPECT_TRUE (rig.set (id, value)) << id;
+        rig->prepareToPlay (rate, 512);
+    }
+
+    // Level of a sine through the processor, in dB relative to its input, measured after it settled.
+    double gainDb (double frequency, float amplitude)
+    {
+        const auto in = qs::test::makeSine (frequency, rate, 48000, amplitude);
+        const auto out = rig.render (in, 512);
+        return qs::test::toDb (qs::test::amplitudeAt (out.getReadPointer (0) + 24000, 24000, frequency, rate)
+                               / amplitude);
+    }
+
+    ProcessorRig rig { rate, 512 };
+};
+} // namespace
+
+TEST (DSPChainEffects, LimiterKeepsAFullScaleSpikeBelowItsThresholdAndReportsItsLookAhead)
+{
+    Rig on ({ { "limiterEnabled", 1.0f }, { "limiterThreshold", -6.0f } });
+    std::vector<float> spike (4096, 0.0f);
+    spike[1000] = 1.0f;
+    const auto out = on.rig.render (spike, 512);
+    const float threshold = std::pow (10.0f, -6.0f / 20.0f);
+    EXPECT_LE (qs::test::peakOf (out.getReadPointer (0), 4096), threshold);
+    EXPECT_NEAR (qs::test::peakOf (out.getReadPointer (0), 4096), threshold, 1e-5f);
+    EXPECT_EQ (on.rig->getLatencySamples(), 96);
+
+    Rig off ({ { "limiterEnabled", 0.0f } });
+    const auto passed = off.rig.render (spike, 512);
+    EXPECT_FLOAT_EQ (passed.getSample (0, 1000), 1.0f);
+    EXPECT_EQ (off.rig->getLatencySamples(), 0);
+}
+
+TEST (DSPChainEffects, PreCompressorReducesALoudSignal)
+{
+    const std::initializer_list<std::pair<const char*, float>> common = {
+        { "limiterEnabled", 0.0f }, { "compMasterThreshold", -30.0f }, { "compMasterMakeup", 0.0f },
+        { "compMasterKnee", 0.0f } };
+    Rig off (common);
+    EXPECT_NEAR (off.gainDb (1000.0, 0.5f), 0.0, 0.01);
+
+    Rig on (common);
+    on.rig.set ("compEnabled", 1.0f);
+    on.rig->prepareToPlay (rate, 512);
+    EXPECT_LT (on.gainDb (1000.0, 0.5f), -10.0);
+}
+
+TEST (DSPChainEffects, PostCompressorInThreeBandModeSolosItsMidBand)
+{
+    Rig on ({ { "limiterEnabled", 0.0f }, { "comp2Enabled", 1.0f }, { "comp2Mode", 1.0f }, { "comp2MidSolo", 1.0f } });
+    for (const char* band : { "Low", "Mid", "High", "Master" })
+    {
+        on.rig.set (juce::String ("comp2") + band + "Ratio", 1.0f);
+        on.rig.set (juce::String ("comp2") + band + "Makeup", 0.0f);
+    }
+    EXPECT_NEAR (on.gainDb (1000.0, 0.25f), 0.0, 0.5);
+    EXPECT_LT (on.gainDb (60.0, 0.25f), -30.0);
+    EXPECT_LT (on.gainDb (12000.0, 0.25f), -30.0);
+}
+
+TEST (DSPChainEffects, NoiseGateExpandsAQuietSignalAndPassesALoudOne)
+{
+    Rig on ({ { "limiterEnabled", 0.0f }, { "denoiseEnabled", 1.0f } });
+    EXPECT_LT (on.gainDb (1000.0, 0.001f), -20.0);
+    EXPECT_NEAR (on.gainDb (1000.0, 0.5f), 0.0, 0.5);
+}
+
+TEST (DSPChainEffects, EachFilterSlotHighPassesWhenEnabled)
+{
+    for (const char* prefix : { "flt0", "flt1", "flt2", "flt3", "flt4" })
+    {
+        const juce::String p (prefix);
+        Rig on ({ { "limiterEnabled", 0.0f } });
+        on.rig.set (p + "Enabled", 1.0f);
+        on.rig.set (p + "HPFFreq", 1000.0f);
+        on.rig->prepareToPlay (rate, 512);
+        EXPECT_LT (on.gainDb (100.0, 0.5f), -35.0) << prefix;
+        EXPECT_NEAR (on.gainDb (5000.0, 0.5f), 0.0, 0.3) << prefix;
+    }
+}
