@@ -194,148 +194,59 @@ bool Compiler::parseConditional()
     return parseConditional() && emitCode (opSelect);
 }
 
-bool Compiler::parseLogicalOr()
+bool Compiler::parseLeftAssociative (bool (Compiler::*operand)(), std::initializer_list<BinaryOperator> operators)
 {
-    if (! parseLogicalAnd())
-        return false;
-    while (accept ("||"))
-        if (! parseLogicalAnd() || ! emitCode (opOr))
-            return false;
-    return true;
-}
-
-bool Compiler::parseLogicalAnd()
-{
-    if (! parseBitOr())
-        return false;
-    while (accept ("&&"))
-        if (! parseBitOr() || ! emitCode (opAnd))
-            return false;
-    return true;
-}
-
-bool Compiler::parseBitOr()
-{
-    if (! parseBitAnd())
-        return false;
-    while (peek ("|") && ! peek ("||"))
-    {
-        accept ("|");
-        if (! parseBitAnd() || ! emitCode (opBitOr))
-            return false;
-    }
-    return true;
-}
-
-bool Compiler::parseBitAnd()
-{
-    if (! parseEquality())
-        return false;
-    while (peek ("&") && ! peek ("&&"))
-    {
-        accept ("&");
-        if (! parseEquality() || ! emitCode (opBitAnd))
-            return false;
-    }
-    return true;
-}
-
-bool Compiler::parseEquality()
-{
-    if (! parseComparison())
+    if (! (this->*operand)())
         return false;
     for (;;)
     {
         int code = -1;
-        if (accept ("=="))
-            code = opEqual;
-        else if (accept ("!="))
-            code = opNotEqual;
-        else
+        for (const auto& candidate : operators)
+        {
+            if (peek (candidate.token) && (candidate.unless == nullptr || ! peek (candidate.unless)))
+            {
+                accept (candidate.token);
+                code = candidate.code;
+                break;
+            }
+        }
+        if (code < 0)
             return true;
-        if (! parseComparison() || ! emitCode (code))
+        if (! (this->*operand)() || ! emitCode (code))
             return false;
     }
+}
+
+bool Compiler::parseLogicalOr() { return parseLeftAssociative (&Compiler::parseLogicalAnd, { { "||", opOr } }); }
+bool Compiler::parseLogicalAnd() { return parseLeftAssociative (&Compiler::parseBitOr, { { "&&", opAnd } }); }
+bool Compiler::parseBitOr() { return parseLeftAssociative (&Compiler::parseBitAnd, { { "|", opBitOr, "||" } }); }
+bool Compiler::parseBitAnd() { return parseLeftAssociative (&Compiler::parseEquality, { { "&", opBitAnd, "&&" } }); }
+
+bool Compiler::parseEquality()
+{
+    return parseLeftAssociative (&Compiler::parseComparison, { { "==", opEqual }, { "!=", opNotEqual } });
 }
 
 bool Compiler::parseComparison()
 {
-    if (! parseShift())
-        return false;
-    for (;;)
-    {
-        int code = -1;
-        if (accept ("<="))
-            code = opLessEqual;
-        else if (accept (">="))
-            code = opGreaterEqual;
-        else if (accept ("<"))
-            code = opLess;
-        else if (accept (">"))
-            code = opGreater;
-        else
-            return true;
-        if (! parseShift() || ! emitCode (code))
-            return false;
-    }
+    return parseLeftAssociative (&Compiler::parseShift, { { "<=", opLessEqual },
+                                                          { ">=", opGreaterEqual },
+                                                          { "<", opLess },
+                                                          { ">", opGreater } });
 }
 
 bool Compiler::parseShift()
 {
-    if (! parseSum())
-        return false;
-    for (;;)
-    {
-        int code = -1;
-        if (accept (">>>"))
-            code = opShiftRightLogical;
-        else if (accept (">>"))
-            code = opShiftRight;
-        else if (accept ("<<"))
-            code = opShiftLeft;
-        else
-            return true;
-        if (! parseSum() || ! emitCode (code))
-            return false;
-    }
+    return parseLeftAssociative (
+        &Compiler::parseSum, { { ">>>", opShiftRightLogical }, { ">>", opShiftRight }, { "<<", opShiftLeft } });
 }
 
-bool Compiler::parseSum()
-{
-    if (! parseProduct())
-        return false;
-    for (;;)
-    {
-        int code = -1;
-        if (accept ("+"))
-            code = opAdd;
-        else if (accept ("-"))
-            code = opSubtract;
-        else
-            return true;
-        if (! parseProduct() || ! emitCode (code))
-            return false;
-    }
-}
+bool Compiler::parseSum() { return parseLeftAssociative (&Compiler::parseProduct, { { "+", opAdd }, { "-", opSubtract } }); }
 
 bool Compiler::parseProduct()
 {
-    if (! parseUnary())
-        return false;
-    for (;;)
-    {
-        int code = -1;
-        if (accept ("*"))
-            code = opMultiply;
-        else if (accept ("/"))
-            code = opDivide;
-        else if (accept ("%"))
-            code = opModulo;
-        else
-            return true;
-        if (! parseUnary() || ! emitCode (code))
-            return false;
-    }
+    return parseLeftAssociative (&Compiler::parseUnary,
+                                 { { "*", opMultiply }, { "/", opDivide }, { "%", opModulo } });
 }
 
 bool Compiler::parseUnary()

@@ -2,6 +2,7 @@
 
 #include "formula/MathFormula.h"
 
+#include <initializer_list>
 #include <vector>
 
 namespace qs::dsp::mathformula
@@ -18,6 +19,14 @@ public:
     bool readSeedComment (std::int32_t& seedToSet) const;
 
 private:
+    struct BinaryOperator
+    {
+        const char* token;
+        int code;
+        const char* unless = nullptr; // a longer operator that the token must not start
+    };
+
+    bool parseLeftAssociative (bool (Compiler::*operand)(), std::initializer_list<BinaryOperator> operators);
     bool parseSequence();
     bool parseStep();
     bool parseConditional();

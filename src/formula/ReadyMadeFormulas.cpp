@@ -63,8 +63,6 @@ bool resolvesInside (const juce::File& folder, const juce::String& name, juce::F
     target = folder.getChildFile (name);
     return target.isAChildOf (folder);
 }
-
-bool existsAsFileOnly (const juce::File& file) { return file.existsAsFile(); }
 } // namespace
 
 juce::StringArray readWrittenFormulasMarker (const juce::File& marker)
@@ -190,7 +188,7 @@ void writeReadyMadeFormulas (const juce::File& folder, const juce::StringArray& 
         return;
 
     const auto marker = folder.getChildFile (markerName);
-    const bool markerExisted = existsAsFileOnly (marker);
+    const bool markerExisted = marker.existsAsFile();
     auto written = markerExisted ? readWrittenFormulasMarker (marker) : legacy;
     std::set<juce::String> known (written.begin(), written.end());
     bool changed = false;

@@ -418,11 +418,12 @@ TEST (CommandLineProgram, InputWhoseBuffersExceedTheMemoryFailsBeforeAllocating)
     qs::test::ScratchFolder folder;
     ASSERT_TRUE (folder.file ("huge.wav").replaceWithData (wav.getData(), wav.getDataSize()));
     qs::test::ProgramRun run;
-    run.arguments = cli ({ "render", "--in", "huge.wav", "--out", "x.wav" });
+    run.arguments = cli ({"render", "--in", "huge.wav", "--out", "x.wav"});
     run.workingDirectory = folder.get().getFullPathName().toStdString();
     const auto result = runProgram (run);
     EXPECT_EQ (result.exitCode, 1);
-    EXPECT_EQ (juce::String (result.err).indexOf ("error: the render is too long: its buffers need"), 0) << result.err;
+    EXPECT_EQ (juce::String (result.err).indexOf ("error: the render is too long: its buffers need"), 0)
+        << result.err;
     EXPECT_FALSE (folder.file ("x.wav").exists());
 }
 
@@ -430,7 +431,7 @@ namespace
 {
 juce::var paramsJson (std::vector<std::string> arguments)
 {
-    arguments.insert (arguments.begin(), { "--cli", "params", "--json" });
+    arguments.insert (arguments.begin(), {"--cli", "params", "--json"});
     const auto result = runProgram (arguments);
     EXPECT_EQ (result.exitCode, 0) << result.err;
     EXPECT_EQ (result.err, "");
@@ -440,22 +441,23 @@ juce::var paramsJson (std::vector<std::string> arguments)
 
 TEST (CommandLineProgram, ParamsFilterIgnoresCaseAndListsKeysInOrder)
 {
-    const auto mixed = paramsJson ({ "--filter", "gAiN" });
+    const auto mixed = paramsJson ({"--filter", "gAiN"});
     ASSERT_TRUE (mixed.isArray());
     ASSERT_GT (mixed.size(), 10);
-    EXPECT_EQ (juce::JSON::toString (mixed), juce::JSON::toString (paramsJson ({ "--filter", "gain" })));
+    EXPECT_EQ (juce::JSON::toString (mixed), juce::JSON::toString (paramsJson ({"--filter", "gain"})));
     EXPECT_EQ (mixed[0]["id"].toString(), "inputGain");
 
     for (const auto& entry : *mixed.getArray())
     {
-        const auto haystack = entry["id"].toString() + "|" + entry["name"].toString() + "|" + entry["group"].toString();
+        const auto haystack =
+            entry["id"].toString() + "|" + entry["name"].toString() + "|" + entry["group"].toString();
         EXPECT_TRUE (haystack.containsIgnoreCase ("gain")) << haystack;
 
         juce::StringArray keys;
         for (const auto& property : entry.getDynamicObject()->getProperties())
             keys.add (property.name.toString());
-        const juce::StringArray order { "id",  "name", "group", "type", "min",     "max",         "default",
-                                        "value", "text", "unit",  "step", "skew", "choices", "automatable" };
+        const juce::StringArray order{"id",    "name", "group", "type", "min",  "max",     "default",
+                                      "value", "text", "unit",  "step", "skew", "choices", "automatable"};
         int last = -1;
         for (const auto& key : keys)
         {
@@ -470,17 +472,46 @@ TEST (CommandLineProgram, ParamsFilterIgnoresCaseAndListsKeysInOrder)
 
 TEST (CommandLineProgram, SeedAndSetReachTheProcessor)
 {
-    const auto seeded = paramsJson ({ "--filter", "randomSeed", "--seed", "1234567" });
+    const auto seeded = paramsJson ({"--filter", "randomSeed", "--seed", "1234567"});
     ASSERT_EQ (seeded.size(), 1);
     EXPECT_EQ (static_cast<int> (seeded[0]["value"]), 234567);
 
-    const auto set = paramsJson ({ "--filter", "inputGain", "--set", "inputGain=-6" });
+    const auto set = paramsJson ({"--filter", "inputGain", "--set", "inputGain=-6"});
     ASSERT_GE (set.size(), 1);
     EXPECT_EQ (set[0]["id"].toString(), "inputGain");
     EXPECT_NEAR (static_cast<double> (set[0]["value"]), -6.0, 1.0e-4);
 
-    const auto wrongCase = runProgram (cli ({ "info", "--set", "INPUTGAIN=1" }));
+    const auto wrongCase = runProgram (cli ({"info", "--set", "INPUTGAIN=1"}));
     EXPECT_EQ (wrongCase.exitCode, 2);
-    EXPECT_NE (juce::String (wrongCase.err).indexOf ("no parameter \"INPUTGAIN\" (did you mean inputGain"), -1)
+    EXPECT_NE (juce::String (wrongCase.err).indexOf ("no parameter \"INPUTGAIN\" (did you mean inputGain"),
+               -1)
         << wrongCase.err;
+}
+
+TEST (CommandLineProgram, AutomatedInputGainChangesTheLevelAtItsTime)
+{
+    qs::test::ScratchFolder folder;
+    juce::AudioBuffer<float> input (2, 96000);
+    for (int i = 0; i < input.getNumSamples(); ++i)
+    {
+        const auto s = static_cast<float> (
+            0.5 * std::sin (2.0 * juce::MathConstants<double>::pi * 1000.0 * i / 48000.0));
+        input.setSample (0, i, s);
+        input.setSample (1, i, s);
+    }
+    ASSERT_TRUE (qs::test::writeWav (folder.file ("in.wav"), input, 48000.0, 32));
+
+    qs::test::ProgramRun run;
+    run.arguments = cli ({"render", "--in", "in.wav", "--tail", "0", "--bits", "32", "--out", "x.wav",
+                          "--automate", "inputGain=0:-20,1:-20,1.01:0"});
+    run.workingDirectory = folder.get().getFullPathName().toStdString();
+    const auto result = runProgram (run);
+    ASSERT_EQ (result.exitCode, 0) << result.err;
+
+    const auto wav = qs::test::readWav (folder.file ("x.wav"));
+    ASSERT_EQ (wav.samples.getNumSamples(), 96000);
+    const auto quiet = wav.samples.getMagnitude (0, 9600, 28800); // 0.2 .. 0.8 s
+    const auto loud = wav.samples.getMagnitude (0, 72000, 19200); // 1.5 .. 1.9 s
+    EXPECT_NEAR (quiet, 0.05f, 0.005f);
+    EXPECT_NEAR (loud, 0.5f, 0.05f);
 }
