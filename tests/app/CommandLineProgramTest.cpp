@@ -185,7 +185,8 @@ TEST (CommandLineProgram, DefaultRenderWritesFourSecondsOf24BitStereo)
     EXPECT_FALSE (wav.isFloat);
     EXPECT_EQ (wav.samples.getNumChannels(), 2);
     EXPECT_EQ (wav.samples.getNumSamples(), 192000);
-    EXPECT_EQ (juce::String (result.out), "rendered 4.000 s at 48000 Hz (latency of 96 samples removed)\n  " + path.getFullPathName() +
+    EXPECT_EQ (juce::String (result.out), "rendered 4.000 s at 48000 Hz (latency of 96 samples removed)\n  " +
+                                              path.getFullPathName() +
                                               ": stereo, 24-bit, peak -inf dBFS, rms -inf dBFS\n");
 }
 
@@ -514,4 +515,42 @@ TEST (CommandLineProgram, AutomatedInputGainChangesTheLevelAtItsTime)
     const auto loud = wav.samples.getMagnitude (0, 72000, 19200); // 1.5 .. 1.9 s
     EXPECT_NEAR (quiet, 0.05f, 0.005f);
     EXPECT_NEAR (loud, 0.5f, 0.05f);
+}
+
+TEST (CommandLineProgram, OutputIsAlignedWithTheInputAfterTheReportedLatency)
+{
+    qs::test::ScratchFolder folder;
+    juce::AudioBuffer<float> input (2, 48000);
+    input.clear();
+    juce::Random random (3);
+    for (int i = 12000; i < 24000; ++i) // a burst of noise
+        for (int c = 0; c < 2; ++c)
+            input.setSample (c, i, 0.5f * (random.nextFloat() * 2.0f - 1.0f));
+    ASSERT_TRUE (qs::test::writeWav (folder.file ("in.wav"), input, 48000.0, 32));
+
+    qs::test::ProgramRun run;
+    run.arguments =
+        cli ({"render", "--in", "in.wav", "--tail", "0", "--bits", "32", "--out", "x.wav", "--json"});
+    run.workingDirectory = folder.get().getFullPathName().toStdString();
+    const auto result = runProgram (run);
+    ASSERT_EQ (result.exitCode, 0) << result.err;
+    const auto wav = qs::test::readWav (folder.file ("x.wav"));
+    ASSERT_EQ (wav.samples.getNumSamples(), 48000);
+
+    // The lag of the best match between input and output is 0, whatever latency was reported.
+    int bestLag = 0;
+    double best = -1.0;
+    for (int lag = -300; lag <= 300; ++lag)
+    {
+        double sum = 0.0;
+        for (int i = 12000; i < 24000; ++i)
+            sum += static_cast<double> (input.getSample (0, i)) * wav.samples.getSample (0, i + lag);
+        if (sum > best)
+        {
+            best = sum;
+            bestLag = lag;
+        }
+    }
+    EXPECT_EQ (bestLag, 0) << "reported latency "
+                           << juce::JSON::parse (juce::String (result.out))["latencySamples"].toString();
 }
