@@ -269,13 +269,7 @@ TEST (OutputStage, GlobalParametersShapeTheSignal)
 TEST (OutputStage, MonoStreamIgnoresPanAndRightChannelSettings)
 {
     ProcessorRig rig;
-    rig->releaseResources();
-    juce::AudioProcessor::BusesLayout mono;
-    mono.inputBuses.add (juce::AudioChannelSet::mono());
-    mono.inputBuses.add (juce::AudioChannelSet::disabled());
-    mono.outputBuses.add (juce::AudioChannelSet::mono());
-    ASSERT_TRUE (rig->setBusesLayout (mono));
-    rig->prepareToPlay (48000.0, 512);
+    ASSERT_TRUE (rig.useMonoBuses());
     rig.set ("outputPan", 1.0f);
     rig.set ("invertRight", 1.0f);
     rig.set ("delayRightSamples", 100.0f);
