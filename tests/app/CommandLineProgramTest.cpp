@@ -185,7 +185,8 @@ TEST (CommandLineProgram, DefaultRenderWritesFourSecondsOf24BitStereo)
     EXPECT_FALSE (wav.isFloat);
     EXPECT_EQ (wav.samples.getNumChannels(), 2);
     EXPECT_EQ (wav.samples.getNumSamples(), 192000);
-    EXPECT_EQ (juce::String (result.out), "rendered 4.000 s at 48000 Hz (latency of 96 samples removed)\n  " + path.getFullPathName() +
+    EXPECT_EQ (juce::String (result.out), "rendered 4.000 s at 48000 Hz (latency of 96 samples removed)\n  " +
+                                              path.getFullPathName() +
                                               ": stereo, 24-bit, peak -inf dBFS, rms -inf dBFS\n");
 }
 
@@ -418,11 +419,12 @@ TEST (CommandLineProgram, InputWhoseBuffersExceedTheMemoryFailsBeforeAllocating)
     qs::test::ScratchFolder folder;
     ASSERT_TRUE (folder.file ("huge.wav").replaceWithData (wav.getData(), wav.getDataSize()));
     qs::test::ProgramRun run;
-    run.arguments = cli ({ "render", "--in", "huge.wav", "--out", "x.wav" });
+    run.arguments = cli ({"render", "--in", "huge.wav", "--out", "x.wav"});
     run.workingDirectory = folder.get().getFullPathName().toStdString();
     const auto result = runProgram (run);
     EXPECT_EQ (result.exitCode, 1);
-    EXPECT_EQ (juce::String (result.err).indexOf ("error: the render is too long: its buffers need"), 0) << result.err;
+    EXPECT_EQ (juce::String (result.err).indexOf ("error: the render is too long: its buffers need"), 0)
+        << result.err;
     EXPECT_FALSE (folder.file ("x.wav").exists());
 }
 
@@ -430,7 +432,7 @@ namespace
 {
 juce::var paramsJson (std::vector<std::string> arguments)
 {
-    arguments.insert (arguments.begin(), { "--cli", "params", "--json" });
+    arguments.insert (arguments.begin(), {"--cli", "params", "--json"});
     const auto result = runProgram (arguments);
     EXPECT_EQ (result.exitCode, 0) << result.err;
     EXPECT_EQ (result.err, "");
@@ -440,22 +442,23 @@ juce::var paramsJson (std::vector<std::string> arguments)
 
 TEST (CommandLineProgram, ParamsFilterIgnoresCaseAndListsKeysInOrder)
 {
-    const auto mixed = paramsJson ({ "--filter", "gAiN" });
+    const auto mixed = paramsJson ({"--filter", "gAiN"});
     ASSERT_TRUE (mixed.isArray());
     ASSERT_GT (mixed.size(), 10);
-    EXPECT_EQ (juce::JSON::toString (mixed), juce::JSON::toString (paramsJson ({ "--filter", "gain" })));
+    EXPECT_EQ (juce::JSON::toString (mixed), juce::JSON::toString (paramsJson ({"--filter", "gain"})));
     EXPECT_EQ (mixed[0]["id"].toString(), "inputGain");
 
     for (const auto& entry : *mixed.getArray())
     {
-        const auto haystack = entry["id"].toString() + "|" + entry["name"].toString() + "|" + entry["group"].toString();
+        const auto haystack =
+            entry["id"].toString() + "|" + entry["name"].toString() + "|" + entry["group"].toString();
         EXPECT_TRUE (haystack.containsIgnoreCase ("gain")) << haystack;
 
         juce::StringArray keys;
         for (const auto& property : entry.getDynamicObject()->getProperties())
             keys.add (property.name.toString());
-        const juce::StringArray order { "id",  "name", "group", "type", "min",     "max",         "default",
-                                        "value", "text", "unit",  "step", "skew", "choices", "automatable" };
+        const juce::StringArray order{"id",    "name", "group", "type", "min",  "max",     "default",
+                                      "value", "text", "unit",  "step", "skew", "choices", "automatable"};
         int last = -1;
         for (const auto& key : keys)
         {
@@ -470,17 +473,84 @@ TEST (CommandLineProgram, ParamsFilterIgnoresCaseAndListsKeysInOrder)
 
 TEST (CommandLineProgram, SeedAndSetReachTheProcessor)
 {
-    const auto seeded = paramsJson ({ "--filter", "randomSeed", "--seed", "1234567" });
+    const auto seeded = paramsJson ({"--filter", "randomSeed", "--seed", "1234567"});
     ASSERT_EQ (seeded.size(), 1);
     EXPECT_EQ (static_cast<int> (seeded[0]["value"]), 234567);
 
-    const auto set = paramsJson ({ "--filter", "inputGain", "--set", "inputGain=-6" });
+    const auto set = paramsJson ({"--filter", "inputGain", "--set", "inputGain=-6"});
     ASSERT_GE (set.size(), 1);
     EXPECT_EQ (set[0]["id"].toString(), "inputGain");
     EXPECT_NEAR (static_cast<double> (set[0]["value"]), -6.0, 1.0e-4);
 
-    const auto wrongCase = runProgram (cli ({ "info", "--set", "INPUTGAIN=1" }));
+    const auto wrongCase = runProgram (cli ({"info", "--set", "INPUTGAIN=1"}));
     EXPECT_EQ (wrongCase.exitCode, 2);
-    EXPECT_NE (juce::String (wrongCase.err).indexOf ("no parameter \"INPUTGAIN\" (did you mean inputGain"), -1)
+    EXPECT_NE (juce::String (wrongCase.err).indexOf ("no parameter \"INPUTGAIN\" (did you mean inputGain"),
+               -1)
         << wrongCase.err;
+}
+
+TEST (CommandLineProgram, AutomatedInputGainChangesTheLevelAtItsTime)
+{
+    qs::test::ScratchFolder folder;
+    juce::AudioBuffer<float> input (2, 96000);
+    for (int i = 0; i < input.getNumSamples(); ++i)
+    {
+        const auto s = static_cast<float> (
+            0.5 * std::sin (2.0 * juce::MathConstants<double>::pi * 1000.0 * i / 48000.0));
+        input.setSample (0, i, s);
+        input.setSample (1, i, s);
+    }
+    ASSERT_TRUE (qs::test::writeWav (folder.file ("in.wav"), input, 48000.0, 32));
+
+    qs::test::ProgramRun run;
+    run.arguments = cli ({"render", "--in", "in.wav", "--tail", "0", "--bits", "32", "--out", "x.wav",
+                          "--automate", "inputGain=0:-20,1:-20,1.01:0"});
+    run.workingDirectory = folder.get().getFullPathName().toStdString();
+    const auto result = runProgram (run);
+    ASSERT_EQ (result.exitCode, 0) << result.err;
+
+    const auto wav = qs::test::readWav (folder.file ("x.wav"));
+    ASSERT_EQ (wav.samples.getNumSamples(), 96000);
+    const auto quiet = wav.samples.getMagnitude (0, 9600, 28800); // 0.2 .. 0.8 s
+    const auto loud = wav.samples.getMagnitude (0, 72000, 19200); // 1.5 .. 1.9 s
+    EXPECT_NEAR (quiet, 0.05f, 0.005f);
+    EXPECT_NEAR (loud, 0.5f, 0.05f);
+}
+
+TEST (CommandLineProgram, OutputIsAlignedWithTheInputAfterTheReportedLatency)
+{
+    qs::test::ScratchFolder folder;
+    juce::AudioBuffer<float> input (2, 48000);
+    input.clear();
+    juce::Random random (3);
+    for (int i = 12000; i < 24000; ++i) // a burst of noise
+        for (int c = 0; c < 2; ++c)
+            input.setSample (c, i, 0.5f * (random.nextFloat() * 2.0f - 1.0f));
+    ASSERT_TRUE (qs::test::writeWav (folder.file ("in.wav"), input, 48000.0, 32));
+
+    qs::test::ProgramRun run;
+    run.arguments =
+        cli ({"render", "--in", "in.wav", "--tail", "0", "--bits", "32", "--out", "x.wav", "--json"});
+    run.workingDirectory = folder.get().getFullPathName().toStdString();
+    const auto result = runProgram (run);
+    ASSERT_EQ (result.exitCode, 0) << result.err;
+    const auto wav = qs::test::readWav (folder.file ("x.wav"));
+    ASSERT_EQ (wav.samples.getNumSamples(), 48000);
+
+    // The lag of the best match between input and output is 0, whatever latency was reported.
+    int bestLag = 0;
+    double best = -1.0;
+    for (int lag = -300; lag <= 300; ++lag)
+    {
+        double sum = 0.0;
+        for (int i = 12000; i < 24000; ++i)
+            sum += static_cast<double> (input.getSample (0, i)) * wav.samples.getSample (0, i + lag);
+        if (sum > best)
+        {
+            best = sum;
+            bestLag = lag;
+        }
+    }
+    EXPECT_EQ (bestLag, 0) << "reported latency "
+                           << juce::JSON::parse (juce::String (result.out))["latencySamples"].toString();
 }

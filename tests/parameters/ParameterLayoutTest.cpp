@@ -2,6 +2,7 @@
 #include "parameters/ParameterFactory.h"
 #include "parameters/ParameterGroupRegister.h"
 #include "parameters/ParameterHost.h"
+#include "processor/QsEffectAudioProcessor.h"
 
 #include <gtest/gtest.h>
 
@@ -79,7 +80,8 @@ std::unique_ptr<juce::AudioParameterFloat> makeFloat (const juce::String& id)
 
 TEST (ParameterLayout, HostOrderMatchesTheGoldenList)
 {
-    const auto ids = hostOrderIds (sharedParameterHost());
+    QsEffectAudioProcessor processor;
+    const auto ids = hostOrderIds (processor);
 
     const auto golden = juce::File (TORMIVEX2_TEST_DATA_DIR).getChildFile ("parameter_ids.txt");
     juce::StringArray expected;

@@ -99,3 +99,24 @@ TEST (DSPChainEffects, EachFilterSlotHighPassesWhenEnabled)
         EXPECT_NEAR (on.gainDb (5000.0, 0.5f), 0.0, 0.3) << prefix;
     }
 }
+
+TEST (DSPChainEffects, EveryEffectIsPreparedForTheRateAndOneThousandTwentyFourSamples)
+{
+    ProcessorRig rig (96000.0, 256);
+    auto& chain = rig->dspChain;
+    auto check = [&chain]
+    {
+        for (const qs::dsp::EffectBase* e :
+             std::initializer_list<const qs::dsp::EffectBase*> { &chain.inputFilter, &chain.noiseGate, &chain.preFilter,
+                                                                 &chain.preCompressor, &chain.toneFilter1, &chain.toneFilter2,
+                                                                 &chain.postCompressor, &chain.postFilter, &chain.limiter })
+        {
+            EXPECT_EQ (e->getSampleRate(), 96000.0);
+            EXPECT_EQ (e->getMaximumBlockSize(), 1024);
+        }
+    };
+    check();
+    chain.resetState();
+    check();
+    EXPECT_EQ (chain.limiter.getLookAheadSamples(), 192);
+}

@@ -56,21 +56,21 @@ void FilterBandDenoiser::design()
         centres[(size_t) j] = (float) fc;
         const double t = std::tan (pi * fc / sampleRate);
         const double norm = 1.0 + t / q + t * t;
-        auto& bp = bandPass[(size_t) j];
-        bp.b0 = (float) ((t / q) / norm);
-        bp.b2 = -bp.b0;
-        bp.a1 = (float) (2.0 * (t * t - 1.0) / norm);
-        bp.a2 = (float) ((1.0 - t / q + t * t) / norm);
+        const auto b = (size_t) j;
+        bandPass.b0[b] = (float) ((t / q) / norm);
+        bandPass.b2[b] = -bandPass.b0[b];
+        bandPass.a1[b] = (float) (2.0 * (t * t - 1.0) / norm);
+        bandPass.a2[b] = (float) ((1.0 - t / q + t * t) / norm);
     }
     for (int j = 0; j < numBands - 1; ++j)
     {
         const double fs = std::clamp (20.0 * std::pow (2.0, (j + 0.5) / perOctave), 1.0, 0.45 * sampleRate);
         const double h = std::tan (pi * fs / sampleRate);
-        auto& s = splits[(size_t) j];
+        const auto b = (size_t) j;
         const double a1 = 1.0 / ((h + std::sqrt (2.0)) * h + 1.0);
-        s.a1 = (float) a1;
-        s.a2 = (float) (a1 * h);
-        s.a3 = (float) (h * h * a1);
+        splits.a1[b] = (float) a1;
+        splits.a2[b] = (float) (a1 * h);
+        splits.a3[b] = (float) (h * h * a1);
     }
     designed = true;
 }
@@ -108,17 +108,29 @@ void FilterBandDenoiser::beginLearnIfRequested()
     learning.store (true, std::memory_order_release);
 }
 
-inline float FilterBandDenoiser::detect (Channel& c, int j, float x)
+void FilterBandDenoiser::detectAll (Channel& c, float x, BandArray& magnitudes) const noexcept
 {
-    const auto& bp = bandPass[(size_t) j];
-    auto& s1 = c.s1[(size_t) j];
-    auto& s2 = c.s2[(size_t) j];
-    float y = bp.b0 * x + s1;
-    if (std::abs (y) <= 1e-8f)
-        y = 0.0f;
-    s1 = -bp.a1 * y + s2; // b1 is 0
-    s2 = bp.b2 * x - bp.a2 * y;
-    return y;
+    for (size_t j = 0; j < (size_t) numBands; ++j)
+    {
+        float y = bandPass.b0[j] * x + c.s1[j];
+        y = std::abs (y) <= 1e-8f ? 0.0f : y;
+        c.s1[j] = c.s2[j] - bandPass.a1[j] * y;
+        c.s2[j] = bandPass.b2[j] * x - bandPass.a2[j] * y;
+        magnitudes[j] = std::abs (y);
+    }
+}
+
+void FilterBandDenoiser::splitAll (Channel& c, float x, SplitArray& lows) const noexcept
+{
+    for (size_t j = 0; j < (size_t) numSplits; ++j)
+    {
+        const float d = x - c.ic2[j];
+        const float bp = splits.a1[j] * c.ic1[j] + splits.a2[j] * d;
+        const float lp = c.ic2[j] + splits.a2[j] * c.ic1[j] + splits.a3[j] * d;
+        c.ic1[j] = 2.0f * bp - c.ic1[j];
+        c.ic2[j] = 2.0f * lp - c.ic2[j];
+        lows[j] = lp;
+    }
 }
 
 void FilterBandDenoiser::process (float* left, float* right, int numSamples)
@@ -150,23 +162,18 @@ void FilterBandDenoiser::process (float* left, float* right, int numSamples)
 void FilterBandDenoiser::processLearning (float* left, float* right, int numSamples)
 {
     float* io[numChannels] = { left, right };
+    BandArray magnitudes;
+    SplitArray lows;
     for (int i = 0; i < numSamples; ++i)
     {
         for (int ch = 0; ch < numChannels; ++ch)
         {
             auto& c = channels[(size_t) ch];
             const float x = io[ch][i];
-            for (int j = 0; j < numBands; ++j)
-                c.maxima[(size_t) j] = std::max (c.maxima[(size_t) j], std::abs (detect (c, j, x)));
-            for (int j = 0; j < numBands - 1; ++j)
-            {
-                const auto& s = splits[(size_t) j];
-                const float d = x - c.ic2[(size_t) j];
-                const float bp = s.a1 * c.ic1[(size_t) j] + s.a2 * d;
-                const float lp = c.ic2[(size_t) j] + s.a2 * c.ic1[(size_t) j] + s.a3 * d;
-                c.ic1[(size_t) j] = 2.0f * bp - c.ic1[(size_t) j];
-                c.ic2[(size_t) j] = 2.0f * lp - c.ic2[(size_t) j];
-            }
+            detectAll (c, x, magnitudes);
+            for (size_t j = 0; j < (size_t) numBands; ++j)
+                c.maxima[j] = std::max (c.maxima[j], magnitudes[j]);
+            splitAll (c, x, lows); // the split states keep running
             io[ch][i] = 0.0f;
         }
 
@@ -174,18 +181,16 @@ void FilterBandDenoiser::processLearning (float* left, float* right, int numSamp
         if (learnedCount >= learnLength)
         {
             for (auto& c : channels)
-                for (int j = 0; j < numBands; ++j)
+                for (size_t j = 0; j < (size_t) numBands; ++j)
                 {
-                    c.floors[(size_t) j] = std::max (c.maxima[(size_t) j], 0.000001f);
-                    c.maxima[(size_t) j] = 0.0f;
+                    c.floors[j] = std::max (c.maxima[j], 0.000001f);
+                    c.maxima[j] = 0.0f;
                 }
             learnedCount = 0;
             learnProgress.store (1.0f, std::memory_order_relaxed);
             learning.store (false, std::memory_order_release);
             // The rest of the block is denoised with the new floors.
-            for (int ch = 0; ch < numChannels; ++ch)
-                io[ch] += i + 1;
-            processDenoising (io[0], io[1], numSamples - i - 1);
+            processDenoising (left + i + 1, right + i + 1, numSamples - i - 1);
             return;
         }
     }
@@ -197,39 +202,38 @@ void FilterBandDenoiser::processDenoising (float* left, float* right, int numSam
     const float b = thresholdDb > -100.0f ? std::pow (10.0f, thresholdDb / 20.0f) : 0.0f;
     const float p = std::max (ratio, 1.0f);
     float* io[numChannels] = { left, right };
+    BandArray magnitudes, targets, limits;
+    SplitArray lows;
 
     for (int ch = 0; ch < numChannels; ++ch)
     {
         auto& c = channels[(size_t) ch];
-        std::array<float, numBands> limits;
-        for (int j = 0; j < numBands; ++j)
-            limits[(size_t) j] = b * c.floors[(size_t) j];
+        for (size_t j = 0; j < (size_t) numBands; ++j)
+            limits[j] = b * c.floors[j];
 
         float* samples = io[ch];
         for (int i = 0; i < numSamples; ++i)
         {
             const float x = samples[i];
-            for (int j = 0; j < numBands; ++j)
+            detectAll (c, x, magnitudes);
+
+            // Downward expansion below each band's limit, no change above it.
+            for (size_t j = 0; j < (size_t) numBands; ++j)
             {
-                const float e = std::abs (detect (c, j, x));
-                const float limit = limits[(size_t) j];
-                const float target = (limit > e && limit > 0.000001f) ? std::pow (e / limit, p) : 1.0f;
-                auto& g = c.gains[(size_t) j];
-                const float k = target > g ? attackCoef : releaseCoef;
-                g = (g - target) * k + target;
+                const float e = magnitudes[j];
+                const float limit = limits[j];
+                targets[j] = (limit > e && limit > 0.000001f) ? std::pow (e / limit, p) : 1.0f;
+            }
+            for (size_t j = 0; j < (size_t) numBands; ++j)
+            {
+                const float k = targets[j] > c.gains[j] ? attackCoef : releaseCoef;
+                c.gains[j] = (c.gains[j] - targets[j]) * k + targets[j];
             }
 
+            splitAll (c, x, lows);
             float y = x * c.gains[numBands - 1];
-            for (int j = 0; j < numBands - 1; ++j)
-            {
-                const auto& s = splits[(size_t) j];
-                const float d = x - c.ic2[(size_t) j];
-                const float bp = s.a1 * c.ic1[(size_t) j] + s.a2 * d;
-                const float lp = c.ic2[(size_t) j] + s.a2 * c.ic1[(size_t) j] + s.a3 * d;
-                c.ic1[(size_t) j] = 2.0f * bp - c.ic1[(size_t) j];
-                c.ic2[(size_t) j] = 2.0f * lp - c.ic2[(size_t) j];
-                y += (c.gains[(size_t) j] - c.gains[(size_t) j + 1]) * lp;
-            }
+            for (size_t j = 0; j < (size_t) numSplits; ++j)
+                y += (c.gains[j] - c.gains[j + 1]) * lows[j];
             samples[i] = y;
         }
     }

@@ -34,23 +34,29 @@ public:
     float getFloor (int channel, int band) const { return channels[(size_t) channel].floors[(size_t) band]; }
 
 private:
-    struct BandPass
+    static constexpr int numSplits = numBands - 1;
+    using BandArray = std::array<float, numBands>;
+    using SplitArray = std::array<float, numSplits>;
+
+    // Coefficients by band, side by side so that the per-band loops run in vector registers.
+    struct BandPassBank
     {
-        float b0 = 0, b2 = 0, a1 = 0, a2 = 0;
+        BandArray b0 {}, b2 {}, a1 {}, a2 {}; // b1 is 0
     };
-    struct Split
+    struct SplitBank
     {
-        float a1 = 0, a2 = 0, a3 = 0;
+        SplitArray a1 {}, a2 {}, a3 {};
     };
     struct Channel
     {
         std::array<float, numBands> s1 {}, s2 {};
         std::array<float, numBands> floors {}, gains {}, maxima {};
-        std::array<float, numBands - 1> ic1 {}, ic2 {};
+        SplitArray ic1 {}, ic2 {};
     };
 
     void recomputeCoefficients();
-    float detect (Channel& c, int band, float x);
+    void detectAll (Channel& c, float x, BandArray& magnitudes) const noexcept;
+    void splitAll (Channel& c, float x, SplitArray& lows) const noexcept;
     void beginLearnIfRequested();
     void processLearning (float* left, float* right, int numSamples);
     void processDenoising (float* left, float* right, int numSamples);
@@ -59,8 +65,8 @@ private:
     double sampleRate = 44100.0;
     float attackCoef = 0.0f, releaseCoef = 0.0f;
 
-    std::array<BandPass, numBands> bandPass {};
-    std::array<Split, numBands - 1> splits {};
+    BandPassBank bandPass;
+    SplitBank splits;
     std::array<float, numBands> centres {};
     float bandQ = 1.0f;
     std::array<Channel, numChannels> channels {};
