@@ -14,7 +14,9 @@ namespace qs::cli
 {
 namespace
 {
-constexpr juce::int64 maxSampleCount = std::numeric_limits<int>::max();
+// Buffers count samples in signed 32 bits; the block loop's position must not pass that count
+// either, so one largest block is kept free.
+constexpr juce::int64 maxSampleCount = std::numeric_limits<int>::max() - 8192;
 
 juce::int64 secondsToSamples (double seconds, double sampleRate)
 {
@@ -146,7 +148,7 @@ int Command::runRender()
     if (reader != nullptr)
     {
         inputAudio.setSize (inputChannels, static_cast<int> (inputLength));
-        if (! reader->read (&inputAudio, 0, static_cast<int> (inputLength), 0, true, true))
+        if (!reader->read (&inputAudio, 0, static_cast<int> (inputLength), 0, true, true))
             return fail ("cannot read the audio file " + o.inputAudio->getFullPathName());
         reader.reset();
     }

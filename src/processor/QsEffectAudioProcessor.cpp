@@ -164,7 +164,7 @@ QsEffectAudioProcessor::QsEffectAudioProcessor()
     lastThemeDirectory = normalisedFolder (settings.getLastThemeDirectory());
     lastRandomizableDirectory = normalisedFolder (settings.getLastRandomizableDirectory());
     displaySignalLevels = settings.getDisplaySignalLevels();
-    looperMode = (int) settings.getLooperMode();
+    looperMode = (int)settings.getLooperMode();
     dspChain.looperMode = looperMode;
 
     randomizationManager.resetFlagsToDefaults (qs::core::getDefaultExcludedIds(), {});
@@ -862,7 +862,7 @@ void QsEffectAudioProcessor::feedModulation (juce::AudioBuffer<float>& buffer, j
             const auto status = data[0] & 0xF0;
             const auto velocity = metadata.numBytes > 2 ? data[2] : 0;
             if (status == 0x90 && velocity > 0)
-                engine->noteOn (metadata.numBytes > 1 ? data[1] : 0, 1.0f);
+                engine->noteOn (0, 1.0f); // the key envelopes take neither note nor velocity
             else if (status == 0x80 || status == 0x90)
                 engine->noteOff();
             else if (status == 0xB0 && metadata.numBytes > 1 && (data[1] == 123 || data[1] == 120))

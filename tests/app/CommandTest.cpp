@@ -204,9 +204,9 @@ TEST (CommandRender, MidiFileEventsAndTempoArePlayedIn)
 TEST (CommandRender, PlayHeadReportsTempoPositionAndTransport)
 {
     qs::test::ScratchFolder folder;
-    for (const bool stopped : { false, true })
+    for (const bool stopped : {false, true})
     {
-        auto arguments = renderArguments (folder, { "--seconds", "1", "--bpm", "90", "--block", "4800" });
+        auto arguments = renderArguments (folder, {"--seconds", "1", "--bpm", "90", "--block", "4800"});
         if (stopped)
             arguments.add ("--stopped");
         Job job (arguments);
@@ -222,7 +222,7 @@ TEST (CommandRender, PlayHeadReportsTempoPositionAndTransport)
         EXPECT_EQ (*last.getPpqPositionOfLastBarStart(), 0.0);
         EXPECT_EQ (*last.getBpm(), 90.0);
         EXPECT_EQ (last.getTimeSignature()->numerator, 4);
-        EXPECT_EQ (last.getIsPlaying(), ! stopped);
+        EXPECT_EQ (last.getIsPlaying(), !stopped);
         EXPECT_FALSE (last.getIsRecording());
         EXPECT_FALSE (last.getLoopPoints().hasValue());
     }
@@ -370,4 +370,31 @@ TEST (CommandInfo, ProcessorWithoutCommandLineSideHasNoPresetsOrPages)
                         "  MIDI:        in, out\n"
                         "  parameters:  5\n"
                         "  presets:     not available\n");
+}
+
+TEST (CommandRender, MidiFileWithoutEventsRendersTheTailAtItsTempo)
+{
+    qs::test::ScratchFolder folder;
+    juce::MidiMessageSequence track;
+    track.addEvent (juce::MidiMessage::tempoMetaEvent (1000000), 0.0); // 60 bpm
+    track.addEvent (juce::MidiMessage::timeSignatureMetaEvent (3, 4), 0.0);
+    juce::MidiFile file;
+    file.setTicksPerQuarterNote (480);
+    file.addTrack (track);
+    {
+        juce::FileOutputStream stream (folder.file ("empty.mid"));
+        ASSERT_TRUE (file.writeTo (stream));
+    }
+
+    Job job (renderArguments (folder, {"--midi", folder.file ("empty.mid").getFullPathName(), "--json"}));
+    ASSERT_EQ (job.run(), 0) << job.err;
+    const auto report = juce::JSON::parse (job.out);
+    EXPECT_EQ (static_cast<double> (report["seconds"]), 2.0);
+    EXPECT_EQ (static_cast<double> (report["bpm"]), 60.0);
+    EXPECT_EQ (static_cast<int> (report["midiEventsIn"]), 0);
+
+    Job given (renderArguments (
+        folder, {"--midi", folder.file ("empty.mid").getFullPathName(), "--bpm", "100", "--json"}));
+    ASSERT_EQ (given.run(), 0);
+    EXPECT_EQ (static_cast<double> (juce::JSON::parse (given.out)["bpm"]), 100.0);
 }
