@@ -182,3 +182,21 @@ TEST (MultibandCompressor, BlockPeaksAreMeasuredInBothModesWhenWanted)
             << threeBand;
     }
 }
+
+TEST (MultibandCompressor, FadeRestartDipsToTheDrySignalAndBack)
+{
+    Fixture f (false);
+    set (f.compressor, MultibandCompressor::master, "Makeup", 12.0f); // ratio 1: a plain +12 dB
+    f.compressor.prepare (rate, 1024);
+    std::vector<float> l (1024, 0.1f), r (1024, 0.1f);
+    f.compressor.processStereo (l.data(), r.data(), 1024);
+    const float wet = 0.1f * std::pow (10.0f, 12.0f / 20.0f);
+    EXPECT_NEAR (l[1000], wet, 1e-4f);
+
+    f.compressor.requestFadeRestart();
+    std::fill (l.begin(), l.end(), 0.1f);
+    std::fill (r.begin(), r.end(), 0.1f);
+    f.compressor.processStereo (l.data(), r.data(), 1024);
+    EXPECT_NEAR (l[255], 0.1f, 0.01f);   // faded out to the dry input
+    EXPECT_NEAR (l[1000], wet, 1e-4f);  // and back in
+}
