@@ -6,25 +6,6 @@
 
 namespace qs::cli
 {
-namespace
-{
-juce::String quoted (const juce::String& text)
-{
-    return "\"" + text + "\"";
-}
-
-juce::String unquoted (juce::String text)
-{
-    if (text.startsWithChar ('"') || text.startsWithChar ('\''))
-    {
-        text = text.substring (1);
-        if (text.endsWithChar ('"') || text.endsWithChar ('\''))
-            text = text.dropLastCharacters (1);
-    }
-    return text;
-}
-} // namespace
-
 // Reads the values of one option; every failure is reported as a usage error.
 class Command::ArgumentReader
 {

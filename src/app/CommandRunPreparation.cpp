@@ -12,22 +12,6 @@ namespace qs::cli
 {
 namespace
 {
-juce::String quoted (const juce::String& text)
-{
-    return "\"" + text + "\"";
-}
-
-juce::String unquoted (juce::String text)
-{
-    if (text.startsWithChar ('"') || text.startsWithChar ('\''))
-    {
-        text = text.substring (1);
-        if (text.endsWithChar ('"') || text.endsWithChar ('\''))
-            text = text.dropLastCharacters (1);
-    }
-    return text;
-}
-
 struct IdAndValue
 {
     bool hasEquals = false;

@@ -6,11 +6,6 @@ namespace qs::cli
 {
 namespace
 {
-juce::String quoted (const juce::String& text)
-{
-    return "\"" + text + "\"";
-}
-
 // The chain of groups from the top group (excluded) down to the one that holds the parameter.
 bool findGroupChain (const juce::AudioProcessorParameterGroup& group,
                      const juce::AudioProcessorParameter& parameter,

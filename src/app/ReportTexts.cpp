@@ -38,6 +38,22 @@ juce::String fixedNumberText (double value, int decimals)
     return juce::String (value, decimals);
 }
 
+juce::String quoted (const juce::String& text)
+{
+    return "\"" + text + "\"";
+}
+
+juce::String unquoted (juce::String text)
+{
+    if (text.startsWithChar ('"') || text.startsWithChar ('\''))
+    {
+        text = text.substring (1);
+        if (text.endsWithChar ('"') || text.endsWithChar ('\''))
+            text = text.dropLastCharacters (1);
+    }
+    return text;
+}
+
 bool isNumber (const juce::String& text)
 {
     const auto trimmed = text.trim();

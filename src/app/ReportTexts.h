@@ -13,6 +13,11 @@ double gainToDecibels (double gain);
 juce::String plainNumberText (double value);
 juce::String fixedNumberText (double value, int decimals);
 
+// The text between double quotes, as the messages show values.
+juce::String quoted (const juce::String& text);
+// Without one leading double or single quote and one trailing quote, as paths and values are typed.
+juce::String unquoted (juce::String text);
+
 // Trimmed, not empty, only "0123456789.-+eE" and at least one digit.
 bool isNumber (const juce::String& text);
 } // namespace qs::cli

@@ -289,3 +289,26 @@ TEST (OutputStage, MonoStreamIgnoresPanAndRightChannelSettings)
     }
     EXPECT_FLOAT_EQ (buffer.getSample (0, 511), 0.25f);
 }
+
+TEST (OutputStage, StageLevelsFollowTheLastEffectThatIsOn)
+{
+    ProcessorRig rig;
+    rig.set ("limiterEnabled", 0.0f);
+    rig.set ("inputGain", 6.0f);
+    std::vector<float> sine (9600);
+    for (size_t i = 0; i < sine.size(); ++i)
+        sine[i] = 0.5f * std::sin (2.0f * juce::MathConstants<float>::pi * 1000.0f * (float) i / 48000.0f);
+
+    // Every stage effect off: each page shows the input level before the input gain.
+    rig.render (sine, 480);
+    EXPECT_NEAR (rig->getInputChainLevelDb(), -6.02f, 0.2f);
+    EXPECT_NEAR (rig->getToneChainLevelDb(), -6.02f, 0.2f);
+
+    // A tone filter that is on reports what it put out: the gained signal, 6 dB up.
+    rig.set ("flt1Enabled", 1.0f);
+    rig->getToneChainLevelDb(); // asks the effects to measure
+    rig.render (sine, 480);
+    EXPECT_NEAR (rig->getInputChainLevelDb(), -6.02f, 0.2f);
+    EXPECT_NEAR (rig->getPreChainLevelDb(), -6.02f, 0.2f);
+    EXPECT_NEAR (rig->getToneChainLevelDb(), 0.0f, 0.5f);
+}
