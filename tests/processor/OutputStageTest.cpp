@@ -306,3 +306,17 @@ TEST (OutputStage, StageLevelsFollowTheLastEffectThatIsOn)
     EXPECT_NEAR (rig->getPreChainLevelDb(), -6.02f, 0.2f);
     EXPECT_NEAR (rig->getToneChainLevelDb(), 0.0f, 0.5f);
 }
+
+TEST (OutputStage, BlocksLongerThanAnnouncedStillMixTheDrySignal)
+{
+    // The host announced 32 samples and sends 4096: the dry copy still holds every sub-block.
+    ProcessorRig rig (48000.0, 32);
+    rig.set ("limiterEnabled", 0.0f);
+    rig.set ("mix", 0.5f);
+    rig->prepareToPlay (48000.0, 32);
+    const auto signal = noise (8192, 3);
+    const auto out = rig.render (signal, 4096);
+    EXPECT_EQ (rig->getLatencySamples(), 0);
+    for (int i = 0; i < 8192; ++i)
+        ASSERT_NEAR (out.getSample (0, i), signal[(size_t) i], 1.0e-6f) << i;
+}
