@@ -1,9 +1,11 @@
 #include "formula/FormulaLibrary.h"
 
 #include "BinaryData.h"
+#include "formula/ReadyMadeFormulas.h"
+#include "state/SettingsFolders.h"
 
+#include <atomic>
 #include <cstdio>
-#include <mutex>
 
 namespace qs
 {
@@ -68,6 +70,8 @@ struct ArchiveData
     size_t size;
 };
 
+std::atomic<bool> readyMadeFormulasInstalled { false };
+
 ArchiveData getArchiveData() { return { BinaryData::ReadyMadeFormulas_zip, (size_t) BinaryData::ReadyMadeFormulas_zipSize }; }
 
 const std::vector<FormulaRename>& getAllRenames()
@@ -121,6 +125,25 @@ juce::File getLegacyFormulaFolder (FormulaKind kind, const juce::File& makerData
     }
 }
 
+juce::File getFormulaRootFolder() { return getFormulaRootFolder (qs::getMakerDataFolder()); }
+juce::File getFormulaFolderPath (FormulaKind kind) { return getFormulaFolderPath (kind, qs::getMakerDataFolder()); }
+juce::File getLegacyFormulaFolder (FormulaKind kind) { return getLegacyFormulaFolder (kind, qs::getMakerDataFolder()); }
+
+void ensureReadyMadeFormulasInstalled()
+{
+    // Only the first caller installs; a caller that comes while it runs goes on without waiting.
+    if (! readyMadeFormulasInstalled.exchange (true))
+        installReadyMadeFormulas();
+}
+
+juce::File getFormulaFolder (FormulaKind kind)
+{
+    ensureReadyMadeFormulasInstalled();
+    const auto folder = getFormulaFolderPath (kind);
+    folder.createDirectory();
+    return folder;
+}
+
 bool liesInsideFolder (const juce::File& file, const juce::File& folder, juce::String& relativePath)
 {
     const auto base = folder.getFullPathName();
@@ -168,6 +191,11 @@ juce::String resolveFormulaFile (const juce::String& storedPath, const juce::Fil
             return folder.getChildFile (rel).getFullPathName();
     }
     return file.getFullPathName();
+}
+
+juce::String resolveFormulaFile (const juce::String& storedPath)
+{
+    return resolveFormulaFile (storedPath, qs::getMakerDataFolder());
 }
 
 std::vector<FormulaFileEntry> listFormulaFiles (const juce::File& folder)

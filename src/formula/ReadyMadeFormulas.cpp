@@ -1,5 +1,7 @@
 #include "formula/ReadyMadeFormulas.h"
 
+#include "state/SettingsFolders.h"
+
 #include <set>
 
 namespace qs::dsp::mathformula
@@ -109,6 +111,8 @@ void installReadyMadeFormulas (const juce::File& makerDataFolder)
         }
     }
 }
+
+void installReadyMadeFormulas() { installReadyMadeFormulas (qs::getMakerDataFolder()); }
 
 void migrateLegacyFormulaFolder (FormulaKind kind, const juce::File& makerDataFolder)
 {

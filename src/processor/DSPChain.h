@@ -40,6 +40,9 @@ public:
     static constexpr int postPositions = 10;
     static constexpr int maxCallSamples = 1024;
 
+    // Value of the pre order word that names the pre compressor.
+    static constexpr int preCompressorValue = 1;
+
     // Values of the post order word that mark the space effects.
     static constexpr int postReverb = 5;
     static constexpr int postDelay = 6;

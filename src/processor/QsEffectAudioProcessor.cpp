@@ -703,6 +703,14 @@ float QsEffectAudioProcessor::getPreChainLevelDb()
         const auto v = qs::core::DSPChain::orderField (word, i);
         if (v >= qs::core::DSPChain::prePositions)
             continue;
+        if (v == qs::core::DSPChain::preCompressorValue)
+        {
+            // The compressor's level is its full-band compressor's output.
+            dspChain.preCompressor.setMeteringActive (true);
+            if (dspChain.preCompressor.isEnabled())
+                r = dspChain.preCompressor.getLevelDb();
+            continue;
+        }
         if (auto* slot = dspChain.preSlots[(size_t)v])
         {
             slot->requestMetering();

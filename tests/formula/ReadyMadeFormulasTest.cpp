@@ -117,7 +117,8 @@ TEST (ReadyMadeFormulas, EveryFormulaCompilesAndEveryShaperSuitsTheSaturator)
                                                             : checkFormula (text, program);
             EXPECT_TRUE (result.ok) << name << ": " << result.message << " at " << result.errorPosition;
 
-            // Every formula gives finite values over its span (or a few beats) with its default knobs.
+            // Every formula moves over its span (or a few beats) with its default knobs; a waveform
+            // stays within -1..1.
             FormulaInputs inputs;
             for (int k = 0; k < 4; ++k)
             {
@@ -144,6 +145,8 @@ TEST (ReadyMadeFormulas, EveryFormulaCompilesAndEveryShaperSuitsTheSaturator)
                 inputs.values[varVel] = 1 - pos;
                 const auto v = evaluate (program, inputs, state);
                 inputs.values[varY] = v;
+                if (kind == FormulaKind::Waveform)
+                    EXPECT_LE (std::abs (v), 1.0 + 1e-9) << name << " leaves -1..1 at x = " << inputs.values[varX];
                 moves = moves || (s > 0 && v != first);
                 if (s == 0)
                     first = v;

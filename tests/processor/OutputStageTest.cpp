@@ -269,13 +269,7 @@ TEST (OutputStage, GlobalParametersShapeTheSignal)
 TEST (OutputStage, MonoStreamIgnoresPanAndRightChannelSettings)
 {
     ProcessorRig rig;
-    rig->releaseResources();
-    juce::AudioProcessor::BusesLayout mono;
-    mono.inputBuses.add (juce::AudioChannelSet::mono());
-    mono.inputBuses.add (juce::AudioChannelSet::disabled());
-    mono.outputBuses.add (juce::AudioChannelSet::mono());
-    ASSERT_TRUE (rig->setBusesLayout (mono));
-    rig->prepareToPlay (48000.0, 512);
+    ASSERT_TRUE (rig.useMonoBuses());
     rig.set ("outputPan", 1.0f);
     rig.set ("invertRight", 1.0f);
     rig.set ("delayRightSamples", 100.0f);
@@ -288,4 +282,27 @@ TEST (OutputStage, MonoStreamIgnoresPanAndRightChannelSettings)
         rig->processBlock (buffer, midi);
     }
     EXPECT_FLOAT_EQ (buffer.getSample (0, 511), 0.25f);
+}
+
+TEST (OutputStage, StageLevelsFollowTheLastEffectThatIsOn)
+{
+    ProcessorRig rig;
+    rig.set ("limiterEnabled", 0.0f);
+    rig.set ("inputGain", 6.0f);
+    std::vector<float> sine (9600);
+    for (size_t i = 0; i < sine.size(); ++i)
+        sine[i] = 0.5f * std::sin (2.0f * juce::MathConstants<float>::pi * 1000.0f * (float) i / 48000.0f);
+
+    // Every stage effect off: each page shows the input level before the input gain.
+    rig.render (sine, 480);
+    EXPECT_NEAR (rig->getInputChainLevelDb(), -6.02f, 0.2f);
+    EXPECT_NEAR (rig->getToneChainLevelDb(), -6.02f, 0.2f);
+
+    // A tone filter that is on reports what it put out: the gained signal, 6 dB up.
+    rig.set ("flt1Enabled", 1.0f);
+    rig->getToneChainLevelDb(); // asks the effects to measure
+    rig.render (sine, 480);
+    EXPECT_NEAR (rig->getInputChainLevelDb(), -6.02f, 0.2f);
+    EXPECT_NEAR (rig->getPreChainLevelDb(), -6.02f, 0.2f);
+    EXPECT_NEAR (rig->getToneChainLevelDb(), 0.0f, 0.5f);
 }
