@@ -132,7 +132,7 @@ int Command::failUsage (const juce::String& message) const
 
 int Command::failUnavailable (const juce::String& what) const
 {
-    return fail (what + " is not available in this version yet");
+    return fail (what + " is not available: this program cannot load, save or randomise sounds");
 }
 
 void Command::releaseProcessor()

@@ -136,7 +136,7 @@ int Command::runParams()
 
 int Command::runSave()
 {
-    // A preset holds the processor's whole sound, which this version cannot write yet.
+    // A preset holds the processor's whole sound, which the processor cannot write.
     return failUnavailable ("save");
 }
 } // namespace qs::cli

@@ -173,8 +173,7 @@ QsEffectAudioProcessor::QsEffectAudioProcessor()
     randomizationController.undoManager = &undoManager;
     // Flushes the parameter values into the tree's state, as copyState does.
     randomizationController.beforeAndAfter = [this] { juce::ignoreUnused (parameters.copyState()); };
-    randomizationController.firstPassIds = {"flangerMode", "flanger2Mode", "phaserMode",
-                                            "phaser2Mode", "testGenType",  "atuneVoice"};
+    randomizationController.firstPassIds = qs::core::getModeChoiceIds();
 
     chainEntryFade.setAudioThreadAction ([this] { dspChain.reset(); });
 

@@ -125,7 +125,7 @@ TEST (CommandLineProgram, PresetAndRandomisationOptionsFailNamingTheOption)
         run.workingDirectory = folder.get().getFullPathName().toStdString();
         const auto result = runProgram (run);
         EXPECT_EQ (result.exitCode, 1) << option;
-        EXPECT_EQ (result.err, "error: " + option + " is not available in this version yet\n");
+        EXPECT_EQ (result.err, "error: " + option + " is not available: this program cannot load, save or randomise sounds\n");
         EXPECT_FALSE (folder.file ("x.wav").exists());
     }
 }

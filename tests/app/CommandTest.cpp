@@ -1,4 +1,5 @@
 #include "app/Command.h"
+#include "support/BareProcessor.h"
 #include "support/WavFiles.h"
 
 #include <gtest/gtest.h>
@@ -8,11 +9,11 @@ namespace
 // A small processor with a known latency and parameters in nested groups. Channel 0 carries the
 // input delayed by the latency, channel 1 the normalised value of "gain" (delayed as well), and
 // every MIDI event passes through.
-class ProbeProcessor : public juce::AudioProcessor
+class ProbeProcessor : public qs::test::BareProcessor
 {
 public:
     explicit ProbeProcessor (int latencySamples)
-        : juce::AudioProcessor (BusesProperties()
+        : qs::test::BareProcessor (BusesProperties()
                                     .withInput ("Input", juce::AudioChannelSet::stereo(), true)
                                     .withOutput ("Output", juce::AudioChannelSet::stereo(), true)),
           latency (latencySamples)
@@ -40,7 +41,6 @@ public:
         delayLine.assign (static_cast<size_t> (latency) + 1, {0.0f, 0.0f});
         writeIndex = 0;
     }
-    void releaseResources() override {}
     void processBlock (juce::AudioBuffer<float>& buffer, juce::MidiBuffer&) override
     {
         if (auto* head = getPlayHead())
@@ -56,18 +56,8 @@ public:
             writeIndex = readIndex;
         }
     }
-    double getTailLengthSeconds() const override { return 0.0; }
     bool acceptsMidi() const override { return true; }
     bool producesMidi() const override { return true; }
-    juce::AudioProcessorEditor* createEditor() override { return nullptr; }
-    bool hasEditor() const override { return false; }
-    int getNumPrograms() override { return 1; }
-    int getCurrentProgram() override { return 0; }
-    void setCurrentProgram (int) override {}
-    const juce::String getProgramName (int) override { return {}; }
-    void changeProgramName (int, const juce::String&) override {}
-    void getStateInformation (juce::MemoryBlock&) override {}
-    void setStateInformation (const void*, int) override {}
 
     std::vector<juce::AudioPlayHead::PositionInfo> positions;
 
