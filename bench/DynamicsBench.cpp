@@ -23,8 +23,8 @@ struct StereoBlock
         std::uniform_real_distribution<float> dist (-amplitude, amplitude);
         for (int i = 0; i < blockSize; ++i)
         {
-            source[0][(size_t) i] = dist (rng);
-            source[1][(size_t) i] = dist (rng);
+            source[0][(size_t)i] = dist (rng);
+            source[1][(size_t)i] = dist (rng);
         }
     }
     void refill()
@@ -32,8 +32,8 @@ struct StereoBlock
         left = source[0];
         right = source[1];
     }
-    std::array<std::array<float, blockSize>, 2> source {};
-    std::array<float, blockSize> left {}, right {};
+    std::array<std::array<float, blockSize>, 2> source{};
+    std::array<float, blockSize> left{}, right{};
 };
 
 template <typename Effect, typename Setup>
@@ -50,16 +50,15 @@ void runEffect (benchmark::State& state, float amplitude, Setup setup)
     }
 }
 
-template <typename Processor>
-void runJuce (benchmark::State& state, Processor& processor, float amplitude)
+template <typename Processor> void runJuce (benchmark::State& state, Processor& processor, float amplitude)
 {
-    processor.prepare ({ rate, (juce::uint32) blockSize, 2 });
+    processor.prepare ({rate, (juce::uint32)blockSize, 2});
     StereoBlock block (amplitude);
     for (auto _ : state)
     {
         block.refill();
-        float* channels[] = { block.left.data(), block.right.data() };
-        juce::dsp::AudioBlock<float> audio (channels, 2, (size_t) blockSize);
+        float* channels[] = {block.left.data(), block.right.data()};
+        juce::dsp::AudioBlock<float> audio (channels, 2, (size_t)blockSize);
         processor.process (juce::dsp::ProcessContextReplacing<float> (audio));
         benchmark::DoNotOptimize (block.left.data());
     }
@@ -68,20 +67,24 @@ void runJuce (benchmark::State& state, Processor& processor, float amplitude)
 
 static void CompressorSingleBand (benchmark::State& state)
 {
-    runEffect<qs::dsp::MultibandCompressor> (state, 0.5f, [] (auto& e) {
-        e.parameterChanged ("Enabled", 1.0f);
-        e.prepare (rate, 1024);
-    });
+    runEffect<qs::dsp::MultibandCompressor> (state, 0.5f,
+                                             [] (auto& e)
+                                             {
+                                                 e.parameterChanged ("Enabled", 1.0f);
+                                                 e.prepare (rate, 1024);
+                                             });
 }
 BENCHMARK (CompressorSingleBand);
 
 static void CompressorThreeBand (benchmark::State& state)
 {
-    runEffect<qs::dsp::MultibandCompressor> (state, 0.5f, [] (auto& e) {
-        e.parameterChanged ("Enabled", 1.0f);
-        e.mode = 1;
-        e.prepare (rate, 1024);
-    });
+    runEffect<qs::dsp::MultibandCompressor> (state, 0.5f,
+                                             [] (auto& e)
+                                             {
+                                                 e.parameterChanged ("Enabled", 1.0f);
+                                                 e.mode = 1;
+                                                 e.prepare (rate, 1024);
+                                             });
 }
 BENCHMARK (CompressorThreeBand);
 
@@ -98,10 +101,12 @@ BENCHMARK (JuceCompressor);
 
 static void LimiterBlock (benchmark::State& state)
 {
-    runEffect<qs::dsp::Limiter> (state, 1.0f, [] (auto& e) {
-        e.parameterChanged ("limiterEnabled", 1.0f);
-        e.prepare (rate, 1024);
-    });
+    runEffect<qs::dsp::Limiter> (state, 1.0f,
+                                 [] (auto& e)
+                                 {
+                                     e.parameterChanged ("limiterEnabled", 1.0f);
+                                     e.prepare (rate, 1024);
+                                 });
 }
 BENCHMARK (LimiterBlock);
 
@@ -117,31 +122,37 @@ BENCHMARK (JuceLimiter);
 static void NoiseGateEveryBandActive (benchmark::State& state)
 {
     // A quiet signal sits below every band's floor, so every band is expanded.
-    runEffect<qs::dsp::NoiseGate> (state, 0.0001f, [] (auto& e) {
-        e.parameterChanged ("denoiseEnabled", 1.0f);
-        e.prepare (rate, 1024);
-    });
+    runEffect<qs::dsp::NoiseGate> (state, 0.0001f,
+                                   [] (auto& e)
+                                   {
+                                       e.parameterChanged ("denoiseEnabled", 1.0f);
+                                       e.prepare (rate, 1024);
+                                   });
 }
 BENCHMARK (NoiseGateEveryBandActive);
 
 static void NoiseGateLoudSignal (benchmark::State& state)
 {
-    runEffect<qs::dsp::NoiseGate> (state, 0.5f, [] (auto& e) {
-        e.parameterChanged ("denoiseEnabled", 1.0f);
-        e.prepare (rate, 1024);
-    });
+    runEffect<qs::dsp::NoiseGate> (state, 0.5f,
+                                   [] (auto& e)
+                                   {
+                                       e.parameterChanged ("denoiseEnabled", 1.0f);
+                                       e.prepare (rate, 1024);
+                                   });
 }
 BENCHMARK (NoiseGateLoudSignal);
 
 static void HpLpFilterSteady (benchmark::State& state)
 {
-    runEffect<qs::dsp::HpLpFilter> (state, 0.5f, [] (auto& e) {
-        e.parameterChanged ("Enabled", 1.0f);
-        e.hpfFreq.target = 80.0f;
-        e.lpfFreq.target = 12000.0f;
-        e.midGain.target = 4.0f;
-        e.prepare (rate, 1024, 2);
-    });
+    runEffect<qs::dsp::HpLpFilter> (state, 0.5f,
+                                    [] (auto& e)
+                                    {
+                                        e.parameterChanged ("Enabled", 1.0f);
+                                        e.hpfFreq.target = 80.0f;
+                                        e.lpfFreq.target = 12000.0f;
+                                        e.midGain.target = 4.0f;
+                                        e.prepare (rate, 1024, 2);
+                                    });
 }
 BENCHMARK (HpLpFilterSteady);
 
@@ -155,7 +166,7 @@ static void HpLpFilterMoving (benchmark::State& state)
     for (auto _ : state)
     {
         // A new target every block keeps the readers ramping: coefficients every 32 samples.
-        e.lpfFreq.target = (up = ! up) ? 12000.0f : 6000.0f;
+        e.lpfFreq.target = (up = !up) ? 12000.0f : 6000.0f;
         block.refill();
         e.processStereo (block.left.data(), block.right.data(), blockSize);
         benchmark::DoNotOptimize (block.left.data());
@@ -166,7 +177,8 @@ BENCHMARK (HpLpFilterMoving);
 static void JuceIirToneFilter (benchmark::State& state)
 {
     // The same response from JUCE's biquads: two high-pass, two low-pass and one peak section.
-    using Duplicator = juce::dsp::ProcessorDuplicator<juce::dsp::IIR::Filter<float>, juce::dsp::IIR::Coefficients<float>>;
+    using Duplicator =
+        juce::dsp::ProcessorDuplicator<juce::dsp::IIR::Filter<float>, juce::dsp::IIR::Coefficients<float>>;
     juce::dsp::ProcessorChain<Duplicator, Duplicator, Duplicator, Duplicator, Duplicator> chain;
     using C = juce::dsp::IIR::Coefficients<float>;
     *chain.get<0>().state = *C::makeHighPass (rate, 80.0f, 0.707f);

@@ -66,8 +66,9 @@ protected:
     Effect& effect;
 };
 
-// Two channels go to processStereo, one to processMono.
-template <typename Effect> class StereoMonoSlot final : public EffectSlotBase<Effect>
+// Two channels go to processStereo, one to processMono; with monoThroughStereo set, one channel
+// goes to processStereo as both left and right.
+template <typename Effect, bool monoThroughStereo = false> class StereoMonoSlot final : public EffectSlotBase<Effect>
 {
 public:
     using EffectSlotBase<Effect>::EffectSlotBase;
@@ -77,9 +78,17 @@ public:
         if (c >= 2)
             this->effect.processStereo (ch[0], ch[1], n);
         else if (c == 1)
-            this->effect.processMono (ch[0], n);
+        {
+            if constexpr (monoThroughStereo)
+                this->effect.processStereo (ch[0], ch[0], n);
+            else
+                this->effect.processMono (ch[0], n);
+        }
     }
 };
+
+// Effects whose stereo operation takes the same channel twice for a mono stream.
+template <typename Effect> using SharedChannelStereoSlot = StereoMonoSlot<Effect, true>;
 
 // Stereo-only effects: a mono stream passes as left with a copy of itself as right. With chunked
 // set, a mono block longer than the scratch is processed in scratch-sized pieces.
@@ -115,20 +124,5 @@ public:
 private:
     float* scratch;
     int size;
-};
-
-// Effects whose stereo operation takes the same channel twice for a mono stream.
-template <typename Effect> class SharedChannelStereoSlot final : public EffectSlotBase<Effect>
-{
-public:
-    using EffectSlotBase<Effect>::EffectSlotBase;
-
-    void process (float* const* ch, int c, int n) override
-    {
-        if (c >= 2)
-            this->effect.processStereo (ch[0], ch[1], n);
-        else if (c == 1)
-            this->effect.processStereo (ch[0], ch[0], n);
-    }
 };
 } // namespace qs::core

@@ -27,17 +27,17 @@ struct Rig
     {
         const auto in = qs::test::makeSine (frequency, rate, 48000, amplitude);
         const auto out = rig.render (in, 512);
-        return qs::test::toDb (qs::test::amplitudeAt (out.getReadPointer (0) + 24000, 24000, frequency, rate)
-                               / amplitude);
+        return qs::test::toDb (
+            qs::test::amplitudeAt (out.getReadPointer (0) + 24000, 24000, frequency, rate) / amplitude);
     }
 
-    ProcessorRig rig { rate, 512 };
+    ProcessorRig rig{rate, 512};
 };
 } // namespace
 
 TEST (DSPChainEffects, LimiterKeepsAFullScaleSpikeBelowItsThresholdAndReportsItsLookAhead)
 {
-    Rig on ({ { "limiterEnabled", 1.0f }, { "limiterThreshold", -6.0f } });
+    Rig on ({{"limiterEnabled", 1.0f}, {"limiterThreshold", -6.0f}});
     std::vector<float> spike (4096, 0.0f);
     spike[1000] = 1.0f;
     const auto out = on.rig.render (spike, 512);
@@ -46,7 +46,7 @@ TEST (DSPChainEffects, LimiterKeepsAFullScaleSpikeBelowItsThresholdAndReportsIts
     EXPECT_NEAR (qs::test::peakOf (out.getReadPointer (0), 4096), threshold, 1e-5f);
     EXPECT_EQ (on.rig->getLatencySamples(), 96);
 
-    Rig off ({ { "limiterEnabled", 0.0f } });
+    Rig off ({{"limiterEnabled", 0.0f}});
     const auto passed = off.rig.render (spike, 512);
     EXPECT_FLOAT_EQ (passed.getSample (0, 1000), 1.0f);
     EXPECT_EQ (off.rig->getLatencySamples(), 0);
@@ -54,9 +54,10 @@ TEST (DSPChainEffects, LimiterKeepsAFullScaleSpikeBelowItsThresholdAndReportsIts
 
 TEST (DSPChainEffects, PreCompressorReducesALoudSignal)
 {
-    const std::initializer_list<std::pair<const char*, float>> common = {
-        { "limiterEnabled", 0.0f }, { "compMasterThreshold", -30.0f }, { "compMasterMakeup", 0.0f },
-        { "compMasterKnee", 0.0f } };
+    const std::initializer_list<std::pair<const char*, float>> common = {{"limiterEnabled", 0.0f},
+                                                                         {"compMasterThreshold", -30.0f},
+                                                                         {"compMasterMakeup", 0.0f},
+                                                                         {"compMasterKnee", 0.0f}};
     Rig off (common);
     EXPECT_NEAR (off.gainDb (1000.0, 0.5f), 0.0, 0.01);
 
@@ -68,8 +69,8 @@ TEST (DSPChainEffects, PreCompressorReducesALoudSignal)
 
 TEST (DSPChainEffects, PostCompressorInThreeBandModeSolosItsMidBand)
 {
-    Rig on ({ { "limiterEnabled", 0.0f }, { "comp2Enabled", 1.0f }, { "comp2Mode", 1.0f }, { "comp2MidSolo", 1.0f } });
-    for (const char* band : { "Low", "Mid", "High", "Master" })
+    Rig on ({{"limiterEnabled", 0.0f}, {"comp2Enabled", 1.0f}, {"comp2Mode", 1.0f}, {"comp2MidSolo", 1.0f}});
+    for (const char* band : {"Low", "Mid", "High", "Master"})
     {
         on.rig.set (juce::String ("comp2") + band + "Ratio", 1.0f);
         on.rig.set (juce::String ("comp2") + band + "Makeup", 0.0f);
@@ -81,17 +82,17 @@ TEST (DSPChainEffects, PostCompressorInThreeBandModeSolosItsMidBand)
 
 TEST (DSPChainEffects, NoiseGateExpandsAQuietSignalAndPassesALoudOne)
 {
-    Rig on ({ { "limiterEnabled", 0.0f }, { "denoiseEnabled", 1.0f } });
+    Rig on ({{"limiterEnabled", 0.0f}, {"denoiseEnabled", 1.0f}});
     EXPECT_LT (on.gainDb (1000.0, 0.001f), -20.0);
     EXPECT_NEAR (on.gainDb (1000.0, 0.5f), 0.0, 0.5);
 }
 
 TEST (DSPChainEffects, EachFilterSlotHighPassesWhenEnabled)
 {
-    for (const char* prefix : { "flt0", "flt1", "flt2", "flt3", "flt4" })
+    for (const char* prefix : {"flt0", "flt1", "flt2", "flt3", "flt4"})
     {
         const juce::String p (prefix);
-        Rig on ({ { "limiterEnabled", 0.0f } });
+        Rig on ({{"limiterEnabled", 0.0f}});
         on.rig.set (p + "Enabled", 1.0f);
         on.rig.set (p + "HPFFreq", 1000.0f);
         on.rig->prepareToPlay (rate, 512);
@@ -106,10 +107,10 @@ TEST (DSPChainEffects, EveryEffectIsPreparedForTheRateAndOneThousandTwentyFourSa
     auto& chain = rig->dspChain;
     auto check = [&chain]
     {
-        for (const qs::dsp::EffectBase* e :
-             std::initializer_list<const qs::dsp::EffectBase*> { &chain.inputFilter, &chain.noiseGate, &chain.preFilter,
-                                                                 &chain.preCompressor, &chain.toneFilter1, &chain.toneFilter2,
-                                                                 &chain.postCompressor, &chain.postFilter, &chain.limiter })
+        for (const qs::dsp::EffectBase* e : std::initializer_list<const qs::dsp::EffectBase*>{
+                 &chain.inputFilter, &chain.noiseGate, &chain.preFilter, &chain.preCompressor,
+                 &chain.toneFilter1, &chain.toneFilter2, &chain.postCompressor, &chain.postFilter,
+                 &chain.limiter})
         {
             EXPECT_EQ (e->getSampleRate(), 96000.0);
             EXPECT_EQ (e->getMaximumBlockSize(), 1024);

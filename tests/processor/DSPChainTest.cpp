@@ -225,13 +225,7 @@ TEST (DSPChain, PlacesDispatchByChannelCount)
 TEST (DSPChain, MonoProcessorRunsMonoPlaces)
 {
     qs::test::ProcessorRig rig;
-    rig->releaseResources();
-    juce::AudioProcessor::BusesLayout mono;
-    mono.inputBuses.add (juce::AudioChannelSet::mono());
-    mono.inputBuses.add (juce::AudioChannelSet::disabled());
-    mono.outputBuses.add (juce::AudioChannelSet::mono());
-    ASSERT_TRUE (rig->setBusesLayout (mono));
-    rig->prepareToPlay (48000.0, 512);
+    ASSERT_TRUE (rig.useMonoBuses());
     ProbedChain probed (rig->dspChain);
 
     juce::AudioBuffer<float> buffer (1, 64);

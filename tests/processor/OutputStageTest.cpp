@@ -269,13 +269,7 @@ TEST (OutputStage, GlobalParametersShapeTheSignal)
 TEST (OutputStage, MonoStreamIgnoresPanAndRightChannelSettings)
 {
     ProcessorRig rig;
-    rig->releaseResources();
-    juce::AudioProcessor::BusesLayout mono;
-    mono.inputBuses.add (juce::AudioChannelSet::mono());
-    mono.inputBuses.add (juce::AudioChannelSet::disabled());
-    mono.outputBuses.add (juce::AudioChannelSet::mono());
-    ASSERT_TRUE (rig->setBusesLayout (mono));
-    rig->prepareToPlay (48000.0, 512);
+    ASSERT_TRUE (rig.useMonoBuses());
     rig.set ("outputPan", 1.0f);
     rig.set ("invertRight", 1.0f);
     rig.set ("delayRightSamples", 100.0f);
@@ -311,4 +305,18 @@ TEST (OutputStage, StageLevelsFollowTheLastEffectThatIsOn)
     EXPECT_NEAR (rig->getInputChainLevelDb(), -6.02f, 0.2f);
     EXPECT_NEAR (rig->getPreChainLevelDb(), -6.02f, 0.2f);
     EXPECT_NEAR (rig->getToneChainLevelDb(), 0.0f, 0.5f);
+}
+
+TEST (OutputStage, BlocksLongerThanAnnouncedStillMixTheDrySignal)
+{
+    // The host announced 32 samples and sends 4096: the dry copy still holds every sub-block.
+    ProcessorRig rig (48000.0, 32);
+    rig.set ("limiterEnabled", 0.0f);
+    rig.set ("mix", 0.5f);
+    rig->prepareToPlay (48000.0, 32);
+    const auto signal = noise (8192, 3);
+    const auto out = rig.render (signal, 4096);
+    EXPECT_EQ (rig->getLatencySamples(), 0);
+    for (int i = 0; i < 8192; ++i)
+        ASSERT_NEAR (out.getSample (0, i), signal[(size_t) i], 1.0e-6f) << i;
 }

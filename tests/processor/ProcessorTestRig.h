@@ -70,6 +70,20 @@ public:
 
     bool has (const juce::String& id) { return processor->parameters.getParameter (id) != nullptr; }
 
+    // Switches to a mono main input and output without sidechain and prepares again.
+    bool useMonoBuses()
+    {
+        processor->releaseResources();
+        juce::AudioProcessor::BusesLayout mono;
+        mono.inputBuses.add (juce::AudioChannelSet::mono());
+        mono.inputBuses.add (juce::AudioChannelSet::disabled());
+        mono.outputBuses.add (juce::AudioChannelSet::mono());
+        if (! processor->setBusesLayout (mono))
+            return false;
+        processor->prepareToPlay (rate, maxBlock);
+        return true;
+    }
+
     // Runs the signal through in blocks of blockSize samples (both channels the same signal
     // unless right is given) and returns the output.
     juce::AudioBuffer<float> render (const std::vector<float>& left, int blockSize,

@@ -6,7 +6,10 @@ namespace qs::dsp
 {
 namespace
 {
-float decibelsToGain (float dB) noexcept { return dB > -100.0f ? std::pow (10.0f, dB / 20.0f) : 0.0f; }
+float decibelsToGain (float dB) noexcept
+{
+    return dB > -100.0f ? std::pow (10.0f, dB / 20.0f) : 0.0f;
+}
 } // namespace
 
 Compressor::Compressor()
@@ -31,13 +34,13 @@ Compressor::Compressor()
     range (hold, 0.0f, 600.0f);
     range (width, 0.0f, 2.0f);
 
-    const int t = addContinuous ("Threshold", threshold);
-    const int r = addContinuous ("Ratio", ratio);
+    thresholdIndex = addContinuous ("Threshold", threshold);
+    ratioIndex = addContinuous ("Ratio", ratio);
     addContinuous ("Attack", attack);
     addContinuous ("Release", release);
     makeupIndex = addContinuous ("Makeup", makeupListener);
-    const int a = addSwitch ("AutoMakeup", autoMakeup);
-    const int k = addContinuous ("Knee", knee);
+    autoMakeupIndex = addSwitch ("AutoMakeup", autoMakeup);
+    kneeIndex = addContinuous ("Knee", knee);
     addContinuous ("FeedforwardBackward", feedbackBlend);
     addContinuous ("PeakRms", rmsBlend);
     addContinuous ("ParallelMix", parallelMix);
@@ -45,8 +48,6 @@ Compressor::Compressor()
     addSwitch ("ProgramRelease", programRelease);
     addSwitch ("AutoAttack", autoAttack);
     addContinuous ("Width", width);
-    for (int i : { t, r, makeupIndex, a, k })
-        makeupDependent[i] = true;
 }
 
 Compressor::~Compressor() = default;
@@ -55,7 +56,8 @@ void Compressor::parameterStored (int index, float value)
 {
     if (index == makeupIndex)
         rawMakeup.exchange (value);
-    if (index >= 0 && index < 16 && makeupDependent[index])
+    if (index == thresholdIndex || index == ratioIndex || index == makeupIndex || index == autoMakeupIndex ||
+        index == kneeIndex)
         recomputeMakeup();
 }
 
@@ -90,7 +92,7 @@ void Compressor::resetEffect() noexcept
 
 int Compressor::holdSamples (float holdMs) const noexcept
 {
-    return (int) ((float) getSampleRate() * holdMs * 0.001f);
+    return (int)((float)getSampleRate() * holdMs * 0.001f);
 }
 
 void Compressor::processEffect (float* left, float* right, int numSamples) noexcept
@@ -149,7 +151,8 @@ void Compressor::processMonoBlock (float* samples, int n) noexcept
 
         const float t = threshold.getNextValue();
         const float x = samples[i];
-        const float g = detector.processSample (std::abs (x), t, ratio.getNextValue(), knee.getNextValue(), s);
+        const float g =
+            detector.processSample (std::abs (x), t, ratio.getNextValue(), knee.getNextValue(), s);
         samples[i] = g * x * makeupGain * (1.0f - mix) + x * mix;
         inputLevel = std::abs (x);
         outputLevel = std::abs (samples[i]);

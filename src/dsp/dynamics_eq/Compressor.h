@@ -19,14 +19,14 @@ public:
     float inputLevel = 0.0f;
     float outputLevel = 0.0f;
 
-    qs::core::SmoothedParameterValue threshold { -20.0f }, ratio { 4.0f }, attack { 10.0f }, release { 100.0f },
-        knee { 6.0f }, makeup { 0.0f }, feedbackBlend { 0.0f }, rmsBlend { 0.5f }, parallelMix { 1.0f },
-        hold { 0.0f }, width { 1.0f };
-    std::atomic<float> rawMakeup { 0.0f };
+    qs::core::SmoothedParameterValue threshold{-20.0f}, ratio{4.0f}, attack{10.0f}, release{100.0f},
+        knee{6.0f}, makeup{0.0f}, feedbackBlend{0.0f}, rmsBlend{0.5f}, parallelMix{1.0f}, hold{0.0f},
+        width{1.0f};
+    std::atomic<float> rawMakeup{0.0f};
     // Receives the "Makeup" parameter; the effective makeup reader above is bound to the same
     // identifier (for its range and modulation) but its target comes from recomputeMakeup.
-    qs::core::SmoothedParameterValue makeupListener { 0.0f };
-    std::atomic<bool> autoMakeup { true }, programRelease { false }, autoAttack { false };
+    qs::core::SmoothedParameterValue makeupListener{0.0f};
+    std::atomic<bool> autoMakeup{true}, programRelease{false}, autoAttack{false};
 
 private:
     void parameterStored (int index, float value) override;
@@ -40,7 +40,6 @@ private:
     int holdSamples (float holdMs) const noexcept;
 
     CompressorDetector detector;
-    int makeupIndex = -1;
-    bool makeupDependent[16] {};
+    int thresholdIndex = -1, ratioIndex = -1, makeupIndex = -1, autoMakeupIndex = -1, kneeIndex = -1;
 };
 } // namespace qs::dsp

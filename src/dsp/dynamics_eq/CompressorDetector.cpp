@@ -8,13 +8,16 @@ namespace qs::dsp
 namespace
 {
 // 10^(dB/20), exactly 0 at or below -100 dB.
-float decibelsToGain (float dB) { return dB > -100.0f ? std::exp (dB * 0.11512925f) : 0.0f; }
+float decibelsToGain (float dB)
+{
+    return dB > -100.0f ? std::exp (dB * 0.11512925f) : 0.0f;
+}
 } // namespace
 
 void CompressorDetector::prepare (double newSampleRate)
 {
     sampleRate = newSampleRate > 0.0 ? newSampleRate : 44100.0;
-    rmsLength = std::clamp ((int) (sampleRate * 0.003), 1, maxRmsWindow);
+    rmsLength = std::clamp ((int)(sampleRate * 0.003), 1, maxRmsWindow);
     lastAttackMs = lastReleaseMs = -1.0f;
     reset();
 }
@@ -37,7 +40,7 @@ float CompressorDetector::timeConstant (double rate, float timeMs)
 {
     if (timeMs < 0.001f)
         return 0.0f;
-    return (float) std::exp (-2.0 * 3.141592653589793 * 1000.0 / (rate * (double) timeMs));
+    return (float)std::exp (-2.0 * 3.141592653589793 * 1000.0 / (rate * (double)timeMs));
 }
 
 float CompressorDetector::gainReductionDb (float x, float threshold, float ratio, float knee)
@@ -66,18 +69,18 @@ float CompressorDetector::autoMakeupDb (float threshold, float ratio, float knee
 float CompressorDetector::rmsStep (float d)
 {
     const float squared = d * d;
-    rmsSum = rmsSum - rmsRing[(size_t) rmsPosition] + squared;
-    rmsRing[(size_t) rmsPosition] = squared;
+    rmsSum = rmsSum - rmsRing[(size_t)rmsPosition] + squared;
+    rmsRing[(size_t)rmsPosition] = squared;
     if (++rmsPosition >= rmsLength)
     {
         // Recompute from the ring once per window so float drift cannot leave a false floor.
         rmsPosition = 0;
         float exact = 0.0f;
         for (int i = 0; i < rmsLength; ++i)
-            exact += rmsRing[(size_t) i];
+            exact += rmsRing[(size_t)i];
         rmsSum = exact;
     }
-    return std::sqrt (std::max (rmsSum, 0.0f) / (float) rmsLength);
+    return std::sqrt (std::max (rmsSum, 0.0f) / (float)rmsLength);
 }
 
 void CompressorDetector::updateConstants (float attackMs, float releaseMs)
@@ -128,7 +131,7 @@ float CompressorDetector::processSample (float x, float thresholdDb, float ratio
     if (s.programRelease)
     {
         const float thresholdGain = decibelsToGain (thresholdDb);
-        const float fs = (float) sampleRate;
+        const float fs = (float)sampleRate;
         releaseWeight = e > thresholdGain ? std::min (1.0f, releaseWeight + 1.0f / fs)
                                           : std::max (0.0f, releaseWeight - 0.5f / fs);
         release = (1.0f - releaseWeight) * s.releaseMs + 5.0f * s.releaseMs * releaseWeight;

@@ -47,7 +47,7 @@ private:
     void updateConstants (float attackMs, float releaseMs);
 
     double sampleRate = 44100.0;
-    std::array<float, maxRmsWindow> rmsRing {};
+    std::array<float, maxRmsWindow> rmsRing{};
     int rmsLength = 64;
     int rmsPosition = 0;
     float rmsSum = 0.0f;

@@ -8,14 +8,14 @@ namespace qs::dsp
 void FilterBandDenoiser::setSampleRate (double newSampleRate)
 {
     sampleRate = newSampleRate > 0.0 ? newSampleRate : 44100.0;
-    learnLength = (int) sampleRate;
+    learnLength = (int)sampleRate;
     recomputeCoefficients();
 }
 
 void FilterBandDenoiser::recomputeCoefficients()
 {
-    attackCoef = std::exp (-1.0f / ((float) sampleRate * attackMs / 1000.0f));
-    releaseCoef = std::exp (-1.0f / ((float) sampleRate * releaseMs / 1000.0f));
+    attackCoef = std::exp (-1.0f / ((float)sampleRate * attackMs / 1000.0f));
+    releaseCoef = std::exp (-1.0f / ((float)sampleRate * releaseMs / 1000.0f));
 }
 
 void FilterBandDenoiser::setParameters (float newThresholdDb, float newRatio, float newAttackMs,
@@ -35,7 +35,7 @@ void FilterBandDenoiser::design()
     const double pi = 3.141592653589793;
     const double fmax = std::min (sampleRate * 0.5 * 0.95, 20000.0);
     const double octaves = std::log2 (fmax / 20.0);
-    const double perOctave = (double) numBands / octaves;
+    const double perOctave = (double)numBands / octaves;
 
     for (auto& c : channels)
     {
@@ -48,29 +48,30 @@ void FilterBandDenoiser::design()
         c.ic2.fill (0.0f);
     }
 
-    const double q = 1.0 / (std::pow (2.0, 1.0 / (2.0 * perOctave)) - std::pow (2.0, -1.0 / (2.0 * perOctave)));
-    bandQ = (float) q;
+    const double q =
+        1.0 / (std::pow (2.0, 1.0 / (2.0 * perOctave)) - std::pow (2.0, -1.0 / (2.0 * perOctave)));
+    bandQ = (float)q;
     for (int j = 0; j < numBands; ++j)
     {
         const double fc = std::clamp (20.0 * std::pow (2.0, j / perOctave), 20.0, fmax);
-        centres[(size_t) j] = (float) fc;
+        centres[(size_t)j] = (float)fc;
         const double t = std::tan (pi * fc / sampleRate);
         const double norm = 1.0 + t / q + t * t;
-        const auto b = (size_t) j;
-        bandPass.b0[b] = (float) ((t / q) / norm);
+        const auto b = (size_t)j;
+        bandPass.b0[b] = (float)((t / q) / norm);
         bandPass.b2[b] = -bandPass.b0[b];
-        bandPass.a1[b] = (float) (2.0 * (t * t - 1.0) / norm);
-        bandPass.a2[b] = (float) ((1.0 - t / q + t * t) / norm);
+        bandPass.a1[b] = (float)(2.0 * (t * t - 1.0) / norm);
+        bandPass.a2[b] = (float)((1.0 - t / q + t * t) / norm);
     }
     for (int j = 0; j < numBands - 1; ++j)
     {
         const double fs = std::clamp (20.0 * std::pow (2.0, (j + 0.5) / perOctave), 1.0, 0.45 * sampleRate);
         const double h = std::tan (pi * fs / sampleRate);
-        const auto b = (size_t) j;
+        const auto b = (size_t)j;
         const double a1 = 1.0 / ((h + std::sqrt (2.0)) * h + 1.0);
-        splits.a1[b] = (float) a1;
-        splits.a2[b] = (float) (a1 * h);
-        splits.a3[b] = (float) (h * h * a1);
+        splits.a1[b] = (float)a1;
+        splits.a2[b] = (float)(a1 * h);
+        splits.a3[b] = (float)(h * h * a1);
     }
     designed = true;
 }
@@ -100,7 +101,7 @@ bool FilterBandDenoiser::isLearning() const
 
 void FilterBandDenoiser::beginLearnIfRequested()
 {
-    if (! learnRequested.exchange (false, std::memory_order_acq_rel))
+    if (!learnRequested.exchange (false, std::memory_order_acq_rel))
         return;
     learnedCount = 0;
     for (auto& c : channels)
@@ -110,7 +111,7 @@ void FilterBandDenoiser::beginLearnIfRequested()
 
 void FilterBandDenoiser::detectAll (Channel& c, float x, BandArray& magnitudes) const noexcept
 {
-    for (size_t j = 0; j < (size_t) numBands; ++j)
+    for (size_t j = 0; j < (size_t)numBands; ++j)
     {
         float y = bandPass.b0[j] * x + c.s1[j];
         y = std::abs (y) <= 1e-8f ? 0.0f : y;
@@ -122,7 +123,7 @@ void FilterBandDenoiser::detectAll (Channel& c, float x, BandArray& magnitudes) 
 
 void FilterBandDenoiser::splitAll (Channel& c, float x, SplitArray& lows) const noexcept
 {
-    for (size_t j = 0; j < (size_t) numSplits; ++j)
+    for (size_t j = 0; j < (size_t)numSplits; ++j)
     {
         const float d = x - c.ic2[j];
         const float bp = splits.a1[j] * c.ic1[j] + splits.a2[j] * d;
@@ -135,7 +136,7 @@ void FilterBandDenoiser::splitAll (Channel& c, float x, SplitArray& lows) const 
 
 void FilterBandDenoiser::process (float* left, float* right, int numSamples)
 {
-    if (! designed)
+    if (!designed)
         design();
     beginLearnIfRequested();
     if (learning.load (std::memory_order_relaxed))
@@ -161,17 +162,17 @@ void FilterBandDenoiser::process (float* left, float* right, int numSamples)
 
 void FilterBandDenoiser::processLearning (float* left, float* right, int numSamples)
 {
-    float* io[numChannels] = { left, right };
+    float* io[numChannels] = {left, right};
     BandArray magnitudes;
     SplitArray lows;
     for (int i = 0; i < numSamples; ++i)
     {
         for (int ch = 0; ch < numChannels; ++ch)
         {
-            auto& c = channels[(size_t) ch];
+            auto& c = channels[(size_t)ch];
             const float x = io[ch][i];
             detectAll (c, x, magnitudes);
-            for (size_t j = 0; j < (size_t) numBands; ++j)
+            for (size_t j = 0; j < (size_t)numBands; ++j)
                 c.maxima[j] = std::max (c.maxima[j], magnitudes[j]);
             splitAll (c, x, lows); // the split states keep running
             io[ch][i] = 0.0f;
@@ -181,7 +182,7 @@ void FilterBandDenoiser::processLearning (float* left, float* right, int numSamp
         if (learnedCount >= learnLength)
         {
             for (auto& c : channels)
-                for (size_t j = 0; j < (size_t) numBands; ++j)
+                for (size_t j = 0; j < (size_t)numBands; ++j)
                 {
                     c.floors[j] = std::max (c.maxima[j], 0.000001f);
                     c.maxima[j] = 0.0f;
@@ -194,21 +195,21 @@ void FilterBandDenoiser::processLearning (float* left, float* right, int numSamp
             return;
         }
     }
-    learnProgress.store ((float) learnedCount / (float) std::max (learnLength, 1), std::memory_order_relaxed);
+    learnProgress.store ((float)learnedCount / (float)std::max (learnLength, 1), std::memory_order_relaxed);
 }
 
 void FilterBandDenoiser::processDenoising (float* left, float* right, int numSamples)
 {
     const float b = thresholdDb > -100.0f ? std::pow (10.0f, thresholdDb / 20.0f) : 0.0f;
     const float p = std::max (ratio, 1.0f);
-    float* io[numChannels] = { left, right };
+    float* io[numChannels] = {left, right};
     BandArray magnitudes, targets, limits;
     SplitArray lows;
 
     for (int ch = 0; ch < numChannels; ++ch)
     {
-        auto& c = channels[(size_t) ch];
-        for (size_t j = 0; j < (size_t) numBands; ++j)
+        auto& c = channels[(size_t)ch];
+        for (size_t j = 0; j < (size_t)numBands; ++j)
             limits[j] = b * c.floors[j];
 
         float* samples = io[ch];
@@ -218,13 +219,13 @@ void FilterBandDenoiser::processDenoising (float* left, float* right, int numSam
             detectAll (c, x, magnitudes);
 
             // Downward expansion below each band's limit, no change above it.
-            for (size_t j = 0; j < (size_t) numBands; ++j)
+            for (size_t j = 0; j < (size_t)numBands; ++j)
             {
                 const float e = magnitudes[j];
                 const float limit = limits[j];
                 targets[j] = (limit > e && limit > 0.000001f) ? std::pow (e / limit, p) : 1.0f;
             }
-            for (size_t j = 0; j < (size_t) numBands; ++j)
+            for (size_t j = 0; j < (size_t)numBands; ++j)
             {
                 const float k = targets[j] > c.gains[j] ? attackCoef : releaseCoef;
                 c.gains[j] = (c.gains[j] - targets[j]) * k + targets[j];
@@ -232,7 +233,7 @@ void FilterBandDenoiser::processDenoising (float* left, float* right, int numSam
 
             splitAll (c, x, lows);
             float y = x * c.gains[numBands - 1];
-            for (size_t j = 0; j < (size_t) numSplits; ++j)
+            for (size_t j = 0; j < (size_t)numSplits; ++j)
                 y += (c.gains[j] - c.gains[j + 1]) * lows[j];
             samples[i] = y;
         }

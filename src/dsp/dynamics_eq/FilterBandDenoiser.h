@@ -29,9 +29,9 @@ public:
     float getLearnProgress() const { return learnProgress.load (std::memory_order_relaxed); }
 
     bool isDesigned() const { return designed; }
-    float getBandCentre (int band) const { return centres[(size_t) band]; }
+    float getBandCentre (int band) const { return centres[(size_t)band]; }
     float getBandQ() const { return bandQ; }
-    float getFloor (int channel, int band) const { return channels[(size_t) channel].floors[(size_t) band]; }
+    float getFloor (int channel, int band) const { return channels[(size_t)channel].floors[(size_t)band]; }
 
 private:
     static constexpr int numSplits = numBands - 1;
@@ -41,17 +41,17 @@ private:
     // Coefficients by band, side by side so that the per-band loops run in vector registers.
     struct BandPassBank
     {
-        BandArray b0 {}, b2 {}, a1 {}, a2 {}; // b1 is 0
+        BandArray b0{}, b2{}, a1{}, a2{}; // b1 is 0
     };
     struct SplitBank
     {
-        SplitArray a1 {}, a2 {}, a3 {};
+        SplitArray a1{}, a2{}, a3{};
     };
     struct Channel
     {
-        std::array<float, numBands> s1 {}, s2 {};
-        std::array<float, numBands> floors {}, gains {}, maxima {};
-        SplitArray ic1 {}, ic2 {};
+        std::array<float, numBands> s1{}, s2{};
+        std::array<float, numBands> floors{}, gains{}, maxima{};
+        SplitArray ic1{}, ic2{};
     };
 
     void recomputeCoefficients();
@@ -67,15 +67,15 @@ private:
 
     BandPassBank bandPass;
     SplitBank splits;
-    std::array<float, numBands> centres {};
+    std::array<float, numBands> centres{};
     float bandQ = 1.0f;
-    std::array<Channel, numChannels> channels {};
+    std::array<Channel, numChannels> channels{};
 
-    std::atomic<bool> learnRequested { false };
-    std::atomic<bool> learning { false };
+    std::atomic<bool> learnRequested{false};
+    std::atomic<bool> learning{false};
     int learnedCount = 0;
     int learnLength = 44100;
-    std::atomic<float> learnProgress { 0.0f };
+    std::atomic<float> learnProgress{0.0f};
     bool designed = false;
 };
 } // namespace qs::dsp

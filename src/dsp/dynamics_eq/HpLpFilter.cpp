@@ -14,7 +14,7 @@ void setRange (qs::core::SmoothedParameterValue& r, float lo, float hi)
 
 bool isMoving (const qs::core::SmoothedParameterValue& r) noexcept
 {
-    return r.baseRemaining > 0 || r.offsetRemaining > 0 || ! (r.offsetTarget == 0.0f);
+    return r.baseRemaining > 0 || r.offsetRemaining > 0 || !(r.offsetTarget == 0.0f);
 }
 } // namespace
 
@@ -48,30 +48,32 @@ void HpLpFilter::prepareEffect (double rate, int maximumBlockSize)
 {
     const float q = filterQ.applyModulation (filterQ.target);
     sections.prepare (rate, maximumBlockSize, channelCount);
-    sections.setHighLow (hpfFreq.applyModulation (hpfFreq.target), lpfFreq.applyModulation (lpfFreq.target), q);
-    sections.setMidPeak (midFreq.applyModulation (midFreq.target), q, midGain.applyModulation (midGain.target));
+    sections.setHighLow (hpfFreq.applyModulation (hpfFreq.target), lpfFreq.applyModulation (lpfFreq.target),
+                         q);
+    sections.setMidPeak (midFreq.applyModulation (midFreq.target), q,
+                         midGain.applyModulation (midGain.target));
 }
 
 void HpLpFilter::resetEffect() noexcept
 {
     sections.reset();
-    for (auto* r : { &hpfFreq, &lpfFreq, &filterQ, &midFreq, &midGain })
+    for (auto* r : {&hpfFreq, &lpfFreq, &filterQ, &midFreq, &midGain})
         r->snapToTarget();
 }
 
 bool HpLpFilter::anyReaderMoving() const noexcept
 {
-    return isMoving (hpfFreq) || isMoving (lpfFreq) || isMoving (filterQ) || isMoving (midFreq)
-           || isMoving (midGain);
+    return isMoving (hpfFreq) || isMoving (lpfFreq) || isMoving (filterQ) || isMoving (midFreq) ||
+           isMoving (midGain);
 }
 
 void HpLpFilter::processEffect (float* left, float* right, int n) noexcept
 {
-    float* channels[] = { left, right };
+    float* channels[] = {left, right};
     const int numChannels = right != nullptr ? 2 : 1;
     for (int ch = 0; ch < numChannels; ++ch)
         for (int i = 0; i < n; ++i)
-            if (! std::isfinite (channels[ch][i]))
+            if (!std::isfinite (channels[ch][i]))
                 channels[ch][i] = 0.0f;
 
     const int chunk = anyReaderMoving() ? chunkWhileMoving : n;
@@ -85,16 +87,16 @@ void HpLpFilter::processEffect (float* left, float* right, int n) noexcept
         const float gain = midGain.skip (m);
         const float frequency = midFreq.skip (m);
         sections.setMidPeak (frequency, q, gain);
-        float* chunkChannels[] = { left + start, right != nullptr ? right + start : nullptr };
+        float* chunkChannels[] = {left + start, right != nullptr ? right + start : nullptr};
         sections.processChunk (chunkChannels, numChannels, m);
     }
 }
 
 float HpLpFilter::processSample (float x) noexcept
 {
-    if (! enableFade.enabled.load (std::memory_order_relaxed))
+    if (!enableFade.enabled.load (std::memory_order_relaxed))
         return x;
-    if (! std::isfinite (x))
+    if (!std::isfinite (x))
         return 0.0f;
     const float fHP = hpfFreq.getNextValue();
     const float fLP = lpfFreq.getNextValue();

@@ -20,8 +20,8 @@ public:
     // One sample of channel 0 without the on/off crossfade, for a feedback path.
     float processSample (float x) noexcept;
 
-    qs::core::SmoothedParameterValue hpfFreq { 20.0f }, lpfFreq { 20000.0f }, filterQ { 0.707f },
-        midFreq { 1000.0f }, midGain { 0.0f };
+    qs::core::SmoothedParameterValue hpfFreq{20.0f}, lpfFreq{20000.0f}, filterQ{0.707f}, midFreq{1000.0f},
+        midGain{0.0f};
 
 private:
     void prepareEffect (double sampleRate, int maximumBlockSize) override;

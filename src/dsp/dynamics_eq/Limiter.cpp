@@ -6,8 +6,14 @@ namespace qs::dsp
 {
 namespace
 {
-float decibelsToGain (float dB) noexcept { return dB > -100.0f ? std::pow (10.0f, dB / 20.0f) : 0.0f; }
-float finiteOrZero (float v) noexcept { return std::isfinite (v) ? v : 0.0f; }
+float decibelsToGain (float dB) noexcept
+{
+    return dB > -100.0f ? std::pow (10.0f, dB / 20.0f) : 0.0f;
+}
+float finiteOrZero (float v) noexcept
+{
+    return std::isfinite (v) ? v : 0.0f;
+}
 } // namespace
 
 Limiter::Limiter()
@@ -32,10 +38,10 @@ Limiter::~Limiter() = default;
 
 void Limiter::prepareEffect (double rate, int maximumBlockSize)
 {
-    lookAheadSamples = std::max ((int) (lookAheadMs * rate / 1000.0), 1);
-    delay.prepare ({ rate, (juce::uint32) maximumBlockSize, 2 });
+    lookAheadSamples = std::max ((int)(lookAheadMs * rate / 1000.0), 1);
+    delay.prepare ({rate, (juce::uint32)maximumBlockSize, 2});
     delay.setMaximumDelayInSamples (lookAheadSamples + 1);
-    delay.setDelay ((float) lookAheadSamples);
+    delay.setDelay ((float)lookAheadSamples);
     gainComputer.prepare (lookAheadSamples + 1);
     rememberedRelease = -1.0f;
     gainComputer.setReleaseCoefficient (

@@ -22,7 +22,7 @@ public:
     int getLookAheadSamples() const noexcept { return lookAheadSamples; }
     int getClipCount() const noexcept { return clipCount.load (std::memory_order_relaxed); }
 
-    qs::core::SmoothedParameterValue inputGain { 0.0f }, threshold { -10.0f }, release { 100.0f };
+    qs::core::SmoothedParameterValue inputGain{0.0f}, threshold{-10.0f}, release{100.0f};
 
 private:
     void prepareEffect (double sampleRate, int maximumBlockSize) override;
@@ -30,10 +30,10 @@ private:
     void processEffect (float* left, float* right, int numSamples) noexcept override;
     float clampToThreshold (float value, float t) noexcept;
 
-    juce::dsp::DelayLine<float, juce::dsp::DelayLineInterpolationTypes::Linear> delay { 512 };
+    juce::dsp::DelayLine<float, juce::dsp::DelayLineInterpolationTypes::Linear> delay{512};
     LookAheadGain gainComputer;
     int lookAheadSamples = 88;
     float rememberedRelease = -1.0f;
-    std::atomic<int> clipCount { 0 };
+    std::atomic<int> clipCount{0};
 };
 } // namespace qs::dsp

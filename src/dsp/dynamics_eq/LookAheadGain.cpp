@@ -8,25 +8,25 @@ namespace qs::dsp
 void LookAheadGain::prepare (int windowLength)
 {
     window = std::max (1, windowLength);
-    queue.assign ((size_t) window + 1, Entry {});
-    averageRing.assign ((size_t) window, 1.0f);
+    queue.assign ((size_t)window + 1, Entry{});
+    averageRing.assign ((size_t)window, 1.0f);
     reset();
 }
 
 void LookAheadGain::reset()
 {
-    std::fill (queue.begin(), queue.end(), Entry {});
+    std::fill (queue.begin(), queue.end(), Entry{});
     std::fill (averageRing.begin(), averageRing.end(), 1.0f);
     front = size = 0;
     counter = 0;
     averagePosition = 0;
-    averageSum = (double) window;
+    averageSum = (double)window;
     previousGain = 1.0f;
 }
 
 float LookAheadGain::releaseCoefficient (float releaseMs, double sampleRate)
 {
-    return (float) std::exp (-1.0 / std::max ((double) releaseMs * sampleRate / 1000.0, 1.0));
+    return (float)std::exp (-1.0 / std::max ((double)releaseMs * sampleRate / 1000.0, 1.0));
 }
 
 float LookAheadGain::process (float level, float threshold)
@@ -39,30 +39,30 @@ float LookAheadGain::process (float level, float threshold)
             required = std::nextafter (required, 0.0f);
     }
 
-    const int capacity = (int) queue.size();
-    while (size > 0 && queue[(size_t) ((front + size - 1) % capacity)].gain >= required)
+    const int capacity = (int)queue.size();
+    while (size > 0 && queue[(size_t)((front + size - 1) % capacity)].gain >= required)
         --size;
-    queue[(size_t) ((front + size) % capacity)] = { required, counter };
+    queue[(size_t)((front + size) % capacity)] = {required, counter};
     ++size;
-    while (size > 0 && queue[(size_t) front].stamp <= counter - window)
+    while (size > 0 && queue[(size_t)front].stamp <= counter - window)
     {
         front = (front + 1) % capacity;
         --size;
     }
-    const float minimum = queue[(size_t) front].gain;
+    const float minimum = queue[(size_t)front].gain;
     ++counter;
 
-    averageSum = averageSum - (double) averageRing[(size_t) averagePosition] + (double) minimum;
-    averageRing[(size_t) averagePosition] = minimum;
+    averageSum = averageSum - (double)averageRing[(size_t)averagePosition] + (double)minimum;
+    averageRing[(size_t)averagePosition] = minimum;
     if (++averagePosition >= window)
     {
         averagePosition = 0;
         double exact = 0.0;
         for (float v : averageRing)
-            exact += (double) v;
+            exact += (double)v;
         averageSum = exact;
     }
-    const float average = (float) (averageSum / (double) window);
+    const float average = (float)(averageSum / (double)window);
 
     float gain = average;
     if (previousGain <= average)

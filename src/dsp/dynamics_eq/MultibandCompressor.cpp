@@ -6,20 +6,23 @@ namespace qs::dsp
 {
 namespace
 {
-const char* const bandNames[] = { "Low", "Mid", "High", "Master" };
+const char* const bandNames[] = {"Low", "Mid", "High", "Master"};
 
 float toDb (float level) noexcept
 {
     return level > 0.0f ? std::max (20.0f * std::log10 (level), -100.0f) : -100.0f;
 }
 
-bool isNonFinite (float v) noexcept { return ! std::isfinite (v); }
+bool isNonFinite (float v) noexcept
+{
+    return !std::isfinite (v);
+}
 } // namespace
 
 MultibandCompressor::MultibandCompressor()
 {
     resetsAfterSkippedBlocks = true; // filters start clean after a full fade-out
-    for (auto* r : { &lowMidSplit, &midHighSplit })
+    for (auto* r : {&lowMidSplit, &midHighSplit})
     {
         r->rangeMin = 20.0f;
         r->rangeMax = 22000.0f;
@@ -36,12 +39,16 @@ MultibandCompressor::MultibandCompressor()
     midHighIndex = addContinuous ("MidHighSplit", midHighSplit);
     for (int b = 0; b < 3; ++b)
     {
-        outputIndex[(size_t) b] = addContinuous (juce::String (bandNames[b]) + "Output", bandOutput[(size_t) b]);
-        addSwitch (juce::String (bandNames[b]) + "Solo", bandSolo[(size_t) b]);
+        outputIndex[(size_t)b] =
+            addContinuous (juce::String (bandNames[b]) + "Output", bandOutput[(size_t)b]);
+        addSwitch (juce::String (bandNames[b]) + "Solo", bandSolo[(size_t)b]);
     }
 }
 
-MultibandCompressor::~MultibandCompressor() { detachFromState(); }
+MultibandCompressor::~MultibandCompressor()
+{
+    detachFromState();
+}
 
 void MultibandCompressor::parameterStored (int index, float value)
 {
@@ -57,14 +64,14 @@ void MultibandCompressor::parameterStored (int index, float value)
         return;
     }
     for (int b = 0; b < 3; ++b)
-        if (index == outputIndex[(size_t) b])
-            bandGain[(size_t) b].exchange (value > -100.0f ? std::pow (10.0f, value / 20.0f) : 0.0f);
+        if (index == outputIndex[(size_t)b])
+            bandGain[(size_t)b].exchange (value > -100.0f ? std::pow (10.0f, value / 20.0f) : 0.0f);
 }
 
 void MultibandCompressor::stateAttached()
 {
     for (int b = 0; b < 4; ++b)
-        compressors[(size_t) b].setState (getTree(), getPrefix() + bandNames[b]);
+        compressors[(size_t)b].setState (getTree(), getPrefix() + bandNames[b]);
     requestCrossoverDesign();
 }
 
@@ -90,13 +97,13 @@ void MultibandCompressor::prepareEffect (double rate, int maximumBlockSize)
     designCrossoverIfRequested();
 
     auto coefficients = juce::dsp::IIR::Coefficients<float>::makeHighPass (rate, 20.0f);
-    const juce::dsp::ProcessSpec spec { rate, (juce::uint32) maximumBlockSize, 1 };
+    const juce::dsp::ProcessSpec spec{rate, (juce::uint32)maximumBlockSize, 1};
     for (auto& f : highPass20)
     {
         f.coefficients = coefficients;
         f.prepare (spec);
     }
-    for (auto* b : { &lowBand, &midBand, &highBand })
+    for (auto* b : {&lowBand, &midBand, &highBand})
         b->setSize (2, maximumBlockSize, false, true, false);
     resetAll();
 }
@@ -168,8 +175,8 @@ void MultibandCompressor::processEffect (float* left, float* right, int n) noexc
 
     designCrossoverIfRequested();
     const int numChannels = right != nullptr ? 2 : 1;
-    float* io[] = { left, right };
-    juce::AudioBuffer<float>* bands[] = { &lowBand, &midBand, &highBand };
+    float* io[] = {left, right};
+    juce::AudioBuffer<float>* bands[] = {&lowBand, &midBand, &highBand};
 
     for (int ch = 0; ch < numChannels; ++ch)
         crossover.split (ch, io[ch], lowBand.getWritePointer (ch), midBand.getWritePointer (ch),
@@ -184,7 +191,7 @@ void MultibandCompressor::processEffect (float* left, float* right, int n) noexc
 
     for (int b = 0; b < 3; ++b)
     {
-        auto& c = compressors[(size_t) b];
+        auto& c = compressors[(size_t)b];
         if (numChannels == 2)
             c.processStereo (bands[b]->getWritePointer (0), bands[b]->getWritePointer (1), n);
         else
@@ -194,7 +201,7 @@ void MultibandCompressor::processEffect (float* left, float* right, int n) noexc
     const bool anySolo = bandSolo[0].load() || bandSolo[1].load() || bandSolo[2].load();
     for (int b = 0; b < 3; ++b)
     {
-        const float gain = anySolo && ! bandSolo[(size_t) b].load() ? 0.0f : bandGain[(size_t) b].load();
+        const float gain = anySolo && !bandSolo[(size_t)b].load() ? 0.0f : bandGain[(size_t)b].load();
         if (gain != 1.0f)
             for (int ch = 0; ch < numChannels; ++ch)
                 juce::FloatVectorOperations::multiply (bands[b]->getWritePointer (ch), gain, n);
@@ -205,7 +212,7 @@ void MultibandCompressor::processEffect (float* left, float* right, int n) noexc
         const float* lo = lowBand.getReadPointer (ch);
         const float* mi = midBand.getReadPointer (ch);
         const float* hi = highBand.getReadPointer (ch);
-        auto& hp = highPass20[(size_t) ch];
+        auto& hp = highPass20[(size_t)ch];
         float* out = io[ch];
         for (int i = 0; i < n; ++i)
             out[i] = hp.processSample (lo[i] + mi[i] + hi[i]);
@@ -226,15 +233,18 @@ void MultibandCompressor::processEffect (float* left, float* right, int n) noexc
 
 float MultibandCompressor::getBandInputLevelDb (int band) const noexcept
 {
-    return toDb (compressors[(size_t) std::clamp (band, 0, 3)].inputLevel);
+    return toDb (compressors[(size_t)std::clamp (band, 0, 3)].inputLevel);
 }
 
 float MultibandCompressor::getBandOutputLevelDb (int band) const noexcept
 {
-    return toDb (compressors[(size_t) std::clamp (band, 0, 3)].outputLevel);
+    return toDb (compressors[(size_t)std::clamp (band, 0, 3)].outputLevel);
 }
 
-float MultibandCompressor::getLevelDb() const noexcept { return toDb (compressors[master].outputLevel); }
+float MultibandCompressor::getLevelDb() const noexcept
+{
+    return toDb (compressors[master].outputLevel);
+}
 
 float MultibandCompressor::getInputLevelDb() const noexcept
 {

@@ -3,6 +3,7 @@
 #include "dsp/dynamics_eq/Compressor.h"
 #include "dsp/dynamics_eq/ThreeBandCrossover.h"
 
+#include <algorithm>
 #include <array>
 
 namespace qs::dsp
@@ -28,7 +29,7 @@ public:
     void processStereo (float* left, float* right, int numSamples) noexcept;
     void reset() noexcept;
 
-    Compressor& getCompressor (int band) noexcept { return compressors[(size_t) std::clamp (band, 0, 3)]; }
+    Compressor& getCompressor (int band) noexcept { return compressors[(size_t)std::clamp (band, 0, 3)]; }
 
     // Meters and state for the panel and the processor's level readings.
     float getBandInputLevelDb (int band) const noexcept;
@@ -38,13 +39,13 @@ public:
     void setMeteringActive (bool on) noexcept;
     void requestFadeRestart() noexcept;
 
-    std::atomic<int> mode { 0 };
-    qs::core::SmoothedParameterValue lowMidSplit { 200.0f }, midHighSplit { 3000.0f };
-    std::array<qs::core::SmoothedParameterValue, 3> bandOutput { qs::core::SmoothedParameterValue { 0.0f },
-                                                                 qs::core::SmoothedParameterValue { 0.0f },
-                                                                 qs::core::SmoothedParameterValue { 0.0f } };
-    std::array<std::atomic<float>, 3> bandGain { 1.0f, 1.0f, 1.0f };
-    std::array<std::atomic<bool>, 3> bandSolo { false, false, false };
+    std::atomic<int> mode{0};
+    qs::core::SmoothedParameterValue lowMidSplit{200.0f}, midHighSplit{3000.0f};
+    std::array<qs::core::SmoothedParameterValue, 3> bandOutput{qs::core::SmoothedParameterValue{0.0f},
+                                                               qs::core::SmoothedParameterValue{0.0f},
+                                                               qs::core::SmoothedParameterValue{0.0f}};
+    std::array<std::atomic<float>, 3> bandGain{1.0f, 1.0f, 1.0f};
+    std::array<std::atomic<bool>, 3> bandSolo{false, false, false};
 
 private:
     void parameterStored (int index, float value) override;
@@ -62,8 +63,8 @@ private:
     ThreeBandCrossover crossover;
     std::array<juce::dsp::IIR::Filter<float>, 2> highPass20;
     juce::AudioBuffer<float> lowBand, midBand, highBand;
-    std::atomic<bool> crossoverDirty { true };
+    std::atomic<bool> crossoverDirty{true};
     int enabledIndex = -1, lowMidIndex = -1, midHighIndex = -1;
-    std::array<int, 3> outputIndex {};
+    std::array<int, 3> outputIndex{};
 };
 } // namespace qs::dsp

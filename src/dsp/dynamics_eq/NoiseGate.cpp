@@ -14,7 +14,10 @@ NoiseGate::NoiseGate() : denoiser (std::make_unique<FilterBandDenoiser>())
     addContinuous ("denoiseFilterBandThreshold", threshold);
 }
 
-NoiseGate::~NoiseGate() { detachFromState(); }
+NoiseGate::~NoiseGate()
+{
+    detachFromState();
+}
 
 void NoiseGate::parameterStored (int, float)
 {
@@ -25,20 +28,23 @@ void NoiseGate::prepareEffect (double rate, int maximumBlockSize)
 {
     denoiser->setSampleRate (rate);
     denoiser->design();
-    scratch.assign ((size_t) maximumBlockSize, 0.0f);
+    scratch.assign ((size_t)maximumBlockSize, 0.0f);
 }
 
-void NoiseGate::resetEffect() noexcept { denoiser->reset(); }
+void NoiseGate::resetEffect() noexcept
+{
+    denoiser->reset();
+}
 
 bool NoiseGate::learningWhileOff() const noexcept
 {
-    return ! enableFade.enabled.load (std::memory_order_relaxed) && ! enableFade.active
-           && denoiser->isLearning();
+    return !enableFade.enabled.load (std::memory_order_relaxed) && !enableFade.active &&
+           denoiser->isLearning();
 }
 
 void NoiseGate::processStereo (float* left, float* right, int numSamples) noexcept
 {
-    if (! learningWhileOff())
+    if (!learningWhileOff())
     {
         EffectBase::processStereo (left, right, numSamples);
         return;
@@ -51,13 +57,16 @@ void NoiseGate::processStereo (float* left, float* right, int numSamples) noexce
     }
 }
 
-void NoiseGate::processMono (float* samples, int numSamples) noexcept { processStereo (samples, nullptr, numSamples); }
+void NoiseGate::processMono (float* samples, int numSamples) noexcept
+{
+    processStereo (samples, nullptr, numSamples);
+}
 
 void NoiseGate::processEffect (float* left, float* right, int n) noexcept
 {
     if (right == nullptr)
     {
-        n = std::min (n, (int) scratch.size());
+        n = std::min (n, (int)scratch.size());
         std::fill (scratch.begin(), scratch.begin() + n, 0.0f);
         denoiser->process (left, scratch.data(), n);
     }

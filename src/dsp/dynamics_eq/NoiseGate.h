@@ -31,6 +31,6 @@ private:
     std::unique_ptr<FilterBandDenoiser> denoiser;
     std::vector<float> scratch;
     // Hold the parameter values for the denoiser, which takes them without modulation.
-    qs::core::SmoothedParameterValue ratio { 10.0f }, attack { 1.0f }, release { 100.0f }, threshold { 6.0f };
+    qs::core::SmoothedParameterValue ratio{10.0f}, attack{1.0f}, release{100.0f}, threshold{6.0f};
 };
 } // namespace qs::dsp

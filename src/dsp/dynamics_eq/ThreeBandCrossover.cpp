@@ -20,9 +20,9 @@ ThreeBandCrossover::ThreeBandCrossover()
 void ThreeBandCrossover::prepare (double newSampleRate, int maximumBlockSize)
 {
     sampleRate = newSampleRate > 0.0 ? newSampleRate : 44100.0;
-    const juce::dsp::ProcessSpec spec { sampleRate, (juce::uint32) std::max (1, maximumBlockSize), 1 };
+    const juce::dsp::ProcessSpec spec{sampleRate, (juce::uint32)std::max (1, maximumBlockSize), 1};
     for (auto& c : channels)
-        for (auto* f : { &c.lp1, &c.hp1, &c.lp2, &c.hp2, &c.ap2 })
+        for (auto* f : {&c.lp1, &c.hp1, &c.lp2, &c.hp2, &c.ap2})
             f->prepare (spec);
     setSplits (lowMid, midHigh);
 }
@@ -30,13 +30,13 @@ void ThreeBandCrossover::prepare (double newSampleRate, int maximumBlockSize)
 void ThreeBandCrossover::reset()
 {
     for (auto& c : channels)
-        for (auto* f : { &c.lp1, &c.hp1, &c.lp2, &c.hp2, &c.ap2 })
+        for (auto* f : {&c.lp1, &c.hp1, &c.lp2, &c.hp2, &c.ap2})
             f->reset();
 }
 
 void ThreeBandCrossover::setSplits (float lowMidHz, float midHighHz)
 {
-    const float top = (float) (0.49 * sampleRate);
+    const float top = (float)(0.49 * sampleRate);
     lowMid = std::clamp (lowMidHz, 1.0f, top);
     midHigh = std::clamp (midHighHz, 1.0f, top);
     for (auto& c : channels)
@@ -52,7 +52,7 @@ void ThreeBandCrossover::setSplits (float lowMidHz, float midHighHz)
 void ThreeBandCrossover::split (int channel, const float* input, float* low, float* mid, float* high,
                                 int numSamples)
 {
-    auto& c = channels[(size_t) std::clamp (channel, 0, maxChannels - 1)];
+    auto& c = channels[(size_t)std::clamp (channel, 0, maxChannels - 1)];
     for (int i = 0; i < numSamples; ++i)
     {
         const float x = input[i];
@@ -61,7 +61,7 @@ void ThreeBandCrossover::split (int channel, const float* input, float* low, flo
         mid[i] = c.lp2.processSample (0, upper);
         high[i] = c.hp2.processSample (0, upper);
     }
-    for (auto* f : { &c.lp1, &c.hp1, &c.lp2, &c.hp2, &c.ap2 })
+    for (auto* f : {&c.lp1, &c.hp1, &c.lp2, &c.hp2, &c.ap2})
         f->snapToZero();
 }
 } // namespace qs::dsp

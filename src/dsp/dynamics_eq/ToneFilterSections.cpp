@@ -8,9 +8,9 @@ namespace qs::dsp
 void ToneFilterSections::Section::set (float cutoffHz, float resonance, double rate) noexcept
 {
     cutoff = cutoffHz;
-    g = (float) std::tan (3.141592653589793 * (double) cutoffHz / rate);
-    r2 = (float) (1.0 / (double) resonance);
-    h = (float) (1.0 / (1.0 + (double) (r2 * g) + (double) (g * g)));
+    g = (float)std::tan (3.141592653589793 * (double)cutoffHz / rate);
+    r2 = (float)(1.0 / (double)resonance);
+    h = (float)(1.0 / (1.0 + (double)(r2 * g) + (double)(g * g)));
 }
 
 void ToneFilterSections::Section::reset() noexcept
@@ -21,9 +21,9 @@ void ToneFilterSections::Section::reset() noexcept
 
 void ToneFilterSections::Section::flushTinyStates() noexcept
 {
-    for (auto* states : { &s1, &s2 })
+    for (auto* states : {&s1, &s2})
         for (auto& v : *states)
-            if (! (v < -1.0e-8f || v > 1.0e-8f))
+            if (!(v < -1.0e-8f || v > 1.0e-8f))
                 v = 0.0f;
 }
 
@@ -35,7 +35,7 @@ void ToneFilterSections::prepare (double newSampleRate, int, int)
 
 void ToneFilterSections::reset()
 {
-    for (auto* s : { &hp1, &hp2, &lp1, &lp2 })
+    for (auto* s : {&hp1, &hp2, &lp1, &lp2})
         s->reset();
     z1.fill (0.0f);
     z2.fill (0.0f);
@@ -43,7 +43,7 @@ void ToneFilterSections::reset()
 
 float ToneFilterSections::limitCutoff (float hz) const
 {
-    return std::clamp (hz, 1.0f, (float) (0.49 * sampleRate));
+    return std::clamp (hz, 1.0f, (float)(0.49 * sampleRate));
 }
 
 void ToneFilterSections::setHighLow (float highPassHz, float lowPassHz, float q)
@@ -65,8 +65,8 @@ void ToneFilterSections::setHighLow (float highPassHz, float lowPassHz, float q)
 
 void ToneFilterSections::setMidPeak (float f, float q, float gainDb)
 {
-    const float fs = (float) sampleRate;
-    const float limited = f < 20.0f ? 20.0f : std::min (f, 0.98f * (float) (sampleRate * 0.5));
+    const float fs = (float)sampleRate;
+    const float limited = f < 20.0f ? 20.0f : std::min (f, 0.98f * (float)(sampleRate * 0.5));
     const float a = std::pow (10.0f, gainDb / 40.0f);
     const float w = limited * 6.2831855f / fs;
     const float alpha = std::sin (w) / (2.0f * std::max (q, 0.05f));
@@ -79,9 +79,9 @@ void ToneFilterSections::setMidPeak (float f, float q, float gainDb)
 
 inline float ToneFilterSections::peakSample (int ch, float x)
 {
-    const float y = peak.b0 * x + z1[(size_t) ch];
-    z1[(size_t) ch] = peak.b1 * x - peak.a1 * y + z2[(size_t) ch];
-    z2[(size_t) ch] = peak.b2 * x - peak.a2 * y;
+    const float y = peak.b0 * x + z1[(size_t)ch];
+    z1[(size_t)ch] = peak.b1 * x - peak.a1 * y + z2[(size_t)ch];
+    z2[(size_t)ch] = peak.b2 * x - peak.a2 * y;
     return y;
 }
 
@@ -115,10 +115,10 @@ void ToneFilterSections::processChunk (float* const* channels, int numChannels, 
             x[i] = stages (0, x[i]);
     }
 
-    for (auto* s : { &hp1, &hp2, &lp1, &lp2 })
+    for (auto* s : {&hp1, &hp2, &lp1, &lp2})
         s->flushTinyStates();
     for (int ch = 0; ch < numChannels; ++ch)
-        for (auto* z : { &z1[(size_t) ch], &z2[(size_t) ch] })
+        for (auto* z : {&z1[(size_t)ch], &z2[(size_t)ch]})
             if (std::abs (*z) <= 1.0e-8f)
                 *z = 0.0f;
 }

@@ -43,8 +43,8 @@ private:
         void flushTinyStates() noexcept;
         inline float process (int channel, float x, bool highPass) noexcept
         {
-            auto& a = s1[(std::size_t) channel];
-            auto& b = s2[(std::size_t) channel];
+            auto& a = s1[(std::size_t)channel];
+            auto& b = s2[(std::size_t)channel];
             const float yHP = h * (x - a * (g + r2) - b);
             const float yBP = yHP * g + a;
             a = yHP * g + yBP;
@@ -54,7 +54,7 @@ private:
         }
 
         float g = 0.0f, r2 = 1.0f, h = 1.0f, cutoff = 1000.0f;
-        std::array<float, maxChannels> s1 {}, s2 {};
+        std::array<float, maxChannels> s1{}, s2{};
     };
 
     float limitCutoff (float hz) const;
@@ -62,7 +62,7 @@ private:
 
     Section hp1, hp2, lp1, lp2;
     PeakCoefficients peak;
-    std::array<float, maxChannels> z1 {}, z2 {};
+    std::array<float, maxChannels> z1{}, z2{};
     double sampleRate = 44100.0;
 };
 } // namespace qs::dsp

@@ -19,18 +19,19 @@ struct GainCase
 TEST (CompressorGainComputer, FollowsTheKneeCurve)
 {
     const GainCase cases[] = {
-        { -20.0f, -20.0f, 4.0f, 0.0f, 0.0f },   // hard knee: exactly at threshold no reduction
-        { -19.0f, -20.0f, 4.0f, 0.0f, 0.75f },  // above: (1 - 1/R)(x - T)
-        { -30.0f, -20.0f, 4.0f, 0.0f, 0.0f },   // below
-        { -23.0f, -20.0f, 4.0f, 6.0f, 0.0f },   // soft knee lower edge
-        { -20.0f, -20.0f, 4.0f, 6.0f, 0.5625f }, // knee middle: (3)^2 / 12 * 0.75
-        { -17.0f, -20.0f, 4.0f, 6.0f, 2.25f },  // knee upper edge meets the straight line
-        { -10.0f, -20.0f, 4.0f, 6.0f, 7.5f },   // above the knee
-        { 0.0f, -40.0f, 1.0f, 0.0f, 0.0f },     // ratio 1 never reduces
-        { 0.0f, -40.0f, 1.0f, 12.0f, 0.0f },
+        {-20.0f, -20.0f, 4.0f, 0.0f, 0.0f},    // hard knee: exactly at threshold no reduction
+        {-19.0f, -20.0f, 4.0f, 0.0f, 0.75f},   // above: (1 - 1/R)(x - T)
+        {-30.0f, -20.0f, 4.0f, 0.0f, 0.0f},    // below
+        {-23.0f, -20.0f, 4.0f, 6.0f, 0.0f},    // soft knee lower edge
+        {-20.0f, -20.0f, 4.0f, 6.0f, 0.5625f}, // knee middle: (3)^2 / 12 * 0.75
+        {-17.0f, -20.0f, 4.0f, 6.0f, 2.25f},   // knee upper edge meets the straight line
+        {-10.0f, -20.0f, 4.0f, 6.0f, 7.5f},    // above the knee
+        {0.0f, -40.0f, 1.0f, 0.0f, 0.0f},      // ratio 1 never reduces
+        {0.0f, -40.0f, 1.0f, 12.0f, 0.0f},
     };
     for (const auto& c : cases)
-        EXPECT_NEAR (CompressorDetector::gainReductionDb (c.level, c.threshold, c.ratio, c.knee), c.expected, 1e-5f)
+        EXPECT_NEAR (CompressorDetector::gainReductionDb (c.level, c.threshold, c.ratio, c.knee), c.expected,
+                     1e-5f)
             << "level " << c.level << " knee " << c.knee;
 }
 
@@ -60,7 +61,7 @@ TEST (CompressorDetector, HoldKeepsTheGainDownForTheHoldLength)
     CompressorDetectorSettings settings;
     settings.attackMs = 0.1f;
     settings.releaseMs = 10.0f;
-    settings.holdSamples = (int) (48000.0f * 600.0f * 0.001f);
+    settings.holdSamples = (int)(48000.0f * 600.0f * 0.001f);
     ASSERT_EQ (settings.holdSamples, 28800);
 
     float lastBurstGain = 1.0f;

@@ -9,9 +9,9 @@ namespace
 {
 void runBlocks (FilterBandDenoiser& d, std::vector<float>& l, std::vector<float>& r, int block = 512)
 {
-    for (size_t start = 0; start < l.size(); start += (size_t) block)
+    for (size_t start = 0; start < l.size(); start += (size_t)block)
     {
-        const int n = (int) std::min ((size_t) block, l.size() - start);
+        const int n = (int)std::min ((size_t)block, l.size() - start);
         d.process (l.data() + start, r.data() + start, n);
     }
 }
@@ -40,7 +40,7 @@ TEST (FilterBandDenoiser, LearnsForOneSecondWithSilentOutput)
     auto r = l;
     runBlocks (d, l, r);
     for (int i = 0; i < 48000; ++i)
-        ASSERT_EQ (l[(size_t) i], 0.0f) << i;
+        ASSERT_EQ (l[(size_t)i], 0.0f) << i;
     EXPECT_FALSE (d.isLearning());
     EXPECT_FLOAT_EQ (d.getLearnProgress(), 1.0f);
     // The band around 440 Hz learned a floor near the sine's level.
@@ -68,8 +68,8 @@ TEST (FilterBandDenoiser, EqualBandGainsPassTheInputUnchanged)
     // The gains settle within one float step of unity.
     for (int i = 12000; i < 24000; ++i)
     {
-        ASSERT_NEAR (l[(size_t) i], inL[(size_t) i], 1e-6f) << i;
-        ASSERT_NEAR (r[(size_t) i], inR[(size_t) i], 1e-6f) << i;
+        ASSERT_NEAR (l[(size_t)i], inL[(size_t)i], 1e-6f) << i;
+        ASSERT_NEAR (r[(size_t)i], inR[(size_t)i], 1e-6f) << i;
     }
 }
 

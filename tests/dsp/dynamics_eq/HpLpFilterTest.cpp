@@ -11,7 +11,7 @@ namespace
 {
 double gainDb (HpLpFilter& f, double frequency, double rate)
 {
-    const int n = (int) rate;
+    const int n = (int)rate;
     auto l = qs::test::makeSine (frequency, rate, n);
     auto r = l;
     for (int start = 0; start < n; start += 512)
@@ -35,7 +35,7 @@ TEST (HpLpFilter, ProcessSampleOfAnOffFilterReturnsItsInputExactly)
 {
     HpLpFilter f;
     f.prepare (48000.0, 1024, 1);
-    for (float x : { 0.3f, -1.5f, 1e-20f })
+    for (float x : {0.3f, -1.5f, 1e-20f})
         EXPECT_EQ (f.processSample (x), x);
     f.enableFade.enabled = true;
     EXPECT_EQ (f.processSample (std::nanf ("")), 0.0f);
@@ -44,7 +44,7 @@ TEST (HpLpFilter, ProcessSampleOfAnOffFilterReturnsItsInputExactly)
 TEST (HpLpFilter, ProcessSampleMatchesTheBlockPathForSteadySettings)
 {
     HpLpFilter a, b;
-    for (auto* f : { &a, &b })
+    for (auto* f : {&a, &b})
     {
         f->hpfFreq.target = 200.0f;
         f->lpfFreq.target = 5000.0f;
@@ -58,7 +58,7 @@ TEST (HpLpFilter, ProcessSampleMatchesTheBlockPathForSteadySettings)
         single.push_back (b.processSample (x));
     a.processMono (block.data(), 1024);
     for (int i = 0; i < 1024; ++i)
-        ASSERT_NEAR (block[(size_t) i], single[(size_t) i], 1e-6f);
+        ASSERT_NEAR (block[(size_t)i], single[(size_t)i], 1e-6f);
 }
 
 TEST (HpLpFilter, NanInputSampleBecomesSilenceWithoutReset)

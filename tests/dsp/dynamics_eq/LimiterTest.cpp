@@ -19,9 +19,9 @@ struct Fixture
     }
     void run (std::vector<float>& l, std::vector<float>& r, int block = 256)
     {
-        for (size_t start = 0; start < l.size(); start += (size_t) block)
+        for (size_t start = 0; start < l.size(); start += (size_t)block)
             limiter.processStereo (l.data() + start, r.data() + start,
-                                   (int) std::min ((size_t) block, l.size() - start));
+                                   (int)std::min ((size_t)block, l.size() - start));
     }
     Limiter limiter;
 };
@@ -39,11 +39,11 @@ TEST (Limiter, NeverExceedsThresholdOnFullScaleSpike)
     int peakAt = -1;
     for (int i = 0; i < 4096; ++i)
     {
-        ASSERT_LE (std::abs (l[(size_t) i]), threshold);
-        ASSERT_LE (std::abs (r[(size_t) i]), threshold);
-        if (std::abs (l[(size_t) i]) > peak)
+        ASSERT_LE (std::abs (l[(size_t)i]), threshold);
+        ASSERT_LE (std::abs (r[(size_t)i]), threshold);
+        if (std::abs (l[(size_t)i]) > peak)
         {
-            peak = std::abs (l[(size_t) i]);
+            peak = std::abs (l[(size_t)i]);
             peakAt = i;
         }
     }
@@ -54,7 +54,7 @@ TEST (Limiter, NeverExceedsThresholdOnFullScaleSpike)
 
 TEST (Limiter, ReportsItsLookAheadAsLatencyOnlyWhileOn)
 {
-    for (auto [rate, expected] : { std::pair { 44100.0, 88 }, { 48000.0, 96 }, { 96000.0, 192 }, { 192000.0, 384 } })
+    for (auto [rate, expected] : {std::pair{44100.0, 88}, {48000.0, 96}, {96000.0, 192}, {192000.0, 384}})
     {
         Fixture f (rate);
         EXPECT_EQ (f.limiter.getLatencySamples(), expected) << rate;
@@ -72,8 +72,8 @@ TEST (Limiter, ZeroThresholdPassesQuietSignalDelayedByTheLookAhead)
     f.run (l, r);
     for (int i = 96; i < 4800; ++i)
     {
-        ASSERT_EQ (l[(size_t) i], inL[(size_t) i - 96]);
-        ASSERT_EQ (r[(size_t) i], inR[(size_t) i - 96]);
+        ASSERT_EQ (l[(size_t)i], inL[(size_t)i - 96]);
+        ASSERT_EQ (r[(size_t)i], inR[(size_t)i - 96]);
     }
 }
 
@@ -105,7 +105,7 @@ TEST (Limiter, MonoLimitsOnItsOwnLevel)
     Fixture f (48000.0, -6.0f);
     auto x = qs::test::makeSine (100.0, 48000.0, 9600, 2.0f);
     for (size_t start = 0; start < x.size(); start += 512)
-        f.limiter.processMono (x.data() + start, (int) std::min ((size_t) 512, x.size() - start));
+        f.limiter.processMono (x.data() + start, (int)std::min ((size_t)512, x.size() - start));
     EXPECT_LE (qs::test::peakOf (x.data(), 9600), std::pow (10.0f, -6.0f / 20.0f));
     EXPECT_GT (qs::test::peakOf (x.data() + 4800, 4800), 0.45f);
 }

@@ -16,7 +16,7 @@ std::vector<float> limit (const std::vector<float>& in, int lookAhead, float thr
     LookAheadGain gain;
     gain.prepare (lookAhead + 1);
     gain.setReleaseCoefficient (releaseCoef);
-    std::deque<float> delay ((size_t) lookAhead, 0.0f);
+    std::deque<float> delay ((size_t)lookAhead, 0.0f);
     std::vector<float> out;
     for (float x : in)
     {
@@ -42,7 +42,7 @@ TEST (LookAheadGain, SpikeInSilenceLeavesAtExactlyTheThreshold)
         if (std::abs (out[i]) > peak)
         {
             peak = std::abs (out[i]);
-            peakIndex = (int) i;
+            peakIndex = (int)i;
         }
     EXPECT_EQ (peakIndex, 500 + lookAhead);
     EXPECT_LE (peak, threshold);
@@ -57,7 +57,7 @@ TEST (LookAheadGain, NoisyLoudSignalNeverExceedsTheThreshold)
     for (auto& x : in)
         x = dist (rng);
     const float threshold = 0.5f;
-    for (float coef : { 0.0f, std::exp (-1.0f / 480.0f), std::exp (-1.0f / 48000.0f) })
+    for (float coef : {0.0f, std::exp (-1.0f / 480.0f), std::exp (-1.0f / 48000.0f)})
     {
         const auto out = limit (in, 96, threshold, coef);
         for (float y : out)

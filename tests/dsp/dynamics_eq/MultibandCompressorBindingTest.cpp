@@ -10,7 +10,7 @@ namespace
 {
 struct Bound
 {
-    qs::test::ParameterTreeHolder holder { QsEffectAudioProcessor::createParameterLayout() };
+    qs::test::ParameterTreeHolder holder{QsEffectAudioProcessor::createParameterLayout()};
     MultibandCompressor compressor;
 };
 } // namespace

@@ -68,14 +68,14 @@ TEST (MultibandCompressor, RatioOneInSingleBandModeLeavesTheSignalAlone)
     f.compressor.processStereo (l.data(), r.data(), 4096);
     for (int i = 0; i < 4096; ++i)
     {
-        ASSERT_NEAR (l[(size_t) i], inL[(size_t) i], 1e-6f);
-        ASSERT_NEAR (r[(size_t) i], inR[(size_t) i], 1e-6f);
+        ASSERT_NEAR (l[(size_t)i], inL[(size_t)i], 1e-6f);
+        ASSERT_NEAR (r[(size_t)i], inR[(size_t)i], 1e-6f);
     }
 }
 
 TEST (MultibandCompressor, ThreeBandsAtRatioOneAreFlatApartFromTheTwentyHertzHighPass)
 {
-    for (double frequency : { 30.0, 60.0, 200.0, 1000.0, 3000.0, 8000.0, 15000.0 })
+    for (double frequency : {30.0, 60.0, 200.0, 1000.0, 3000.0, 8000.0, 15000.0})
     {
         Fixture f (true);
         EXPECT_NEAR (f.gainAt (frequency), highPass20Db (frequency), 0.05) << frequency << " Hz";
@@ -169,7 +169,7 @@ TEST (MultibandCompressor, LevelAccessorsReportInDecibels)
 
 TEST (MultibandCompressor, BlockPeaksAreMeasuredInBothModesWhenWanted)
 {
-    for (bool threeBand : { false, true })
+    for (bool threeBand : {false, true})
     {
         Fixture f (threeBand);
         f.compressor.meteringWanted = true;
@@ -177,8 +177,8 @@ TEST (MultibandCompressor, BlockPeaksAreMeasuredInBothModesWhenWanted)
         auto r = l;
         f.compressor.processStereo (l.data(), r.data(), 1024);
         EXPECT_NEAR (f.compressor.inputPeak, 0.5f, 1e-3f) << threeBand;
-        EXPECT_FLOAT_EQ (f.compressor.outputPeak, std::max (qs::test::peakOf (l.data(), 1024),
-                                                            qs::test::peakOf (r.data(), 1024)))
+        EXPECT_FLOAT_EQ (f.compressor.outputPeak,
+                         std::max (qs::test::peakOf (l.data(), 1024), qs::test::peakOf (r.data(), 1024)))
             << threeBand;
     }
 }
@@ -197,6 +197,6 @@ TEST (MultibandCompressor, FadeRestartDipsToTheDrySignalAndBack)
     std::fill (l.begin(), l.end(), 0.1f);
     std::fill (r.begin(), r.end(), 0.1f);
     f.compressor.processStereo (l.data(), r.data(), 1024);
-    EXPECT_NEAR (l[255], 0.1f, 0.01f);   // faded out to the dry input
-    EXPECT_NEAR (l[1000], wet, 1e-4f);  // and back in
+    EXPECT_NEAR (l[255], 0.1f, 0.01f); // faded out to the dry input
+    EXPECT_NEAR (l[1000], wet, 1e-4f); // and back in
 }

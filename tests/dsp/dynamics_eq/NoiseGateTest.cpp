@@ -9,14 +9,15 @@ namespace
 {
 void run (NoiseGate& gate, std::vector<float>& l, std::vector<float>& r, int block = 512)
 {
-    for (size_t start = 0; start < l.size(); start += (size_t) block)
-        gate.processStereo (l.data() + start, r.data() + start, (int) std::min ((size_t) block, l.size() - start));
+    for (size_t start = 0; start < l.size(); start += (size_t)block)
+        gate.processStereo (l.data() + start, r.data() + start,
+                            (int)std::min ((size_t)block, l.size() - start));
 }
 } // namespace
 
 TEST (NoiseGate, LearnsForOneSecondWithSilentOutputEvenWhenOff)
 {
-    for (bool on : { true, false })
+    for (bool on : {true, false})
     {
         NoiseGate gate;
         gate.parameterChanged ("denoiseEnabled", on ? 1.0f : 0.0f);
@@ -48,8 +49,8 @@ TEST (NoiseGate, EqualBandGainsPassTheInput)
     run (gate, l, r);
     for (int i = 12000; i < 24000; ++i)
     {
-        ASSERT_NEAR (l[(size_t) i], inL[(size_t) i], 1e-6f);
-        ASSERT_NEAR (r[(size_t) i], inR[(size_t) i], 1e-6f);
+        ASSERT_NEAR (l[(size_t)i], inL[(size_t)i], 1e-6f);
+        ASSERT_NEAR (r[(size_t)i], inR[(size_t)i], 1e-6f);
     }
 }
 

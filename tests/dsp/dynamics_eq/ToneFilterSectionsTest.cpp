@@ -11,11 +11,13 @@ namespace
 {
 double measureGainDb (ToneFilterSections& f, double frequency, double rate)
 {
-    const int n = (int) rate;
+    const int n = (int)rate;
     auto x = qs::test::makeSine (frequency, rate, n);
-    float* channels[] = { x.data() };
     for (int start = 0; start < n; start += 512)
-        f.processChunk (channels, 1, std::min (512, n - start)), channels[0] += 512;
+    {
+        float* channels[] = {x.data() + start};
+        f.processChunk (channels, 1, std::min (512, n - start));
+    }
     const int skip = n / 2;
     return qs::test::toDb (qs::test::amplitudeAt (x.data() + skip, n - skip, frequency, rate));
 }
@@ -39,20 +41,20 @@ struct FilterCase
 TEST (ToneFilterSections, MagnitudesMatchTheDesignAtCutoffAndInTheStopBand)
 {
     const FilterCase cases[] = {
-        { 48000.0, 500.0, 20000.0, 0.707, 500.0, true },  // -6 dB at the high-pass cutoff
-        { 48000.0, 500.0, 20000.0, 0.707, 250.0, true },  // one octave below: about -24 dB
-        { 48000.0, 500.0, 20000.0, 0.707, 125.0, true },
-        { 48000.0, 20.0, 2000.0, 0.707, 2000.0, false },
-        { 48000.0, 20.0, 2000.0, 0.707, 8000.0, false },
-        { 44100.0, 20.0, 1000.0, 2.0, 1000.0, false },    // resonance: +12 dB at cutoff
-        { 96000.0, 2000.0, 20000.0, 0.5, 1000.0, true },
+        {48000.0, 500.0, 20000.0, 0.707, 500.0, true}, // -6 dB at the high-pass cutoff
+        {48000.0, 500.0, 20000.0, 0.707, 250.0, true}, // one octave below: about -24 dB
+        {48000.0, 500.0, 20000.0, 0.707, 125.0, true},
+        {48000.0, 20.0, 2000.0, 0.707, 2000.0, false},
+        {48000.0, 20.0, 2000.0, 0.707, 8000.0, false},
+        {44100.0, 20.0, 1000.0, 2.0, 1000.0, false}, // resonance: +12 dB at cutoff
+        {96000.0, 2000.0, 20000.0, 0.5, 1000.0, true},
     };
     for (const auto& c : cases)
     {
         ToneFilterSections f;
         f.prepare (c.rate, 512, 1);
-        f.setHighLow ((float) c.highPass, (float) c.lowPass, (float) c.q);
-        f.setMidPeak (1000.0f, (float) c.q, 0.0f);
+        f.setHighLow ((float)c.highPass, (float)c.lowPass, (float)c.q);
+        f.setMidPeak (1000.0f, (float)c.q, 0.0f);
         const double cutoff = c.probeHighPass ? c.highPass : c.lowPass;
         const double other = c.probeHighPass ? expectedDb (c.probe, c.lowPass, c.q, c.rate, false)
                                              : expectedDb (c.probe, c.highPass, c.q, c.rate, true);
@@ -85,7 +87,7 @@ TEST (ToneFilterSections, CutoffsAreLimitedBelowHalfALowSampleRate)
     EXPECT_FLOAT_EQ (f.getHighPassCutoff(), 0.49f * 32000.0f);
     auto l = qs::test::makeSine (15000.0, 32000.0, 32000);
     auto r = l;
-    float* channels[] = { l.data(), r.data() };
+    float* channels[] = {l.data(), r.data()};
     f.processChunk (channels, 2, 32000);
     EXPECT_TRUE (qs::test::allFinite (l.data(), 32000));
     EXPECT_LT (qs::test::peakOf (l.data() + 16000, 16000), 2.0f);
