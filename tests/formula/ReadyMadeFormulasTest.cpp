@@ -87,6 +87,8 @@ TEST (ReadyMadeFormulas, ArchiveHoldsTheWholeSetInOrder)
     const auto renamed = qs::readZipEntryText (*archive, renamedIndex);
     EXPECT_TRUE (renamed.startsWith ("//"));
     EXPECT_TRUE (parseRenameList (renamed).empty());
+    EXPECT_TRUE (qs::readZipEntryText (*archive, archive->getNumEntries()).isEmpty());
+    EXPECT_TRUE (qs::readZipEntryText (*archive, -1).isEmpty());
     for (const auto kind : allFormulaKinds)
         EXPECT_TRUE (getFormulaRenames (kind).empty());
 }
