@@ -18,8 +18,8 @@ using namespace qs::dsp::mathformula;
 std::string hundredOperations()
 {
     // 100 binary operations over variables only, so that no constant folding shortens it.
-    const char* ops[] = { "*", "+", "-", "*", "+", "/" };
-    const char* vars[] = { "a", "x", "b", "c", "x", "a", "b" };
+    const char* ops[] = {"*", "+", "-", "*", "+", "/"};
+    const char* vars[] = {"a", "x", "b", "c", "x", "a", "b"};
     std::string text = "x";
     for (int i = 0; i < 100; ++i)
         text += std::string (ops[i % 6]) + vars[i % 7];
@@ -37,11 +37,11 @@ const std::string& expressionFor (int which)
 
 void FormulaEvaluate (benchmark::State& state)
 {
-    const auto& text = expressionFor ((int) state.range (0));
+    const auto& text = expressionFor ((int)state.range (0));
     auto programHolder = std::make_unique<CompiledFormula>();
     auto& program = *programHolder;
     program.clear();
-    if (! checkFormula (juce::String (text), program).ok)
+    if (!checkFormula (juce::String (text), program).ok)
     {
         state.SkipWithError ("formula does not compile");
         return;
@@ -68,7 +68,7 @@ BENCHMARK (FormulaEvaluate)->Arg (0)->Arg (1)->Arg (2);
 #if TORMIVEX2_HAVE_MUPARSER
 void MuparserEvaluate (benchmark::State& state)
 {
-    const auto& text = expressionFor ((int) state.range (0));
+    const auto& text = expressionFor ((int)state.range (0));
     double t = 0.0, x = 0.0, a = 0.31, b = 1.7, c = 0.9;
     mu::Parser parser;
     parser.DefineVar ("t", &t);

@@ -17,19 +17,19 @@ struct FunctionInfo
 };
 
 constexpr FunctionInfo functionTable[] = {
-    { "sin", opSin, 1 },     { "cos", opCos, 1 },     { "tri", opTri, 1 },       { "saw", opSaw, 1 },
-    { "sqr", opSqr, 1 },     { "abs", opAbs, 1 },     { "floor", opFloor, 1 },   { "ceil", opCeil, 1 },
-    { "round", opRound, 1 }, { "frac", opFrac, 1 },   { "sign", opSign, 1 },     { "exp", opExp, 1 },
-    { "log", opLog, 1 },     { "sqrt", opSqrt, 1 },   { "tanh", opTanh, 1 },     { "asin", opAsin, 1 },
-    { "acos", opAcos, 1 },   { "atan", opAtan, 1 },   { "log2", opLog2, 1 },     { "tan", opTan, 1 },
-    { "rint", opRint, 1 },   { "sgn", opSign, 1 },    { "sum", opAdd, -1 },      { "avg", opAdd, -1 },
-    { "min", opMin, 2 },     { "max", opMax, 2 },     { "pow", opPower, 2 },     { "mod", opModulo, 2 },
-    { "clamp", opClamp, 3 }, { "if", opSelect, 3 },   { "rand", opRandom, 0 },   { "noise", opNoise, 1 },
-    { "xor", opBitXor, 2 },  { "rem", opRemainder, 2 },
+    {"sin", opSin, 1},     {"cos", opCos, 1},       {"tri", opTri, 1},     {"saw", opSaw, 1},
+    {"sqr", opSqr, 1},     {"abs", opAbs, 1},       {"floor", opFloor, 1}, {"ceil", opCeil, 1},
+    {"round", opRound, 1}, {"frac", opFrac, 1},     {"sign", opSign, 1},   {"exp", opExp, 1},
+    {"log", opLog, 1},     {"sqrt", opSqrt, 1},     {"tanh", opTanh, 1},   {"asin", opAsin, 1},
+    {"acos", opAcos, 1},   {"atan", opAtan, 1},     {"log2", opLog2, 1},   {"tan", opTan, 1},
+    {"rint", opRint, 1},   {"sgn", opSign, 1},      {"sum", opAdd, -1},    {"avg", opAdd, -1},
+    {"min", opMin, 2},     {"max", opMax, 2},       {"pow", opPower, 2},   {"mod", opModulo, 2},
+    {"clamp", opClamp, 3}, {"if", opSelect, 3},     {"rand", opRandom, 0}, {"noise", opNoise, 1},
+    {"xor", opBitXor, 2},  {"rem", opRemainder, 2},
 };
 
-constexpr const char* variableNames[numInputVariables] = { "t", "beat", "bar", "lfo",  "step", "key", "env", "x",
-                                                           "y", "note", "vel", "age", "a",    "b",   "c",   "d" };
+constexpr const char* variableNames[numInputVariables] = {
+    "t", "beat", "bar", "lfo", "step", "key", "env", "x", "y", "note", "vel", "age", "a", "b", "c", "d"};
 
 const FunctionInfo* findFunction (const juce::String& name)
 {
@@ -52,18 +52,30 @@ bool isLanguageName (const juce::String& name)
     return name == "pi" || name == "e" || findVariable (name) >= 0 || findFunction (name) != nullptr;
 }
 
-bool isSpaceChar (juce::juce_wchar c) { return std::iswspace ((wint_t) c) != 0; }
-bool isDigitChar (juce::juce_wchar c) { return c >= '0' && c <= '9'; }
-bool isNameStart (juce::juce_wchar c) { return c == '_' || std::iswalpha ((wint_t) c) != 0; }
-bool isNameChar (juce::juce_wchar c) { return c == '_' || std::iswalnum ((wint_t) c) != 0; }
+bool isSpaceChar (juce::juce_wchar c)
+{
+    return std::iswspace ((wint_t)c) != 0;
+}
+bool isDigitChar (juce::juce_wchar c)
+{
+    return c >= '0' && c <= '9';
+}
+bool isNameStart (juce::juce_wchar c)
+{
+    return c == '_' || std::iswalpha ((wint_t)c) != 0;
+}
+bool isNameChar (juce::juce_wchar c)
+{
+    return c == '_' || std::iswalnum ((wint_t)c) != 0;
+}
 
-const juce::String backquote = juce::String::charToString ((juce::juce_wchar) 0x60);
+const juce::String backquote = juce::String::charToString ((juce::juce_wchar)0x60);
 } // namespace
 
 Compiler::Compiler (const juce::String& formulaText) : text (formulaText)
 {
-    chars.reserve ((size_t) text.length());
-    for (auto p = text.getCharPointer(); ! p.isEmpty();)
+    chars.reserve ((size_t)text.length());
+    for (auto p = text.getCharPointer(); !p.isEmpty();)
         chars.push_back (p.getAndAdvance());
     program.clear();
 }
@@ -72,19 +84,20 @@ Compiler::~Compiler() = default;
 
 CheckResult Compiler::compile (CompiledFormula& result)
 {
-    if ((int) chars.size() > maxFormulaLength)
-        return { false, "too long: at most " + juce::String (maxFormulaLength) + " characters", maxFormulaLength + 1 };
+    if ((int)chars.size() > maxFormulaLength)
+        return {false, "too long: at most " + juce::String (maxFormulaLength) + " characters",
+                maxFormulaLength + 1};
 
     skipSpace();
     if (atEnd())
-        return { false, "the formula is empty", 0 };
+        return {false, "the formula is empty", 0};
 
-    if (! parseSequence())
-        return { false, message, errorPosition };
+    if (!parseSequence())
+        return {false, message, errorPosition};
 
     skipSpace();
-    if (! atEnd())
-        return { false, "unexpected '" + juce::String::charToString (current()) + "'", currentPosition() };
+    if (!atEnd())
+        return {false, "unexpected '" + juce::String::charToString (current()) + "'", currentPosition()};
 
     program.valid = 1;
     std::int32_t seed = 0;
@@ -94,23 +107,26 @@ CheckResult Compiler::compile (CompiledFormula& result)
         program.hasSeed = 1;
     }
     result = program;
-    return { true, {}, 0 };
+    return {true, {}, 0};
 }
 
-bool Compiler::readSeedComment (std::int32_t& seedToSet) const { return readSeedAnnotation (text, seedToSet); }
+bool Compiler::readSeedComment (std::int32_t& seedToSet) const
+{
+    return readSeedAnnotation (text, seedToSet);
+}
 
 bool Compiler::parseSequence()
 {
-    if (! parseStep())
+    if (!parseStep())
         return false;
     for (;;)
     {
-        if (! (accept (",") || accept (";")))
+        if (!(accept (",") || accept (";")))
             return true;
         skipSpace();
         if (atEnd() || current() == ')')
             return true;
-        if (! emitCode (opDiscard) || ! parseStep())
+        if (!emitCode (opDiscard) || !parseStep())
             return false;
     }
 }
@@ -119,7 +135,7 @@ bool Compiler::parseStep()
 {
     skipSpace();
     const int start = position;
-    if (! isNameStart (current()))
+    if (!isNameStart (current()))
         return parseConditional();
 
     const auto name = readNameAt (start);
@@ -129,10 +145,16 @@ bool Compiler::parseStep()
     {
         const char* token;
         int code;
-    } compoundOperators[] = { { ">>>=", opShiftRightLogical }, { ">>=", opShiftRight }, { "<<=", opShiftLeft },
-                              { "+=", opAdd },                 { "-=", opSubtract },    { "*=", opMultiply },
-                              { "/=", opDivide },              { "%=", opModulo },      { "&=", opBitAnd },
-                              { "|=", opBitOr } };
+    } compoundOperators[] = {{">>>=", opShiftRightLogical},
+                             {">>=", opShiftRight},
+                             {"<<=", opShiftLeft},
+                             {"+=", opAdd},
+                             {"-=", opSubtract},
+                             {"*=", opMultiply},
+                             {"/=", opDivide},
+                             {"%=", opModulo},
+                             {"&=", opBitAnd},
+                             {"|=", opBitOr}};
 
     const char* token = nullptr;
     int compoundCode = -1;
@@ -145,7 +167,7 @@ bool Compiler::parseStep()
             break;
         }
     }
-    if (token == nullptr && peek ("=") && ! peek ("=="))
+    if (token == nullptr && peek ("=") && !peek ("=="))
         token = "=";
 
     if (token == nullptr)
@@ -157,17 +179,17 @@ bool Compiler::parseStep()
     if (isLanguageName (name))
         return fail ("'" + name + "' is a name of the language and cannot be given a value", start + 1);
 
-    if (compoundCode >= 0 && ! ownNames.contains (name))
+    if (compoundCode >= 0 && !ownNames.contains (name))
         return fail ("'" + name + "' has no value yet to change", start + 1);
 
     accept (token);
-    if (compoundCode >= 0 && ! emit ({ opLoad, (std::uint8_t) ownNames.indexOf (name), 0.0 }))
+    if (compoundCode >= 0 && !emit ({opLoad, (std::uint8_t)ownNames.indexOf (name), 0.0}))
         return false;
 
-    if (! parseStep())
+    if (!parseStep())
         return false;
 
-    if (compoundCode >= 0 && ! emitCode (compoundCode))
+    if (compoundCode >= 0 && !emitCode (compoundCode))
         return false;
 
     auto index = ownNames.indexOf (name);
@@ -178,32 +200,33 @@ bool Compiler::parseStep()
         ownNames.add (name);
         index = ownNames.size() - 1;
     }
-    return emit ({ opStore, (std::uint8_t) index, 0.0 });
+    return emit ({opStore, (std::uint8_t)index, 0.0});
 }
 
 bool Compiler::parseConditional()
 {
-    if (! parseLogicalOr())
+    if (!parseLogicalOr())
         return false;
-    if (! accept ("?"))
+    if (!accept ("?"))
         return true;
-    if (! parseConditional())
+    if (!parseConditional())
         return false;
-    if (! accept (":"))
+    if (!accept (":"))
         return fail ("expected ':' to finish '? :'", currentPosition());
     return parseConditional() && emitCode (opSelect);
 }
 
-bool Compiler::parseLeftAssociative (bool (Compiler::*operand)(), std::initializer_list<BinaryOperator> operators)
+bool Compiler::parseLeftAssociative (bool (Compiler::*operand)(),
+                                     std::initializer_list<BinaryOperator> operators)
 {
-    if (! (this->*operand)())
+    if (!(this->*operand)())
         return false;
     for (;;)
     {
         int code = -1;
         for (const auto& candidate : operators)
         {
-            if (peek (candidate.token) && (candidate.unless == nullptr || ! peek (candidate.unless)))
+            if (peek (candidate.token) && (candidate.unless == nullptr || !peek (candidate.unless)))
             {
                 accept (candidate.token);
                 code = candidate.code;
@@ -212,41 +235,55 @@ bool Compiler::parseLeftAssociative (bool (Compiler::*operand)(), std::initializ
         }
         if (code < 0)
             return true;
-        if (! (this->*operand)() || ! emitCode (code))
+        if (!(this->*operand)() || !emitCode (code))
             return false;
     }
 }
 
-bool Compiler::parseLogicalOr() { return parseLeftAssociative (&Compiler::parseLogicalAnd, { { "||", opOr } }); }
-bool Compiler::parseLogicalAnd() { return parseLeftAssociative (&Compiler::parseBitOr, { { "&&", opAnd } }); }
-bool Compiler::parseBitOr() { return parseLeftAssociative (&Compiler::parseBitAnd, { { "|", opBitOr, "||" } }); }
-bool Compiler::parseBitAnd() { return parseLeftAssociative (&Compiler::parseEquality, { { "&", opBitAnd, "&&" } }); }
+bool Compiler::parseLogicalOr()
+{
+    return parseLeftAssociative (&Compiler::parseLogicalAnd, {{"||", opOr}});
+}
+bool Compiler::parseLogicalAnd()
+{
+    return parseLeftAssociative (&Compiler::parseBitOr, {{"&&", opAnd}});
+}
+bool Compiler::parseBitOr()
+{
+    return parseLeftAssociative (&Compiler::parseBitAnd, {{"|", opBitOr, "||"}});
+}
+bool Compiler::parseBitAnd()
+{
+    return parseLeftAssociative (&Compiler::parseEquality, {{"&", opBitAnd, "&&"}});
+}
 
 bool Compiler::parseEquality()
 {
-    return parseLeftAssociative (&Compiler::parseComparison, { { "==", opEqual }, { "!=", opNotEqual } });
+    return parseLeftAssociative (&Compiler::parseComparison, {{"==", opEqual}, {"!=", opNotEqual}});
 }
 
 bool Compiler::parseComparison()
 {
-    return parseLeftAssociative (&Compiler::parseShift, { { "<=", opLessEqual },
-                                                          { ">=", opGreaterEqual },
-                                                          { "<", opLess },
-                                                          { ">", opGreater } });
+    return parseLeftAssociative (
+        &Compiler::parseShift,
+        {{"<=", opLessEqual}, {">=", opGreaterEqual}, {"<", opLess}, {">", opGreater}});
 }
 
 bool Compiler::parseShift()
 {
-    return parseLeftAssociative (
-        &Compiler::parseSum, { { ">>>", opShiftRightLogical }, { ">>", opShiftRight }, { "<<", opShiftLeft } });
+    return parseLeftAssociative (&Compiler::parseSum,
+                                 {{">>>", opShiftRightLogical}, {">>", opShiftRight}, {"<<", opShiftLeft}});
 }
 
-bool Compiler::parseSum() { return parseLeftAssociative (&Compiler::parseProduct, { { "+", opAdd }, { "-", opSubtract } }); }
+bool Compiler::parseSum()
+{
+    return parseLeftAssociative (&Compiler::parseProduct, {{"+", opAdd}, {"-", opSubtract}});
+}
 
 bool Compiler::parseProduct()
 {
     return parseLeftAssociative (&Compiler::parseUnary,
-                                 { { "*", opMultiply }, { "/", opDivide }, { "%", opModulo } });
+                                 {{"*", opMultiply}, {"/", opDivide}, {"%", opModulo}});
 }
 
 bool Compiler::parseUnary()
@@ -255,7 +292,7 @@ bool Compiler::parseUnary()
         return parseUnary() && emitCode (opNegate);
     if (accept ("+"))
         return parseUnary();
-    if (peek ("!") && ! peek ("!="))
+    if (peek ("!") && !peek ("!="))
     {
         accept ("!");
         return parseUnary() && emitCode (opNot);
@@ -267,7 +304,7 @@ bool Compiler::parseUnary()
 
 bool Compiler::parsePower()
 {
-    if (! parsePrimary())
+    if (!parsePrimary())
         return false;
     if (accept ("^") || accept ("**"))
         return parseUnary() && emitCode (opPower);
@@ -278,15 +315,15 @@ bool Compiler::parsePrimary()
 {
     skipSpace();
     if (atEnd())
-        return fail ("the formula ends too early", (int) chars.size() + 1);
+        return fail ("the formula ends too early", (int)chars.size() + 1);
 
     const auto c = current();
     if (c == '(')
     {
         ++position;
-        if (! parseSequence())
+        if (!parseSequence())
             return false;
-        if (! accept (")"))
+        if (!accept (")"))
             return fail ("missing ')'", currentPosition());
         return true;
     }
@@ -302,25 +339,25 @@ bool Compiler::parsePrimary()
 bool Compiler::parseNumber()
 {
     const int start = position;
-    const int size = (int) chars.size();
+    const int size = (int)chars.size();
     int dots = 0;
     int digits = 0;
-    while (position < size && (isDigitChar (chars[(size_t) position]) || chars[(size_t) position] == '.'))
+    while (position < size && (isDigitChar (chars[(size_t)position]) || chars[(size_t)position] == '.'))
     {
-        if (chars[(size_t) position] == '.')
+        if (chars[(size_t)position] == '.')
             ++dots;
         else
             ++digits;
         ++position;
     }
-    if (position < size && (chars[(size_t) position] == 'e' || chars[(size_t) position] == 'E'))
+    if (position < size && (chars[(size_t)position] == 'e' || chars[(size_t)position] == 'E'))
     {
         int p = position + 1;
-        if (p < size && (chars[(size_t) p] == '+' || chars[(size_t) p] == '-'))
+        if (p < size && (chars[(size_t)p] == '+' || chars[(size_t)p] == '-'))
             ++p;
-        if (p < size && isDigitChar (chars[(size_t) p]))
+        if (p < size && isDigitChar (chars[(size_t)p]))
         {
-            while (p < size && isDigitChar (chars[(size_t) p]))
+            while (p < size && isDigitChar (chars[(size_t)p]))
                 ++p;
             position = p;
         }
@@ -328,14 +365,14 @@ bool Compiler::parseNumber()
 
     std::string token;
     for (int i = start; i < position; ++i)
-        token.push_back ((char) chars[(size_t) i]);
+        token.push_back ((char)chars[(size_t)i]);
 
     double value = 0.0;
     const auto parsed = std::from_chars (token.data(), token.data() + token.size(), value);
     if (dots > 1 || digits == 0 || parsed.ec != std::errc() || parsed.ptr != token.data() + token.size())
         return fail ("'" + juce::String (token) + "' is not a number", start + 1);
 
-    return emit ({ opConstant, 0, value });
+    return emit ({opConstant, 0, value});
 }
 
 bool Compiler::parseName()
@@ -351,29 +388,30 @@ bool Compiler::parseName()
     position = afterName;
 
     if (name == "pi")
-        return emit ({ opConstant, 0, 3.141592653589793 });
+        return emit ({opConstant, 0, 3.141592653589793});
     if (name == "e")
-        return emit ({ opConstant, 0, 2.718281828459045 });
+        return emit ({opConstant, 0, 2.718281828459045});
 
     if (const auto variable = findVariable (name); variable >= 0)
     {
         program.variableMask = (std::uint16_t) (program.variableMask | (1u << variable));
-        return emit ({ opVariable, (std::uint8_t) variable, 0.0 });
+        return emit ({opVariable, (std::uint8_t)variable, 0.0});
     }
 
     if (const auto own = ownNames.indexOf (name); own >= 0)
-        return emit ({ opLoad, (std::uint8_t) own, 0.0 });
+        return emit ({opLoad, (std::uint8_t)own, 0.0});
 
     if (findFunction (name) != nullptr)
         return fail ("'" + name + "' is a function: write " + name + "(...)", start + 1);
 
-    if (peek ("=") && ! peek ("=="))
-        return fail ("'" + name + "' cannot be given a value here: a name is given one as a step of its own, "
-                         + backquote + name + " = ...," + backquote,
+    if (peek ("=") && !peek ("=="))
+        return fail ("'" + name +
+                         "' cannot be given a value here: a name is given one as a step of its own, " +
+                         backquote + name + " = ...," + backquote,
                      start + 1);
 
-    return fail ("unknown name '" + name + "' -- a name of your own needs a value before it is used: " + backquote
-                     + name + " = ..., " + backquote,
+    return fail ("unknown name '" + name + "' -- a name of your own needs a value before it is used: " +
+                     backquote + name + " = ..., " + backquote,
                  start + 1);
 }
 
@@ -389,11 +427,11 @@ bool Compiler::parseCall (const juce::String& name, int nameStart)
 
     accept ("(");
     int count = 0;
-    if (! accept (")"))
+    if (!accept (")"))
     {
         for (;;)
         {
-            if (! parseConditional())
+            if (!parseConditional())
                 return false;
             ++count;
             if (accept (","))
@@ -409,17 +447,17 @@ bool Compiler::parseCall (const juce::String& name, int nameStart)
         if (count < 1)
             return fail ("'" + name + "' takes 1 argument or more", nameStart + 1);
         for (int i = 1; i < count; ++i)
-            if (! emitCode (opAdd))
+            if (!emitCode (opAdd))
                 return false;
         if (name == "avg" && count >= 2)
-            return emit ({ opConstant, 0, (double) count }) && emitCode (opDivide);
+            return emit ({opConstant, 0, (double)count}) && emitCode (opDivide);
         return true;
     }
 
     if (count != function->arity)
-        return fail ("'" + name + "' takes "
-                         + (function->arity == 1 ? juce::String ("1 argument")
-                                                 : juce::String (function->arity) + " arguments"),
+        return fail ("'" + name + "' takes " +
+                         (function->arity == 1 ? juce::String ("1 argument")
+                                               : juce::String (function->arity) + " arguments"),
                      nameStart + 1);
 
     if (function->code == opRandom)
@@ -436,7 +474,7 @@ bool Compiler::parseList()
     int count = 0;
     for (;;)
     {
-        if (! parseConditional())
+        if (!parseConditional())
             return false;
         ++count;
         if (accept (","))
@@ -445,13 +483,13 @@ bool Compiler::parseList()
             break;
         return fail ("expected ',' or ']' in the list", currentPosition());
     }
-    if (! accept ("["))
+    if (!accept ("["))
         return fail ("a list needs an index after it: [a, b, c][i]", listStart + 1);
-    if (! parseConditional())
+    if (!parseConditional())
         return false;
-    if (! accept ("]"))
+    if (!accept ("]"))
         return fail ("missing ']' after the index", currentPosition());
-    return emit ({ opPick, (std::uint8_t) count, 0.0 });
+    return emit ({opPick, (std::uint8_t)count, 0.0});
 }
 
 bool Compiler::emit (Operation operation)
@@ -475,9 +513,9 @@ bool Compiler::emit (Operation operation)
     if (maxDepth > maxStackDepth)
         return fail ("too deeply nested", currentPosition());
 
-    const bool foldable = takes >= 1 && code != opConstant && code != opVariable && code != opRandom
-                          && code != opNoise && code != opPick && code != opStore && code != opLoad
-                          && code != opDiscard;
+    const bool foldable = takes >= 1 && code != opConstant && code != opVariable && code != opRandom &&
+                          code != opNoise && code != opPick && code != opStore && code != opLoad &&
+                          code != opDiscard;
     if (foldable && program.count >= takes)
     {
         bool allConstant = true;
@@ -494,7 +532,7 @@ bool Compiler::emit (Operation operation)
                 removed = {};
             }
             program.count = (std::uint16_t) (program.count - takes);
-            operation = { opConstant, 0, applyOperation (code, operands[0], operands[1], operands[2]) };
+            operation = {opConstant, 0, applyOperation (code, operands[0], operands[1], operands[2])};
         }
     }
 
@@ -506,21 +544,24 @@ bool Compiler::emit (Operation operation)
     return true;
 }
 
-bool Compiler::emitCode (int code) { return emit ({ (std::uint8_t) code, 0, 0.0 }); }
+bool Compiler::emitCode (int code)
+{
+    return emit ({(std::uint8_t)code, 0, 0.0});
+}
 
 void Compiler::skipSpace()
 {
-    const int size = (int) chars.size();
+    const int size = (int)chars.size();
     while (position < size)
     {
-        const auto c = chars[(size_t) position];
+        const auto c = chars[(size_t)position];
         if (isSpaceChar (c))
         {
             ++position;
         }
-        else if (c == '/' && position + 1 < size && chars[(size_t) position + 1] == '/')
+        else if (c == '/' && position + 1 < size && chars[(size_t)position + 1] == '/')
         {
-            while (position < size && chars[(size_t) position] != '\n' && chars[(size_t) position] != '\r')
+            while (position < size && chars[(size_t)position] != '\n' && chars[(size_t)position] != '\r')
                 ++position;
         }
         else
@@ -533,25 +574,25 @@ void Compiler::skipSpace()
 bool Compiler::peek (const char* token)
 {
     skipSpace();
-    const int size = (int) chars.size();
+    const int size = (int)chars.size();
     int p = position;
     for (auto* t = token; *t != 0; ++t, ++p)
-        if (p >= size || chars[(size_t) p] != (juce::juce_wchar) (unsigned char) *t)
+        if (p >= size || chars[(size_t)p] != (juce::juce_wchar) (unsigned char)*t)
             return false;
     return true;
 }
 
 bool Compiler::accept (const char* token)
 {
-    if (! peek (token))
+    if (!peek (token))
         return false;
-    position += (int) std::strlen (token);
+    position += (int)std::strlen (token);
     return true;
 }
 
 bool Compiler::fail (const juce::String& failureMessage, int position1Based)
 {
-    if (! failed)
+    if (!failed)
     {
         failed = true;
         message = failureMessage;
@@ -564,11 +605,11 @@ juce::String Compiler::readNameAt (int start) const
 {
     juce::String name;
     int p = start;
-    const int size = (int) chars.size();
-    if (p < size && isNameStart (chars[(size_t) p]))
+    const int size = (int)chars.size();
+    if (p < size && isNameStart (chars[(size_t)p]))
     {
-        while (p < size && isNameChar (chars[(size_t) p]))
-            name += juce::String::charToString (chars[(size_t) p++]);
+        while (p < size && isNameChar (chars[(size_t)p]))
+            name += juce::String::charToString (chars[(size_t)p++]);
     }
     return name;
 }

@@ -55,8 +55,8 @@ private:
     bool accept (const char* token);
     bool fail (const juce::String& failureMessage, int position1Based);
 
-    bool atEnd() const { return position >= (int) chars.size(); }
-    juce::juce_wchar current() const { return atEnd() ? 0 : chars[(size_t) position]; }
+    bool atEnd() const { return position >= (int)chars.size(); }
+    juce::juce_wchar current() const { return atEnd() ? 0 : chars[(size_t)position]; }
     juce::String readNameAt (int start) const;
     int currentPosition() const { return position + 1; }
 

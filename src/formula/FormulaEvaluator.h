@@ -75,12 +75,15 @@ double applyOperation (int code, double a, double b, double c) noexcept;
 
 int getOperandCount (int code) noexcept;
 
-inline bool isTrue (double v) noexcept { return v != 0.0 && ! std::isnan (v); }
+inline bool isTrue (double v) noexcept
+{
+    return v != 0.0 && !std::isnan (v);
+}
 
 // ECMAScript ToInt32.
 inline std::int32_t toInt32 (double v) noexcept
 {
-    if (! std::isfinite (v))
+    if (!std::isfinite (v))
         return 0;
     constexpr double twoTo32 = 4294967296.0;
     auto m = std::fmod (std::trunc (v), twoTo32);
@@ -89,7 +92,10 @@ inline std::int32_t toInt32 (double v) noexcept
     return static_cast<std::int32_t> (static_cast<std::uint32_t> (m));
 }
 
-inline std::uint32_t toShiftCount (double v) noexcept { return static_cast<std::uint32_t> (toInt32 (v)) & 31u; }
+inline std::uint32_t toShiftCount (double v) noexcept
+{
+    return static_cast<std::uint32_t> (toInt32 (v)) & 31u;
+}
 
 // xorshift32; a zero state starts from 0x9E3779B9.
 inline double nextRandom (std::uint32_t& state) noexcept
@@ -110,17 +116,21 @@ inline std::uint64_t splitMix (std::uint64_t v) noexcept
     return z ^ (z >> 31);
 }
 
-inline std::uint64_t hashSeed (std::uint32_t seed) noexcept { return seed == 0 ? 0 : splitMix (seed); }
+inline std::uint64_t hashSeed (std::uint32_t seed) noexcept
+{
+    return seed == 0 ? 0 : splitMix (seed);
+}
 
 inline double hashToUnit (std::uint64_t h, std::int64_t n) noexcept
 {
-    return static_cast<double> (splitMix (h ^ static_cast<std::uint64_t> (n)) >> 11) * (1.0 / 4503599627370496.0)
-           - 1.0;
+    return static_cast<double> (splitMix (h ^ static_cast<std::uint64_t> (n)) >> 11) *
+               (1.0 / 4503599627370496.0) -
+           1.0;
 }
 
 inline double valueNoise (double x, std::uint64_t h) noexcept
 {
-    if (! std::isfinite (x) || std::abs (x) > 1.0e15)
+    if (!std::isfinite (x) || std::abs (x) > 1.0e15)
         return std::numeric_limits<double>::quiet_NaN();
     const auto fl = std::floor (x);
     const auto i = static_cast<std::int64_t> (fl);

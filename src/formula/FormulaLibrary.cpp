@@ -11,8 +11,8 @@ namespace qs
 {
 juce::String readFormulaFile (const juce::File& file)
 {
-    if (file.getFullPathName().isEmpty() || ! file.existsAsFile()
-        || file.getSize() > dsp::mathformula::maxFormulaFileBytes)
+    if (file.getFullPathName().isEmpty() || !file.existsAsFile() ||
+        file.getSize() > dsp::mathformula::maxFormulaFileBytes)
         return {};
     return file.loadFileAsString().trim();
 }
@@ -30,7 +30,10 @@ namespace qs::dsp::mathformula
 {
 namespace
 {
-juce::StringArray splitLines (const juce::String& text) { return juce::StringArray::fromLines (text); }
+juce::StringArray splitLines (const juce::String& text)
+{
+    return juce::StringArray::fromLines (text);
+}
 
 // Calls visit with each item ("a=0.3") of every comment line whose keyword matches.
 template <typename Visitor>
@@ -43,17 +46,17 @@ bool forEachKnobItem (const juce::String& text, const char* keyword, int knobInd
     for (const auto& rawLine : splitLines (text))
     {
         const auto line = rawLine.trim();
-        if (! line.startsWith ("//"))
+        if (!line.startsWith ("//"))
             continue;
         const auto comment = line.substring (2).trim();
-        if (! comment.startsWithIgnoreCase (keyword))
+        if (!comment.startsWithIgnoreCase (keyword))
             continue;
-        const auto value = comment.containsChar (':') ? comment.fromFirstOccurrenceOf (":", false, false)
-                                                      : juce::String();
+        const auto value =
+            comment.containsChar (':') ? comment.fromFirstOccurrenceOf (":", false, false) : juce::String();
 
         for (const auto& item : juce::StringArray::fromTokens (value, " \t,", ""))
         {
-            if (! item.containsChar ('='))
+            if (!item.containsChar ('='))
                 continue;
             if (item.upToFirstOccurrenceOf ("=", false, false).trim() != letter)
                 continue;
@@ -70,9 +73,12 @@ struct ArchiveData
     size_t size;
 };
 
-std::atomic<bool> readyMadeFormulasInstalled { false };
+std::atomic<bool> readyMadeFormulasInstalled{false};
 
-ArchiveData getArchiveData() { return { BinaryData::ReadyMadeFormulas_zip, (size_t) BinaryData::ReadyMadeFormulas_zipSize }; }
+ArchiveData getArchiveData()
+{
+    return {BinaryData::ReadyMadeFormulas_zip, (size_t)BinaryData::ReadyMadeFormulas_zipSize};
+}
 
 const std::vector<FormulaRename>& getAllRenames()
 {
@@ -100,14 +106,20 @@ const char* getFormulaKindName (FormulaKind kind)
 {
     switch (kind)
     {
-        case FormulaKind::Waveform: return "Waveform";
-        case FormulaKind::Shaper: return "Shaper";
-        case FormulaKind::Modulation:
-        default: return "Modulation";
+    case FormulaKind::Waveform:
+        return "Waveform";
+    case FormulaKind::Shaper:
+        return "Shaper";
+    case FormulaKind::Modulation:
+    default:
+        return "Modulation";
     }
 }
 
-juce::File getFormulaRootFolder (const juce::File& makerDataFolder) { return makerDataFolder.getChildFile ("Formulas"); }
+juce::File getFormulaRootFolder (const juce::File& makerDataFolder)
+{
+    return makerDataFolder.getChildFile ("Formulas");
+}
 
 juce::File getFormulaFolderPath (FormulaKind kind, const juce::File& makerDataFolder)
 {
@@ -118,21 +130,34 @@ juce::File getLegacyFormulaFolder (FormulaKind kind, const juce::File& makerData
 {
     switch (kind)
     {
-        case FormulaKind::Modulation: return makerDataFolder.getChildFile ("Modulation Presets").getChildFile ("Formulas");
-        case FormulaKind::Waveform: return makerDataFolder.getChildFile ("Waveform Formulas");
-        case FormulaKind::Shaper: return makerDataFolder.getChildFile ("Math Formulas");
-        default: return {};
+    case FormulaKind::Modulation:
+        return makerDataFolder.getChildFile ("Modulation Presets").getChildFile ("Formulas");
+    case FormulaKind::Waveform:
+        return makerDataFolder.getChildFile ("Waveform Formulas");
+    case FormulaKind::Shaper:
+        return makerDataFolder.getChildFile ("Math Formulas");
+    default:
+        return {};
     }
 }
 
-juce::File getFormulaRootFolder() { return getFormulaRootFolder (qs::getMakerDataFolder()); }
-juce::File getFormulaFolderPath (FormulaKind kind) { return getFormulaFolderPath (kind, qs::getMakerDataFolder()); }
-juce::File getLegacyFormulaFolder (FormulaKind kind) { return getLegacyFormulaFolder (kind, qs::getMakerDataFolder()); }
+juce::File getFormulaRootFolder()
+{
+    return getFormulaRootFolder (qs::getMakerDataFolder());
+}
+juce::File getFormulaFolderPath (FormulaKind kind)
+{
+    return getFormulaFolderPath (kind, qs::getMakerDataFolder());
+}
+juce::File getLegacyFormulaFolder (FormulaKind kind)
+{
+    return getLegacyFormulaFolder (kind, qs::getMakerDataFolder());
+}
 
 void ensureReadyMadeFormulasInstalled()
 {
     // Only the first caller installs; a caller that comes while it runs goes on without waiting.
-    if (! readyMadeFormulasInstalled.exchange (true))
+    if (!readyMadeFormulasInstalled.exchange (true))
         installReadyMadeFormulas();
 }
 
@@ -151,7 +176,8 @@ bool liesInsideFolder (const juce::File& file, const juce::File& folder, juce::S
     if (base.isEmpty())
         return false;
 
-    const auto prefix = base.endsWithChar (juce::File::getSeparatorChar()) ? base : base + juce::File::getSeparatorString();
+    const auto prefix =
+        base.endsWithChar (juce::File::getSeparatorChar()) ? base : base + juce::File::getSeparatorString();
     // Exact comparison first: on a case-sensitive file system two folders may differ only in case.
     if (path.startsWith (prefix) || path.startsWithIgnoreCase (prefix))
     {
@@ -165,9 +191,9 @@ juce::String resolveFormulaFile (const juce::String& storedPath, const juce::Fil
 {
     if (storedPath.isEmpty())
         return {};
-    const bool absolute = storedPath.startsWithChar ('/') || storedPath.startsWithChar ('\\')
-                          || (storedPath.length() > 1 && storedPath[1] == ':');
-    if (! absolute)
+    const bool absolute = storedPath.startsWithChar ('/') || storedPath.startsWithChar ('\\') ||
+                          (storedPath.length() > 1 && storedPath[1] == ':');
+    if (!absolute)
         return {};
 
     const juce::File file (storedPath.replaceCharacter ('\\', '/'));
@@ -178,7 +204,8 @@ juce::String resolveFormulaFile (const juce::String& storedPath, const juce::Fil
     {
         const auto folder = getFormulaFolderPath (kind, makerDataFolder);
         juce::String rel;
-        if (! liesInsideFolder (file, folder, rel) && ! liesInsideFolder (file, getLegacyFormulaFolder (kind, makerDataFolder), rel))
+        if (!liesInsideFolder (file, folder, rel) &&
+            !liesInsideFolder (file, getLegacyFormulaFolder (kind, makerDataFolder), rel))
             continue;
 
         if (folder.getChildFile (rel).exists())
@@ -201,21 +228,22 @@ juce::String resolveFormulaFile (const juce::String& storedPath)
 std::vector<FormulaFileEntry> listFormulaFiles (const juce::File& folder)
 {
     std::vector<FormulaFileEntry> entries;
-    if (! folder.isDirectory())
+    if (!folder.isDirectory())
         return entries;
 
     // The patterns match without regard to letter case, also on case-sensitive file systems.
     for (const auto& file : folder.findChildFiles (juce::File::findFiles, false, "*"))
     {
         const auto name = file.getFileName();
-        if (! name.endsWithIgnoreCase (".qsFormula") && ! name.endsWithIgnoreCase (".txt"))
+        if (!name.endsWithIgnoreCase (".qsFormula") && !name.endsWithIgnoreCase (".txt"))
             continue;
         const auto size = file.getSize();
         if (size > maxFormulaFileBytes)
             continue;
-        entries.push_back ({ file, size, file.getLastModificationTime() });
+        entries.push_back ({file, size, file.getLastModificationTime()});
     }
-    std::stable_sort (entries.begin(), entries.end(), [] (const FormulaFileEntry& l, const FormulaFileEntry& r)
+    std::stable_sort (entries.begin(), entries.end(),
+                      [] (const FormulaFileEntry& l, const FormulaFileEntry& r)
                       { return l.file.getFileName().compareNatural (r.file.getFileName(), false) < 0; });
     return entries;
 }
@@ -246,8 +274,9 @@ juce::String stepFormulaFile (const juce::File& currentFile, int step)
 
 bool readKnobDefault (const juce::String& text, int knobIndex, float& value)
 {
-    return forEachKnobItem (text, "knobs", knobIndex, [&value] (const juce::String& number)
-                            { value = (float) juce::jlimit (0.0, 1.0, number.getDoubleValue()); });
+    return forEachKnobItem (text, "knobs", knobIndex,
+                            [&value] (const juce::String& number)
+                            { value = (float)juce::jlimit (0.0, 1.0, number.getDoubleValue()); });
 }
 
 juce::String parseKnobNames (const juce::String& text, int knobIndex)
@@ -263,14 +292,14 @@ KnobNames readKnobNames (const juce::String& text)
     bool any = false;
     for (int k = 0; k < 4; ++k)
     {
-        names.labels[(size_t) k] = parseKnobNames (text, k);
-        any = any || names.labels[(size_t) k].isNotEmpty();
+        names.labels[(size_t)k] = parseKnobNames (text, k);
+        any = any || names.labels[(size_t)k].isNotEmpty();
     }
 
-    if (! any)
+    if (!any)
     {
         const auto body = getFormulaBody (text);
-        if (! body.empty())
+        if (!body.empty())
         {
             for (const auto& entry : getReadyMadeKnobNameTable())
             {
@@ -285,8 +314,8 @@ KnobNames readKnobNames (const juce::String& text)
     }
 
     for (int k = 0; k < 4; ++k)
-        if (names.labels[(size_t) k].isEmpty())
-            names.labels[(size_t) k] = juce::String::charToString ((juce::juce_wchar) ('a' + k));
+        if (names.labels[(size_t)k].isEmpty())
+            names.labels[(size_t)k] = juce::String::charToString ((juce::juce_wchar) ('a' + k));
     return names;
 }
 
@@ -294,21 +323,21 @@ std::string getFormulaBody (const juce::String& text)
 {
     juce::String body;
     for (const auto& line : splitLines (text))
-        if (! line.trimStart().startsWith ("//"))
+        if (!line.trimStart().startsWith ("//"))
             body << line;
     return body.removeCharacters (" \t\r\n").toStdString();
 }
 
 juce::String writeKnobComment (const CompiledFormula& program, float a, float b, float c, float d)
 {
-    const float values[4] = { a, b, c, d };
+    const float values[4] = {a, b, c, d};
     juce::StringArray items;
     for (int j = 0; j < 4; ++j)
     {
         if ((program.variableMask & (1u << (varA + j))) == 0)
             continue;
         char buffer[64];
-        std::snprintf (buffer, sizeof (buffer), "%.4f", (double) values[j]);
+        std::snprintf (buffer, sizeof (buffer), "%.4f", (double)values[j]);
         auto number = juce::String (buffer).trimCharactersAtEnd ("0").trimCharactersAtEnd (".");
         items.add (juce::String::charToString ((juce::juce_wchar) ('a' + j)) + "=" + number);
     }
@@ -320,7 +349,8 @@ juce::String writeKnobComment (const CompiledFormula& program, float a, float b,
 std::unique_ptr<juce::ZipFile> openReadyMadeArchive()
 {
     const auto archive = getArchiveData();
-    return std::make_unique<juce::ZipFile> (new juce::MemoryInputStream (archive.data, archive.size, false), true);
+    return std::make_unique<juce::ZipFile> (new juce::MemoryInputStream (archive.data, archive.size, false),
+                                            true);
 }
 
 ReadyMadeEntries listReadyMadeEntries (juce::ZipFile& archive, FormulaKind kind)
@@ -345,10 +375,10 @@ std::vector<FormulaRename> parseRenameList (const juce::String& text)
     for (const auto& rawLine : splitLines (text))
     {
         const auto line = rawLine.trim();
-        if (line.isEmpty() || line.startsWith ("//") || ! line.contains (" -> "))
+        if (line.isEmpty() || line.startsWith ("//") || !line.contains (" -> "))
             continue;
-        result.push_back ({ line.upToFirstOccurrenceOf (" -> ", false, false).trim(),
-                            line.fromFirstOccurrenceOf (" -> ", false, false).trim() });
+        result.push_back ({line.upToFirstOccurrenceOf (" -> ", false, false).trim(),
+                           line.fromFirstOccurrenceOf (" -> ", false, false).trim()});
     }
     return result;
 }
@@ -359,11 +389,15 @@ std::vector<FormulaRename> selectRenamesOfKind (const std::vector<FormulaRename>
     std::vector<FormulaRename> result;
     for (const auto& change : all)
         if (change.oldName.startsWith (prefix) && change.newName.startsWith (prefix))
-            result.push_back ({ change.oldName.substring (prefix.length()), change.newName.substring (prefix.length()) });
+            result.push_back (
+                {change.oldName.substring (prefix.length()), change.newName.substring (prefix.length())});
     return result;
 }
 
-std::vector<FormulaRename> getFormulaRenames (FormulaKind kind) { return selectRenamesOfKind (getAllRenames(), kind); }
+std::vector<FormulaRename> getFormulaRenames (FormulaKind kind)
+{
+    return selectRenamesOfKind (getAllRenames(), kind);
+}
 
 const std::vector<ReadyMadeKnobNames>& getReadyMadeKnobNameTable()
 {
@@ -381,8 +415,8 @@ const std::vector<ReadyMadeKnobNames>& getReadyMadeKnobNameTable()
                 bool any = false;
                 for (int k = 0; k < 4; ++k)
                 {
-                    entry.labels[(size_t) k] = parseKnobNames (text, k).toStdString();
-                    any = any || ! entry.labels[(size_t) k].empty();
+                    entry.labels[(size_t)k] = parseKnobNames (text, k).toStdString();
+                    any = any || !entry.labels[(size_t)k].empty();
                 }
                 if (any)
                 {

@@ -27,7 +27,8 @@ enum class FormulaKind : std::int32_t
     Shaper = 2
 };
 
-constexpr FormulaKind allFormulaKinds[] = { FormulaKind::Modulation, FormulaKind::Waveform, FormulaKind::Shaper };
+constexpr FormulaKind allFormulaKinds[] = {FormulaKind::Modulation, FormulaKind::Waveform,
+                                           FormulaKind::Shaper};
 constexpr juce::int64 maxFormulaFileBytes = 16384;
 constexpr const char* formulaFilePatterns = "*.qsFormula;*.txt"; // for file choosers
 

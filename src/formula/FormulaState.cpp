@@ -15,7 +15,8 @@ juce::ValueTree findFormulaNode (const juce::ValueTree& state, const juce::Strin
     for (int i = 0; i < state.getNumChildren(); ++i)
     {
         const auto child = state.getChild (i);
-        if (child.hasType (formulaIds::mathFormula) && child.getProperty (formulaIds::prefix).toString() == prefix)
+        if (child.hasType (formulaIds::mathFormula) &&
+            child.getProperty (formulaIds::prefix).toString() == prefix)
             return child;
     }
     return {};
@@ -37,7 +38,7 @@ void setFormulaText (juce::ValueTree& state, const juce::String& prefix, const j
                      juce::UndoManager* undoManager)
 {
     auto node = findFormulaNode (state, prefix);
-    if (! node.isValid())
+    if (!node.isValid())
     {
         if (text.isEmpty())
             return;
@@ -51,7 +52,7 @@ void setFormulaText (juce::ValueTree& state, const juce::String& prefix, const j
 void setFormula (juce::ValueTree& state, const juce::String& prefix, const juce::String& text,
                  const juce::String& file, juce::UndoManager* undoManager)
 {
-    if (! findFormulaNode (state, prefix).isValid() && text.isEmpty() && file.isEmpty())
+    if (!findFormulaNode (state, prefix).isValid() && text.isEmpty() && file.isEmpty())
         return;
 
     setFormulaText (state, prefix, text, undoManager);
@@ -73,20 +74,21 @@ CheckResult checkShaperFormula (const juce::String& text, CompiledFormula& progr
     CompiledFormula scratch;
     scratch.clear();
     auto result = checkFormula (text, scratch);
-    if (! result.ok)
+    if (!result.ok)
         return result;
 
     for (int variable = 0; variable < numInputVariables; ++variable)
     {
         if ((scratch.variableMask & (1u << variable)) == 0 || variable == varX || variable >= varA)
             continue;
-        const bool hostVariable = variable == varT || variable == varBeat || variable == varBar || variable == varY;
+        const bool hostVariable =
+            variable == varT || variable == varBeat || variable == varBar || variable == varY;
         if (allowHostVariables && hostVariable)
             continue;
-        return { false,
-                 allowHostVariables ? "this formula can only use x, the knobs a to d, t, beat, bar and y"
-                                    : "a math formula can only use x, the signal, and the knobs a to d",
-                 0 };
+        return {false,
+                allowHostVariables ? "this formula can only use x, the knobs a to d, t, beat, bar and y"
+                                   : "a math formula can only use x, the signal, and the knobs a to d",
+                0};
     }
     program = scratch;
     return result;
@@ -94,15 +96,19 @@ CheckResult checkShaperFormula (const juce::String& text, CompiledFormula& progr
 
 bool hasFormulaParameters (const juce::AudioProcessorValueTreeState& tree, const juce::String& prefix)
 {
-    for (const auto* suffix : { "Formula", "FormulaA", "FormulaB", "FormulaC", "FormulaD" })
+    for (const auto* suffix : {"Formula", "FormulaA", "FormulaB", "FormulaC", "FormulaD"})
         if (tree.getParameter (prefix + suffix) == nullptr)
             return false;
     return true;
 }
 
-juce::String getFormulaFileParameterId (const juce::String& prefix) { return prefix + "FormulaFile"; }
+juce::String getFormulaFileParameterId (const juce::String& prefix)
+{
+    return prefix + "FormulaFile";
+}
 
-qs::core::ExtraStateEntry makeFormulaStateEntry (juce::AudioProcessorValueTreeState& tree, const juce::String& prefix)
+qs::core::ExtraStateEntry makeFormulaStateEntry (juce::AudioProcessorValueTreeState& tree,
+                                                 const juce::String& prefix)
 {
     qs::core::ExtraStateEntry entry;
     entry.key = prefix + "FormulaText";

@@ -29,5 +29,6 @@ CheckResult checkShaperFormula (const juce::String& text, CompiledFormula& progr
 
 bool hasFormulaParameters (const juce::AudioProcessorValueTreeState& tree, const juce::String& prefix);
 juce::String getFormulaFileParameterId (const juce::String& prefix);
-qs::core::ExtraStateEntry makeFormulaStateEntry (juce::AudioProcessorValueTreeState& tree, const juce::String& prefix);
+qs::core::ExtraStateEntry makeFormulaStateEntry (juce::AudioProcessorValueTreeState& tree,
+                                                 const juce::String& prefix);
 } // namespace qs::dsp::mathformula

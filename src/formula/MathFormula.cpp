@@ -23,7 +23,7 @@ juce::StringArray getAnnotationTexts (const juce::String& text)
 
 juce::String annotationValue (const juce::String& annotation)
 {
-    if (! annotation.containsChar (':'))
+    if (!annotation.containsChar (':'))
         return {};
     return annotation.fromFirstOccurrenceOf (":", false, false);
 }
@@ -52,18 +52,18 @@ bool readSeedAnnotation (const juce::String& text, std::int32_t& seed)
 {
     for (const auto& annotation : getAnnotationTexts (text))
     {
-        if (! annotation.startsWithIgnoreCase ("seed") || ! annotation.containsChar (':'))
+        if (!annotation.startsWithIgnoreCase ("seed") || !annotation.containsChar (':'))
             continue;
 
         const auto value = annotationValue (annotation).trim();
         const bool negative = value.startsWithChar ('-');
         const auto digits = negative ? value.substring (1) : value;
-        if (digits.isEmpty() || ! digits.containsOnly ("0123456789"))
+        if (digits.isEmpty() || !digits.containsOnly ("0123456789"))
             continue;
 
         // Read as a signed 64-bit number (wrapping like two's complement), then keep the low 32 bits.
         std::uint64_t magnitude = 0;
-        for (auto p = digits.getCharPointer(); ! p.isEmpty(); ++p)
+        for (auto p = digits.getCharPointer(); !p.isEmpty(); ++p)
             magnitude = magnitude * 10u + (std::uint64_t) (*p - '0');
         const auto value64 = negative ? (~magnitude + 1u) : magnitude;
         seed = static_cast<std::int32_t> (static_cast<std::uint32_t> (value64 & 0xffffffffu));
@@ -84,7 +84,7 @@ double readSpanAnnotation (const juce::String& text)
 {
     for (const auto& annotation : getAnnotationTexts (text))
     {
-        if (! annotation.startsWithIgnoreCase ("span"))
+        if (!annotation.startsWithIgnoreCase ("span"))
             continue;
 
         const auto value = annotationValue (annotation).trim().removeCharacters (" ");
@@ -100,11 +100,12 @@ double readSpanAnnotation (const juce::String& text)
     return 0.0;
 }
 
-FormulaRange measureFormulaRange (const CompiledFormula& program, double span, float a, float b, float c, float d)
+FormulaRange measureFormulaRange (const CompiledFormula& program, double span, float a, float b, float c,
+                                  float d)
 {
     constexpr std::uint16_t otherThanX = 0x0fff & ~(1u << varX);
-    if (program.valid == 0 || program.usesRandom != 0 || (program.usesNoise != 0 && program.hasSeed == 0)
-        || ! (span > 0.0) || (program.variableMask & otherThanX) != 0)
+    if (program.valid == 0 || program.usesRandom != 0 || (program.usesNoise != 0 && program.hasSeed == 0) ||
+        !(span > 0.0) || (program.variableMask & otherThanX) != 0)
         return {};
 
     FormulaInputs inputs;
@@ -124,8 +125,8 @@ FormulaRange measureFormulaRange (const CompiledFormula& program, double span, f
         maximum = i == 0 ? v : juce::jmax (maximum, v);
     }
 
-    if (! (maximum - minimum > 1.0e-9))
+    if (!(maximum - minimum > 1.0e-9))
         return {};
-    return { minimum, maximum, true };
+    return {minimum, maximum, true};
 }
 } // namespace qs::dsp::mathformula

@@ -85,7 +85,8 @@ struct FormulaRange
 CheckResult checkFormula (const juce::String& text, CompiledFormula& program);
 
 // Runs a program. Allocates nothing and touches only its arguments; "rand" advances randomState.
-double evaluate (const CompiledFormula& program, const FormulaInputs& inputs, std::uint32_t& randomState) noexcept;
+double evaluate (const CompiledFormula& program, const FormulaInputs& inputs,
+                 std::uint32_t& randomState) noexcept;
 
 // True when a whole comment line "// scale: off" switches range scaling off.
 bool readScaleAnnotation (const juce::String& text);
@@ -97,5 +98,6 @@ double readSpanAnnotation (const juce::String& text);
 bool readSeedAnnotation (const juce::String& text, std::int32_t& seed);
 
 // The output range of a formula of "x" and the knobs over one span of "x".
-FormulaRange measureFormulaRange (const CompiledFormula& program, double span, float a, float b, float c, float d);
+FormulaRange measureFormulaRange (const CompiledFormula& program, double span, float a, float b, float c,
+                                  float d);
 } // namespace qs::dsp::mathformula

@@ -18,22 +18,99 @@ const char* const markerHeader[] = {
 };
 
 const char* const firstGenerationModulation[] = {
-    "wobble", "slow wobble", "bar ramp", "bounce", "8th gate", "S&H 16ths", "S&H 8ths smoothed", "drunk walk",
-    "chaos", "breathing", "euclid 3 in 8", "euclid 5 in 16", "LFO x step", "LFO while step", "swell per note",
-    "velocity curve", "note tracking", "triangle", "ramp down 1 bar", "folded wobble", "3 against 4",
-    "speeding up", "bouncing ball", "pump", "bar decay", "8th triplet gate", "dotted 8th gate", "trance gate",
-    "random 16th gate", "bar-end stutter", "smooth random", "S&H bars", "stepped LFO", "LFO under key env",
-    "delayed vibrato", "pluck per note", "wobble by velocity", "sine ratio", "three plucks", "wobbly stairs",
-    "octave stack", "fast decay", "exp saw", "shrinking teeth", "root & curve", "two rates", "four parts",
-    "nested sine", "chirp", "steps",
+    "wobble",
+    "slow wobble",
+    "bar ramp",
+    "bounce",
+    "8th gate",
+    "S&H 16ths",
+    "S&H 8ths smoothed",
+    "drunk walk",
+    "chaos",
+    "breathing",
+    "euclid 3 in 8",
+    "euclid 5 in 16",
+    "LFO x step",
+    "LFO while step",
+    "swell per note",
+    "velocity curve",
+    "note tracking",
+    "triangle",
+    "ramp down 1 bar",
+    "folded wobble",
+    "3 against 4",
+    "speeding up",
+    "bouncing ball",
+    "pump",
+    "bar decay",
+    "8th triplet gate",
+    "dotted 8th gate",
+    "trance gate",
+    "random 16th gate",
+    "bar-end stutter",
+    "smooth random",
+    "S&H bars",
+    "stepped LFO",
+    "LFO under key env",
+    "delayed vibrato",
+    "pluck per note",
+    "wobble by velocity",
+    "sine ratio",
+    "three plucks",
+    "wobbly stairs",
+    "octave stack",
+    "fast decay",
+    "exp saw",
+    "shrinking teeth",
+    "root & curve",
+    "two rates",
+    "four parts",
+    "nested sine",
+    "chirp",
+    "steps",
 };
 
 const char* const firstGenerationWaveform[] = {
-    "sine", "saw", "pulse 25%", "half sine", "bent sine", "folded", "triangle", "square", "pulse width",
-    "parabola", "stepped saw", "crushed sine", "soft square", "narrow peak", "spike", "shark fin", "organ",
-    "hollow", "FM 1-3", "FM bell", "hard sync", "sync sine", "CZ saw", "CZ resonance", "CZ res. triangle",
-    "vocal formant", "ring saw", "grit", "sine ratio", "three plucks", "wobbly stairs", "exp saw",
-    "shrinking teeth", "fast decay", "root & curve", "two rates", "four parts", "nested sine", "chirp", "steps",
+    "sine",
+    "saw",
+    "pulse 25%",
+    "half sine",
+    "bent sine",
+    "folded",
+    "triangle",
+    "square",
+    "pulse width",
+    "parabola",
+    "stepped saw",
+    "crushed sine",
+    "soft square",
+    "narrow peak",
+    "spike",
+    "shark fin",
+    "organ",
+    "hollow",
+    "FM 1-3",
+    "FM bell",
+    "hard sync",
+    "sync sine",
+    "CZ saw",
+    "CZ resonance",
+    "CZ res. triangle",
+    "vocal formant",
+    "ring saw",
+    "grit",
+    "sine ratio",
+    "three plucks",
+    "wobbly stairs",
+    "exp saw",
+    "shrinking teeth",
+    "fast decay",
+    "root & curve",
+    "two rates",
+    "four parts",
+    "nested sine",
+    "chirp",
+    "steps",
     "octave stack",
 };
 
@@ -46,9 +123,9 @@ bool writeTextSafely (const juce::File& target, const juce::String& text)
     juce::TemporaryFile temporary (target, juce::TemporaryFile::useHiddenFile);
     {
         juce::FileOutputStream out (temporary.getFile(), 16384);
-        if (! out.openedOk())
+        if (!out.openedOk())
             return false;
-        if (! out.writeText (text, false, false, "\r\n"))
+        if (!out.writeText (text, false, false, "\r\n"))
             return false;
         out.flush();
         if (out.getStatus().failed())
@@ -73,7 +150,7 @@ juce::StringArray readWrittenFormulasMarker (const juce::File& marker)
     for (const auto& rawLine : juce::StringArray::fromLines (marker.loadFileAsString()))
     {
         const auto line = rawLine.trim();
-        if (line.isNotEmpty() && ! line.startsWith ("//"))
+        if (line.isNotEmpty() && !line.startsWith ("//"))
             written.add (line);
     }
     return written;
@@ -98,9 +175,9 @@ void installReadyMadeFormulas (const juce::File& makerDataFolder)
             folder, entries.names,
             [zip, &indexes] (int position)
             {
-                if (position < 0 || position >= (int) indexes.size())
+                if (position < 0 || position >= (int)indexes.size())
                     return juce::String();
-                return qs::readZipEntryText (*zip, indexes[(size_t) position]);
+                return qs::readZipEntryText (*zip, indexes[(size_t)position]);
             },
             legacy, changes);
 
@@ -112,14 +189,17 @@ void installReadyMadeFormulas (const juce::File& makerDataFolder)
     }
 }
 
-void installReadyMadeFormulas() { installReadyMadeFormulas (qs::getMakerDataFolder()); }
+void installReadyMadeFormulas()
+{
+    installReadyMadeFormulas (qs::getMakerDataFolder());
+}
 
 void migrateLegacyFormulaFolder (FormulaKind kind, const juce::File& makerDataFolder)
 {
     const auto oldFolder = getLegacyFormulaFolder (kind, makerDataFolder);
     const auto newFolder = getFormulaFolderPath (kind, makerDataFolder);
-    if (oldFolder.getFullPathName().isEmpty() || ! oldFolder.isDirectory()
-        || oldFolder.getFullPathName().equalsIgnoreCase (newFolder.getFullPathName()))
+    if (oldFolder.getFullPathName().isEmpty() || !oldFolder.isDirectory() ||
+        oldFolder.getFullPathName().equalsIgnoreCase (newFolder.getFullPathName()))
         return;
 
     if (newFolder.exists())
@@ -128,13 +208,13 @@ void migrateLegacyFormulaFolder (FormulaKind kind, const juce::File& makerDataFo
         return;
     }
     newFolder.getParentDirectory().createDirectory();
-    if (! oldFolder.moveFileTo (newFolder))
+    if (!oldFolder.moveFileTo (newFolder))
         moveFolderContents (oldFolder, newFolder);
 }
 
 void moveFolderContents (const juce::File& source, const juce::File& destination)
 {
-    if (! destination.createDirectory().wasOk())
+    if (!destination.createDirectory().wasOk())
         return;
 
     const auto items = source.findChildFiles (juce::File::findFilesAndDirectories, false, "*");
@@ -152,16 +232,17 @@ void moveFolderContents (const juce::File& source, const juce::File& destination
     source.deleteFile(); // only succeeds once the folder is empty
 }
 
-juce::StringArray getLegacyWrittenFormulas (FormulaKind kind, const juce::File& folder, const juce::StringArray& names,
+juce::StringArray getLegacyWrittenFormulas (FormulaKind kind, const juce::File& folder,
+                                            const juce::StringArray& names,
                                             const std::vector<FormulaRename>& changes)
 {
     const bool m1 = folder.getChildFile (firstLegacyMarker).existsAsFile();
     const bool m2 = folder.getChildFile (secondLegacyMarker).existsAsFile();
     juce::StringArray result;
-    if (! m1 && ! m2)
+    if (!m1 && !m2)
         return result;
 
-    if (m1 && ! m2 && kind != FormulaKind::Shaper)
+    if (m1 && !m2 && kind != FormulaKind::Shaper)
     {
         if (kind == FormulaKind::Waveform)
             for (const auto* name : firstGenerationWaveform)
@@ -185,10 +266,11 @@ juce::StringArray getLegacyWrittenFormulas (FormulaKind kind, const juce::File& 
     return result;
 }
 
-void writeReadyMadeFormulas (const juce::File& folder, const juce::StringArray& names, const ReadyMadeReader& reader,
-                             const juce::StringArray& legacy, const std::vector<FormulaRename>& changes)
+void writeReadyMadeFormulas (const juce::File& folder, const juce::StringArray& names,
+                             const ReadyMadeReader& reader, const juce::StringArray& legacy,
+                             const std::vector<FormulaRename>& changes)
 {
-    if (! folder.createDirectory().wasOk())
+    if (!folder.createDirectory().wasOk())
         return;
 
     const auto marker = folder.getChildFile (markerName);
@@ -202,7 +284,7 @@ void writeReadyMadeFormulas (const juce::File& folder, const juce::StringArray& 
         if (known.count (change.oldName) == 0 || known.count (change.newName) != 0)
             continue;
         juce::File from, to;
-        if (! resolvesInside (folder, change.oldName, from) || ! resolvesInside (folder, change.newName, to))
+        if (!resolvesInside (folder, change.oldName, from) || !resolvesInside (folder, change.newName, to))
             continue;
         renameFormulaFile (from, to);
         known.insert (change.newName);
@@ -217,16 +299,16 @@ void writeReadyMadeFormulas (const juce::File& folder, const juce::StringArray& 
             continue;
 
         juce::File target;
-        if (! resolvesInside (folder, name, target))
+        if (!resolvesInside (folder, name, target))
             continue;
 
-        if (! target.exists())
+        if (!target.exists())
         {
             // Only a formula that really reached the disk counts as written, so that a failed
             // write or an unreadable archive entry is tried again by a later start.
             const auto text = reader (i);
-            if (text.isEmpty() || ! target.getParentDirectory().createDirectory().wasOk()
-                || ! writeTextSafely (target, text))
+            if (text.isEmpty() || !target.getParentDirectory().createDirectory().wasOk() ||
+                !writeTextSafely (target, text))
                 continue;
         }
         known.insert (name);
@@ -234,7 +316,7 @@ void writeReadyMadeFormulas (const juce::File& folder, const juce::StringArray& 
         changed = true;
     }
 
-    if (changed || ! markerExisted)
+    if (changed || !markerExisted)
     {
         juce::String content;
         for (const auto* line : markerHeader)
@@ -247,7 +329,7 @@ void writeReadyMadeFormulas (const juce::File& folder, const juce::StringArray& 
 
 bool renameFormulaFile (const juce::File& source, const juce::File& destination)
 {
-    if (! source.existsAsFile())
+    if (!source.existsAsFile())
         return false;
 
     const auto sourcePath = source.getFullPathName();
@@ -256,19 +338,19 @@ bool renameFormulaFile (const juce::File& source, const juce::File& destination)
         return true;
 
     const bool caseOnly = sourcePath.equalsIgnoreCase (destinationPath);
-    if (! caseOnly && destination.exists())
+    if (!caseOnly && destination.exists())
         return false;
 
-    if (! destination.getParentDirectory().createDirectory().wasOk())
+    if (!destination.getParentDirectory().createDirectory().wasOk())
         return false;
 
-    if (! caseOnly)
+    if (!caseOnly)
         return source.moveFileTo (destination);
 
     const auto temporary = source.getParentDirectory().getChildFile (source.getFileName() + ".renaming");
-    if (temporary.exists() || ! source.moveFileTo (temporary))
+    if (temporary.exists() || !source.moveFileTo (temporary))
         return false;
-    if (destination.exists() || ! temporary.moveFileTo (destination))
+    if (destination.exists() || !temporary.moveFileTo (destination))
     {
         temporary.moveFileTo (source);
         return false;

@@ -16,11 +16,13 @@ void installReadyMadeFormulas(); // below qs::getMakerDataFolder()
 void migrateLegacyFormulaFolder (FormulaKind kind, const juce::File& makerDataFolder);
 void moveFolderContents (const juce::File& source, const juce::File& destination);
 
-juce::StringArray getLegacyWrittenFormulas (FormulaKind kind, const juce::File& folder, const juce::StringArray& names,
+juce::StringArray getLegacyWrittenFormulas (FormulaKind kind, const juce::File& folder,
+                                            const juce::StringArray& names,
                                             const std::vector<FormulaRename>& changes);
 
-void writeReadyMadeFormulas (const juce::File& folder, const juce::StringArray& names, const ReadyMadeReader& reader,
-                             const juce::StringArray& legacy, const std::vector<FormulaRename>& changes);
+void writeReadyMadeFormulas (const juce::File& folder, const juce::StringArray& names,
+                             const ReadyMadeReader& reader, const juce::StringArray& legacy,
+                             const std::vector<FormulaRename>& changes);
 
 bool renameFormulaFile (const juce::File& source, const juce::File& destination);
 

@@ -10,7 +10,8 @@ using namespace qs::dsp::mathformula;
 
 namespace
 {
-double evaluateText (const juce::String& text, const FormulaInputs& inputs = {}, std::uint32_t randomState = 0)
+double evaluateText (const juce::String& text, const FormulaInputs& inputs = {},
+                     std::uint32_t randomState = 0)
 {
     CompiledFormula program;
     program.clear();
@@ -19,7 +20,7 @@ double evaluateText (const juce::String& text, const FormulaInputs& inputs = {},
     return evaluate (program, inputs, randomState);
 }
 
-const juce::String bq = juce::String::charToString ((juce::juce_wchar) 0x60);
+const juce::String bq = juce::String::charToString ((juce::juce_wchar)0x60);
 
 struct ValueCase
 {
@@ -39,76 +40,76 @@ TEST (FormulaLanguage, FormulasEvaluateToTheirDocumentedValues)
 {
     const double pi = 3.141592653589793;
     const ValueCase cases[] = {
-        { "-2^2", -4 },
-        { "2^-1", 0.5 },
-        { "2^3^2", 512 },
-        { "2 ** 3", 8 },
-        { "1 ? 2 : 3 ? 4 : 5", 2 },
-        { "0 ? 2 : 0 ? 4 : 5", 5 },
+        {"-2^2", -4},
+        {"2^-1", 0.5},
+        {"2^3^2", 512},
+        {"2 ** 3", 8},
+        {"1 ? 2 : 3 ? 4 : 5", 2},
+        {"0 ? 2 : 0 ? 4 : 5", 5},
         // The knobs a to d are input variables, which cannot be assigned, so these use other names.
-        { "p = 1; p += 2; p * 10", 30 },
-        { "p = r = 3, p + r", 6 },
-        { "p = 1, r = 2,", 2 },
-        { "(q = 4; q * q)", 16 },
-        { "q = (q = 1) + 1", 2 },
-        { "2e3", 2000 },
-        { ".5", 0.5 },
-        { "[1, 2, 3][5]", 3 },
-        { "7 % 3", 1 },
-        { "-7 % 3", 2 },
-        { "7 % -3", -2 },
-        { "mod(5.5, 2)", 1.5 },
-        { "rem(-7, 3)", -1 },
-        { "7 % 0", 0 },
-        { "rem(7, 0)", 0 },
-        { "5 & 3", 1 },
-        { "5 | 3", 7 },
-        { "xor(5, 3)", 6 },
-        { "~0", -1 },
-        { "1 << 31", -2147483648.0 },
-        { "1 << 33", 2 },
-        { "-8 >> 1", -4 },
-        { "-1 >>> 0", 4294967295.0 },
-        { "-1.5 | 0", -1 },
-        { "4294967297 | 0", 1 },
-        { "tri(0)", 0 },
-        { "tri(0.25)", 1 },
-        { "tri(0.75)", -1 },
-        { "saw(0)", -1 },
-        { "saw(0.5)", 0 },
-        { "sqr(0.25)", 1 },
-        { "sqr(0.75)", -1 },
-        { "sqr(-0.25)", -1 },
-        { "round(2.5)", 3 },
-        { "round(-2.5)", -3 },
-        { "rint(2.5)", 2 },
-        { "rint(3.5)", 4 },
-        { "rint(-2.5)", -2 },
-        { "sign(0)", 0 },
-        { "sgn(-3)", -1 },
-        { "!0", 1 },
-        { "!(0/0)", 1 },
-        { "(0/0) == (0/0)", 0 },
-        { "(0/0) != (0/0)", 1 },
-        { "if(0/0, 1, 2)", 2 },
-        { "min(1, 0/0)", 1 },
-        { "min(0/0, 1)", 0 },
-        { "clamp(5, 0, 1)", 1 },
-        { "clamp(0.5, 1, 0)", 0 },
-        { "[10, 20, 30][-1]", 30 },
-        { "[10, 20, 30][1.9]", 20 },
-        { "[10, 20, 30][0/0]", 10 },
-        { "log(0)", 0 },
-        { "exp(1000)", 0 },
-        { "sqrt(-1)", 0 },
-        { "noise(1e16)", 0 },
-        { "1/0", 0 },
-        { "atan(1/0)", pi / 2 },
-        { "avg(1, 2, 6)", 3 },
-        { "sum(1, 2, 3, 4)", 10 },
-        { "avg(7)", 7 },
-        { "1 < 2 && 3 >= 3 || 0", 1 },
-        { "2 <= 1", 0 },
+        {"p = 1; p += 2; p * 10", 30},
+        {"p = r = 3, p + r", 6},
+        {"p = 1, r = 2,", 2},
+        {"(q = 4; q * q)", 16},
+        {"q = (q = 1) + 1", 2},
+        {"2e3", 2000},
+        {".5", 0.5},
+        {"[1, 2, 3][5]", 3},
+        {"7 % 3", 1},
+        {"-7 % 3", 2},
+        {"7 % -3", -2},
+        {"mod(5.5, 2)", 1.5},
+        {"rem(-7, 3)", -1},
+        {"7 % 0", 0},
+        {"rem(7, 0)", 0},
+        {"5 & 3", 1},
+        {"5 | 3", 7},
+        {"xor(5, 3)", 6},
+        {"~0", -1},
+        {"1 << 31", -2147483648.0},
+        {"1 << 33", 2},
+        {"-8 >> 1", -4},
+        {"-1 >>> 0", 4294967295.0},
+        {"-1.5 | 0", -1},
+        {"4294967297 | 0", 1},
+        {"tri(0)", 0},
+        {"tri(0.25)", 1},
+        {"tri(0.75)", -1},
+        {"saw(0)", -1},
+        {"saw(0.5)", 0},
+        {"sqr(0.25)", 1},
+        {"sqr(0.75)", -1},
+        {"sqr(-0.25)", -1},
+        {"round(2.5)", 3},
+        {"round(-2.5)", -3},
+        {"rint(2.5)", 2},
+        {"rint(3.5)", 4},
+        {"rint(-2.5)", -2},
+        {"sign(0)", 0},
+        {"sgn(-3)", -1},
+        {"!0", 1},
+        {"!(0/0)", 1},
+        {"(0/0) == (0/0)", 0},
+        {"(0/0) != (0/0)", 1},
+        {"if(0/0, 1, 2)", 2},
+        {"min(1, 0/0)", 1},
+        {"min(0/0, 1)", 0},
+        {"clamp(5, 0, 1)", 1},
+        {"clamp(0.5, 1, 0)", 0},
+        {"[10, 20, 30][-1]", 30},
+        {"[10, 20, 30][1.9]", 20},
+        {"[10, 20, 30][0/0]", 10},
+        {"log(0)", 0},
+        {"exp(1000)", 0},
+        {"sqrt(-1)", 0},
+        {"noise(1e16)", 0},
+        {"1/0", 0},
+        {"atan(1/0)", pi / 2},
+        {"avg(1, 2, 6)", 3},
+        {"sum(1, 2, 3, 4)", 10},
+        {"avg(7)", 7},
+        {"1 < 2 && 3 >= 3 || 0", 1},
+        {"2 <= 1", 0},
     };
 
     for (const auto& c : cases)
@@ -120,42 +121,45 @@ TEST (FormulaLanguage, FormulasEvaluateToTheirDocumentedValues)
 TEST (FormulaLanguage, CompileErrorsCarryExactMessagesAndPositions)
 {
     const ErrorCase cases[] = {
-        { "", "the formula is empty", 0 },
-        { "  \n // only a comment\n ", "the formula is empty", 0 },
-        { "x += 1", "'x' is a name of the language and cannot be given a value", 1 },
-        { "sin = 2", "'sin' is a name of the language and cannot be given a value", 1 },
-        { "a = 1; a * 10", "'a' is a name of the language and cannot be given a value", 1 },
-        { "1; pi = 3", "'pi' is a name of the language and cannot be given a value", 4 },
-        { "q += 1", "'q' has no value yet to change", 1 },
-        { "q + 1",
-          "unknown name 'q' -- a name of your own needs a value before it is used: " + bq + "q = ..., " + bq, 1 },
-        { "q = q + 1",
-          "unknown name 'q' -- a name of your own needs a value before it is used: " + bq + "q = ..., " + bq, 5 },
-        { "1 + q = 2",
-          "'q' cannot be given a value here: a name is given one as a step of its own, " + bq + "q = ...," + bq,
-          5 },
-        { "sin", "'sin' is a function: write sin(...)", 1 },
-        { "sin(1, 2)", "'sin' takes 1 argument", 1 },
-        { "pow(2)", "'pow' takes 2 arguments", 1 },
-        { "rand(1)", "'rand' takes 0 arguments", 1 },
-        { "sum()", "'sum' takes 1 argument or more", 1 },
-        { "foo(1)", "unknown function 'foo'", 1 },
-        { "t(1)", "'t' is not a function", 1 },
-        { "Sin(t)", "unknown function 'Sin'", 1 },
-        { "1.2.3", "'1.2.3' is not a number", 1 },
-        { ". + 1", "'.' is not a number", 1 },
-        { "2e", "unexpected 'e'", 2 },
-        { "(1 + 2", "missing ')'", 7 },
-        { "1 +", "the formula ends too early", 4 },
-        { "1 2", "unexpected '2'", 3 },
-        { "1, , 2", "unexpected ','", 4 },
-        { "[1, 2, 3]", "a list needs an index after it: [a, b, c][i]", 1 },
-        { "[1, 2 3][0]", "expected ',' or ']' in the list", 7 },
-        { "[1, 2][0", "missing ']' after the index", 9 },
-        { "max(1 2)", "expected ',' or ')'", 7 },
-        { "1 ? 2", "expected ':' to finish '? :'", 6 },
-        { "1 + #", "unexpected '#'", 5 },
-        { "x // seed: 5\n)", "unexpected ')'", 14 },
+        {"", "the formula is empty", 0},
+        {"  \n // only a comment\n ", "the formula is empty", 0},
+        {"x += 1", "'x' is a name of the language and cannot be given a value", 1},
+        {"sin = 2", "'sin' is a name of the language and cannot be given a value", 1},
+        {"a = 1; a * 10", "'a' is a name of the language and cannot be given a value", 1},
+        {"1; pi = 3", "'pi' is a name of the language and cannot be given a value", 4},
+        {"q += 1", "'q' has no value yet to change", 1},
+        {"q + 1",
+         "unknown name 'q' -- a name of your own needs a value before it is used: " + bq + "q = ..., " + bq,
+         1},
+        {"q = q + 1",
+         "unknown name 'q' -- a name of your own needs a value before it is used: " + bq + "q = ..., " + bq,
+         5},
+        {"1 + q = 2",
+         "'q' cannot be given a value here: a name is given one as a step of its own, " + bq + "q = ...," +
+             bq,
+         5},
+        {"sin", "'sin' is a function: write sin(...)", 1},
+        {"sin(1, 2)", "'sin' takes 1 argument", 1},
+        {"pow(2)", "'pow' takes 2 arguments", 1},
+        {"rand(1)", "'rand' takes 0 arguments", 1},
+        {"sum()", "'sum' takes 1 argument or more", 1},
+        {"foo(1)", "unknown function 'foo'", 1},
+        {"t(1)", "'t' is not a function", 1},
+        {"Sin(t)", "unknown function 'Sin'", 1},
+        {"1.2.3", "'1.2.3' is not a number", 1},
+        {". + 1", "'.' is not a number", 1},
+        {"2e", "unexpected 'e'", 2},
+        {"(1 + 2", "missing ')'", 7},
+        {"1 +", "the formula ends too early", 4},
+        {"1 2", "unexpected '2'", 3},
+        {"1, , 2", "unexpected ','", 4},
+        {"[1, 2, 3]", "a list needs an index after it: [a, b, c][i]", 1},
+        {"[1, 2 3][0]", "expected ',' or ']' in the list", 7},
+        {"[1, 2][0", "missing ']' after the index", 9},
+        {"max(1 2)", "expected ',' or ')'", 7},
+        {"1 ? 2", "expected ':' to finish '? :'", 6},
+        {"1 + #", "unexpected '#'", 5},
+        {"x // seed: 5\n)", "unexpected ')'", 14},
     };
 
     for (const auto& c : cases)
@@ -189,7 +193,7 @@ TEST (FormulaLanguage, LengthLimitCountsCharactersNotBytes)
     const auto umlauts = juce::String::repeatedString (juce::CharPointer_UTF8 ("\xc3\xa4"), 1023 - 7);
     const auto multiByte = "// " + umlauts + "\nx+";
     ASSERT_EQ (multiByte.length(), 1022);
-    ASSERT_GT ((int) multiByte.getNumBytesAsUTF8(), 1023);
+    ASSERT_GT ((int)multiByte.getNumBytesAsUTF8(), 1023);
     EXPECT_TRUE (checkFormula (multiByte + "1", program).ok);
 }
 
@@ -268,12 +272,14 @@ TEST (FormulaLanguage, RandomAndNoiseFollowTheirSeeds)
     FormulaInputs seeded;
     seeded.values[varT] = 3.3;
     seeded.seed = 1234;
-    EXPECT_DOUBLE_EQ (evaluateText ("// seed: 7\nnoise(t)", seeded), evaluateText ("// seed: 7\nnoise(t)", [] {
-                          FormulaInputs i;
-                          i.values[varT] = 3.3;
-                          i.seed = 99;
-                          return i;
-                      }()));
+    EXPECT_DOUBLE_EQ (evaluateText ("// seed: 7\nnoise(t)", seeded), evaluateText ("// seed: 7\nnoise(t)",
+                                                                                   []
+                                                                                   {
+                                                                                       FormulaInputs i;
+                                                                                       i.values[varT] = 3.3;
+                                                                                       i.seed = 99;
+                                                                                       return i;
+                                                                                   }()));
     FormulaInputs other = seeded;
     other.seed = 99;
     EXPECT_NE (evaluateText ("noise(t)", seeded), evaluateText ("noise(t)", other));
@@ -287,7 +293,7 @@ TEST (FormulaLanguage, SeedSpanAndScaleCommentsAreReadFromWholeCommentLines)
     EXPECT_EQ (program.hasSeed, 1);
     EXPECT_EQ (program.seed, -1);
 
-    for (const auto* text : { "// seed: 1.5\nt", "// seed 5\nt", "x // seed: 5", "// seed: 5a\nt" })
+    for (const auto* text : {"// seed: 1.5\nt", "// seed 5\nt", "x // seed: 5", "// seed: 5a\nt"})
     {
         program.clear();
         ASSERT_TRUE (checkFormula (text, program).ok) << text;
@@ -298,7 +304,8 @@ TEST (FormulaLanguage, SeedSpanAndScaleCommentsAreReadFromWholeCommentLines)
     EXPECT_EQ (program.seed, 1);
 
     EXPECT_DOUBLE_EQ (readSpanAnnotation ("// span: 2 pi\nsin(x)"), 6.283185307179586);
-    EXPECT_DOUBLE_EQ (readSpanAnnotation (juce::CharPointer_UTF8 ("// span: 2\xcf\x80\nsin(x)")), 6.283185307179586);
+    EXPECT_DOUBLE_EQ (readSpanAnnotation (juce::CharPointer_UTF8 ("// span: 2\xcf\x80\nsin(x)")),
+                      6.283185307179586);
     EXPECT_DOUBLE_EQ (readSpanAnnotation ("// span: 0\n// span: abc\n// span: 4\nx"), 4.0);
     EXPECT_DOUBLE_EQ (readSpanAnnotation ("x // span: 4"), 0.0);
     EXPECT_DOUBLE_EQ (readSpanAnnotation ("// SPAN: 1.5 \nx"), 1.5);
@@ -319,7 +326,7 @@ TEST (FormulaLanguage, RangeMeasurementCoversOneSpanOfX)
     EXPECT_DOUBLE_EQ (range.minimum, 0.0);
     EXPECT_DOUBLE_EQ (range.maximum, 7.984375);
 
-    for (const auto* text : { "t", "rand()", "a", "noise(x)", "x * lfo" })
+    for (const auto* text : {"t", "rand()", "a", "noise(x)", "x * lfo"})
     {
         program.clear();
         ASSERT_TRUE (checkFormula (text, program).ok);
@@ -362,9 +369,9 @@ TEST (FormulaLanguage, EvaluationNeverAllocatesAndRepeatsForEqualSeeds)
         qs::test::AllocationCounter counter;
         for (size_t i = 0; i < out.size(); ++i)
         {
-            inputs.values[varT] = (double) i / 48000.0;
-            inputs.values[varBeat] = (double) i / 24000.0;
-            inputs.values[varX] = std::sin ((double) i * 0.01);
+            inputs.values[varT] = (double)i / 48000.0;
+            inputs.values[varBeat] = (double)i / 24000.0;
+            inputs.values[varX] = std::sin ((double)i * 0.01);
             out[i] = evaluate (program, inputs, state);
             inputs.values[varY] = out[i];
         }

@@ -48,7 +48,7 @@ TEST (FormulaLibrary, ListsSmallFormulaFilesInNaturalOrder)
     TempFolder t;
     EXPECT_TRUE (listFormulaFiles (t.folder.getChildFile ("missing")).empty());
 
-    for (const auto* name : { "b.txt", "A.qsFormula", "a10.txt", "a2.txt", "notes.md", ".hidden.txt", "C.TXT" })
+    for (const auto* name : {"b.txt", "A.qsFormula", "a10.txt", "a2.txt", "notes.md", ".hidden.txt", "C.TXT"})
         writeFile (t.folder.getChildFile (name), "x");
     t.folder.getChildFile ("sub.txt").createDirectory();
     EXPECT_EQ (fileNames (listFormulaFiles (t.folder)).joinIntoString ("|"),
@@ -75,11 +75,11 @@ TEST (FormulaLibrary, SteppingWrapsAndFindsTheCurrentFile)
 
     const auto only = t.folder.getChildFile ("only.txt");
     writeFile (only, "x");
-    for (int step : { -1, 0, 1, 5 })
+    for (int step : {-1, 0, 1, 5})
         EXPECT_EQ (stepFormulaFile (only, step), only.getFullPathName());
     only.deleteFile();
 
-    for (const auto* name : { "a.txt", "b.txt", "c.txt" })
+    for (const auto* name : {"a.txt", "b.txt", "c.txt"})
         writeFile (t.folder.getChildFile (name), "x");
     auto path = [&t] (const char* name) { return t.folder.getChildFile (name).getFullPathName(); };
     EXPECT_EQ (stepFormulaFile (t.folder.getChildFile ("B.txt"), -1), path ("a.txt"));
@@ -112,7 +112,8 @@ TEST (FormulaLibrary, StoredPathsResolveToThePresentLibrary)
     const auto legacy = getLegacyFormulaFolder (FormulaKind::Waveform, maker).getChildFile ("sine.qsFormula");
     EXPECT_EQ (resolveFormulaFile (legacy.getFullPathName(), maker), present.getFullPathName());
 
-    const auto legacyCase = juce::File (legacy.getFullPathName().replace ("Waveform Formulas", "waveform formulas"));
+    const auto legacyCase =
+        juce::File (legacy.getFullPathName().replace ("Waveform Formulas", "waveform formulas"));
     EXPECT_EQ (resolveFormulaFile (legacyCase.getFullPathName(), maker), present.getFullPathName());
 
     const auto gone = getLegacyFormulaFolder (FormulaKind::Waveform, maker).getChildFile ("gone.qsFormula");
@@ -130,11 +131,16 @@ TEST (FormulaLibrary, KnobCommentsAreReadFromWholeCommentLines)
         float value;
     };
     const Case cases[] = {
-        { "// knobs: a=1.7\nx", 0, true, 1.0f },     { "// knobs: a = 0.3\nx", 0, false, -5.0f },
-        { "//KNOBS: b=0.2\nx", 1, true, 0.2f },      { "// knobs a=0.3\nx", 0, false, -5.0f },
-        { "// knobs: a=x\nx", 0, true, 0.0f },       { "x // knobs: a=0.3", 0, false, -5.0f },
-        { "// knobs: b=0.1\n// knobs: a=0.4", 0, true, 0.4f }, { "// knobs: a=0.3,c=0.6", 2, true, 0.6f },
-        { "// knobs: A=0.3", 0, false, -5.0f },      { "// knobs: a=0.5 a=0.9", 0, true, 0.5f },
+        {"// knobs: a=1.7\nx", 0, true, 1.0f},
+        {"// knobs: a = 0.3\nx", 0, false, -5.0f},
+        {"//KNOBS: b=0.2\nx", 1, true, 0.2f},
+        {"// knobs a=0.3\nx", 0, false, -5.0f},
+        {"// knobs: a=x\nx", 0, true, 0.0f},
+        {"x // knobs: a=0.3", 0, false, -5.0f},
+        {"// knobs: b=0.1\n// knobs: a=0.4", 0, true, 0.4f},
+        {"// knobs: a=0.3,c=0.6", 2, true, 0.6f},
+        {"// knobs: A=0.3", 0, false, -5.0f},
+        {"// knobs: a=0.5 a=0.9", 0, true, 0.5f},
     };
     for (const auto& c : cases)
     {
@@ -168,7 +174,8 @@ TEST (FormulaLibrary, KnobCommentNamesTheKnobsTheFormulaReads)
     ASSERT_TRUE (checkFormula ("x * a + c", program).ok);
     EXPECT_EQ (writeKnobComment (program, 0.5f, 0.3f, 1.0f, 0.0f), "// knobs: a=0.5 c=1");
     ASSERT_TRUE (checkFormula ("a + b + c + d", program).ok);
-    EXPECT_EQ (writeKnobComment (program, 0.25f, 0.0f, 0.123456f, 0.1f), "// knobs: a=0.25 b=0 c=0.1235 d=0.1");
+    EXPECT_EQ (writeKnobComment (program, 0.25f, 0.0f, 0.123456f, 0.1f),
+               "// knobs: a=0.25 b=0 c=0.1235 d=0.1");
     ASSERT_TRUE (checkFormula ("x", program).ok);
     EXPECT_EQ (writeKnobComment (program, 0.5f, 0.5f, 0.5f, 0.5f), "");
 }

@@ -10,8 +10,8 @@ namespace
 juce::AudioProcessorValueTreeState::ParameterLayout formulaLayout (const juce::String& prefix, bool withD)
 {
     juce::AudioProcessorValueTreeState::ParameterLayout layout;
-    layout.add (qs::test::makeChoiceParameter (prefix + "Formula", { "off", "on" }, 0));
-    for (const auto* knob : { "A", "B", "C" })
+    layout.add (qs::test::makeChoiceParameter (prefix + "Formula", {"off", "on"}, 0));
+    for (const auto* knob : {"A", "B", "C"})
         layout.add (qs::test::makeFloatParameter (prefix + "Formula" + knob, 0.0f, 1.0f, 0.5f));
     if (withD)
         layout.add (qs::test::makeFloatParameter (prefix + "FormulaD", 0.0f, 1.0f, 0.5f));
@@ -73,16 +73,13 @@ TEST (FormulaState, ShaperCheckAllowsOnlyTheSignalTheKnobsAndWithTheFlagTheHostI
         bool okWithoutFlag;
     };
     const Case cases[] = {
-        { "tanh(x * a)", true, true },
-        { "x * sin(2 * pi * beat)", true, false },
-        { "y * 0.5 + x * 0.5", true, false },
-        { "x * bar + t", true, false },
-        { "x * lfo", false, false },
-        { "x * vel", false, false },
+        {"tanh(x * a)", true, true},        {"x * sin(2 * pi * beat)", true, false},
+        {"y * 0.5 + x * 0.5", true, false}, {"x * bar + t", true, false},
+        {"x * lfo", false, false},          {"x * vel", false, false},
     };
     for (const auto& c : cases)
     {
-        for (const bool flag : { true, false })
+        for (const bool flag : {true, false})
         {
             CompiledFormula program;
             program.clear();
@@ -90,11 +87,12 @@ TEST (FormulaState, ShaperCheckAllowsOnlyTheSignalTheKnobsAndWithTheFlagTheHostI
             const bool expected = flag ? c.okWithFlag : c.okWithoutFlag;
             EXPECT_EQ (result.ok, expected) << c.text << " flag " << flag;
             EXPECT_EQ (program.valid, expected ? 1 : 0) << c.text;
-            if (! expected)
+            if (!expected)
             {
                 EXPECT_EQ (result.errorPosition, 0);
-                EXPECT_EQ (result.message, flag ? "this formula can only use x, the knobs a to d, t, beat, bar and y"
-                                                : "a math formula can only use x, the signal, and the knobs a to d");
+                EXPECT_EQ (result.message,
+                           flag ? "this formula can only use x, the knobs a to d, t, beat, bar and y"
+                                : "a math formula can only use x, the signal, and the knobs a to d");
             }
         }
     }

@@ -64,7 +64,7 @@ TEST (ReadyMadeFormulas, ArchiveHoldsTheWholeSetInOrder)
 {
     auto archive = openReadyMadeArchive();
     ASSERT_NE (archive, nullptr);
-    const int expected[] = { 99, 149, 53 };
+    const int expected[] = {99, 149, 53};
     int total = 0;
     for (int k = 0; k < 3; ++k)
     {
@@ -72,7 +72,7 @@ TEST (ReadyMadeFormulas, ArchiveHoldsTheWholeSetInOrder)
         EXPECT_EQ (entries.names.size(), expected[k]) << getFormulaKindName (allFormulaKinds[k]);
         for (int i = 1; i < entries.names.size(); ++i)
             EXPECT_LT (entries.names[i - 1].toStdString(), entries.names[i].toStdString());
-        EXPECT_EQ ((int) entries.entryIndexes.size(), entries.names.size());
+        EXPECT_EQ ((int)entries.entryIndexes.size(), entries.names.size());
         total += entries.names.size();
     }
     EXPECT_EQ (total, 301);
@@ -87,6 +87,8 @@ TEST (ReadyMadeFormulas, ArchiveHoldsTheWholeSetInOrder)
     const auto renamed = qs::readZipEntryText (*archive, renamedIndex);
     EXPECT_TRUE (renamed.startsWith ("//"));
     EXPECT_TRUE (parseRenameList (renamed).empty());
+    EXPECT_TRUE (qs::readZipEntryText (*archive, archive->getNumEntries()).isEmpty());
+    EXPECT_TRUE (qs::readZipEntryText (*archive, -1).isEmpty());
     for (const auto kind : allFormulaKinds)
         EXPECT_TRUE (getFormulaRenames (kind).empty());
 }
@@ -100,7 +102,7 @@ TEST (ReadyMadeFormulas, EveryFormulaCompilesAndEveryShaperSuitsTheSaturator)
         for (int i = 0; i < entries.names.size(); ++i)
         {
             const auto& name = entries.names[i];
-            const auto index = entries.entryIndexes[(size_t) i];
+            const auto index = entries.entryIndexes[(size_t)i];
             juce::MemoryBlock bytes;
             {
                 std::unique_ptr<juce::InputStream> stream (archive->createStreamForEntry (index));
@@ -109,7 +111,9 @@ TEST (ReadyMadeFormulas, EveryFormulaCompilesAndEveryShaperSuitsTheSaturator)
             }
             EXPECT_TRUE (hasOnlyCrLfLineEnds (bytes)) << name;
             const auto text = bytes.toString();
-            EXPECT_TRUE (text.startsWith ("// " + name.upToLastOccurrenceOf (".qsFormula", false, false) + "\r\n")) << name;
+            EXPECT_TRUE (
+                text.startsWith ("// " + name.upToLastOccurrenceOf (".qsFormula", false, false) + "\r\n"))
+                << name;
 
             CompiledFormula program;
             program.clear();
@@ -133,7 +137,8 @@ TEST (ReadyMadeFormulas, EveryFormulaCompilesAndEveryShaperSuitsTheSaturator)
             for (int s = 0; s < 256; ++s)
             {
                 const double pos = s / 256.0;
-                inputs.values[varX] = kind == FormulaKind::Shaper ? 2 * pos - 1 : pos * (span > 0 ? span : 4.0);
+                inputs.values[varX] =
+                    kind == FormulaKind::Shaper ? 2 * pos - 1 : pos * (span > 0 ? span : 4.0);
                 inputs.values[varBeat] = pos * 16;
                 inputs.values[varBar] = pos * 4;
                 inputs.values[varT] = pos * 2;
@@ -146,7 +151,10 @@ TEST (ReadyMadeFormulas, EveryFormulaCompilesAndEveryShaperSuitsTheSaturator)
                 const auto v = evaluate (program, inputs, state);
                 inputs.values[varY] = v;
                 if (kind == FormulaKind::Waveform)
-                    EXPECT_LE (std::abs (v), 1.0 + 1e-9) << name << " leaves -1..1 at x = " << inputs.values[varX];
+                {
+                    EXPECT_LE (std::abs (v), 1.0 + 1e-9)
+                        << name << " leaves -1..1 at x = " << inputs.values[varX];
+                }
                 moves = moves || (s > 0 && v != first);
                 if (s == 0)
                     first = v;
@@ -162,9 +170,10 @@ TEST (ReadyMadeFormulas, GivenTextsStandAsTheyAre)
     auto text = [&archive] (const char* path)
     { return qs::readZipEntryText (*archive, archive->getIndexOfFileName (path)); };
 
-    EXPECT_EQ (text ("Shaper/saturate tanh.qsFormula"),
-               "// saturate tanh\r\n// tanh saturation: a is the drive\r\n// knobs: a=0.3\r\n// names: a=drv\r\n"
-               "tanh(x*(1 + 19*a))\r\n");
+    EXPECT_EQ (
+        text ("Shaper/saturate tanh.qsFormula"),
+        "// saturate tanh\r\n// tanh saturation: a is the drive\r\n// knobs: a=0.3\r\n// names: a=drv\r\n"
+        "tanh(x*(1 + 19*a))\r\n");
     EXPECT_EQ (text ("Modulation/gate euclid 3 in 8.qsFormula"),
                "// gate euclid 3 in 8\r\n(floor(beat*2)*3 % 8) < 3 ? 1 : -1\r\n");
     EXPECT_EQ (text ("Waveform/sine.qsFormula"), "// sine\r\n// span: 2pi\r\nsin(x)\r\n");
@@ -180,7 +189,9 @@ TEST (ReadyMadeFormulas, FamiliesDoWhatTheirNamesSay)
     {
         CompiledFormula program;
         program.clear();
-        EXPECT_TRUE (checkFormula (qs::readZipEntryText (*archive, archive->getIndexOfFileName (path)), program).ok) << path;
+        EXPECT_TRUE (
+            checkFormula (qs::readZipEntryText (*archive, archive->getIndexOfFileName (path)), program).ok)
+            << path;
         return program;
     };
 
@@ -234,7 +245,7 @@ TEST (ReadyMadeFormulas, FirstInstallWritesEverySetWithItsMarker)
     installReadyMadeFormulas (t.folder);
 
     auto archive = openReadyMadeArchive();
-    const int expected[] = { 99, 149, 53 };
+    const int expected[] = {99, 149, 53};
     for (int k = 0; k < 3; ++k)
     {
         const auto kind = allFormulaKinds[k];
@@ -246,9 +257,10 @@ TEST (ReadyMadeFormulas, FirstInstallWritesEverySetWithItsMarker)
         ASSERT_TRUE (marker.loadFileAsData (bytes));
         EXPECT_TRUE (hasOnlyCrLfLineEnds (bytes));
         const auto names = listReadyMadeEntries (*archive, kind).names;
-        const auto expectedText = "// The ready-made formulas written into this folder, each once: one deleted here\r\n"
-                                  "// stays deleted. Delete this file to have every missing one written again.\r\n"
-                                  + names.joinIntoString ("\r\n") + "\r\n";
+        const auto expectedText =
+            "// The ready-made formulas written into this folder, each once: one deleted here\r\n"
+            "// stays deleted. Delete this file to have every missing one written again.\r\n" +
+            names.joinIntoString ("\r\n") + "\r\n";
         EXPECT_EQ (bytes.toString(), expectedText);
 
         juce::MemoryBlock formula;
@@ -258,7 +270,8 @@ TEST (ReadyMadeFormulas, FirstInstallWritesEverySetWithItsMarker)
     EXPECT_TRUE (qs::readFormulaFile (t.kindFolder (FormulaKind::Shaper).getChildFile ("clip hard.qsFormula"))
                      .endsWith ("clamp(x*(1 + 9*a), -1, 1)"));
     // No temporary files are left behind.
-    EXPECT_EQ (t.kindFolder (FormulaKind::Shaper).findChildFiles (juce::File::findFiles, false, "*temp*").size(), 0);
+    EXPECT_EQ (
+        t.kindFolder (FormulaKind::Shaper).findChildFiles (juce::File::findFiles, false, "*temp*").size(), 0);
 }
 
 TEST (ReadyMadeFormulas, DeletedFormulaStaysDeletedUntilTheMarkerGoes)
@@ -309,7 +322,7 @@ TEST (ReadyMadeFormulas, FirstGenerationMarkerCountsTheFirstNamesOnly)
     EXPECT_TRUE (modulation.getChildFile ("chirp fading.qsFormula").exists());
     EXPECT_EQ (countFormulaFiles (modulation), 96);
 
-    const auto legacyShaper = getLegacyWrittenFormulas (FormulaKind::Shaper, t.folder, { "b.qsFormula" }, {});
+    const auto legacyShaper = getLegacyWrittenFormulas (FormulaKind::Shaper, t.folder, {"b.qsFormula"}, {});
     EXPECT_TRUE (legacyShaper.isEmpty()); // no marker in that folder
 }
 
@@ -318,11 +331,11 @@ TEST (ReadyMadeFormulas, LegacyListFollowsNameChangesBackwards)
     TempMakerFolder t;
     const auto folder = t.kindFolder (FormulaKind::Waveform);
     writeFile (folder.getChildFile (".ready-made-formulas-2"), "");
-    const std::vector<FormulaRename> changes = { { "old/saw.qsFormula", "saw.qsFormula" },
-                                                 { "sine 1.qsFormula", "sine 2.qsFormula" },
-                                                 { "sine 2.qsFormula", "sine.qsFormula" } };
-    const auto legacy = getLegacyWrittenFormulas (FormulaKind::Waveform, folder,
-                                                  { "saw.qsFormula", "sine.qsFormula", "square.qsFormula" }, changes);
+    const std::vector<FormulaRename> changes = {{"old/saw.qsFormula", "saw.qsFormula"},
+                                                {"sine 1.qsFormula", "sine 2.qsFormula"},
+                                                {"sine 2.qsFormula", "sine.qsFormula"}};
+    const auto legacy = getLegacyWrittenFormulas (
+        FormulaKind::Waveform, folder, {"saw.qsFormula", "sine.qsFormula", "square.qsFormula"}, changes);
     // "saw" lay in a subfolder before its change, so it does not count as written.
     EXPECT_EQ (legacy.joinIntoString ("|"), "sine 1.qsFormula|square.qsFormula");
 }
@@ -334,9 +347,10 @@ TEST (ReadyMadeFormulas, OldNamesGetTheirNewNameAndMissingOnesStayMissing)
     writeFile (folder.getChildFile (".ready-made-formulas-2"), "");
     writeFile (folder.getChildFile ("chaos.qsFormula"), "// chaos\r\nrand()");
 
-    const std::vector<FormulaRename> changes = { { "chaos.qsFormula", "random chaos.qsFormula" },
-                                                 { "wobble old.qsFormula", "wobble.qsFormula" } };
-    const FakeSet set { { "random chaos.qsFormula", "wobble.qsFormula" }, { "// random chaos\r\nrand()", "// wobble\r\nt" } };
+    const std::vector<FormulaRename> changes = {{"chaos.qsFormula", "random chaos.qsFormula"},
+                                                {"wobble old.qsFormula", "wobble.qsFormula"}};
+    const FakeSet set{{"random chaos.qsFormula", "wobble.qsFormula"},
+                      {"// random chaos\r\nrand()", "// wobble\r\nt"}};
     const auto legacy = getLegacyWrittenFormulas (FormulaKind::Modulation, folder, set.names, changes);
     EXPECT_EQ (legacy.joinIntoString ("|"), "chaos.qsFormula|wobble old.qsFormula");
 
@@ -404,8 +418,8 @@ TEST (ReadyMadeFormulas, MarkerThatIsAFolderCountsAsMissing)
     TempMakerFolder t;
     const auto folder = t.kindFolder (FormulaKind::Waveform);
     folder.getChildFile (".written-formulas").createDirectory();
-    const FakeSet set { { "one.qsFormula", "two.qsFormula" }, { "one", "two" } };
-    writeReadyMadeFormulas (folder, set.names, set.reader(), { "one.qsFormula" }, {});
+    const FakeSet set{{"one.qsFormula", "two.qsFormula"}, {"one", "two"}};
+    writeReadyMadeFormulas (folder, set.names, set.reader(), {"one.qsFormula"}, {});
     EXPECT_FALSE (folder.getChildFile ("one.qsFormula").exists());
     EXPECT_TRUE (folder.getChildFile ("two.qsFormula").existsAsFile());
     EXPECT_TRUE (folder.getChildFile (".written-formulas").isDirectory());
@@ -416,9 +430,9 @@ TEST (ReadyMadeFormulas, OnlyFormulasThatReachTheDiskAreRecorded)
     TempMakerFolder t;
     const auto folder = t.kindFolder (FormulaKind::Shaper);
     writeFile (folder.getChildFile ("blocked"), "a file where a folder should be");
-    const FakeSet set { { "good.qsFormula", "unreadable.qsFormula", "blocked/inner.qsFormula", "../escape.qsFormula",
-                          "/tmp/absolute-formula-test.qsFormula", "sub/nested.qsFormula" },
-                        { "good", "", "inner", "escape", "absolute", "nested" } };
+    const FakeSet set{{"good.qsFormula", "unreadable.qsFormula", "blocked/inner.qsFormula",
+                       "../escape.qsFormula", "/tmp/absolute-formula-test.qsFormula", "sub/nested.qsFormula"},
+                      {"good", "", "inner", "escape", "absolute", "nested"}};
     writeReadyMadeFormulas (folder, set.names, set.reader(), {}, {});
 
     EXPECT_TRUE (folder.getChildFile ("good.qsFormula").existsAsFile());
@@ -434,11 +448,11 @@ TEST (ReadyMadeFormulas, OnlyFormulasThatReachTheDiskAreRecorded)
     locked.createDirectory();
     writeReadyMadeFormulas (locked, {}, set.reader(), {}, {});
     ASSERT_TRUE (locked.setReadOnly (true));
-    const FakeSet one { { "late.qsFormula" }, { "late" } };
+    const FakeSet one{{"late.qsFormula"}, {"late"}};
     writeReadyMadeFormulas (locked, one.names, one.reader(), {}, {});
     const bool canStillWrite = locked.getChildFile ("late.qsFormula").existsAsFile(); // running as root
     locked.setReadOnly (false);
-    if (! canStillWrite)
+    if (!canStillWrite)
     {
         EXPECT_TRUE (readWrittenFormulasMarker (locked.getChildFile (".written-formulas")).isEmpty());
         writeReadyMadeFormulas (locked, one.names, one.reader(), {}, {});
@@ -452,7 +466,8 @@ TEST (ReadyMadeFormulas, FirstLibraryUseInstallsIntoTheUsersMakerFolderOnce)
 {
     // The test run's home is a fresh temporary folder.
     const auto maker = qs::getMakerDataFolder();
-    ASSERT_TRUE (maker.getFullPathName().startsWith (juce::File::getSpecialLocation (juce::File::userHomeDirectory).getFullPathName()));
+    ASSERT_TRUE (maker.getFullPathName().startsWith (
+        juce::File::getSpecialLocation (juce::File::userHomeDirectory).getFullPathName()));
     EXPECT_EQ (getFormulaRootFolder().getFullPathName(), maker.getChildFile ("Formulas").getFullPathName());
 
     const auto shaper = getFormulaFolder (FormulaKind::Shaper);
@@ -468,5 +483,6 @@ TEST (ReadyMadeFormulas, FirstLibraryUseInstallsIntoTheUsersMakerFolderOnce)
     EXPECT_FALSE (shaper.getChildFile ("clip hard.qsFormula").exists());
 
     const auto stored = getLegacyFormulaFolder (FormulaKind::Shaper).getChildFile ("saturate tanh.qsFormula");
-    EXPECT_EQ (resolveFormulaFile (stored.getFullPathName()), shaper.getChildFile ("saturate tanh.qsFormula").getFullPathName());
+    EXPECT_EQ (resolveFormulaFile (stored.getFullPathName()),
+               shaper.getChildFile ("saturate tanh.qsFormula").getFullPathName());
 }
