@@ -114,6 +114,12 @@ TEST_F (SettingsStore, OutOfRangeValuesAreClampedOnLoad)
     EXPECT_EQ (store.getRecordingSaveMode(), 1);
     EXPECT_EQ (qs::sharedControlSmoothingMs.load(), 200.0f);
     EXPECT_EQ (qs::sharedSettingsChangeCount.load(), before + 1);
+
+    write (R"({ "recordingSaveMode": 1e12, "renderingEngine": 1e300, "tooltipMode": 0.5 })");
+    SettingsManager huge (file());
+    EXPECT_EQ (huge.getRecordingSaveMode(), 1);
+    EXPECT_EQ (huge.getRenderingEngine(), SettingsManager::renderingSoftware);
+    EXPECT_EQ (huge.getTooltipMode(), 0);
 }
 
 TEST_F (SettingsStore, BrokenTruncatedOrNonObjectFilesLoadTheDefaults)
