@@ -269,3 +269,23 @@ TEST (SettingsFolders, OldLayoutFilesMoveOnceAndNeverOverwrite)
     maker.getChildFile ("tormivex2.thm").deleteFile();
     settings.deleteRecursively();
 }
+
+TEST (SettingsFolders, FailedFolderCreationLeavesTheOldFilesInPlace)
+{
+    const auto maker = qs::getMakerDataFolder();
+    const auto settings = maker.getChildFile ("tormivex2");
+    settings.deleteRecursively();
+    maker.createDirectory();
+    settings.replaceWithText ("a file where the folder should be");
+    maker.getChildFile ("tormivex2_settings.json").replaceWithText ("{}");
+    maker.getChildFile ("tormivex2_crashlog.txt").replaceWithText ("log");
+
+    qs::migrateOldSettingsFolder (maker.getParentDirectory());
+    EXPECT_TRUE (maker.getChildFile ("tormivex2_settings.json").existsAsFile());
+    EXPECT_TRUE (maker.getChildFile ("tormivex2_crashlog.txt").existsAsFile());
+    EXPECT_TRUE (settings.existsAsFile());
+
+    settings.deleteFile();
+    maker.getChildFile ("tormivex2_settings.json").deleteFile();
+    maker.getChildFile ("tormivex2_crashlog.txt").deleteFile();
+}
