@@ -283,3 +283,40 @@ TEST (BlockDriver, HeldNoteTrackerReadsEverySubBlock)
     EXPECT_EQ (rig->dspChain.heldNotes.latestHeldNote, 60);
     EXPECT_EQ (rig->dspChain.heldNotes.heldPitchClassMask, 1u);
 }
+
+TEST (BlockDriver, PresetSelectActsWhenItsRoundedValueChanges)
+{
+    ProcessorRig rig;
+    if (!rig.has ("presetSelect") || !rig.has ("init"))
+        GTEST_SKIP() << "the layout has no host-trigger parameters yet";
+
+    // One program: only a move back to 0, or a rising "init", selects it.
+    struct Step
+    {
+        float presetSelect;
+        float init;
+        int expectedPending;
+    };
+    const Step steps[] = {
+        {0.0f, 0.0f, -1}, // unchanged from its start
+        {3.0f, 0.0f, -1}, // no such program
+        {3.0f, 0.0f, -1}, {0.0f, 0.0f, 0}, // back to 0
+        {0.0f, 0.0f, -1}, // unchanged
+        {0.0f, 1.0f, 0},  // rising init
+        {0.0f, 1.0f, -1}, // init held
+        {0.0f, 0.0f, -1}, {0.0f, 1.0f, 0},
+    };
+
+    juce::MidiBuffer midi;
+    rig->setNonRealtime (false);
+    int index = 0;
+    for (const auto& step : steps)
+    {
+        rig.set ("presetSelect", step.presetSelect);
+        rig.set ("init", step.init);
+        rig->pendingProgram.store (-1);
+        runBlock (*rig, 64, midi);
+        EXPECT_EQ (rig->pendingProgram.load(), step.expectedPending) << "step " << index++;
+    }
+    rig->cancelPendingUpdate();
+}
