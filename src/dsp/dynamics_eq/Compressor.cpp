@@ -58,7 +58,7 @@ void Compressor::parameterStored (int index, float value)
         rawMakeup.exchange (value);
     if (index == thresholdIndex || index == ratioIndex || index == makeupIndex || index == autoMakeupIndex ||
         index == kneeIndex)
-        recomputeMakeup();
+        makeupDirty.store (true, std::memory_order_release);
 }
 
 void Compressor::recomputeMakeup()
@@ -79,6 +79,8 @@ void Compressor::stateAttached()
 
 void Compressor::prepareEffect (double rate, int)
 {
+    makeupDirty.store (false);
+    recomputeMakeup();
     makeup.prepare (rate);
     detector.prepare (rate);
 }
@@ -97,6 +99,8 @@ int Compressor::holdSamples (float holdMs) const noexcept
 
 void Compressor::processEffect (float* left, float* right, int numSamples) noexcept
 {
+    if (makeupDirty.exchange (false, std::memory_order_acq_rel))
+        recomputeMakeup();
     if (right != nullptr)
         processStereoBlock (left, right, numSamples);
     else

@@ -13,6 +13,8 @@ public:
     Compressor();
     ~Compressor() override;
 
+    // Sets the effective makeup reader's target from auto makeup or the raw makeup. Audio thread
+    // or while not processing: parameter changes only request it (see makeupDirty).
     void recomputeMakeup();
 
     // Linear levels of the last sample processed (stereo: the larger of both channels).
@@ -40,6 +42,9 @@ private:
     int holdSamples (float holdMs) const noexcept;
 
     CompressorDetector detector;
+    // Set by the parameter thread; the next processed block recomputes the makeup, so that the
+    // readers' modulation look-up is never run from two threads at once.
+    std::atomic<bool> makeupDirty{false};
     int thresholdIndex = -1, ratioIndex = -1, makeupIndex = -1, autoMakeupIndex = -1, kneeIndex = -1;
 };
 } // namespace qs::dsp

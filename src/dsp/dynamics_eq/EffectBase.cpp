@@ -161,7 +161,7 @@ void EffectBase::processStereo (float* left, float* right, int numSamples) noexc
 
 void EffectBase::processChunk (float* left, float* right, int numSamples) noexcept
 {
-    if (! enableFade.beginBlock (left, numSamples, right))
+    if (! enableFade.beginBlock (left, numSamples, right) && ! processesWhileOff())
     {
         skippedBlocks = true;
         return;

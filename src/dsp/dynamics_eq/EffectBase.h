@@ -67,6 +67,9 @@ protected:
     // Called after a parameter's value was stored, on the thread that changed it (or while
     // attaching), for effects that derive values at once.
     virtual void parameterStored (int /*index*/, float /*value*/) {}
+    // An effect that must keep working while it is off and faded out (a running learn) returns
+    // true: the block is then processed, metered and guarded as if on, without the fade's mixing.
+    virtual bool processesWhileOff() const noexcept { return false; }
     // Called at the end of attachToState.
     virtual void stateAttached() {}
     // Sizes the effect's own buffers; the base has stored the rate and prepared fade and readers.

@@ -1,5 +1,6 @@
 #include "dsp/dynamics_eq/Limiter.h"
 
+#include <algorithm>
 #include <cmath>
 
 namespace qs::dsp
@@ -69,7 +70,20 @@ void Limiter::processEffect (float* left, float* right, int n) noexcept
 {
     const float drive = decibelsToGain (inputGain.skip (n));
     if (meteringEnabled.load (std::memory_order_relaxed) || meteringWanted.load (std::memory_order_relaxed))
-        inputPeak *= drive; // the meter shows the level entering the limiter
+    {
+        // The meter shows the level entering the limiter; a block with a non-finite sample keeps
+        // the previous reading (scaling that again would make it drift).
+        float peak = 0.0f;
+        bool finite = true;
+        for (const float* channel : {left, right})
+            for (int i = 0; channel != nullptr && i < n; ++i)
+            {
+                finite = finite && std::isfinite (channel[i]);
+                peak = std::max (peak, std::abs (channel[i]));
+            }
+        if (finite)
+            inputPeak = peak * drive;
+    }
     const float t = decibelsToGain (threshold.skip (n));
     const float releaseMs = release.skip (n);
     if (releaseMs != rememberedRelease)

@@ -36,30 +36,10 @@ void NoiseGate::resetEffect() noexcept
     denoiser->reset();
 }
 
-bool NoiseGate::learningWhileOff() const noexcept
+bool NoiseGate::processesWhileOff() const noexcept
 {
-    return !enableFade.enabled.load (std::memory_order_relaxed) && !enableFade.active &&
-           denoiser->isLearning();
-}
-
-void NoiseGate::processStereo (float* left, float* right, int numSamples) noexcept
-{
-    if (!learningWhileOff())
-    {
-        EffectBase::processStereo (left, right, numSamples);
-        return;
-    }
-    // Off but learning: the learn runs to its end on the incoming signal, which stays silent.
-    for (int start = 0; start < numSamples; start += std::max (1, getMaximumBlockSize()))
-    {
-        const int n = std::min (std::max (1, getMaximumBlockSize()), numSamples - start);
-        processEffect (left + start, right != nullptr ? right + start : nullptr, n);
-    }
-}
-
-void NoiseGate::processMono (float* samples, int numSamples) noexcept
-{
-    processStereo (samples, nullptr, numSamples);
+    // A learn that has started runs to its end on the incoming signal, which stays silent.
+    return denoiser->isLearning();
 }
 
 void NoiseGate::processEffect (float* left, float* right, int n) noexcept

@@ -16,9 +16,6 @@ public:
     NoiseGate();
     ~NoiseGate() override;
 
-    void processMono (float* samples, int numSamples) noexcept;
-    void processStereo (float* left, float* right, int numSamples) noexcept;
-
     FilterBandDenoiser& getDenoiser() noexcept { return *denoiser; }
 
 private:
@@ -26,7 +23,7 @@ private:
     void prepareEffect (double sampleRate, int maximumBlockSize) override;
     void resetEffect() noexcept override;
     void processEffect (float* left, float* right, int numSamples) noexcept override;
-    bool learningWhileOff() const noexcept;
+    bool processesWhileOff() const noexcept override;
 
     std::unique_ptr<FilterBandDenoiser> denoiser;
     std::vector<float> scratch;

@@ -4,6 +4,7 @@
 #include "support/SignalTools.h"
 
 #include <cmath>
+#include <limits>
 
 using qs::dsp::Limiter;
 
@@ -108,4 +109,26 @@ TEST (Limiter, MonoLimitsOnItsOwnLevel)
         f.limiter.processMono (x.data() + start, (int)std::min ((size_t)512, x.size() - start));
     EXPECT_LE (qs::test::peakOf (x.data(), 9600), std::pow (10.0f, -6.0f / 20.0f));
     EXPECT_GT (qs::test::peakOf (x.data() + 4800, 4800), 0.45f);
+}
+
+TEST (Limiter, InputMeterShowsTheDrivenLevelAndHoldsItOverNonFiniteBlocks)
+{
+    Fixture f (48000.0, 0.0f);
+    f.limiter.parameterChanged ("limiterInput", 6.0f);
+    f.limiter.prepare (48000.0, 1024);
+    const float driven = 0.25f * std::pow (10.0f, 6.0f / 20.0f);
+    auto l = qs::test::makeSine (440.0, 48000.0, 1024, 0.25f);
+    auto r = l;
+    f.limiter.processStereo (l.data(), r.data(), 1024);
+    EXPECT_NEAR (f.limiter.inputPeak, driven, 1e-3f);
+
+    for (int block = 0; block < 4; ++block)
+    {
+        auto bl = qs::test::makeSine (440.0, 48000.0, 256, 0.1f);
+        auto br = bl;
+        br[100] = std::numeric_limits<float>::quiet_NaN();
+        f.limiter.processStereo (bl.data(), br.data(), 256);
+        EXPECT_NEAR (f.limiter.inputPeak, driven, 1e-3f) << block;
+        EXPECT_TRUE (qs::test::allFinite (bl.data(), 256) && qs::test::allFinite (br.data(), 256));
+    }
 }

@@ -3,6 +3,7 @@
 #include "dsp/dynamics_eq/MultibandCompressor.h"
 #include "processor/QsEffectAudioProcessor.h"
 #include "support/ParameterTreeHolder.h"
+#include "support/SignalTools.h"
 
 using qs::dsp::MultibandCompressor;
 
@@ -61,18 +62,33 @@ TEST (MultibandCompressorBinding, MakeupFollowsAutoMakeupOrTheRawParameter)
 {
     Bound b;
     b.compressor.setState (&b.holder.tree(), "comp");
-    auto& master = b.compressor.getCompressor (MultibandCompressor::master);
-    EXPECT_FLOAT_EQ (master.makeup.target, 12.0f); // the parameter's default, auto makeup off
+    b.holder.setValue ("compEnabled", 1.0f);
     b.holder.setValue ("compMasterThreshold", -20.0f);
-    b.holder.setValue ("compMasterRatio", 4.0f);
     b.holder.setValue ("compMasterKnee", 6.0f);
+    b.compressor.prepare (48000.0, 1024);
+
+    // Gain of a -60 dBFS sine, far below the knee: the makeup alone. Changes made between blocks
+    // are heard from the next block on.
+    auto quietGainDb = [&b]
+    {
+        const int n = 9600;
+        auto l = qs::test::makeSine (1000.0, 48000.0, n, 0.001f);
+        auto r = l;
+        for (int start = 0; start < n; start += 480)
+            b.compressor.processStereo (l.data() + start, r.data() + start, 480);
+        return qs::test::toDb (qs::test::amplitudeAt (l.data() + 4800, 4800, 1000.0, 48000.0) / 0.001);
+    };
+
+    EXPECT_NEAR (quietGainDb(), 12.0, 0.01); // the parameter's default, auto makeup off
+    b.holder.setValue ("compMasterRatio", 4.0f);
     b.holder.setValue ("compMasterAutoMakeup", 1.0f);
-    EXPECT_NEAR (master.makeup.target, 2.4375f, 1e-5f);
+    EXPECT_NEAR (quietGainDb(), 2.4375, 0.01);
     b.holder.setValue ("compMasterRatio", 1.0f);
-    EXPECT_FLOAT_EQ (master.makeup.target, 0.0f);
+    EXPECT_NEAR (quietGainDb(), 0.0, 0.01);
     b.holder.setValue ("compMasterAutoMakeup", 0.0f);
     b.holder.setValue ("compMasterMakeup", -3.0f);
-    EXPECT_FLOAT_EQ (master.makeup.target, -3.0f);
+    EXPECT_NEAR (quietGainDb(), -3.0, 0.01);
+    auto& master = b.compressor.getCompressor (MultibandCompressor::master);
     EXPECT_FLOAT_EQ (master.makeup.rangeMin, -96.0f);
     EXPECT_FLOAT_EQ (master.makeup.rangeMax, 64.0f);
 }

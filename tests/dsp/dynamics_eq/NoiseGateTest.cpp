@@ -33,6 +33,24 @@ TEST (NoiseGate, LearnsForOneSecondWithSilentOutputEvenWhenOff)
     }
 }
 
+TEST (NoiseGate, MetersTheIncomingNoiseWhileItLearnsEvenWhenOff)
+{
+    for (bool on : {true, false})
+    {
+        NoiseGate gate;
+        gate.meteringEnabled.store (true);
+        gate.parameterChanged ("denoiseEnabled", on ? 1.0f : 0.0f);
+        gate.prepare (48000.0, 1024);
+        gate.getDenoiser().startLearning();
+        auto l = qs::test::makeSine (440.0, 48000.0, 1024, 0.2f);
+        auto r = qs::test::makeSine (440.0, 48000.0, 1024, 0.3f);
+        gate.processStereo (l.data(), r.data(), 1024);
+        EXPECT_NEAR (gate.inputPeak, 0.3f, 1e-3f) << on;
+        EXPECT_EQ (gate.outputPeak, 0.0f) << on;
+        EXPECT_EQ (qs::test::peakOf (l.data(), 1024) + qs::test::peakOf (r.data(), 1024), 0.0f) << on;
+    }
+}
+
 TEST (NoiseGate, EqualBandGainsPassTheInput)
 {
     NoiseGate gate;
