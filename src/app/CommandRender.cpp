@@ -18,9 +18,14 @@ namespace
 // either, so one largest block is kept free.
 constexpr juce::int64 maxSampleCount = std::numeric_limits<int>::max() - 8192;
 
+// Times beyond any render (a MIDI file's far events) saturate instead of wrapping around.
 juce::int64 secondsToSamples (double seconds, double sampleRate)
 {
-    return static_cast<juce::int64> (std::round (seconds * sampleRate));
+    constexpr auto limit = std::numeric_limits<juce::int64>::max() / 2;
+    const auto samples = std::round (seconds * sampleRate);
+    if (!(samples < static_cast<double> (limit)))
+        return limit;
+    return static_cast<juce::int64> (samples);
 }
 
 float automationValueAt (const Command::AutomationLane& lane, double t)

@@ -388,3 +388,35 @@ TEST (CommandRender, MidiFileWithoutEventsRendersTheTailAtItsTempo)
     ASSERT_EQ (given.run(), 0);
     EXPECT_EQ (static_cast<double> (juce::JSON::parse (given.out)["bpm"]), 100.0);
 }
+
+TEST (CommandRender, MidiFileReachingBeyondAnySampleCountIsNotPlayedAtTheStart)
+{
+    // One tick per quarter note at the slowest tempo and the longest delta times: the later
+    // events lie so far out that their sample numbers exceed any 64-bit count at 768 kHz.
+    qs::test::ScratchFolder folder;
+    juce::MidiMessageSequence track;
+    track.addEvent (juce::MidiMessage::tempoMetaEvent (0xffffff), 0.0);
+    for (int i = 0; i < 3000; ++i)
+        track.addEvent (juce::MidiMessage::noteOn (1, 60, static_cast<juce::uint8> (100)), i * 268435455.0);
+    juce::MidiFile file;
+    file.setTicksPerQuarterNote (1);
+    file.addTrack (track);
+    {
+        juce::FileOutputStream stream (folder.file ("far.mid"));
+        ASSERT_TRUE (file.writeTo (stream));
+    }
+    const auto midiIn = folder.file ("far.mid").getFullPathName();
+    const auto midiOut = folder.file ("out.mid").getFullPathName();
+
+    Job whole ({"render", "--midi", midiIn, "--midi-out", midiOut, "--rate", "768000"});
+    EXPECT_EQ (whole.run(), 1);
+    EXPECT_EQ (whole.err.indexOf ("error: the render is too long"), 0) << whole.err;
+    EXPECT_EQ (whole.out, "");
+
+    Job cut ({"render", "--midi", midiIn, "--midi-out", midiOut, "--rate", "768000", "--seconds", "0.01",
+              "--json"});
+    ASSERT_EQ (cut.run(), 0) << cut.err;
+    const auto report = juce::JSON::parse (cut.out);
+    EXPECT_EQ (static_cast<int> (report["midiEventsIn"]), 5999); // with the inserted note-offs
+    EXPECT_EQ (static_cast<int> (report["midiEventsOut"]), 1); // only the note at the start
+}
