@@ -418,5 +418,5 @@ TEST (CommandRender, MidiFileReachingBeyondAnySampleCountIsNotPlayedAtTheStart)
     ASSERT_EQ (cut.run(), 0) << cut.err;
     const auto report = juce::JSON::parse (cut.out);
     EXPECT_EQ (static_cast<int> (report["midiEventsIn"]), 5999); // with the inserted note-offs
-    EXPECT_EQ (static_cast<int> (report["midiEventsOut"]), 1); // only the note at the start
+    EXPECT_EQ (static_cast<int> (report["midiEventsOut"]), 1);   // only the note at the start
 }
