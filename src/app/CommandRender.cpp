@@ -113,7 +113,9 @@ int Command::runRender()
         juce::AudioFormatManager formats;
         formats.registerBasicFormats();
         reader.reset (formats.createReaderFor (*o.inputAudio));
-        if (reader == nullptr)
+        // A broken header can claim a negative length or more channels than a buffer can hold.
+        if (reader == nullptr || reader->lengthInSamples < 0 || reader->numChannels < 1 ||
+            reader->numChannels > static_cast<unsigned int> (std::numeric_limits<int>::max()))
             return fail ("cannot read the audio file " + o.inputAudio->getFullPathName());
         inputLength = reader->lengthInSamples;
         if (inputLength > maxSampleCount)

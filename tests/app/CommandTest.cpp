@@ -420,3 +420,55 @@ TEST (CommandRender, MidiFileReachingBeyondAnySampleCountIsNotPlayedAtTheStart)
     EXPECT_EQ (static_cast<int> (report["midiEventsIn"]), 5999); // with the inserted note-offs
     EXPECT_EQ (static_cast<int> (report["midiEventsOut"]), 1);   // only the note at the start
 }
+
+TEST (CommandRender, InputHeaderWithImpossibleSizesIsAnUnreadableFile)
+{
+    struct Case
+    {
+        const char* what;
+        bool rf64;
+        juce::int64 sampleCount; // for RF64 only
+        int channelField;        // the 16-bit channel count as written
+    };
+    const std::vector<Case> cases = {
+        {"an RF64 header with negative sizes", true, -100, 2},
+        {"a channel count the reader takes as negative", false, 0, 0xdb01},
+    };
+    for (const auto& c : cases)
+    {
+        juce::MemoryOutputStream wav;
+        const auto chunk = [&wav] (const char* id) { wav.write (id, 4); };
+        chunk (c.rf64 ? "RF64" : "RIFF");
+        wav.writeInt (c.rf64 ? -1 : 436);
+        chunk ("WAVE");
+        if (c.rf64)
+        {
+            chunk ("ds64");
+            wav.writeInt (28);
+            wav.writeInt64 (100);
+            wav.writeInt64 (c.sampleCount * 4);
+            wav.writeInt64 (c.sampleCount);
+            wav.writeInt (0);
+        }
+        chunk ("fmt ");
+        wav.writeInt (16);
+        wav.writeShort (1);
+        wav.writeShort (static_cast<short> (c.channelField));
+        wav.writeInt (48000);
+        wav.writeInt (192000);
+        wav.writeShort (4);
+        wav.writeShort (16);
+        chunk ("data");
+        wav.writeInt (c.rf64 ? -1 : 400);
+        for (int i = 0; i < 400; ++i)
+            wav.writeByte (0);
+
+        qs::test::ScratchFolder folder;
+        const auto input = folder.file ("broken.wav");
+        ASSERT_TRUE (input.replaceWithData (wav.getData(), wav.getDataSize()));
+        Job job (renderArguments (folder, {"--in", input.getFullPathName()}));
+        EXPECT_EQ (job.run(), 1) << c.what;
+        EXPECT_EQ (job.err, "error: cannot read the audio file " + input.getFullPathName() + "\n") << c.what;
+        EXPECT_FALSE (folder.file ("x.wav").exists()) << c.what;
+    }
+}
