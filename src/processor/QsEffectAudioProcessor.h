@@ -6,6 +6,7 @@
 #include "modulation/qsRandomizationManager.h"
 #include "processor/DSPChain.h"
 #include "processor/InstanceSeedParameter.h"
+#include "processor/MessageThreadTrigger.h"
 #include "processor/OutputHighPass.h"
 #include "processor/SilenceDetector.h"
 #include "processor/SmoothedParameterValue.h"
@@ -32,8 +33,7 @@ inline constexpr int subBlockSamples = 128;
 
 class QsEffectAudioProcessor : public juce::AudioProcessor,
                                public juce::AudioProcessorValueTreeState::Listener,
-                               public qs::cli::CommandLineTarget,
-                               public juce::AsyncUpdater
+                               public qs::cli::CommandLineTarget
 {
 public:
     QsEffectAudioProcessor();
@@ -63,7 +63,12 @@ public:
     bool isBusesLayoutSupported (const BusesLayout& layout) const override;
 
     void parameterChanged (const juce::String& parameterID, float newValue) override;
-    void handleAsyncUpdate() override;
+    // Message thread: serves the program, undo and redo requests queued by the audio thread.
+    void handleAsyncUpdate();
+    // Queues handleAsyncUpdate for the message thread; lock-free, safe on the audio thread.
+    void triggerAsyncUpdate() noexcept { hostRequests.trigger(); }
+    void handleUpdateNowIfNeeded() { hostRequests.handleNowIfNeeded(); }
+    void cancelPendingUpdate() noexcept { hostRequests.cancelPending(); }
 
     // Command-line side.
     bool loadPresetData (const void* data, int size) override;
@@ -142,6 +147,7 @@ public:
     std::atomic<int> pendingProgram{-1};
     std::atomic<int> pendingUndoCount{0};
     std::atomic<int> pendingRedoCount{0};
+    qs::core::MessageThreadTrigger hostRequests{[this] { handleAsyncUpdate(); }};
 
     qs::core::InstanceSeedParameter instanceSeed;
     juce::int64 processedSamples = 0;

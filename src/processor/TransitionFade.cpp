@@ -4,9 +4,9 @@ namespace qs::dsp
 {
 TransitionFade::~TransitionFade()
 {
-    cancelPendingUpdate();
     change = nullptr;
     audioThreadAction = nullptr;
+    cancelPendingUpdate();
 }
 
 bool TransitionFade::tryStart (std::function<void()> newChange)
@@ -64,7 +64,7 @@ void TransitionFade::process (float* left, int numSamples, float* right) noexcep
                 gain = 0.0f;
                 state.exchange (silent, std::memory_order_acq_rel);
                 s = silent;
-                triggerAsyncUpdate();
+                changeQueued.trigger();
             }
         }
         else if (s == fadingIn)

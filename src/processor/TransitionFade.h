@@ -1,6 +1,8 @@
 #pragma once
 
-#include <juce_events/juce_events.h>
+#include "processor/MessageThreadTrigger.h"
+
+#include <juce_core/juce_core.h>
 
 #include <atomic>
 #include <functional>
@@ -9,7 +11,7 @@ namespace qs::dsp
 {
 // Fades the signal out, runs a change on the message thread while silent, waits two further
 // process calls, runs an audio-thread action and fades back in. Ramps are 1/256 per sample.
-class TransitionFade : public juce::AsyncUpdater
+class TransitionFade
 {
 public:
     enum State : int
@@ -25,7 +27,7 @@ public:
     static constexpr float step = 1.0f / 256.0f;
 
     TransitionFade() = default;
-    ~TransitionFade() override;
+    ~TransitionFade();
 
     // Message thread. False (and the change is dropped unrun) while a transition is running.
     bool tryStart (std::function<void()> newChange);
@@ -38,7 +40,13 @@ public:
 
     bool isActive() const noexcept { return state.load (std::memory_order_acquire) != idle; }
 
-    void handleAsyncUpdate() override;
+    // Message thread: runs the change and lets the audio thread go on.
+    void handleAsyncUpdate();
+
+    // Runs a queued change at once on the calling thread; drops a queued change.
+    void handleUpdateNowIfNeeded() { changeQueued.handleNowIfNeeded(); }
+    void cancelPendingUpdate() noexcept { changeQueued.cancelPending(); }
+    bool isUpdatePending() const noexcept { return changeQueued.isPending(); }
 
     std::atomic<int> state { idle };
     float gain = 1.0f;
@@ -47,6 +55,9 @@ public:
     std::function<void()> audioThreadAction;
 
 private:
+    // Declared last: gone (and never run again) before the functions above are destroyed.
+    qs::core::MessageThreadTrigger changeQueued { [this] { handleAsyncUpdate(); } };
+
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (TransitionFade)
 };
 } // namespace qs::dsp

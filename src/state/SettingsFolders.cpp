@@ -2,6 +2,8 @@
 
 #include "platform/SpecialFolders.h"
 
+#include <mutex>
+
 namespace qs
 {
 namespace
@@ -35,6 +37,11 @@ void migrateOldSettingsFolder (const juce::File& roamingFolder)
         { "tormivex2_midi_learn.xml", "midi_learn.xml" },
         { "tormivex2_crashlog.txt", "crashlog.txt" },
     };
+    // Processors may be created on several threads at once; two moves of one file racing each
+    // other could delete the file the first one had just moved.
+    static std::mutex moveLock;
+    const std::lock_guard<std::mutex> guard (moveLock);
+
     for (const auto& [oldName, newName] : moves)
     {
         const auto oldFile = makerFolder.getChildFile (oldName);

@@ -12,12 +12,23 @@ const char* const folderKeys[SettingsManager::numFolders] = {
     "lastGeneratorDirectory",  "lastFlowDirectory",    "lastModulationDirectory",
 };
 
-int limitToSwitch (const juce::var& value) { return juce::jlimit (0, 1, (int) value); }
+// Limited as a number first: a huge value converted straight to int would not land on 1.
+int limitToSwitch (const juce::var& value)
+{
+    const double number = value;
+    return number >= 1.0 ? 1 : 0;
+}
 } // namespace
 
 SettingsManager& SettingsManager::getInstance()
 {
-    static SettingsManager instance (getSettingsFolder().getChildFile ("settings.json"));
+    static SettingsManager instance (
+        []
+        {
+            // No roaming folder: no file at all, rather than one at the file-system root.
+            const auto folder = getSettingsFolder();
+            return folder == juce::File() ? juce::File() : folder.getChildFile ("settings.json");
+        }());
     return instance;
 }
 
@@ -202,8 +213,8 @@ void SettingsManager::setControlSmoothingMs (float milliseconds)
         if (juce::approximatelyEqual (limited, controlSmoothingMs))
             return;
         controlSmoothingMs = limited;
+        publishControlSmoothingMs (limited); // under the lock: the readers see the stored value
     }
-    publishControlSmoothingMs (limited);
     save();
 }
 

@@ -1,23 +1,23 @@
 #pragma once
 
+#include "processor/MessageThreadTrigger.h"
 #include "state/SnapshotAudioHooks.h"
 #include "state/SoundDefinition.h"
 
 #include <juce_audio_basics/juce_audio_basics.h>
-#include <juce_events/juce_events.h>
 
 #include <vector>
 
 namespace qs::core
 {
 // Six snapshot slots and the transition between them.
-class SnapshotManager : public juce::AsyncUpdater
+class SnapshotManager
 {
 public:
     static constexpr int numSlots = 6;
 
     SnapshotManager() = default;
-    ~SnapshotManager() override { cancelPendingUpdate(); }
+    ~SnapshotManager() { cancelPendingUpdate(); }
 
     void bindParameters (SoundDefinition& definition, SnapshotAudioHooks& hooks)
     {
@@ -32,7 +32,14 @@ public:
     bool isTransitionRunning() const { return rampActive && !rampGains.empty(); }
     const float* getActiveRampGains() const { return isTransitionRunning() ? rampGains.data() : nullptr; }
 
-    void handleAsyncUpdate() override {}
+    // Message thread: applies what the audio side has queued.
+    void handleAsyncUpdate() {}
+
+    // Queues handleAsyncUpdate for the message thread; lock-free, safe on the audio thread.
+    void triggerAsyncUpdate() noexcept { pendingUpdate.trigger(); }
+    // Runs a queued update at once on the calling thread (offline rendering).
+    void handleUpdateNowIfNeeded() { pendingUpdate.handleNowIfNeeded(); }
+    void cancelPendingUpdate() noexcept { pendingUpdate.cancelPending(); }
 
     bool rampActive = false;
     std::vector<float> rampGains;
@@ -40,6 +47,7 @@ public:
 private:
     SoundDefinition* soundDefinition = nullptr;
     SnapshotAudioHooks* audioHooks = nullptr;
+    MessageThreadTrigger pendingUpdate { [this] { handleAsyncUpdate(); } };
 
     JUCE_DECLARE_NON_COPYABLE (SnapshotManager)
 };

@@ -40,3 +40,34 @@ TEST (AudioThread, ProcessBlockAllocatesNothingAfterPreparation)
         EXPECT_EQ (allocations, 0u) << "block size " << blockSize;
     }
 }
+
+TEST (AudioThread, ServedResetAndQueuedHostRequestsAllocateNothing)
+{
+    qs::test::ProcessorRig rig (48000.0, 256);
+    rig->setNonRealtime (false);
+    juce::AudioBuffer<float> buffer (2, 256);
+    juce::MidiBuffer midi;
+    const auto run = [&]
+    {
+        for (int ch = 0; ch < 2; ++ch)
+            juce::FloatVectorOperations::fill (buffer.getWritePointer (ch), 0.25f, 256);
+        rig->processBlock (buffer, midi);
+    };
+    for (int warmUp = 0; warmUp < 4; ++warmUp)
+        run();
+
+    std::size_t allocations = 0;
+    for (int block = 0; block < 8; ++block)
+    {
+        rig->resetPending.store (true); // as a host's worker thread asks for it
+        rig.set ("undo", (float) (block % 2));
+        rig.set ("redo", (float) ((block + 1) % 2));
+        rig.set ("init", (float) (block % 2));
+        qs::test::AllocationCounter counter;
+        run();
+        allocations += counter.count();
+        EXPECT_FALSE (rig->resetPending.load());
+    }
+    EXPECT_EQ (allocations, 0u);
+    rig->cancelPendingUpdate();
+}

@@ -1,8 +1,11 @@
 #include "processor/ProcessorTestRig.h"
+#include "support/AllocationCounter.h"
+#include "support/MessageLoop.h"
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cmath>
 #include <thread>
 
 namespace
@@ -241,10 +244,28 @@ TEST (BlockDriver, QueuedUndoRequestsRunOnTheMessageThread)
 
     juce::MidiBuffer midi;
     rig->setNonRealtime (false);
+    runBlock (*rig, 64, midi); // warm-up
     rig.set ("undo", 1.0f);
-    runBlock (*rig, 64, midi);
-    rig->handleUpdateNowIfNeeded();
-    EXPECT_NEAR (rig->parameters.getRawParameterValue ("outputGain")->load(), 0.0f, 1.0e-4f);
+
+    // The audio thread only queues the request, without allocating.
+    juce::AudioBuffer<float> buffer (2, 64);
+    buffer.clear();
+    std::size_t allocations = 1;
+    std::thread audio (
+        [&]
+        {
+            qs::test::AllocationCounter counter;
+            rig->processBlock (buffer, midi);
+            allocations = counter.count();
+        });
+    audio.join();
+    EXPECT_EQ (allocations, 0u);
+    EXPECT_NEAR (rig->parameters.getRawParameterValue ("outputGain")->load(), 6.0f, 1.0e-4f);
+
+    const auto undone = [&]
+    { return std::abs (rig->parameters.getRawParameterValue ("outputGain")->load()) < 1.0e-4f; };
+    EXPECT_TRUE (qs::test::pumpMessagesUntil (undone));
+    EXPECT_EQ (rig->pendingUndoCount.load(), 0);
 }
 
 TEST (BlockDriver, HeldNoteTrackerReadsEverySubBlock)
@@ -261,4 +282,41 @@ TEST (BlockDriver, HeldNoteTrackerReadsEverySubBlock)
     runBlock (*rig, 64, midi);
     EXPECT_EQ (rig->dspChain.heldNotes.latestHeldNote, 60);
     EXPECT_EQ (rig->dspChain.heldNotes.heldPitchClassMask, 1u);
+}
+
+TEST (BlockDriver, PresetSelectActsWhenItsRoundedValueChanges)
+{
+    ProcessorRig rig;
+    if (!rig.has ("presetSelect") || !rig.has ("init"))
+        GTEST_SKIP() << "the layout has no host-trigger parameters yet";
+
+    // One program: only a move back to 0, or a rising "init", selects it.
+    struct Step
+    {
+        float presetSelect;
+        float init;
+        int expectedPending;
+    };
+    const Step steps[] = {
+        {0.0f, 0.0f, -1}, // unchanged from its start
+        {3.0f, 0.0f, -1}, // no such program
+        {3.0f, 0.0f, -1}, {0.0f, 0.0f, 0}, // back to 0
+        {0.0f, 0.0f, -1}, // unchanged
+        {0.0f, 1.0f, 0},  // rising init
+        {0.0f, 1.0f, -1}, // init held
+        {0.0f, 0.0f, -1}, {0.0f, 1.0f, 0},
+    };
+
+    juce::MidiBuffer midi;
+    rig->setNonRealtime (false);
+    int index = 0;
+    for (const auto& step : steps)
+    {
+        rig.set ("presetSelect", step.presetSelect);
+        rig.set ("init", step.init);
+        rig->pendingProgram.store (-1);
+        runBlock (*rig, 64, midi);
+        EXPECT_EQ (rig->pendingProgram.load(), step.expectedPending) << "step " << index++;
+    }
+    rig->cancelPendingUpdate();
 }

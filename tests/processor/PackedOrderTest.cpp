@@ -61,6 +61,13 @@ TEST (PackedOrder, ShuffleIsAReproduciblePermutation)
     // Seed 0: the state after one step is 11, so j = 0 for k = 7 and position 7 swaps with 0.
     std::uint64_t seed = 0;
     EXPECT_EQ (shufflePackedOrder (seed) & 0xF0000000u, 0u);
+
+    // Values worked out by hand from the generator's constants.
+    seed = 0;
+    EXPECT_EQ (shufflePackedOrder (seed), 0x07651423u);
+    EXPECT_EQ (seed, 25979478236433ull);
+    seed = 12345;
+    EXPECT_EQ (shufflePackedOrder (seed), 0x05736214u);
 }
 
 TEST (PackedOrder, DefaultWordsNameEveryPositionOnce)

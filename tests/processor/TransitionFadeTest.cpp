@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "processor/TransitionFade.h"
+#include "support/MessageLoop.h"
 
 #include <vector>
 
@@ -149,5 +150,6 @@ TEST (TransitionFade, DestroyingWithAPendingUpdateNeverRunsTheChange)
         fadeOut (fade, 256);
         EXPECT_TRUE (fade.isUpdatePending());
     }
+    qs::test::pumpMessagesFor (30);
     EXPECT_EQ (changes, 0);
 }

@@ -114,6 +114,12 @@ TEST_F (SettingsStore, OutOfRangeValuesAreClampedOnLoad)
     EXPECT_EQ (store.getRecordingSaveMode(), 1);
     EXPECT_EQ (qs::sharedControlSmoothingMs.load(), 200.0f);
     EXPECT_EQ (qs::sharedSettingsChangeCount.load(), before + 1);
+
+    write (R"({ "recordingSaveMode": 1e12, "renderingEngine": 1e300, "tooltipMode": 0.5 })");
+    SettingsManager huge (file());
+    EXPECT_EQ (huge.getRecordingSaveMode(), 1);
+    EXPECT_EQ (huge.getRenderingEngine(), SettingsManager::renderingSoftware);
+    EXPECT_EQ (huge.getTooltipMode(), 0);
 }
 
 TEST_F (SettingsStore, BrokenTruncatedOrNonObjectFilesLoadTheDefaults)
@@ -262,4 +268,24 @@ TEST (SettingsFolders, OldLayoutFilesMoveOnceAndNeverOverwrite)
 
     maker.getChildFile ("tormivex2.thm").deleteFile();
     settings.deleteRecursively();
+}
+
+TEST (SettingsFolders, FailedFolderCreationLeavesTheOldFilesInPlace)
+{
+    const auto maker = qs::getMakerDataFolder();
+    const auto settings = maker.getChildFile ("tormivex2");
+    settings.deleteRecursively();
+    maker.createDirectory();
+    settings.replaceWithText ("a file where the folder should be");
+    maker.getChildFile ("tormivex2_settings.json").replaceWithText ("{}");
+    maker.getChildFile ("tormivex2_crashlog.txt").replaceWithText ("log");
+
+    qs::migrateOldSettingsFolder (maker.getParentDirectory());
+    EXPECT_TRUE (maker.getChildFile ("tormivex2_settings.json").existsAsFile());
+    EXPECT_TRUE (maker.getChildFile ("tormivex2_crashlog.txt").existsAsFile());
+    EXPECT_TRUE (settings.existsAsFile());
+
+    settings.deleteFile();
+    maker.getChildFile ("tormivex2_settings.json").deleteFile();
+    maker.getChildFile ("tormivex2_crashlog.txt").deleteFile();
 }

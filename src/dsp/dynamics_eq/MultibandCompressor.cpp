@@ -96,11 +96,17 @@ void MultibandCompressor::prepareEffect (double rate, int maximumBlockSize)
     crossoverDirty.store (true);
     designCrossoverIfRequested();
 
-    auto coefficients = juce::dsp::IIR::Coefficients<float>::makeHighPass (rate, 20.0f);
+    // A served reset prepares again on the audio thread: the shared coefficients are rewritten in
+    // place there, and only the first preparation creates them.
+    const auto design = juce::dsp::IIR::ArrayCoefficients<float>::makeHighPass (rate, 20.0f);
+    if (highPass20[0].coefficients == nullptr || highPass20[0].coefficients->coefficients.size() != 5)
+        highPass20[0].coefficients = new juce::dsp::IIR::Coefficients<float> (design);
+    else
+        *highPass20[0].coefficients = design;
     const juce::dsp::ProcessSpec spec{rate, (juce::uint32)maximumBlockSize, 1};
     for (auto& f : highPass20)
     {
-        f.coefficients = coefficients;
+        f.coefficients = highPass20[0].coefficients;
         f.prepare (spec);
     }
     for (auto* b : {&lowBand, &midBand, &highBand})

@@ -14,6 +14,8 @@ void EnableFade::prepare (int maximumBlockSize)
     gain = on ? 1.0f : 0.0f;
     active = on;
     fadeState = steady;
+    // A dip cut short here would otherwise keep the fade from ever following the switch again.
+    restartPending = false;
 }
 
 bool EnableFade::beginBlock (const float* left, int numSamples, const float* right) noexcept

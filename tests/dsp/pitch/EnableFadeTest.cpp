@@ -161,3 +161,20 @@ TEST (EnableFade, EmptyBlockOnlyDecidesAndPrepareSnapsWithoutFade)
     EXPECT_FALSE (o.fade.active);
     EXPECT_EQ (o.fade.fadeState, EnableFade::steady);
 }
+
+TEST (EnableFade, PrepareDuringARestartDipStillFollowsTheSwitch)
+{
+    for (bool on : { true, false })
+    {
+        PreparedOwner o (true);
+        o.fade.restartRequested = true;
+        o.run (100); // in the middle of the dip
+        o.fade.enabled = on;
+        o.fade.prepare (512);
+
+        o.fade.enabled = ! on;
+        const auto out = o.runBlocks (512, 128);
+        EXPECT_EQ (out[300], on ? 0.0f : 1.0f) << on; // faded to the new switch state
+        EXPECT_EQ (o.fade.active, ! on) << on;
+    }
+}

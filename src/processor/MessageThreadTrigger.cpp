@@ -1,0 +1,87 @@
+#include "processor/MessageThreadTrigger.h"
+
+#include <juce_events/juce_events.h>
+
+#include <algorithm>
+#include <memory>
+#include <vector>
+
+namespace qs::core
+{
+// The one timer that serves every trigger of the process. It exists while at least one trigger
+// does; registration, removal and the polling run on the message thread.
+class MessageThreadTriggerPoller : private juce::Timer
+{
+public:
+    static void add (MessageThreadTrigger* trigger)
+    {
+        const juce::ScopedLock sl (lock());
+        auto& self = instance();
+        if (self == nullptr)
+            self.reset (new MessageThreadTriggerPoller());
+        self->triggers.push_back (trigger);
+    }
+
+    static void remove (MessageThreadTrigger* trigger)
+    {
+        const juce::ScopedLock sl (lock());
+        auto& self = instance();
+        if (self == nullptr)
+            return;
+        auto& list = self->triggers;
+        list.erase (std::remove (list.begin(), list.end(), trigger), list.end());
+        if (list.empty())
+            self.reset();
+    }
+
+    ~MessageThreadTriggerPoller() override { stopTimer(); }
+
+private:
+    MessageThreadTriggerPoller() { startTimer (MessageThreadTrigger::pollIntervalMs); }
+
+    static juce::CriticalSection& lock()
+    {
+        static juce::CriticalSection section;
+        return section;
+    }
+
+    static std::unique_ptr<MessageThreadTriggerPoller>& instance()
+    {
+        static std::unique_ptr<MessageThreadTriggerPoller> poller;
+        return poller;
+    }
+
+    void timerCallback() override
+    {
+        // A handler may add or remove triggers (the lock is re-entrant); by index, so that a
+        // removal only delays a neighbour to the next tick. This object may go with the last
+        // trigger, so nothing of it is touched after that.
+        const juce::ScopedLock sl (lock());
+        for (size_t i = 0; instance().get() == this && i < triggers.size(); ++i)
+        {
+            auto* trigger = triggers[i];
+            if (trigger->pending.exchange (false, std::memory_order_acq_rel) && trigger->handler)
+                trigger->handler();
+        }
+    }
+
+    std::vector<MessageThreadTrigger*> triggers;
+};
+
+MessageThreadTrigger::MessageThreadTrigger (std::function<void()> handlerToRun)
+    : handler (std::move (handlerToRun))
+{
+    MessageThreadTriggerPoller::add (this);
+}
+
+MessageThreadTrigger::~MessageThreadTrigger()
+{
+    MessageThreadTriggerPoller::remove (this);
+}
+
+void MessageThreadTrigger::handleNowIfNeeded()
+{
+    if (pending.exchange (false, std::memory_order_acq_rel) && handler)
+        handler();
+}
+} // namespace qs::core

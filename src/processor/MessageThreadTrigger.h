@@ -1,0 +1,41 @@
+#pragma once
+
+#include <atomic>
+#include <functional>
+
+namespace qs::core
+{
+// Hands work from any thread (the audio thread included) to the message thread without locking
+// or allocating: trigger only sets a flag; one process-wide message-thread timer polls the
+// registered triggers every few milliseconds and runs the handler of each one that is set.
+// Construct and destroy on the message thread; repeated triggers before the handler runs
+// coalesce into one call.
+class MessageThreadTrigger
+{
+public:
+    static constexpr int pollIntervalMs = 5;
+
+    explicit MessageThreadTrigger (std::function<void()> handlerToRun);
+    ~MessageThreadTrigger();
+
+    // Any thread; wait-free.
+    void trigger() noexcept { pending.store (true, std::memory_order_release); }
+
+    // Drops a request that the handler has not served yet.
+    void cancelPending() noexcept { pending.store (false, std::memory_order_release); }
+
+    bool isPending() const noexcept { return pending.load (std::memory_order_acquire); }
+
+    // Runs the handler at once on the calling thread when a request is pending (it then no longer is).
+    void handleNowIfNeeded();
+
+private:
+    friend class MessageThreadTriggerPoller;
+
+    std::atomic<bool> pending{false};
+    std::function<void()> handler;
+
+    MessageThreadTrigger (const MessageThreadTrigger&) = delete;
+    MessageThreadTrigger& operator= (const MessageThreadTrigger&) = delete;
+};
+} // namespace qs::core

@@ -1,0 +1,131 @@
+#include "processor/MessageThreadTrigger.h"
+#include "processor/TransitionFade.h"
+#include "support/AllocationCounter.h"
+#include "support/MessageLoop.h"
+
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <memory>
+#include <thread>
+#include <vector>
+
+using qs::core::MessageThreadTrigger;
+
+namespace
+{
+bool onMessageThread()
+{
+    return juce::MessageManager::existsAndIsCurrentThread();
+}
+} // namespace
+
+TEST (MessageThreadTrigger, TriggerFromAnotherThreadAllocatesNothingAndRunsOnceOnTheMessageThread)
+{
+    std::atomic<int> runs{0};
+    std::atomic<bool> ranOnMessageThread{false};
+    MessageThreadTrigger trigger (
+        [&]
+        {
+            ranOnMessageThread = onMessageThread();
+            ++runs;
+        });
+
+    std::size_t allocations = 1;
+    std::thread worker (
+        [&]
+        {
+            qs::test::AllocationCounter counter;
+            for (int i = 0; i < 100; ++i)
+                trigger.trigger();
+            allocations = counter.count();
+        });
+    worker.join();
+
+    EXPECT_EQ (allocations, 0u);
+    EXPECT_EQ (runs.load(), 0); // nothing runs until the message loop does
+    ASSERT_TRUE (qs::test::pumpMessagesUntil ([&] { return runs.load() > 0; }));
+    qs::test::pumpMessagesFor (30);
+    EXPECT_EQ (runs.load(), 1); // repeated triggers coalesce
+    EXPECT_TRUE (ranOnMessageThread.load());
+    EXPECT_FALSE (trigger.isPending());
+}
+
+TEST (MessageThreadTrigger, CancelledOrDestroyedRequestsNeverRun)
+{
+    int runs = 0;
+    {
+        MessageThreadTrigger trigger ([&] { ++runs; });
+        trigger.trigger();
+        trigger.cancelPending();
+        qs::test::pumpMessagesFor (30);
+        EXPECT_EQ (runs, 0);
+        trigger.trigger();
+    }
+    qs::test::pumpMessagesFor (30);
+    EXPECT_EQ (runs, 0);
+}
+
+TEST (MessageThreadTrigger, HandleNowRunsAPendingRequestOnceOnTheCallingThread)
+{
+    std::vector<bool> onMessage;
+    MessageThreadTrigger trigger ([&] { onMessage.push_back (onMessageThread()); });
+    trigger.handleNowIfNeeded();
+    EXPECT_TRUE (onMessage.empty());
+
+    std::thread worker (
+        [&]
+        {
+            trigger.trigger();
+            trigger.handleNowIfNeeded();
+            trigger.handleNowIfNeeded();
+        });
+    worker.join();
+    qs::test::pumpMessagesFor (30);
+    EXPECT_EQ (onMessage, std::vector<bool>{false});
+}
+
+TEST (MessageThreadTrigger, EveryRegisteredTriggerIsServedAndOneMayGoInItsOwnHandler)
+{
+    int firstRuns = 0, thirdRuns = 0;
+    MessageThreadTrigger first ([&] { ++firstRuns; });
+    std::unique_ptr<MessageThreadTrigger> second;
+    second = std::make_unique<MessageThreadTrigger> ([&] { second.reset(); });
+    MessageThreadTrigger third ([&] { ++thirdRuns; });
+
+    first.trigger();
+    second->trigger();
+    third.trigger();
+    ASSERT_TRUE (
+        qs::test::pumpMessagesUntil ([&] { return firstRuns == 1 && thirdRuns == 1 && second == nullptr; }));
+}
+
+TEST (MessageThreadTrigger, FadeRunOnAnAudioThreadHandsItsChangeToTheMessageThreadWithoutAllocating)
+{
+    qs::dsp::TransitionFade fade;
+    std::atomic<bool> changed{false}, changedOnMessageThread{false};
+    ASSERT_TRUE (fade.tryStart (
+        [&]
+        {
+            changedOnMessageThread = onMessageThread();
+            changed = true;
+        }));
+
+    std::size_t allocations = 1;
+    std::thread audio (
+        [&]
+        {
+            std::vector<float> block (128, 1.0f);
+            qs::test::AllocationCounter counter;
+            for (int i = 0; i < 4; ++i)
+                fade.process (block.data(), (int)block.size(), nullptr);
+            allocations = counter.count();
+        });
+    audio.join();
+
+    EXPECT_EQ (allocations, 0u);
+    EXPECT_EQ (fade.state.load(), qs::dsp::TransitionFade::silent);
+    ASSERT_TRUE (qs::test::pumpMessagesUntil ([&] { return changed.load(); }));
+    EXPECT_TRUE (changedOnMessageThread.load());
+    EXPECT_EQ (fade.state.load(), qs::dsp::TransitionFade::changeDone);
+}
