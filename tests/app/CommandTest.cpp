@@ -472,3 +472,45 @@ TEST (CommandRender, InputHeaderWithImpossibleSizesIsAnUnreadableFile)
         EXPECT_FALSE (folder.file ("x.wav").exists()) << c.what;
     }
 }
+
+TEST (CommandRender, TruncatedInputFileIsAnErrorNotSilence)
+{
+    qs::test::ScratchFolder folder;
+    const auto whole = folder.file ("whole.wav");
+    juce::AudioBuffer<float> tone (2, 48000);
+    for (int i = 0; i < tone.getNumSamples(); ++i)
+        for (int ch = 0; ch < 2; ++ch)
+            tone.setSample (ch, i, 0.5f * std::sin (0.05f * static_cast<float> (i)));
+    ASSERT_TRUE (qs::test::writeWav (whole, tone, 48000.0, 16));
+
+    juce::MemoryBlock bytes;
+    ASSERT_TRUE (whole.loadFileAsData (bytes));
+    struct Case
+    {
+        const char* what;
+        size_t keptBytes;
+        juce::String error; // after the path
+    };
+    const juce::String truncated = " is truncated: its header claims 48000 samples, the file holds ";
+    const auto header = bytes.getSize() - 48000 * 4;
+    const std::vector<Case> cases = {
+        {"cut in the middle of the data", bytes.getSize() / 2, truncated + juce::String ((bytes.getSize() / 2 - header) / 4)},
+        {"cut a few bytes short", bytes.getSize() - 6, truncated + "47998"},
+        {"only the header left", 40, ""},
+    };
+    for (const auto& c : cases)
+    {
+        const auto input = folder.file ("cut.wav");
+        ASSERT_TRUE (input.replaceWithData (bytes.getData(), c.keptBytes));
+        Job job (renderArguments (folder, {"--in", input.getFullPathName()}));
+        EXPECT_EQ (job.run(), 1) << c.what;
+        const auto expected = c.error.isEmpty()
+                                  ? "error: cannot read the audio file " + input.getFullPathName() + "\n"
+                                  : "error: the audio file " + input.getFullPathName() + c.error + "\n";
+        EXPECT_EQ (job.err, expected) << c.what;
+        EXPECT_FALSE (folder.file ("x.wav").exists()) << c.what;
+    }
+
+    Job intact (renderArguments (folder, {"--in", whole.getFullPathName()}));
+    EXPECT_EQ (intact.run(), 0) << intact.err;
+}
