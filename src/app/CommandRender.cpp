@@ -14,13 +14,34 @@ namespace qs::cli
 {
 namespace
 {
+// Uncompressed formats report the length their header claims; the framework's readers pad what
+// the file does not hold with silence. The mapped part of the file tells how much is really there.
+juce::int64 samplesTheFileHolds (juce::AudioFormatManager& formats, const juce::File& file,
+                                 juce::int64 claimed)
+{
+    auto* format = formats.findFormatForFileExtension (file.getFileExtension());
+    if (format == nullptr || claimed <= 0)
+        return claimed;
+    std::unique_ptr<juce::MemoryMappedAudioFormatReader> mapped (format->createMemoryMappedReader (file));
+    if (mapped == nullptr)
+        return claimed;
+    if (!mapped->mapEntireFile())
+        return 0;
+    return juce::jmin (claimed, mapped->getMappedSection().getEnd());
+}
+
 // Buffers count samples in signed 32 bits; the block loop's position must not pass that count
 // either, so one largest block is kept free.
 constexpr juce::int64 maxSampleCount = std::numeric_limits<int>::max() - 8192;
 
+// Times beyond any render (a MIDI file's far events) saturate instead of wrapping around.
 juce::int64 secondsToSamples (double seconds, double sampleRate)
 {
-    return static_cast<juce::int64> (std::round (seconds * sampleRate));
+    constexpr auto limit = std::numeric_limits<juce::int64>::max() / 2;
+    const auto samples = std::round (seconds * sampleRate);
+    if (!(samples < static_cast<double> (limit)))
+        return limit;
+    return static_cast<juce::int64> (samples);
 }
 
 float automationValueAt (const Command::AutomationLane& lane, double t)
@@ -103,12 +124,14 @@ int Command::runRender()
 
     std::unique_ptr<juce::AudioFormatReader> reader;
     juce::int64 inputLength = 0;
+    juce::AudioFormatManager formats;
     if (o.inputAudio.has_value())
     {
-        juce::AudioFormatManager formats;
         formats.registerBasicFormats();
         reader.reset (formats.createReaderFor (*o.inputAudio));
-        if (reader == nullptr)
+        // A broken header can claim a negative length or more channels than a buffer can hold.
+        if (reader == nullptr || reader->lengthInSamples < 0 || reader->numChannels < 1 ||
+            reader->numChannels > static_cast<unsigned int> (std::numeric_limits<int>::max()))
             return fail ("cannot read the audio file " + o.inputAudio->getFullPathName());
         inputLength = reader->lengthInSamples;
         if (inputLength > maxSampleCount)
@@ -147,6 +170,11 @@ int Command::runRender()
     juce::AudioBuffer<float> inputAudio;
     if (reader != nullptr)
     {
+        if (const auto held = samplesTheFileHolds (formats, *o.inputAudio, reader->lengthInSamples);
+            held < reader->lengthInSamples)
+            return fail ("the audio file " + o.inputAudio->getFullPathName() +
+                         " is truncated: its header claims " + juce::String (reader->lengthInSamples) +
+                         " samples, the file holds " + juce::String (held));
         inputAudio.setSize (inputChannels, static_cast<int> (inputLength));
         if (!reader->read (&inputAudio, 0, static_cast<int> (inputLength), 0, true, true))
             return fail ("cannot read the audio file " + o.inputAudio->getFullPathName());

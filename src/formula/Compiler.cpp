@@ -369,8 +369,14 @@ bool Compiler::parseNumber()
 
     double value = 0.0;
     const auto parsed = std::from_chars (token.data(), token.data() + token.size(), value);
-    if (dots > 1 || digits == 0 || parsed.ec != std::errc() || parsed.ptr != token.data() + token.size())
+    const bool readWhole = parsed.ptr == token.data() + token.size();
+    if (dots > 1 || digits == 0 || !readWhole ||
+        (parsed.ec != std::errc() && parsed.ec != std::errc::result_out_of_range))
         return fail ("'" + juce::String (token) + "' is not a number", start + 1);
+
+    // Beyond the range of a double the decimal reading is an infinity or 0.
+    if (parsed.ec == std::errc::result_out_of_range)
+        value = juce::String (token).getDoubleValue();
 
     return emit ({opConstant, 0, value});
 }

@@ -388,3 +388,129 @@ TEST (CommandRender, MidiFileWithoutEventsRendersTheTailAtItsTempo)
     ASSERT_EQ (given.run(), 0);
     EXPECT_EQ (static_cast<double> (juce::JSON::parse (given.out)["bpm"]), 100.0);
 }
+
+TEST (CommandRender, MidiFileReachingBeyondAnySampleCountIsNotPlayedAtTheStart)
+{
+    // One tick per quarter note at the slowest tempo and the longest delta times: the later
+    // events lie so far out that their sample numbers exceed any 64-bit count at 768 kHz.
+    qs::test::ScratchFolder folder;
+    juce::MidiMessageSequence track;
+    track.addEvent (juce::MidiMessage::tempoMetaEvent (0xffffff), 0.0);
+    for (int i = 0; i < 3000; ++i)
+        track.addEvent (juce::MidiMessage::noteOn (1, 60, static_cast<juce::uint8> (100)), i * 268435455.0);
+    juce::MidiFile file;
+    file.setTicksPerQuarterNote (1);
+    file.addTrack (track);
+    {
+        juce::FileOutputStream stream (folder.file ("far.mid"));
+        ASSERT_TRUE (file.writeTo (stream));
+    }
+    const auto midiIn = folder.file ("far.mid").getFullPathName();
+    const auto midiOut = folder.file ("out.mid").getFullPathName();
+
+    Job whole ({"render", "--midi", midiIn, "--midi-out", midiOut, "--rate", "768000"});
+    EXPECT_EQ (whole.run(), 1);
+    EXPECT_EQ (whole.err.indexOf ("error: the render is too long"), 0) << whole.err;
+    EXPECT_EQ (whole.out, "");
+
+    Job cut ({"render", "--midi", midiIn, "--midi-out", midiOut, "--rate", "768000", "--seconds", "0.01",
+              "--json"});
+    ASSERT_EQ (cut.run(), 0) << cut.err;
+    const auto report = juce::JSON::parse (cut.out);
+    EXPECT_EQ (static_cast<int> (report["midiEventsIn"]), 5999); // with the inserted note-offs
+    EXPECT_EQ (static_cast<int> (report["midiEventsOut"]), 1);   // only the note at the start
+}
+
+TEST (CommandRender, InputHeaderWithImpossibleSizesIsAnUnreadableFile)
+{
+    struct Case
+    {
+        const char* what;
+        bool rf64;
+        juce::int64 sampleCount; // for RF64 only
+        int channelField;        // the 16-bit channel count as written
+    };
+    const std::vector<Case> cases = {
+        {"an RF64 header with negative sizes", true, -100, 2},
+        {"a channel count the reader takes as negative", false, 0, 0xdb01},
+    };
+    for (const auto& c : cases)
+    {
+        juce::MemoryOutputStream wav;
+        const auto chunk = [&wav] (const char* id) { wav.write (id, 4); };
+        chunk (c.rf64 ? "RF64" : "RIFF");
+        wav.writeInt (c.rf64 ? -1 : 436);
+        chunk ("WAVE");
+        if (c.rf64)
+        {
+            chunk ("ds64");
+            wav.writeInt (28);
+            wav.writeInt64 (100);
+            wav.writeInt64 (c.sampleCount * 4);
+            wav.writeInt64 (c.sampleCount);
+            wav.writeInt (0);
+        }
+        chunk ("fmt ");
+        wav.writeInt (16);
+        wav.writeShort (1);
+        wav.writeShort (static_cast<short> (c.channelField));
+        wav.writeInt (48000);
+        wav.writeInt (192000);
+        wav.writeShort (4);
+        wav.writeShort (16);
+        chunk ("data");
+        wav.writeInt (c.rf64 ? -1 : 400);
+        for (int i = 0; i < 400; ++i)
+            wav.writeByte (0);
+
+        qs::test::ScratchFolder folder;
+        const auto input = folder.file ("broken.wav");
+        ASSERT_TRUE (input.replaceWithData (wav.getData(), wav.getDataSize()));
+        Job job (renderArguments (folder, {"--in", input.getFullPathName()}));
+        EXPECT_EQ (job.run(), 1) << c.what;
+        EXPECT_EQ (job.err, "error: cannot read the audio file " + input.getFullPathName() + "\n") << c.what;
+        EXPECT_FALSE (folder.file ("x.wav").exists()) << c.what;
+    }
+}
+
+TEST (CommandRender, TruncatedInputFileIsAnErrorNotSilence)
+{
+    qs::test::ScratchFolder folder;
+    const auto whole = folder.file ("whole.wav");
+    juce::AudioBuffer<float> tone (2, 48000);
+    for (int i = 0; i < tone.getNumSamples(); ++i)
+        for (int ch = 0; ch < 2; ++ch)
+            tone.setSample (ch, i, 0.5f * std::sin (0.05f * static_cast<float> (i)));
+    ASSERT_TRUE (qs::test::writeWav (whole, tone, 48000.0, 16));
+
+    juce::MemoryBlock bytes;
+    ASSERT_TRUE (whole.loadFileAsData (bytes));
+    struct Case
+    {
+        const char* what;
+        size_t keptBytes;
+        juce::String error; // after the path
+    };
+    const juce::String truncated = " is truncated: its header claims 48000 samples, the file holds ";
+    const auto header = bytes.getSize() - 48000 * 4;
+    const std::vector<Case> cases = {
+        {"cut in the middle of the data", bytes.getSize() / 2, truncated + juce::String ((bytes.getSize() / 2 - header) / 4)},
+        {"cut a few bytes short", bytes.getSize() - 6, truncated + "47998"},
+        {"only the header left", 40, ""},
+    };
+    for (const auto& c : cases)
+    {
+        const auto input = folder.file ("cut.wav");
+        ASSERT_TRUE (input.replaceWithData (bytes.getData(), c.keptBytes));
+        Job job (renderArguments (folder, {"--in", input.getFullPathName()}));
+        EXPECT_EQ (job.run(), 1) << c.what;
+        const auto expected = c.error.isEmpty()
+                                  ? "error: cannot read the audio file " + input.getFullPathName() + "\n"
+                                  : "error: the audio file " + input.getFullPathName() + c.error + "\n";
+        EXPECT_EQ (job.err, expected) << c.what;
+        EXPECT_FALSE (folder.file ("x.wav").exists()) << c.what;
+    }
+
+    Job intact (renderArguments (folder, {"--in", whole.getFullPathName()}));
+    EXPECT_EQ (intact.run(), 0) << intact.err;
+}

@@ -105,6 +105,8 @@ TEST (FormulaLanguage, FormulasEvaluateToTheirDocumentedValues)
         {"noise(1e16)", 0},
         {"1/0", 0},
         {"atan(1/0)", pi / 2},
+        {"atan(1e999)", pi / 2},
+        {"1e-400 + 2", 2},
         {"avg(1, 2, 6)", 3},
         {"sum(1, 2, 3, 4)", 10},
         {"avg(7)", 7},

@@ -207,23 +207,35 @@ TEST (ReadyMadeFormulas, FamiliesDoWhatTheirNamesSay)
     }
     EXPECT_EQ (open, 5);
 
-    // The 7th odd harmonic shaper turns a full-scale sine into its 7th harmonic (knob fully up).
-    const auto harmonic = compile ("Shaper/harmonic odd 07.qsFormula");
-    double at7 = 0, at1 = 0;
-    const int n = 1024;
-    for (int i = 0; i < n; ++i)
+    // Every harmonic shaper turns a full-scale sine into the harmonic of its name (knob fully up):
+    // the odd ones at full level, the even ones at half level over a DC shift that keeps silence
+    // silent; nothing of the fundamental is left.
+    for (const int h : {3, 5, 7, 9, 11, 13, 15, 17, 19, 4, 8, 12, 16, 20, 24})
     {
-        const double phase = 2 * 3.141592653589793 * i / n;
-        FormulaInputs in;
-        in.values[varX] = std::cos (phase);
-        in.values[varA] = 1.0;
+        const auto path = juce::String ("Shaper/harmonic ") + (h % 2 == 1 ? "odd " : "even ") +
+                          juce::String (h).paddedLeft ('0', 2) + ".qsFormula";
+        const auto harmonic = compile (path.toRawUTF8());
+        double atH = 0, at1 = 0;
+        const int n = 1024;
+        for (int i = 0; i < n; ++i)
+        {
+            const double phase = 2 * 3.141592653589793 * i / n;
+            FormulaInputs in;
+            in.values[varX] = std::cos (phase);
+            in.values[varA] = 1.0;
+            std::uint32_t state = 1;
+            const auto y = evaluate (harmonic, in, state);
+            atH += y * std::cos (h * phase);
+            at1 += y * std::cos (phase);
+        }
+        EXPECT_NEAR (atH / (n / 2), h % 2 == 1 ? 1.0 : 0.5, 1e-6) << path;
+        EXPECT_NEAR (at1 / (n / 2), 0.0, 1e-6) << path;
+
+        FormulaInputs silence;
+        silence.values[varA] = 1.0;
         std::uint32_t state = 1;
-        const auto y = evaluate (harmonic, in, state);
-        at7 += y * std::cos (7 * phase);
-        at1 += y * std::cos (phase);
+        EXPECT_NEAR (evaluate (harmonic, silence, state), 0.0, 1e-12) << path;
     }
-    EXPECT_NEAR (at7 / (n / 2), 1.0, 1e-6);
-    EXPECT_NEAR (at1 / (n / 2), 0.0, 1e-6);
 
     // The diode curve is asymmetric: its positive half reaches further than its negative half.
     const auto diode = compile ("Shaper/saturate diode.qsFormula");
