@@ -421,6 +421,22 @@ bool Compiler::parseName()
                  start + 1);
 }
 
+// Comma-separated expressions up to and including the closing token.
+bool Compiler::parseItems (const char* closing, const char* failureMessage, int& count)
+{
+    for (;;)
+    {
+        if (!parseConditional())
+            return false;
+        ++count;
+        if (accept (","))
+            continue;
+        if (accept (closing))
+            return true;
+        return fail (failureMessage, currentPosition());
+    }
+}
+
 bool Compiler::parseCall (const juce::String& name, int nameStart)
 {
     const auto* function = findFunction (name);
@@ -433,20 +449,8 @@ bool Compiler::parseCall (const juce::String& name, int nameStart)
 
     accept ("(");
     int count = 0;
-    if (!accept (")"))
-    {
-        for (;;)
-        {
-            if (!parseConditional())
-                return false;
-            ++count;
-            if (accept (","))
-                continue;
-            if (accept (")"))
-                break;
-            return fail ("expected ',' or ')'", currentPosition());
-        }
-    }
+    if (!accept (")") && !parseItems (")", "expected ',' or ')'", count))
+        return false;
 
     if (function->arity < 0)
     {
@@ -478,17 +482,8 @@ bool Compiler::parseList()
     const int listStart = position;
     ++position;
     int count = 0;
-    for (;;)
-    {
-        if (!parseConditional())
-            return false;
-        ++count;
-        if (accept (","))
-            continue;
-        if (accept ("]"))
-            break;
-        return fail ("expected ',' or ']' in the list", currentPosition());
-    }
+    if (!parseItems ("]", "expected ',' or ']' in the list", count))
+        return false;
     if (!accept ("["))
         return fail ("a list needs an index after it: [a, b, c][i]", listStart + 1);
     if (!parseConditional())

@@ -30,6 +30,7 @@ private:
     bool parseSequence();
     bool parseStep();
     bool parseConditional();
+    bool parseItems (const char* closing, const char* failureMessage, int& count);
     bool parseLogicalOr();
     bool parseLogicalAnd();
     bool parseBitOr();
