@@ -29,10 +29,7 @@ juce::NormalisableRange<float> centredRange (float start, float end, float centr
 void addAirParameters (ParameterList& list, const juce::String& prefix)
 {
     const juce::String head ("Air ");
-    auto addFloat = [&] (const juce::String& suffix, const juce::String& label,
-                         juce::NormalisableRange<float> range, float defaultValue,
-                         const juce::AudioParameterFloatAttributes& attributes)
-    { appendFloat (list, prefix + suffix, head + label, range, defaultValue, attributes); };
+    const GroupFloatAppender addFloat{list, prefix, head};
 
     appendBool (list, prefix + "Enabled", "Air Enabled", false);
     appendChoice (list, prefix + "Shape", "Air Shape", {"Tight", "Diffuse"}, 0);

@@ -8,10 +8,7 @@ namespace qs::core
 void addBreathParameters (ParameterList& list, const juce::String& prefix)
 {
     const juce::String head ("Breath ");
-    auto addFloat = [&] (const juce::String& suffix, const juce::String& label,
-                         juce::NormalisableRange<float> range, float defaultValue,
-                         const juce::AudioParameterFloatAttributes& attributes)
-    { appendFloat (list, prefix + suffix, head + label, range, defaultValue, attributes); };
+    const GroupFloatAppender addFloat{list, prefix, head};
 
     appendBool (list, prefix + "Enabled", "Breath Enabled", false);
     appendChoice (list, prefix + "Mode", "Breath Mode", {"Target", "Gain"}, 0);

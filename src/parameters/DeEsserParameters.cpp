@@ -23,10 +23,7 @@ juce::AudioParameterFloatAttributes highCutAttributes()
 void addDeEsserParameters (ParameterList& list, const juce::String& prefix)
 {
     const juce::String head ("De-esser ");
-    auto addFloat = [&] (const juce::String& suffix, const juce::String& label,
-                         juce::NormalisableRange<float> range, float defaultValue,
-                         const juce::AudioParameterFloatAttributes& attributes)
-    { appendFloat (list, prefix + suffix, head + label, range, defaultValue, attributes); };
+    const GroupFloatAppender addFloat{list, prefix, head};
 
     appendBool (list, prefix + "Enabled", "De-esser Enabled", false);
     appendChoice (list, prefix + "Mode", "De-esser Mode", {"Relative", "Absolute", "Uniform"}, 0);

@@ -9,10 +9,7 @@ namespace qs::core
 void addDoublerParameters (ParameterList& list, const juce::String& prefix)
 {
     const juce::String head ("Doubler ");
-    auto addFloat = [&] (const juce::String& suffix, const juce::String& label,
-                         juce::NormalisableRange<float> range, float defaultValue,
-                         const juce::AudioParameterFloatAttributes& attributes)
-    { appendFloat (list, prefix + suffix, head + label, range, defaultValue, attributes); };
+    const GroupFloatAppender addFloat{list, prefix, head};
 
     appendBool (list, prefix + "Enabled", "Doubler Enabled", false);
     appendChoice (list, prefix + "Style", "Doubler Style", {"Tight", "Loose", "Tape"}, 0);

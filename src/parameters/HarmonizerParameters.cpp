@@ -23,10 +23,7 @@ constexpr std::array<VoiceDefaults, 4> voiceDefaults{
 void addHarmonizerParameters (ParameterList& list, const juce::String& prefix)
 {
     const juce::String head ("Harmony ");
-    auto addFloat = [&] (const juce::String& suffix, const juce::String& label,
-                         juce::NormalisableRange<float> range, float defaultValue,
-                         const juce::AudioParameterFloatAttributes& attributes)
-    { appendFloat (list, prefix + suffix, head + label, range, defaultValue, attributes); };
+    const GroupFloatAppender addFloat{list, prefix, head};
 
     appendBool (list, prefix + "Enabled", head + "Enabled", false);
     appendChoice (list, prefix + "Mode", head + "Mode", {"Scale", "Semitones"}, 0);

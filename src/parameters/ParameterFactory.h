@@ -14,6 +14,21 @@ void appendFloat (ParameterList& list, const juce::String& identifier, const juc
                   juce::NormalisableRange<float> range, float defaultValue,
                   const juce::AudioParameterFloatAttributes& attributes = {});
 
+// Appends the floats of one group: identifier prefix + suffix, name head + label.
+struct GroupFloatAppender
+{
+    ParameterList& list;
+    juce::String prefix;
+    juce::String head;
+
+    void operator() (const juce::String& suffix, const juce::String& label,
+                     juce::NormalisableRange<float> range, float defaultValue,
+                     const juce::AudioParameterFloatAttributes& attributes) const
+    {
+        appendFloat (list, prefix + suffix, head + label, range, defaultValue, attributes);
+    }
+};
+
 void appendBool (ParameterList& list, const juce::String& identifier, const juce::String& name,
                  bool defaultValue, const juce::AudioParameterBoolAttributes& attributes = {});
 

@@ -11,9 +11,7 @@ namespace qs::core
 void addVocoderParameters (ParameterList& list, const juce::String& prefix)
 {
     const juce::String head ("Vocoder ");
-    auto addFloat = [&] (const juce::String& suffix, juce::NormalisableRange<float> range, float defaultValue,
-                         const juce::AudioParameterFloatAttributes& attributes)
-    { appendFloat (list, prefix + suffix, head + suffix, range, defaultValue, attributes); };
+    const GroupFloatAppender addFloat{list, prefix, head};
 
     appendBool (list, prefix + "Enabled", "Vocoder Enabled", false);
     appendChoice (list, prefix + "Mode", "Vocoder Mode", {"Vocoder", "Talkbox", "Robot"}, 0);
@@ -24,12 +22,12 @@ void addVocoderParameters (ParameterList& list, const juce::String& prefix)
                   0);
     appendInt (list, prefix + "Bands", "Vocoder Bands", 8, 32, 16);
 
-    addFloat ("Release", makeRange (5.0f, 200.0f, 0.0f, skewForCentre (5.0f, 200.0f, 40.0f)), 25.0f,
-              millisecondAttributes());
-    addFloat ("Formant", makeRange (-1.0f, 1.0f), 0.0f, suffixAttributes (" oct"));
-    addFloat ("Unvoiced", makeRange (0.0f, 1.0f), 0.5f, twoDecimalAttributes());
-    addFloat ("Sibilance", makeRange (0.0f, 1.0f), 0.5f, twoDecimalAttributes());
-    addFloat ("Detune", makeRange (0.0f, 30.0f), 8.0f, roundedSuffixAttributes (" c"));
-    addFloat ("Mix", makeRange (0.0f, 1.0f), 1.0f, twoDecimalAttributes());
+    addFloat ("Release", "Release", makeRange (5.0f, 200.0f, 0.0f, skewForCentre (5.0f, 200.0f, 40.0f)),
+              25.0f, millisecondAttributes());
+    addFloat ("Formant", "Formant", makeRange (-1.0f, 1.0f), 0.0f, suffixAttributes (" oct"));
+    addFloat ("Unvoiced", "Unvoiced", makeRange (0.0f, 1.0f), 0.5f, twoDecimalAttributes());
+    addFloat ("Sibilance", "Sibilance", makeRange (0.0f, 1.0f), 0.5f, twoDecimalAttributes());
+    addFloat ("Detune", "Detune", makeRange (0.0f, 30.0f), 8.0f, roundedSuffixAttributes (" c"));
+    addFloat ("Mix", "Mix", makeRange (0.0f, 1.0f), 1.0f, twoDecimalAttributes());
 }
 } // namespace qs::core
