@@ -1,5 +1,7 @@
 #include "dsp/dynamics_eq/MultibandCompressor.h"
 
+#include "processor/SampleGuards.h"
+
 #include <cmath>
 
 namespace qs::dsp
@@ -11,11 +13,6 @@ const char* const bandNames[] = {"Low", "Mid", "High", "Master"};
 float toDb (float level) noexcept
 {
     return level > 0.0f ? std::max (20.0f * std::log10 (level), -100.0f) : -100.0f;
-}
-
-bool isNonFinite (float v) noexcept
-{
-    return !std::isfinite (v);
 }
 } // namespace
 
@@ -157,18 +154,6 @@ void MultibandCompressor::processStereo (float* left, float* right, int numSampl
 void MultibandCompressor::processMono (float* samples, int numSamples) noexcept
 {
     processStereo (samples, nullptr, numSamples);
-}
-
-bool MultibandCompressor::zeroNonFinite (float* samples, int n) noexcept
-{
-    bool found = false;
-    for (int i = 0; i < n; ++i)
-        if (isNonFinite (samples[i]))
-        {
-            samples[i] = 0.0f;
-            found = true;
-        }
-    return found;
 }
 
 void MultibandCompressor::processEffect (float* left, float* right, int n) noexcept
