@@ -130,7 +130,12 @@ float CompressorDetector::processSample (float x, float thresholdDb, float ratio
     float release = s.releaseMs;
     if (s.programRelease)
     {
-        const float thresholdGain = decibelsToGain (thresholdDb);
+        if (!(thresholdDb == programThresholdDb))
+        {
+            programThresholdDb = thresholdDb;
+            programThresholdGain = decibelsToGain (thresholdDb);
+        }
+        const float thresholdGain = programThresholdGain;
         const float fs = (float)sampleRate;
         releaseWeight = e > thresholdGain ? std::min (1.0f, releaseWeight + 1.0f / fs)
                                           : std::max (0.0f, releaseWeight - 0.5f / fs);
