@@ -1,18 +1,12 @@
 #include "dsp/dynamics_eq/Compressor.h"
 
+#include "dsp/dynamics_eq/LevelConversions.h"
+
 #include <cmath>
 #include <limits>
 
 namespace qs::dsp
 {
-namespace
-{
-float decibelsToGain (float dB) noexcept
-{
-    return dB > -100.0f ? std::pow (10.0f, dB / 20.0f) : 0.0f;
-}
-} // namespace
-
 Compressor::Compressor()
 {
     guardsNonFinite = true;

@@ -1,5 +1,7 @@
 #include "dsp/dynamics_eq/FilterBandDenoiser.h"
 
+#include "dsp/dynamics_eq/LevelConversions.h"
+
 #include <algorithm>
 #include <cmath>
 
@@ -200,7 +202,7 @@ void FilterBandDenoiser::processLearning (float* left, float* right, int numSamp
 
 void FilterBandDenoiser::processDenoising (float* left, float* right, int numSamples)
 {
-    const float b = thresholdDb > -100.0f ? std::pow (10.0f, thresholdDb / 20.0f) : 0.0f;
+    const float b = decibelsToGain (thresholdDb);
     const float p = std::max (ratio, 1.0f);
     float* io[numChannels] = {left, right};
     BandArray magnitudes, targets, limits;

@@ -1,5 +1,6 @@
 #include "dsp/dynamics_eq/MultibandCompressor.h"
 
+#include "dsp/dynamics_eq/LevelConversions.h"
 #include "processor/SampleGuards.h"
 
 #include <cmath>
@@ -9,11 +10,6 @@ namespace qs::dsp
 namespace
 {
 const char* const bandNames[] = {"Low", "Mid", "High", "Master"};
-
-float toDb (float level) noexcept
-{
-    return level > 0.0f ? std::max (20.0f * std::log10 (level), -100.0f) : -100.0f;
-}
 } // namespace
 
 MultibandCompressor::MultibandCompressor()
@@ -62,7 +58,7 @@ void MultibandCompressor::parameterStored (int index, float value)
     }
     for (int b = 0; b < 3; ++b)
         if (index == outputIndex[(size_t)b])
-            bandGain[(size_t)b].exchange (value > -100.0f ? std::pow (10.0f, value / 20.0f) : 0.0f);
+            bandGain[(size_t)b].exchange (decibelsToGain (value));
 }
 
 void MultibandCompressor::stateAttached()
@@ -224,17 +220,17 @@ void MultibandCompressor::processEffect (float* left, float* right, int n) noexc
 
 float MultibandCompressor::getBandInputLevelDb (int band) const noexcept
 {
-    return toDb (compressors[(size_t)std::clamp (band, 0, 3)].inputLevel);
+    return gainToDecibels (compressors[(size_t)std::clamp (band, 0, 3)].inputLevel);
 }
 
 float MultibandCompressor::getBandOutputLevelDb (int band) const noexcept
 {
-    return toDb (compressors[(size_t)std::clamp (band, 0, 3)].outputLevel);
+    return gainToDecibels (compressors[(size_t)std::clamp (band, 0, 3)].outputLevel);
 }
 
 float MultibandCompressor::getLevelDb() const noexcept
 {
-    return toDb (compressors[master].outputLevel);
+    return gainToDecibels (compressors[master].outputLevel);
 }
 
 float MultibandCompressor::getInputLevelDb() const noexcept
