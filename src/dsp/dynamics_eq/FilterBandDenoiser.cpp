@@ -39,15 +39,11 @@ void FilterBandDenoiser::design()
     const double octaves = std::log2 (fmax / 20.0);
     const double perOctave = (double)numBands / octaves;
 
+    reset();
     for (auto& c : channels)
     {
         c.floors.fill (0.001f);
-        c.gains.fill (0.0f);
         c.maxima.fill (0.0f);
-        c.s1.fill (0.0f);
-        c.s2.fill (0.0f);
-        c.ic1.fill (0.0f);
-        c.ic2.fill (0.0f);
     }
 
     const double q =
