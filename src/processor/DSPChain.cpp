@@ -139,26 +139,25 @@ void DSPChain::runSlot (ChainSlot* slot, juce::AudioBuffer<float>& buffer, int c
     slot->process (buffer.getArrayOfWritePointers(), std::min (c, 2), n);
 }
 
-void DSPChain::processInputChain (juce::AudioBuffer<float>& buffer, int c, int n)
+void DSPChain::runOrderedStage (std::uint64_t word, int positions, const std::array<ChainSlot*, 16>& slots,
+                                juce::AudioBuffer<float>& buffer, int c, int n)
 {
-    const auto word = inputChainOrder;
-    for (int i = 0; i < inputPositions; ++i)
+    for (int i = 0; i < positions; ++i)
     {
         const auto v = orderField (word, i);
-        if (v < inputPositions)
-            runSlot (inputSlots[(size_t)v], buffer, c, n);
+        if (v < positions)
+            runSlot (slots[(size_t)v], buffer, c, n);
     }
+}
+
+void DSPChain::processInputChain (juce::AudioBuffer<float>& buffer, int c, int n)
+{
+    runOrderedStage (inputChainOrder, inputPositions, inputSlots, buffer, c, n);
 }
 
 void DSPChain::processPreChain (juce::AudioBuffer<float>& buffer, int c, int n)
 {
-    const auto word = preChainOrder;
-    for (int i = 0; i < prePositions; ++i)
-    {
-        const auto v = orderField (word, i);
-        if (v < prePositions)
-            runSlot (preSlots[(size_t)v], buffer, c, n);
-    }
+    runOrderedStage (preChainOrder, prePositions, preSlots, buffer, c, n);
 }
 
 void DSPChain::processToneChain (juce::AudioBuffer<float>& buffer, int c, int n)
