@@ -1,9 +1,9 @@
 #include "processor/DSPChain.h"
 
 #include "modulation/ModulationEngine.h"
+#include "processor/SampleGuards.h"
 
 #include <cmath>
-#include <cstring>
 
 namespace qs::core
 {
@@ -322,19 +322,7 @@ bool DSPChain::zeroNonFinite (juce::AudioBuffer<float>& buffer, int numChannels,
     bool found = false;
     const auto channels = std::min (numChannels, buffer.getNumChannels());
     for (int ch = 0; ch < channels; ++ch)
-    {
-        auto* data = buffer.getWritePointer (ch);
-        for (int i = 0; i < numSamples; ++i)
-        {
-            std::uint32_t bits;
-            std::memcpy (&bits, data + i, sizeof (bits));
-            if ((bits & 0x7F800000u) == 0x7F800000u)
-            {
-                data[i] = 0.0f;
-                found = true;
-            }
-        }
-    }
+        found = qs::dsp::zeroNonFinite (buffer.getWritePointer (ch), numSamples) || found;
     return found;
 }
 } // namespace qs::core
