@@ -13,7 +13,7 @@ inline bool isNonFinite (float value) noexcept
     return (bits & 0x7f800000u) == 0x7f800000u;
 }
 
-// Sets every infinite or NaN sample to 0; true when there was one.
+// Replaces infinite and NaN samples by 0; true when there was one.
 inline bool zeroNonFinite (float* samples, int numSamples) noexcept
 {
     bool found = false;
