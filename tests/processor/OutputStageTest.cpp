@@ -1,4 +1,5 @@
 #include "processor/ProcessorTestRig.h"
+#include "support/SignalTools.h"
 
 #include <gtest/gtest.h>
 
@@ -289,9 +290,7 @@ TEST (OutputStage, StageLevelsFollowTheLastEffectThatIsOn)
     ProcessorRig rig;
     rig.set ("limiterEnabled", 0.0f);
     rig.set ("inputGain", 6.0f);
-    std::vector<float> sine (9600);
-    for (size_t i = 0; i < sine.size(); ++i)
-        sine[i] = 0.5f * std::sin (2.0f * juce::MathConstants<float>::pi * 1000.0f * (float) i / 48000.0f);
+    const auto sine = qs::test::makeSine (1000.0, 48000.0, 9600, 0.5f);
 
     // Every stage effect off: each page shows the input level before the input gain.
     rig.render (sine, 480);
