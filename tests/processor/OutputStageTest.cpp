@@ -140,8 +140,7 @@ TEST (OutputStage, BypassContinuesFromTheInputThatSubBlocksFed)
 TEST (OutputStage, DryMixIsTheInputDelayedByTheReportedLatency)
 {
     ProcessorRig rig;
-    if (!rig.set ("mix", 0.0f))
-        GTEST_SKIP() << "the layout has no mix parameter yet";
+    ASSERT_TRUE (rig.set ("mix", 0.0f));
 
     std::vector<ProbeCall> calls;
     ProbeSlot limiter ("limiter", calls);
@@ -191,8 +190,7 @@ TEST (OutputStage, OutputHighPassCrossfadesInOverTenMilliseconds)
 {
     ProcessorRig rig (48000.0, 480);
     rig->dspChain.limiterSlot = nullptr; // the output stage alone, without the look-ahead limiter
-    if (!rig.has ("outputHP"))
-        GTEST_SKIP() << "the layout has no outputHP parameter yet";
+    ASSERT_TRUE (rig.has ("outputHP"));
 
     // A constant input: off since preparation it passes untouched, while the filter (running all
     // along) has settled to 0; switching on then fades from dry to 0 in a straight line.
@@ -212,8 +210,7 @@ TEST (OutputStage, RightDelayCrossfadesOverSixtyFourSamples)
 {
     ProcessorRig rig (48000.0, 1024);
     rig->dspChain.limiterSlot = nullptr; // the output stage alone, without the look-ahead limiter
-    if (!rig.has ("delayRightSamples"))
-        GTEST_SKIP() << "the layout has no delayRightSamples parameter yet";
+    ASSERT_TRUE (rig.has ("delayRightSamples"));
 
     const std::vector<float> silence (1024, 0.0f);
     rig.render (silence, 1024);

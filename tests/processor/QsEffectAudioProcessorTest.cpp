@@ -96,8 +96,7 @@ TEST (Processor, InstanceSeedIsDrawnPerInstanceAndReachesTheModulationEngine)
 {
     QsEffectAudioProcessor first, second;
     auto* seed = first.parameters.getParameter ("randomSeed");
-    if (seed == nullptr)
-        GTEST_SKIP() << "the layout has no randomSeed parameter yet";
+    ASSERT_NE (seed, nullptr);
 
     const auto value = (int)first.parameters.getRawParameterValue ("randomSeed")->load();
     EXPECT_GE (value, 0);
