@@ -4,30 +4,6 @@
 
 namespace qs::cli
 {
-namespace
-{
-// The chain of groups from the top group (excluded) down to the one that holds the parameter.
-bool findGroupChain (const juce::AudioProcessorParameterGroup& group,
-                     const juce::AudioProcessorParameter& parameter,
-                     juce::Array<const juce::AudioProcessorParameterGroup*>& chain)
-{
-    for (const auto* node : group)
-    {
-        if (node->getParameter() == &parameter)
-            return true;
-
-        if (const auto* child = node->getGroup())
-        {
-            chain.add (child);
-            if (findGroupChain (*child, parameter, chain))
-                return true;
-            chain.removeLast();
-        }
-    }
-    return false;
-}
-} // namespace
-
 juce::String parameterTypeName (const juce::RangedAudioParameter& parameter)
 {
     if (dynamic_cast<const juce::AudioParameterChoice*> (&parameter) != nullptr)
@@ -42,9 +18,9 @@ juce::String parameterTypeName (const juce::RangedAudioParameter& parameter)
 juce::String parameterGroupPath (const juce::AudioProcessor& processor,
                                  const juce::AudioProcessorParameter& parameter)
 {
-    juce::Array<const juce::AudioProcessorParameterGroup*> chain;
-    if (!findGroupChain (processor.getParameterTree(), parameter, chain))
-        return {};
+    // The groups below the top one, top down; the look-up only compares pointers.
+    const auto chain = processor.getParameterTree().getGroupsForParameter (
+        const_cast<juce::AudioProcessorParameter*> (&parameter));
 
     juce::StringArray names;
     for (const auto* group : chain)

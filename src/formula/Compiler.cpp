@@ -101,18 +101,13 @@ CheckResult Compiler::compile (CompiledFormula& result)
 
     program.valid = 1;
     std::int32_t seed = 0;
-    if (readSeedComment (seed))
+    if (readSeedAnnotation (text, seed))
     {
         program.seed = seed;
         program.hasSeed = 1;
     }
     result = program;
     return {true, {}, 0};
-}
-
-bool Compiler::readSeedComment (std::int32_t& seedToSet) const
-{
-    return readSeedAnnotation (text, seedToSet);
 }
 
 bool Compiler::parseSequence()
@@ -510,13 +505,11 @@ bool Compiler::emit (Operation operation)
         takes = getOperandCount (code);
 
     depth += (code == opDiscard ? 0 : 1) - takes;
-    maxDepth = juce::jmax (maxDepth, depth);
-    if (maxDepth > maxStackDepth)
+    if (depth > maxStackDepth)
         return fail ("too deeply nested", currentPosition());
 
-    const bool foldable = takes >= 1 && code != opConstant && code != opVariable && code != opRandom &&
-                          code != opNoise && code != opPick && code != opStore && code != opLoad &&
-                          code != opDiscard;
+    const bool foldable =
+        takes >= 1 && code != opNoise && code != opPick && code != opStore && code != opDiscard;
     if (foldable && program.count >= takes)
     {
         bool allConstant = true;

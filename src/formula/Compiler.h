@@ -16,7 +16,6 @@ public:
     ~Compiler();
 
     CheckResult compile (CompiledFormula& result);
-    bool readSeedComment (std::int32_t& seedToSet) const;
 
 private:
     struct BinaryOperator
@@ -66,7 +65,6 @@ private:
     int position = 0;
     CompiledFormula program;
     int depth = 0;
-    int maxDepth = 0;
     juce::String message;
     int errorPosition = 0;
     bool failed = false;

@@ -34,6 +34,18 @@ juce::String getFormulaFile (const juce::ValueTree& state, const juce::String& p
     return node.isValid() ? node.getProperty (formulaIds::file).toString() : juce::String();
 }
 
+namespace
+{
+juce::ValueTree addFormulaNode (juce::ValueTree& state, const juce::String& prefix,
+                                juce::UndoManager* undoManager)
+{
+    juce::ValueTree node (formulaIds::mathFormula);
+    node.setProperty (formulaIds::prefix, prefix, nullptr);
+    state.appendChild (node, undoManager);
+    return node;
+}
+} // namespace
+
 void setFormulaText (juce::ValueTree& state, const juce::String& prefix, const juce::String& text,
                      juce::UndoManager* undoManager)
 {
@@ -42,9 +54,7 @@ void setFormulaText (juce::ValueTree& state, const juce::String& prefix, const j
     {
         if (text.isEmpty())
             return;
-        node = juce::ValueTree (formulaIds::mathFormula);
-        node.setProperty (formulaIds::prefix, prefix, nullptr);
-        state.appendChild (node, undoManager);
+        node = addFormulaNode (state, prefix, undoManager);
     }
     node.setProperty (formulaIds::text, text, undoManager);
 }
@@ -52,27 +62,20 @@ void setFormulaText (juce::ValueTree& state, const juce::String& prefix, const j
 void setFormula (juce::ValueTree& state, const juce::String& prefix, const juce::String& text,
                  const juce::String& file, juce::UndoManager* undoManager)
 {
-    if (!findFormulaNode (state, prefix).isValid() && text.isEmpty() && file.isEmpty())
-        return;
-
-    setFormulaText (state, prefix, text, undoManager);
-    if (auto node = findFormulaNode (state, prefix); node.isValid())
+    auto node = findFormulaNode (state, prefix);
+    if (!node.isValid())
     {
-        node.setProperty (formulaIds::file, file, undoManager);
-        return;
+        if (text.isEmpty() && file.isEmpty())
+            return;
+        node = addFormulaNode (state, prefix, undoManager);
     }
-
-    juce::ValueTree node (formulaIds::mathFormula);
-    node.setProperty (formulaIds::prefix, prefix, nullptr);
-    node.setProperty (formulaIds::text, juce::String(), nullptr);
-    node.setProperty (formulaIds::file, file, nullptr);
-    state.appendChild (node, undoManager);
+    node.setProperty (formulaIds::text, text, undoManager);
+    node.setProperty (formulaIds::file, file, undoManager);
 }
 
 CheckResult checkShaperFormula (const juce::String& text, CompiledFormula& program, bool allowHostVariables)
 {
     CompiledFormula scratch;
-    scratch.clear();
     auto result = checkFormula (text, scratch);
     if (!result.ok)
         return result;

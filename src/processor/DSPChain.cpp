@@ -1,9 +1,9 @@
 #include "processor/DSPChain.h"
 
 #include "modulation/ModulationEngine.h"
+#include "processor/SampleGuards.h"
 
 #include <cmath>
-#include <cstring>
 
 namespace qs::core
 {
@@ -139,26 +139,25 @@ void DSPChain::runSlot (ChainSlot* slot, juce::AudioBuffer<float>& buffer, int c
     slot->process (buffer.getArrayOfWritePointers(), std::min (c, 2), n);
 }
 
-void DSPChain::processInputChain (juce::AudioBuffer<float>& buffer, int c, int n)
+void DSPChain::runOrderedStage (std::uint64_t word, int positions, const std::array<ChainSlot*, 16>& slots,
+                                juce::AudioBuffer<float>& buffer, int c, int n)
 {
-    const auto word = inputChainOrder;
-    for (int i = 0; i < inputPositions; ++i)
+    for (int i = 0; i < positions; ++i)
     {
         const auto v = orderField (word, i);
-        if (v < inputPositions)
-            runSlot (inputSlots[(size_t)v], buffer, c, n);
+        if (v < positions)
+            runSlot (slots[(size_t)v], buffer, c, n);
     }
+}
+
+void DSPChain::processInputChain (juce::AudioBuffer<float>& buffer, int c, int n)
+{
+    runOrderedStage (inputChainOrder, inputPositions, inputSlots, buffer, c, n);
 }
 
 void DSPChain::processPreChain (juce::AudioBuffer<float>& buffer, int c, int n)
 {
-    const auto word = preChainOrder;
-    for (int i = 0; i < prePositions; ++i)
-    {
-        const auto v = orderField (word, i);
-        if (v < prePositions)
-            runSlot (preSlots[(size_t)v], buffer, c, n);
-    }
+    runOrderedStage (preChainOrder, prePositions, preSlots, buffer, c, n);
 }
 
 void DSPChain::processToneChain (juce::AudioBuffer<float>& buffer, int c, int n)
@@ -323,19 +322,7 @@ bool DSPChain::zeroNonFinite (juce::AudioBuffer<float>& buffer, int numChannels,
     bool found = false;
     const auto channels = std::min (numChannels, buffer.getNumChannels());
     for (int ch = 0; ch < channels; ++ch)
-    {
-        auto* data = buffer.getWritePointer (ch);
-        for (int i = 0; i < numSamples; ++i)
-        {
-            std::uint32_t bits;
-            std::memcpy (&bits, data + i, sizeof (bits));
-            if ((bits & 0x7F800000u) == 0x7F800000u)
-            {
-                data[i] = 0.0f;
-                found = true;
-            }
-        }
-    }
+        found = qs::dsp::zeroNonFinite (buffer.getWritePointer (ch), numSamples) || found;
     return found;
 }
 } // namespace qs::core

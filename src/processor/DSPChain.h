@@ -169,6 +169,10 @@ private:
 
     void prepareEffects();
     void runSlot (ChainSlot* slot, juce::AudioBuffer<float>& buffer, int c, int n);
+    // Runs the places the packed order word names, first field first; values past the stage's
+    // positions are skipped.
+    void runOrderedStage (std::uint64_t word, int positions, const std::array<ChainSlot*, 16>& slots,
+                          juce::AudioBuffer<float>& buffer, int c, int n);
 
     JUCE_DECLARE_NON_COPYABLE (DSPChain)
 };

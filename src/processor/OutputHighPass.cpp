@@ -41,16 +41,7 @@ void OutputHighPass::process (float* const* channels, int numChannels, int numSa
 
     bool found = false;
     for (int k = 0; k < c; ++k)
-    {
-        for (int i = 0; i < numSamples; ++i)
-        {
-            if (isNonFinite (channels[k][i]))
-            {
-                channels[k][i] = 0.0f;
-                found = true;
-            }
-        }
-    }
+        found = zeroNonFinite (channels[k], numSamples) || found;
     if (found)
         resetFilters();
 }

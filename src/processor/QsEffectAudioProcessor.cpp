@@ -1,5 +1,6 @@
 #include "processor/QsEffectAudioProcessor.h"
 
+#include "dsp/dynamics_eq/LevelConversions.h"
 #include "gui/foundation/RandomSeed.h"
 #include "gui/header/Theme.h"
 #include "modulation/ModulationEngine.h"
@@ -64,11 +65,6 @@ float peakOf (const juce::AudioBuffer<float>& buffer, int c, int n)
 void followPeak (float& meter, float p)
 {
     meter = p > meter ? p : 0.95f * meter + 0.05f * p;
-}
-
-float decibelsOf (float x)
-{
-    return x > 0.0f ? std::max (-100.0f, 20.0f * std::log10 (x)) : -100.0f;
 }
 
 // Which switch parameter governs the parameters of each prefix, for the modulation manager.
@@ -676,7 +672,7 @@ void QsEffectAudioProcessor::delayDrySignal (juce::AudioBuffer<float>& buffer, b
 
 float QsEffectAudioProcessor::getInputChainLevelDb()
 {
-    auto r = decibelsOf (inputLevel);
+    auto r = qs::dsp::gainToDecibels (inputLevel);
     const auto word = dspChain.inputChainOrder;
     for (int i = 0; i < qs::core::DSPChain::inputPositions; ++i)
     {
@@ -687,7 +683,7 @@ float QsEffectAudioProcessor::getInputChainLevelDb()
         {
             slot->requestMetering();
             if (slot->isOn())
-                r = decibelsOf (slot->getOutputPeak());
+                r = qs::dsp::gainToDecibels (slot->getOutputPeak());
         }
     }
     return r;
@@ -714,7 +710,7 @@ float QsEffectAudioProcessor::getPreChainLevelDb()
         {
             slot->requestMetering();
             if (slot->isOn())
-                r = decibelsOf (slot->getOutputPeak());
+                r = qs::dsp::gainToDecibels (slot->getOutputPeak());
         }
     }
     return r;
@@ -730,7 +726,7 @@ float QsEffectAudioProcessor::getToneChainLevelDb()
         slot->requestMetering();
         if (!slot->isOn())
             return false;
-        r = decibelsOf (slot->getOutputPeak());
+        r = qs::dsp::gainToDecibels (slot->getOutputPeak());
         return true;
     };
     const auto& tone = dspChain.toneSlots;

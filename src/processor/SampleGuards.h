@@ -12,4 +12,19 @@ inline bool isNonFinite (float value) noexcept
     std::memcpy (&bits, &value, sizeof bits);
     return (bits & 0x7f800000u) == 0x7f800000u;
 }
+
+// Replaces infinite and NaN samples by 0; true when there was one.
+inline bool zeroNonFinite (float* samples, int numSamples) noexcept
+{
+    bool found = false;
+    for (int i = 0; i < numSamples; ++i)
+    {
+        if (isNonFinite (samples[i]))
+        {
+            samples[i] = 0.0f;
+            found = true;
+        }
+    }
+    return found;
+}
 } // namespace qs::dsp

@@ -134,7 +134,7 @@ public:
         list.notify (value);
     }
     // The looper-mode listeners, told the given mode.
-    void notifyListeners (int looperMode) const { looperModeListeners.notify ((LooperMode) looperMode); }
+    void notifyListeners (int mode) const { looperModeListeners.notify ((LooperMode) mode); }
     void notifyVisualizerViewListeners (const juce::String& view) const { visualizerViewListeners.notify (view); }
 
     SettingsListenerList<bool> performanceReadoutListeners;

@@ -22,6 +22,15 @@ std::vector<std::string> cli (std::vector<std::string> arguments)
     arguments.insert (arguments.begin(), "--cli");
     return arguments;
 }
+
+// Runs "--cli" and the arguments with the folder as the working directory.
+qs::test::ProgramResult runCliIn (const qs::test::ScratchFolder& folder, std::vector<std::string> arguments)
+{
+    qs::test::ProgramRun run;
+    run.arguments = cli (std::move (arguments));
+    run.workingDirectory = folder.get().getFullPathName().toStdString();
+    return runProgram (run);
+}
 } // namespace
 
 TEST (CommandLineProgram, HelpPrintsTheUsageExactly)
@@ -96,10 +105,7 @@ TEST (CommandLineProgram, WrongArgumentsPrintTheirMessageAndExitWithTwo)
     for (const auto& c : cases)
     {
         qs::test::ScratchFolder folder;
-        qs::test::ProgramRun run;
-        run.arguments = cli (c.arguments);
-        run.workingDirectory = folder.get().getFullPathName().toStdString();
-        const auto result = runProgram (run);
+        const auto result = runCliIn (folder, c.arguments);
         EXPECT_EQ (result.exitCode, 2) << c.message;
         EXPECT_EQ (result.err, "error: " + c.message + "\n" + hint);
         EXPECT_EQ (result.out, "");
@@ -120,12 +126,10 @@ TEST (CommandLineProgram, PresetAndRandomisationOptionsFailNamingTheOption)
     for (const auto& [arguments, option] : cases)
     {
         qs::test::ScratchFolder folder;
-        qs::test::ProgramRun run;
-        run.arguments = cli (arguments);
-        run.workingDirectory = folder.get().getFullPathName().toStdString();
-        const auto result = runProgram (run);
+        const auto result = runCliIn (folder, arguments);
         EXPECT_EQ (result.exitCode, 1) << option;
-        EXPECT_EQ (result.err, "error: " + option + " is not available: this program cannot load, save or randomise sounds\n");
+        EXPECT_EQ (result.err, "error: " + option +
+                                   " is not available: this program cannot load, save or randomise sounds\n");
         EXPECT_FALSE (folder.file ("x.wav").exists());
     }
 }
@@ -171,10 +175,7 @@ TEST (CommandLineProgram, InfoDescribesTheProcessor)
 TEST (CommandLineProgram, DefaultRenderWritesFourSecondsOf24BitStereo)
 {
     qs::test::ScratchFolder folder;
-    qs::test::ProgramRun run;
-    run.arguments = cli ({"render", "--out", "sub/x.wav"});
-    run.workingDirectory = folder.get().getFullPathName().toStdString();
-    const auto result = runProgram (run);
+    const auto result = runCliIn (folder, {"render", "--out", "sub/x.wav"});
     ASSERT_EQ (result.exitCode, 0) << result.err;
 
     const auto path = folder.file ("sub/x.wav");
@@ -214,11 +215,9 @@ TEST (CommandLineProgram, RenderLengthIsInputAndNotesPlusTail)
     };
     for (const auto& c : cases)
     {
-        qs::test::ProgramRun run;
-        run.arguments = cli ({"render", "--out", "x.wav"});
-        run.arguments.insert (run.arguments.end(), c.arguments.begin(), c.arguments.end());
-        run.workingDirectory = folder.get().getFullPathName().toStdString();
-        const auto result = runProgram (run);
+        std::vector<std::string> arguments{"render", "--out", "x.wav"};
+        arguments.insert (arguments.end(), c.arguments.begin(), c.arguments.end());
+        const auto result = runCliIn (folder, arguments);
         ASSERT_EQ (result.exitCode, 0) << result.err;
         const auto wav = qs::test::readWav (folder.file ("x.wav"));
         EXPECT_EQ (wav.sampleRate, c.rate);
@@ -233,16 +232,12 @@ TEST (CommandLineProgram, InputAtAnotherRateThanTheGivenOneFails)
     input.clear();
     ASSERT_TRUE (qs::test::writeWav (folder.file ("in.wav"), input, 44100.0));
 
-    qs::test::ProgramRun run;
-    run.arguments = cli ({"render", "--in", "in.wav", "--rate", "48000", "--out", "x.wav"});
-    run.workingDirectory = folder.get().getFullPathName().toStdString();
-    const auto result = runProgram (run);
+    const auto result = runCliIn (folder, {"render", "--in", "in.wav", "--rate", "48000", "--out", "x.wav"});
     EXPECT_EQ (result.exitCode, 1);
     EXPECT_EQ (result.err,
                "error: --rate 48000 differs from the input's 44100 Hz; resample the input first\n");
 
-    run.arguments = cli ({"render", "--in", "missing.wav", "--out", "x.wav"});
-    const auto missing = runProgram (run);
+    const auto missing = runCliIn (folder, {"render", "--in", "missing.wav", "--out", "x.wav"});
     EXPECT_EQ (missing.exitCode, 1);
     EXPECT_EQ (missing.err,
                "error: cannot read the audio file " + folder.file ("missing.wav").getFullPathName() + "\n");
@@ -253,11 +248,8 @@ TEST (CommandLineProgram, BitsOptionChoosesTheSampleFormat)
     qs::test::ScratchFolder folder;
     for (const auto bits : {16, 24, 32})
     {
-        qs::test::ProgramRun run;
-        run.arguments =
-            cli ({"render", "--seconds", "0.1", "--bits", std::to_string (bits), "--out", "x.wav"});
-        run.workingDirectory = folder.get().getFullPathName().toStdString();
-        const auto result = runProgram (run);
+        const auto result = runCliIn (
+            folder, {"render", "--seconds", "0.1", "--bits", std::to_string (bits), "--out", "x.wav"});
         ASSERT_EQ (result.exitCode, 0) << result.err;
         const auto wav = qs::test::readWav (folder.file ("x.wav"));
         EXPECT_EQ (wav.bitsPerSample, bits);
@@ -271,10 +263,7 @@ TEST (CommandLineProgram, BitsOptionChoosesTheSampleFormat)
 TEST (CommandLineProgram, NoteWritesAMidiFileWithTempoAndTimeSignature)
 {
     qs::test::ScratchFolder folder;
-    qs::test::ProgramRun run;
-    run.arguments = cli ({"render", "--note", "60", "--midi-out", "n.mid", "--bpm", "90"});
-    run.workingDirectory = folder.get().getFullPathName().toStdString();
-    const auto result = runProgram (run);
+    const auto result = runCliIn (folder, {"render", "--note", "60", "--midi-out", "n.mid", "--bpm", "90"});
     ASSERT_EQ (result.exitCode, 0) << result.err;
 
     juce::MemoryBlock bytes;
@@ -294,10 +283,8 @@ TEST (CommandLineProgram, NoteWritesAMidiFileWithTempoAndTimeSignature)
 TEST (CommandLineProgram, CountNumbersTheFilesAndPrintsOneJsonLinePerRun)
 {
     qs::test::ScratchFolder folder;
-    qs::test::ProgramRun run;
-    run.arguments = cli ({"render", "--count", "3", "--seconds", "0.05", "--json", "--out", "take.wav"});
-    run.workingDirectory = folder.get().getFullPathName().toStdString();
-    const auto result = runProgram (run);
+    const auto result =
+        runCliIn (folder, {"render", "--count", "3", "--seconds", "0.05", "--json", "--out", "take.wav"});
     ASSERT_EQ (result.exitCode, 0) << result.err;
 
     juce::StringArray lines;
@@ -321,10 +308,7 @@ TEST (CommandLineProgram, ExistingOutputIsReplacedWhole)
 {
     qs::test::ScratchFolder folder;
     folder.file ("x.wav").replaceWithText (juce::String::repeatedString ("old", 200000));
-    qs::test::ProgramRun run;
-    run.arguments = cli ({"render", "--seconds", "0.01", "--out", "x.wav"});
-    run.workingDirectory = folder.get().getFullPathName().toStdString();
-    ASSERT_EQ (runProgram (run).exitCode, 0);
+    ASSERT_EQ (runCliIn (folder, {"render", "--seconds", "0.01", "--out", "x.wav"}).exitCode, 0);
     EXPECT_EQ (qs::test::readWav (folder.file ("x.wav")).samples.getNumSamples(), 480);
     EXPECT_EQ (folder.get().getNumberOfChildFiles (
                    juce::File::findFilesAndDirectories | juce::File::ignoreHiddenFiles, "*"),
@@ -336,10 +320,7 @@ TEST (CommandLineProgram, UnwritableOutputFailsWithOne)
 {
     qs::test::ScratchFolder folder;
     folder.file ("blocker").replaceWithText ("a file where a folder should be");
-    qs::test::ProgramRun run;
-    run.arguments = cli ({"render", "--seconds", "0.01", "--out", "blocker/x.wav"});
-    run.workingDirectory = folder.get().getFullPathName().toStdString();
-    const auto result = runProgram (run);
+    const auto result = runCliIn (folder, {"render", "--seconds", "0.01", "--out", "blocker/x.wav"});
     EXPECT_EQ (result.exitCode, 1);
     EXPECT_EQ (result.err, "error: cannot write " + folder.file ("blocker/x.wav").getFullPathName() + "\n");
     EXPECT_EQ (result.out, "");
@@ -348,10 +329,8 @@ TEST (CommandLineProgram, UnwritableOutputFailsWithOne)
 TEST (CommandLineProgram, TooLongRenderFailsBeforeAllocating)
 {
     qs::test::ScratchFolder folder;
-    qs::test::ProgramRun run;
-    run.arguments = cli ({"render", "--rate", "768000", "--seconds", "3600", "--out", "x.wav"});
-    run.workingDirectory = folder.get().getFullPathName().toStdString();
-    const auto result = runProgram (run);
+    const auto result =
+        runCliIn (folder, {"render", "--rate", "768000", "--seconds", "3600", "--out", "x.wav"});
     EXPECT_EQ (result.exitCode, 1);
     EXPECT_EQ (juce::String (result.err).indexOf ("error: the render is too long"), 0) << result.err;
     EXPECT_FALSE (folder.file ("x.wav").exists());
@@ -374,10 +353,8 @@ TEST (CommandLineProgram, FailingRunOfACountKeepsEarlierFilesAndStartsNoFurtherR
 {
     qs::test::ScratchFolder folder;
     folder.file ("take_002.wav").getChildFile ("keep").create(); // a folder where run 2 writes
-    qs::test::ProgramRun run;
-    run.arguments = cli ({"render", "--count", "3", "--seconds", "0.05", "--out", "take.wav"});
-    run.workingDirectory = folder.get().getFullPathName().toStdString();
-    const auto result = runProgram (run);
+    const auto result =
+        runCliIn (folder, {"render", "--count", "3", "--seconds", "0.05", "--out", "take.wav"});
     EXPECT_EQ (result.exitCode, 1);
     EXPECT_EQ (result.err, "error: cannot write " + folder.file ("take_002.wav").getFullPathName() + "\n");
     EXPECT_TRUE (folder.file ("take_001.wav").existsAsFile());
@@ -418,10 +395,7 @@ TEST (CommandLineProgram, InputWhoseBuffersExceedTheMemoryFailsBeforeAllocating)
 
     qs::test::ScratchFolder folder;
     ASSERT_TRUE (folder.file ("huge.wav").replaceWithData (wav.getData(), wav.getDataSize()));
-    qs::test::ProgramRun run;
-    run.arguments = cli ({"render", "--in", "huge.wav", "--out", "x.wav"});
-    run.workingDirectory = folder.get().getFullPathName().toStdString();
-    const auto result = runProgram (run);
+    const auto result = runCliIn (folder, {"render", "--in", "huge.wav", "--out", "x.wav"});
     EXPECT_EQ (result.exitCode, 1);
     EXPECT_EQ (juce::String (result.err).indexOf ("error: the render is too long: its buffers need"), 0)
         << result.err;
@@ -502,11 +476,8 @@ TEST (CommandLineProgram, AutomatedInputGainChangesTheLevelAtItsTime)
     }
     ASSERT_TRUE (qs::test::writeWav (folder.file ("in.wav"), input, 48000.0, 32));
 
-    qs::test::ProgramRun run;
-    run.arguments = cli ({"render", "--in", "in.wav", "--tail", "0", "--bits", "32", "--out", "x.wav",
-                          "--automate", "inputGain=0:-20,1:-20,1.01:0"});
-    run.workingDirectory = folder.get().getFullPathName().toStdString();
-    const auto result = runProgram (run);
+    const auto result = runCliIn (folder, {"render", "--in", "in.wav", "--tail", "0", "--bits", "32", "--out",
+                                           "x.wav", "--automate", "inputGain=0:-20,1:-20,1.01:0"});
     ASSERT_EQ (result.exitCode, 0) << result.err;
 
     const auto wav = qs::test::readWav (folder.file ("x.wav"));
@@ -528,11 +499,8 @@ TEST (CommandLineProgram, OutputIsAlignedWithTheInputAfterTheReportedLatency)
             input.setSample (c, i, 0.5f * (random.nextFloat() * 2.0f - 1.0f));
     ASSERT_TRUE (qs::test::writeWav (folder.file ("in.wav"), input, 48000.0, 32));
 
-    qs::test::ProgramRun run;
-    run.arguments =
-        cli ({"render", "--in", "in.wav", "--tail", "0", "--bits", "32", "--out", "x.wav", "--json"});
-    run.workingDirectory = folder.get().getFullPathName().toStdString();
-    const auto result = runProgram (run);
+    const auto result = runCliIn (
+        folder, {"render", "--in", "in.wav", "--tail", "0", "--bits", "32", "--out", "x.wav", "--json"});
     ASSERT_EQ (result.exitCode, 0) << result.err;
     const auto wav = qs::test::readWav (folder.file ("x.wav"));
     ASSERT_EQ (wav.samples.getNumSamples(), 48000);

@@ -1,19 +1,12 @@
 #include <gtest/gtest.h>
 
 #include "formula/FormulaLibrary.h"
+#include "support/WavFiles.h"
 
 using namespace qs::dsp::mathformula;
 
 namespace
 {
-// A fresh folder per test, removed afterwards.
-struct TempFolder
-{
-    TempFolder() : folder (juce::File::createTempFile ("formula-library")) { folder.createDirectory(); }
-    ~TempFolder() { folder.deleteRecursively(); }
-    juce::File folder;
-};
-
 void writeFile (const juce::File& file, const juce::String& text)
 {
     file.getParentDirectory().createDirectory();
@@ -45,63 +38,63 @@ TEST (FormulaLibrary, KindsHaveTheirFoldersAndUnknownKindsFallBack)
 
 TEST (FormulaLibrary, ListsSmallFormulaFilesInNaturalOrder)
 {
-    TempFolder t;
-    EXPECT_TRUE (listFormulaFiles (t.folder.getChildFile ("missing")).empty());
+    qs::test::ScratchFolder t;
+    EXPECT_TRUE (listFormulaFiles (t.file ("missing")).empty());
 
     for (const auto* name : {"b.txt", "A.qsFormula", "a10.txt", "a2.txt", "notes.md", ".hidden.txt", "C.TXT"})
-        writeFile (t.folder.getChildFile (name), "x");
-    t.folder.getChildFile ("sub.txt").createDirectory();
-    EXPECT_EQ (fileNames (listFormulaFiles (t.folder)).joinIntoString ("|"),
+        writeFile (t.file (name), "x");
+    t.file ("sub.txt").createDirectory();
+    EXPECT_EQ (fileNames (listFormulaFiles (t.get())).joinIntoString ("|"),
                ".hidden.txt|A.qsFormula|a2.txt|a10.txt|b.txt|C.TXT");
 
-    const auto big = t.folder.getChildFile ("c big.txt");
-    const auto limit = t.folder.getChildFile ("c limit.txt");
+    const auto big = t.file ("c big.txt");
+    const auto limit = t.file ("c limit.txt");
     writeFile (big, juce::String::repeatedString ("x", 16385));
     writeFile (limit, juce::String::repeatedString ("y", 16384));
-    const auto names = fileNames (listFormulaFiles (t.folder));
+    const auto names = fileNames (listFormulaFiles (t.get()));
     EXPECT_FALSE (names.contains ("c big.txt"));
     EXPECT_TRUE (names.contains ("c limit.txt"));
     EXPECT_TRUE (qs::readFormulaFile (big).isEmpty());
     EXPECT_EQ (qs::readFormulaFile (limit).length(), 16384);
-    EXPECT_TRUE (qs::readFormulaFile (t.folder).isEmpty());
+    EXPECT_TRUE (qs::readFormulaFile (t.get()).isEmpty());
     EXPECT_TRUE (qs::readFormulaFile (juce::File()).isEmpty());
-    EXPECT_EQ (listFormulaFilePaths (t.folder)[1], t.folder.getChildFile ("A.qsFormula").getFullPathName());
+    EXPECT_EQ (listFormulaFilePaths (t.get())[1], t.file ("A.qsFormula").getFullPathName());
 }
 
 TEST (FormulaLibrary, SteppingWrapsAndFindsTheCurrentFile)
 {
-    TempFolder t;
-    EXPECT_TRUE (stepFormulaFile (t.folder.getChildFile ("x.txt"), 1).isEmpty());
+    qs::test::ScratchFolder t;
+    EXPECT_TRUE (stepFormulaFile (t.file ("x.txt"), 1).isEmpty());
 
-    const auto only = t.folder.getChildFile ("only.txt");
+    const auto only = t.file ("only.txt");
     writeFile (only, "x");
     for (int step : {-1, 0, 1, 5})
         EXPECT_EQ (stepFormulaFile (only, step), only.getFullPathName());
     only.deleteFile();
 
     for (const auto* name : {"a.txt", "b.txt", "c.txt"})
-        writeFile (t.folder.getChildFile (name), "x");
-    auto path = [&t] (const char* name) { return t.folder.getChildFile (name).getFullPathName(); };
-    EXPECT_EQ (stepFormulaFile (t.folder.getChildFile ("B.txt"), -1), path ("a.txt"));
-    EXPECT_EQ (stepFormulaFile (t.folder.getChildFile ("B.txt"), 1), path ("c.txt"));
-    EXPECT_EQ (stepFormulaFile (t.folder.getChildFile ("c.txt"), 1), path ("a.txt"));
-    EXPECT_EQ (stepFormulaFile (t.folder.getChildFile ("a.txt"), -4), path ("c.txt"));
-    EXPECT_EQ (stepFormulaFile (t.folder.getChildFile ("zz.txt"), 0), path ("a.txt"));
-    EXPECT_EQ (stepFormulaFile (t.folder.getChildFile ("zz.txt"), 1), path ("a.txt"));
-    EXPECT_EQ (stepFormulaFile (t.folder.getChildFile ("zz.txt"), -1), path ("c.txt"));
+        writeFile (t.file (name), "x");
+    auto path = [&t] (const char* name) { return t.file (name).getFullPathName(); };
+    EXPECT_EQ (stepFormulaFile (t.file ("B.txt"), -1), path ("a.txt"));
+    EXPECT_EQ (stepFormulaFile (t.file ("B.txt"), 1), path ("c.txt"));
+    EXPECT_EQ (stepFormulaFile (t.file ("c.txt"), 1), path ("a.txt"));
+    EXPECT_EQ (stepFormulaFile (t.file ("a.txt"), -4), path ("c.txt"));
+    EXPECT_EQ (stepFormulaFile (t.file ("zz.txt"), 0), path ("a.txt"));
+    EXPECT_EQ (stepFormulaFile (t.file ("zz.txt"), 1), path ("a.txt"));
+    EXPECT_EQ (stepFormulaFile (t.file ("zz.txt"), -1), path ("c.txt"));
 
     // Two names that differ only in case: the exact one is the current file.
-    writeFile (t.folder.getChildFile ("C.txt"), "x");
-    const auto list = listFormulaFilePaths (t.folder);
+    writeFile (t.file ("C.txt"), "x");
+    const auto list = listFormulaFilePaths (t.get());
     const auto upper = list.indexOf (path ("C.txt"));
     ASSERT_GE (upper, 0);
-    EXPECT_EQ (stepFormulaFile (t.folder.getChildFile ("C.txt"), 1), list[(upper + 1) % list.size()]);
+    EXPECT_EQ (stepFormulaFile (t.file ("C.txt"), 1), list[(upper + 1) % list.size()]);
 }
 
 TEST (FormulaLibrary, StoredPathsResolveToThePresentLibrary)
 {
-    TempFolder t;
-    const auto maker = t.folder;
+    qs::test::ScratchFolder t;
+    const auto maker = t.get();
     EXPECT_TRUE (resolveFormulaFile ("", maker).isEmpty());
     EXPECT_TRUE (resolveFormulaFile ("sine.qsFormula", maker).isEmpty());
 

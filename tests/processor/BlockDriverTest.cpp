@@ -195,8 +195,7 @@ TEST (BlockDriver, TempoLockFollowsASteadyHostAndRetakesOnAJump)
 TEST (BlockDriver, HostTriggersActOnRisingEdgesOnly)
 {
     ProcessorRig rig;
-    if (!rig.has ("undo") || !rig.has ("redo"))
-        GTEST_SKIP() << "the layout has no host-trigger parameters yet";
+    ASSERT_TRUE (rig.has ("undo") && rig.has ("redo"));
 
     juce::MidiBuffer midi;
     runBlock (*rig, 64, midi);
@@ -230,8 +229,7 @@ TEST (BlockDriver, HostTriggersActOnRisingEdgesOnly)
 TEST (BlockDriver, QueuedUndoRequestsRunOnTheMessageThread)
 {
     ProcessorRig rig;
-    if (!rig.has ("undo") || !rig.has ("outputGain"))
-        GTEST_SKIP() << "the layout has no host-trigger or global parameters yet";
+    ASSERT_TRUE (rig.has ("undo") && rig.has ("outputGain"));
 
     auto* gain = rig->parameters.getParameter ("outputGain");
     rig->undoManager.beginNewTransaction();
@@ -287,8 +285,7 @@ TEST (BlockDriver, HeldNoteTrackerReadsEverySubBlock)
 TEST (BlockDriver, PresetSelectActsWhenItsRoundedValueChanges)
 {
     ProcessorRig rig;
-    if (!rig.has ("presetSelect") || !rig.has ("init"))
-        GTEST_SKIP() << "the layout has no host-trigger parameters yet";
+    ASSERT_TRUE (rig.has ("presetSelect") && rig.has ("init"));
 
     // One program: only a move back to 0, or a rising "init", selects it.
     struct Step

@@ -1,23 +1,14 @@
 #include <gtest/gtest.h>
 
 #include "modulation/ModulationEngine.h"
-#include "processor/ModulationEngineTable.h"
+#include "processor/ProcessorTestRig.h"
 #include "support/ParameterTreeHolder.h"
 
 #include <vector>
 
 using namespace qs::core;
 
-namespace
-{
-int entriesFor (const juce::AudioProcessorValueTreeState* tree)
-{
-    int n = 0;
-    for (auto& e : modulationEngineTable)
-        n += e.tree.load() == tree ? 1 : 0;
-    return n;
-}
-} // namespace
+using qs::test::modulationTableEntriesFor;
 
 TEST (ModulationEngineTable, ClaimingTwiceLeavesOneEntryAndReleaseFreesIt)
 {
@@ -25,11 +16,11 @@ TEST (ModulationEngineTable, ClaimingTwiceLeavesOneEntryAndReleaseFreesIt)
     qs::modulation::ModulationEngine first, second;
     EXPECT_TRUE (claimModulationEngine (&holder.tree(), &first));
     EXPECT_TRUE (claimModulationEngine (&holder.tree(), &second));
-    EXPECT_EQ (entriesFor (&holder.tree()), 1);
+    EXPECT_EQ (modulationTableEntriesFor (&holder.tree()), 1);
     EXPECT_EQ (lookupModulationEngine (&holder.tree()), &second);
 
     releaseModulationEngine (&holder.tree());
-    EXPECT_EQ (entriesFor (&holder.tree()), 0);
+    EXPECT_EQ (modulationTableEntriesFor (&holder.tree()), 0);
     EXPECT_EQ (lookupModulationEngine (&holder.tree()), nullptr);
 }
 

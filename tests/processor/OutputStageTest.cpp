@@ -1,4 +1,5 @@
 #include "processor/ProcessorTestRig.h"
+#include "support/SignalTools.h"
 
 #include <gtest/gtest.h>
 
@@ -139,8 +140,7 @@ TEST (OutputStage, BypassContinuesFromTheInputThatSubBlocksFed)
 TEST (OutputStage, DryMixIsTheInputDelayedByTheReportedLatency)
 {
     ProcessorRig rig;
-    if (!rig.set ("mix", 0.0f))
-        GTEST_SKIP() << "the layout has no mix parameter yet";
+    ASSERT_TRUE (rig.set ("mix", 0.0f));
 
     std::vector<ProbeCall> calls;
     ProbeSlot limiter ("limiter", calls);
@@ -190,8 +190,7 @@ TEST (OutputStage, OutputHighPassCrossfadesInOverTenMilliseconds)
 {
     ProcessorRig rig (48000.0, 480);
     rig->dspChain.limiterSlot = nullptr; // the output stage alone, without the look-ahead limiter
-    if (!rig.has ("outputHP"))
-        GTEST_SKIP() << "the layout has no outputHP parameter yet";
+    ASSERT_TRUE (rig.has ("outputHP"));
 
     // A constant input: off since preparation it passes untouched, while the filter (running all
     // along) has settled to 0; switching on then fades from dry to 0 in a straight line.
@@ -211,8 +210,7 @@ TEST (OutputStage, RightDelayCrossfadesOverSixtyFourSamples)
 {
     ProcessorRig rig (48000.0, 1024);
     rig->dspChain.limiterSlot = nullptr; // the output stage alone, without the look-ahead limiter
-    if (!rig.has ("delayRightSamples"))
-        GTEST_SKIP() << "the layout has no delayRightSamples parameter yet";
+    ASSERT_TRUE (rig.has ("delayRightSamples"));
 
     const std::vector<float> silence (1024, 0.0f);
     rig.render (silence, 1024);
@@ -289,9 +287,7 @@ TEST (OutputStage, StageLevelsFollowTheLastEffectThatIsOn)
     ProcessorRig rig;
     rig.set ("limiterEnabled", 0.0f);
     rig.set ("inputGain", 6.0f);
-    std::vector<float> sine (9600);
-    for (size_t i = 0; i < sine.size(); ++i)
-        sine[i] = 0.5f * std::sin (2.0f * juce::MathConstants<float>::pi * 1000.0f * (float) i / 48000.0f);
+    const auto sine = qs::test::makeSine (1000.0, 48000.0, 9600, 0.5f);
 
     // Every stage effect off: each page shows the input level before the input gain.
     rig.render (sine, 480);

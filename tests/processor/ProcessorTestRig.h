@@ -1,5 +1,6 @@
 #pragma once
 
+#include "processor/ModulationEngineTable.h"
 #include "processor/QsEffectAudioProcessor.h"
 
 #include <functional>
@@ -9,6 +10,16 @@
 
 namespace qs::test
 {
+// Entries of the process-wide modulation-engine table that belong to the tree (null: free entries).
+inline int modulationTableEntriesFor (const juce::AudioProcessorValueTreeState* tree)
+{
+    int count = 0;
+    for (const auto& entry : qs::core::modulationEngineTable)
+        if (entry.tree.load() == tree)
+            ++count;
+    return count;
+}
+
 // One logged call of a probe effect.
 struct ProbeCall
 {

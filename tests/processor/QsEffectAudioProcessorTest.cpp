@@ -1,23 +1,15 @@
 #include "gui/header/Theme.h"
-#include "processor/ModulationEngineTable.h"
 #include "processor/ProcessorTestRig.h"
 
 #include <gtest/gtest.h>
 
 namespace
 {
-int tableEntriesFor (const juce::AudioProcessorValueTreeState* tree)
-{
-    int count = 0;
-    for (const auto& entry : qs::core::modulationEngineTable)
-        if (entry.tree.load() == tree)
-            ++count;
-    return count;
-}
+using qs::test::modulationTableEntriesFor;
 
 int freeTableEntries()
 {
-    return tableEntriesFor (nullptr);
+    return modulationTableEntriesFor (nullptr);
 }
 } // namespace
 
@@ -104,8 +96,7 @@ TEST (Processor, InstanceSeedIsDrawnPerInstanceAndReachesTheModulationEngine)
 {
     QsEffectAudioProcessor first, second;
     auto* seed = first.parameters.getParameter ("randomSeed");
-    if (seed == nullptr)
-        GTEST_SKIP() << "the layout has no randomSeed parameter yet";
+    ASSERT_NE (seed, nullptr);
 
     const auto value = (int)first.parameters.getRawParameterValue ("randomSeed")->load();
     EXPECT_GE (value, 0);
@@ -146,10 +137,10 @@ TEST (Processor, PreparingTwiceKeepsOneModulationTableEntry)
     const auto freeBefore = freeTableEntries();
     {
         QsEffectAudioProcessor processor;
-        EXPECT_EQ (tableEntriesFor (&processor.parameters), 0) << "not prepared: no entry";
+        EXPECT_EQ (modulationTableEntriesFor (&processor.parameters), 0) << "not prepared: no entry";
         processor.prepareToPlay (44100.0, 256);
         processor.prepareToPlay (48000.0, 512);
-        EXPECT_EQ (tableEntriesFor (&processor.parameters), 1);
+        EXPECT_EQ (modulationTableEntriesFor (&processor.parameters), 1);
         EXPECT_EQ (qs::core::lookupModulationEngine (&processor.parameters),
                    &processor.modulationManager.getEngine());
 

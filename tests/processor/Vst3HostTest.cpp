@@ -54,7 +54,9 @@ TEST (Vst3Host, BuiltBundleLoadsAndPassesAudio)
     EXPECT_TRUE (hosted == own || hosted == own + 1)
         << hosted << " parameters hosted, " << own << " in process";
     if (hosted == own + 1)
+    {
         EXPECT_NE (instance->getBypassParameter(), nullptr);
+    }
 
     // The framework's VST3 wrapper publishes a program list only for two or more programs, so a
     // host sees the single program "init" as no list at all.
@@ -62,7 +64,9 @@ TEST (Vst3Host, BuiltBundleLoadsAndPassesAudio)
     EXPECT_EQ (inProcess.getProgramName (0), "init");
     EXPECT_LE (instance->getNumPrograms(), 1);
     if (instance->getNumPrograms() == 1)
+    {
         EXPECT_EQ (instance->getProgramName (0), "init");
+    }
     EXPECT_DOUBLE_EQ (instance->getTailLengthSeconds(), 3.0);
 
     instance->prepareToPlay (48000.0, 512);

@@ -1,17 +1,12 @@
 #include "dsp/dynamics_eq/Compressor.h"
 
+#include "dsp/dynamics_eq/LevelConversions.h"
+
 #include <cmath>
+#include <limits>
 
 namespace qs::dsp
 {
-namespace
-{
-float decibelsToGain (float dB) noexcept
-{
-    return dB > -100.0f ? std::pow (10.0f, dB / 20.0f) : 0.0f;
-}
-} // namespace
-
 Compressor::Compressor()
 {
     guardsNonFinite = true;
@@ -141,6 +136,11 @@ void Compressor::processStereoBlock (float* left, float* right, int n) noexcept
 void Compressor::processMonoBlock (float* samples, int n) noexcept
 {
     CompressorDetectorSettings s;
+    s.programRelease = programRelease.load (std::memory_order_relaxed);
+    s.autoAttack = autoAttack.load (std::memory_order_relaxed);
+    // The makeup is mostly steady: its gain is only recomputed when the dB value moved.
+    float makeupDb = std::numeric_limits<float>::quiet_NaN();
+    float makeupGain = 1.0f;
     for (int i = 0; i < n; ++i)
     {
         s.feedbackBlend = feedbackBlend.getNextValue();
@@ -149,9 +149,12 @@ void Compressor::processMonoBlock (float* samples, int n) noexcept
         s.attackMs = attack.getNextValue();
         s.holdSamples = holdSamples (hold.getNextValue());
         const float mix = parallelMix.getNextValue();
-        const float makeupGain = decibelsToGain (makeup.getNextValue());
-        s.programRelease = programRelease.load (std::memory_order_relaxed);
-        s.autoAttack = autoAttack.load (std::memory_order_relaxed);
+        const float nextMakeupDb = makeup.getNextValue();
+        if (!(nextMakeupDb == makeupDb))
+        {
+            makeupDb = nextMakeupDb;
+            makeupGain = decibelsToGain (makeupDb);
+        }
 
         const float t = threshold.getNextValue();
         const float x = samples[i];

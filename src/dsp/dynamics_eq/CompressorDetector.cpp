@@ -1,5 +1,7 @@
 #include "dsp/dynamics_eq/CompressorDetector.h"
 
+#include "dsp/dynamics_eq/LevelConversions.h"
+
 #include <algorithm>
 #include <cmath>
 
@@ -7,8 +9,8 @@ namespace qs::dsp
 {
 namespace
 {
-// 10^(dB/20), exactly 0 at or below -100 dB.
-float decibelsToGain (float dB)
+// 10^(dB/20) by exp, exactly 0 at or below -100 dB.
+float expDecibelsToGain (float dB)
 {
     return dB > -100.0f ? std::exp (dB * 0.11512925f) : 0.0f;
 }
@@ -130,7 +132,12 @@ float CompressorDetector::processSample (float x, float thresholdDb, float ratio
     float release = s.releaseMs;
     if (s.programRelease)
     {
-        const float thresholdGain = decibelsToGain (thresholdDb);
+        if (!(thresholdDb == programThresholdDb))
+        {
+            programThresholdDb = thresholdDb;
+            programThresholdGain = expDecibelsToGain (thresholdDb);
+        }
+        const float thresholdGain = programThresholdGain;
         const float fs = (float)sampleRate;
         releaseWeight = e > thresholdGain ? std::min (1.0f, releaseWeight + 1.0f / fs)
                                           : std::max (0.0f, releaseWeight - 0.5f / fs);
@@ -147,10 +154,10 @@ float CompressorDetector::processSample (float x, float thresholdDb, float ratio
     envelope = e + coef * (envelope - e);
 
     const float biased = envelope + 0.00001f;
-    const float levelDb = biased > 0.0f ? std::max (20.0f * std::log10 (biased), -100.0f) : -100.0f;
+    const float levelDb = gainToDecibels (biased);
 
     const float reduction = gainReductionDb (levelDb, thresholdDb, ratio, kneeDb);
-    float gain = reduction > 0.0f ? decibelsToGain (-reduction) : 1.0f;
+    float gain = reduction > 0.0f ? expDecibelsToGain (-reduction) : 1.0f;
     gain = applyHold (gain, envelope, s.holdSamples);
     previousGain = gain;
     return gain;

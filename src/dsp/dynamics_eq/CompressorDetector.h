@@ -1,6 +1,7 @@
 #pragma once
 
 #include <array>
+#include <limits>
 
 namespace qs::dsp
 {
@@ -55,6 +56,10 @@ private:
     float envelope = 0.0f;
     float lastAttackMs = -1.0f, lastReleaseMs = -1.0f;
     float attackCoef = 0.0f, releaseCoef = 0.0f;
+
+    // Linear threshold of program release, recomputed only when the threshold moved.
+    float programThresholdDb = std::numeric_limits<float>::quiet_NaN();
+    float programThresholdGain = 1.0f;
 
     float previousGain = 1.0f;
     float previousLevel = 0.0f;

@@ -221,20 +221,9 @@ float EffectBase::blockPeak (const float* left, const float* right, int numSampl
 
 bool EffectBase::guardOutput (float* left, float* right, int numSamples) noexcept
 {
-    bool found = false;
-    for (float* channel : { left, right })
-    {
-        if (channel == nullptr)
-            continue;
-        for (int i = 0; i < numSamples; ++i)
-        {
-            if (isNonFinite (channel[i]))
-            {
-                channel[i] = 0.0f;
-                found = true;
-            }
-        }
-    }
+    bool found = zeroNonFinite (left, numSamples);
+    if (right != nullptr)
+        found = zeroNonFinite (right, numSamples) || found;
     return found;
 }
 } // namespace qs::dsp

@@ -1,5 +1,7 @@
 #include "dsp/dynamics_eq/FilterBandDenoiser.h"
 
+#include "dsp/dynamics_eq/LevelConversions.h"
+
 #include <algorithm>
 #include <cmath>
 
@@ -37,15 +39,11 @@ void FilterBandDenoiser::design()
     const double octaves = std::log2 (fmax / 20.0);
     const double perOctave = (double)numBands / octaves;
 
+    reset();
     for (auto& c : channels)
     {
         c.floors.fill (0.001f);
-        c.gains.fill (0.0f);
         c.maxima.fill (0.0f);
-        c.s1.fill (0.0f);
-        c.s2.fill (0.0f);
-        c.ic1.fill (0.0f);
-        c.ic2.fill (0.0f);
     }
 
     const double q =
@@ -200,7 +198,7 @@ void FilterBandDenoiser::processLearning (float* left, float* right, int numSamp
 
 void FilterBandDenoiser::processDenoising (float* left, float* right, int numSamples)
 {
-    const float b = thresholdDb > -100.0f ? std::pow (10.0f, thresholdDb / 20.0f) : 0.0f;
+    const float b = decibelsToGain (thresholdDb);
     const float p = std::max (ratio, 1.0f);
     float* io[numChannels] = {left, right};
     BandArray magnitudes, targets, limits;

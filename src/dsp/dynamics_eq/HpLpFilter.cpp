@@ -1,5 +1,7 @@
 #include "dsp/dynamics_eq/HpLpFilter.h"
 
+#include "processor/SampleGuards.h"
+
 #include <cmath>
 
 namespace qs::dsp
@@ -69,12 +71,10 @@ bool HpLpFilter::anyReaderMoving() const noexcept
 
 void HpLpFilter::processEffect (float* left, float* right, int n) noexcept
 {
-    float* channels[] = {left, right};
     const int numChannels = right != nullptr ? 2 : 1;
-    for (int ch = 0; ch < numChannels; ++ch)
-        for (int i = 0; i < n; ++i)
-            if (!std::isfinite (channels[ch][i]))
-                channels[ch][i] = 0.0f;
+    zeroNonFinite (left, n);
+    if (right != nullptr)
+        zeroNonFinite (right, n);
 
     const int chunk = anyReaderMoving() ? chunkWhileMoving : n;
     for (int start = 0; start < n; start += chunk)
@@ -96,7 +96,7 @@ float HpLpFilter::processSample (float x) noexcept
 {
     if (!enableFade.enabled.load (std::memory_order_relaxed))
         return x;
-    if (!std::isfinite (x))
+    if (isNonFinite (x))
         return 0.0f;
     const float fHP = hpfFreq.getNextValue();
     const float fLP = lpfFreq.getNextValue();

@@ -1,5 +1,7 @@
 #include "dsp/dynamics_eq/Limiter.h"
 
+#include "dsp/dynamics_eq/LevelConversions.h"
+
 #include <algorithm>
 #include <cmath>
 
@@ -7,10 +9,6 @@ namespace qs::dsp
 {
 namespace
 {
-float decibelsToGain (float dB) noexcept
-{
-    return dB > -100.0f ? std::pow (10.0f, dB / 20.0f) : 0.0f;
-}
 float finiteOrZero (float v) noexcept
 {
     return std::isfinite (v) ? v : 0.0f;

@@ -1,5 +1,8 @@
 #include "dsp/dynamics_eq/MultibandCompressor.h"
 
+#include "dsp/dynamics_eq/LevelConversions.h"
+#include "processor/SampleGuards.h"
+
 #include <cmath>
 
 namespace qs::dsp
@@ -7,16 +10,6 @@ namespace qs::dsp
 namespace
 {
 const char* const bandNames[] = {"Low", "Mid", "High", "Master"};
-
-float toDb (float level) noexcept
-{
-    return level > 0.0f ? std::max (20.0f * std::log10 (level), -100.0f) : -100.0f;
-}
-
-bool isNonFinite (float v) noexcept
-{
-    return !std::isfinite (v);
-}
 } // namespace
 
 MultibandCompressor::MultibandCompressor()
@@ -65,7 +58,7 @@ void MultibandCompressor::parameterStored (int index, float value)
     }
     for (int b = 0; b < 3; ++b)
         if (index == outputIndex[(size_t)b])
-            bandGain[(size_t)b].exchange (value > -100.0f ? std::pow (10.0f, value / 20.0f) : 0.0f);
+            bandGain[(size_t)b].exchange (decibelsToGain (value));
 }
 
 void MultibandCompressor::stateAttached()
@@ -159,18 +152,6 @@ void MultibandCompressor::processMono (float* samples, int numSamples) noexcept
     processStereo (samples, nullptr, numSamples);
 }
 
-bool MultibandCompressor::zeroNonFinite (float* samples, int n) noexcept
-{
-    bool found = false;
-    for (int i = 0; i < n; ++i)
-        if (isNonFinite (samples[i]))
-        {
-            samples[i] = 0.0f;
-            found = true;
-        }
-    return found;
-}
-
 void MultibandCompressor::processEffect (float* left, float* right, int n) noexcept
 {
     if (mode.load (std::memory_order_relaxed) == 0)
@@ -239,17 +220,17 @@ void MultibandCompressor::processEffect (float* left, float* right, int n) noexc
 
 float MultibandCompressor::getBandInputLevelDb (int band) const noexcept
 {
-    return toDb (compressors[(size_t)std::clamp (band, 0, 3)].inputLevel);
+    return gainToDecibels (compressors[(size_t)std::clamp (band, 0, 3)].inputLevel);
 }
 
 float MultibandCompressor::getBandOutputLevelDb (int band) const noexcept
 {
-    return toDb (compressors[(size_t)std::clamp (band, 0, 3)].outputLevel);
+    return gainToDecibels (compressors[(size_t)std::clamp (band, 0, 3)].outputLevel);
 }
 
 float MultibandCompressor::getLevelDb() const noexcept
 {
-    return toDb (compressors[master].outputLevel);
+    return gainToDecibels (compressors[master].outputLevel);
 }
 
 float MultibandCompressor::getInputLevelDb() const noexcept

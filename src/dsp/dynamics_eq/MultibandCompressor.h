@@ -57,7 +57,6 @@ private:
     void requestCrossoverDesign() noexcept;
     void designCrossoverIfRequested() noexcept;
     void resetAll() noexcept;
-    static bool zeroNonFinite (float* samples, int numSamples) noexcept;
 
     std::array<Compressor, 4> compressors;
     ThreeBandCrossover crossover;

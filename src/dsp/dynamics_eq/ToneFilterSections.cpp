@@ -30,6 +30,8 @@ void ToneFilterSections::Section::flushTinyStates() noexcept
 void ToneFilterSections::prepare (double newSampleRate, int, int)
 {
     sampleRate = newSampleRate > 0.0 ? newSampleRate : 44100.0;
+    highLowInputs.fill (unset);
+    midPeakInputs.fill (unset);
     reset();
 }
 
@@ -48,6 +50,10 @@ float ToneFilterSections::limitCutoff (float hz) const
 
 void ToneFilterSections::setHighLow (float highPassHz, float lowPassHz, float q)
 {
+    const std::array<float, 3> inputs{highPassHz, lowPassHz, q};
+    if (inputs == highLowInputs)
+        return;
+    highLowInputs = inputs;
     const float hp = limitCutoff (highPassHz);
     const float lp = limitCutoff (lowPassHz);
     const float r = std::max (q, 1.0e-3f);
@@ -65,6 +71,10 @@ void ToneFilterSections::setHighLow (float highPassHz, float lowPassHz, float q)
 
 void ToneFilterSections::setMidPeak (float f, float q, float gainDb)
 {
+    const std::array<float, 3> inputs{f, q, gainDb};
+    if (inputs == midPeakInputs)
+        return;
+    midPeakInputs = inputs;
     const float fs = (float)sampleRate;
     const float limited = f < 20.0f ? 20.0f : std::min (f, 0.98f * (float)(sampleRate * 0.5));
     const float a = std::pow (10.0f, gainDb / 40.0f);

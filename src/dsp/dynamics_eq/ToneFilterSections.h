@@ -2,6 +2,7 @@
 
 #include <array>
 #include <cstddef>
+#include <limits>
 
 namespace qs::dsp
 {
@@ -16,6 +17,7 @@ public:
     void reset();
 
     // Cutoffs are limited to 0.49 of the sample rate so the sections stay stable at low rates.
+    // Both setters return at once when their inputs equal the previous call's.
     void setHighLow (float highPassHz, float lowPassHz, float q);
     void setMidPeak (float frequencyHz, float q, float gainDb);
 
@@ -62,6 +64,9 @@ private:
 
     Section hp1, hp2, lp1, lp2;
     PeakCoefficients peak;
+    // Inputs of the last design; NaN (never equal) forces the next one.
+    static constexpr float unset = std::numeric_limits<float>::quiet_NaN();
+    std::array<float, 3> highLowInputs{unset, unset, unset}, midPeakInputs{unset, unset, unset};
     std::array<float, maxChannels> z1{}, z2{};
     double sampleRate = 44100.0;
 };
