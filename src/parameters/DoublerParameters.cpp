@@ -2,7 +2,6 @@
 
 #include "parameters/ParameterFactory.h"
 #include "parameters/ValueTexts.h"
-#include "parameters/VoiceTextAttributes.h"
 
 namespace qs::core
 {

@@ -179,4 +179,15 @@ juce::AudioParameterFloatAttributes ratioAttributes()
 {
     return juce::AudioParameterFloatAttributes().withStringFromValueFunction (formatRatio);
 }
+
+juce::AudioParameterFloatAttributes signedSemitoneAttributes()
+{
+    return juce::AudioParameterFloatAttributes().withStringFromValueFunction (formatSignedSemitones);
+}
+
+juce::AudioParameterFloatAttributes roundedSuffixAttributes (const juce::String& suffix)
+{
+    return juce::AudioParameterFloatAttributes().withStringFromValueFunction (
+        formatRoundedWithSuffix{suffix});
+}
 } // namespace qs::core

@@ -4,7 +4,6 @@
 #include "parameters/ParameterFactory.h"
 #include "parameters/RangeSkew.h"
 #include "parameters/ValueTexts.h"
-#include "parameters/VoiceTextAttributes.h"
 
 namespace qs::core
 {
