@@ -3,8 +3,8 @@
 #include <benchmark/benchmark.h>
 
 #include "modulation/ModulationEngine.h"
-#include "processor/ModulationEngineTable.h"
-#include "processor/SmoothedParameterValue.h"
+#include "core/ModulationEngineTable.h"
+#include "dsp/core/SmoothedParameterValue.h"
 #include "processor/TransitionFade.h"
 
 #include "support/ParameterTreeHolder.h"

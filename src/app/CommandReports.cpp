@@ -1,6 +1,6 @@
 #include "app/Command.h"
 
-#include "app/CommandLineTarget.h"
+#include "processor/CommandLineTarget.h"
 #include "app/ParameterFacts.h"
 #include "app/ReportTexts.h"
 

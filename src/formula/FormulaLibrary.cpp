@@ -2,7 +2,7 @@
 
 #include "BinaryData.h"
 #include "formula/ReadyMadeFormulas.h"
-#include "state/SettingsFolders.h"
+#include "core/SettingsFolders.h"
 
 #include <atomic>
 #include <cstdio>

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "formula/MathFormula.h"
-#include "state/ExtraStateEntry.h"
+#include "core/ExtraStateEntry.h"
 
 #include <juce_audio_processors/juce_audio_processors.h>
 

@@ -1,6 +1,6 @@
 #include "formula/ReadyMadeFormulas.h"
 
-#include "state/SettingsFolders.h"
+#include "core/SettingsFolders.h"
 
 #include <set>
 

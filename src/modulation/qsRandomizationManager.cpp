@@ -1,6 +1,6 @@
 #include "modulation/qsRandomizationManager.h"
 
-#include "state/SettingsManager.h"
+#include "core/SharedSettingsValues.h"
 
 qsRandomizationManager::qsRandomizationManager() = default;
 
@@ -62,7 +62,7 @@ const qs::RandomizationRule* qsRandomizationManager::findRule (const juce::Strin
     if (rules.empty())
         return nullptr;
 
-    if (qs::SettingsManager::getInstance().getRandomizationDistribution() != 0)
+    if (qs::sharedRandomizationDistribution.load() != 0)
         return nullptr;
 
     if (const auto it = rules.find (id); it != rules.end())

@@ -1,4 +1,4 @@
-#include "processor/QsEffectAudioProcessor.h"
+#include "parameters/ParameterLayout.h"
 
 #include "parameters/AdvancedLooperParameters.h"
 #include "parameters/AirParameters.h"
@@ -43,7 +43,7 @@
 #include "parameters/TremoloParameters.h"
 #include "parameters/VocoderParameters.h"
 #include "parameters/WahParameters.h"
-#include "state/SnapshotParameters.h"
+#include "parameters/SnapshotParameters.h"
 
 namespace
 {
@@ -153,7 +153,7 @@ const GroupRow groupRows[] = {
 };
 } // namespace
 
-juce::AudioProcessorValueTreeState::ParameterLayout QsEffectAudioProcessor::createParameterLayout()
+juce::AudioProcessorValueTreeState::ParameterLayout qs::core::createParameterLayout()
 {
     ParameterList parameters;
     qs::core::ParameterGroupRegister groups (parameters);

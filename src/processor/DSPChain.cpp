@@ -1,7 +1,7 @@
 #include "processor/DSPChain.h"
 
 #include "modulation/ModulationEngine.h"
-#include "processor/SampleGuards.h"
+#include "core/SampleGuards.h"
 
 #include <cmath>
 

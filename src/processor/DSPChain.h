@@ -6,7 +6,7 @@
 #include "dsp/dynamics_eq/NoiseGate.h"
 #include "processor/ChainSlot.h"
 #include "processor/MidiHeldNoteTracker.h"
-#include "processor/SmoothedParameterValue.h"
+#include "dsp/core/SmoothedParameterValue.h"
 #include "state/SnapshotAudioHooks.h"
 
 #include <juce_audio_processors/juce_audio_processors.h>

@@ -1,6 +1,6 @@
 #include "processor/OutputHighPass.h"
 
-#include "processor/SampleGuards.h"
+#include "core/SampleGuards.h"
 
 
 namespace qs::dsp

@@ -1,12 +1,13 @@
 #include "processor/QsEffectAudioProcessor.h"
 
-#include "dsp/dynamics_eq/LevelConversions.h"
+#include "core/LevelConversions.h"
 #include "gui/foundation/RandomSeed.h"
 #include "gui/header/Theme.h"
 #include "modulation/ModulationEngine.h"
 #include "parameters/DefaultRandomization.h"
-#include "processor/ModulationEngineTable.h"
-#include "state/SettingsFolders.h"
+#include "parameters/ParameterLayout.h"
+#include "core/ModulationEngineTable.h"
+#include "core/SettingsFolders.h"
 #include "state/SettingsManager.h"
 #include "state/TormivexSound.h"
 
@@ -15,38 +16,6 @@
 
 namespace
 {
-// Built-in theme, applied once per process when the user has no theme file yet.
-// clang-format off
-const char* const defaultThemeText =
-    "{\"backgroundColour\": \"FFBBBBBB\", "
-    "\"fillColour\": \"FFFF6622\", "
-    "\"trackColour\": \"FF424242\", "
-    "\"randomizableColour\": \"FF0080FF\", "
-    "\"textColour\": \"FF161616\", "
-    "\"outlineColour\": \"FF161616\", "
-    "\"groupTitleBarColour\": \"FFAAAAAA\", "
-    "\"groupTitleBarTextColour\": \"FF161616\", "
-    "\"groupBkgColour\": \"FFBBBBBB\", "
-    "\"buttonTextColour\": \"FFFFFFFF\", "
-    "\"graphLineColour\": \"FF0080FF\", "
-    "\"modulationColour\": \"FFFFFFFF\", "
-    "\"disabledOverlayAlpha\": 0.699999988079071, "
-    "\"disabledOverlayDither\": true, "
-    "\"parameterArtColour\": \"FF969696\", "
-    "\"graphGridColour\": \"FF808080\", "
-    "\"graphGridAlpha\": 0.300000011920929, "
-    "\"visualizerLeftColour\": \"FF0080FF\", "
-    "\"visualizerRightColour\": \"FFFF6622\", "
-    "\"visualizerOutline\": true, "
-    "\"tabBackgroundColour\": \"FFCCCCCC\", "
-    "\"cornerRadius\": 0.0, "
-    "\"cornerNesting\": 0, "
-    "\"backgroundImagePath\": \"\", "
-    "\"backgroundImageOpacity\": 1.0, "
-    "\"tabBackgroundImagePath\": \"\", "
-    "\"tabBackgroundImageOpacity\": 1.0}";
-// clang-format on
-
 constexpr float outputCeiling = 1.9952623f; // +6 dBFS
 constexpr std::int64_t engineSeedMask = 0x1a2b3c4d5e6f7788ll;
 
@@ -129,14 +98,7 @@ QsEffectAudioProcessor::QsEffectAudioProcessor()
       parameters (*this, &undoManager, "Parameters", createParameterLayout()),
       randomizationController (randomizationManager), modulationManager (*this), midiLearn (*this)
 {
-    auto& theme = qs::gui::Theme::current();
-    theme.defaultText = defaultThemeText;
-    if (!theme.initialised && !qs::getSettingsFolder().getChildFile ("theme.thm").existsAsFile())
-    {
-        theme.initialised = true;
-        if (theme.parseJson (theme.defaultText))
-            theme.notifyListeners();
-    }
+    qs::gui::Theme::current().applyBuiltInUnlessUserTheme();
 
     tunerEnabled = parameters.getRawParameterValue ("tunerEnabled");
 
@@ -199,6 +161,11 @@ QsEffectAudioProcessor::~QsEffectAudioProcessor()
         font.setTypefaceStyle ("Regular");
         juce::ignoreUnused (font.getTypefacePtr());
     }
+}
+
+juce::AudioProcessorValueTreeState::ParameterLayout QsEffectAudioProcessor::createParameterLayout()
+{
+    return qs::core::createParameterLayout();
 }
 
 //==============================================================================

@@ -1,15 +1,15 @@
 #pragma once
 
-#include "app/CommandLineTarget.h"
+#include "processor/CommandLineTarget.h"
 #include "modulation/qsModulationManager.h"
 #include "modulation/qsRandomizationController.h"
 #include "modulation/qsRandomizationManager.h"
 #include "processor/DSPChain.h"
 #include "processor/InstanceSeedParameter.h"
-#include "processor/MessageThreadTrigger.h"
+#include "core/MessageThreadTrigger.h"
 #include "processor/OutputHighPass.h"
 #include "processor/SilenceDetector.h"
-#include "processor/SmoothedParameterValue.h"
+#include "dsp/core/SmoothedParameterValue.h"
 #include "processor/TransitionFade.h"
 #include "state/MidiLearn.h"
 #include "state/SnapshotManager.h"

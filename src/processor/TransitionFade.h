@@ -1,6 +1,6 @@
 #pragma once
 
-#include "processor/MessageThreadTrigger.h"
+#include "core/MessageThreadTrigger.h"
 
 #include <juce_core/juce_core.h>
 

@@ -1,6 +1,6 @@
 #include "state/SettingsManager.h"
 
-#include "state/SettingsFolders.h"
+#include "core/SettingsFolders.h"
 
 namespace qs
 {
@@ -72,6 +72,7 @@ void SettingsManager::loadFromFile (const juce::File& file)
             smoothingLoaded = true;
         }
     }
+    sharedRandomizationDistribution.store (getRandomizationDistribution());
     if (smoothingLoaded)
         publishControlSmoothingMs (smoothing);
 }
@@ -163,6 +164,7 @@ void SettingsManager::setRandomizationDistribution (int distribution)
     const int limited = juce::jlimit (0, 1, distribution);
     if (! exchange (randomizationDistribution, limited))
         return;
+    sharedRandomizationDistribution.store (limited);
     randomizationDistributionListeners.notify (limited);
     save();
 }

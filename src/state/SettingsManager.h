@@ -1,7 +1,7 @@
 #pragma once
 
 #include "state/SettingsListenerList.h"
-#include "state/SharedSettingsValues.h"
+#include "core/SharedSettingsValues.h"
 
 #include <juce_core/juce_core.h>
 

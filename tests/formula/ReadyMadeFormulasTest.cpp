@@ -2,7 +2,7 @@
 
 #include "formula/FormulaState.h"
 #include "formula/ReadyMadeFormulas.h"
-#include "state/SettingsFolders.h"
+#include "core/SettingsFolders.h"
 
 #include <cmath>
 

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "processor/ModulationEngineTable.h"
+#include "core/ModulationEngineTable.h"
 #include "processor/QsEffectAudioProcessor.h"
 
 #include <functional>

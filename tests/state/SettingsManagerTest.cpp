@@ -1,6 +1,6 @@
 #include <gtest/gtest.h>
 
-#include "state/SettingsFolders.h"
+#include "core/SettingsFolders.h"
 #include "state/SettingsManager.h"
 
 #include <thread>

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "dsp/dynamics_eq/EffectBase.h"
+#include "dsp/core/EffectBase.h"
 #include "support/ParameterTreeHolder.h"
 
 #include <functional>

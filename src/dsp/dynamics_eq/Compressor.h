@@ -1,7 +1,7 @@
 #pragma once
 
 #include "dsp/dynamics_eq/CompressorDetector.h"
-#include "dsp/dynamics_eq/EffectBase.h"
+#include "dsp/core/EffectBase.h"
 
 namespace qs::dsp
 {

@@ -1,6 +1,6 @@
 #include "dsp/dynamics_eq/CompressorDetector.h"
 
-#include "dsp/dynamics_eq/LevelConversions.h"
+#include "core/LevelConversions.h"
 
 #include <algorithm>
 #include <cmath>

@@ -1,6 +1,6 @@
 #include "dsp/dynamics_eq/HpLpFilter.h"
 
-#include "processor/SampleGuards.h"
+#include "core/SampleGuards.h"
 
 #include <cmath>
 

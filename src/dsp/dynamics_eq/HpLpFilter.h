@@ -1,6 +1,6 @@
 #pragma once
 
-#include "dsp/dynamics_eq/EffectBase.h"
+#include "dsp/core/EffectBase.h"
 #include "dsp/dynamics_eq/ToneFilterSections.h"
 
 namespace qs::dsp
@@ -16,7 +16,8 @@ public:
     HpLpFilter();
     ~HpLpFilter() override;
 
-    void prepare (double sampleRate, int maximumBlockSize, int numChannels = 2);
+    using EffectBase::prepare;
+    void prepare (double sampleRate, int maximumBlockSize, int numChannels);
     // One sample of channel 0 without the on/off crossfade, for a feedback path.
     float processSample (float x) noexcept;
 

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "dsp/dynamics_eq/EffectBase.h"
+#include "dsp/core/EffectBase.h"
 #include "dsp/dynamics_eq/LookAheadGain.h"
 
 #include <juce_dsp/juce_dsp.h>
@@ -18,7 +18,7 @@ public:
     ~Limiter() override;
 
     // The look-ahead delay in samples while the limiter is on, else 0.
-    int getLatencySamples() const noexcept { return isEnabled() ? lookAheadSamples : 0; }
+    int getLatencySamples() const noexcept override { return isEnabled() ? lookAheadSamples : 0; }
     int getLookAheadSamples() const noexcept { return lookAheadSamples; }
     int getClipCount() const noexcept { return clipCount.load (std::memory_order_relaxed); }
 

@@ -1,7 +1,7 @@
 #include "dsp/dynamics_eq/MultibandCompressor.h"
 
-#include "dsp/dynamics_eq/LevelConversions.h"
-#include "processor/SampleGuards.h"
+#include "core/LevelConversions.h"
+#include "core/SampleGuards.h"
 
 #include <cmath>
 

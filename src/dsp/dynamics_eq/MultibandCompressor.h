@@ -25,9 +25,12 @@ public:
     MultibandCompressor();
     ~MultibandCompressor() override;
 
-    void processMono (float* samples, int numSamples) noexcept;
-    void processStereo (float* left, float* right, int numSamples) noexcept;
-    void reset() noexcept;
+    void processMono (float* samples, int numSamples) noexcept override;
+    void processStereo (float* left, float* right, int numSamples) noexcept override;
+    void reset() noexcept override;
+    // The compressor's level is its full-band compressor's output.
+    void requestMetering() noexcept override { setMeteringActive (true); }
+    float getOutputLevelDb() const noexcept override { return getLevelDb(); }
 
     Compressor& getCompressor (int band) noexcept { return compressors[(size_t)std::clamp (band, 0, 3)]; }
 

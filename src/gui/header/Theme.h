@@ -20,12 +20,15 @@ public:
     void addListener (Listener listener) { listeners.push_back (std::move (listener)); }
     void notifyListeners();
 
+    // Once per process: takes the built-in theme when the user has no theme file yet.
+    void applyBuiltInUnlessUserTheme();
+
     juce::String defaultText;
     bool initialised = false;
     juce::var values;
 
 private:
-    Theme() = default;
+    Theme();
 
     std::vector<Listener> listeners;
 };

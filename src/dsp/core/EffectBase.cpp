@@ -1,6 +1,7 @@
-#include "dsp/dynamics_eq/EffectBase.h"
+#include "dsp/core/EffectBase.h"
 
-#include "processor/SampleGuards.h"
+#include "core/LevelConversions.h"
+#include "core/SampleGuards.h"
 
 #include <algorithm>
 #include <cmath>
@@ -130,6 +131,11 @@ void EffectBase::prepare (double newSampleRate, int maximumBlockSize)
     else
         reset();
     skippedBlocks = false;
+}
+
+float EffectBase::getOutputLevelDb() const noexcept
+{
+    return gainToDecibels (outputPeak);
 }
 
 void EffectBase::reset() noexcept

@@ -1,7 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "dsp/dynamics_eq/ProbeEffect.h"
-#include "state/SharedSettingsValues.h"
+#include "core/SharedSettingsValues.h"
 #include "support/EffectTestRegistry.h"
 #include "support/SignalTools.h"
 

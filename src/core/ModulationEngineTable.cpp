@@ -1,4 +1,4 @@
-#include "processor/ModulationEngineTable.h"
+#include "core/ModulationEngineTable.h"
 
 namespace qs::core
 {

@@ -1,4 +1,4 @@
-#include "processor/MessageThreadTrigger.h"
+#include "core/MessageThreadTrigger.h"
 
 #include <juce_events/juce_events.h>
 

@@ -1,6 +1,6 @@
 #include <gtest/gtest.h>
 
-#include "dsp/pitch/EnableFade.h"
+#include "dsp/core/EnableFade.h"
 
 #include <vector>
 

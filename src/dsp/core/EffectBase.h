@@ -1,7 +1,7 @@
 #pragma once
 
-#include "dsp/pitch/EnableFade.h"
-#include "processor/SmoothedParameterValue.h"
+#include "dsp/core/EnableFade.h"
+#include "dsp/core/SmoothedParameterValue.h"
 
 #include <juce_audio_processors/juce_audio_processors.h>
 
@@ -29,11 +29,18 @@ public:
     void detachFromState();
     void parameterChanged (const juce::String& parameterID, float newValue) override;
 
-    void prepare (double newSampleRate, int maximumBlockSize);
-    void processMono (float* samples, int numSamples) noexcept;
-    void processStereo (float* left, float* right, int numSamples) noexcept;
+    virtual void prepare (double newSampleRate, int maximumBlockSize);
+    virtual void processMono (float* samples, int numSamples) noexcept;
+    virtual void processStereo (float* left, float* right, int numSamples) noexcept;
     // Clears the processing state and the meters; parameters and sample rate stay.
-    void reset() noexcept;
+    virtual void reset() noexcept;
+
+    // The delay the effect adds now, in samples (0 while off).
+    virtual int getLatencySamples() const noexcept { return 0; }
+    // The processor's chain level readings: asks for block metering, then reads the level the
+    // effect shows as its output.
+    virtual void requestMetering() noexcept { meteringWanted.store (true, std::memory_order_relaxed); }
+    virtual float getOutputLevelDb() const noexcept;
 
     juce::AudioProcessorValueTreeState* getTree() const noexcept { return tree; }
     const juce::String& getPrefix() const noexcept { return prefix; }

@@ -1,4 +1,4 @@
-#include "state/SharedSettingsValues.h"
+#include "core/SharedSettingsValues.h"
 
 #include <algorithm>
 #include <cmath>
@@ -7,6 +7,7 @@ namespace qs
 {
 std::atomic<float> sharedControlSmoothingMs { 9.0f };
 std::atomic<int> sharedSettingsChangeCount { 0 };
+std::atomic<int> sharedRandomizationDistribution { 1 };
 
 void publishControlSmoothingMs (float milliseconds) noexcept
 {

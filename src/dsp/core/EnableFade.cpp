@@ -1,4 +1,4 @@
-#include "dsp/pitch/EnableFade.h"
+#include "dsp/core/EnableFade.h"
 
 #include <algorithm>
 #include <cassert>

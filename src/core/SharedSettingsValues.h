@@ -12,6 +12,10 @@ extern std::atomic<float> sharedControlSmoothingMs;
 // lengths when it differs from the value they saw last.
 extern std::atomic<int> sharedSettingsChangeCount;
 
+// The user's randomisation distribution (0: by the rules, 1: uniform), published by the settings
+// store and read by the randomisation manager.
+extern std::atomic<int> sharedRandomizationDistribution;
+
 // Stores a smoothing time (limited to 0..200 ms) and announces it to the readers.
 void publishControlSmoothingMs (float milliseconds) noexcept;
 } // namespace qs

@@ -1,4 +1,4 @@
-#include "state/SnapshotParameters.h"
+#include "parameters/SnapshotParameters.h"
 
 #include "parameters/ParameterFactory.h"
 #include "parameters/ValueTexts.h"

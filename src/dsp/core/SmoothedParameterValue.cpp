@@ -1,7 +1,7 @@
-#include "processor/SmoothedParameterValue.h"
+#include "dsp/core/SmoothedParameterValue.h"
 
-#include "processor/ModulationEngineTable.h"
-#include "state/SettingsManager.h"
+#include "core/ModulationEngineTable.h"
+#include "core/SharedSettingsValues.h"
 
 #include <cmath>
 
@@ -55,7 +55,6 @@ void SmoothedParameterValue::attach (juce::AudioProcessorValueTreeState* newTree
 
 void SmoothedParameterValue::prepare (double newSampleRate)
 {
-    qs::SettingsManager::getInstance(); // its first use publishes the user's smoothing time
     sampleRate = newSampleRate > 0.0 ? newSampleRate : 44100.0;
     modulationRampSamples = juce::jmax (1, modulationSmoothingSamples);
     seenSmoothingVersion = -1;

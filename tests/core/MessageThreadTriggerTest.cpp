@@ -1,4 +1,4 @@
-#include "processor/MessageThreadTrigger.h"
+#include "core/MessageThreadTrigger.h"
 #include "processor/TransitionFade.h"
 #include "support/AllocationCounter.h"
 #include "support/MessageLoop.h"

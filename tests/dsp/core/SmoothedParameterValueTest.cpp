@@ -1,9 +1,9 @@
 #include <gtest/gtest.h>
 
 #include "modulation/ModulationEngine.h"
-#include "processor/ModulationEngineTable.h"
-#include "processor/SmoothedParameterValue.h"
-#include "state/SharedSettingsValues.h"
+#include "core/ModulationEngineTable.h"
+#include "dsp/core/SmoothedParameterValue.h"
+#include "core/SharedSettingsValues.h"
 #include "support/ParameterTreeHolder.h"
 
 using qs::core::SmoothedParameterValue;

@@ -1,4 +1,4 @@
-#include "state/SettingsFolders.h"
+#include "core/SettingsFolders.h"
 
 #include "platform/SpecialFolders.h"
 
