@@ -131,5 +131,18 @@ TEST_P (EffectGenericChecks, NoAllocationAfterPrepare)
     EXPECT_EQ (counter.count(), 0u);
 }
 
+TEST_P (EffectGenericChecks, PrepareAgainAtTheSameRateAndBlockSizeAllocatesNothing)
+{
+    // The chain's state reset prepares every effect again, possibly on the audio thread.
+    auto effect = make();
+    effect->prepare (48000.0, maxBlock);
+    auto left = makeSine (440.0, 48000.0, maxBlock, 0.5f), right = left;
+    effect->process (left.data(), right.data(), maxBlock);
+
+    AllocationCounter counter;
+    effect->prepare (48000.0, maxBlock);
+    EXPECT_EQ (counter.count(), 0u);
+}
+
 INSTANTIATE_TEST_SUITE_P (Registered, EffectGenericChecks, ::testing::ValuesIn (registeredIndices()),
                           [] (const ::testing::TestParamInfo<size_t>& param) { return effectRegistry()[param.param].name; });

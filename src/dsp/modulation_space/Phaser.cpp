@@ -1,0 +1,169 @@
+#include "dsp/modulation_space/Phaser.h"
+
+#include "dsp/modulation_space/LfoShapes.h"
+
+#include <algorithm>
+
+namespace qs::dsp
+{
+Phaser::Phaser()
+{
+    guardsNonFinite = true;
+    addContinuous ("MinFrequency", minFrequency);
+    addContinuous ("MaxFrequency", maxFrequency);
+    addContinuous ("Feedback", feedback);
+    addContinuous ("Mix", mix);
+    addChoice ("Stages", stages);
+    addChoice ("Waveform", waveform);
+    addContinuous ("LeftRate", leftRate);
+    addContinuous ("RightRate", rightRate);
+    addChoice ("Mode", mode);
+    addEnabledSwitch();
+    addSwitch ("TempoSync", tempoSync);
+    addChoice ("LeftNoteValue", leftNoteValue, 0, noteValueCount - 1);
+    addChoice ("RightNoteValue", rightNoteValue, 0, noteValueCount - 1);
+    addSwitch ("RateLinked", rateLinked);
+
+    for (auto& chain : stageChains)
+        for (auto& stage : chain)
+            stage.setType (juce::dsp::FirstOrderTPTFilterType::allpass);
+}
+
+Phaser::~Phaser() = default;
+
+void Phaser::updateSyncedRates() noexcept
+{
+    clock.writeSyncedRates (leftNoteValue.load(), rightNoteValue.load(), leftRate, rightRate);
+}
+
+void Phaser::updateTempo (double bpm) noexcept
+{
+    if (bpm > 0.0)
+        clock.storeTempo (bpm);
+    if (tempoSync.load())
+        updateSyncedRates();
+}
+
+void Phaser::parameterStored (int index, float)
+{
+    if (index == tempoSyncIndex)
+    {
+        if (tempoSync.load())
+            updateSyncedRates();
+        else
+        {
+            reloadTarget (getTree(), getParameterId (leftRateIndex), leftRate);
+            reloadTarget (getTree(), getParameterId (rightRateIndex), rightRate);
+        }
+    }
+    else if ((index == leftNoteIndex || index == rightNoteIndex) && tempoSync.load())
+    {
+        updateSyncedRates();
+    }
+}
+
+void Phaser::prepareEffect (double rate, int maximumBlockSize)
+{
+    clock.prepare (rate);
+    const juce::dsp::ProcessSpec spec{rate, (juce::uint32)maximumBlockSize, 1};
+    for (auto& chain : stageChains)
+        for (auto& stage : chain)
+            stage.prepare (spec);
+}
+
+void Phaser::resetEffect() noexcept
+{
+    for (auto& chain : stageChains)
+        for (auto& stage : chain)
+            stage.reset();
+    feedbackMemory.fill (0.0f);
+}
+
+float Phaser::cutoffOf (float sweep, float lo, float hi) const noexcept
+{
+    const float c = (sweep + 1.0f) * 0.5f * (hi - lo) + lo;
+    const float upper = (float)(0.49 * getSampleRate());
+    return c >= 20.0f ? (c <= upper ? c : upper) : 20.0f;
+}
+
+float Phaser::runPath (int path, float x, float cutoff, int usedStages, float fb) noexcept
+{
+    auto& chain = stageChains[(size_t)path];
+    pathCutoff[(size_t)path] = cutoff;
+    float s = x - feedbackMemory[(size_t)path];
+    for (int k = 0; k < usedStages; ++k)
+    {
+        chain[(size_t)k].setCutoffFrequency (cutoff);
+        s = chain[(size_t)k].processSample (0, s);
+    }
+    feedbackMemory[(size_t)path] = softLimitAbove4 (fb * s);
+    return s;
+}
+
+void Phaser::processEffect (float* left, float* right, int n) noexcept
+{
+    // Stage counts outside the parameter's range use every stage there is, or at least one.
+    const int used = std::clamp (stages.load (std::memory_order_relaxed), 1, maxStages);
+    const int currentMode = mode.load (std::memory_order_relaxed);
+    const int shape = waveform.load (std::memory_order_relaxed);
+    const float rL = leftRate.applyModulation (leftRate.target);
+    const float rR = rightRate.applyModulation (rightRate.target);
+    clock.beginBlock (rL, rR, tempoSync.load (std::memory_order_relaxed), getSampleRate());
+    const bool linked = rateLinked.load (std::memory_order_relaxed);
+    const bool stereo = right != nullptr;
+
+    for (int i = 0; i < n; ++i)
+    {
+        const float fb = feedback.getNextValue();
+        const float m = mix.getNextValue();
+        const float lo = minFrequency.getNextValue();
+        const float hi = maxFrequency.getNextValue();
+        const float pL = clock.nextLeftPhase();
+        const float pR = stereo ? clock.nextRightPhase() : 0.0f;
+        const float xL = left[i];
+        const float xR = stereo ? right[i] : 0.0f;
+        float wetL = 0.0f, wetR = 0.0f;
+
+        if (currentMode == normal)
+        {
+            const float vL = lfoShape (shape, pL);
+            wetL = runPath (0, xL, cutoffOf (vL, lo, hi), used, fb);
+            if (stereo)
+            {
+                const float vR = linked ? vL : lfoShape (shape, pR);
+                wetR = runPath (2, xR, cutoffOf (vR, lo, hi), used, fb);
+            }
+        }
+        else
+        {
+            const float sign = currentMode == barberpoleDown ? -1.0f : 1.0f;
+            const auto crossfade = [&] (int firstPath, float phase, float x)
+            {
+                float sum = 0.0f, weights = 0.0f;
+                for (int k = 0; k < 2; ++k)
+                {
+                    const float saw = sign * barberpoleSaw (phase + 0.25f * (float)k);
+                    const float w = barberpoleWeight ((saw + 1.0f) * 0.5f);
+                    sum += w * runPath (firstPath + k, x, cutoffOf (saw, lo, hi), used, fb);
+                    weights += w;
+                }
+                return sum / std::max (weights, 0.001f);
+            };
+            wetL = crossfade (0, pL, xL);
+            if (stereo)
+                wetR = crossfade (2, linked ? pL : pR, xR);
+        }
+
+        left[i] = (1.0f - m) * xL + m * wetL;
+        if (stereo)
+            right[i] = (1.0f - m) * xR + m * wetR;
+        clock.endSample();
+    }
+
+    for (auto& chain : stageChains)
+        for (int k = 0; k < used; ++k)
+            chain[(size_t)k].snapToZero();
+    for (auto& memory : feedbackMemory)
+        memory = flushTiny (memory);
+}
+} // namespace qs::dsp
