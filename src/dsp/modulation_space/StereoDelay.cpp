@@ -234,7 +234,9 @@ void StereoDelay::checkTimeJump (TimeJump& jump, qs::core::SmoothedParameterValu
     const float change = std::abs (a - jump.lastTarget);
     if (jump.lastTarget >= 0.0f && change > 20.0f && change > 0.1f * jump.lastTarget)
     {
-        jump.start = reader.getNextValue();
+        // The fade starts from the time that sounded last: a step of the reader would already be
+        // the new time when the control smoothing is off.
+        jump.start = reader.limit (reader.baseCurrent + reader.offsetCurrent);
         jump.remaining = std::max (1, (int)(getSampleRate() * 0.03));
         reader.snapToTarget();
     }
