@@ -59,14 +59,14 @@ TEST (AudioThread, ServedResetAndQueuedHostRequestsAllocateNothing)
     std::size_t allocations = 0;
     for (int block = 0; block < 8; ++block)
     {
-        rig->resetPending.store (true); // as a host's worker thread asks for it
+        rig->resetRequest().store (true); // as a host's worker thread asks for it
         rig.set ("undo", (float) (block % 2));
         rig.set ("redo", (float) ((block + 1) % 2));
         rig.set ("init", (float) (block % 2));
         qs::test::AllocationCounter counter;
         run();
         allocations += counter.count();
-        EXPECT_FALSE (rig->resetPending.load());
+        EXPECT_FALSE (rig->resetRequest().load());
     }
     EXPECT_EQ (allocations, 0u);
     rig->cancelPendingUpdate();

@@ -229,7 +229,7 @@ TEST (OutputStage, RightDelayCrossfadesOverSixtyFourSamples)
         ASSERT_EQ (out.getSample (1, i), 0.0f) << i;
     for (int i = 500; i < 1024; ++i)
         ASSERT_EQ (out.getSample (1, i), 1.0f) << i;
-    EXPECT_EQ (rig->rightDelayCurrent, 500);
+    EXPECT_EQ (rig->getOutputStage().getRightDelayCurrent(), 500);
     EXPECT_EQ (firstNonZero (out, 0), -1);
 }
 
@@ -260,7 +260,7 @@ TEST (OutputStage, GlobalParametersShapeTheSignal)
         const auto out = rig.render (left, 512, &right);
         EXPECT_NEAR (out.getSample (0, 4095), c.expectedLeft, 1.0e-5f) << c.id << " " << c.value;
         EXPECT_NEAR (out.getSample (1, 4095), c.expectedRight, 1.0e-5f) << c.id << " " << c.value;
-        EXPECT_NEAR (rig->inputLevel, 0.5f, 1.0e-6f) << "the input meter shows the input before its gain";
+        EXPECT_NEAR (rig->getInputLevel(), 0.5f, 1.0e-6f) << "the input meter shows the input before its gain";
     }
 }
 
