@@ -587,26 +587,22 @@ void QsEffectAudioProcessor::processBlockBypassed (juce::AudioBuffer<float>& buf
 //==============================================================================
 void QsEffectAudioProcessor::updateLatency()
 {
-    const auto s = dspChain.getSaturatorLatency();
-    lastSaturatorLatency = s;
-    const auto l = dspChain.getLimiterLatency();
-    lastLimiterLatency = l;
-    const auto total = s + dspChain.getPitchShifterLatency() + dspChain.getPitchCorrectionLatency() +
-                       dspChain.getVocoderLatency() + dspChain.getDeEsserLatency() +
-                       dspChain.getFormantShifterLatency() + l;
+    lastPolledLatency = dspChain.getLatencySamples (true);
+    const auto total = dspChain.getLatencySamples();
     if (total != getLatencySamples())
         setLatencySamples (total);
 }
 
 void QsEffectAudioProcessor::updateLatencyIfChanged()
 {
+    // The limiter and the saturator change their latency on the audio thread; the other sources
+    // report their changes through their callbacks.
     if (latencyDirty)
     {
         latencyDirty = false;
         updateLatency();
     }
-    else if (dspChain.getLimiterLatency() != lastLimiterLatency ||
-             dspChain.getSaturatorLatency() != lastSaturatorLatency)
+    else if (dspChain.getLatencySamples (true) != lastPolledLatency)
     {
         updateLatency();
     }
@@ -637,81 +633,65 @@ void QsEffectAudioProcessor::delayDrySignal (juce::AudioBuffer<float>& buffer, b
     }
 }
 
-float QsEffectAudioProcessor::getInputChainLevelDb()
+float QsEffectAudioProcessor::readStageLevel (qs::core::Stage stage, std::uint64_t word, int positions,
+                                              float levelDb)
 {
-    auto r = qs::dsp::gainToDecibels (inputLevel);
-    const auto word = dspChain.inputChainOrder;
-    for (int i = 0; i < qs::core::DSPChain::inputPositions; ++i)
+    for (int i = 0; i < positions; ++i)
     {
         const auto v = qs::core::DSPChain::orderField (word, i);
-        if (v >= qs::core::DSPChain::inputPositions)
+        if (v >= positions)
             continue;
-        if (auto* slot = dspChain.inputSlots[(size_t)v])
+        if (auto* slot = dspChain.slotAt (stage, v))
         {
             slot->requestMetering();
             if (slot->isOn())
-                r = qs::dsp::gainToDecibels (slot->getOutputPeak());
+                levelDb = slot->getOutputLevelDb();
         }
     }
-    return r;
+    return levelDb;
+}
+
+float QsEffectAudioProcessor::getInputChainLevelDb()
+{
+    return readStageLevel (qs::core::Stage::input, dspChain.inputChainOrder, qs::core::DSPChain::inputPositions,
+                           qs::dsp::gainToDecibels (inputLevel));
 }
 
 float QsEffectAudioProcessor::getPreChainLevelDb()
 {
-    auto r = getInputChainLevelDb();
-    const auto word = dspChain.preChainOrder;
-    for (int i = 0; i < qs::core::DSPChain::prePositions; ++i)
-    {
-        const auto v = qs::core::DSPChain::orderField (word, i);
-        if (v >= qs::core::DSPChain::prePositions)
-            continue;
-        if (v == qs::core::DSPChain::preCompressorValue)
-        {
-            // The compressor's level is its full-band compressor's output.
-            dspChain.preCompressor.setMeteringActive (true);
-            if (dspChain.preCompressor.isEnabled())
-                r = dspChain.preCompressor.getLevelDb();
-            continue;
-        }
-        if (auto* slot = dspChain.preSlots[(size_t)v])
-        {
-            slot->requestMetering();
-            if (slot->isOn())
-                r = qs::dsp::gainToDecibels (slot->getOutputPeak());
-        }
-    }
-    return r;
+    return readStageLevel (qs::core::Stage::pre, dspChain.preChainOrder, qs::core::DSPChain::prePositions,
+                           getInputChainLevelDb());
 }
 
 float QsEffectAudioProcessor::getToneChainLevelDb()
 {
+    // The tone places in the reading's order; places of one rank (the two EQs of a position) are
+    // all asked, and the first by value that is on (the graphic EQ before the parametric) gives
+    // the level.
     auto r = getPreChainLevelDb();
-    const auto take = [&r] (qs::core::ChainSlot* slot)
+    for (int rank = 0;; ++rank)
     {
-        if (slot == nullptr)
-            return false;
-        slot->requestMetering();
-        if (!slot->isOn())
-            return false;
-        r = qs::dsp::gainToDecibels (slot->getOutputPeak());
-        return true;
-    };
-    const auto& tone = dspChain.toneSlots;
-    const auto eq = [&take] (qs::core::ChainSlot* graphic, qs::core::ChainSlot* parametric)
-    {
-        const auto graphicOn = take (graphic);
-        if (parametric != nullptr)
-            parametric->requestMetering();
-        if (!graphicOn)
-            take (parametric);
-    };
-    eq (tone.eq1Graphic, tone.eq1Parametric);
-    take (tone.toneFilter1);
-    take (tone.saturator);
-    eq (tone.eq2Graphic, tone.eq2Parametric);
-    take (tone.toneFilter2);
-    take (tone.cabinet);
-    return r;
+        bool rankSeen = false;
+        bool taken = false;
+        for (int value = 0; value < qs::core::DSPChain::tonePlaces; ++value)
+        {
+            const auto* place = qs::core::DSPChain::findPlace (qs::core::Stage::tone, value);
+            if (place == nullptr || place->levelRank != rank)
+                continue;
+            rankSeen = true;
+            auto* slot = dspChain.slotAt (qs::core::Stage::tone, value);
+            if (slot == nullptr)
+                continue;
+            slot->requestMetering();
+            if (! taken && slot->isOn())
+            {
+                r = slot->getOutputLevelDb();
+                taken = true;
+            }
+        }
+        if (! rankSeen)
+            return r;
+    }
 }
 
 //==============================================================================

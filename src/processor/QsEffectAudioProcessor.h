@@ -94,6 +94,7 @@ public:
     float getInputChainLevelDb();
     float getPreChainLevelDb();
     float getToneChainLevelDb();
+    float readStageLevel (qs::core::Stage stage, std::uint64_t word, int positions, float levelDb);
 
     void processSubBlock (juce::AudioBuffer<float>& buffer, juce::MidiBuffer& midi, int offset);
     void updateTransport (int offset);
@@ -129,8 +130,7 @@ public:
 
     // Latency bookkeeping.
     bool latencyDirty = false;
-    int lastLimiterLatency = 0;
-    int lastSaturatorLatency = 0;
+    int lastPolledLatency = 0; // the limiter's and the saturator's latency when the sum was computed
 
     int subBlockLength = qs::core::subBlockSamples;
     HostTransport transport;

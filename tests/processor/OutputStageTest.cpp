@@ -79,7 +79,7 @@ TEST (OutputStage, ReportedLatencyIsTheSumOfTheLatencySources)
     saturator.latency = 7;
     deEsser.latency = 110;
     rig->dspChain.limiterSlot = &limiter;
-    rig->dspChain.toneSlots.saturator = &saturator;
+    rig->dspChain.toneSlots[qs::core::DSPChain::saturatorValue] = &saturator;
     rig->dspChain.inputSlots[7] = &deEsser;
 
     // A processor created outside a plug-in wrapper computes its latency in its first block.

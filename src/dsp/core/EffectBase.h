@@ -51,6 +51,8 @@ public:
     // Full identifier of the parameter at `index` of the list, for the current prefix.
     const juce::String& getParameterId (int index) const { return parameters[(size_t) index].identifier; }
     int getNumParameters() const noexcept { return (int) parameters.size(); }
+    // The reader of a continuous parameter of the list, or null for a switch or a choice.
+    const qs::core::SmoothedParameterValue* getReader (int index) const { return parameters[(size_t) index].reader; }
 
     EnableFade enableFade;
 
