@@ -26,13 +26,23 @@ void run (EffectHarness& effect, std::vector<float>& left, std::vector<float>& r
     }
 }
 
-// A sine, one block holding a NaN and infinities (or, for the reference, the same block clean),
-// then a second of clean sine; returns what comes out of that last second.
+// Two tones, so that some of the signal passes a high-pass or a low-pass setting.
+std::vector<float> makeTwoTones (int numSamples)
+{
+    auto out = makeSine (440.0, 48000.0, numSamples, 0.25f);
+    const auto high = makeSine (4000.0, 48000.0, numSamples, 0.25f);
+    for (size_t i = 0; i < out.size(); ++i)
+        out[i] += high[i];
+    return out;
+}
+
+// Two tones, one block holding a NaN and infinities (or, for the reference, the same block clean),
+// then a second of clean tones; returns what comes out of that last second.
 std::vector<std::vector<float>> renderAroundBadBlock (const EffectFactory& make, bool poisoned)
 {
     auto effect = make();
     effect->prepare (48000.0, maxBlock);
-    auto left = makeSine (440.0, 48000.0, 4800, 0.5f), right = left;
+    auto left = makeTwoTones (4800), right = left;
     run (*effect, left, right, 256);
 
     std::vector<float> bad (256, 0.25f);
@@ -45,15 +55,16 @@ std::vector<std::vector<float>> renderAroundBadBlock (const EffectFactory& make,
     auto badRight = bad;
     effect->process (bad.data(), badRight.data(), 256);
 
-    left = makeSine (440.0, 48000.0, 48000, 0.5f);
+    left = makeTwoTones (48000);
     right = left;
     run (*effect, left, right, 256);
     return {left, right};
 }
 
-// After the bad block the second half of the clean second must be finite, bounded, above a floor
-// and within a few decibels of what a fresh instance gives for the same input: an effect whose
-// state a NaN poisons for good fails even when its output guard hides the NaN as silence.
+// After the bad block the second half of the clean second must be finite, bounded and within a few
+// decibels of what a fresh instance gives for the same input, which must itself be above a floor:
+// an effect whose state a NaN poisons for good fails even when its output guard hides the NaN as
+// silence.
 ::testing::AssertionResult recoversFromNonFiniteInput (const EffectFactory& make)
 {
     constexpr int tail = 24000;
@@ -69,7 +80,11 @@ std::vector<std::vector<float>> renderAroundBadBlock (const EffectFactory& make,
             return ::testing::AssertionFailure() << "channel " << ch << " peaks at " << peakOf (x, tail);
         const double levelDb = toDb (rmsOf (x, tail));
         const double referenceDb = toDb (rmsOf (reference[ch].data() + tail, tail));
-        if (levelDb < floorDb || std::abs (levelDb - referenceDb) > toleranceDb)
+        if (referenceDb < floorDb)
+            return ::testing::AssertionFailure()
+                   << "a fresh instance gives only " << referenceDb << " dBFS RMS on channel " << ch
+                   << ", too quiet to see recovery";
+        if (std::abs (levelDb - referenceDb) > toleranceDb)
             return ::testing::AssertionFailure()
                    << "channel " << ch << " at " << levelDb << " dBFS RMS, a fresh instance at "
                    << referenceDb << " dBFS RMS";
