@@ -23,7 +23,9 @@ TEST (ChainPlaces, EveryPlaceHoldsOneStageValueAndEveryEffectHasACase)
     {
         EXPECT_TRUE (taken.insert ({ (int) place.stage, place.value }).second) << place.name << " shares its value";
         if (place.effect != nullptr)
+        {
             EXPECT_TRUE (withCase.contains (place.name)) << place.name << " has no case in the effect checks";
+        }
     }
 }
 
