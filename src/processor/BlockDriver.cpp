@@ -25,14 +25,14 @@ void BlockDriver::beginBlock (juce::AudioPlayHead* head, double sampleRate)
 
 void BlockDriver::refreshTransport (juce::AudioPlayHead* head, double sampleRate)
 {
-    transport = HostTransport {};
+    transport = HostTransport{};
     transport.sampleRate = sampleRate;
     transport.blockStartSample = processedSamples;
 
     if (head == nullptr)
         return;
     const auto position = head->getPosition();
-    if (! position.hasValue())
+    if (!position.hasValue())
         return;
 
     transport.hasPosition = true;
@@ -59,7 +59,7 @@ void BlockDriver::refreshTransport (juce::AudioPlayHead* head, double sampleRate
 
 void BlockDriver::updateTempoLock() noexcept
 {
-    if (! (transport.isPlaying && transport.bpm && *transport.bpm > 0.0 && transport.sampleRate > 0.0))
+    if (!(transport.isPlaying && transport.bpm && *transport.bpm > 0.0 && transport.sampleRate > 0.0))
     {
         tempoLockActive = false;
         return;
@@ -67,10 +67,11 @@ void BlockDriver::updateTempoLock() noexcept
 
     const auto bpm = *transport.bpm;
     const auto beatsPerSample = bpm / 60.0 / transport.sampleRate;
-    const auto predicted = (double) (transport.blockStartSample - tempoLockSample) * beatsPerSample + tempoLockPpq;
-    const auto holds = tempoLockActive && bpm == tempoLockBpm
-                       && std::abs (predicted - transport.ppqPosition) <= 0.02 * beatsPerSample;
-    if (! holds)
+    const auto predicted =
+        (double)(transport.blockStartSample - tempoLockSample) * beatsPerSample + tempoLockPpq;
+    const auto holds = tempoLockActive && bpm == tempoLockBpm &&
+                       std::abs (predicted - transport.ppqPosition) <= 0.02 * beatsPerSample;
+    if (!holds)
     {
         tempoLockActive = true;
         tempoLockPpq = transport.ppqPosition;
@@ -82,11 +83,12 @@ void BlockDriver::updateTempoLock() noexcept
 BlockDriver::Position BlockDriver::positionAt (int offset) const noexcept
 {
     const auto beatsPerBar = transport.timeSigNumerator * 4.0 / transport.timeSigDenominator;
-    Position p { transport.ppqPosition, transport.ppqPositionOfLastBarStart, transport.barCount };
+    Position p{transport.ppqPosition, transport.ppqPositionOfLastBarStart, transport.barCount};
     if (tempoLockActive)
     {
-        p.ppq = (double) (transport.blockStartSample + offset - tempoLockSample) * (tempoLockBpm / 60.0 / transport.sampleRate)
-                + tempoLockPpq;
+        p.ppq = (double)(transport.blockStartSample + offset - tempoLockSample) *
+                    (tempoLockBpm / 60.0 / transport.sampleRate) +
+                tempoLockPpq;
         if (p.bars >= 0 && beatsPerBar > 0.0)
             while (p.ppq >= p.barStart + beatsPerBar)
             {

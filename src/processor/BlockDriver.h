@@ -56,9 +56,11 @@ public:
         {
             if (processedSamples % subBlockLength == 0)
                 subBlockLength = juce::jlimit (1, 1024, subBlockSamples);
-            const auto length = std::min (n - offset, subBlockLength - (int) (processedSamples % subBlockLength));
+            const auto length =
+                std::min (n - offset, subBlockLength - (int)(processedSamples % subBlockLength));
 
-            juce::AudioBuffer<float> sub (buffer.getArrayOfWritePointers(), buffer.getNumChannels(), offset, length);
+            juce::AudioBuffer<float> sub (buffer.getArrayOfWritePointers(), buffer.getNumChannels(), offset,
+                                          length);
             subBlockMidi.clear();
             for (const auto metadata : midi)
             {

@@ -39,12 +39,12 @@ void OutputStage::bind (juce::AudioProcessorValueTreeState& tree)
 
 void OutputStage::prepare (double sampleRate, int maximumBlockSize)
 {
-    dryDelayCap = std::max (1, (int) (sampleRate * 0.5));
+    dryDelayCap = std::max (1, (int)(sampleRate * 0.5));
     // Sized for at least 1024 samples, so that a host sending longer blocks than announced cannot
     // overflow it.
     dryBuffer.setSize (2, std::max (1024, maximumBlockSize), false, false, true);
-    const juce::dsp::ProcessSpec spec { sampleRate, (juce::uint32) maximumBlockSize, 2 };
-    for (auto* line : { &dryDelay, &bypassDelay })
+    const juce::dsp::ProcessSpec spec{sampleRate, (juce::uint32)maximumBlockSize, 2};
+    for (auto* line : {&dryDelay, &bypassDelay})
     {
         line->setMaximumDelayInSamples (dryDelayCap);
         line->prepare (spec);
@@ -71,8 +71,9 @@ void OutputStage::prepare (double sampleRate, int maximumBlockSize)
         rightDelayRing.clear();
         rightDelayWriteIndex = 0;
     }
-    rightDelayCurrent =
-        delayRightSamples != nullptr ? juce::jlimit (0, rightRingLength - 1, (int) delayRightSamples->load()) : 0;
+    rightDelayCurrent = delayRightSamples != nullptr
+                            ? juce::jlimit (0, rightRingLength - 1, (int)delayRightSamples->load())
+                            : 0;
     rightDelayFade = 0;
 }
 
@@ -93,7 +94,8 @@ void OutputStage::delayDrySignal (juce::AudioBuffer<float>& buffer, int k, int l
     if (k <= 0 || dryDelayCap <= 0)
         return;
 
-    bypassDelay.setDelay ((float) juce::jlimit (0, std::min (dryDelayCap, bypassDelay.getMaximumDelayInSamples()), latency));
+    bypassDelay.setDelay (
+        (float)juce::jlimit (0, std::min (dryDelayCap, bypassDelay.getMaximumDelayInSamples()), latency));
     const auto n = buffer.getNumSamples();
     for (int ch = 0; ch < k; ++ch)
     {
@@ -122,9 +124,10 @@ void OutputStage::applyRightChannel (juce::AudioBuffer<float>& buffer, int c, in
 void OutputStage::applyRightChannelDelay (float* right, int n)
 {
     constexpr int fadeLength = 64;
-    const auto e = delayRightSamples != nullptr
-                       ? juce::jlimit (0, rightRingLength - 1, (int) std::nearbyint (delayRightSamples->load()))
-                       : 0;
+    const auto e =
+        delayRightSamples != nullptr
+            ? juce::jlimit (0, rightRingLength - 1, (int)std::nearbyint (delayRightSamples->load()))
+            : 0;
     if (e != rightDelayCurrent && rightDelayFade == 0)
         rightDelayFade = fadeLength;
 
@@ -140,7 +143,7 @@ void OutputStage::applyRightChannelDelay (float* right, int n)
                                  ? right[i]
                                  : ring[(w - rightDelayCurrent + rightRingLength) % rightRingLength];
             const auto angle =
-                (float) (fadeLength - rightDelayFade) / (float) fadeLength * juce::MathConstants<float>::halfPi;
+                (float)(fadeLength - rightDelayFade) / (float)fadeLength * juce::MathConstants<float>::halfPi;
             right[i] = std::sin (angle) * fresh + std::cos (angle) * old;
             if (--rightDelayFade == 0)
                 rightDelayCurrent = e;
@@ -189,7 +192,8 @@ void OutputStage::process (juce::AudioBuffer<float>& buffer, int c, int n, int l
     const auto mixChannels = std::min (c, 2);
     if (dryDelayCap > 0)
     {
-        dryDelay.setDelay ((float) juce::jlimit (0, std::min (dryDelayCap, dryDelay.getMaximumDelayInSamples()), latency));
+        dryDelay.setDelay (
+            (float)juce::jlimit (0, std::min (dryDelayCap, dryDelay.getMaximumDelayInSamples()), latency));
         for (int i = 0; i < n; ++i)
         {
             const auto m = mixReader.getNextValue();
@@ -207,7 +211,7 @@ void OutputStage::process (juce::AudioBuffer<float>& buffer, int c, int n, int l
         juce::FloatVectorOperations::clip (channels[ch], channels[ch], -outputCeiling, outputCeiling, n);
 
     const auto p = peakOf (buffer, c, n);
-    outputLevel = p > outputLevel ? p : outputLevel * std::pow (0.95f, (float) n / 64.0f);
+    outputLevel = p > outputLevel ? p : outputLevel * std::pow (0.95f, (float)n / 64.0f);
     outputLevel = std::min (outputLevel, 1.0f);
 }
 } // namespace qs::core

@@ -47,9 +47,9 @@ private:
     std::atomic<float>* invertRight = nullptr;
     std::atomic<float>* delayRightSamples = nullptr;
 
-    SmoothedParameterValue outputGainReader { 0.0f };
-    SmoothedParameterValue outputPanReader { 0.0f };
-    SmoothedParameterValue mixReader { 1.0f };
+    SmoothedParameterValue outputGainReader{0.0f};
+    SmoothedParameterValue outputPanReader{0.0f};
+    SmoothedParameterValue mixReader{1.0f};
     qs::dsp::OutputHighPass outputHighPass;
     bool outputHighPassOn = false;
 

@@ -70,9 +70,9 @@ TEST (AudioThread, ServedResetAndQueuedHostRequestsAllocateNothing)
     for (int block = 0; block < 8; ++block)
     {
         rig->resetRequest().store (true); // as a host's worker thread asks for it
-        rig.set ("undo", (float) (block % 2));
-        rig.set ("redo", (float) ((block + 1) % 2));
-        rig.set ("init", (float) (block % 2));
+        rig.set ("undo", (float)(block % 2));
+        rig.set ("redo", (float)((block + 1) % 2));
+        rig.set ("init", (float)(block % 2));
         qs::test::AllocationCounter counter;
         run();
         allocations += counter.count();

@@ -155,7 +155,8 @@ TEST (BlockDriver, PublishesBlockTimesAsShareOfTheBudget)
     EXPECT_EQ (rig->getCpuMeter().getWindowIndex(), 1);
     EXPECT_GT (rig->getCpuMeter().read().peakMs, 0.0);
     EXPECT_GE (rig->getCpuMeter().read().peakMs, rig->getCpuMeter().read().lastMs);
-    EXPECT_NEAR (rig->getCpuMeter().read().lastPercent, rig->getCpuMeter().read().lastMs / 10.0 * 100.0, 1.0e-3);
+    EXPECT_NEAR (rig->getCpuMeter().read().lastPercent, rig->getCpuMeter().read().lastMs / 10.0 * 100.0,
+                 1.0e-3);
 }
 
 TEST (BlockDriver, TempoLockFollowsASteadyHostAndRetakesOnAJump)
@@ -270,8 +271,8 @@ TEST (BlockDriver, HeldNoteTrackerReadsEverySubBlock)
 {
     ProcessorRig rig;
     juce::MidiBuffer midi;
-    midi.addEvent (juce::MidiMessage::noteOn (1, 60, (juce::uint8) 100), 3);
-    midi.addEvent (juce::MidiMessage::noteOn (1, 64, (juce::uint8) 100), 200);
+    midi.addEvent (juce::MidiMessage::noteOn (1, 60, (juce::uint8)100), 3);
+    midi.addEvent (juce::MidiMessage::noteOn (1, 64, (juce::uint8)100), 200);
     runBlock (*rig, 256, midi);
     EXPECT_EQ (rig->dspChain.heldNotes.latestHeldNote, 64);
 
@@ -295,12 +296,12 @@ TEST (BlockDriver, PresetSelectActsWhenItsRoundedValueChanges)
         int expectedPending;
     };
     const Step steps[] = {
-        {0.0f, 0.0f, -1}, // unchanged from its start
-        {3.0f, 0.0f, -1}, // no such program
+        {0.0f, 0.0f, -1},                  // unchanged from its start
+        {3.0f, 0.0f, -1},                  // no such program
         {3.0f, 0.0f, -1}, {0.0f, 0.0f, 0}, // back to 0
-        {0.0f, 0.0f, -1}, // unchanged
-        {0.0f, 1.0f, 0},  // rising init
-        {0.0f, 1.0f, -1}, // init held
+        {0.0f, 0.0f, -1},                  // unchanged
+        {0.0f, 1.0f, 0},                   // rising init
+        {0.0f, 1.0f, -1},                  // init held
         {0.0f, 0.0f, -1}, {0.0f, 1.0f, 0},
     };
 
@@ -313,7 +314,8 @@ TEST (BlockDriver, PresetSelectActsWhenItsRoundedValueChanges)
         rig.set ("init", step.init);
         rig->getHostRequests().pendingProgramRequest().store (-1);
         runBlock (*rig, 64, midi);
-        EXPECT_EQ (rig->getHostRequests().pendingProgramRequest().load(), step.expectedPending) << "step " << index++;
+        EXPECT_EQ (rig->getHostRequests().pendingProgramRequest().load(), step.expectedPending)
+            << "step " << index++;
     }
     rig->cancelPendingUpdate();
 }
