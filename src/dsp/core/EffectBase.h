@@ -42,6 +42,12 @@ public:
     virtual void requestMetering() noexcept { meteringWanted.store (true, std::memory_order_relaxed); }
     virtual float getOutputLevelDb() const noexcept;
 
+    // The host's tempo and transport, handed to every effect of the chain each sub-block while
+    // the host reports them; tempo-synced effects keep what they need.
+    virtual void setHostTempo (double /*bpm*/) noexcept {}
+    virtual void setHostTransport (double /*quarterNotePosition*/, bool /*playing*/) noexcept {}
+    virtual void setHostBeatsPerBar (int /*numerator*/, int /*denominator*/) noexcept {}
+
     juce::AudioProcessorValueTreeState* getTree() const noexcept { return tree; }
     const juce::String& getPrefix() const noexcept { return prefix; }
     double getSampleRate() const noexcept { return sampleRate; }
