@@ -67,8 +67,8 @@ struct ChainPlace
 // Adding an effect: declare it below as a member (construction order is member order) and give its
 // place's row in the table of places (DSPChain.cpp) the member through `member<&DSPChain::name>`.
 // Construction of the places, binding, preparation, reset, tempo and transport, latency, level
-// readings and the generic
-// effect checks of the tests all loop over that table.
+// readings and the generic effect checks of the tests all loop over that table; then give the
+// effect a case in tests/support/ChainEffectCases.cpp (what its settings must do to a signal).
 class DSPChain : public SnapshotAudioHooks
 {
 public:
