@@ -79,19 +79,12 @@ struct Job
             [this] (const juce::String& t) { out << t; }, [this] (const juce::String& t) { err << t; });
     }
 
-    // Parses, prepares and runs one run as the command loop does.
+    // Starts the job and runs its runs as the program does.
     int run()
     {
-        if (!command->parseArguments())
-            return 2;
-        if (const auto result = command->prepareRun(); result != 0)
-            return result;
-        const auto& word = command->getOptions().command;
-        if (word == "render")
-            return command->runRender();
-        if (word == "params")
-            return command->runParams();
-        return command->runInfo();
+        if (const auto exitCode = command->start())
+            return *exitCode;
+        return command->runAll();
     }
 };
 
