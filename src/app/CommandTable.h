@@ -38,7 +38,7 @@ enum class Takes
 // or under the options of every run when those are exactly the commands that prepare runs.
 struct OptionHelp
 {
-    const char* value = nullptr;
+    const char* value = "";
     const char* text = nullptr;
     CommandSet commands = 0;
 };
