@@ -15,7 +15,8 @@ namespace qs::cli
 using ProcessorFactory = std::function<std::unique_ptr<juce::AudioProcessor>()>;
 
 // The one command-line job of a process started with "--cli": its options, the render's play
-// head, the processor of the current run and the automation lanes.
+// head, the processor of the current run and the automation lanes. Its commands and options are
+// the rows of app/CommandTable.h.
 class Command
 {
 public:

@@ -5,6 +5,9 @@
 #include <array>
 #include <span>
 
+// The command line's one table of commands and one of options: parsing, its checks, the dispatch
+// and the usage text all read them. A new command is one command row and its runner; a new option
+// is one option row, its Command::Options field and, when it needs one, its reader.
 namespace qs::cli
 {
 class ArgumentReader;
