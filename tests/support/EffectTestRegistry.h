@@ -32,14 +32,18 @@ struct Expectation
 {
     enum Kind
     {
-        reduces,  // a sine at `level` comes out quieter by minDropDb..maxDropDb
+        reduces,   // a sine at `level` comes out quieter by minDropDb..maxDropDb
         cutsHighs, // white noise loses its highs (above 6 kHz) and keeps its lows (below 300 Hz)
-        cutsLows  // white noise loses its lows and keeps its highs
+        cutsLows,  // white noise loses its lows and keeps its highs
+        delays,    // white noise comes out delaySamples later (cross-correlation), within 6 dB
+        changes    // a sine comes out clearly altered (what was added or taken is within 12 dB of
+                   // it) and not silent
     };
     Kind kind = reduces;
     float level = 0.5f;
     double minDropDb = 3.0;
     double maxDropDb = 60.0;
+    int delaySamples = 0;
 };
 
 struct RegisteredEffect
@@ -76,7 +80,10 @@ public:
     ChainPlaceHarness (const qs::core::ChainPlace& place,
                        const std::vector<std::pair<juce::String, float>>& settings = {});
 
-    void prepare (double sampleRate, int maximumBlockSize) override { effect->prepare (sampleRate, maximumBlockSize); }
+    void prepare (double sampleRate, int maximumBlockSize) override
+    {
+        effect->prepare (sampleRate, maximumBlockSize);
+    }
     void process (float* left, float* right, int numSamples) override;
     void reset() override { effect->reset(); }
     int getLatencySamples() const override { return effect->getLatencySamples(); }
@@ -88,8 +95,7 @@ public:
 
 // A test-only EffectBase effect with its own tree (from the layout), bound with the prefix,
 // switched on and metering.
-template <typename Effect>
-class BoundEffectHarness : public EffectHarness
+template <typename Effect> class BoundEffectHarness : public EffectHarness
 {
 public:
     BoundEffectHarness (const LayoutFactory& layout, const juce::String& prefix)
@@ -102,7 +108,10 @@ public:
         effect->meteringEnabled = true;
     }
 
-    void prepare (double sampleRate, int maximumBlockSize) override { effect->prepare (sampleRate, maximumBlockSize); }
+    void prepare (double sampleRate, int maximumBlockSize) override
+    {
+        effect->prepare (sampleRate, maximumBlockSize);
+    }
     void process (float* left, float* right, int numSamples) override
     {
         if (right == nullptr)
@@ -116,8 +125,7 @@ public:
     std::unique_ptr<Effect> effect;
 };
 
-template <typename Effect>
-EffectFactory boundEffect (LayoutFactory layout, juce::String prefix)
+template <typename Effect> EffectFactory boundEffect (LayoutFactory layout, juce::String prefix)
 {
     return [layout, prefix] { return std::make_unique<BoundEffectHarness<Effect>> (layout, prefix); };
 }
@@ -125,5 +133,5 @@ EffectFactory boundEffect (LayoutFactory layout, juce::String prefix)
 
 // Adds a test-only effect to the generic checks (silence, NaN recovery, rates and block sizes,
 // denormals, allocation). The chain's effects are in the checks through their places.
-#define QS_REGISTER_EFFECT_TEST(name, factory) \
+#define QS_REGISTER_EFFECT_TEST(name, factory)                                                               \
     static const bool qsEffectTestRegistered_##name = qs::test::registerEffect (#name, factory)

@@ -29,6 +29,8 @@ public:
     // The tempo is limited to 20..300 bpm, also when the host reports none.
     void updateTempo (double bpm) noexcept;
     void setTransport (double ppq, bool playing) noexcept { clock.setTransport (ppq, playing); }
+    void setHostTempo (double bpm) noexcept override { updateTempo (bpm); }
+    void setHostTransport (double ppq, bool playing) noexcept override { setTransport (ppq, playing); }
 
     double getTempo() const noexcept { return clock.sync.bpm.load (std::memory_order_relaxed); }
     int getMaxDelaySamples() const noexcept { return maxDelaySamples; }

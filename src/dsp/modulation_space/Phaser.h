@@ -29,6 +29,8 @@ public:
 
     void updateTempo (double bpm) noexcept;
     void setTransport (double ppq, bool playing) noexcept { clock.setTransport (ppq, playing); }
+    void setHostTempo (double bpm) noexcept override { updateTempo (bpm); }
+    void setHostTransport (double ppq, bool playing) noexcept override { setTransport (ppq, playing); }
     void updateSyncedRates() noexcept;
 
     double getTempo() const noexcept { return clock.sync.bpm.load (std::memory_order_relaxed); }

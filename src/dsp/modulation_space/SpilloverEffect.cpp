@@ -233,6 +233,8 @@ void SpilloverEffect::processStereo (float* left, float* right, int numSamples) 
         return; // not prepared: pass through
     if (right == left)
         right = nullptr;
+    // Tone filters in feedback loops and silent tails ring down into subnormal numbers.
+    const juce::ScopedNoDenormals noDenormals;
 
     // Longer calls than prepared go in pieces; only the last piece's tails reach the tail bus.
     for (int start = 0; start < numSamples; start += maximum)

@@ -42,6 +42,8 @@ public:
     void processStereo (float* left, float* right, int numSamples) noexcept override;
 
     bool tailsInUse() const noexcept { return tailsUsed; }
+    // The tail bus took this block's tails; they are not offered again.
+    void releaseTails() noexcept { tailsUsed = false; }
     int getActiveVoice() const noexcept { return activeVoice; }
     bool isVoiceRinging (int voice) const noexcept { return status[(size_t)voice].ringing; }
     float getVoicePeak (int voice) const noexcept { return status[(size_t)voice].peak; }

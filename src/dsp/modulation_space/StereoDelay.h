@@ -25,6 +25,7 @@ public:
     static int maxDelaySamples (double sampleRate) noexcept { return 1 - (int)(-5.0 * sampleRate); }
 
     void updateTempo (double bpm) noexcept;
+    void setHostTempo (double bpm) noexcept override { updateTempo (bpm); }
     void updateSyncedTimes() noexcept;
     void readTimeParameters();
 

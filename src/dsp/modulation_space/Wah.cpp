@@ -63,6 +63,8 @@ void Wah::resetEffect() noexcept
 
 void Wah::processEffect (float* left, float* right, int n) noexcept
 {
+    // A narrow band-pass rings down into subnormal numbers within a block.
+    const juce::ScopedNoDenormals noDenormals;
     const float m = mix.skip (n);
     for (int i = 0; i < n; ++i)
     {
