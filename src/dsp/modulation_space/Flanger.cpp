@@ -1,5 +1,6 @@
 #include "dsp/modulation_space/Flanger.h"
 
+#include "dsp/modulation_space/BlockReader.h"
 #include "dsp/modulation_space/LfoShapes.h"
 
 #include <algorithm>
@@ -97,12 +98,13 @@ void Flanger::processEffect (float* left, float* right, int n) noexcept
         glideRemaining = glideLength;
     wasFollowing = following;
 
+    BlockReader feedbackReader (feedback), mixReader (mix), lowReader (minDelay), highReader (maxDelay);
     for (int i = 0; i < n; ++i)
     {
-        const float fb = feedback.getNextValue();
-        const float m = mix.getNextValue();
-        const float lo = minDelay.getNextValue();
-        const float hi = maxDelay.getNextValue();
+        const float fb = feedbackReader.next();
+        const float m = mixReader.next();
+        const float lo = lowReader.next();
+        const float hi = highReader.next();
         const float pL = clock.nextLeftPhase();
         const float pR = stereo ? clock.nextRightPhase() : 0.0f;
         const float xL = left[i];

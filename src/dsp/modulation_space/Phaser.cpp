@@ -1,6 +1,9 @@
 #include "dsp/modulation_space/Phaser.h"
 
+#include "dsp/modulation_space/BlockReader.h"
 #include "dsp/modulation_space/LfoShapes.h"
+
+#include <juce_core/juce_core.h>
 
 #include <algorithm>
 
@@ -24,9 +27,7 @@ Phaser::Phaser()
     addChoice ("RightNoteValue", rightNoteValue, 0, noteValueCount - 1);
     addSwitch ("RateLinked", rateLinked);
 
-    for (auto& chain : stageChains)
-        for (auto& stage : chain)
-            stage.setType (juce::dsp::FirstOrderTPTFilterType::allpass);
+    pathCutoff.fill (-1.0f);
 }
 
 Phaser::~Phaser() = default;
@@ -62,20 +63,17 @@ void Phaser::parameterStored (int index, float)
     }
 }
 
-void Phaser::prepareEffect (double rate, int maximumBlockSize)
+void Phaser::prepareEffect (double rate, int)
 {
     clock.prepare (rate);
-    const juce::dsp::ProcessSpec spec{rate, (juce::uint32)maximumBlockSize, 1};
-    for (auto& chain : stageChains)
-        for (auto& stage : chain)
-            stage.prepare (spec);
+    pathCutoff.fill (-1.0f); // the gains follow the new rate
 }
 
 void Phaser::resetEffect() noexcept
 {
     for (auto& chain : stageChains)
         for (auto& stage : chain)
-            stage.reset();
+            stage.s = 0.0f;
     feedbackMemory.fill (0.0f);
 }
 
@@ -89,13 +87,16 @@ float Phaser::cutoffOf (float sweep, float lo, float hi) const noexcept
 float Phaser::runPath (int path, float x, float cutoff, int usedStages, float fb) noexcept
 {
     auto& chain = stageChains[(size_t)path];
-    pathCutoff[(size_t)path] = cutoff;
+    auto& g = pathGain[(size_t)path];
+    if (!(cutoff == pathCutoff[(size_t)path]))
+    {
+        pathCutoff[(size_t)path] = cutoff;
+        const auto t = (float)std::tan (juce::MathConstants<double>::pi * (double)cutoff / getSampleRate());
+        g = t / (1.0f + t);
+    }
     float s = x - feedbackMemory[(size_t)path];
     for (int k = 0; k < usedStages; ++k)
-    {
-        chain[(size_t)k].setCutoffFrequency (cutoff);
-        s = chain[(size_t)k].processSample (0, s);
-    }
+        s = chain[(size_t)k].process (s, g);
     feedbackMemory[(size_t)path] = softLimitAbove4 (fb * s);
     return s;
 }
@@ -112,12 +113,14 @@ void Phaser::processEffect (float* left, float* right, int n) noexcept
     const bool linked = rateLinked.load (std::memory_order_relaxed);
     const bool stereo = right != nullptr;
 
+    BlockReader feedbackReader (feedback), mixReader (mix), lowReader (minFrequency),
+        highReader (maxFrequency);
     for (int i = 0; i < n; ++i)
     {
-        const float fb = feedback.getNextValue();
-        const float m = mix.getNextValue();
-        const float lo = minFrequency.getNextValue();
-        const float hi = maxFrequency.getNextValue();
+        const float fb = feedbackReader.next();
+        const float m = mixReader.next();
+        const float lo = lowReader.next();
+        const float hi = highReader.next();
         const float pL = clock.nextLeftPhase();
         const float pR = stereo ? clock.nextRightPhase() : 0.0f;
         const float xL = left[i];
@@ -162,7 +165,7 @@ void Phaser::processEffect (float* left, float* right, int n) noexcept
 
     for (auto& chain : stageChains)
         for (int k = 0; k < used; ++k)
-            chain[(size_t)k].snapToZero();
+            chain[(size_t)k].s = flushTiny (chain[(size_t)k].s);
     for (auto& memory : feedbackMemory)
         memory = flushTiny (memory);
 }

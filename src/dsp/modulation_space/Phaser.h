@@ -3,8 +3,6 @@
 #include "dsp/core/EffectBase.h"
 #include "dsp/modulation_space/LfoClock.h"
 
-#include <juce_dsp/juce_dsp.h>
-
 #include <array>
 
 namespace qs::dsp
@@ -62,7 +60,19 @@ private:
         rateLinkedIndex
     };
 
-    using Stage = juce::dsp::FirstOrderTPTFilter<float>;
+    // First-order all-pass in the arithmetic of juce::dsp::FirstOrderTPTFilter; the stages of a
+    // path share one gain, so its tangent is computed once per path and sample.
+    struct Stage
+    {
+        float process (float x, float g) noexcept
+        {
+            const float v = g * (x - s);
+            const float y = v + s;
+            s = y + v;
+            return 2.0f * y - x;
+        }
+        float s = 0.0f;
+    };
 
     void parameterStored (int index, float value) override;
     void prepareEffect (double sampleRate, int maximumBlockSize) override;
@@ -76,5 +86,6 @@ private:
     std::array<std::array<Stage, maxStages>, 4> stageChains; // left 0, left 1, right 0, right 1
     std::array<float, 4> feedbackMemory{};
     std::array<float, 4> pathCutoff{};
+    std::array<float, 4> pathGain{}; // the stage gain G of each path's cutoff
 };
 } // namespace qs::dsp

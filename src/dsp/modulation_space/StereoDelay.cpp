@@ -1,5 +1,6 @@
 #include "dsp/modulation_space/StereoDelay.h"
 
+#include "dsp/modulation_space/BlockReader.h"
 #include "dsp/modulation_space/LfoClock.h"
 #include "dsp/modulation_space/LfoShapes.h"
 
@@ -209,16 +210,23 @@ void StereoDelay::clearVoice (int voice) noexcept
     }
 }
 
+float StereoDelay::filterSample (HpLpFilter& filter, bool steady, float x) noexcept
+{
+    return steady ? filter.processSteadySample (x) : filter.processSample (x);
+}
+
 float StereoDelay::renderVoice (int voice, int, int n) noexcept
 {
     auto& v = voices[(size_t)voice];
     const float gain = status[(size_t)voice].lastWetGain;
     const float fb = v.lastFeedback;
+    const bool leftSteady = v.leftFilter.beginSteadyRun();
+    const bool rightSteady = v.rightFilter.beginSteadyRun();
     float peak = 0.0f;
     for (int i = 0; i < n; ++i)
     {
-        const float l = v.leftFilter.processSample (v.left.popSample (0));
-        const float r = v.rightFilter.processSample (v.right.popSample (0));
+        const float l = filterSample (v.leftFilter, leftSteady, v.left.popSample (0));
+        const float r = filterSample (v.rightFilter, rightSteady, v.right.popSample (0));
         v.left.pushSample (0, flushTiny (softLimitAbove4 (l * fb)));
         v.right.pushSample (0, flushTiny (softLimitAbove4 (r * fb)));
         renderLeft[(size_t)i] = gain * l;
@@ -278,9 +286,10 @@ void StereoDelay::processActive (float* left, float* right, int n, const float* 
     {
         // The active voice is an old tail fading out; only the dry signal reaches the output.
         addActiveTail (ramp, 2, n);
+        BlockReader mixReader (mix);
         for (int k = 0; k < n; ++k)
         {
-            const float dry = std::sqrt (1.0f - mix.getNextValue());
+            const float dry = std::sqrt (1.0f - mixReader.next());
             left[k] *= dry;
             if (right != nullptr)
                 right[k] *= dry;
@@ -299,22 +308,35 @@ void StereoDelay::processActive (float* left, float* right, int n, const float* 
     float wet = status[(size_t)activeVoice].lastWetGain;
     float fb = v.lastFeedback;
 
+    // Steady readers and filters skip their per-sample steps; the result is the same.
+    BlockReader leftReader (leftTime), rightReader (rightTime), feedbackReader (feedback), mixReader (mix);
+    const bool leftSteady = v.leftFilter.beginSteadyRun();
+    const bool rightSteady = v.rightFilter.beginSteadyRun();
+    float m = mixReader.isSteady() ? mixReader.next() : 0.0f;
+    float dry = std::sqrt (1.0f - m);
+    wet = mixReader.isSteady() ? std::sqrt (m) : wet;
+
     for (int k = 0; k < n; ++k)
     {
-        const float dL = delayInSamples (leftTime.getNextValue(), v.left);
-        const float dR = delayInSamples (rightTime.getNextValue(), v.right);
-        const float wL = v.leftFilter.processSample (readWithCrossfade (v.left, leftJump, dL, maxLeft));
-        const float wR = v.rightFilter.processSample (readWithCrossfade (v.right, rightJump, dR, maxRight));
+        const float dL = delayInSamples (leftReader.next(), v.left);
+        const float dR = delayInSamples (rightReader.next(), v.right);
+        const float wL =
+            filterSample (v.leftFilter, leftSteady, readWithCrossfade (v.left, leftJump, dL, maxLeft));
+        const float wR =
+            filterSample (v.rightFilter, rightSteady, readWithCrossfade (v.right, rightJump, dR, maxRight));
 
-        fb = feedback.getNextValue();
+        fb = feedbackReader.next();
         const float inL = left[k];
         const float inR = right != nullptr ? right[k] : inL;
         v.left.pushSample (0, flushTiny (softLimitAbove4 (fb * wL + inL)));
         v.right.pushSample (0, flushTiny (softLimitAbove4 (fb * wR + inR)));
 
-        const float m = mix.getNextValue();
-        wet = std::sqrt (m);
-        const float dry = std::sqrt (1.0f - m);
+        if (!mixReader.isSteady())
+        {
+            m = mixReader.next();
+            wet = std::sqrt (m);
+            dry = std::sqrt (1.0f - m);
+        }
 
         float main = 1.0f;
         if (ramp != nullptr)
@@ -335,8 +357,11 @@ void StereoDelay::processActive (float* left, float* right, int n, const float* 
         }
     }
 
-    status[(size_t)activeVoice].lastWetGain = wet;
-    v.lastFeedback = fb;
+    if (n > 0)
+    {
+        status[(size_t)activeVoice].lastWetGain = wet;
+        v.lastFeedback = fb;
+    }
     endOfBlock (ramp, n);
 }
 } // namespace qs::dsp

@@ -1,5 +1,6 @@
 #include "dsp/modulation_space/Tremolo.h"
 
+#include "dsp/modulation_space/BlockReader.h"
 #include "dsp/modulation_space/LfoShapes.h"
 
 namespace qs::dsp
@@ -81,9 +82,10 @@ void Tremolo::processEffect (float* left, float* right, int n) noexcept
     clock.beginBlock (rL, rR, tempoSync.load (std::memory_order_relaxed), getSampleRate());
 
     const auto gainOf = [] (float v, float d) { return 1.0f - (1.0f - (v + 1.0f) * 0.5f) * d; };
+    BlockReader depthReader (depth);
     for (int i = 0; i < n; ++i)
     {
-        const float d = depth.getNextValue();
+        const float d = depthReader.next();
         const float gL = gainOf (lfoShape (shape, clock.nextLeftPhase(), LfoVariant::tremolo), d);
         leftGain.setTargetValue (gL);
         left[i] *= leftGain.getNextValue();
