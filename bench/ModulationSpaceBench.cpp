@@ -11,34 +11,14 @@
 #include "parameters/ParameterLayout.h"
 #include "support/ParameterTreeHolder.h"
 
-#include <benchmark/benchmark.h>
-#include <juce_dsp/juce_dsp.h>
-
-#include <random>
+#include "StereoBenchBlock.h"
 
 namespace
 {
-constexpr double rate = 48000.0;
-constexpr int blockSize = 512;
-
-struct StereoBlock
-{
-    StereoBlock()
-    {
-        std::mt19937 rng (7);
-        std::uniform_real_distribution<float> dist (-0.5f, 0.5f);
-        for (auto& channel : source)
-            for (auto& x : channel)
-                x = dist (rng);
-    }
-    void refill()
-    {
-        left = source[0];
-        right = source[1];
-    }
-    std::array<std::array<float, blockSize>, 2> source{};
-    std::array<float, blockSize> left{}, right{};
-};
+using qs::bench::blockSize;
+using qs::bench::rate;
+using qs::bench::runJuce;
+using qs::bench::StereoBlock;
 
 using Settings = std::vector<std::pair<const char*, float>>;
 
@@ -57,36 +37,11 @@ template <typename Effect> struct Bound
     Effect effect;
 };
 
-template <typename Effect> void run (benchmark::State& state, Effect& effect)
-{
-    StereoBlock block;
-    for (auto _ : state)
-    {
-        block.refill();
-        effect.processStereo (block.left.data(), block.right.data(), blockSize);
-        benchmark::DoNotOptimize (block.left.data());
-    }
-}
-
 template <typename Effect>
 void runBound (benchmark::State& state, const char* prefix, const Settings& settings)
 {
     Bound<Effect> bound (prefix, settings);
-    run (state, bound.effect);
-}
-
-template <typename Processor> void runJuce (benchmark::State& state, Processor& processor)
-{
-    processor.prepare ({rate, (juce::uint32)blockSize, 2});
-    StereoBlock block;
-    for (auto _ : state)
-    {
-        block.refill();
-        float* channels[] = {block.left.data(), block.right.data()};
-        juce::dsp::AudioBlock<float> audio (channels, 2, (size_t)blockSize);
-        processor.process (juce::dsp::ProcessContextReplacing<float> (audio));
-        benchmark::DoNotOptimize (block.left.data());
-    }
+    qs::bench::runPrepared (state, bound.effect);
 }
 
 // The reverb and the delay with six voices ringing beside the active one: six restarts of one
@@ -109,7 +64,7 @@ void runWithSixTails (benchmark::State& state, const char* prefix, const Setting
         }
         manager.restartSnapshot (0);
     }
-    run (state, bound.effect);
+    qs::bench::runPrepared (state, bound.effect);
     int ringing = 0;
     for (int voice = 0; voice < qs::dsp::SpilloverEffect::voiceCount; ++voice)
         ringing += bound.effect.isVoiceRinging (voice) ? 1 : 0;
@@ -136,7 +91,7 @@ static void TremoloSyncedToAPlayingHost (benchmark::State& state)
                                    {{"TempoSync", 1.0f}, {"RateLinked", 0.0f}, {"RightNoteValue", 13.0f}});
     bound.effect.updateTempo (128.0);
     bound.effect.setTransport (16.0, true);
-    run (state, bound.effect);
+    qs::bench::runPrepared (state, bound.effect);
 }
 BENCHMARK (TremoloSyncedToAPlayingHost);
 

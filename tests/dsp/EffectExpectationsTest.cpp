@@ -3,8 +3,6 @@
 #include "support/SignalTools.h"
 #include "support/SpectrumTools.h"
 
-#include <random>
-
 #include <gtest/gtest.h>
 
 using namespace qs::test;
@@ -58,11 +56,7 @@ TEST_P (EffectExpectations, SettingsDoWhatTheCaseSays)
 
     if (expectation.kind == Expectation::delays)
     {
-        std::mt19937 rng (23);
-        std::uniform_real_distribution<float> dist (-0.5f, 0.5f);
-        std::vector<float> in ((size_t)length);
-        for (auto& x : in)
-            x = dist (rng);
+        const auto in = makeNoise (length);
         const auto out = render (*effect, in);
         // A tone filter on the way may shift the peak by a sample.
         EXPECT_NEAR (

@@ -6,8 +6,6 @@
 
 #include <gtest/gtest.h>
 
-#include <random>
-
 namespace
 {
 using qs::test::ProcessorRig;
@@ -42,19 +40,9 @@ struct Rig
     ProcessorRig rig{rate, 512};
 };
 
-std::vector<float> noise (int n)
-{
-    std::mt19937 rng (31);
-    std::uniform_real_distribution<float> dist (-0.5f, 0.5f);
-    std::vector<float> x ((size_t)n);
-    for (auto& v : x)
-        v = dist (rng);
-    return x;
-}
-
 int measuredDelay (Rig& rig, int maxLag)
 {
-    const auto in = noise (48000);
+    const auto in = qs::test::makeNoise (48000);
     const auto out = rig.renderLeft (in);
     return qs::test::delayByCrossCorrelation (in.data(), out.data(), 48000, maxLag);
 }
@@ -98,7 +86,7 @@ TEST (ModulationSpaceChain, BothPhasersCutOneNotchPerTwoStages)
                  {p + "Stages", 8.0f},
                  {p + "MinFrequency", 800.0f},
                  {p + "MaxFrequency", 800.0f}});
-        const auto in = noise (96000);
+        const auto in = qs::test::makeNoise (96000);
         const auto out = on.renderLeft (in);
         const auto response = qs::test::transferMagnitude (in.data(), out.data(), 96000, 12);
         EXPECT_EQ (qs::test::countNotches (response, 0.1, 0.5), 4) << p;
@@ -172,7 +160,7 @@ TEST (ModulationSpaceChain, TailsOfASnapshotThatWasLeftReachTheOutputThroughTheT
                      {"delayMix", 0.5f}});
             if (mono)
                 ASSERT_TRUE (on.rig.useMonoBuses());
-            on.renderLeft (noise (24000));
+            on.renderLeft (qs::test::makeNoise (24000));
             on.rig->dspChain.switchSnapshot (0, 1);
             // The new snapshot's voice starts silent; what sounds are the echoes of the old one.
             const auto after = on.renderLeft (std::vector<float> (24000, 0.0f));

@@ -109,34 +109,9 @@ void Flanger::processEffect (float* left, float* right, int n) noexcept
         const float pR = stereo ? clock.nextRightPhase() : 0.0f;
         const float xL = left[i];
         const float xR = stereo ? right[i] : 0.0f;
-        float wetL = 0.0f, wetR = 0.0f;
-
-        if (currentMode == normal)
-        {
-            const float vL = lfoShape (shape, pL);
-            wetL = runPath (0, xL, vL, lo, hi, fb);
-            if (stereo)
-                wetR = runPath (2, xR, linked ? vL : lfoShape (shape, pR), lo, hi, fb);
-        }
-        else
-        {
-            const float sign = currentMode == barberpoleDown ? -1.0f : 1.0f;
-            const auto crossfade = [&] (int firstPath, float phase, float x)
-            {
-                float sum = 0.0f, weights = 0.0f;
-                for (int k = 0; k < 2; ++k)
-                {
-                    const float saw = barberpoleSaw (phase + 0.25f * (float)k);
-                    const float w = barberpoleWeight ((saw + 1.0f) * 0.5f);
-                    sum += w * runPath (firstPath + k, x, sign * saw, lo, hi, fb);
-                    weights += w;
-                }
-                return sum / std::max (weights, 0.001f);
-            };
-            wetL = crossfade (0, pL, xL);
-            if (stereo)
-                wetR = crossfade (2, linked ? pL : pR, xR);
-        }
+        const auto [wetL, wetR] =
+            sweepWet (currentMode, shape, pL, pR, linked, stereo, xL, xR,
+                      [&] (int path, float sweep, float x) { return runPath (path, x, sweep, lo, hi, fb); });
 
         left[i] = (1.0f - m) * xL + m * wetL;
         if (stereo)

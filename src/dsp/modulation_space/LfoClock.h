@@ -63,16 +63,6 @@ public:
     float nextRightPhase() noexcept { return nextPhase (rightPhase, rightCycles, rightStep); }
     void endSample() noexcept { ++sampleCounter; }
 
-    // Rate targets of a tempo-synced note value pair, when a tempo is known.
-    void writeSyncedRates (int leftNote, int rightNote, qs::core::SmoothedParameterValue& leftRate,
-                           qs::core::SmoothedParameterValue& rightRate) const noexcept
-    {
-        if (!(sync.bpm.load (std::memory_order_relaxed) > 0.0))
-            return;
-        leftRate.target = tempoSyncedRate (sync, leftNote);
-        rightRate.target = tempoSyncedRate (sync, rightNote);
-    }
-
 private:
     float nextPhase (Phase& stored, float cycles, Phase step) noexcept
     {
@@ -100,6 +90,44 @@ private:
     bool following = false;
 };
 
+// The rate targets of the tremolo and the phaser: while tempo sync is on they are the note values'
+// rates at the host tempo; when it goes off, the tree's free rates come back.
+struct SyncedRateTargets
+{
+    qs::core::SmoothedParameterValue& leftRate;
+    qs::core::SmoothedParameterValue& rightRate;
+    std::atomic<bool>& tempoSync;
+    std::atomic<int>& leftNote;
+    std::atomic<int>& rightNote;
+
+    // The note values' rates, when a tempo is known.
+    void update (const TempoSyncState& sync) noexcept
+    {
+        if (!(sync.bpm.load (std::memory_order_relaxed) > 0.0))
+            return;
+        leftRate.target = tempoSyncedRate (sync, leftNote.load());
+        rightRate.target = tempoSyncedRate (sync, rightNote.load());
+    }
+
+    // A positive tempo is kept; the rates follow it while synced.
+    template <typename Phase> void tempoChanged (LfoClock<Phase>& clock, double bpm) noexcept
+    {
+        if (bpm > 0.0)
+            clock.storeTempo (bpm);
+        noteChanged (clock.sync);
+    }
+
+    void noteChanged (const TempoSyncState& sync) noexcept
+    {
+        if (tempoSync.load())
+            update (sync);
+    }
+
+    // After the tempo-sync switch was stored; the identifiers are those of the free rates.
+    void syncSwitched (const TempoSyncState& sync, juce::AudioProcessorValueTreeState* tree,
+                       const juce::String& leftId, const juce::String& rightId);
+};
+
 // Reads a parameter's current value from the tree into a reader's target (a missing parameter
 // leaves the target unchanged).
 inline void reloadTarget (juce::AudioProcessorValueTreeState* tree, const juce::String& identifier,
@@ -109,5 +137,18 @@ inline void reloadTarget (juce::AudioProcessorValueTreeState* tree, const juce::
         return;
     if (const auto* raw = tree->getRawParameterValue (identifier))
         reader.target = raw->load();
+}
+
+inline void SyncedRateTargets::syncSwitched (const TempoSyncState& sync,
+                                             juce::AudioProcessorValueTreeState* tree,
+                                             const juce::String& leftId, const juce::String& rightId)
+{
+    if (tempoSync.load())
+        update (sync);
+    else
+    {
+        reloadTarget (tree, leftId, leftRate);
+        reloadTarget (tree, rightId, rightRate);
+    }
 }
 } // namespace qs::dsp

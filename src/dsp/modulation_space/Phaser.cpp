@@ -34,33 +34,21 @@ Phaser::~Phaser() = default;
 
 void Phaser::updateSyncedRates() noexcept
 {
-    clock.writeSyncedRates (leftNoteValue.load(), rightNoteValue.load(), leftRate, rightRate);
+    rates.update (clock.sync);
 }
 
 void Phaser::updateTempo (double bpm) noexcept
 {
-    if (bpm > 0.0)
-        clock.storeTempo (bpm);
-    if (tempoSync.load())
-        updateSyncedRates();
+    rates.tempoChanged (clock, bpm);
 }
 
 void Phaser::parameterStored (int index, float)
 {
     if (index == tempoSyncIndex)
-    {
-        if (tempoSync.load())
-            updateSyncedRates();
-        else
-        {
-            reloadTarget (getTree(), getParameterId (leftRateIndex), leftRate);
-            reloadTarget (getTree(), getParameterId (rightRateIndex), rightRate);
-        }
-    }
-    else if ((index == leftNoteIndex || index == rightNoteIndex) && tempoSync.load())
-    {
-        updateSyncedRates();
-    }
+        rates.syncSwitched (clock.sync, getTree(), getParameterId (leftRateIndex),
+                            getParameterId (rightRateIndex));
+    else if (index == leftNoteIndex || index == rightNoteIndex)
+        rates.noteChanged (clock.sync);
 }
 
 void Phaser::prepareEffect (double rate, int)
@@ -125,37 +113,10 @@ void Phaser::processEffect (float* left, float* right, int n) noexcept
         const float pR = stereo ? clock.nextRightPhase() : 0.0f;
         const float xL = left[i];
         const float xR = stereo ? right[i] : 0.0f;
-        float wetL = 0.0f, wetR = 0.0f;
-
-        if (currentMode == normal)
-        {
-            const float vL = lfoShape (shape, pL);
-            wetL = runPath (0, xL, cutoffOf (vL, lo, hi), used, fb);
-            if (stereo)
-            {
-                const float vR = linked ? vL : lfoShape (shape, pR);
-                wetR = runPath (2, xR, cutoffOf (vR, lo, hi), used, fb);
-            }
-        }
-        else
-        {
-            const float sign = currentMode == barberpoleDown ? -1.0f : 1.0f;
-            const auto crossfade = [&] (int firstPath, float phase, float x)
-            {
-                float sum = 0.0f, weights = 0.0f;
-                for (int k = 0; k < 2; ++k)
-                {
-                    const float saw = sign * barberpoleSaw (phase + 0.25f * (float)k);
-                    const float w = barberpoleWeight ((saw + 1.0f) * 0.5f);
-                    sum += w * runPath (firstPath + k, x, cutoffOf (saw, lo, hi), used, fb);
-                    weights += w;
-                }
-                return sum / std::max (weights, 0.001f);
-            };
-            wetL = crossfade (0, pL, xL);
-            if (stereo)
-                wetR = crossfade (2, linked ? pL : pR, xR);
-        }
+        const auto [wetL, wetR] = sweepWet (currentMode, shape, pL, pR, linked, stereo, xL, xR,
+                                            [&] (int path, float sweep, float x) {
+                                                return runPath (path, x, cutoffOf (sweep, lo, hi), used, fb);
+                                            });
 
         left[i] = (1.0f - m) * xL + m * wetL;
         if (stereo)

@@ -83,6 +83,7 @@ private:
     float runPath (int path, float x, float cutoff, int usedStages, float fb) noexcept;
 
     LfoClock<double> clock;
+    SyncedRateTargets rates{leftRate, rightRate, tempoSync, leftNoteValue, rightNoteValue};
     std::array<std::array<Stage, maxStages>, 4> stageChains; // left 0, left 1, right 0, right 1
     std::array<float, 4> feedbackMemory{};
     std::array<float, 4> pathCutoff{};

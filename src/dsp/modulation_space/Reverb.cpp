@@ -25,18 +25,12 @@ Reverb::Reverb()
     addContinuous ("LPFFreq", lpfFreq);
     addContinuous ("FilterQ", filterQ);
 
-    for (auto& v : voices)
-        for (auto* filter : {&v.leftFilter, &v.rightFilter})
-        {
-            filter->enableFade.enabled = true;
-            filter->meteringEnabled = false;
-        }
     updateReverbParameters();
 }
 
 Reverb::~Reverb() = default;
 
-std::array<qs::core::SmoothedParameterValue*, 7> Reverb::storedReaders() noexcept
+SpilloverEffect::StoredReaders Reverb::storedReaders() noexcept
 {
     return {&roomSize, &damping, &mix, &width, &hpfFreq, &lpfFreq, &filterQ};
 }
@@ -61,20 +55,6 @@ void Reverb::updateReverbParameters() noexcept
     voices[(size_t)activeVoice].engine.setParameters (engineParameters);
 }
 
-void Reverb::updateFilters() noexcept
-{
-    const float h = hpfFreq.applyModulation (hpfFreq.target);
-    const float l = lpfFreq.applyModulation (lpfFreq.target);
-    const float q = filterQ.applyModulation (filterQ.target);
-    auto& v = voices[(size_t)activeVoice];
-    for (auto* filter : {&v.leftFilter, &v.rightFilter})
-    {
-        filter->hpfFreq.target = h;
-        filter->lpfFreq.target = l;
-        filter->filterQ.target = q;
-    }
-}
-
 void Reverb::stateAttached()
 {
     updateReverbParameters();
@@ -87,8 +67,7 @@ void Reverb::prepareEffect (double rate, int maximumBlockSize)
     for (auto& v : voices)
     {
         v.engine.setSampleRate (rate);
-        v.leftFilter.prepare (rate, maximumBlockSize, 2);
-        v.rightFilter.prepare (rate, maximumBlockSize, 2);
+        v.filters.prepare (rate, maximumBlockSize, 2);
     }
     dryLeft.assign ((size_t)maximumBlockSize, 0.0f);
     dryRight.assign ((size_t)maximumBlockSize, 0.0f);
@@ -105,46 +84,33 @@ void Reverb::beforeVoices() noexcept
     updateReverbParameters();
 }
 
-void Reverb::storeVoiceValues (int voice) noexcept
-{
-    const auto readers = storedReaders();
-    auto& stored = voices[(size_t)voice].stored;
-    for (size_t i = 0; i < readers.size(); ++i)
-        stored[i] = readers[i]->target;
-}
-
-void Reverb::restoreVoiceValues (int voice) noexcept
-{
-    const auto readers = storedReaders();
-    const auto& stored = voices[(size_t)voice].stored;
-    for (size_t i = 0; i < readers.size(); ++i)
-    {
-        readers[i]->target = stored[i];
-        readers[i]->snapToTarget();
-    }
-}
-
 void Reverb::resumeVoice (int voice) noexcept
 {
     auto& v = voices[(size_t)voice];
-    v.engine.setParameters (engineSettings (v.stored[0], v.stored[1], v.stored[3]));
-    for (auto* filter : {&v.leftFilter, &v.rightFilter})
-    {
-        filter->hpfFreq.target = v.stored[4];
-        filter->lpfFreq.target = v.stored[5];
-        filter->filterQ.target = v.stored[6];
-    }
+    const auto& stored = status[(size_t)voice].stored;
+    v.engine.setParameters (engineSettings (stored[0], stored[1], stored[3]));
+    resumeToneFilters (voice);
 }
 
 void Reverb::clearVoice (int voice) noexcept
 {
     auto& v = voices[(size_t)voice];
     v.engine.reset();
-    for (auto* filter : {&v.leftFilter, &v.rightFilter})
+    v.filters.reset();
+}
+
+void Reverb::runVoice (Voice& voice, float* left, float* right, int n) noexcept
+{
+    if (right != nullptr)
     {
-        filter->enableFade.enabled = true;
-        filter->reset();
+        voice.engine.processStereo (left, right, n);
+        voice.filters.right.processMono (right, n);
     }
+    else
+    {
+        voice.engine.processMono (left, n);
+    }
+    voice.filters.left.processMono (left, n);
 }
 
 float Reverb::renderVoice (int voice, int tailChannels, int n) noexcept
@@ -154,17 +120,8 @@ float Reverb::renderVoice (int voice, int tailChannels, int n) noexcept
     float* r = renderRight.data();
     std::fill (l, l + n, 0.0f);
     if (tailChannels == 2)
-    {
         std::fill (r, r + n, 0.0f);
-        v.engine.processStereo (l, r, n);
-        v.leftFilter.processMono (l, n);
-        v.rightFilter.processMono (r, n);
-    }
-    else
-    {
-        v.engine.processMono (l, n);
-        v.leftFilter.processMono (l, n);
-    }
+    runVoice (v, l, tailChannels == 2 ? r : nullptr, n);
 
     float peak = blockPeak (l, tailChannels == 2 ? r : nullptr, n);
     const float gain = status[(size_t)voice].lastWetGain;
@@ -181,18 +138,7 @@ void Reverb::processActive (float* left, float* right, int n, const float* ramp)
     if (right != nullptr)
         std::copy (right, right + n, dryRight.begin());
 
-    auto& v = voices[(size_t)activeVoice];
-    if (right != nullptr)
-    {
-        v.engine.processStereo (left, right, n);
-        v.leftFilter.processMono (left, n);
-        v.rightFilter.processMono (right, n);
-    }
-    else
-    {
-        v.engine.processMono (left, n);
-        v.leftFilter.processMono (left, n);
-    }
+    runVoice (voices[(size_t)activeVoice], left, right, n);
 
     // left and right now hold the wet signal.
     const bool moving = isMoving (mix);

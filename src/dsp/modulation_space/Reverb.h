@@ -1,6 +1,5 @@
 #pragma once
 
-#include "dsp/dynamics_eq/HpLpFilter.h"
 #include "dsp/modulation_space/SpilloverEffect.h"
 
 #include <juce_audio_basics/juce_audio_basics.h>
@@ -21,27 +20,23 @@ public:
 
     // Engine parameters of the active voice from the modulated targets; once per block.
     void updateReverbParameters() noexcept;
-    // Tone filter targets of the active voice from the modulated targets.
-    void updateFilters() noexcept;
 
     const juce::Reverb::Parameters& getEngineParameters() const noexcept { return engineParameters; }
 
-    qs::core::SmoothedParameterValue roomSize{0.5f}, damping{0.5f}, mix{0.3f}, width{1.0f}, hpfFreq{20.0f},
-        lpfFreq{20000.0f}, filterQ{0.707f};
+    qs::core::SmoothedParameterValue roomSize{0.5f}, damping{0.5f}, mix{0.3f}, width{1.0f};
 
 private:
     struct Voice
     {
         juce::Reverb engine;
-        HpLpFilter leftFilter, rightFilter;
-        std::array<float, 7> stored{}; // room size, damping, mix, width, HPF, LPF, Q
+        VoiceToneFilters filters; // on the wet signal, a block at a time
     };
 
     void stateAttached() override;
     void prepareEffect (double sampleRate, int maximumBlockSize) override;
 
-    void storeVoiceValues (int voice) noexcept override;
-    void restoreVoiceValues (int voice) noexcept override;
+    StoredReaders storedReaders() noexcept override;
+    VoiceToneFilters& toneFilters (int voice) noexcept override { return voices[(size_t)voice].filters; }
     void resumeVoice (int voice) noexcept override;
     void clearVoice (int voice) noexcept override;
     float renderVoice (int voice, int tailChannels, int numSamples) noexcept override;
@@ -49,8 +44,9 @@ private:
     void beforeVoices() noexcept override;
     void processActive (float* left, float* right, int numSamples, const float* ramp) noexcept override;
 
-    std::array<qs::core::SmoothedParameterValue*, 7> storedReaders() noexcept;
     static juce::Reverb::Parameters engineSettings (float room, float damp, float stereoWidth) noexcept;
+    // The voice's engine and then its filters, in place; right null for one channel.
+    static void runVoice (Voice& voice, float* left, float* right, int numSamples) noexcept;
 
     std::array<Voice, voiceCount> voices;
     juce::Reverb::Parameters engineParameters;

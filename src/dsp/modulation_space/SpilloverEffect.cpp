@@ -21,6 +21,19 @@ void SpilloverEffect::prepareSpillover (int maximumBlockSize)
     activeVoice = 0;
 }
 
+void SpilloverEffect::updateFilters() noexcept
+{
+    toneFilters (activeVoice)
+        .setTargets (hpfFreq.applyModulation (hpfFreq.target), lpfFreq.applyModulation (lpfFreq.target),
+                     filterQ.applyModulation (filterQ.target));
+}
+
+void SpilloverEffect::resumeToneFilters (int voice) noexcept
+{
+    const auto& stored = status[(size_t)voice].stored;
+    toneFilters (voice).setTargets (stored[4], stored[5], stored[6]);
+}
+
 void SpilloverEffect::resetVoice (int voice) noexcept
 {
     clearVoice (voice);
@@ -45,6 +58,25 @@ void SpilloverEffect::resetVoices() noexcept
     state = steady;
     clearingGain = 0.0f;
     tailsUsed = false;
+}
+
+void SpilloverEffect::storeVoiceValues (int voice) noexcept
+{
+    const auto readers = storedReaders();
+    auto& stored = status[(size_t)voice].stored;
+    for (size_t i = 0; i < readers.size(); ++i)
+        stored[i] = readers[i]->target;
+}
+
+void SpilloverEffect::restoreVoiceValues (int voice) noexcept
+{
+    const auto readers = storedReaders();
+    const auto& stored = status[(size_t)voice].stored;
+    for (size_t i = 0; i < readers.size(); ++i)
+    {
+        readers[i]->target = stored[i];
+        readers[i]->snapToTarget();
+    }
 }
 
 void SpilloverEffect::activateVoice (int slot, bool resume) noexcept

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "dsp/core/EffectBase.h"
+#include "dsp/modulation_space/VoiceToneFilters.h"
 
 #include <array>
 #include <vector>
@@ -56,9 +57,14 @@ public:
     }
 
     std::atomic<bool> spillover{true};
+    // The tone filter of the voices' wet signal.
+    qs::core::SmoothedParameterValue hpfFreq{20.0f}, lpfFreq{20000.0f}, filterQ{0.707f};
 
 protected:
     SpilloverEffect();
+
+    static constexpr int storedValueCount = 7;
+    using StoredReaders = std::array<qs::core::SmoothedParameterValue*, storedValueCount>;
 
     struct VoiceStatus
     {
@@ -66,12 +72,13 @@ protected:
         float peak = 0.0f;
         int silentSamples = 0;
         float lastWetGain = 0.0f;
+        // The targets of storedReaders when the voice stopped being active.
+        std::array<float, storedValueCount> stored{};
     };
 
-    // The effect's parameter targets become the voice's stored values.
-    virtual void storeVoiceValues (int voice) noexcept = 0;
-    // The stored values become the targets again; their readers snap to them.
-    virtual void restoreVoiceValues (int voice) noexcept = 0;
+    // The readers whose targets a voice keeps for its snapshot; the last three are the tone filter's.
+    virtual StoredReaders storedReaders() noexcept = 0;
+    virtual VoiceToneFilters& toneFilters (int voice) noexcept = 0;
     // Run at every activation, after the values are settled.
     virtual void restartTrackers() noexcept {}
     // A ringing voice taken back: its processing returns to its stored values.
@@ -89,6 +96,10 @@ protected:
     virtual void processActive (float* left, float* right, int numSamples, const float* ramp) noexcept = 0;
 
     void prepareSpillover (int maximumBlockSize);
+    // The modulated tone filter targets reach the active voice's filters.
+    void updateFilters() noexcept;
+    // A resumed voice's filters take its stored targets.
+    void resumeToneFilters (int voice) noexcept;
     void resetEffect() noexcept override { resetVoices(); }
     void processEffect (float*, float*, int) noexcept override {}
 
@@ -119,6 +130,8 @@ protected:
     std::vector<float> tailLeft, tailRight, renderLeft, renderRight;
 
 private:
+    void storeVoiceValues (int voice) noexcept;
+    void restoreVoiceValues (int voice) noexcept;
     void processSpilloverBlock (float* left, float* right, int numSamples, const float* ramp) noexcept;
     void renderRingingVoices (int tailChannels, int numSamples) noexcept;
     bool tailsNonFinite (int numSamples) const noexcept;

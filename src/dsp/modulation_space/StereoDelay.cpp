@@ -25,17 +25,11 @@ StereoDelay::StereoDelay()
     addChoice ("RightNoteValue", rightNoteValue, 0, noteValueCount - 1);
 
     tempo.returnsPeriod = 1;
-    for (auto& v : voices)
-        for (auto* filter : {&v.leftFilter, &v.rightFilter})
-        {
-            filter->enableFade.enabled = true;
-            filter->meteringEnabled = false;
-        }
 }
 
 StereoDelay::~StereoDelay() = default;
 
-std::array<qs::core::SmoothedParameterValue*, 7> StereoDelay::storedReaders() noexcept
+SpilloverEffect::StoredReaders StereoDelay::storedReaders() noexcept
 {
     return {&leftTime, &rightTime, &feedback, &mix, &hpfFreq, &lpfFreq, &filterQ};
 }
@@ -124,13 +118,10 @@ void StereoDelay::prepareEffect (double rate, int maximumBlockSize)
             line->setMaximumDelayInSamples (capacity);
             line->prepare (spec);
         }
-        for (auto* filter : {&v.leftFilter, &v.rightFilter})
-        {
-            filter->hpfFreq.target = hpfFreq.applyModulation (hpfFreq.target);
-            filter->lpfFreq.target = lpfFreq.applyModulation (lpfFreq.target);
-            filter->filterQ.target = filterQ.applyModulation (filterQ.target);
-            filter->prepare (rate, maximumBlockSize, 1);
-        }
+        v.filters.setTargets (hpfFreq.applyModulation (hpfFreq.target),
+                              lpfFreq.applyModulation (lpfFreq.target),
+                              filterQ.applyModulation (filterQ.target));
+        v.filters.prepare (rate, maximumBlockSize, 1);
     }
 
     auto& first = voices[0];
@@ -138,41 +129,8 @@ void StereoDelay::prepareEffect (double rate, int maximumBlockSize)
     first.right.setDelay (delayInSamples (rightTime.applyModulation (rightTime.target), first.right));
     const auto readers = storedReaders();
     for (size_t i = 0; i < readers.size(); ++i)
-        first.stored[i] = readers[i]->applyModulation (readers[i]->target);
+        status[0].stored[i] = readers[i]->applyModulation (readers[i]->target);
     updateFilters();
-}
-
-void StereoDelay::updateFilters() noexcept
-{
-    const float h = hpfFreq.applyModulation (hpfFreq.target);
-    const float l = lpfFreq.applyModulation (lpfFreq.target);
-    const float q = filterQ.applyModulation (filterQ.target);
-    auto& v = voices[(size_t)activeVoice];
-    for (auto* filter : {&v.leftFilter, &v.rightFilter})
-    {
-        filter->hpfFreq.target = h;
-        filter->lpfFreq.target = l;
-        filter->filterQ.target = q;
-    }
-}
-
-void StereoDelay::storeVoiceValues (int voice) noexcept
-{
-    const auto readers = storedReaders();
-    auto& stored = voices[(size_t)voice].stored;
-    for (size_t i = 0; i < readers.size(); ++i)
-        stored[i] = readers[i]->target;
-}
-
-void StereoDelay::restoreVoiceValues (int voice) noexcept
-{
-    const auto readers = storedReaders();
-    const auto& stored = voices[(size_t)voice].stored;
-    for (size_t i = 0; i < readers.size(); ++i)
-    {
-        readers[i]->target = stored[i];
-        readers[i]->snapToTarget();
-    }
 }
 
 void StereoDelay::restartTrackers() noexcept
@@ -187,15 +145,9 @@ void StereoDelay::restartTrackers() noexcept
 void StereoDelay::resumeVoice (int voice) noexcept
 {
     auto& v = voices[(size_t)voice];
-    v.left.setDelay (delayInSamples (v.stored[0], v.left));
-    v.right.setDelay (delayInSamples (v.stored[1], v.right));
-    for (auto* filter : {&v.leftFilter, &v.rightFilter})
-    {
-        filter->hpfFreq.target = v.stored[4];
-        filter->lpfFreq.target = v.stored[5];
-        filter->filterQ.target = v.stored[6];
-        filter->enableFade.enabled = true;
-    }
+    v.left.setDelay (delayInSamples (status[(size_t)voice].stored[0], v.left));
+    v.right.setDelay (delayInSamples (status[(size_t)voice].stored[1], v.right));
+    resumeToneFilters (voice);
 }
 
 void StereoDelay::clearVoice (int voice) noexcept
@@ -203,11 +155,7 @@ void StereoDelay::clearVoice (int voice) noexcept
     auto& v = voices[(size_t)voice];
     v.left.reset();
     v.right.reset();
-    for (auto* filter : {&v.leftFilter, &v.rightFilter})
-    {
-        filter->enableFade.enabled = true;
-        filter->reset();
-    }
+    v.filters.reset();
 }
 
 float StereoDelay::filterSample (HpLpFilter& filter, bool steady, float x) noexcept
@@ -220,13 +168,13 @@ float StereoDelay::renderVoice (int voice, int, int n) noexcept
     auto& v = voices[(size_t)voice];
     const float gain = status[(size_t)voice].lastWetGain;
     const float fb = v.lastFeedback;
-    const bool leftSteady = v.leftFilter.beginSteadyRun();
-    const bool rightSteady = v.rightFilter.beginSteadyRun();
+    const bool leftSteady = v.filters.left.beginSteadyRun();
+    const bool rightSteady = v.filters.right.beginSteadyRun();
     float peak = 0.0f;
     for (int i = 0; i < n; ++i)
     {
-        const float l = filterSample (v.leftFilter, leftSteady, v.left.popSample (0));
-        const float r = filterSample (v.rightFilter, rightSteady, v.right.popSample (0));
+        const float l = filterSample (v.filters.left, leftSteady, v.left.popSample (0));
+        const float r = filterSample (v.filters.right, rightSteady, v.right.popSample (0));
         v.left.pushSample (0, flushTiny (softLimitAbove4 (l * fb)));
         v.right.pushSample (0, flushTiny (softLimitAbove4 (r * fb)));
         renderLeft[(size_t)i] = gain * l;
@@ -310,8 +258,8 @@ void StereoDelay::processActive (float* left, float* right, int n, const float* 
 
     // Steady readers and filters skip their per-sample steps; the result is the same.
     BlockReader leftReader (leftTime), rightReader (rightTime), feedbackReader (feedback), mixReader (mix);
-    const bool leftSteady = v.leftFilter.beginSteadyRun();
-    const bool rightSteady = v.rightFilter.beginSteadyRun();
+    const bool leftSteady = v.filters.left.beginSteadyRun();
+    const bool rightSteady = v.filters.right.beginSteadyRun();
     float m = mixReader.isSteady() ? mixReader.next() : 0.0f;
     float dry = std::sqrt (1.0f - m);
     wet = mixReader.isSteady() ? std::sqrt (m) : wet;
@@ -321,9 +269,9 @@ void StereoDelay::processActive (float* left, float* right, int n, const float* 
         const float dL = delayInSamples (leftReader.next(), v.left);
         const float dR = delayInSamples (rightReader.next(), v.right);
         const float wL =
-            filterSample (v.leftFilter, leftSteady, readWithCrossfade (v.left, leftJump, dL, maxLeft));
+            filterSample (v.filters.left, leftSteady, readWithCrossfade (v.left, leftJump, dL, maxLeft));
         const float wR =
-            filterSample (v.rightFilter, rightSteady, readWithCrossfade (v.right, rightJump, dR, maxRight));
+            filterSample (v.filters.right, rightSteady, readWithCrossfade (v.right, rightJump, dR, maxRight));
 
         fb = feedbackReader.next();
         const float inL = left[k];

@@ -1,6 +1,5 @@
 #pragma once
 
-#include "dsp/dynamics_eq/HpLpFilter.h"
 #include "dsp/modulation_space/SpilloverEffect.h"
 #include "dsp/modulation_space/TempoSyncState.h"
 
@@ -38,8 +37,7 @@ public:
         return (side == 0 ? leftJump : rightJump).remaining;
     }
 
-    qs::core::SmoothedParameterValue leftTime{500.0f}, rightTime{500.0f}, feedback{0.5f}, mix{0.5f},
-        hpfFreq{20.0f}, lpfFreq{20000.0f}, filterQ{0.707f};
+    qs::core::SmoothedParameterValue leftTime{500.0f}, rightTime{500.0f}, feedback{0.5f}, mix{0.5f};
     TempoSyncState tempo;
     std::atomic<bool> tempoSync{false};
     std::atomic<int> leftNoteValue{defaultNoteValue}, rightNoteValue{defaultNoteValue};
@@ -66,8 +64,7 @@ private:
     struct Voice
     {
         Line left, right;
-        HpLpFilter leftFilter, rightFilter;
-        std::array<float, 7> stored{}; // left time, right time, feedback, mix, HPF, LPF, Q
+        VoiceToneFilters filters; // in the feedback loop, run one sample at a time
         float lastFeedback = 0.0f;
     };
 
@@ -83,8 +80,8 @@ private:
     void stateAttached() override;
     void prepareEffect (double sampleRate, int maximumBlockSize) override;
 
-    void storeVoiceValues (int voice) noexcept override;
-    void restoreVoiceValues (int voice) noexcept override;
+    StoredReaders storedReaders() noexcept override;
+    VoiceToneFilters& toneFilters (int voice) noexcept override { return voices[(size_t)voice].filters; }
     void restartTrackers() noexcept override;
     void resumeVoice (int voice) noexcept override;
     void clearVoice (int voice) noexcept override;
@@ -92,8 +89,6 @@ private:
     int tailChannelsFor (bool) const noexcept override { return 2; }
     void processActive (float* left, float* right, int numSamples, const float* ramp) noexcept override;
 
-    std::array<qs::core::SmoothedParameterValue*, 7> storedReaders() noexcept;
-    void updateFilters() noexcept;
     void checkTimeJump (TimeJump& jump, qs::core::SmoothedParameterValue& reader) noexcept;
     float readWithCrossfade (Line& line, TimeJump& jump, float newDelay, float maxDelay) noexcept;
     float delayInSamples (float ms, const Line& line) const noexcept;

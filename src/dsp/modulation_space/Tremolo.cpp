@@ -22,39 +22,26 @@ Tremolo::~Tremolo() = default;
 
 void Tremolo::updateSyncedRates() noexcept
 {
-    clock.writeSyncedRates (leftNoteValue.load(), rightNoteValue.load(), leftRate, rightRate);
+    rates.update (clock.sync);
 }
 
 void Tremolo::updateTempo (double bpm) noexcept
 {
-    if (bpm > 0.0)
-        clock.storeTempo (bpm);
-    if (tempoSync.load())
-        updateSyncedRates();
+    rates.tempoChanged (clock, bpm);
 }
 
 void Tremolo::parameterStored (int index, float)
 {
     if (index == tempoSyncIndex)
-    {
-        if (tempoSync.load())
-            updateSyncedRates();
-        else
-        {
-            reloadTarget (getTree(), getParameterId (leftRateIndex), leftRate);
-            reloadTarget (getTree(), getParameterId (rightRateIndex), rightRate);
-        }
-    }
-    else if ((index == leftNoteIndex || index == rightNoteIndex) && tempoSync.load())
-    {
-        updateSyncedRates();
-    }
+        rates.syncSwitched (clock.sync, getTree(), getParameterId (leftRateIndex),
+                            getParameterId (rightRateIndex));
+    else if (index == leftNoteIndex || index == rightNoteIndex)
+        rates.noteChanged (clock.sync);
 }
 
 void Tremolo::stateAttached()
 {
-    if (tempoSync.load())
-        updateSyncedRates();
+    rates.noteChanged (clock.sync);
 }
 
 void Tremolo::prepareEffect (double rate, int)

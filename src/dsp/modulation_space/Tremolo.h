@@ -49,5 +49,6 @@ private:
 
     juce::SmoothedValue<float> leftGain{0.0f}, rightGain{0.0f};
     LfoClock<float> clock;
+    SyncedRateTargets rates{leftRate, rightRate, tempoSync, leftNoteValue, rightNoteValue};
 };
 } // namespace qs::dsp

@@ -1,9 +1,9 @@
 #include <gtest/gtest.h>
 
-#include "core/SharedSettingsValues.h"
 #include "dsp/modulation_space/Flanger.h"
 #include "dsp/modulation_space/LfoShapes.h"
 #include "support/EffectTestRegistry.h"
+#include "support/ScopedControlSmoothing.h"
 #include "support/SignalTools.h"
 
 namespace
@@ -13,8 +13,7 @@ constexpr double rate = 48000.0;
 class FlangerTest : public ::testing::Test
 {
 protected:
-    FlangerTest() { qs::publishControlSmoothingMs (0.0f); }
-    ~FlangerTest() override { qs::publishControlSmoothingMs (9.0f); }
+    qs::test::ScopedControlSmoothing noSmoothing;
 
     void set (std::initializer_list<std::pair<const char*, float>> values)
     {

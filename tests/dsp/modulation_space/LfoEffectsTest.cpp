@@ -1,22 +1,16 @@
 // What the tremolo, the phaser and the flanger share: linked rates and tempo-synced rates.
 #include <gtest/gtest.h>
 
-#include "core/SharedSettingsValues.h"
 #include "dsp/modulation_space/Flanger.h"
 #include "dsp/modulation_space/Phaser.h"
 #include "dsp/modulation_space/Tremolo.h"
 #include "support/EffectTestRegistry.h"
+#include "support/ScopedControlSmoothing.h"
 #include "support/SignalTools.h"
 
 namespace
 {
 constexpr double rate = 48000.0;
-
-struct ScopedNoSmoothing
-{
-    ScopedNoSmoothing() { qs::publishControlSmoothingMs (0.0f); }
-    ~ScopedNoSmoothing() { qs::publishControlSmoothingMs (9.0f); }
-};
 
 // Renders the same sine into both channels with different left and right rates; true when both
 // channels come out the same.
@@ -40,7 +34,7 @@ bool channelsMatch (const juce::String& prefix, bool linked,
 
 TEST (LfoEffects, LinkedRatesGiveBothChannelsTheLeftLfo)
 {
-    ScopedNoSmoothing noSmoothing;
+    qs::test::ScopedControlSmoothing noSmoothing;
     using Values = std::vector<std::pair<juce::String, float>>;
     const Values tremolo{{"Depth", 1.0f}};
     const Values barberpole{{"Mode", 1.0f}, {"Feedback", 0.5f}};

@@ -1,12 +1,10 @@
 #include <gtest/gtest.h>
 
-#include "core/SharedSettingsValues.h"
 #include "dsp/modulation_space/Phaser.h"
 #include "support/EffectTestRegistry.h"
+#include "support/ScopedControlSmoothing.h"
 #include "support/SignalTools.h"
 #include "support/SpectrumTools.h"
-
-#include <random>
 
 namespace
 {
@@ -15,8 +13,7 @@ constexpr double rate = 48000.0;
 class PhaserTest : public ::testing::Test
 {
 protected:
-    PhaserTest() { qs::publishControlSmoothingMs (0.0f); }
-    ~PhaserTest() override { qs::publishControlSmoothingMs (9.0f); }
+    qs::test::ScopedControlSmoothing noSmoothing;
 
     void set (std::initializer_list<std::pair<const char*, float>> values)
     {
@@ -44,11 +41,7 @@ protected:
 
 TEST_F (PhaserTest, WithoutFeedbackTheHalfWetMixHasOneNotchPerTwoStages)
 {
-    std::mt19937 rng (3);
-    std::uniform_real_distribution<float> dist (-0.5f, 0.5f);
-    std::vector<float> input (94 * 1024);
-    for (auto& x : input)
-        x = dist (rng);
+    const auto input = qs::test::makeNoise (94 * 1024);
 
     for (int stages : {2, 4, 6, 8, 12})
     {

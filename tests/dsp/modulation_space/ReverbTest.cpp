@@ -1,7 +1,7 @@
 #include <gtest/gtest.h>
 
-#include "core/SharedSettingsValues.h"
 #include "dsp/modulation_space/SpilloverRig.h"
+#include "support/ScopedControlSmoothing.h"
 #include "support/SignalTools.h"
 
 using qs::dsp::SpilloverEffect;
@@ -14,8 +14,7 @@ constexpr double rate = 48000.0;
 class ReverbTest : public ::testing::Test
 {
 protected:
-    ReverbTest() { qs::publishControlSmoothingMs (0.0f); }
-    ~ReverbTest() override { qs::publishControlSmoothingMs (9.0f); }
+    qs::test::ScopedControlSmoothing noSmoothing;
 
     static std::unique_ptr<qs::test::BoundEffectHarness<qs::dsp::Reverb>> makeReverb (float mix,
                                                                                       float roomSize = 0.5f)

@@ -4,9 +4,9 @@
 #include "dsp/modulation_space/SpilloverManager.h"
 #include "dsp/modulation_space/StereoDelay.h"
 #include "support/EffectTestRegistry.h"
+#include "support/SignalTools.h"
 
 #include <cmath>
-#include <random>
 
 namespace qs::test
 {
@@ -122,13 +122,12 @@ public:
         lastTail = rampBlock (ramp, amplitude);
     }
 
+    // Noise of the amplitude (silence for 0), different for every call.
     std::vector<float> noise (int n, float amplitude)
     {
-        std::uniform_real_distribution<float> dist (-amplitude, amplitude);
-        std::vector<float> x ((size_t)n);
-        for (auto& v : x)
-            v = amplitude > 0.0f ? dist (rng) : 0.0f;
-        return x;
+        if (!(amplitude > 0.0f))
+            return std::vector<float> ((size_t)n, 0.0f);
+        return makeNoise (n, amplitude, ++seed);
     }
 
     static float peak (const std::vector<float>& x)
@@ -144,7 +143,7 @@ public:
     qs::dsp::StereoDelay delay;
     qs::dsp::SpilloverManager manager;
     std::vector<float> lastTail; // left tail bus of the last waiting or fade-in block
-    std::mt19937 rng{17};
+    unsigned seed = 17;
 
 private:
     std::vector<float> rampBlock (const std::vector<float>& ramp, float amplitude)

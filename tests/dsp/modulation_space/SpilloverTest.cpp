@@ -1,7 +1,7 @@
 #include <gtest/gtest.h>
 
-#include "core/SharedSettingsValues.h"
 #include "dsp/modulation_space/SpilloverRig.h"
+#include "support/ScopedControlSmoothing.h"
 
 using qs::dsp::SpilloverEffect;
 using qs::test::SpilloverRig;
@@ -15,7 +15,6 @@ class Spillover : public ::testing::Test
 protected:
     Spillover()
     {
-        qs::publishControlSmoothingMs (0.0f);
         // The delay alone, with echoes that die away within a second.
         rig.set ("delayEnabled", 1.0f);
         rig.set ("delayLeftTime", 50.0f);
@@ -23,8 +22,7 @@ protected:
         rig.set ("delayFeedback", 0.6f);
         rig.set ("delayMix", 0.5f);
     }
-    ~Spillover() override { qs::publishControlSmoothingMs (9.0f); }
-
+    qs::test::ScopedControlSmoothing noSmoothing;
     SpilloverRig rig;
     qs::dsp::StereoDelay& delay = rig.delay;
 };

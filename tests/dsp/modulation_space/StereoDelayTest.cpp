@@ -1,12 +1,10 @@
 #include <gtest/gtest.h>
 
-#include "core/SharedSettingsValues.h"
 #include "dsp/modulation_space/StereoDelay.h"
 #include "support/EffectTestRegistry.h"
+#include "support/ScopedControlSmoothing.h"
 #include "support/SignalTools.h"
 #include "support/SpectrumTools.h"
-
-#include <random>
 
 namespace
 {
@@ -15,8 +13,7 @@ constexpr double rate = 48000.0;
 class StereoDelayTest : public ::testing::Test
 {
 protected:
-    StereoDelayTest() { qs::publishControlSmoothingMs (0.0f); }
-    ~StereoDelayTest() override { qs::publishControlSmoothingMs (9.0f); }
+    qs::test::ScopedControlSmoothing noSmoothing;
 
     void set (std::initializer_list<std::pair<const char*, float>> values)
     {
@@ -31,16 +28,6 @@ protected:
             const int n = std::min (block, (int)left.size() - start);
             delay.processStereo (left.data() + start, right.data() + start, n);
         }
-    }
-
-    static std::vector<float> noise (int n, unsigned seed = 9)
-    {
-        std::mt19937 rng (seed);
-        std::uniform_real_distribution<float> dist (-0.5f, 0.5f);
-        std::vector<float> x ((size_t)n);
-        for (auto& v : x)
-            v = dist (rng);
-        return x;
     }
 
     qs::test::BoundEffectHarness<qs::dsp::StereoDelay> rig{qs::test::productLayout, "delay"};
@@ -63,7 +50,7 @@ TEST_F (StereoDelayTest, EchoesArriveAtTheSampleTheirTimeNames)
     {
         set ({{"LeftTime", c.leftMs}, {"RightTime", c.rightMs}, {"Feedback", 0.0f}, {"Mix", 1.0f}});
         delay.prepare (c.sampleRate, 1024);
-        const auto input = noise (30000);
+        const auto input = qs::test::makeNoise (30000);
         auto left = input, right = input;
         render (left, right);
         // The tone filter in the loop shapes the echo: compare with the input through the same filter.
@@ -188,7 +175,7 @@ TEST_F (StereoDelayTest, MonoAveragesTheTwoSides)
         delay.prepare (rate, 1024);
         stereo.effect->prepare (rate, 1024);
 
-        const auto input = noise (4800);
+        const auto input = qs::test::makeNoise (4800);
         auto mono = input, left = input, right = input;
         for (int start = 0; start < 4800; start += 480)
         {

@@ -1,8 +1,8 @@
 #include <gtest/gtest.h>
 
-#include "core/SharedSettingsValues.h"
 #include "dsp/modulation_space/Tremolo.h"
 #include "support/EffectTestRegistry.h"
+#include "support/ScopedControlSmoothing.h"
 #include "support/SignalTools.h"
 
 namespace
@@ -12,8 +12,7 @@ constexpr double rate = 48000.0;
 class TremoloTest : public ::testing::Test
 {
 protected:
-    TremoloTest() { qs::publishControlSmoothingMs (0.0f); }
-    ~TremoloTest() override { qs::publishControlSmoothingMs (9.0f); }
+    qs::test::ScopedControlSmoothing noSmoothing;
 
     // The gain each sample receives: a constant 1 rendered through the tremolo (left channel).
     std::vector<float> gainCurve (int numSamples, int block = 480)

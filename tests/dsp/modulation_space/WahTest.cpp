@@ -1,12 +1,10 @@
 #include <gtest/gtest.h>
 
-#include "core/SharedSettingsValues.h"
 #include "dsp/modulation_space/Wah.h"
 #include "support/EffectTestRegistry.h"
+#include "support/ScopedControlSmoothing.h"
 #include "support/SignalTools.h"
 #include "support/SpectrumTools.h"
-
-#include <random>
 
 namespace
 {
@@ -15,8 +13,7 @@ constexpr double rate = 48000.0;
 class WahTest : public ::testing::Test
 {
 protected:
-    WahTest() { qs::publishControlSmoothingMs (0.0f); }
-    ~WahTest() override { qs::publishControlSmoothingMs (9.0f); }
+    qs::test::ScopedControlSmoothing noSmoothing;
 
     void render (std::vector<float>& left, std::vector<float>& right, int block = 256)
     {
@@ -25,16 +22,6 @@ protected:
             const int n = std::min (block, (int)left.size() - start);
             wah.processStereo (left.data() + start, right.data() + start, n);
         }
-    }
-
-    static std::vector<float> noise (int n)
-    {
-        std::mt19937 rng (5);
-        std::uniform_real_distribution<float> dist (-0.5f, 0.5f);
-        std::vector<float> x ((size_t)n);
-        for (auto& v : x)
-            v = dist (rng);
-        return x;
     }
 
     qs::test::BoundEffectHarness<qs::dsp::Wah> rig{qs::test::productLayout, "wah"};
@@ -60,7 +47,7 @@ TEST_F (WahTest, CentreSettlesWhereThePositionPlacesItBetweenTheSweepEnds)
         rig.holder.setValue ("wahMaxFreq", c.maxFreq);
         rig.holder.setValue ("wahQ", 8.0f);
         wah.prepare (rate, 1024);
-        const auto input = noise ((int)rate * 2);
+        const auto input = qs::test::makeNoise ((int)rate * 2);
         auto left = input, right = input;
         render (left, right);
 
