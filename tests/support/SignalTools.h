@@ -62,28 +62,3 @@ inline int countSubnormals (const float* x, int n)
     return count;
 }
 } // namespace qs::test
-
-namespace qs::test
-{
-// The delay (0..maxDelay samples) at which `delayed` best matches `reference`, by the largest
-// cross-correlation over the overlap.
-inline int delayByCrossCorrelation (const float* reference, const float* delayed, int numSamples, int maxDelay)
-{
-    int best = 0;
-    double bestSum = -1.0e300;
-    for (int lag = 0; lag <= maxDelay && lag < numSamples; ++lag)
-    {
-        double sum = 0.0;
-        for (int i = 0; i + lag < numSamples; ++i)
-            sum += (double) reference[i] * delayed[i + lag];
-        if (sum > bestSum)
-        {
-            bestSum = sum;
-            best = lag;
-        }
-    }
-    return best;
-}
-
-inline double centsBetween (double frequency, double reference) { return 1200.0 * std::log2 (frequency / reference); }
-} // namespace qs::test

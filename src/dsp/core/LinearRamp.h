@@ -22,7 +22,8 @@ public:
 
     void setTarget (float value) noexcept
     {
-        const float tolerance = std::max (1.1754944e-38f, 1.1920929e-7f * std::max (std::abs (value), std::abs (target)));
+        const float tolerance =
+            std::max (1.1754944e-38f, 1.1920929e-7f * std::max (std::abs (value), std::abs (target)));
         if (std::abs (value - target) <= tolerance)
             return;
         target = value;

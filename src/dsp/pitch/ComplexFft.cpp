@@ -73,12 +73,14 @@ void ComplexFft::setSize (int n)
                      0});
 }
 
-void ComplexFft::forwardStep (int step, const float* inRe, const float* inIm, float* outRe, float* outIm) noexcept
+void ComplexFft::forwardStep (int step, const float* inRe, const float* inIm, float* outRe,
+                              float* outIm) noexcept
 {
     runStep<false> (step, inRe, inIm, outRe, outIm);
 }
 
-void ComplexFft::inverseStep (int step, const float* inRe, const float* inIm, float* outRe, float* outIm) noexcept
+void ComplexFft::inverseStep (int step, const float* inRe, const float* inIm, float* outRe,
+                              float* outIm) noexcept
 {
     runStep<true> (step, inRe, inIm, outRe, outIm);
 }

@@ -122,14 +122,14 @@ void OctaveStretchProcessor::prepare (double newSampleRate, int newMaximumBlockS
         swapEngine (std::move (built));
     }
     prepared = true;
-    if (! isTimerRunning())
+    if (!isTimerRunning())
         startTimer (timerIntervalMs);
     snapRamps();
 }
 
 void OctaveStretchProcessor::timerCallback()
 {
-    if (! prepared)
+    if (!prepared)
         return;
     bool swapped = false;
     {
@@ -147,7 +147,7 @@ void OctaveStretchProcessor::timerCallback()
 bool OctaveStretchProcessor::reset() noexcept
 {
     const juce::SpinLock::ScopedTryLockType hold (engineLock);
-    if (! hold.isLocked())
+    if (!hold.isLocked())
         return false;
     if (engine != nullptr)
         engine->reset();
@@ -219,7 +219,7 @@ void OctaveStretchProcessor::setSplitComputation (bool on) noexcept
 void OctaveStretchProcessor::process (float* left, float* right, int numSamples) noexcept
 {
     const juce::SpinLock::ScopedTryLockType hold (engineLock);
-    if (! hold.isLocked() || engine == nullptr || numSamples <= 0)
+    if (!hold.isLocked() || engine == nullptr || numSamples <= 0)
         return;
     if (pendingEngineUpdate.exchange (false, std::memory_order_acquire))
         applyEngineSettings (*engine);
@@ -232,13 +232,14 @@ void OctaveStretchProcessor::process (float* left, float* right, int numSamples)
         levelRamps[k].setTarget (levels[k]);
         bool active = levels[k] >= silentLevel;
         gates[k].target = active ? 1.0f : 0.0f;
-        if (! active)
+        if (!active)
             active = gates[k].current > silentLevel || levelRamps[k].isRamping();
         engine->outputActive[k] = active;
         anyActive = anyActive || active;
     }
     const float dry = dryLevel.load (std::memory_order_relaxed);
-    const bool delayed = delayDry.load (std::memory_order_relaxed) && latency.load (std::memory_order_relaxed) > 0;
+    const bool delayed =
+        delayDry.load (std::memory_order_relaxed) && latency.load (std::memory_order_relaxed) > 0;
     dryRamp.setTarget (dry);
 
     const size_t lineLength = dryMask + 1;
@@ -259,12 +260,12 @@ void OctaveStretchProcessor::process (float* left, float* right, int numSamples)
         return value;
     };
 
-    if (! anyActive)
+    if (!anyActive)
     {
         for (int j = 0; j < numSamples; ++j)
         {
             const auto [dl, dr] = nextDry (left[j], right[j]);
-            const float gain = dry < silentLevel && ! dryRamp.isRamping() ? 0.0f : dryRamp.getNextValue();
+            const float gain = dry < silentLevel && !dryRamp.isRamping() ? 0.0f : dryRamp.getNextValue();
             left[j] = gain * dl;
             right[j] = gain * dr;
         }

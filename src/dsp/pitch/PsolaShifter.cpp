@@ -93,7 +93,7 @@ void PsolaShifter::placeGrain (std::int64_t s, std::int64_t a, std::int64_t b) n
     {
         const auto& mark = marks[(size_t)index];
         const bool usable = b >= mark.position + (std::int64_t)std::ceil (mark.period * formantRatio) + 2;
-        if (! usable)
+        if (!usable)
             continue;
         const std::int64_t distance = std::llabs (s - mark.position);
         if (distance < bestDistance)
@@ -110,7 +110,7 @@ void PsolaShifter::placeGrain (std::int64_t s, std::int64_t a, std::int64_t b) n
     }
 
     const int E = std::max (2, (int)std::nearbyint (grainPeriod));
-    if (! chosen)
+    if (!chosen)
         source = (double)std::min (s, b - (std::int64_t)std::ceil (formantRatio * (float)E) - 2);
 
     const bool resample = std::abs (formantRatio - 1.0f) > 1e-4f;

@@ -47,8 +47,8 @@ void Radix4Fft::run (const float* inRe, const float* inIm, float* outRe, float* 
 // For every b < stride, the n-point transform of the sequence src[b + stride i] goes to
 // dst[b + stride k]; the two buffers dst and tmp alternate down the recursion.
 template <bool inverseDirection>
-void Radix4Fft::transform (int n, int stride, const float* sr, const float* si, float* dr, float* di, float* tr,
-                           float* ti) noexcept
+void Radix4Fft::transform (int n, int stride, const float* sr, const float* si, float* dr, float* di,
+                           float* tr, float* ti) noexcept
 {
     if (n >= 8)
     {

@@ -11,7 +11,7 @@ void ResampleShifter::prepare (double newSampleRate, int maxPeriodSamples)
     maxPeriod = periodLimit = std::max (16, maxPeriodSamples);
     crossfadeLength = std::max (32, (int)std::nearbyint (sampleRate * 0.0027));
     std::uint64_t size = 1;
-    while (size <= 4 * (std::uint64_t)(maxPeriod + crossfadeLength) + 63)
+    while (size <= 4 * (std::uint64_t) (maxPeriod + crossfadeLength) + 63)
         size *= 2;
     mask = size - 1;
     inputLeft.assign ((size_t)size, 0.0f);
@@ -53,13 +53,14 @@ float ResampleShifter::readAt (const std::vector<float>& ring, double delay) con
     const auto f = (float)(x - floorX);
     auto at = [&] (std::int64_t position) { return ring[(size_t)((std::uint64_t)position & mask)]; };
     const float y0 = at (k - 1), y1 = at (k), y2 = at (k + 1), y3 = at (k + 2);
-    return ((((y1 - y2) * 1.5f + (y3 - y0) * 0.5f) * f + (y0 - 2.5f * y1 + 2.0f * y2 - 0.5f * y3)) * f
-            + (y2 - y0) * 0.5f)
-               * f
-           + y1;
+    return ((((y1 - y2) * 1.5f + (y3 - y0) * 0.5f) * f + (y0 - 2.5f * y1 + 2.0f * y2 - 0.5f * y3)) * f +
+            (y2 - y0) * 0.5f) *
+               f +
+           y1;
 }
 
-void ResampleShifter::process (float* left, float* right, int numSamples, float snapPeriod, float ratio) noexcept
+void ResampleShifter::process (float* left, float* right, int numSamples, float snapPeriod,
+                               float ratio) noexcept
 {
     if (mask == 0)
         return;

@@ -68,8 +68,8 @@ int StretchEngine::getLatencySamples() const noexcept
 {
     if (channels == 0)
         return 0;
-    return (int)(analysis.getAnalysisLatency() + outputStfts[0].getSynthesisLatency()
-                 + (splitComputation ? intervalSamples : 0));
+    return (int)(analysis.getAnalysisLatency() + outputStfts[0].getSynthesisLatency() +
+                 (splitComputation ? intervalSamples : 0));
 }
 
 float StretchEngine::mapFrequency (int output, float frequency) const noexcept
@@ -164,8 +164,8 @@ void StretchEngine::process (const float* const* inputs, int inputSamples, const
         if (splitComputation)
         {
             const float progress = (float)(schedule.samplesSinceBlock + 1) / (float)intervalSamples;
-            target = std::min (schedule.totalSteps,
-                               (unsigned)(progress * ((float)schedule.totalSteps + 0.999f)));
+            target =
+                std::min (schedule.totalSteps, (unsigned)(progress * ((float)schedule.totalSteps + 0.999f)));
         }
         else if (schedule.samplesSinceBlock == 0)
         {
@@ -179,7 +179,7 @@ void StretchEngine::process (const float* const* inputs, int inputSamples, const
         for (size_t k = 0; k < (size_t)numOutputs; ++k)
         {
             auto& stft = outputStfts[k];
-            if (! outputActive[k])
+            if (!outputActive[k])
             {
                 outputs[k][0][i] = 0.0f;
                 outputs[k][1][i] = 0.0f;
@@ -219,8 +219,8 @@ void StretchEngine::startBlock (int sampleIndex, const float* const* inputs, int
             }
 
     s.newAnalysis = inputInterval >= 1;
-    s.frequenciesMapped = std::any_of (transposeFactor.begin(), transposeFactor.end(),
-                                       [] (float f) { return f != 1.0f; });
+    s.frequenciesMapped =
+        std::any_of (transposeFactor.begin(), transposeFactor.end(), [] (float f) { return f != 1.0f; });
     s.analysePrevious = false;
     if (s.newAnalysis)
     {
@@ -235,8 +235,8 @@ void StretchEngine::startBlock (int sampleIndex, const float* const* inputs, int
         if (outputActive[(size_t)k])
             s.activeList[(size_t)s.activeCount++] = k;
     const auto E = (unsigned)s.activeCount;
-    s.spectrumSteps = (s.newAnalysis ? 2u : 0u) + (s.frequenciesMapped ? 3u : 0u) + E
-                      + (s.processFormants ? 3u * E : 0u) + 2u * E + 8u * E + (s.newAnalysis ? 1u : 0u);
+    s.spectrumSteps = (s.newAnalysis ? 2u : 0u) + (s.frequenciesMapped ? 3u : 0u) + E +
+                      (s.processFormants ? 3u * E : 0u) + 2u * E + 8u * E + (s.newAnalysis ? 1u : 0u);
     s.totalSteps += s.spectrumSteps + 1u + 2u;
 }
 

@@ -87,7 +87,8 @@ private:
     void restartSchedule() noexcept;
     void clearBinStates() noexcept;
     void copyInputUpTo (const float* const* inputs, int endIndex) noexcept;
-    void startBlock (int sampleIndex, const float* const* inputs, int inputSamples, int outputSamples) noexcept;
+    void startBlock (int sampleIndex, const float* const* inputs, int inputSamples,
+                     int outputSamples) noexcept;
     void runStep (unsigned step) noexcept;
     void analyseFromSavedInput (size_t channel, size_t samplesInPast) noexcept;
 

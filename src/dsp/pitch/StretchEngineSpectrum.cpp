@@ -24,7 +24,8 @@ template <typename Read> auto interpolate (Read read, size_t count, float bin) n
     const float floorBin = std::floor (bin);
     const auto i = (long)floorBin;
     const float t = bin - floorBin;
-    auto at = [&] (long index) { return index >= 0 && index < (long)count ? read ((size_t)index) : decltype (read (0)){}; };
+    auto at = [&] (long index)
+    { return index >= 0 && index < (long)count ? read ((size_t)index) : decltype (read (0)){}; };
     const auto lower = at (i);
     return lower + (at (i + 1) - lower) * t;
 }
@@ -192,8 +193,8 @@ void StretchEngine::buildBinMap (int output) noexcept
         const auto& q = peaks[n + 1];
         const float width = q.outputBin - p.outputBin;
         const float d = offsetOf (q) - offsetOf (p);
-        for (long b = std::max (0L, (long)std::ceil (p.outputBin)); b < std::min (count, (long)std::ceil (q.outputBin));
-             ++b)
+        for (long b = std::max (0L, (long)std::ceil (p.outputBin));
+             b < std::min (count, (long)std::ceil (q.outputBin)); ++b)
         {
             const float r = ((float)b - p.outputBin) / width;
             map[(size_t)b] = {(float)b + offsetOf (p) + d * r * r * (3.0f - 2.0f * r),
@@ -214,7 +215,8 @@ void StretchEngine::formantStep (int output, unsigned subStep) noexcept
         for (size_t c = 0; c < (size_t)numChannels; ++c)
             for (size_t b = 0; b < bins; ++b)
                 envelope[b] += analysisBins[c * bins + b].inputEnergy;
-        formantBaseBin = formantBase > 0.0f ? (float)fftSamples * formantBase - 0.5f : estimateFundamentalBin();
+        formantBaseBin =
+            formantBase > 0.0f ? (float)fftSamples * formantBase - 0.5f : estimateFundamentalBin();
         return;
     }
     if (subStep == 1)
@@ -233,7 +235,8 @@ void StretchEngine::formantStep (int output, unsigned subStep) noexcept
                     envelope[b] = v = step (v, envelope[b]);
         };
         auto decayingMaximum = [decay] (float value, float e) { return std::max (value * decay, e); };
-        auto risingMinimum = [decay] (float value, float e) { return decay > 0.0f ? std::min (value / decay, e) : e; };
+        auto risingMinimum = [decay] (float value, float e)
+        { return decay > 0.0f ? std::min (value / decay, e) : e; };
         for (int pass = 0; pass < 4; ++pass)
             sweep (pass % 2 == 0, decayingMaximum);
         for (int pass = 0; pass < 4; ++pass)
@@ -267,7 +270,7 @@ float StretchEngine::estimateFundamentalBin() noexcept
     for (size_t b = 1; b + 1 < bins; ++b)
     {
         const float v = envelope[b];
-        if (! (v >= envelope[b - 1] && v > envelope[b + 1]) || ! (v > envelope[third]))
+        if (!(v >= envelope[b - 1] && v > envelope[b + 1]) || !(v > envelope[third]))
             continue;
         if (v > envelope[first])
         {
@@ -316,10 +319,11 @@ void StretchEngine::firstPrediction (int output, size_t channel) noexcept
         const auto [x, gradient] = map[b];
         auto& pred = prediction[b];
         const float previousEnergy = pred.energy;
-        pred.energy = std::max (gradient, 0.0f)
-                      * interpolate ([source] (size_t i) { return source[i].inputEnergy; }, bins, x);
+        pred.energy = std::max (gradient, 0.0f) *
+                      interpolate ([source] (size_t i) { return source[i].inputEnergy; }, bins, x);
         pred.input = interpolateInput (channel, x);
-        const Complex previous = interpolate ([analysed] (size_t i) { return analysed[i].previousInput; }, bins, x);
+        const Complex previous =
+            interpolate ([analysed] (size_t i) { return analysed[i].previousInput; }, bins, x);
         auto& out = outputStates[b].output;
         out = out * twist (pred.input, previous) / (std::max (pred.energy, previousEnergy) + 1e-15f);
     }
@@ -358,18 +362,19 @@ void StretchEngine::mainPrediction (int output, unsigned range) noexcept
             const float t = nextTimeStep();
             phase += out[b - 1].output * twist (P.input, interpolateInput (lead, map[b].inputBin - t));
             if (b >= longStep)
-                phase += out[b - longStep].output
-                         * twist (P.input, interpolateInput (lead, map[b].inputBin - (float)longStep * t));
+                phase += out[b - longStep].output *
+                         twist (P.input, interpolateInput (lead, map[b].inputBin - (float)longStep * t));
         }
         if (b + 1 < bins)
         {
             const float t = nextTimeStep();
-            phase += out[b + 1].output
-                     * std::conj (twist (pred[b + 1].input, interpolateInput (lead, map[b + 1].inputBin - t)));
+            phase += out[b + 1].output *
+                     std::conj (twist (pred[b + 1].input, interpolateInput (lead, map[b + 1].inputBin - t)));
             if (b + longStep < bins)
-                phase += out[b + longStep].output
-                         * std::conj (twist (pred[b + longStep].input,
-                                             interpolateInput (lead, map[b + longStep].inputBin - (float)longStep * t)));
+                phase += out[b + longStep].output *
+                         std::conj (twist (
+                             pred[b + longStep].input,
+                             interpolateInput (lead, map[b + longStep].inputBin - (float)longStep * t)));
         }
         const Complex leadOutput = prepareOutput (P, phase);
         states[lead * bins + b].output = leadOutput;

@@ -145,7 +145,8 @@ void StretchStft::analyseChannel (size_t channel, size_t samplesInPast) noexcept
         if (++readIndex == inputLength)
             readIndex = 0;
     }
-    std::fill (timeBuffer.begin() + (std::ptrdiff_t)(B - a), timeBuffer.begin() + (std::ptrdiff_t)(N - a), 0.0f);
+    std::fill (timeBuffer.begin() + (std::ptrdiff_t) (B - a), timeBuffer.begin() + (std::ptrdiff_t) (N - a),
+               0.0f);
     transform.forward (timeBuffer.data(), spectrum (channel));
 }
 
@@ -159,7 +160,8 @@ void StretchStft::synthesiseChannel (size_t channel) noexcept
     size_t writeIndex = output.position;
     for (size_t j = 0; j < B; ++j)
     {
-        out[writeIndex] += j < s ? -synthesisWindow[j] * timeBuffer[N - s + j] : synthesisWindow[j] * timeBuffer[j - s];
+        out[writeIndex] +=
+            j < s ? -synthesisWindow[j] * timeBuffer[N - s + j] : synthesisWindow[j] * timeBuffer[j - s];
         if (++writeIndex == B)
             writeIndex = 0;
     }

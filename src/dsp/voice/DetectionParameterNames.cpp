@@ -6,7 +6,7 @@ bool isSharedDetectionParameter (const juce::String& name)
 {
     if (name == "Range" || name == "Detector" || name == "Key" || name == "Scale")
         return true;
-    if (! name.startsWith ("Note") || name.length() == 4)
+    if (!name.startsWith ("Note") || name.length() == 4)
         return false;
     return name.substring (4).containsOnly ("0123456789");
 }

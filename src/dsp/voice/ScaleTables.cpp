@@ -62,7 +62,7 @@ int chooseScaleNote (float x, int mask, int previousTarget)
 
     const int n = (int)std::floor (x + 0.5f);
     int candidate = n;
-    if (! allowed (n))
+    if (!allowed (n))
     {
         // the side where x lies first, then the other
         const int towards = x >= (float)n ? 1 : -1;
@@ -80,8 +80,8 @@ int chooseScaleNote (float x, int mask, int previousTarget)
             }
         }
     }
-    if (previousTarget >= 0 && previousTarget != candidate && allowed (previousTarget)
-        && std::abs (x - (float)candidate) + 0.15f >= std::abs (x - (float)previousTarget))
+    if (previousTarget >= 0 && previousTarget != candidate && allowed (previousTarget) &&
+        std::abs (x - (float)candidate) + 0.15f >= std::abs (x - (float)previousTarget))
         return previousTarget;
     return candidate;
 }

@@ -23,7 +23,10 @@ int applyNoteOverrides (int mask, const int (&overrides)[12]);
 int chooseScaleNote (float note, int mask, int previousTarget);
 
 // The pitch class of a note, also for negative notes.
-inline int pitchClassOf (int note) { return ((note % 12) + 12) % 12; }
+inline int pitchClassOf (int note)
+{
+    return ((note % 12) + 12) % 12;
+}
 
 // The twelve key names, C first; the index is the pitch class.
 juce::StringArray getKeyChoices();

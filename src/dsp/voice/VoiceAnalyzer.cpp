@@ -121,7 +121,7 @@ void VoiceAnalyzer::analyse() noexcept
         f = detectPitchYin (yin, frame.data(), F);
         clarity = yin.confidence;
     }
-    if (! (f >= settings.lowHz && f <= settings.highHz && clarity >= 0.7f))
+    if (!(f >= settings.lowHz && f <= settings.highHz && clarity >= 0.7f))
         return notAccepted();
 
     const float note = 12.0f * std::log2 (f / 440.0f);

@@ -64,7 +64,7 @@ float detectPitchYin (YinState& state, const float* x, int count) noexcept
         for (int t = 3; t < W; ++t)
             if (nd[t] < nd[best])
                 best = t;
-        if (! (nd[best] < 2.0f * state.threshold) || best >= W - 1)
+        if (!(nd[best] < 2.0f * state.threshold) || best >= W - 1)
             return 0.0f;
         lag = best;
     }

@@ -3,8 +3,8 @@
 #include "dsp/pitch/OctaveStretchProcessor.h"
 
 #include "support/MessageLoop.h"
+#include "support/SignalMeasures.h"
 #include "support/SignalTools.h"
-#include "support/SpectrumPeak.h"
 
 #include <future>
 #include <random>
@@ -21,7 +21,7 @@ std::vector<float> render (OctaveStretchProcessor& processor, const std::vector<
     std::vector<float> left = input, right = input;
     for (size_t start = 0; start < input.size(); start += blockSize)
     {
-        const int n = (int) std::min<size_t> (blockSize, input.size() - start);
+        const int n = (int)std::min<size_t> (blockSize, input.size() - start);
         processor.process (left.data() + start, right.data() + start, n);
     }
     return left;
@@ -31,7 +31,7 @@ std::vector<float> noise (int numSamples, float amplitude, unsigned seed = 9)
 {
     std::mt19937 rng (seed);
     std::uniform_real_distribution<float> dist (-amplitude, amplitude);
-    std::vector<float> x ((size_t) numSamples);
+    std::vector<float> x ((size_t)numSamples);
     for (auto& v : x)
         v = dist (rng);
     return x;
@@ -57,8 +57,9 @@ TEST (OctaveStretchProcessor, EngineSizesFollowTheSettings)
         double rate;
         int block, interval, expectedBlock, expectedInterval;
     };
-    const Case cases[] = {{44100.0, 0, 0, 5292, 1323}, {48000.0, 0, 0, 5760, 1440}, {44100.0, 10, 0, 64, 16},
-                          {44100.0, 100, 200, 100, 25}, {44100.0, 0, 5, 64, 16},    {44100.0, 0, 300, 1200, 300},
+    const Case cases[] = {{44100.0, 0, 0, 5292, 1323},   {48000.0, 0, 0, 5760, 1440},
+                          {44100.0, 10, 0, 64, 16},      {44100.0, 100, 200, 100, 25},
+                          {44100.0, 0, 5, 64, 16},       {44100.0, 0, 300, 1200, 300},
                           {44100.0, 2000, 0, 2000, 500}, {44100.0, 2000, 400, 2000, 400}};
     for (const auto& c : cases)
     {
@@ -80,12 +81,12 @@ TEST (OctaveStretchProcessor, UnshiftedOutputFollowsTheInputDelayedByTheLatency)
 
         const auto input = noise (44100, 0.3f);
         const auto output = render (processor, input);
-        EXPECT_EQ (qs::test::delayByCrossCorrelation (input.data(), output.data(), (int) input.size(), 8000),
+        EXPECT_EQ (qs::test::delayByCrossCorrelation (input.data(), output.data(), (int)input.size(), 8000),
                    latency)
             << (split ? "split" : "whole");
         const int tail = 2 * latency;
-        EXPECT_NEAR (qs::test::rmsOf (output.data() + tail, (int) output.size() - tail),
-                     qs::test::rmsOf (input.data(), (int) input.size() - tail), 0.03);
+        EXPECT_NEAR (qs::test::rmsOf (output.data() + tail, (int)output.size() - tail),
+                     qs::test::rmsOf (input.data(), (int)input.size() - tail), 0.03);
     }
 }
 
@@ -97,24 +98,27 @@ TEST (OctaveStretchProcessor, OutputsLandOnTheirTransposedPitch)
         int octave; // index 0..4 = -2..+2 octaves
         double expectedHz;
     };
-    const Case cases[] = {{12.0f, 2, 880.0}, {0.0f, 3, 880.0},   {0.0f, 1, 220.0},
-                          {3.0f, 2, 523.251}, {-5.0f, 2, 329.628}, {7.0f, 4, 440.0 * std::pow (2.0, 31.0 / 12.0)}};
+    const Case cases[] = {{12.0f, 2, 880.0},   {0.0f, 3, 880.0},
+                          {0.0f, 1, 220.0},    {3.0f, 2, 523.251},
+                          {-5.0f, 2, 329.628}, {7.0f, 4, 440.0 * std::pow (2.0, 31.0 / 12.0)}};
     const double rate = 44100.0;
-    const auto tone = qs::test::makeSine (440.0, rate, (int) (2.5 * rate), 0.5f);
+    const auto tone = qs::test::makeSine (440.0, rate, (int)(2.5 * rate), 0.5f);
     for (const auto& c : cases)
     {
         OctaveStretchProcessor processor;
         processor.prepare (rate, blockSize);
         std::array<float, 5> levels{};
-        levels[(size_t) c.octave] = 1.0f;
+        levels[(size_t)c.octave] = 1.0f;
         setLevels (processor, levels);
         processor.setTransposeSemitones (c.semitones);
         const auto output = render (processor, tone);
         const int skip = 3 * processor.getLatencySamples();
-        const double found = qs::test::dominantFrequency (output.data() + skip, (int) output.size() - skip, rate);
+        const double found =
+            qs::test::dominantFrequency (output.data() + skip, (int)output.size() - skip, rate);
         EXPECT_LT (std::abs (qs::test::centsBetween (found, c.expectedHz)), 8.0)
             << c.semitones << " st, octave " << c.octave - 2 << ": " << found << " Hz";
-        EXPECT_NEAR (qs::test::rmsOf (output.data() + skip, (int) output.size() - skip), 0.5 / std::sqrt (2.0), 0.05)
+        EXPECT_NEAR (qs::test::rmsOf (output.data() + skip, (int)output.size() - skip), 0.5 / std::sqrt (2.0),
+                     0.05)
             << c.semitones << " st, octave " << c.octave - 2;
     }
 }
@@ -133,7 +137,7 @@ TEST (OctaveStretchProcessor, WithEveryLevelAtZeroOnlyTheDryRemains)
         const int delay = delayed ? 5292 : 0;
         for (size_t i = 0; i < output.size(); ++i)
         {
-            const float expected = i >= (size_t) delay ? 0.5f * input[i - (size_t) delay] : 0.0f;
+            const float expected = i >= (size_t)delay ? 0.5f * input[i - (size_t)delay] : 0.0f;
             ASSERT_FLOAT_EQ (output[i], expected) << (delayed ? "delayed " : "direct ") << i;
         }
     }
@@ -144,19 +148,19 @@ TEST (OctaveStretchProcessor, ALevelSwitchedOffFadesOutWithinSixMilliseconds)
     const double rate = 48000.0;
     OctaveStretchProcessor processor;
     processor.prepare (rate, blockSize);
-    const auto tone = qs::test::makeSine (500.0, rate, (int) rate, 0.5f);
+    const auto tone = qs::test::makeSine (500.0, rate, (int)rate, 0.5f);
     auto before = render (processor, tone);
     processor.octaveLevels[2] = 0.0f;
     const auto after = render (processor, tone);
 
     // The first samples still carry the output at nearly its full level; 6 ms later it is silent.
     EXPECT_GT (qs::test::peakOf (after.data(), 48), 0.3f);
-    const int settled = (int) (0.0058 * rate) + 1;
-    EXPECT_EQ (qs::test::peakOf (after.data() + settled, (int) after.size() - settled), 0.0f);
+    const int settled = (int)(0.0058 * rate) + 1;
+    EXPECT_EQ (qs::test::peakOf (after.data() + settled, (int)after.size() - settled), 0.0f);
     // Between the two, no jump larger than the signal's own slope allows.
     float largestStep = 0.0f;
     for (int i = 1; i < settled; ++i)
-        largestStep = std::max (largestStep, std::abs (after[(size_t) i] - after[(size_t) i - 1]));
+        largestStep = std::max (largestStep, std::abs (after[(size_t)i] - after[(size_t)i - 1]));
     EXPECT_LT (largestStep, 0.1f);
 }
 
@@ -183,7 +187,8 @@ TEST (OctaveStretchProcessor, ChangedBlockSamplesRebuildTheEngineOnTheTimer)
     processor.setTransposeSemitones (12.0f);
     const auto tone = qs::test::makeSine (440.0, 44100.0, 44100, 0.5f);
     const auto output = render (processor, tone);
-    const double found = qs::test::dominantFrequency (output.data() + 8192, (int) output.size() - 8192, 44100.0);
+    const double found =
+        qs::test::dominantFrequency (output.data() + 8192, (int)output.size() - 8192, 44100.0);
     EXPECT_LT (std::abs (qs::test::centsBetween (found, 880.0)), 10.0) << found;
 }
 
@@ -210,6 +215,6 @@ TEST (OctaveStretchProcessor, SettersOffTheMessageThreadNeverWaitForTheLock)
     EXPECT_TRUE (processor.reset());
 
     const auto output = render (processor, tone);
-    EXPECT_NEAR (qs::test::dominantFrequency (output.data() + 16384, (int) output.size() - 16384, 44100.0), 880.0,
-                 3.0);
+    EXPECT_NEAR (qs::test::dominantFrequency (output.data() + 16384, (int)output.size() - 16384, 44100.0),
+                 880.0, 3.0);
 }

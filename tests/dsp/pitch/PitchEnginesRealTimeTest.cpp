@@ -42,7 +42,8 @@ TEST (PitchEnginesRealTime, ProcessResetAndRepeatedPrepareAllocateNothing)
         {"psola", [&] { psola.prepare (rate, 1200); },
          [&] (float* l, float* r, int n) { psola.process (l, r, n, 218.0f, 1.5f); }, [&] { psola.reset(); }},
         {"resample", [&] { resample.prepare (rate, 1200); },
-         [&] (float* l, float* r, int n) { resample.process (l, r, n, 218.0f, 0.7f); }, [&] { resample.reset(); }},
+         [&] (float* l, float* r, int n) { resample.process (l, r, n, 218.0f, 0.7f); },
+         [&] { resample.reset(); }},
         {"stretch", [&] { stretch.prepare (rate, blockSize); },
          [&] (float* l, float* r, int n)
          {
@@ -68,6 +69,6 @@ TEST (PitchEnginesRealTime, ProcessResetAndRepeatedPrepareAllocateNothing)
             engine.reset();
         }
         EXPECT_EQ (allocations.count(), 0u) << engine.name;
-        EXPECT_GT (qs::test::peakOf (left.data(), (int) left.size()), 0.01f) << engine.name;
+        EXPECT_GT (qs::test::peakOf (left.data(), (int)left.size()), 0.01f) << engine.name;
     }
 }

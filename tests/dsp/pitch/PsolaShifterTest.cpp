@@ -2,8 +2,8 @@
 
 #include "dsp/pitch/PsolaShifter.h"
 
+#include "support/SignalMeasures.h"
 #include "support/SignalTools.h"
-#include "support/SpectrumPeak.h"
 
 using qs::dsp::pitchshift::PsolaShifter;
 
@@ -16,21 +16,23 @@ constexpr double fundamental = rate / period;
 // A voice-like periodic signal: a fundamental and two weaker harmonics.
 std::vector<float> periodicVoice (int numSamples)
 {
-    std::vector<float> x ((size_t) numSamples);
+    std::vector<float> x ((size_t)numSamples);
     for (int i = 0; i < numSamples; ++i)
     {
         const double phase = qs::test::twoPi * fundamental * i / rate;
-        x[(size_t) i] = (float) (0.4 * std::sin (phase) + 0.2 * std::sin (2 * phase) + 0.1 * std::sin (3 * phase));
+        x[(size_t)i] =
+            (float)(0.4 * std::sin (phase) + 0.2 * std::sin (2 * phase) + 0.1 * std::sin (3 * phase));
     }
     return x;
 }
 
-std::vector<float> shift (PsolaShifter& shifter, std::vector<float> input, float ratio, float periodArgument = period)
+std::vector<float> shift (PsolaShifter& shifter, std::vector<float> input, float ratio,
+                          float periodArgument = period)
 {
     auto right = input;
     for (size_t start = 0; start < input.size(); start += 256)
     {
-        const int n = (int) std::min<size_t> (256, input.size() - start);
+        const int n = (int)std::min<size_t> (256, input.size() - start);
         shifter.process (input.data() + start, right.data() + start, n, periodArgument, ratio);
     }
     return input;
@@ -69,14 +71,14 @@ TEST (PsolaShifter, UnitRatioKeepsTheWaveformAndLevelAfterTheSilentLead)
 
         // Best match within half a period of the nominal latency, with the input's level.
         const int start = 4 * limit;
-        const int n = (int) output.size() - start - 400;
+        const int n = (int)output.size() - start - 400;
         double best = -1.0;
-        for (int lag = 2 * limit - (int) period / 2; lag <= 2 * limit + (int) period / 2; ++lag)
+        for (int lag = 2 * limit - (int)period / 2; lag <= 2 * limit + (int)period / 2; ++lag)
         {
             double xy = 0.0, xx = 0.0, yy = 0.0;
             for (int i = 0; i < n; ++i)
             {
-                const double x = input[(size_t) (start + i - lag)], y = output[(size_t) (start + i)];
+                const double x = input[(size_t)(start + i - lag)], y = output[(size_t)(start + i)];
                 xy += x * y;
                 xx += x * x;
                 yy += y * y;
@@ -84,7 +86,8 @@ TEST (PsolaShifter, UnitRatioKeepsTheWaveformAndLevelAfterTheSilentLead)
             best = std::max (best, xy / std::sqrt (xx * yy));
         }
         EXPECT_GT (best, 0.99) << limit;
-        EXPECT_NEAR (qs::test::rmsOf (output.data() + start, n), qs::test::rmsOf (input.data() + start, n), 0.02)
+        EXPECT_NEAR (qs::test::rmsOf (output.data() + start, n), qs::test::rmsOf (input.data() + start, n),
+                     0.02)
             << limit;
     }
 }
@@ -99,17 +102,19 @@ TEST (PsolaShifter, RatiosMoveTheFundamentalOntoANewHarmonicGrid)
         float ratio;
         double strongest; // the harmonic of g that falls on the envelope's peak
     };
-    for (const auto& c : {Case{2.0f, 2.0 * fundamental}, Case{1.5f, 1.5 * fundamental}, Case{0.5f, fundamental}})
+    for (const auto& c :
+         {Case{2.0f, 2.0 * fundamental}, Case{1.5f, 1.5 * fundamental}, Case{0.5f, fundamental}})
     {
         auto shifter = prepared();
         const auto output = shift (shifter, periodicVoice (44100), c.ratio);
-        const int start = 4000, n = (int) output.size() - start;
+        const int start = 4000, n = (int)output.size() - start;
         const double g = c.ratio * fundamental;
         const double rms = qs::test::rmsOf (output.data() + start, n);
         EXPECT_GT (rms, 0.1) << c.ratio;
         EXPECT_GT (qs::test::amplitudeAt (output.data() + start, n, g, rate), 0.3 * rms) << c.ratio;
         EXPECT_LT (qs::test::amplitudeAt (output.data() + start, n, 0.5 * g, rate), 0.02 * rms) << c.ratio;
-        EXPECT_NEAR (qs::test::dominantFrequency (output.data() + start, n, rate), c.strongest, 0.5) << c.ratio;
+        EXPECT_NEAR (qs::test::dominantFrequency (output.data() + start, n, rate), c.strongest, 0.5)
+            << c.ratio;
     }
 }
 

@@ -2,8 +2,8 @@
 
 #include "dsp/pitch/ResampleShifter.h"
 
+#include "support/SignalMeasures.h"
 #include "support/SignalTools.h"
-#include "support/SpectrumPeak.h"
 
 #include <random>
 
@@ -15,7 +15,7 @@ std::vector<float> noise (int numSamples)
 {
     std::mt19937 rng (21);
     std::uniform_real_distribution<float> dist (-0.5f, 0.5f);
-    std::vector<float> x ((size_t) numSamples);
+    std::vector<float> x ((size_t)numSamples);
     for (auto& v : x)
         v = dist (rng);
     return x;
@@ -26,7 +26,7 @@ std::vector<float> shift (ResampleShifter& shifter, std::vector<float> input, fl
     auto right = input;
     for (size_t start = 0; start < input.size(); start += 512)
     {
-        const int n = (int) std::min<size_t> (512, input.size() - start);
+        const int n = (int)std::min<size_t> (512, input.size() - start);
         shifter.process (input.data() + start, right.data() + start, n, snap, ratio);
     }
     return input;
@@ -42,7 +42,9 @@ TEST (ResampleShifter, UnitRatioDelaysByExactlyTheReportedLatency)
         double rate;
         int maxPeriod, periodLimit, crossfade;
     };
-    const Case cases[] = {{44100.0, 1103, 1103, 119}, {48000.0, 1200, 480, 130}, {8000.0, 200, 100, 32},
+    const Case cases[] = {{44100.0, 1103, 1103, 119},
+                          {48000.0, 1200, 480, 130},
+                          {8000.0, 200, 100, 32},
                           {96000.0, 2400, 960, 259}};
     const auto input = noise (12000);
     for (const auto& c : cases)
@@ -58,10 +60,11 @@ TEST (ResampleShifter, UnitRatioDelaysByExactlyTheReportedLatency)
         const auto output = shift (shifter, input, 0.0f, 1.0f);
         for (size_t i = 0; i < output.size(); ++i)
         {
-            const float expected = i >= (size_t) latency ? input[i - (size_t) latency] : 0.0f;
+            const float expected = i >= (size_t)latency ? input[i - (size_t)latency] : 0.0f;
             ASSERT_NEAR (output[i], expected, 1e-6f) << c.rate << " sample " << i;
         }
-        EXPECT_EQ (qs::test::delayByCrossCorrelation (input.data(), output.data(), (int) input.size(), 3000), latency);
+        EXPECT_EQ (qs::test::delayByCrossCorrelation (input.data(), output.data(), (int)input.size(), 3000),
+                   latency);
     }
 }
 
@@ -93,10 +96,11 @@ TEST (ResampleShifter, RatioMovesThePitch)
     {
         ResampleShifter shifter;
         shifter.prepare (rate, 1103);
-        const auto output = shift (shifter, qs::test::makeSine (f, rate, 44100, 0.5f), (float) (rate / f), ratio);
+        const auto output =
+            shift (shifter, qs::test::makeSine (f, rate, 44100, 0.5f), (float)(rate / f), ratio);
         const int start = 4096;
-        EXPECT_NEAR (qs::test::dominantFrequency (output.data() + start, (int) output.size() - start, rate), f * ratio,
-                     f * ratio * 0.005)
+        EXPECT_NEAR (qs::test::dominantFrequency (output.data() + start, (int)output.size() - start, rate),
+                     f * ratio, f * ratio * 0.005)
             << ratio;
     }
 }

@@ -2,8 +2,8 @@
 
 #include "dsp/pitch/StretchEngine.h"
 
+#include "support/SignalMeasures.h"
 #include "support/SignalTools.h"
-#include "support/SpectrumPeak.h"
 
 #include <random>
 
@@ -18,7 +18,7 @@ struct EngineRig
         engine.configure (block, interval, split);
         engine.reset();
         for (auto& buffer : buffers)
-            buffer.assign (2 * (size_t) blockSize, 0.0f);
+            buffer.assign (2 * (size_t)blockSize, 0.0f);
         for (size_t k = 0; k < buffers.size(); ++k)
             outputs[k] = {buffers[k].data(), buffers[k].data() + blockSize};
     }
@@ -27,12 +27,12 @@ struct EngineRig
     std::vector<float> run (const std::vector<float>& input, int which)
     {
         std::vector<float> result;
-        for (size_t start = 0; start < input.size(); start += (size_t) blockSize)
+        for (size_t start = 0; start < input.size(); start += (size_t)blockSize)
         {
-            const int n = (int) std::min ((size_t) blockSize, input.size() - start);
+            const int n = (int)std::min ((size_t)blockSize, input.size() - start);
             const float* in[] = {input.data() + start, input.data() + start};
             engine.process (in, n, outputs, n);
-            result.insert (result.end(), outputs[(size_t) which][0], outputs[(size_t) which][0] + n);
+            result.insert (result.end(), outputs[(size_t)which][0], outputs[(size_t)which][0] + n);
         }
         return result;
     }
@@ -52,8 +52,10 @@ TEST (StretchEngine, SizesAndLatencyFollowTheBlockAndInterval)
         bool split;
         int fft, latency;
     };
-    const Case cases[] = {{5292, 1323, false, 6144, 5292}, {5292, 1323, true, 6144, 6615},
-                          {5760, 1440, false, 6144, 5760}, {64, 16, false, 64, 64}};
+    const Case cases[] = {{5292, 1323, false, 6144, 5292},
+                          {5292, 1323, true, 6144, 6615},
+                          {5760, 1440, false, 6144, 5760},
+                          {64, 16, false, 64, 64}};
     for (const auto& c : cases)
     {
         StretchEngine engine;
@@ -89,11 +91,11 @@ TEST (StretchEngine, EachOutputIsTransposedByItsFactor)
     const float factors[] = {0.5f, 0.75f, 1.0f, 1.5f, 2.0f};
     for (size_t k = 0; k < 5; ++k)
         rig.engine.transposeFactor[k] = factors[k];
-    const auto tone = qs::test::makeSine (440.0, rate, (int) (2.0 * rate), 0.5f);
+    const auto tone = qs::test::makeSine (440.0, rate, (int)(2.0 * rate), 0.5f);
     std::array<std::vector<float>, 5> results;
     for (size_t start = 0; start < tone.size(); start += 512)
     {
-        const int n = (int) std::min<size_t> (512, tone.size() - start);
+        const int n = (int)std::min<size_t> (512, tone.size() - start);
         const float* in[] = {tone.data() + start, tone.data() + start};
         rig.engine.process (in, n, rig.outputs, n);
         for (size_t k = 0; k < 5; ++k)
@@ -103,13 +105,16 @@ TEST (StretchEngine, EachOutputIsTransposedByItsFactor)
     {
         const int skip = 3 * 5292;
         const float* tail = results[k].data() + skip;
-        const int n = (int) results[k].size() - skip;
+        const int n = (int)results[k].size() - skip;
         const double expected = 440.0 * factors[k];
         const double found = qs::test::dominantFrequency (tail, n, rate);
-        EXPECT_LT (std::abs (qs::test::centsBetween (found, expected)), 8.0) << factors[k] << ": " << found << " Hz";
+        EXPECT_LT (std::abs (qs::test::centsBetween (found, expected)), 8.0)
+            << factors[k] << ": " << found << " Hz";
         EXPECT_NEAR (qs::test::rmsOf (tail, n), 0.5 / std::sqrt (2.0), 0.05) << factors[k];
         if (factors[k] != 1.0f)
+        {
             EXPECT_LT (qs::test::amplitudeAt (tail, n, 440.0, rate), 0.02) << factors[k];
+        }
     }
 }
 
@@ -138,7 +143,7 @@ TEST (StretchEngine, LongSilencePassesTheInputThroughExactly)
     const std::vector<float> last (faint.end() - 512, faint.end());
     for (int k = 0; k < 5; ++k)
         for (int i = 0; i < 512; ++i)
-            ASSERT_EQ (rig.outputs[(size_t) k][0][i], last[(size_t) i]) << k << " " << i;
+            ASSERT_EQ (rig.outputs[(size_t)k][0][i], last[(size_t)i]) << k << " " << i;
 
     // Sound afterwards restarts the analysis.
     const auto tone = qs::test::makeSine (440.0, 44100.0, 8192, 0.5f);

@@ -22,7 +22,7 @@ StretchStft makeStft (size_t block, size_t interval, size_t channels = 1)
 
 TEST (StretchStft, WindowProductsSumToOneAtEveryPhase)
 {
-    const std::pair<size_t, size_t> sizes[] = {{5292, 1323}, {5760, 1440}, {64, 16}, {100, 25},
+    const std::pair<size_t, size_t> sizes[] = {{5292, 1323}, {5760, 1440}, {64, 16},  {100, 25},
                                                {1001, 250},  {256, 128},   {300, 300}};
     for (auto [block, interval] : sizes)
     {
@@ -33,7 +33,7 @@ TEST (StretchStft, WindowProductsSumToOneAtEveryPhase)
         {
             double sum = 0.0;
             for (size_t j = p; j < block; j += interval)
-                sum += (double) analysis[j] * synthesis[j];
+                sum += (double)analysis[j] * synthesis[j];
             ASSERT_NEAR (sum, 1.0, 1e-5) << block << "/" << interval << " phase " << p;
         }
         EXPECT_GE (stft.getFftSamples(), block);
@@ -64,28 +64,28 @@ TEST (StretchStft, UnchangedSpectraReproduceTheInputDelayedByTheBlock)
         auto stft = makeStft (block, interval);
         EXPECT_EQ (stft.readOutputSample (0), 0.0f);
 
-        const int total = (int) (6 * block);
+        const int total = (int)(6 * block);
         std::mt19937 rng (5);
         std::uniform_real_distribution<float> dist (-0.5f, 0.5f);
-        std::vector<float> input ((size_t) total), output ((size_t) total);
+        std::vector<float> input ((size_t)total), output ((size_t)total);
         for (auto& x : input)
             x = dist (rng);
 
         for (int i = 0; i < total; ++i)
         {
-            if (i % (int) interval == 0)
+            if (i % (int)interval == 0)
             {
                 stft.analyseChannel (0, 0);
                 stft.synthesiseChannel (0);
             }
-            output[(size_t) i] = stft.readOutputSample (0);
+            output[(size_t)i] = stft.readOutputSample (0);
             stft.advanceOutput (1);
-            stft.inputChannel (0)[stft.getInputWritePosition()] = input[(size_t) i];
+            stft.inputChannel (0)[stft.getInputWritePosition()] = input[(size_t)i];
             stft.advanceInputWritePosition (1);
         }
         double maxError = 0.0;
-        for (int i = (int) (2 * block); i < total; ++i)
-            maxError = std::max (maxError, (double) std::abs (output[(size_t) i] - input[(size_t) i - block]));
+        for (int i = (int)(2 * block); i < total; ++i)
+            maxError = std::max (maxError, (double)std::abs (output[(size_t)i] - input[(size_t)i - block]));
         EXPECT_LT (maxError, 1e-4) << block << "/" << interval;
     }
 }
@@ -96,7 +96,7 @@ TEST (StretchStft, AnalysisOneIntervalBackReadsTheOlderBlock)
     auto stft = makeStft (block, interval);
     // A ramp, so every block differs.
     for (size_t i = 0; i < block + interval; ++i)
-        stft.inputChannel (0)[(stft.getInputWritePosition() + i) % stft.getInputLength()] = (float) i;
+        stft.inputChannel (0)[(stft.getInputWritePosition() + i) % stft.getInputLength()] = (float)i;
     stft.advanceInputWritePosition (block + interval);
     stft.analyseChannel (0, interval);
     std::vector<std::complex<float>> older (stft.spectrum (0), stft.spectrum (0) + stft.getBins());
@@ -104,9 +104,11 @@ TEST (StretchStft, AnalysisOneIntervalBackReadsTheOlderBlock)
     // The same older block again, now as the newest one.
     auto reference = makeStft (block, interval);
     for (size_t i = 0; i < block; ++i)
-        reference.inputChannel (0)[(reference.getInputWritePosition() + i) % reference.getInputLength()] = (float) i;
+        reference.inputChannel (0)[(reference.getInputWritePosition() + i) % reference.getInputLength()] =
+            (float)i;
     reference.advanceInputWritePosition (block);
     reference.analyseChannel (0, 0);
     for (size_t k = 0; k < stft.getBins(); ++k)
-        ASSERT_LT (std::abs (older[k] - reference.spectrum (0)[k]), 1e-3f * (1.0f + std::abs (older[k]))) << k;
+        ASSERT_LT (std::abs (older[k] - reference.spectrum (0)[k]), 1e-3f * (1.0f + std::abs (older[k])))
+            << k;
 }

@@ -18,9 +18,10 @@ TEST (DetectionParameterNames, IdentifiersAreBuiltAndStrippedUnderTheRightPrefix
     {
         const char *shared, *own, *name, *identifier;
     };
-    const Case cases[] = {{"pitch", "atune", "Scale", "pitchScale"}, {"pitch", "atune", "Note3", "pitchNote3"},
-                          {"pitch", "atune", "Speed", "atuneSpeed"}, {"", "atune", "Scale", "atuneScale"},
-                          {"pitch", "harm", "Range", "pitchRange"},  {"pitch", "harm", "Note", "harmNote"}};
+    const Case cases[] = {
+        {"pitch", "atune", "Scale", "pitchScale"}, {"pitch", "atune", "Note3", "pitchNote3"},
+        {"pitch", "atune", "Speed", "atuneSpeed"}, {"", "atune", "Scale", "atuneScale"},
+        {"pitch", "harm", "Range", "pitchRange"},  {"pitch", "harm", "Note", "harmNote"}};
     for (const auto& c : cases)
     {
         EXPECT_EQ (makeVoiceParameterId (c.shared, c.own, c.name), c.identifier) << c.name;

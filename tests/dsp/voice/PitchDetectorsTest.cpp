@@ -15,7 +15,7 @@ std::vector<float> noise (int n)
 {
     std::mt19937 rng (4);
     std::uniform_real_distribution<float> dist (-0.5f, 0.5f);
-    std::vector<float> x ((size_t) n);
+    std::vector<float> x ((size_t)n);
     for (auto& v : x)
         v = dist (rng);
     return x;
@@ -63,7 +63,8 @@ TEST (YinPitchDetector, HarmonicRichFrameGivesTheFundamentalNotAnOvertone)
     for (int i = 0; i < 512; ++i)
     {
         const double phase = qs::test::twoPi * 150.0 * i / 11025.0;
-        frame[(size_t) i] = (float) (0.2 * std::sin (phase) + 0.5 * std::sin (2 * phase) + 0.3 * std::sin (3 * phase));
+        frame[(size_t)i] =
+            (float)(0.2 * std::sin (phase) + 0.5 * std::sin (2 * phase) + 0.3 * std::sin (3 * phase));
     }
     EXPECT_NEAR (detectPitchYin (yin, frame.data(), 512), 150.0f, 0.5f);
 }

@@ -64,16 +64,22 @@ TEST (ScaleTables, ChooseScaleNoteTakesTheNearestAllowedNoteWithHysteresis)
         int mask, previous, expected;
     };
     const Case cases[] = {
-        {61.4f, cMajor, -1, 62}, // 61 not allowed; x lies above it, so 62 first
+        // 61 is not allowed and x lies above it, so 62 is tried first; below it, 60
+        {61.4f, cMajor, -1, 62},
         {61.6f, cMajor, -1, 62},
-        {60.6f, cMajor, -1, 60}, // x lies below 61
-        {60.95f, cMajor, 62, 62}, // 60 is only 0.1 semitone nearer
+        {60.6f, cMajor, -1, 60},
+        // the old target holds unless the new one is at least 0.15 semitone nearer
+        {60.95f, cMajor, 62, 62},
         {60.9f, cMajor, 62, 60},
-        {60.2f, cMajor, 61, 60}, // a previous target outside the mask does not hold
         {64.0f, cMajor, 62, 64},
-        {-2.4f, cMajor, -1, -3}, // negative notes: -2 is A#, -3 is A
-        {65.9f, 1 << 0, -1, 60}, // only C, six semitones either way: the side of x first
+        // an old target outside the mask does not hold
+        {60.2f, cMajor, 61, 60},
+        // negative notes: -2 is A#, -3 is A
+        {-2.4f, cMajor, -1, -3},
+        // only C, six semitones away either way: the side of x first
+        {65.9f, 1 << 0, -1, 60},
         {66.0f, 1 << 0, -1, 72},
+        // no pitch class in the low twelve bits
         {60.0f, 0, -1, -1},
         {60.0f, 0xF000, -1, -1},
     };

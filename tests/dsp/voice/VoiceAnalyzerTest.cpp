@@ -23,7 +23,7 @@ std::vector<Reading> analyseAll (VoiceAnalyzer& analyzer, const std::vector<floa
     size_t position = 0;
     while (position < signal.size())
     {
-        const int n = (int) std::min<size_t> ((size_t) analyzer.samplesUntilHop(), signal.size() - position);
+        const int n = (int)std::min<size_t> ((size_t)analyzer.samplesUntilHop(), signal.size() - position);
         if (analyzer.process (signal.data() + position, signal.data() + position, n))
         {
             analyzer.range = range;
@@ -31,7 +31,7 @@ std::vector<Reading> analyseAll (VoiceAnalyzer& analyzer, const std::vector<floa
             analyzer.analyse();
             readings.push_back ({analyzer.voiced, analyzer.frequencyHz, analyzer.levelDb});
         }
-        position += (size_t) n;
+        position += (size_t)n;
     }
     return readings;
 }
@@ -67,7 +67,8 @@ TEST (VoiceAnalyzer, SineIsVoicedAtItsFrequencyFromTheFirstFullFrame)
         for (double rate : {44100.0, 48000.0})
         {
             auto analyzer = preparedAt (rate);
-            const auto readings = analyseAll (analyzer, qs::test::makeSine (220.0, rate, (int) rate / 2, 0.1f), 0, detector);
+            const auto readings =
+                analyseAll (analyzer, qs::test::makeSine (220.0, rate, (int)rate / 2, 0.1f), 0, detector);
             // Wide frames are 512 decimated samples: eight hops.
             ASSERT_GT (readings.size(), 20u);
             for (size_t i = 0; i < 7; ++i)
@@ -77,7 +78,8 @@ TEST (VoiceAnalyzer, SineIsVoicedAtItsFrequencyFromTheFirstFullFrame)
             }
             for (size_t i = 7; i < readings.size(); ++i)
             {
-                ASSERT_TRUE (readings[i].voiced) << "detector " << detector << " rate " << rate << " hop " << i;
+                ASSERT_TRUE (readings[i].voiced)
+                    << "detector " << detector << " rate " << rate << " hop " << i;
                 ASSERT_NEAR (readings[i].frequency, 220.0f, 0.5f) << "detector " << detector << " hop " << i;
             }
             EXPECT_NEAR (readings.back().level, 20.0 * std::log10 (0.1 / std::sqrt (2.0)), 0.5);
@@ -101,18 +103,20 @@ TEST (VoiceAnalyzer, EachRangeAcceptsOnlyItsBand)
         int range;
         bool voiced;
     };
-    const Case cases[] = {{45.0, 0, false},  {45.0, 1, true},    {45.0, 2, false},  {1100.0, 0, false},
-                          {1100.0, 1, false}, {1100.0, 2, true}, {300.0, 0, true},   {300.0, 1, true},
+    const Case cases[] = {{45.0, 0, false},   {45.0, 1, true},   {45.0, 2, false},  {1100.0, 0, false},
+                          {1100.0, 1, false}, {1100.0, 2, true}, {300.0, 0, true},  {300.0, 1, true},
                           {300.0, 2, true},   {60.0, 2, false},  {700.0, 1, false}, {60.0, 7, true}};
     for (const auto& c : cases)
     {
         auto analyzer = preparedAt (44100.0);
-        const auto readings = analyseAll (analyzer, qs::test::makeSine (c.frequency, 44100.0, 22050, 0.2f), c.range);
+        const auto readings =
+            analyseAll (analyzer, qs::test::makeSine (c.frequency, 44100.0, 22050, 0.2f), c.range);
         const auto& last = readings.back();
         EXPECT_EQ (last.voiced, c.voiced) << c.frequency << " Hz in range " << c.range;
         if (c.voiced)
         {
-            EXPECT_NEAR (last.frequency, c.frequency, c.frequency * 0.005) << c.frequency << " in range " << c.range;
+            EXPECT_NEAR (last.frequency, c.frequency, c.frequency * 0.005)
+                << c.frequency << " in range " << c.range;
         }
     }
 }
@@ -133,7 +137,7 @@ TEST (VoiceAnalyzer, NewPhraseAfterAPauseIsReportedImmediately)
     bool pauseSeen = false;
     for (size_t i = 0; i < readings.size() && firstAfterPause == 0; ++i)
     {
-        if (! readings[i].voiced && i > 80)
+        if (!readings[i].voiced && i > 80)
             pauseSeen = true;
         else if (readings[i].voiced && pauseSeen)
             firstAfterPause = i;
@@ -161,7 +165,7 @@ TEST (VoiceAnalyzer, RepeatedPrepareAndAnalysisAllocateNothing)
     qs::test::AllocationCounter allocations;
     analyzer.prepare (48000.0);
     for (int detector : {0, 1})
-        for (int start = 0; start + 256 <= (int) sine.size(); start += 256)
+        for (int start = 0; start + 256 <= (int)sine.size(); start += 256)
             if (analyzer.process (sine.data() + start, sine.data() + start, 256))
             {
                 analyzer.detector = detector;
