@@ -107,10 +107,10 @@ void StretchEngine::rotatePhases (size_t channel) noexcept
     const auto N = (double)fftSamples, I = (double)intervalSamples;
     Complex rotation = std::polar (1.0f, (float)(twoPi * (0.5 / N) * I));
     const Complex advance = std::polar (1.0f, (float)(twoPi * I / N));
-    BinState* states = analysisBins.data() + channel * bins;
+    // The previous input is rotated later, at the fractional bin each output reads it from (see
+    // firstPrediction).
     for (size_t b = 0; b < bins; ++b)
     {
-        states[b].previousInput *= rotation;
         for (int a = 0; a < schedule.activeCount; ++a)
             outputBins[(size_t)schedule.activeList[(size_t)a]][channel * bins + b].output *= rotation;
         rotation *= advance;
@@ -314,6 +314,7 @@ void StretchEngine::firstPrediction (int output, size_t channel) noexcept
     auto* prediction = predictions[(size_t)output].data() + channel * bins;
     const BinState* source = schedule.processFormants ? outputStates : analysisBins.data() + channel * bins;
     const BinState* analysed = analysisBins.data() + channel * bins;
+    const double intervalPhase = twoPi * (double)intervalSamples / (double)fftSamples;
     for (size_t b = 0; b < bins; ++b)
     {
         const auto [x, gradient] = map[b];
@@ -322,8 +323,12 @@ void StretchEngine::firstPrediction (int output, size_t channel) noexcept
         pred.energy = std::max (gradient, 0.0f) *
                       interpolate ([source] (size_t i) { return source[i].inputEnergy; }, bins, x);
         pred.input = interpolateInput (channel, x);
+        // Rotated by one interval at the frequency of x itself: rotating every bin before the
+        // interpolation would bend the phase between two bins and move the output's pitch by
+        // several cents.
         const Complex previous =
-            interpolate ([analysed] (size_t i) { return analysed[i].previousInput; }, bins, x);
+            interpolate ([analysed] (size_t i) { return analysed[i].previousInput; }, bins, x) *
+            std::polar (1.0f, (float)(intervalPhase * ((double)x + 0.5)));
         auto& out = outputStates[b].output;
         out = out * twist (pred.input, previous) / (std::max (pred.energy, previousEnergy) + 1e-15f);
     }

@@ -115,7 +115,7 @@ TEST (OctaveStretchProcessor, OutputsLandOnTheirTransposedPitch)
         const int skip = 3 * processor.getLatencySamples();
         const double found =
             qs::test::dominantFrequency (output.data() + skip, (int)output.size() - skip, rate);
-        EXPECT_LT (std::abs (qs::test::centsBetween (found, c.expectedHz)), 8.0)
+        EXPECT_LT (std::abs (qs::test::centsBetween (found, c.expectedHz)), 3.0)
             << c.semitones << " st, octave " << c.octave - 2 << ": " << found << " Hz";
         EXPECT_NEAR (qs::test::rmsOf (output.data() + skip, (int)output.size() - skip), 0.5 / std::sqrt (2.0),
                      0.05)
@@ -189,7 +189,7 @@ TEST (OctaveStretchProcessor, ChangedBlockSamplesRebuildTheEngineOnTheTimer)
     const auto output = render (processor, tone);
     const double found =
         qs::test::dominantFrequency (output.data() + 8192, (int)output.size() - 8192, 44100.0);
-    EXPECT_LT (std::abs (qs::test::centsBetween (found, 880.0)), 10.0) << found;
+    EXPECT_LT (std::abs (qs::test::centsBetween (found, 880.0)), 3.0) << found;
 }
 
 // While the lock is held (a swap in progress), setters on other threads must not wait for it and

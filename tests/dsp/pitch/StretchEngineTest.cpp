@@ -108,7 +108,7 @@ TEST (StretchEngine, EachOutputIsTransposedByItsFactor)
         const int n = (int)results[k].size() - skip;
         const double expected = 440.0 * factors[k];
         const double found = qs::test::dominantFrequency (tail, n, rate);
-        EXPECT_LT (std::abs (qs::test::centsBetween (found, expected)), 8.0)
+        EXPECT_LT (std::abs (qs::test::centsBetween (found, expected)), 3.0)
             << factors[k] << ": " << found << " Hz";
         EXPECT_NEAR (qs::test::rmsOf (tail, n), 0.5 / std::sqrt (2.0), 0.05) << factors[k];
         if (factors[k] != 1.0f)
