@@ -5,31 +5,22 @@
 #include "dsp/pitch/RealFft.h"
 #include "dsp/pitch/ResampleShifter.h"
 
+#include "support/SignalTools.h"
+
 #include <benchmark/benchmark.h>
 #include <juce_dsp/juce_dsp.h>
 
 #include <complex>
-#include <random>
 #include <vector>
 
 namespace
 {
-std::vector<float> randomSignal (size_t n)
-{
-    std::mt19937 rng (7);
-    std::uniform_real_distribution<float> dist (-1.0f, 1.0f);
-    std::vector<float> x (n);
-    for (auto& v : x)
-        v = dist (rng);
-    return x;
-}
-
 template <typename Fft> void ownRealPair (benchmark::State& state)
 {
     const auto n = (int)state.range (0);
     Fft fft;
     fft.setSize (n);
-    auto time = randomSignal ((size_t)n);
+    auto time = qs::test::makeNoise (n, 1.0f, 7);
     std::vector<std::complex<float>> spectrum ((size_t)n / 2);
     for (auto _ : state)
     {
@@ -45,7 +36,7 @@ void juceRealPair (benchmark::State& state)
 {
     const auto n = (int)state.range (0);
     juce::dsp::FFT fft (juce::roundToInt (std::log2 ((double)n)));
-    auto source = randomSignal ((size_t)n);
+    auto source = qs::test::makeNoise (n, 1.0f, 7);
     std::vector<float> data (2 * (size_t)n, 0.0f);
     std::copy (source.begin(), source.end(), data.begin());
     for (auto _ : state)
@@ -61,7 +52,7 @@ constexpr int blockSize = 1024;
 
 struct StereoBlock
 {
-    StereoBlock() : source (randomSignal (blockSize)), left (source), right (source) {}
+    StereoBlock() : source (qs::test::makeNoise (blockSize, 1.0f, 7)), left (source), right (source) {}
     void refill()
     {
         std::copy (source.begin(), source.end(), left.begin());
@@ -107,9 +98,9 @@ static void OctaveStretchBlock (benchmark::State& state)
 }
 BENCHMARK (OctaveStretchBlock)->Arg (0)->Arg (1);
 
-static void PsolaBlock (benchmark::State& state)
+template <typename Shifter> void runShifter (benchmark::State& state)
 {
-    qs::dsp::pitchshift::PsolaShifter shifter;
+    Shifter shifter;
     shifter.prepare (rate, 1200);
     StereoBlock block;
     for (auto _ : state)
@@ -119,18 +110,15 @@ static void PsolaBlock (benchmark::State& state)
         benchmark::DoNotOptimize (block.left.data());
     }
 }
+
+static void PsolaBlock (benchmark::State& state)
+{
+    runShifter<qs::dsp::pitchshift::PsolaShifter> (state);
+}
 BENCHMARK (PsolaBlock);
 
 static void ResampleBlock (benchmark::State& state)
 {
-    qs::dsp::pitchshift::ResampleShifter shifter;
-    shifter.prepare (rate, 1200);
-    StereoBlock block;
-    for (auto _ : state)
-    {
-        block.refill();
-        shifter.process (block.left.data(), block.right.data(), blockSize, 218.0f, 1.19f);
-        benchmark::DoNotOptimize (block.left.data());
-    }
+    runShifter<qs::dsp::pitchshift::ResampleShifter> (state);
 }
 BENCHMARK (ResampleBlock);

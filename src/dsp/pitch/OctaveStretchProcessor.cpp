@@ -170,50 +170,42 @@ void OctaveStretchProcessor::engineSettingsChanged() noexcept
 
 void OctaveStretchProcessor::setTransposeSemitones (float semitones) noexcept
 {
-    transposeSemitones.store (semitones);
-    engineSettingsChanged();
+    storeEngineSetting (transposeSemitones, semitones);
 }
 
 void OctaveStretchProcessor::setTonalityLimit (float hz) noexcept
 {
-    tonalityLimitHz.store (hz);
-    engineSettingsChanged();
+    storeEngineSetting (tonalityLimitHz, hz);
 }
 
 void OctaveStretchProcessor::setFormantFactor (float factor) noexcept
 {
-    formantFactor.store (factor);
-    engineSettingsChanged();
+    storeEngineSetting (formantFactor, factor);
 }
 
 void OctaveStretchProcessor::setFormantCompensate (bool on) noexcept
 {
-    formantCompensate.store (on);
-    engineSettingsChanged();
+    storeEngineSetting (formantCompensate, on);
 }
 
 void OctaveStretchProcessor::setFormantBase (float hz) noexcept
 {
-    formantBaseHz.store (hz);
-    engineSettingsChanged();
+    storeEngineSetting (formantBaseHz, hz);
 }
 
 void OctaveStretchProcessor::setBlockSamples (int samples) noexcept
 {
-    if (blockSamplesSetting.exchange (samples) != samples)
-        rebuildRequested = true;
+    storeRebuildSetting (blockSamplesSetting, samples);
 }
 
 void OctaveStretchProcessor::setIntervalSamples (int samples) noexcept
 {
-    if (intervalSamplesSetting.exchange (samples) != samples)
-        rebuildRequested = true;
+    storeRebuildSetting (intervalSamplesSetting, samples);
 }
 
 void OctaveStretchProcessor::setSplitComputation (bool on) noexcept
 {
-    if (splitComputationSetting.exchange (on) != on)
-        rebuildRequested = true;
+    storeRebuildSetting (splitComputationSetting, on);
 }
 
 void OctaveStretchProcessor::process (float* left, float* right, int numSamples) noexcept

@@ -79,6 +79,16 @@ private:
     void swapEngine (std::unique_ptr<StretchEngine> newEngine);
     void applyEngineSettings (StretchEngine& target) const noexcept;
     void engineSettingsChanged() noexcept;
+    template <typename T> void storeEngineSetting (std::atomic<T>& setting, T value) noexcept
+    {
+        setting.store (value);
+        engineSettingsChanged();
+    }
+    template <typename T> void storeRebuildSetting (std::atomic<T>& setting, T value) noexcept
+    {
+        if (setting.exchange (value) != value)
+            rebuildRequested = true;
+    }
     void snapRamps() noexcept;
 
     struct Gate

@@ -7,7 +7,6 @@
 #include "support/SignalTools.h"
 
 #include <future>
-#include <random>
 
 using qs::dsp::pitchshift::OctaveStretchProcessor;
 
@@ -25,16 +24,6 @@ std::vector<float> render (OctaveStretchProcessor& processor, const std::vector<
         processor.process (left.data() + start, right.data() + start, n);
     }
     return left;
-}
-
-std::vector<float> noise (int numSamples, float amplitude, unsigned seed = 9)
-{
-    std::mt19937 rng (seed);
-    std::uniform_real_distribution<float> dist (-amplitude, amplitude);
-    std::vector<float> x ((size_t)numSamples);
-    for (auto& v : x)
-        v = dist (rng);
-    return x;
 }
 
 void setLevels (OctaveStretchProcessor& p, std::array<float, 5> levels)
@@ -79,7 +68,7 @@ TEST (OctaveStretchProcessor, UnshiftedOutputFollowsTheInputDelayedByTheLatency)
         const int latency = split ? 6615 : 5292;
         EXPECT_EQ (processor.getLatencySamples(), latency);
 
-        const auto input = noise (44100, 0.3f);
+        const auto input = qs::test::makeNoise (44100, 0.3f, 9);
         const auto output = render (processor, input);
         EXPECT_EQ (qs::test::delayByCrossCorrelation (input.data(), output.data(), (int)input.size(), 8000),
                    latency)
@@ -132,7 +121,7 @@ TEST (OctaveStretchProcessor, WithEveryLevelAtZeroOnlyTheDryRemains)
         processor.dryLevel = 0.5f;
         processor.delayDry = delayed;
         processor.prepare (44100.0, blockSize);
-        const auto input = noise (3 * 5292, 0.3f);
+        const auto input = qs::test::makeNoise (3 * 5292, 0.3f, 9);
         const auto output = render (processor, input);
         const int delay = delayed ? 5292 : 0;
         for (size_t i = 0; i < output.size(); ++i)

@@ -5,22 +5,10 @@
 #include "support/SignalMeasures.h"
 #include "support/SignalTools.h"
 
-#include <random>
-
 using qs::dsp::pitchshift::ResampleShifter;
 
 namespace
 {
-std::vector<float> noise (int numSamples)
-{
-    std::mt19937 rng (21);
-    std::uniform_real_distribution<float> dist (-0.5f, 0.5f);
-    std::vector<float> x ((size_t)numSamples);
-    for (auto& v : x)
-        v = dist (rng);
-    return x;
-}
-
 std::vector<float> shift (ResampleShifter& shifter, std::vector<float> input, float snap, float ratio)
 {
     auto right = input;
@@ -46,7 +34,7 @@ TEST (ResampleShifter, UnitRatioDelaysByExactlyTheReportedLatency)
                           {48000.0, 1200, 480, 130},
                           {8000.0, 200, 100, 32},
                           {96000.0, 2400, 960, 259}};
-    const auto input = noise (12000);
+    const auto input = qs::test::makeNoise (12000, 0.5f, 21);
     for (const auto& c : cases)
     {
         ResampleShifter shifter;
@@ -117,7 +105,7 @@ TEST (ResampleShifter, PeriodLimitChangeCrossfadesToTheNewDelay)
     EXPECT_DOUBLE_EQ (shifter.getDelay(), 441.0 + 119.0);
 
     // After the crossfade, ratio 1 again delays by exactly the new latency.
-    const auto input = noise (4000);
+    const auto input = qs::test::makeNoise (4000, 0.5f, 21);
     const auto output = shift (shifter, input, 0.0f, 1.0f);
     for (size_t i = 1000; i < output.size(); ++i)
         ASSERT_NEAR (output[i], input[i - 560], 1e-6f) << i;
@@ -125,7 +113,7 @@ TEST (ResampleShifter, PeriodLimitChangeCrossfadesToTheNewDelay)
 
 TEST (ResampleShifter, RatiosOutsideTheRangeBehaveAsTheLimits)
 {
-    const auto input = noise (6000);
+    const auto input = qs::test::makeNoise (6000, 0.5f, 21);
     for (auto [ratio, limit] : {std::pair{3.0f, 2.0f}, {0.1f, 0.25f}})
     {
         ResampleShifter a, b;

@@ -5,8 +5,6 @@
 #include "support/SignalMeasures.h"
 #include "support/SignalTools.h"
 
-#include <random>
-
 using qs::dsp::pitchshift::StretchEngine;
 
 namespace
@@ -133,11 +131,7 @@ TEST (StretchEngine, InactiveOutputWritesZerosAndKeepsItsState)
 TEST (StretchEngine, LongSilencePassesTheInputThroughExactly)
 {
     EngineRig rig (1024, 256, false);
-    std::mt19937 rng (3);
-    std::uniform_real_distribution<float> dist (-1e-12f, 1e-12f);
-    std::vector<float> faint (4096);
-    for (auto& x : faint)
-        x = dist (rng);
+    const auto faint = qs::test::makeNoise (4096, 1e-12f, 3);
     rig.run (faint, 2);
     rig.run (faint, 2);
     const std::vector<float> last (faint.end() - 512, faint.end());

@@ -4,8 +4,6 @@
 
 #include "support/SignalTools.h"
 
-#include <random>
-
 using qs::dsp::pitchshift::StretchStft;
 
 namespace
@@ -65,11 +63,8 @@ TEST (StretchStft, UnchangedSpectraReproduceTheInputDelayedByTheBlock)
         EXPECT_EQ (stft.readOutputSample (0), 0.0f);
 
         const int total = (int)(6 * block);
-        std::mt19937 rng (5);
-        std::uniform_real_distribution<float> dist (-0.5f, 0.5f);
-        std::vector<float> input ((size_t)total), output ((size_t)total);
-        for (auto& x : input)
-            x = dist (rng);
+        const auto input = qs::test::makeNoise (total, 0.5f, 5);
+        std::vector<float> output ((size_t)total);
 
         for (int i = 0; i < total; ++i)
         {

@@ -5,22 +5,7 @@
 
 #include "support/SignalTools.h"
 
-#include <random>
-
 using namespace qs::dsp;
-
-namespace
-{
-std::vector<float> noise (int n)
-{
-    std::mt19937 rng (4);
-    std::uniform_real_distribution<float> dist (-0.5f, 0.5f);
-    std::vector<float> x ((size_t)n);
-    for (auto& v : x)
-        v = dist (rng);
-    return x;
-}
-} // namespace
 
 // The tuner's detector: frame 4096, lags up to 2048.
 TEST (YinPitchDetector, FindsTheFundamentalOfPeriodicFramesOnly)
@@ -44,7 +29,7 @@ TEST (YinPitchDetector, FindsTheFundamentalOfPeriodicFramesOnly)
         EXPECT_EQ (yin.lagCount, 2048);
     }
 
-    const auto random = noise (4096);
+    const auto random = qs::test::makeNoise (4096, 0.5f, 4);
     EXPECT_EQ (detectPitchYin (yin, random.data(), 4096), 0.0f);
     EXPECT_EQ (yin.confidence, 0.0f);
 
@@ -86,7 +71,7 @@ TEST (MpmPitchDetector, FindsTheFundamentalWithItsClarity)
     const std::vector<float> silence (512, 0.0f);
     EXPECT_EQ (mpm.detect (silence.data(), 512), 0.0f);
     EXPECT_EQ (mpm.clarity, 0.0f);
-    const auto random = noise (512);
+    const auto random = qs::test::makeNoise (512, 0.5f, 4);
     mpm.detect (random.data(), 512);
     EXPECT_LT (mpm.clarity, 0.7f);
 }
