@@ -8,7 +8,7 @@ namespace qs::gui
 // A component property read as a switch; missing reads as false.
 inline bool readSwitch (const juce::Component& c, const char* name)
 {
-    return (bool) c.getProperties().getWithDefault (name, false);
+    return (bool)c.getProperties().getWithDefault (name, false);
 }
 
 // Enabled itself and in its parent.
@@ -21,7 +21,7 @@ inline bool isEnabledWithParent (const juce::Component& c)
 inline juce::Colour brighterBy (juce::Colour colour, float amount)
 {
     const auto channel = [amount] (juce::uint8 c)
-    { return (juce::uint8) juce::jlimit (0, 255, (int) (255.0f - (255.0f - (float) c) / (1.0f + amount))); };
+    { return (juce::uint8)juce::jlimit (0, 255, (int)(255.0f - (255.0f - (float)c) / (1.0f + amount))); };
     return juce::Colour (channel (colour.getRed()), channel (colour.getGreen()), channel (colour.getBlue()),
                          colour.getAlpha());
 }
@@ -33,6 +33,6 @@ inline juce::uint8 alphaByte (float alpha)
         return 0;
     if (alpha >= 1.0f)
         return 255;
-    return (juce::uint8) juce::roundToInt (alpha * 255.0f);
+    return (juce::uint8)juce::roundToInt (alpha * 255.0f);
 }
 } // namespace qs::gui

@@ -33,7 +33,7 @@ void qsLevelMeter::setLevelDb (float x)
         return;
     }
     const int h = getHeight();
-    const int before = (int) (oldPosition * (float) h), after = (int) (position * (float) h);
+    const int before = (int)(oldPosition * (float)h), after = (int)(position * (float)h);
     if (before == after)
         return;
     const int top = juce::jmax (0, h - juce::jmax (before, after) - 1);

@@ -9,11 +9,12 @@ namespace
 void postHide (OverflowText& popup)
 {
     juce::Component::SafePointer<juce::Component> weak (&popup);
-    juce::MessageManager::callAsync ([weak]
-                                     {
-                                         if (auto* shown = weak.getComponent())
-                                             shown->setVisible (false);
-                                     });
+    juce::MessageManager::callAsync (
+        [weak]
+        {
+            if (auto* shown = weak.getComponent())
+                shown->setVisible (false);
+        });
 }
 
 // The area's height in the candidate's coordinates over its height in the component's.
@@ -22,7 +23,7 @@ float scaleBetween (juce::Component& component, juce::Component& candidate, juce
     if (area.getHeight() <= 0)
         return 1.0f;
     const auto converted = candidate.getLocalArea (&component, area.toFloat());
-    return converted.getHeight() / (float) area.getHeight();
+    return converted.getHeight() / (float)area.getHeight();
 }
 } // namespace
 
@@ -34,7 +35,8 @@ bool drawTextOrOverflow (juce::Graphics& g, juce::Component& component, const ju
     {
         if (area.getWidth() < OverflowText::measureText (font, text))
         {
-            OverflowText::Request request{&component, text, area, justification, font, textColour, backgroundColour};
+            OverflowText::Request request{&component,      text, area, justification, font, textColour,
+                                          backgroundColour};
             juce::MessageManager::callAsync ([request] { OverflowText::showFor (request); });
             return false;
         }
@@ -64,7 +66,7 @@ int OverflowText::measureText (const juce::Font& font, const juce::String& text)
 {
     juce::GlyphArrangement glyphs;
     glyphs.addLineOfText (font, text, 0.0f, 0.0f);
-    return (int) std::ceil (glyphs.getBoundingBox (0, -1, true).getWidth());
+    return (int)std::ceil (glyphs.getBoundingBox (0, -1, true).getWidth());
 }
 
 bool OverflowText::hasLabelBeingEdited (juce::Component& component)
@@ -97,8 +99,8 @@ OverflowText* OverflowText::findShownFor (juce::Component& component)
 void OverflowText::showFor (const Request& request)
 {
     auto* target = request.component.getComponent();
-    if (target == nullptr || target->getParentComponent() == nullptr || !target->isShowing()
-        || hasLabelBeingEdited (*target))
+    if (target == nullptr || target->getParentComponent() == nullptr || !target->isShowing() ||
+        hasLabelBeingEdited (*target))
         return;
 
     auto* candidate = target->getParentComponent();
@@ -106,7 +108,8 @@ void OverflowText::showFor (const Request& request)
     int x = 0, y = 0, width = 0, height = 0;
     for (;;)
     {
-        scaledFont = request.font.withHeight (request.font.getHeight() * scaleBetween (*target, *candidate, request.area));
+        scaledFont = request.font.withHeight (request.font.getHeight() *
+                                              scaleBetween (*target, *candidate, request.area));
         const int w = measureText (scaledFont, request.text);
         const auto r = candidate->getLocalArea (target, request.area);
         const int p = r.getHeight() / 8 < 3 ? 2 : r.getHeight() / 8;
@@ -165,9 +168,10 @@ void OverflowText::paint (juce::Graphics& g)
 void OverflowText::checkStillWanted()
 {
     auto* target = component.getComponent();
-    const bool stays = target != nullptr && host != nullptr && target->isShowing() && !hasLabelBeingEdited (*target)
-                       && (target->isMouseOverOrDragging (true) || target->isMouseButtonDown (true))
-                       && host->getLocalArea (target->getParentComponent(), target->getBounds()) == componentArea;
+    const bool stays =
+        target != nullptr && host != nullptr && target->isShowing() && !hasLabelBeingEdited (*target) &&
+        (target->isMouseOverOrDragging (true) || target->isMouseButtonDown (true)) &&
+        host->getLocalArea (target->getParentComponent(), target->getBounds()) == componentArea;
     if (stays)
         return;
     setVisible (false);

@@ -45,9 +45,15 @@ void PerformanceMonitor::closeWindow()
     }
 }
 
-bool PerformanceMonitor::isWindowOpen() const { return window != nullptr; }
+bool PerformanceMonitor::isWindowOpen() const
+{
+    return window != nullptr;
+}
 
-MonitorWindow* PerformanceMonitor::getWindow() const { return dynamic_cast<MonitorWindow*> (window.getComponent()); }
+MonitorWindow* PerformanceMonitor::getWindow() const
+{
+    return dynamic_cast<MonitorWindow*> (window.getComponent());
+}
 
 void PerformanceMonitor::clearPublished()
 {
@@ -105,8 +111,8 @@ void PerformanceMonitor::watchComponent (juce::Component* component, int depth)
         ComponentRecord record;
         record.component = component;
         record.name = component->getName();
-        record.className =
-            qs::core::clockRules::componentClassName (qs::core::clockRules::qualifiedClassName (typeid (*component)));
+        record.className = qs::core::clockRules::componentClassName (
+            qs::core::clockRules::qualifiedClassName (typeid (*component)));
         components.emplace (component, std::move (record));
         component->addComponentListener (this);
     }
@@ -156,7 +162,10 @@ void PerformanceMonitor::componentPainted (juce::Component& component, double se
     }
 }
 
-void PerformanceMonitor::componentBeingDeleted (juce::Component& component) { components.erase (&component); }
+void PerformanceMonitor::componentBeingDeleted (juce::Component& component)
+{
+    components.erase (&component);
+}
 
 void PerformanceMonitor::timerCallback()
 {
@@ -165,11 +174,14 @@ void PerformanceMonitor::timerCallback()
         watchComponent (root, 0);
 }
 
-void PerformanceMonitor::rollStatistics() { rollStatisticsAt (juce::Time::getMillisecondCounter()); }
+void PerformanceMonitor::rollStatistics()
+{
+    rollStatisticsAt (juce::Time::getMillisecondCounter());
+}
 
 void PerformanceMonitor::rollStatisticsAt (juce::uint32 now)
 {
-    const double seconds = juce::jmax (0.001, (double) (now - lastRollTime) / 1000.0);
+    const double seconds = juce::jmax (0.001, (double)(now - lastRollTime) / 1000.0);
     lastRollTime = now;
 
     for (auto it = timers.begin(); it != timers.end();)
@@ -208,7 +220,7 @@ void PerformanceMonitor::rollStatisticsAt (juce::uint32 now)
     averageFramePaint = framePaints > 0 ? framePaintTotal / framePaints : 0.0;
     maximumFramePaint = framePaintMaximum;
     componentPaintsPerSecond = componentPaints / seconds;
-    watchedComponents = (int) components.size();
+    watchedComponents = (int)components.size();
     framePaints = componentPaints = 0;
     framePaintTotal = framePaintMaximum = 0.0;
 }
@@ -221,8 +233,9 @@ std::vector<TimerRow> PerformanceMonitor::timerRows() const
         TimerRow row;
         row.description = jobDescription;
         row.callsPerSecond = record.publishedCallsPerSecond;
-        row.averageMs =
-            record.publishedCallsPerSecond > 0 ? record.publishedTotalMs / record.publishedCallsPerSecond : 0.0;
+        row.averageMs = record.publishedCallsPerSecond > 0
+                            ? record.publishedTotalMs / record.publishedCallsPerSecond
+                            : 0.0;
         row.maximumMs = record.publishedMaximumMs;
         rows.push_back (row);
     }
@@ -250,7 +263,8 @@ std::vector<ComponentRow> PerformanceMonitor::componentRows() const
         rows.push_back (row);
     }
     std::stable_sort (rows.begin(), rows.end(),
-                      [] (const ComponentRow& a, const ComponentRow& b) { return a.msPerSecond > b.msPerSecond; });
+                      [] (const ComponentRow& a, const ComponentRow& b)
+                      { return a.msPerSecond > b.msPerSecond; });
     return rows;
 }
 } // namespace qs::perf

@@ -65,23 +65,36 @@ public:
 
     std::vector<TimerRow> timerRows() const;
     std::vector<ComponentRow> componentRows() const;
-    int watchedComponentCount() const noexcept { return (int) components.size(); }
+    int watchedComponentCount() const noexcept { return (int)components.size(); }
 
     // Tweak registry (Part of the monitor; message thread only).
     TweakRegistry& tweaks() noexcept { return registry; }
-    template <typename... Args> void addToggle (Args&&... args) { registry.addToggle (std::forward<Args> (args)...); }
-    template <typename... Args> void addNumber (Args&&... args) { registry.addNumber (std::forward<Args> (args)...); }
-    template <typename... Args> void addChoice (Args&&... args) { registry.addChoice (std::forward<Args> (args)...); }
+    template <typename... Args> void addToggle (Args&&... args)
+    {
+        registry.addToggle (std::forward<Args> (args)...);
+    }
+    template <typename... Args> void addNumber (Args&&... args)
+    {
+        registry.addNumber (std::forward<Args> (args)...);
+    }
+    template <typename... Args> void addChoice (Args&&... args)
+    {
+        registry.addChoice (std::forward<Args> (args)...);
+    }
     template <typename... Args> void addDivisorChoice (Args&&... args)
     {
         registry.addDivisorChoice (std::forward<Args> (args)...);
     }
-    template <typename... Args> void addReadout (Args&&... args) { registry.addReadout (std::forward<Args> (args)...); }
+    template <typename... Args> void addReadout (Args&&... args)
+    {
+        registry.addReadout (std::forward<Args> (args)...);
+    }
     void removeTweaks (const void* owner) { registry.removeTweaks (owner); }
     int tweakCount() const { return registry.tweakCount(); }
     juce::StringArray tweakSections() const { return registry.tweakSections(); }
 
-    double framesPerSecond = 0.0, averageFramePaint = 0.0, maximumFramePaint = 0.0, componentPaintsPerSecond = 0.0;
+    double framesPerSecond = 0.0, averageFramePaint = 0.0, maximumFramePaint = 0.0,
+           componentPaintsPerSecond = 0.0;
     int watchedComponents = 0;
 
 private:

@@ -68,10 +68,11 @@ MonitorContentLayout layoutMonitorContent (juce::Rectangle<int> bounds)
 
 juce::String statisticsText (const PerformanceMonitor& monitor)
 {
-    return juce::String::formatted ("frames: %.1f / s    frame paint: %.2f ms avg, %.2f ms max    component paints: "
-                                    "%.0f / s    watching %d components",
-                                    monitor.framesPerSecond, monitor.averageFramePaint, monitor.maximumFramePaint,
-                                    monitor.componentPaintsPerSecond, monitor.watchedComponents);
+    return juce::String::formatted (
+        "frames: %.1f / s    frame paint: %.2f ms avg, %.2f ms max    component paints: "
+        "%.0f / s    watching %d components",
+        monitor.framesPerSecond, monitor.averageFramePaint, monitor.maximumFramePaint,
+        monitor.componentPaintsPerSecond, monitor.watchedComponents);
 }
 
 juce::String timerCellText (const TimerRow& row, int column)
@@ -124,7 +125,7 @@ public:
 
     int getNumRows() override
     {
-        return kind == 0 ? (int) content.timerRowsShown.size() : (int) content.componentRowsShown.size();
+        return kind == 0 ? (int)content.timerRowsShown.size() : (int)content.componentRowsShown.size();
     }
 
     void paintRowBackground (juce::Graphics& g, int rowNumber, int, int, bool) override
@@ -136,13 +137,13 @@ public:
     void paintCell (juce::Graphics& g, int rowNumber, int columnId, int width, int height, bool) override
     {
         juce::String text;
-        if (kind == 0 && rowNumber >= 0 && rowNumber < (int) content.timerRowsShown.size())
-            text = timerCellText (content.timerRowsShown[(size_t) rowNumber], columnId);
-        else if (kind == 1 && rowNumber >= 0 && rowNumber < (int) content.componentRowsShown.size())
-            text = componentCellText (content.componentRowsShown[(size_t) rowNumber], columnId);
+        if (kind == 0 && rowNumber >= 0 && rowNumber < (int)content.timerRowsShown.size())
+            text = timerCellText (content.timerRowsShown[(size_t)rowNumber], columnId);
+        else if (kind == 1 && rowNumber >= 0 && rowNumber < (int)content.componentRowsShown.size())
+            text = componentCellText (content.componentRowsShown[(size_t)rowNumber], columnId);
         g.setColour (content.lookAndFeel.textColour);
         g.setFont (12.0f);
-        g.drawText (text, juce::Rectangle<float> (4.0f, 0.0f, (float) (width - 8), (float) height),
+        g.drawText (text, juce::Rectangle<float> (4.0f, 0.0f, (float)(width - 8), (float)height),
                     juce::Justification::centredLeft, true);
     }
 
@@ -190,7 +191,8 @@ MonitorContent::MonitorContent (PerformanceMonitor& m, qsCustomLookAndFeel& laf)
     }
     statistics.setFont (juce::Font (13.0f, juce::Font::bold));
     timersTitle.setText ("timers  (callbacks per second, callback time)", juce::dontSendNotification);
-    componentsTitle.setText ("components  (sorted by paint time spent per second)", juce::dontSendNotification);
+    componentsTitle.setText ("components  (sorted by paint time spent per second)",
+                             juce::dontSendNotification);
 
     timersModel = std::make_unique<TableModel> (*this, 0);
     componentsModel = std::make_unique<TableModel> (*this, 1);
@@ -243,7 +245,10 @@ MonitorContent::~MonitorContent()
     setLookAndFeel (nullptr);
 }
 
-void MonitorContent::paint (juce::Graphics& g) { g.fillAll (lookAndFeel.backgroundColour); }
+void MonitorContent::paint (juce::Graphics& g)
+{
+    g.fillAll (lookAndFeel.backgroundColour);
+}
 
 void MonitorContent::resized()
 {
@@ -257,7 +262,10 @@ void MonitorContent::resized()
     layoutTweakPanel (viewport.getWidth() - viewport.getScrollBarThickness());
 }
 
-bool MonitorContent::isCurrent() const { return monitor.tweaks().generation() == builtGeneration; }
+bool MonitorContent::isCurrent() const
+{
+    return monitor.tweaks().generation() == builtGeneration;
+}
 
 void MonitorContent::rebuildIfStale()
 {
@@ -267,7 +275,7 @@ void MonitorContent::rebuildIfStale()
 
 void MonitorContent::addRow (Row row)
 {
-    for (auto* c : {row.control.get(), (juce::Component*) row.name.get(), (juce::Component*) row.value.get()})
+    for (auto* c : {row.control.get(), (juce::Component*)row.name.get(), (juce::Component*)row.value.get()})
         if (c != nullptr)
             panel.addAndMakeVisible (c);
     rows.push_back (std::move (row));
@@ -291,11 +299,12 @@ void MonitorContent::rebuildTweakPanel()
                 return;
             if (!isCurrent())
             {
-                juce::MessageManager::callAsync ([weak]
-                                                 {
-                                                     if (auto* c = weak.getComponent())
-                                                         c->rebuildIfStale();
-                                                 });
+                juce::MessageManager::callAsync (
+                    [weak]
+                    {
+                        if (auto* c = weak.getComponent())
+                            c->rebuildIfStale();
+                    });
                 return;
             }
             call (args...);
@@ -345,7 +354,8 @@ void MonitorContent::rebuildTweakPanel()
                 auto name = makeLabel (entry.label);
                 name->setTooltip (entry.description);
                 auto value = makeLabel ({});
-                auto slider = std::make_unique<juce::Slider> (juce::Slider::LinearHorizontal, juce::Slider::NoTextBox);
+                auto slider =
+                    std::make_unique<juce::Slider> (juce::Slider::LinearHorizontal, juce::Slider::NoTextBox);
                 slider->setRange (entry.minimum, entry.maximum, entry.step);
                 slider->setValue (entry.getter(), juce::dontSendNotification);
                 slider->setTooltip (entry.description);
@@ -354,7 +364,8 @@ void MonitorContent::rebuildTweakPanel()
                 const auto unit = entry.unit;
                 const auto showValue = [rawSlider, rawValue, unit]
                 {
-                    rawValue->setText (juce::String (rawSlider->getValue(), 0) + (unit.isNotEmpty() ? " " + unit : ""),
+                    rawValue->setText (juce::String (rawSlider->getValue(), 0) +
+                                           (unit.isNotEmpty() ? " " + unit : ""),
                                        juce::dontSendNotification);
                 };
                 showValue();
@@ -505,5 +516,8 @@ void MonitorWindow::closeButtonPressed()
         closeCallback();
 }
 
-MonitorContent* MonitorWindow::getContent() const { return dynamic_cast<MonitorContent*> (getContentComponent()); }
+MonitorContent* MonitorWindow::getContent() const
+{
+    return dynamic_cast<MonitorContent*> (getContentComponent());
+}
 } // namespace qs::perf

@@ -107,7 +107,8 @@ private:
 class MonitorWindow : public juce::DocumentWindow
 {
 public:
-    MonitorWindow (PerformanceMonitor& monitor, qsCustomLookAndFeel& lookAndFeel, std::function<void()> onClose);
+    MonitorWindow (PerformanceMonitor& monitor, qsCustomLookAndFeel& lookAndFeel,
+                   std::function<void()> onClose);
     void closeButtonPressed() override;
     MonitorContent* getContent() const;
 

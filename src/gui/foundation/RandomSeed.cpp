@@ -13,7 +13,7 @@ int makeRandomSeed()
         random.setSeedRandomly();
         return random;
     }();
-    const auto bits = (juce::uint32) generator.nextInt();
-    return (int) ((juce::uint64) bits * 1000000u >> 32);
+    const auto bits = (juce::uint32)generator.nextInt();
+    return (int)((juce::uint64)bits * 1000000u >> 32);
 }
 } // namespace qs::core

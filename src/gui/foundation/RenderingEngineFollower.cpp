@@ -36,7 +36,8 @@ void RenderingEngineFollower::apply()
     auto* peer = component.isOnDesktop() ? component.getPeer() : component.getTopLevelComponent()->getPeer();
     if (peer == nullptr)
         return;
-    const bool software = qs::SettingsManager::getInstance().getRenderingEngine() == qs::SettingsManager::renderingSoftware;
+    const bool software =
+        qs::SettingsManager::getInstance().getRenderingEngine() == qs::SettingsManager::renderingSoftware;
     const int chosen = chooseRenderer (peer->getAvailableRenderingEngines(), software);
     if (chosen >= 0 && chosen != peer->getCurrentRenderingEngine())
         peer->setCurrentRenderingEngine (chosen);

@@ -11,8 +11,8 @@ bool hasPositiveDeclaredSize (const juce::XmlElement& svg)
     box.removeEmptyStrings();
     if (box.size() >= 4 && box[2].getDoubleValue() > 0.0 && box[3].getDoubleValue() > 0.0)
         return true;
-    return svg.getStringAttribute ("width", "0").getDoubleValue() > 0.0
-           && svg.getStringAttribute ("height", "0").getDoubleValue() > 0.0;
+    return svg.getStringAttribute ("width", "0").getDoubleValue() > 0.0 &&
+           svg.getStringAttribute ("height", "0").getDoubleValue() > 0.0;
 }
 
 constexpr int inkAlpha = 21;
@@ -36,30 +36,34 @@ SvgCursorImage renderSvgCursor (const char* svgText, int length, int size, int h
     const float longest = juce::jmax (bounds.getWidth(), bounds.getHeight());
     if (longest <= 0.0f)
         return {};
-    const float k = 0.57f * (float) big / longest;
+    const float k = 0.57f * (float)big / longest;
     juce::Image oversampled (juce::Image::ARGB, big, big, true);
     {
         juce::Graphics g (oversampled);
         drawable->draw (g, 1.0f,
                         juce::AffineTransform::scale (k).translated (
-                            ((float) big - k * bounds.getWidth()) / 2.0f - k * bounds.getX(),
-                            ((float) big - k * bounds.getHeight()) / 2.0f - k * bounds.getY()));
+                            ((float)big - k * bounds.getWidth()) / 2.0f - k * bounds.getX(),
+                            ((float)big - k * bounds.getHeight()) / 2.0f - k * bounds.getY()));
     }
     auto image = oversampled.rescaled (size, size, juce::Graphics::highResamplingQuality);
 
     const auto isInk = [&image] (int x, int y)
-    { return x >= 0 && y >= 0 && x < image.getWidth() && y < image.getHeight() && image.getPixelAt (x, y).getAlpha() >= inkAlpha; };
+    {
+        return x >= 0 && y >= 0 && x < image.getWidth() && y < image.getHeight() &&
+               image.getPixelAt (x, y).getAlpha() >= inkAlpha;
+    };
     if (fillColour != outlineColour)
     {
         const auto source = image.createCopy();
         const auto wasInk = [&source] (int x, int y)
         {
-            return x >= 0 && y >= 0 && x < source.getWidth() && y < source.getHeight()
-                   && source.getPixelAt (x, y).getAlpha() >= inkAlpha;
+            return x >= 0 && y >= 0 && x < source.getWidth() && y < source.getHeight() &&
+                   source.getPixelAt (x, y).getAlpha() >= inkAlpha;
         };
         for (int y = 0; y < size; ++y)
             for (int x = 0; x < size; ++x)
-                if (!wasInk (x, y) && (wasInk (x, y - 1) || wasInk (x, y + 1) || wasInk (x - 1, y) || wasInk (x + 1, y)))
+                if (!wasInk (x, y) &&
+                    (wasInk (x, y - 1) || wasInk (x, y + 1) || wasInk (x - 1, y) || wasInk (x + 1, y)))
                     image.setPixelAt (x, y, outlineColour);
     }
 

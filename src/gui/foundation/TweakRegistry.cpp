@@ -6,8 +6,9 @@ namespace
 {
 template <typename Entry> void removeOwner (std::vector<Entry>& list, const void* owner)
 {
-    list.erase (std::remove_if (list.begin(), list.end(), [owner] (const Entry& e) { return e.owner == owner; }),
-                list.end());
+    list.erase (
+        std::remove_if (list.begin(), list.end(), [owner] (const Entry& e) { return e.owner == owner; }),
+        list.end());
 }
 
 template <typename Entry> void addSections (juce::StringArray& sections, const std::vector<Entry>& list)
@@ -33,8 +34,8 @@ void TweakRegistry::addToggle (const void* owner, const juce::String& section, c
 }
 
 void TweakRegistry::addNumber (const void* owner, const juce::String& section, const juce::String& label,
-                               std::function<double()> getter, std::function<void (double)> setter, double minimum,
-                               double maximum, double step, const juce::String& unit,
+                               std::function<double()> getter, std::function<void (double)> setter,
+                               double minimum, double maximum, double step, const juce::String& unit,
                                const juce::String& description)
 {
     NumberTweak entry;
@@ -68,16 +69,17 @@ void TweakRegistry::addChoice (const void* owner, const juce::String& section, c
     ++changes;
 }
 
-void TweakRegistry::addDivisorChoice (const void* owner, const juce::String& section, const juce::String& label,
-                                      std::function<int()> getDivisor, std::function<void (int)> setDivisor,
-                                      const juce::String& description)
+void TweakRegistry::addDivisorChoice (const void* owner, const juce::String& section,
+                                      const juce::String& label, std::function<int()> getDivisor,
+                                      std::function<void (int)> setDivisor, const juce::String& description)
 {
     addChoice (
         owner, section, label, {"/1  (every tick)", "/2", "/3", "/4", "/5", "/6"},
         [get = std::move (getDivisor)] { return get() - 1; },
         [set = std::move (setDivisor)] (int index) { set (index + 1); },
-        description.isEmpty() ? "A fraction of the ui clock's global rate: /1 every tick, /2 every other, up to /6."
-                              : description);
+        description.isEmpty()
+            ? "A fraction of the ui clock's global rate: /1 every tick, /2 every other, up to /6."
+            : description);
 }
 
 void TweakRegistry::addReadout (const void* owner, const juce::String& section, const juce::String& label,
@@ -105,7 +107,7 @@ void TweakRegistry::removeTweaks (const void* owner)
 
 int TweakRegistry::tweakCount() const
 {
-    return (int) (toggles.size() + numbers.size() + choices.size() + readouts.size());
+    return (int)(toggles.size() + numbers.size() + choices.size() + readouts.size());
 }
 
 juce::StringArray TweakRegistry::tweakSections() const

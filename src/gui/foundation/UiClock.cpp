@@ -25,9 +25,15 @@ private:
 };
 
 //==============================================================================
-ClockedTimer::~ClockedTimer() { stopTimer(); }
+ClockedTimer::~ClockedTimer()
+{
+    stopTimer();
+}
 
-UiClock& ClockedTimer::getClock() { return clock != nullptr ? *clock : UiClock::instance(); }
+UiClock& ClockedTimer::getClock()
+{
+    return clock != nullptr ? *clock : UiClock::instance();
+}
 
 void ClockedTimer::start (int intervalMs, bool isWallClock)
 {
@@ -98,14 +104,16 @@ UiClock::UiClock()
     auto& monitor = qs::perf::PerformanceMonitor::instance();
     const juce::String section ("ui clock");
     monitor.addNumber (
-        this, section, "global rate", [this] { return (double) getGlobalRate(); },
+        this, section, "global rate", [this] { return (double)getGlobalRate(); },
         [this] (double value) { setGlobalRate (clockRules::nearest (value)); }, 1.0, 120.0, 1.0, "Hz",
-        "How often the clock ticks. Every refresh job runs on every Nth tick of it, N being the job's divisor "
+        "How often the clock ticks. Every refresh job runs on every Nth tick of it, N being the job's "
+        "divisor "
         "(/1 to /6) set below.");
     monitor.addToggle (
         this, section, "tick on the display refresh (vblank)", [this] { return tickOnVBlank; },
         [this] (bool on) { setTickOnVBlank (on); },
-        "Ticks come from the editor window's vertical blank: every Nth display frame, N being the refresh rate "
+        "Ticks come from the editor window's vertical blank: every Nth display frame, N being the refresh "
+        "rate "
         "over the global rate, rounded. The timer keeps running as a watchdog, so processor-owned jobs still "
         "tick while the editor is hidden.");
     monitor.addReadout (this, section, "measured ticks / s",
@@ -115,8 +123,8 @@ UiClock::UiClock()
                         {
                             if (vblank.displayPeriod <= 0.0)
                                 return juce::String ("-");
-                            return juce::String (1.0 / vblank.displayPeriod, 1) + " Hz, tick every "
-                                   + juce::String (framesPerTick()) + " frames";
+                            return juce::String (1.0 / vblank.displayPeriod, 1) + " Hz, tick every " +
+                                   juce::String (framesPerTick()) + " frames";
                         });
     monitor.addReadout (this, section, "jobs", [this] { return juce::String (jobCount()); });
 }
@@ -137,7 +145,10 @@ UiClock::~UiClock()
     driver.reset();
 }
 
-void UiClock::tick() { tickAt (juce::Time::getMillisecondCounterHiRes()); }
+void UiClock::tick()
+{
+    tickAt (juce::Time::getMillisecondCounterHiRes());
+}
 
 void UiClock::tickAt (double now)
 {
@@ -171,7 +182,7 @@ void UiClock::tickAt (double now)
                 continue;
             job->due = clockRules::nextWallClockDue (now, job->due, job->interval.load());
         }
-        else if (tickCount % (std::uint64_t) job->divisor != 0)
+        else if (tickCount % (std::uint64_t)job->divisor != 0)
             continue;
 
         const bool timed = monitor.isEnabled();
@@ -194,10 +205,9 @@ void UiClock::tickAt (double now)
             callbackReturned.signal();
 
         if (timed)
-            monitor.recordTimerCallback (
-                description,
-                juce::Time::highResolutionTicksToSeconds (juce::Time::getHighResolutionTicks() - startTicks)
-                    * 1000.0);
+            monitor.recordTimerCallback (description, juce::Time::highResolutionTicksToSeconds (
+                                                          juce::Time::getHighResolutionTicks() - startTicks) *
+                                                          1000.0);
     }
 
     if (!nested)
@@ -252,12 +262,21 @@ void UiClock::clearEditorComponent (juce::Component* component)
     attachToDisplay();
 }
 
-int UiClock::framesPerTick() const { return clockRules::framesPerTick (vblank.displayPeriod, getGlobalRate()); }
+int UiClock::framesPerTick() const
+{
+    return clockRules::framesPerTick (vblank.displayPeriod, getGlobalRate());
+}
 
 int UiClock::jobCount() const
 {
     const juce::ScopedLock sl (lock);
-    return (int) std::count_if (jobs.begin(), jobs.end(), [] (auto* job) { return job != nullptr; });
+    return (int)std::count_if (jobs.begin(), jobs.end(), [] (auto* job) { return job != nullptr; });
+}
+
+int UiClock::slotCount() const
+{
+    const juce::ScopedLock sl (lock);
+    return (int)jobs.size();
 }
 
 void UiClock::addJob (ClockedTimer& job, bool isWallClock)
@@ -365,7 +384,8 @@ int UiClock::getDriverInterval() const
 void UiClock::watchdogAt (double now)
 {
     const bool vblankDriving = tickOnVBlank && attachedToDisplay;
-    if (clockRules::watchdogShouldTick (vblankDriving, now, lastTickTime, vblank.tickIntervalMs, getGlobalRate()))
+    if (clockRules::watchdogShouldTick (vblankDriving, now, lastTickTime, vblank.tickIntervalMs,
+                                        getGlobalRate()))
         tickAt (now);
 }
 
@@ -400,8 +420,9 @@ void UiClock::attachToDisplay()
     vblank.reset();
     if (tickOnVBlank && editorComponent != nullptr)
     {
-        attachment = juce::VBlankAttachment (editorComponent.getComponent(), [this]
-                                             { onVBlank (juce::Time::getMillisecondCounterHiRes() / 1000.0); });
+        attachment =
+            juce::VBlankAttachment (editorComponent.getComponent(),
+                                    [this] { onVBlank (juce::Time::getMillisecondCounterHiRes() / 1000.0); });
         attachedToDisplay = true;
     }
 }

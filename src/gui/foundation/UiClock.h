@@ -82,6 +82,8 @@ public:
 
     int framesPerTick() const;
     int jobCount() const;
+    // Slots of the job list, null ones included (none outside a dispatch).
+    int slotCount() const;
 
     // Job-list operations used by ClockedTimer; each takes the lock.
     void addJob (ClockedTimer& job, bool wallClock);

@@ -6,20 +6,26 @@
 
 namespace qs::core::clockRules
 {
-int nearest (double x) { return (int) std::nearbyint (x); }
+int nearest (double x)
+{
+    return (int)std::nearbyint (x);
+}
 
-int driverIntervalMs (int globalRate) { return juce::jmax (1, nearest (1000.0 / (double) globalRate)); }
+int driverIntervalMs (int globalRate)
+{
+    return juce::jmax (1, nearest (1000.0 / (double)globalRate));
+}
 
 int framesPerTick (double displayPeriodSeconds, int globalRate)
 {
     if (displayPeriodSeconds <= 0.0)
         return 1;
-    return juce::jmax (1, nearest ((1.0 / displayPeriodSeconds) / (double) globalRate));
+    return juce::jmax (1, nearest ((1.0 / displayPeriodSeconds) / (double)globalRate));
 }
 
 bool wallClockJobIsDue (double nowMs, double dueMs, int globalRate)
 {
-    return !(dueMs - 500.0 / (double) globalRate > nowMs);
+    return !(dueMs - 500.0 / (double)globalRate > nowMs);
 }
 
 double nextWallClockDue (double nowMs, double dueMs, int intervalMs)
@@ -32,7 +38,7 @@ bool watchdogShouldTick (bool vblankDriving, double nowMs, double lastTickMs, do
 {
     if (!vblankDriving)
         return true;
-    return nowMs - lastTickMs >= 1.5 * juce::jmax (vblankTickIntervalMs, 1000.0 / (double) globalRate);
+    return nowMs - lastTickMs >= 1.5 * juce::jmax (vblankTickIntervalMs, 1000.0 / (double)globalRate);
 }
 
 bool VBlankCounter::onVBlank (double stampSeconds, int globalRate)
@@ -70,7 +76,10 @@ bool VBlankCounter::onVBlank (double stampSeconds, int globalRate)
 
 namespace
 {
-juce::String stripKeywords (juce::String name) { return name.replace ("class ", "").replace ("struct ", ""); }
+juce::String stripKeywords (juce::String name)
+{
+    return name.replace ("class ", "").replace ("struct ", "");
+}
 } // namespace
 
 juce::String jobClassName (const juce::String& qualifiedName)
@@ -109,8 +118,9 @@ juce::String qualifiedClassName (const std::type_info& type)
 
 juce::String describeDividedJob (const juce::String& className, int divisor, int globalRate)
 {
-    const double hz = (double) globalRate / (double) divisor;
-    return className + "  [/" + juce::String (divisor) + " = " + juce::String (hz, hz < 10.0 ? 1 : 0) + " Hz]";
+    const double hz = (double)globalRate / (double)divisor;
+    return className + "  [/" + juce::String (divisor) + " = " + juce::String (hz, hz < 10.0 ? 1 : 0) +
+           " Hz]";
 }
 
 juce::String describeWallClockJob (const juce::String& className, int intervalMs)

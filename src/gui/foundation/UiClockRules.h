@@ -27,8 +27,8 @@ bool watchdogShouldTick (bool vblankDriving, double nowMs, double lastTickMs, do
 // Counts display frames from vertical-blank stamps and says when a tick is due.
 struct VBlankCounter
 {
-    double lastStamp = 0.0;      // seconds
-    double displayPeriod = 0.0;  // seconds, smoothed
+    double lastStamp = 0.0;     // seconds
+    double displayPeriod = 0.0; // seconds, smoothed
     int frameCount = 0;
     double tickIntervalMs = 0.0; // display period x frames per tick x 1000
 

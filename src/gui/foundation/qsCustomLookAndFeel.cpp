@@ -37,12 +37,13 @@ qsCustomLookAndFeel::qsCustomLookAndFeel()
         "Two stroked arcs per rotary. Off, only the dial is drawn.");
     monitor.addToggle (
         this, "look and feel", "draw rotary names", [this] { return drawRotaryNames; },
-        [this] (bool on) { drawRotaryNames = on; }, "The parameter name under each dial, shaped and drawn on every paint.");
+        [this] (bool on) { drawRotaryNames = on; },
+        "The parameter name under each dial, shaped and drawn on every paint.");
     setColourIds (false);
-    setColour (juce::Slider::textBoxTextColourId, textColour.withAlpha ((juce::uint8) 0));
-    setColour (juce::Slider::textBoxBackgroundColourId, trackColour.withAlpha ((juce::uint8) 0));
-    setColour (juce::Slider::textBoxHighlightColourId, fillColour.withAlpha ((juce::uint8) 0));
-    setColour (juce::Slider::textBoxOutlineColourId, outlineColour.withAlpha ((juce::uint8) 0));
+    setColour (juce::Slider::textBoxTextColourId, textColour.withAlpha ((juce::uint8)0));
+    setColour (juce::Slider::textBoxBackgroundColourId, trackColour.withAlpha ((juce::uint8)0));
+    setColour (juce::Slider::textBoxHighlightColourId, fillColour.withAlpha ((juce::uint8)0));
+    setColour (juce::Slider::textBoxOutlineColourId, outlineColour.withAlpha ((juce::uint8)0));
 }
 
 qsCustomLookAndFeel::~qsCustomLookAndFeel()
@@ -106,7 +107,7 @@ void qsCustomLookAndFeel::setColourIds (bool menuMayBeTranslucent)
     setColour (TooltipWindow::textColourId, buttonTextColour);
     setColour (TooltipWindow::outlineColourId, outlineColour);
     setColour (PopupMenu::backgroundColourId, menuMayBeTranslucent && cornerRadius > 0.0f
-                                                  ? trackColour.withAlpha ((juce::uint8) 0xFE)
+                                                  ? trackColour.withAlpha ((juce::uint8)0xFE)
                                                   : trackColour);
     setColour (PopupMenu::textColourId, buttonTextColour);
     setColour (PopupMenu::headerTextColourId, fillColour);
@@ -134,13 +135,17 @@ float qsCustomLookAndFeel::automaticRadius (juce::Rectangle<float> area) const
     return juce::jmax (0.0f, juce::jmin (area.getWidth() / 2.0f, area.getHeight() / 2.0f, getCornerRadius()));
 }
 
-float qsCustomLookAndFeel::markWidth() const { return juce::jmax (uiScale * markThickness, 1.0f); }
+float qsCustomLookAndFeel::markWidth() const
+{
+    return juce::jmax (uiScale * markThickness, 1.0f);
+}
 
 //==============================================================================
 juce::Typeface::Ptr qsCustomLookAndFeel::getEmbeddedTypeface()
 {
     if (typeface == nullptr)
-        typeface = juce::Typeface::createSystemTypefaceFor (BinaryData::UiFont_ttf, (size_t) BinaryData::UiFont_ttfSize);
+        typeface = juce::Typeface::createSystemTypefaceFor (BinaryData::UiFont_ttf,
+                                                            (size_t)BinaryData::UiFont_ttfSize);
     return typeface;
 }
 
@@ -238,25 +243,27 @@ void qsCustomLookAndFeel::fillPanelCorners (juce::Graphics& g, juce::Rectangle<f
         g.fillPath (makePanelPath (area, flags, radius));
 }
 
-void qsCustomLookAndFeel::drawPanelWithOutline (juce::Graphics& g, juce::Rectangle<float> area, float thickness,
-                                                int flags, float radius) const
+void qsCustomLookAndFeel::drawPanelWithOutline (juce::Graphics& g, juce::Rectangle<float> area,
+                                                float thickness, int flags, float radius) const
 {
     if (radius < 0.0f)
         radius = automaticRadius (area);
     if (radius > 0.0f)
     {
-        const auto inner = juce::Rectangle<float> (area.getX() + thickness / 2.0f, area.getY() + thickness / 2.0f,
-                                                   juce::jmax (0.0f, area.getWidth() - thickness),
-                                                   juce::jmax (0.0f, area.getHeight() - thickness));
-        g.strokePath (makePanelPath (inner, flags, juce::jmax (0.0f, radius - thickness / 2.0f)),
-                      juce::PathStrokeType (thickness, juce::PathStrokeType::mitered, juce::PathStrokeType::butt));
+        const auto inner = juce::Rectangle<float> (
+            area.getX() + thickness / 2.0f, area.getY() + thickness / 2.0f,
+            juce::jmax (0.0f, area.getWidth() - thickness), juce::jmax (0.0f, area.getHeight() - thickness));
+        g.strokePath (
+            makePanelPath (inner, flags, juce::jmax (0.0f, radius - thickness / 2.0f)),
+            juce::PathStrokeType (thickness, juce::PathStrokeType::mitered, juce::PathStrokeType::butt));
     }
     else
         g.drawRect (area, thickness);
 }
 
 void qsCustomLookAndFeel::drawSectionPanels (juce::Graphics& g, const std::vector<juce::Rectangle<int>>& tabs,
-                                             juce::Rectangle<int> selectedTab, juce::Rectangle<int> page) const
+                                             juce::Rectangle<int> selectedTab,
+                                             juce::Rectangle<int> page) const
 {
     for (const auto& tab : tabs)
         fillPanelCorners (g, tab.toFloat(), topLeft | topRight, -1.0f);
@@ -268,8 +275,10 @@ void qsCustomLookAndFeel::drawSectionPanels (juce::Graphics& g, const std::vecto
     fillPanelCorners (g, page.toFloat(), flags, -1.0f);
 }
 
-void qsCustomLookAndFeel::drawEditorBackground (juce::Graphics& g, const std::vector<juce::Rectangle<int>>& tabs,
-                                                juce::Rectangle<int> selected, juce::Rectangle<int> page) const
+void qsCustomLookAndFeel::drawEditorBackground (juce::Graphics& g,
+                                                const std::vector<juce::Rectangle<int>>& tabs,
+                                                juce::Rectangle<int> selected,
+                                                juce::Rectangle<int> page) const
 {
     if (cornerRadius > 0.0f)
     {
@@ -288,25 +297,31 @@ void qsCustomLookAndFeel::drawEditorBackground (juce::Graphics& g, const std::ve
         const float pi = juce::MathConstants<float>::pi;
 
         juce::Path path;
-        const float top = p.getY(), left = p.getX(), right = p.getRight() - 1.0f, bottom = p.getBottom() - 1.0f;
+        const float top = p.getY(), left = p.getX(), right = p.getRight() - 1.0f,
+                    bottom = p.getBottom() - 1.0f;
         const float sLeft = s.getX(), sRight = s.getRight() - 1.0f, sTop = s.getY();
         path.startNewSubPath (sLeft, top);
         path.lineTo (sLeft, sTop + tabRadius);
-        path.addCentredArc (sLeft + tabRadius, sTop + tabRadius, tabRadius, tabRadius, 0.0f, 1.5f * pi, 2.0f * pi);
+        path.addCentredArc (sLeft + tabRadius, sTop + tabRadius, tabRadius, tabRadius, 0.0f, 1.5f * pi,
+                            2.0f * pi);
         path.lineTo (sRight - tabRadius, sTop);
-        path.addCentredArc (sRight - tabRadius, sTop + tabRadius, tabRadius, tabRadius, 0.0f, 0.0f, 0.5f * pi);
+        path.addCentredArc (sRight - tabRadius, sTop + tabRadius, tabRadius, tabRadius, 0.0f, 0.0f,
+                            0.5f * pi);
         path.lineTo (sRight, top);
         if (roundTopRight)
         {
             path.lineTo (right - pageRadius, top);
-            path.addCentredArc (right - pageRadius, top + pageRadius, pageRadius, pageRadius, 0.0f, 0.0f, 0.5f * pi);
+            path.addCentredArc (right - pageRadius, top + pageRadius, pageRadius, pageRadius, 0.0f, 0.0f,
+                                0.5f * pi);
         }
         else
             path.lineTo (right, top);
         path.lineTo (right, bottom - pageRadius);
-        path.addCentredArc (right - pageRadius, bottom - pageRadius, pageRadius, pageRadius, 0.0f, 0.5f * pi, pi);
+        path.addCentredArc (right - pageRadius, bottom - pageRadius, pageRadius, pageRadius, 0.0f, 0.5f * pi,
+                            pi);
         path.lineTo (left + pageRadius, bottom);
-        path.addCentredArc (left + pageRadius, bottom - pageRadius, pageRadius, pageRadius, 0.0f, pi, 1.5f * pi);
+        path.addCentredArc (left + pageRadius, bottom - pageRadius, pageRadius, pageRadius, 0.0f, pi,
+                            1.5f * pi);
         if (roundTopLeft)
         {
             path.lineTo (left, top + pageRadius);
@@ -344,7 +359,7 @@ juce::Image qsCustomLookAndFeel::makeDisabledPattern() const
     for (int j = 0; j < 4; ++j)
         for (int i = 0; i < 4; ++i)
             if (thresholds[j][i] < disabledOverlayAlpha)
-                tile.setPixelAt (i, j, groupBkgColour.withAlpha ((juce::uint8) 0xFF));
+                tile.setPixelAt (i, j, groupBkgColour.withAlpha ((juce::uint8)0xFF));
     return tile;
 }
 
@@ -359,13 +374,13 @@ void qsCustomLookAndFeel::fillDisabledPattern (juce::Graphics& g, juce::Rectangl
 
 void qsCustomLookAndFeel::drawDisabledOverlay (juce::Graphics& g, juce::Rectangle<int> panel) const
 {
-    const int b = (int) std::ceil (juce::jmax (uiScale * outlineWidth, 1.0f));
-    const int t = (int) std::ceil (uiScale * titleBarHeight);
+    const int b = (int)std::ceil (juce::jmax (uiScale * outlineWidth, 1.0f));
+    const int t = (int)std::ceil (uiScale * titleBarHeight);
     const int x = panel.getX(), y = panel.getY(), w = panel.getWidth(), h = panel.getHeight();
     const juce::Rectangle<int> veil (x + b, y + t, juce::jmax (juce::jmax (w - b, 0) - b, 0),
                                      juce::jmax (juce::jmax (h - b, 0) - t, 0));
     const float radius = juce::jmax (
-        0.0f, juce::jmax (0.0f, juce::jmin (getPanelCornerRadius(), w / 2.0f, h / 2.0f)) - (float) b);
+        0.0f, juce::jmax (0.0f, juce::jmin (getPanelCornerRadius(), w / 2.0f, h / 2.0f)) - (float)b);
 
     const juce::Graphics::ScopedSaveState saved (g);
     if (disabledOverlayDither)
@@ -386,23 +401,25 @@ juce::Rectangle<int> qsCustomLookAndFeel::getTitleBounds (juce::Component& compo
     if (text.isEmpty())
         return {};
     const float p = 8.0f * uiScale;
-    const int available = juce::roundToInt (juce::jmax ((float) component.getWidth() - 2.0f * p, 0.0f));
+    const int available = juce::roundToInt (juce::jmax ((float)component.getWidth() - 2.0f * p, 0.0f));
     const int textWidth = juce::roundToInt (std::ceil (getScaledFont().getStringWidthFloat (text)));
     const int tw = juce::jmin (textWidth, available);
-    return {juce::roundToInt (p) + available - tw, 0, juce::jmax (tw, 0), juce::roundToInt (uiScale * titleBarHeight)};
+    return {juce::roundToInt (p) + available - tw, 0, juce::jmax (tw, 0),
+            juce::roundToInt (uiScale * titleBarHeight)};
 }
 
 int qsCustomLookAndFeel::getWidthForText (const juce::String& text, int base)
 {
     const int textWidth = juce::roundToInt (std::ceil (getScaledFont().getStringWidthFloat (text)));
-    const int width = base + textWidth + (int) (4.0f * uiScale) + (int) (5.0f * uiScale) + (int) (2.0f * uiScale);
+    const int width =
+        base + textWidth + (int)(4.0f * uiScale) + (int)(5.0f * uiScale) + (int)(2.0f * uiScale);
     return juce::jmax (width, base);
 }
 
 int qsCustomLookAndFeel::getWidthForTextPadded (const juce::String& text, int minimum)
 {
     const int textWidth = juce::roundToInt (std::ceil (getScaledFont().getStringWidthFloat (text)));
-    return juce::jmax (minimum, textWidth + 2 * (int) (4.0f * uiScale) + 2 * (int) (2.0f * uiScale));
+    return juce::jmax (minimum, textWidth + 2 * (int)(4.0f * uiScale) + 2 * (int)(2.0f * uiScale));
 }
 
 //==============================================================================
@@ -439,13 +456,13 @@ void qsCustomLookAndFeel::drawArcBand (juce::Graphics& g, juce::Point<float> c, 
     g.fillPath (band);
 }
 
-void qsCustomLookAndFeel::drawRandomizeMark (juce::Graphics& g, juce::Rectangle<float> area, float gap, float t,
-                                             float rho, const juce::AffineTransform& transform) const
+void qsCustomLookAndFeel::drawRandomizeMark (juce::Graphics& g, juce::Rectangle<float> area, float gap,
+                                             float t, float rho, const juce::AffineTransform& transform) const
 {
     const float x = area.getX(), y = area.getY(), w = area.getWidth(), h = area.getHeight();
     if (rho < 0.0f)
-        rho = juce::jmax (0.0f, juce::jmin (juce::jmax (h - gap, 0.0f) / 2.0f, juce::jmax (w - gap, 0.0f) / 2.0f,
-                                            getCornerRadius()));
+        rho = juce::jmax (0.0f, juce::jmin (juce::jmax (h - gap, 0.0f) / 2.0f,
+                                            juce::jmax (w - gap, 0.0f) / 2.0f, getCornerRadius()));
     float q = 0.0f;
     if (cornerRadius > 0.0f)
     {
@@ -463,7 +480,8 @@ void qsCustomLookAndFeel::drawRandomizeMark (juce::Graphics& g, juce::Rectangle<
         mark.lineTo (x + t / 2.0f, y + qq);
         mark.addCentredArc (x + qq, y + qq, qi, qi, 0.0f, -juce::MathConstants<float>::halfPi, 0.0f);
         mark.lineTo (x + w, y + t / 2.0f);
-        g.strokePath (mark, juce::PathStrokeType (t, juce::PathStrokeType::curved, juce::PathStrokeType::butt),
+        g.strokePath (mark,
+                      juce::PathStrokeType (t, juce::PathStrokeType::curved, juce::PathStrokeType::butt),
                       transform);
         return;
     }
@@ -483,10 +501,11 @@ void qsCustomLookAndFeel::drawCornerRandomizeMark (juce::Graphics& g, juce::Rect
                                                    float t, float rho) const
 {
     const float w = area.getWidth(), h = area.getHeight();
-    const float d = juce::jmin (w, h, juce::jmin (juce::jmax (h - gap, 0.0f), juce::jmax (w - gap, 0.0f)) / 2.0f + gap);
+    const float d =
+        juce::jmin (w, h, juce::jmin (juce::jmax (h - gap, 0.0f), juce::jmax (w - gap, 0.0f)) / 2.0f + gap);
     if (rho < 0.0f)
-        rho = juce::jmax (0.0f, juce::jmin (juce::jmax (w - gap, 0.0f) / 2.0f, juce::jmax (h - gap, 0.0f) / 2.0f,
-                                            getCornerRadius()));
+        rho = juce::jmax (0.0f, juce::jmin (juce::jmax (w - gap, 0.0f) / 2.0f,
+                                            juce::jmax (h - gap, 0.0f) / 2.0f, getCornerRadius()));
     drawRandomizeMark (g, {area.getX(), area.getY(), d, d}, gap, t, rho, {});
 }
 

@@ -50,7 +50,8 @@ public:
 
     juce::Path makePanelPath (juce::Rectangle<float> area, int cornerFlags, float radius) const;
     void clipToPanel (juce::Graphics& g, juce::Rectangle<float> area) const;
-    void fillPanelCorners (juce::Graphics& g, juce::Rectangle<float> area, int cornerFlags, float radius) const;
+    void fillPanelCorners (juce::Graphics& g, juce::Rectangle<float> area, int cornerFlags,
+                           float radius) const;
     void drawPanelWithOutline (juce::Graphics& g, juce::Rectangle<float> area, float lineThickness,
                                int cornerFlags = allCorners, float radius = -1.0f) const;
     void drawSectionPanels (juce::Graphics& g, const std::vector<juce::Rectangle<int>>& tabs,
@@ -63,10 +64,10 @@ public:
     juce::Rectangle<int> getTitleBounds (juce::Component& component);
     int getWidthForText (const juce::String& text, int base);
     int getWidthForTextPadded (const juce::String& text, int minimum);
-    void drawArcBand (juce::Graphics& g, juce::Point<float> centre, float radius, float thickness, float angle1,
-                      float angle2) const;
-    void drawRandomizeMark (juce::Graphics& g, juce::Rectangle<float> area, float gap, float thickness, float radius,
-                            const juce::AffineTransform& transform) const;
+    void drawArcBand (juce::Graphics& g, juce::Point<float> centre, float radius, float thickness,
+                      float angle1, float angle2) const;
+    void drawRandomizeMark (juce::Graphics& g, juce::Rectangle<float> area, float gap, float thickness,
+                            float radius, const juce::AffineTransform& transform) const;
     void drawCornerRandomizeMark (juce::Graphics& g, juce::Rectangle<float> area, float gap, float thickness,
                                   float radius) const;
 
@@ -78,7 +79,8 @@ public:
         juce::Rectangle<int> textBox;
     };
     static constexpr float sweep = 2.34f;
-    DialGeometry computeDialGeometry (int x, int y, int width, int height, float sliderPos, juce::Slider& slider);
+    DialGeometry computeDialGeometry (int x, int y, int width, int height, float sliderPos,
+                                      juce::Slider& slider);
     void drawRotaryRings (juce::Graphics& g, const DialGeometry& dial, juce::Slider& slider);
     void drawRandomizableRings (juce::Graphics& g, juce::Point<float> centre, float radius, float thickness,
                                 float angle1, float angle2, bool randomizable, bool modRandomizable,
@@ -91,13 +93,15 @@ public:
     juce::Point<int> getTooltipSize (const juce::String& text, int maxWidth);
 
     //==============================================================================
-    void drawScrollbar (juce::Graphics&, juce::ScrollBar&, int x, int y, int width, int height, bool isVertical,
-                        int thumbStart, int thumbSize, bool isMouseOver, bool isMouseDown) override;
+    void drawScrollbar (juce::Graphics&, juce::ScrollBar&, int x, int y, int width, int height,
+                        bool isVertical, int thumbStart, int thumbSize, bool isMouseOver,
+                        bool isMouseDown) override;
 
-    void drawButtonBackground (juce::Graphics&, juce::Button&, const juce::Colour& background, bool isMouseOver,
-                               bool isButtonDown) override;
+    void drawButtonBackground (juce::Graphics&, juce::Button&, const juce::Colour& background,
+                               bool isMouseOver, bool isButtonDown) override;
     void drawButtonText (juce::Graphics&, juce::TextButton&, bool isMouseOver, bool isButtonDown) override;
-    void drawToggleButton (juce::Graphics&, juce::ToggleButton&, bool isMouseOver, bool isButtonDown) override;
+    void drawToggleButton (juce::Graphics&, juce::ToggleButton&, bool isMouseOver,
+                           bool isButtonDown) override;
 
     void fillTextEditorBackground (juce::Graphics&, int width, int height, juce::TextEditor&) override;
     void drawTextEditorOutline (juce::Graphics&, int width, int height, juce::TextEditor&) override;
@@ -113,10 +117,10 @@ public:
     void drawPopupMenuBackground (juce::Graphics&, int width, int height) override;
     void drawPopupMenuBackgroundWithOptions (juce::Graphics&, int width, int height,
                                              const juce::PopupMenu::Options&) override;
-    void drawPopupMenuItem (juce::Graphics&, const juce::Rectangle<int>& area, bool isSeparator, bool isActive,
-                            bool isHighlighted, bool isTicked, bool hasSubMenu, const juce::String& text,
-                            const juce::String& shortcutKeyText, const juce::Drawable* icon,
-                            const juce::Colour* textColour) override;
+    void drawPopupMenuItem (juce::Graphics&, const juce::Rectangle<int>& area, bool isSeparator,
+                            bool isActive, bool isHighlighted, bool isTicked, bool hasSubMenu,
+                            const juce::String& text, const juce::String& shortcutKeyText,
+                            const juce::Drawable* icon, const juce::Colour* textColour) override;
     juce::Font getPopupMenuFont() override;
     void getIdealPopupMenuItemSize (const juce::String& text, bool isSeparator, int standardMenuItemHeight,
                                     int& idealWidth, int& idealHeight) override;
@@ -140,7 +144,8 @@ public:
     juce::Label* createSliderTextBox (juce::Slider&) override;
     juce::Slider::SliderLayout getSliderLayout (juce::Slider&) override;
 
-    void drawCornerResizer (juce::Graphics&, int width, int height, bool isMouseOver, bool isMouseDragging) override;
+    void drawCornerResizer (juce::Graphics&, int width, int height, bool isMouseOver,
+                            bool isMouseDragging) override;
 
     juce::Rectangle<int> getTooltipBounds (const juce::String& tipText, juce::Point<int> screenPos,
                                            juce::Rectangle<int> parentArea) override;
@@ -149,7 +154,8 @@ public:
     void drawGroupComponentOutline (juce::Graphics&, int width, int height, const juce::String& text,
                                     const juce::Justification&, juce::GroupComponent&) override;
 
-    void drawCallOutBoxBackground (juce::CallOutBox&, juce::Graphics&, const juce::Path&, juce::Image&) override;
+    void drawCallOutBoxBackground (juce::CallOutBox&, juce::Graphics&, const juce::Path&,
+                                   juce::Image&) override;
     int getCallOutBoxBorderSize (const juce::CallOutBox&) override;
     float getCallOutBoxCornerSize (const juce::CallOutBox&) override;
 

@@ -9,16 +9,23 @@ namespace
 using qs::gui::brighterBy;
 using qs::gui::isEnabledWithParent;
 
-bool property (const juce::Component& c, const char* name) { return qs::gui::readSwitch (c, name); }
+bool property (const juce::Component& c, const char* name)
+{
+    return qs::gui::readSwitch (c, name);
+}
 
-int trunc (float v) { return (int) v; }
+int trunc (float v)
+{
+    return (int)v;
+}
 } // namespace
 
 void qsCustomLookAndFeel::drawButtonBackground (juce::Graphics& g, juce::Button& button,
-                                                const juce::Colour& background, bool isMouseOver, bool isButtonDown)
+                                                const juce::Colour& background, bool isMouseOver,
+                                                bool isButtonDown)
 {
     const float s = uiScale;
-    const float w = (float) button.getWidth(), h = (float) button.getHeight();
+    const float w = (float)button.getWidth(), h = (float)button.getHeight();
     const juce::Rectangle<float> body (4.0f * s, 4.0f * s, juce::jmax (w - 4.0f * s, 0.0f),
                                        juce::jmax (h - 4.0f * s, 0.0f));
 
@@ -55,7 +62,7 @@ void qsCustomLookAndFeel::drawButtonText (juce::Graphics& g, juce::TextButton& b
     g.setFont (getScaledFont());
     g.setColour (colour);
 
-    const int yIndent = juce::jmin (juce::roundToInt (0.3f * (float) h), trunc (4.0f * s));
+    const int yIndent = juce::jmin (juce::roundToInt (0.3f * (float)h), trunc (4.0f * s));
     const int x = trunc (2.0f * s) + trunc (4.0f * s);
     const int y = trunc (4.0f * s) + yIndent;
     const int width = w - 2 * trunc (2.0f * s) - trunc (4.0f * s);
@@ -67,7 +74,7 @@ void qsCustomLookAndFeel::drawButtonText (juce::Graphics& g, juce::TextButton& b
 void qsCustomLookAndFeel::drawToggleButton (juce::Graphics& g, juce::ToggleButton& button, bool, bool)
 {
     const float s = uiScale;
-    const float w = (float) button.getWidth(), h = (float) button.getHeight();
+    const float w = (float)button.getWidth(), h = (float)button.getHeight();
     const float alpha = isEnabledWithParent (button) ? 1.0f : 0.4f;
     const bool labelOnLeft = property (button, "labelOnLeft");
     g.setFont (getScaledFont());
@@ -107,33 +114,37 @@ void qsCustomLookAndFeel::drawToggleButton (juce::Graphics& g, juce::ToggleButto
 }
 
 //==============================================================================
-void qsCustomLookAndFeel::drawComboBox (juce::Graphics& g, int width, int height, bool, int buttonX, int buttonY,
-                                        int buttonW, int buttonH, juce::ComboBox& box)
+void qsCustomLookAndFeel::drawComboBox (juce::Graphics& g, int width, int height, bool, int buttonX,
+                                        int buttonY, int buttonW, int buttonH, juce::ComboBox& box)
 {
     const float s = uiScale;
     const int i = trunc (4.0f * s);
-    const juce::Rectangle<float> body ((float) i, (float) i, (float) juce::jmax (width - i, 0),
-                                       (float) juce::jmax (height - i, 0));
+    const juce::Rectangle<float> body ((float)i, (float)i, (float)juce::jmax (width - i, 0),
+                                       (float)juce::jmax (height - i, 0));
     g.setColour (box.findColour (juce::ComboBox::backgroundColourId));
     fillPanelCorners (g, body, allCorners, -1.0f);
 
     if (property (box, "randomizable") && showRandomizeMarks)
     {
         g.setColour (randomizableColour);
-        drawCornerRandomizeMark (g, {0.0f, 0.0f, (float) width, (float) height}, (float) i, markWidth(), -1.0f);
+        drawCornerRandomizeMark (g, {0.0f, 0.0f, (float)width, (float)height}, (float)i, markWidth(), -1.0f);
     }
 
-    const float c = (float) (buttonY + i + (buttonH - i) / 2);
+    const float c = (float)(buttonY + i + (buttonH - i) / 2);
     juce::Path arrow;
-    arrow.startNewSubPath ((float) buttonX + 8.0f * s, c - 2.0f * s);
-    arrow.lineTo ((float) (buttonX + buttonW / 2), c + 3.0f * s);
-    arrow.lineTo ((float) (buttonX + buttonW) - 8.0f * s, c - 2.0f * s);
-    g.setColour (box.findColour (juce::ComboBox::arrowColourId).withAlpha (isEnabledWithParent (box) ? 0.9f : 0.2f));
+    arrow.startNewSubPath ((float)buttonX + 8.0f * s, c - 2.0f * s);
+    arrow.lineTo ((float)(buttonX + buttonW / 2), c + 3.0f * s);
+    arrow.lineTo ((float)(buttonX + buttonW) - 8.0f * s, c - 2.0f * s);
+    g.setColour (
+        box.findColour (juce::ComboBox::arrowColourId).withAlpha (isEnabledWithParent (box) ? 0.9f : 0.2f));
     g.strokePath (arrow, juce::PathStrokeType (juce::jmax (2.0f * s, 1.0f), juce::PathStrokeType::mitered,
                                                juce::PathStrokeType::butt));
 }
 
-juce::Font qsCustomLookAndFeel::getComboBoxFont (juce::ComboBox&) { return getScaledFont(); }
+juce::Font qsCustomLookAndFeel::getComboBoxFont (juce::ComboBox&)
+{
+    return getScaledFont();
+}
 
 juce::Label* qsCustomLookAndFeel::createComboBoxTextBox (juce::ComboBox& box)
 {
@@ -172,8 +183,9 @@ juce::PopupMenu::Options qsCustomLookAndFeel::getOptionsForComboBoxPopupMenu (ju
     auto area = box.getScreenBounds();
     auto options = base (area);
     auto* parent = getParentComponentForMenuOptions (options);
-    const float k = juce::Component::getApproximateScaleFactorForComponent (parent != nullptr ? parent : &box);
-    area.setY (area.getCentreY() - juce::roundToInt ((float) label.getHeight() * k / 2.0f));
+    const float k =
+        juce::Component::getApproximateScaleFactorForComponent (parent != nullptr ? parent : &box);
+    area.setY (area.getCentreY() - juce::roundToInt ((float)label.getHeight() * k / 2.0f));
     options = base (area);
 
     auto* menu = box.getRootMenu();
@@ -206,15 +218,15 @@ juce::PopupMenu::Options qsCustomLookAndFeel::getOptionsForComboBoxPopupMenu (ju
         if (parent != nullptr)
             available = available.getIntersection (parent->getScreenBounds().reduced (b));
     }
-    const float menuHeight = (float) (2 * b + total) * k;
-    if (available.getWidth() <= 0 || available.getHeight() <= 0
-        || menuHeight > (float) juce::jmax (available.getHeight() - 2, 0))
+    const float menuHeight = (float)(2 * b + total) * k;
+    if (available.getWidth() <= 0 || available.getHeight() <= 0 ||
+        menuHeight > (float)juce::jmax (available.getHeight() - 2, 0))
         return options;
 
-    const float lowest = (float) available.getY() + 1.0f;
-    const float highest = lowest + (float) (available.getHeight() - 2) - menuHeight;
-    const float offset = (float) (above + b) * k;
-    const float top = (float) area.getY() - offset;
+    const float lowest = (float)available.getY() + 1.0f;
+    const float highest = lowest + (float)(available.getHeight() - 2) - menuHeight;
+    const float offset = (float)(above + b) * k;
+    const float top = (float)area.getY() - offset;
     if (top < lowest || top > highest)
     {
         area.setY (juce::roundToInt (juce::jlimit (lowest, highest, top) + offset));
@@ -226,7 +238,7 @@ juce::PopupMenu::Options qsCustomLookAndFeel::getOptionsForComboBoxPopupMenu (ju
 //==============================================================================
 void qsCustomLookAndFeel::drawPopupMenuBackground (juce::Graphics& g, int width, int height)
 {
-    const juce::Rectangle<float> area (0.0f, 0.0f, (float) width, (float) height);
+    const juce::Rectangle<float> area (0.0f, 0.0f, (float)width, (float)height);
     const float r = automaticRadius (area);
     g.setColour (trackColour);
     fillPanelCorners (g, area, allCorners, r);
@@ -240,15 +252,15 @@ void qsCustomLookAndFeel::drawPopupMenuBackgroundWithOptions (juce::Graphics& g,
     drawPopupMenuBackground (g, width, height);
 }
 
-void qsCustomLookAndFeel::drawPopupMenuItem (juce::Graphics& g, const juce::Rectangle<int>& area, bool isSeparator,
-                                             bool isActive, bool isHighlighted, bool, bool hasSubMenu,
-                                             const juce::String& text, const juce::String&,
+void qsCustomLookAndFeel::drawPopupMenuItem (juce::Graphics& g, const juce::Rectangle<int>& area,
+                                             bool isSeparator, bool isActive, bool isHighlighted, bool,
+                                             bool hasSubMenu, const juce::String& text, const juce::String&,
                                              const juce::Drawable* icon, const juce::Colour* textColourToUse)
 {
     const int x = area.getX(), y = area.getY(), w = area.getWidth(), h = area.getHeight();
     if (isSeparator)
     {
-        g.setColour (outlineColour.withAlpha ((juce::uint8) 0x4C));
+        g.setColour (outlineColour.withAlpha ((juce::uint8)0x4C));
         g.fillRect (x + 5, y + h / 2, juce::jmax (w - 10, 0), 1);
         return;
     }
@@ -256,7 +268,8 @@ void qsCustomLookAndFeel::drawPopupMenuItem (juce::Graphics& g, const juce::Rect
     auto colour = textColourToUse != nullptr ? *textColourToUse : buttonTextColour;
     if (isActive && isHighlighted)
     {
-        const juce::Rectangle<float> highlight ((float) x + 1.0f, (float) y, (float) juce::jmax (w - 2, 0), (float) h);
+        const juce::Rectangle<float> highlight ((float)x + 1.0f, (float)y, (float)juce::jmax (w - 2, 0),
+                                                (float)h);
         g.setColour (fillColour);
         fillPanelCorners (g, highlight, allCorners, -1.0f);
         colour = buttonTextColour;
@@ -265,7 +278,8 @@ void qsCustomLookAndFeel::drawPopupMenuItem (juce::Graphics& g, const juce::Rect
     const auto font = getScaledFont();
     g.setFont (font);
     auto inner = juce::Rectangle<int> (x + 1, y + 1, juce::jmax (w - 2, 0), juce::jmax (h - 2, 0));
-    const int column = icon != nullptr ? juce::jmin (inner.getWidth(), inner.getHeight()) : juce::jmin (inner.getWidth(), 6);
+    const int column =
+        icon != nullptr ? juce::jmin (inner.getWidth(), inner.getHeight()) : juce::jmin (inner.getWidth(), 6);
     auto rest = inner;
     const auto iconArea = rest.removeFromLeft (column);
     if (icon != nullptr)
@@ -274,9 +288,9 @@ void qsCustomLookAndFeel::drawPopupMenuItem (juce::Graphics& g, const juce::Rect
     if (hasSubMenu)
     {
         const float a = 0.6f * font.getHeight();
-        const int arrowWidth = juce::jmin (rest.getWidth(), (int) a);
-        const float xr = (float) (rest.getRight() - arrowWidth);
-        const float cy = (float) (inner.getY() + inner.getHeight() / 2);
+        const int arrowWidth = juce::jmin (rest.getWidth(), (int)a);
+        const float xr = (float)(rest.getRight() - arrowWidth);
+        const float cy = (float)(inner.getY() + inner.getHeight() / 2);
         juce::Path triangle;
         triangle.addTriangle (xr, cy - a / 2.0f, xr, cy + a / 2.0f, xr + 0.6f * a, cy);
         g.setColour (colour.withMultipliedAlpha (alpha));
@@ -287,10 +301,14 @@ void qsCustomLookAndFeel::drawPopupMenuItem (juce::Graphics& g, const juce::Rect
     g.drawFittedText (text, rest.withTrimmedRight (3), juce::Justification::centredLeft, 1);
 }
 
-juce::Font qsCustomLookAndFeel::getPopupMenuFont() { return getScaledFont(); }
+juce::Font qsCustomLookAndFeel::getPopupMenuFont()
+{
+    return getScaledFont();
+}
 
 void qsCustomLookAndFeel::getIdealPopupMenuItemSize (const juce::String& text, bool isSeparator,
-                                                     int standardMenuItemHeight, int& idealWidth, int& idealHeight)
+                                                     int standardMenuItemHeight, int& idealWidth,
+                                                     int& idealHeight)
 {
     if (isSeparator)
     {
@@ -299,11 +317,13 @@ void qsCustomLookAndFeel::getIdealPopupMenuItemSize (const juce::String& text, b
         return;
     }
     const auto font = getScaledFont();
-    idealHeight = standardMenuItemHeight > 0 ? standardMenuItemHeight : juce::roundToInt (1.3f * font.getHeight());
+    idealHeight =
+        standardMenuItemHeight > 0 ? standardMenuItemHeight : juce::roundToInt (1.3f * font.getHeight());
     idealWidth = juce::roundToInt (font.getStringWidthFloat (text)) + 2 * standardMenuItemHeight;
 }
 
-juce::Component* qsCustomLookAndFeel::getParentComponentForMenuOptions (const juce::PopupMenu::Options& options)
+juce::Component*
+qsCustomLookAndFeel::getParentComponentForMenuOptions (const juce::PopupMenu::Options& options)
 {
     if (auto* parent = options.getParentComponent())
         return parent;

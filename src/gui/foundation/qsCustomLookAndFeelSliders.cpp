@@ -9,34 +9,41 @@ namespace
 {
 using qs::gui::isEnabledWithParent;
 
-bool property (const juce::Component& c, const char* name) { return qs::gui::readSwitch (c, name); }
+bool property (const juce::Component& c, const char* name)
+{
+    return qs::gui::readSwitch (c, name);
+}
 
 bool isHorizontal (juce::Slider::SliderStyle style)
 {
-    return style == juce::Slider::LinearHorizontal || style == juce::Slider::LinearBar
-           || style == juce::Slider::TwoValueHorizontal || style == juce::Slider::ThreeValueHorizontal;
+    return style == juce::Slider::LinearHorizontal || style == juce::Slider::LinearBar ||
+           style == juce::Slider::TwoValueHorizontal || style == juce::Slider::ThreeValueHorizontal;
 }
 
 bool isRotary (juce::Slider::SliderStyle style)
 {
-    return style == juce::Slider::Rotary || style == juce::Slider::RotaryHorizontalDrag
-           || style == juce::Slider::RotaryVerticalDrag || style == juce::Slider::RotaryHorizontalVerticalDrag;
+    return style == juce::Slider::Rotary || style == juce::Slider::RotaryHorizontalDrag ||
+           style == juce::Slider::RotaryVerticalDrag || style == juce::Slider::RotaryHorizontalVerticalDrag;
 }
 
-bool isHoveredOrDragged (juce::Component& c) { return c.isMouseOver (true) || c.isMouseButtonDown (true); }
+bool isHoveredOrDragged (juce::Component& c)
+{
+    return c.isMouseOver (true) || c.isMouseButtonDown (true);
+}
 
 } // namespace
 
-qsCustomLookAndFeel::DialGeometry qsCustomLookAndFeel::computeDialGeometry (int x, int y, int width, int height,
-                                                                            float sliderPos, juce::Slider& slider)
+qsCustomLookAndFeel::DialGeometry qsCustomLookAndFeel::computeDialGeometry (int x, int y, int width,
+                                                                            int height, float sliderPos,
+                                                                            juce::Slider& slider)
 {
     const auto layout = getSliderLayout (slider);
     const float s = uiScale;
-    const float w = juce::jmax ((float) width - 20.0f * s, 0.0f);
-    const float h = juce::jmax ((float) (height + layout.textBoxBounds.getHeight()) - 20.0f * s, 0.0f);
+    const float w = juce::jmax ((float)width - 20.0f * s, 0.0f);
+    const float h = juce::jmax ((float)(height + layout.textBoxBounds.getHeight()) - 20.0f * s, 0.0f);
     const float d = juce::jmin (w, h);
     DialGeometry dial;
-    dial.centre = {(float) x + 10.0f * s + w / 2.0f, (float) y + 10.0f * s + h / 2.0f - s * rotaryNameOffset};
+    dial.centre = {(float)x + 10.0f * s + w / 2.0f, (float)y + 10.0f * s + h / 2.0f - s * rotaryNameOffset};
     dial.thickness = juce::jmin (d / 4.0f, 8.0f * s);
     dial.radius = d / 2.0f - dial.thickness / 2.0f;
     dial.angle = sliderPos * 2.0f * sweep - sweep;
@@ -44,8 +51,8 @@ qsCustomLookAndFeel::DialGeometry qsCustomLookAndFeel::computeDialGeometry (int 
     return dial;
 }
 
-void qsCustomLookAndFeel::drawRotarySlider (juce::Graphics& g, int x, int y, int width, int height, float sliderPos,
-                                            float, float, juce::Slider& slider)
+void qsCustomLookAndFeel::drawRotarySlider (juce::Graphics& g, int x, int y, int width, int height,
+                                            float sliderPos, float, float, juce::Slider& slider)
 {
     const auto dial = computeDialGeometry (x, y, width, height, sliderPos, slider);
     drawRotaryRings (g, dial, slider);
@@ -64,8 +71,8 @@ void qsCustomLookAndFeel::drawRotarySlider (juce::Graphics& g, int x, int y, int
     }
     const auto text = slider.getTextFromValue (slider.getValue());
     if (text.isNotEmpty())
-        qs::gui::drawTextOrOverflow (g, slider, text, dial.textBox, juce::Justification::centred, getScaledFont(),
-                                     textColour, groupBkgColour);
+        qs::gui::drawTextOrOverflow (g, slider, text, dial.textBox, juce::Justification::centred,
+                                     getScaledFont(), textColour, groupBkgColour);
 }
 
 void qsCustomLookAndFeel::drawRotaryRings (juce::Graphics& g, const DialGeometry& dial, juce::Slider& slider)
@@ -107,24 +114,25 @@ void qsCustomLookAndFeel::drawRandomizableRings (juce::Graphics& g, juce::Point<
     if ((randomizable || showOffRings) && a1 < -gap)
         ring (randomizableColour, randomizable, a1, -gap);
     if (modulationSupported && (modRandomizable || showOffRings) && gap < a2)
-        ring (modulationRingColour.getAlpha() != 0 ? modulationRingColour : modulationColour, modRandomizable, gap,
-              a2);
+        ring (modulationRingColour.getAlpha() != 0 ? modulationRingColour : modulationColour, modRandomizable,
+              gap, a2);
 }
 
-void qsCustomLookAndFeel::drawModulationArc (juce::Graphics& g, const DialGeometry& dial, juce::Slider& slider) const
+void qsCustomLookAndFeel::drawModulationArc (juce::Graphics& g, const DialGeometry& dial,
+                                             juce::Slider& slider) const
 {
     const auto& props = slider.getProperties();
     const double m = props.getWithDefault ("modulationModulatedNorm", 0.0);
     const double lo = props.getWithDefault ("modulationReachLowNorm", m);
     const double hi = props.getWithDefault ("modulationReachHighNorm", m);
-    const auto toAngle = [] (double v) { return (float) v * 2.0f * sweep - sweep; };
+    const auto toAngle = [] (double v) { return (float)v * 2.0f * sweep - sweep; };
     const float mA = toAngle (m), loA = toAngle (lo), hiA = toAngle (hi);
     const float band = 0.35f * dial.thickness;
 
     if (loA + 0.01f < hiA)
     {
         const int alpha = juce::jmin (255, juce::roundToInt (modulationColour.getAlpha() * 0.35f));
-        g.setColour (modulationColour.withAlpha ((juce::uint8) alpha));
+        g.setColour (modulationColour.withAlpha ((juce::uint8)alpha));
         drawArcBand (g, dial.centre, dial.radius, band, loA, hiA);
     }
     const float b1 = juce::jmax (juce::jmin (mA, dial.angle), -sweep);
@@ -137,18 +145,19 @@ void qsCustomLookAndFeel::drawModulationArc (juce::Graphics& g, const DialGeomet
 }
 
 //==============================================================================
-void qsCustomLookAndFeel::drawTrackSegment (juce::Graphics& g, juce::Point<float> start, juce::Point<float> end,
-                                            float thickness) const
+void qsCustomLookAndFeel::drawTrackSegment (juce::Graphics& g, juce::Point<float> start,
+                                            juce::Point<float> end, float thickness) const
 {
     if (cornerRadius > 0.0f)
     {
         const float length = start.getDistanceFrom (end);
         const float radius = juce::jmin (length / 2.0f, thickness / 2.0f, getCornerRadius());
         const bool horizontal = std::abs (end.y - start.y) < std::abs (end.x - start.x);
-        const auto area = horizontal ? juce::Rectangle<float> (juce::jmin (start.x, end.x), start.y - thickness / 2.0f,
-                                                               length, thickness)
-                                     : juce::Rectangle<float> (start.x - thickness / 2.0f, juce::jmin (start.y, end.y),
-                                                               thickness, length);
+        const auto area = horizontal
+                              ? juce::Rectangle<float> (juce::jmin (start.x, end.x),
+                                                        start.y - thickness / 2.0f, length, thickness)
+                              : juce::Rectangle<float> (start.x - thickness / 2.0f,
+                                                        juce::jmin (start.y, end.y), thickness, length);
         g.fillRoundedRectangle (area, juce::jmax (0.0f, radius));
         return;
     }
@@ -158,17 +167,19 @@ void qsCustomLookAndFeel::drawTrackSegment (juce::Graphics& g, juce::Point<float
     g.strokePath (line, juce::PathStrokeType (thickness, strokeJointStyle, strokeEndCap));
 }
 
-void qsCustomLookAndFeel::drawLinearSlider (juce::Graphics& g, int x, int y, int width, int height, float sliderPos,
-                                            float minSliderPos, float maxSliderPos,
+void qsCustomLookAndFeel::drawLinearSlider (juce::Graphics& g, int x, int y, int width, int height,
+                                            float sliderPos, float minSliderPos, float maxSliderPos,
                                             juce::Slider::SliderStyle style, juce::Slider& slider)
 {
     const float s = uiScale;
     const bool horizontal = isHorizontal (style);
-    const float tw = juce::jmin (12.0f * s, 0.25f * (float) (horizontal ? height : width));
-    const juce::Point<float> start = horizontal ? juce::Point<float> ((float) x, (float) y + height / 2.0f)
-                                                : juce::Point<float> ((float) x + width / 2.0f, (float) (y + height));
-    const juce::Point<float> end = horizontal ? juce::Point<float> ((float) (x + width), (float) y + height / 2.0f)
-                                              : juce::Point<float> ((float) x + width / 2.0f, (float) y);
+    const float tw = juce::jmin (12.0f * s, 0.25f * (float)(horizontal ? height : width));
+    const juce::Point<float> start = horizontal
+                                         ? juce::Point<float> ((float)x, (float)y + height / 2.0f)
+                                         : juce::Point<float> ((float)x + width / 2.0f, (float)(y + height));
+    const juce::Point<float> end = horizontal
+                                       ? juce::Point<float> ((float)(x + width), (float)y + height / 2.0f)
+                                       : juce::Point<float> ((float)x + width / 2.0f, (float)y);
 
     g.setColour (slider.findColour (juce::Slider::backgroundColourId));
     drawTrackSegment (g, start, end, tw);
@@ -178,8 +189,8 @@ void qsCustomLookAndFeel::drawLinearSlider (juce::Graphics& g, int x, int y, int
                                      : juce::Point<float> (width / 2.0f, minSliderPos);
     const auto maxPoint = horizontal ? juce::Point<float> (maxSliderPos, height / 2.0f)
                                      : juce::Point<float> (width / 2.0f, maxSliderPos);
-    const auto valuePoint = horizontal ? juce::Point<float> (sliderPos, (float) y + height / 2.0f)
-                                       : juce::Point<float> ((float) x + width / 2.0f, sliderPos);
+    const auto valuePoint = horizontal ? juce::Point<float> (sliderPos, (float)y + height / 2.0f)
+                                       : juce::Point<float> ((float)x + width / 2.0f, sliderPos);
     g.setColour (slider.findColour (juce::Slider::trackColourId));
     if (!twoOrThree)
         drawTrackSegment (g, start, valuePoint, tw);
@@ -216,7 +227,7 @@ void qsCustomLookAndFeel::drawLinearSlider (juce::Graphics& g, int x, int y, int
         for (const auto& [point, value] : boxes)
         {
             const auto box = juce::Rectangle<int> (boxW, boxH).withCentre (point.roundToInt());
-            g.setColour (trackColour.withAlpha ((juce::uint8) 0xCC));
+            g.setColour (trackColour.withAlpha ((juce::uint8)0xCC));
             if (getCornerRadius() > 0.0f)
                 g.fillRoundedRectangle (box.toFloat(), getCornerRadius());
             else
@@ -228,15 +239,15 @@ void qsCustomLookAndFeel::drawLinearSlider (juce::Graphics& g, int x, int y, int
         g.drawText (slider.getName(), textBox, justification, true);
         return;
     }
-    qs::gui::drawTextOrOverflow (g, slider, slider.getTextFromValue (slider.getValue()), textBox, justification,
-                                 getScaledFont(), textColour, groupBkgColour);
+    qs::gui::drawTextOrOverflow (g, slider, slider.getTextFromValue (slider.getValue()), textBox,
+                                 justification, getScaledFont(), textColour, groupBkgColour);
 }
 
 juce::Slider::SliderLayout qsCustomLookAndFeel::getSliderLayout (juce::Slider& slider)
 {
     const int w = slider.getWidth(), h = slider.getHeight();
     const int th = slider.getTextBoxHeight(), tw = slider.getTextBoxWidth();
-    const int box20 = (int) (20.0f * uiScale), pad = (int) (4.0f * uiScale);
+    const int box20 = (int)(20.0f * uiScale), pad = (int)(4.0f * uiScale);
     const auto position = slider.getTextBoxPosition();
     const auto style = slider.getSliderStyle();
 
@@ -320,16 +331,16 @@ juce::Label* qsCustomLookAndFeel::createSliderTextBox (juce::Slider&)
     auto* label = new SliderTextBoxLabel();
     label->setJustificationType (juce::Justification::centred);
     label->setFont (getScaledFont());
-    label->setColour (juce::Label::textColourId, textColour.withAlpha ((juce::uint8) 0));
-    label->setColour (juce::Label::backgroundColourId, backgroundColour.withAlpha ((juce::uint8) 0));
-    label->setColour (juce::Label::outlineColourId, outlineColour.withAlpha ((juce::uint8) 0));
+    label->setColour (juce::Label::textColourId, textColour.withAlpha ((juce::uint8)0));
+    label->setColour (juce::Label::backgroundColourId, backgroundColour.withAlpha ((juce::uint8)0));
+    label->setColour (juce::Label::outlineColourId, outlineColour.withAlpha ((juce::uint8)0));
     label->setColour (juce::Label::textWhenEditingColourId, textColour);
     label->setColour (juce::Label::backgroundWhenEditingColourId, backgroundColour);
-    label->setColour (juce::Label::outlineWhenEditingColourId, outlineColour.withAlpha ((juce::uint8) 0));
+    label->setColour (juce::Label::outlineWhenEditingColourId, outlineColour.withAlpha ((juce::uint8)0));
     label->setColour (juce::TextEditor::textColourId, textColour);
     label->setColour (juce::TextEditor::backgroundColourId, backgroundColour);
     label->setColour (juce::TextEditor::highlightColourId, fillColour);
-    label->setColour (juce::TextEditor::outlineColourId, outlineColour.withAlpha ((juce::uint8) 0));
+    label->setColour (juce::TextEditor::outlineColourId, outlineColour.withAlpha ((juce::uint8)0));
     juce::Component::SafePointer<juce::Label> weak (label);
     label->onEditorShow = [weak]
     {
@@ -352,7 +363,7 @@ juce::Label* qsCustomLookAndFeel::createSliderTextBox (juce::Slider&)
 juce::Colour qsCustomLookAndFeel::getLabelTextColour (juce::Label& label) const
 {
     return label.isColourSpecified (juce::Label::textColourId) ? label.findColour (juce::Label::textColourId)
-                                                                : textColour;
+                                                               : textColour;
 }
 
 juce::Font qsCustomLookAndFeel::getLabelFont (juce::Label& label)
@@ -380,7 +391,7 @@ void qsCustomLookAndFeel::drawLabel (juce::Graphics& g, juce::Label& label)
             g.setFont (font);
             const auto area = label.getBorderSize().subtractedFrom (bounds);
             g.drawFittedText (label.getText(), area, label.getJustificationType(),
-                              juce::jmax (1, (int) ((float) area.getHeight() / font.getHeight())),
+                              juce::jmax (1, (int)((float)area.getHeight() / font.getHeight())),
                               label.getMinimumHorizontalScale());
             outline = outline.withAlpha (outline.getFloatAlpha() * alphaFactor);
         }
@@ -390,8 +401,8 @@ void qsCustomLookAndFeel::drawLabel (juce::Graphics& g, juce::Label& label)
     }
 
     const float i = 4.0f * uiScale;
-    const juce::Rectangle<float> inner (i, i, juce::jmax ((float) label.getWidth() - i, 0.0f),
-                                        juce::jmax ((float) label.getHeight() - i, 0.0f));
+    const juce::Rectangle<float> inner (i, i, juce::jmax ((float)label.getWidth() - i, 0.0f),
+                                        juce::jmax ((float)label.getHeight() - i, 0.0f));
     g.setColour (label.findColour (juce::Label::backgroundColourId));
     fillPanelCorners (g, inner, allCorners, -1.0f);
     if (property (label, "randomizable") && showRandomizeMarks)
@@ -413,7 +424,7 @@ void qsCustomLookAndFeel::drawLabel (juce::Graphics& g, juce::Label& label)
         g.setFont (font);
         const auto area = inner.reduced (i, 0.0f).toNearestInt();
         g.drawFittedText (label.getText(), area, label.getJustificationType(),
-                          juce::jmax (1, (int) (inner.getHeight() / font.getHeight())),
+                          juce::jmax (1, (int)(inner.getHeight() / font.getHeight())),
                           label.getMinimumHorizontalScale());
     }
 }

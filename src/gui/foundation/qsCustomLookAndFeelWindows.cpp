@@ -6,10 +6,14 @@
 
 namespace
 {
-int trunc (float v) { return (int) v; }
+int trunc (float v)
+{
+    return (int)v;
+}
 } // namespace
 
-juce::TextLayout qsCustomLookAndFeel::layoutTooltipText (const juce::String& text, float maxWidth, juce::Colour colour)
+juce::TextLayout qsCustomLookAndFeel::layoutTooltipText (const juce::String& text, float maxWidth,
+                                                         juce::Colour colour)
 {
     juce::AttributedString attributed;
     attributed.setJustification (juce::Justification::topLeft);
@@ -21,7 +25,8 @@ juce::TextLayout qsCustomLookAndFeel::layoutTooltipText (const juce::String& tex
 
     juce::Rectangle<float> extent;
     for (int i = 0; i < layout.getNumLines(); ++i)
-        extent = i == 0 ? layout.getLine (i).getLineBounds() : extent.getUnion (layout.getLine (i).getLineBounds());
+        extent = i == 0 ? layout.getLine (i).getLineBounds()
+                        : extent.getUnion (layout.getLine (i).getLineBounds());
     for (int i = 0; i < layout.getNumLines(); ++i)
         layout.getLine (i).lineOrigin.x -= extent.getX();
     layout.recalculateSize();
@@ -32,13 +37,13 @@ juce::Point<int> qsCustomLookAndFeel::getTooltipSize (const juce::String& text, 
 {
     const float s = uiScale;
     const int wrap = juce::jmin (maxWidth - trunc (20.0f * s), trunc (520.0f * s));
-    const auto layout = layoutTooltipText (text, (float) wrap, juce::Colours::black);
-    return {trunc (20.0f * s) + 1 + (int) std::ceil (layout.getWidth()),
-            (int) std::ceil (layout.getHeight()) + trunc (16.0f * s)};
+    const auto layout = layoutTooltipText (text, (float)wrap, juce::Colours::black);
+    return {trunc (20.0f * s) + 1 + (int)std::ceil (layout.getWidth()),
+            (int)std::ceil (layout.getHeight()) + trunc (16.0f * s)};
 }
 
-juce::Rectangle<int> qsCustomLookAndFeel::getTooltipBounds (const juce::String& tipText, juce::Point<int> screenPos,
-                                                            juce::Rectangle<int>)
+juce::Rectangle<int> qsCustomLookAndFeel::getTooltipBounds (const juce::String& tipText,
+                                                            juce::Point<int> screenPos, juce::Rectangle<int>)
 {
     const float s = uiScale;
     juce::Rectangle<int> area;
@@ -48,7 +53,8 @@ juce::Rectangle<int> qsCustomLookAndFeel::getTooltipBounds (const juce::String& 
         area = display->userArea;
 
     const auto size = getTooltipSize (tipText, area.getWidth());
-    const int x = juce::jlimit (area.getX(), area.getX() + juce::jmax (area.getWidth() - size.x, 0), screenPos.x);
+    const int x =
+        juce::jlimit (area.getX(), area.getX() + juce::jmax (area.getWidth() - size.x, 0), screenPos.x);
     const int y = juce::jlimit (area.getY(), area.getY() + juce::jmax (area.getHeight() - size.y, 0),
                                 screenPos.y + trunc (20.0f * s));
     return {x, y, juce::jmin (size.x, area.getWidth()), juce::jmin (size.y, area.getHeight())};
@@ -57,17 +63,18 @@ juce::Rectangle<int> qsCustomLookAndFeel::getTooltipBounds (const juce::String& 
 void qsCustomLookAndFeel::drawTooltip (juce::Graphics& g, const juce::String& text, int width, int height)
 {
     const float s = uiScale;
-    const juce::Rectangle<float> area (0.0f, 0.0f, (float) width, (float) height);
+    const juce::Rectangle<float> area (0.0f, 0.0f, (float)width, (float)height);
     const float r = automaticRadius (area);
     g.setColour (findColour (juce::TooltipWindow::backgroundColourId));
     fillPanelCorners (g, area, allCorners, r);
     g.setColour (findColour (juce::TooltipWindow::outlineColourId));
     drawPanelWithOutline (g, area, 1.0f, allCorners, r);
 
-    const juce::Rectangle<float> textArea ((float) trunc (10.0f * s), (float) trunc (8.0f * s),
-                                           (float) juce::jmax (width - 2 * trunc (10.0f * s), 0),
-                                           (float) juce::jmax (height - 2 * trunc (8.0f * s), 0));
-    layoutTooltipText (text, textArea.getWidth(), findColour (juce::TooltipWindow::textColourId)).draw (g, textArea);
+    const juce::Rectangle<float> textArea ((float)trunc (10.0f * s), (float)trunc (8.0f * s),
+                                           (float)juce::jmax (width - 2 * trunc (10.0f * s), 0),
+                                           (float)juce::jmax (height - 2 * trunc (8.0f * s), 0));
+    layoutTooltipText (text, textArea.getWidth(), findColour (juce::TooltipWindow::textColourId))
+        .draw (g, textArea);
 }
 
 //==============================================================================
@@ -76,7 +83,7 @@ void qsCustomLookAndFeel::drawGroupComponentOutline (juce::Graphics& g, int widt
                                                      juce::GroupComponent& group)
 {
     const float s = uiScale;
-    const float w = (float) width, h = (float) height;
+    const float w = (float)width, h = (float)height;
     const float lt = juce::jmax (s * outlineWidth, 1.0f);
     const auto font = getScaledFont();
     g.setFont (font);
@@ -104,7 +111,8 @@ void qsCustomLookAndFeel::drawGroupComponentOutline (juce::Graphics& g, int widt
     const float tw = text.isEmpty() ? 0.0f : font.getStringWidthFloat (text) + 2.0f * p;
     const float top = 7.5f * s;
     const float r = juce::jmax (
-        0.0f, juce::jmax (0.0f, juce::jmin (getPanelCornerRadius(), w / 2.0f, (h - top + lt / 2.0f) / 2.0f)) - lt / 2.0f);
+        0.0f, juce::jmax (0.0f, juce::jmin (getPanelCornerRadius(), w / 2.0f, (h - top + lt / 2.0f) / 2.0f)) -
+                  lt / 2.0f);
     const float left = lt / 2.0f, right = w - lt / 2.0f, bottom = h - lt / 2.0f;
     const float gapStart = w - tw - p - 10.0f * s, gapEnd = gapStart + tw;
     const float pi = juce::MathConstants<float>::pi;
@@ -141,15 +149,15 @@ void qsCustomLookAndFeel::drawGroupComponentOutline (juce::Graphics& g, int widt
 }
 
 //==============================================================================
-void qsCustomLookAndFeel::drawCallOutBoxBackground (juce::CallOutBox& box, juce::Graphics& g, const juce::Path&,
-                                                    juce::Image&)
+void qsCustomLookAndFeel::drawCallOutBoxBackground (juce::CallOutBox& box, juce::Graphics& g,
+                                                    const juce::Path&, juce::Image&)
 {
     if (box.getNumChildComponents() == 0)
         return;
     auto* content = box.getChildComponent (0);
     const auto bounds = content->getBounds().toFloat();
     const float x = bounds.getX(), y = bounds.getY(), w = bounds.getWidth(), h = bounds.getHeight();
-    const float t = (float) trunc (uiScale * titleBarHeight);
+    const float t = (float)trunc (uiScale * titleBarHeight);
     const float r = juce::jmax (0.0f, juce::jmin (getPanelCornerRadius(), w / 2.0f, h / 2.0f));
 
     g.setColour (groupTitleBarColour);
@@ -161,9 +169,15 @@ void qsCustomLookAndFeel::drawCallOutBoxBackground (juce::CallOutBox& box, juce:
     drawPanelWithOutline (g, bounds, juce::jmax (uiScale * outlineWidth, 1.0f), allCorners, r);
 }
 
-int qsCustomLookAndFeel::getCallOutBoxBorderSize (const juce::CallOutBox&) { return 0; }
+int qsCustomLookAndFeel::getCallOutBoxBorderSize (const juce::CallOutBox&)
+{
+    return 0;
+}
 
-float qsCustomLookAndFeel::getCallOutBoxCornerSize (const juce::CallOutBox&) { return 0.0f; }
+float qsCustomLookAndFeel::getCallOutBoxCornerSize (const juce::CallOutBox&)
+{
+    return 0.0f;
+}
 
 //==============================================================================
 void qsCustomLookAndFeel::drawAlertBox (juce::Graphics& g, juce::AlertWindow& window,
@@ -183,10 +197,22 @@ int qsCustomLookAndFeel::getAlertBoxWindowFlags()
     return juce::ComponentPeer::windowAppearsOnTaskbar | juce::ComponentPeer::windowHasDropShadow;
 }
 
-int qsCustomLookAndFeel::getAlertWindowButtonHeight() { return trunc (26.0f * uiScale); }
-juce::Font qsCustomLookAndFeel::getAlertWindowTitleFont() { return getScaledFont(); }
-juce::Font qsCustomLookAndFeel::getAlertWindowMessageFont() { return getScaledFont(); }
-juce::Font qsCustomLookAndFeel::getAlertWindowFont() { return getScaledFont(); }
+int qsCustomLookAndFeel::getAlertWindowButtonHeight()
+{
+    return trunc (26.0f * uiScale);
+}
+juce::Font qsCustomLookAndFeel::getAlertWindowTitleFont()
+{
+    return getScaledFont();
+}
+juce::Font qsCustomLookAndFeel::getAlertWindowMessageFont()
+{
+    return getScaledFont();
+}
+juce::Font qsCustomLookAndFeel::getAlertWindowFont()
+{
+    return getScaledFont();
+}
 
 //==============================================================================
 void qsCustomLookAndFeel::fillTextEditorBackground (juce::Graphics& g, int width, int height,
@@ -195,48 +221,50 @@ void qsCustomLookAndFeel::fillTextEditorBackground (juce::Graphics& g, int width
     if (cornerRadius > 0.0f && dynamic_cast<juce::AlertWindow*> (editor.getParentComponent()) == nullptr)
     {
         g.setColour (editor.findColour (juce::TextEditor::backgroundColourId));
-        fillPanelCorners (g, {0.0f, 0.0f, (float) width, (float) height}, allCorners, -1.0f);
+        fillPanelCorners (g, {0.0f, 0.0f, (float)width, (float)height}, allCorners, -1.0f);
         return;
     }
     juce::LookAndFeel_V4::fillTextEditorBackground (g, width, height, editor);
 }
 
-void qsCustomLookAndFeel::drawTextEditorOutline (juce::Graphics& g, int width, int height, juce::TextEditor& editor)
+void qsCustomLookAndFeel::drawTextEditorOutline (juce::Graphics& g, int width, int height,
+                                                 juce::TextEditor& editor)
 {
-    if (dynamic_cast<juce::AlertWindow*> (editor.getParentComponent()) != nullptr
-        || !qs::gui::isEnabledWithParent (editor))
+    if (dynamic_cast<juce::AlertWindow*> (editor.getParentComponent()) != nullptr ||
+        !qs::gui::isEnabledWithParent (editor))
         return;
     float thickness = 1.0f;
     auto colour = editor.findColour (juce::TextEditor::outlineColourId);
-    if (editor.hasKeyboardFocus (true) && !editor.isReadOnly()
-        && !qs::gui::readSwitch (editor, "plainOutline"))
+    if (editor.hasKeyboardFocus (true) && !editor.isReadOnly() &&
+        !qs::gui::readSwitch (editor, "plainOutline"))
     {
         thickness = 2.0f;
         colour = editor.findColour (juce::TextEditor::focusedOutlineColourId);
     }
     g.setColour (colour);
-    drawPanelWithOutline (g, {0.0f, 0.0f, (float) width, (float) height}, thickness, allCorners, -1.0f);
+    drawPanelWithOutline (g, {0.0f, 0.0f, (float)width, (float)height}, thickness, allCorners, -1.0f);
 }
 
 //==============================================================================
-void qsCustomLookAndFeel::drawScrollbar (juce::Graphics& g, juce::ScrollBar& bar, int x, int y, int width, int height,
-                                         bool isVertical, int thumbStart, int thumbSize, bool isMouseOver,
-                                         bool isMouseDown)
+void qsCustomLookAndFeel::drawScrollbar (juce::Graphics& g, juce::ScrollBar& bar, int x, int y, int width,
+                                         int height, bool isVertical, int thumbStart, int thumbSize,
+                                         bool isMouseOver, bool isMouseDown)
 {
-    const juce::Rectangle<float> track ((float) x, (float) y, (float) width, (float) height);
+    const juce::Rectangle<float> track ((float)x, (float)y, (float)width, (float)height);
     g.setColour (trackColour);
     fillPanelCorners (g, track, allCorners, -1.0f);
     g.setColour (outlineColour);
-    drawPanelWithOutline (g, track, (float) juce::roundToInt (juce::jmax (uiScale * outlineWidth, 1.0f)), allCorners,
-                          -1.0f);
+    drawPanelWithOutline (g, track, (float)juce::roundToInt (juce::jmax (uiScale * outlineWidth, 1.0f)),
+                          allCorners, -1.0f);
 
-    const auto thumb = isVertical ? juce::Rectangle<float> ((float) x + 1.0f, (float) thumbStart,
-                                                            (float) juce::jmax (width - 2, 0), (float) thumbSize)
-                                  : juce::Rectangle<float> ((float) thumbStart, (float) y + 1.0f, (float) thumbSize,
-                                                            (float) juce::jmax (height - 2, 0));
+    const auto thumb = isVertical
+                           ? juce::Rectangle<float> ((float)x + 1.0f, (float)thumbStart,
+                                                     (float)juce::jmax (width - 2, 0), (float)thumbSize)
+                           : juce::Rectangle<float> ((float)thumbStart, (float)y + 1.0f, (float)thumbSize,
+                                                     (float)juce::jmax (height - 2, 0));
     auto colour = fillColour;
     if (!qs::gui::isEnabledWithParent (bar))
-        colour = colour.withAlpha ((juce::uint8) 0x66);
+        colour = colour.withAlpha ((juce::uint8)0x66);
     else if (isMouseDown)
         colour = qs::gui::brighterBy (colour, 0.35f);
     else if (isMouseOver)
@@ -248,9 +276,11 @@ void qsCustomLookAndFeel::drawScrollbar (juce::Graphics& g, juce::ScrollBar& bar
 void qsCustomLookAndFeel::drawCornerResizer (juce::Graphics& g, int width, int height, bool isMouseOver,
                                              bool isMouseDragging)
 {
-    const float k = juce::jmax (0.07f * (float) juce::jmin (width, height), 1.0f);
-    g.setColour (isMouseDragging ? fillColour : isMouseOver ? qs::gui::brighterBy (trackColour, 0.3f) : trackColour);
+    const float k = juce::jmax (0.07f * (float)juce::jmin (width, height), 1.0f);
+    g.setColour (isMouseDragging ? fillColour
+                 : isMouseOver   ? qs::gui::brighterBy (trackColour, 0.3f)
+                                 : trackColour);
     for (int i = 0; i < 2; ++i)
-        g.drawLine ((float) width - 2.5f * k - 3.0f * (float) i * k, (float) height, (float) width,
-                    (float) height - 2.5f * k - 3.0f * (float) i * k, k);
+        g.drawLine ((float)width - 2.5f * k - 3.0f * (float)i * k, (float)height, (float)width,
+                    (float)height - 2.5f * k - 3.0f * (float)i * k, k);
 }
