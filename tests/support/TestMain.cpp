@@ -17,6 +17,7 @@ std::string makeTemporaryHome()
     std::filesystem::create_directories (base);
     return base.string();
 }
+
 // The standalone program ignores X errors as JUCE sets it up to; a test binary is no standalone
 // program, so Xlib's default handler would end the run on the first error of a window manager
 // that isn't there (xvfb-run starts none).
