@@ -337,9 +337,13 @@ TEST (Gallery, WritesEveryControlKindAndStateAtScaleOneAndTwo)
                 ++written;
             }
             for (const auto& [state, image] : shots)
+            {
                 if (state != State::normal)
+                {
                     EXPECT_GT (qs::test::countDifferingPixels (image, shots[State::normal]), 0)
                         << kind.name << " " << stateName (state) << " at x" << scale << " looks like normal";
+                }
+            }
         }
     EXPECT_GT (written, 0);
     std::cout << "gallery: " << written << " images in " << folder.getFullPathName() << std::endl;

@@ -2,6 +2,7 @@
 
 #include "gui/foundation/PerformanceMonitor.h"
 #include "gui/foundation/UiClock.h"
+#include "support/AllocationCounter.h"
 #include "support/MessageLoop.h"
 
 #include <atomic>
@@ -354,4 +355,22 @@ TEST (UiClock, CallbacksAreTimedOnlyWhileTheMonitorIsOn)
     ASSERT_NE (row, rows.end());
     EXPECT_EQ (row->callsPerSecond, 6.0) << "two jobs with one description share one row";
     EXPECT_TRUE (monitor.timerRows().empty()) << "disabling clears the statistics";
+}
+
+TEST (UiClock, TicksAllocateNothingWhileTheMonitorIsOff)
+{
+    UiClock clock;
+    std::vector<std::unique_ptr<CountingJob>> jobs;
+    for (int i = 0; i < 50; ++i)
+    {
+        jobs.push_back (std::make_unique<CountingJob> (clock));
+        jobs.back()->ticks.reserve (64);
+        i % 2 == 0 ? jobs.back()->startTimerHz (30) : jobs.back()->startWallClockTimer (1);
+    }
+    clock.tick();
+    qs::test::AllocationCounter counter;
+    for (int i = 0; i < 20; ++i)
+        clock.tick();
+    EXPECT_EQ (counter.count(), 0u);
+    EXPECT_EQ (jobs.front()->ticks.size(), 21u);
 }
