@@ -134,10 +134,7 @@ void PerformanceMonitor::recordTimerCallback (const juce::String& jobDescription
 {
     if (!enabled)
         return;
-    auto& record = timers[jobDescription];
-    ++record.calls;
-    record.totalMs += milliseconds;
-    record.maximumMs = juce::jmax (record.maximumMs, milliseconds);
+    timers[jobDescription].add (milliseconds);
 }
 
 void PerformanceMonitor::componentPainted (juce::Component& component, double seconds)
@@ -147,12 +144,7 @@ void PerformanceMonitor::componentPainted (juce::Component& component, double se
     const double ms = seconds * 1000.0;
     const auto found = components.find (&component);
     if (found != components.end())
-    {
-        auto& record = found->second;
-        ++record.paints;
-        record.totalMs += ms;
-        record.maximumMs = juce::jmax (record.maximumMs, ms);
-    }
+        found->second.add (ms);
     ++componentPaints;
     if (root.getComponent() == &component)
     {
@@ -174,6 +166,15 @@ void PerformanceMonitor::timerCallback()
         watchComponent (root, 0);
 }
 
+void PerformanceMonitor::Tally::publish (double seconds)
+{
+    publishedPerSecond = qs::core::clockRules::nearest (count / seconds);
+    publishedTotalMs = totalMs;
+    publishedMaximumMs = maximumMs;
+    count = 0;
+    totalMs = maximumMs = 0.0;
+}
+
 void PerformanceMonitor::rollStatistics()
 {
     rollStatisticsAt (juce::Time::getMillisecondCounter());
@@ -186,34 +187,17 @@ void PerformanceMonitor::rollStatisticsAt (juce::uint32 now)
 
     for (auto it = timers.begin(); it != timers.end();)
     {
-        auto& record = it->second;
-        if (record.calls == 0)
-        {
+        if (it->second.count == 0)
             it = timers.erase (it);
-            continue;
-        }
-        record.publishedCallsPerSecond = qs::core::clockRules::nearest (record.calls / seconds);
-        record.publishedTotalMs = record.totalMs;
-        record.publishedMaximumMs = record.maximumMs;
-        record.calls = 0;
-        record.totalMs = record.maximumMs = 0.0;
-        ++it;
+        else
+            (it++)->second.publish (seconds);
     }
-
     for (auto it = components.begin(); it != components.end();)
     {
-        auto& record = it->second;
-        if (record.component == nullptr)
-        {
+        if (it->second.component == nullptr)
             it = components.erase (it);
-            continue;
-        }
-        record.publishedPaintsPerSecond = qs::core::clockRules::nearest (record.paints / seconds);
-        record.publishedTotalMs = record.totalMs;
-        record.publishedMaximumMs = record.maximumMs;
-        record.paints = 0;
-        record.totalMs = record.maximumMs = 0.0;
-        ++it;
+        else
+            (it++)->second.publish (seconds);
     }
 
     framesPerSecond = framePaints / seconds;
@@ -232,10 +216,9 @@ std::vector<TimerRow> PerformanceMonitor::timerRows() const
     {
         TimerRow row;
         row.description = jobDescription;
-        row.callsPerSecond = record.publishedCallsPerSecond;
-        row.averageMs = record.publishedCallsPerSecond > 0
-                            ? record.publishedTotalMs / record.publishedCallsPerSecond
-                            : 0.0;
+        row.callsPerSecond = record.publishedPerSecond;
+        row.averageMs =
+            record.publishedPerSecond > 0 ? record.publishedTotalMs / record.publishedPerSecond : 0.0;
         row.maximumMs = record.publishedMaximumMs;
         rows.push_back (row);
     }
@@ -248,7 +231,7 @@ std::vector<ComponentRow> PerformanceMonitor::componentRows() const
     for (const auto& [address, record] : components)
     {
         auto* component = record.component.getComponent();
-        if (component == nullptr || record.publishedPaintsPerSecond == 0)
+        if (component == nullptr || record.publishedPerSecond == 0)
             continue;
         ComponentRow row;
         row.name = record.name;
@@ -256,8 +239,8 @@ std::vector<ComponentRow> PerformanceMonitor::componentRows() const
         row.bounds = component->getBounds();
         row.opaque = component->isOpaque();
         row.cached = component->getCachedComponentImage() != nullptr;
-        row.paintsPerSecond = record.publishedPaintsPerSecond;
-        row.averageMs = record.publishedTotalMs / record.publishedPaintsPerSecond;
+        row.paintsPerSecond = record.publishedPerSecond;
+        row.averageMs = record.publishedTotalMs / record.publishedPerSecond;
         row.maximumMs = record.publishedMaximumMs;
         row.msPerSecond = record.publishedTotalMs;
         rows.push_back (row);

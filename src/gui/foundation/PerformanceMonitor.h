@@ -98,28 +98,33 @@ public:
     int watchedComponents = 0;
 
 private:
-    struct TimerRecord
+    // Counts and times of one job description or one component, and their last published copy.
+    struct Tally
     {
-        int calls = 0;
+        int count = 0;
         double totalMs = 0.0, maximumMs = 0.0;
-        int publishedCallsPerSecond = 0;
+        int publishedPerSecond = 0;
         double publishedTotalMs = 0.0, publishedMaximumMs = 0.0;
+
+        void add (double ms)
+        {
+            ++count;
+            totalMs += ms;
+            maximumMs = juce::jmax (maximumMs, ms);
+        }
+        void publish (double seconds);
     };
 
-    struct ComponentRecord
+    struct ComponentRecord : Tally
     {
         juce::Component::SafePointer<juce::Component> component;
         juce::String name, className;
-        int paints = 0;
-        double totalMs = 0.0, maximumMs = 0.0;
-        int publishedPaintsPerSecond = 0;
-        double publishedTotalMs = 0.0, publishedMaximumMs = 0.0;
     };
 
     void clearPublished();
 
     TweakRegistry registry;
-    std::map<juce::String, TimerRecord> timers;
+    std::map<juce::String, Tally> timers;
     juce::Component::SafePointer<juce::Component> root;
     std::unordered_map<juce::Component*, ComponentRecord> components;
     int framePaints = 0;

@@ -11,6 +11,16 @@ template <typename Entry> void removeOwner (std::vector<Entry>& list, const void
         list.end());
 }
 
+template <typename Entry>
+Entry makeEntry (const void* owner, const juce::String& section, const juce::String& label)
+{
+    Entry entry;
+    entry.owner = owner;
+    entry.section = section;
+    entry.label = label;
+    return entry;
+}
+
 template <typename Entry> void addSections (juce::StringArray& sections, const std::vector<Entry>& list)
 {
     for (const auto& entry : list)
@@ -22,10 +32,7 @@ void TweakRegistry::addToggle (const void* owner, const juce::String& section, c
                                std::function<bool()> getter, std::function<void (bool)> setter,
                                const juce::String& description)
 {
-    ToggleTweak entry;
-    entry.owner = owner;
-    entry.section = section;
-    entry.label = label;
+    auto entry = makeEntry<ToggleTweak> (owner, section, label);
     entry.description = description;
     entry.getter = std::move (getter);
     entry.setter = std::move (setter);
@@ -38,10 +45,7 @@ void TweakRegistry::addNumber (const void* owner, const juce::String& section, c
                                double minimum, double maximum, double step, const juce::String& unit,
                                const juce::String& description)
 {
-    NumberTweak entry;
-    entry.owner = owner;
-    entry.section = section;
-    entry.label = label;
+    auto entry = makeEntry<NumberTweak> (owner, section, label);
     entry.unit = unit;
     entry.description = description;
     entry.getter = std::move (getter);
@@ -57,10 +61,7 @@ void TweakRegistry::addChoice (const void* owner, const juce::String& section, c
                                const juce::StringArray& choiceTexts, std::function<int()> getter,
                                std::function<void (int)> setter, const juce::String& description)
 {
-    ChoiceTweak entry;
-    entry.owner = owner;
-    entry.section = section;
-    entry.label = label;
+    auto entry = makeEntry<ChoiceTweak> (owner, section, label);
     entry.description = description;
     entry.choices = choiceTexts;
     entry.getter = std::move (getter);
@@ -85,10 +86,7 @@ void TweakRegistry::addDivisorChoice (const void* owner, const juce::String& sec
 void TweakRegistry::addReadout (const void* owner, const juce::String& section, const juce::String& label,
                                 std::function<juce::String()> text)
 {
-    ReadoutTweak entry;
-    entry.owner = owner;
-    entry.section = section;
-    entry.label = label;
+    auto entry = makeEntry<ReadoutTweak> (owner, section, label);
     entry.text = std::move (text);
     readouts.push_back (std::move (entry));
     ++changes;
