@@ -2,9 +2,9 @@
 // The "per_sample" counter is seconds per sample; the 48 kHz budget is 20.8 us per sample.
 #include <benchmark/benchmark.h>
 
-#include "modulation/ModulationEngine.h"
 #include "core/ModulationEngineTable.h"
 #include "dsp/core/SmoothedParameterValue.h"
+#include "modulation/ModulationEngine.h"
 #include "processor/TransitionFade.h"
 
 #include "support/ParameterTreeHolder.h"
@@ -15,8 +15,9 @@ namespace
 {
 void countSamples (benchmark::State& state, int samplesPerIteration)
 {
-    state.counters["per_sample"] = benchmark::Counter ((double) state.iterations() * samplesPerIteration,
-                                                       benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
+    state.counters["per_sample"] =
+        benchmark::Counter ((double)state.iterations() * samplesPerIteration,
+                            benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
 }
 
 juce::AudioProcessorValueTreeState::ParameterLayout makeLayout()
@@ -64,6 +65,32 @@ void BM_SmoothedParameterValueUnmodulated (benchmark::State& state)
 }
 BENCHMARK (BM_SmoothedParameterValueUnmodulated);
 
+// Steady state: nothing ramps and nothing modulates, as most readers are most of the time.
+void BM_JuceSmoothedValueSteady (benchmark::State& state)
+{
+    juce::SmoothedValue<float> value;
+    value.reset (48000.0, 0.009);
+    value.setCurrentAndTargetValue (0.5f);
+    for (auto _ : state)
+        for (int i = 0; i < blockSize; ++i)
+            benchmark::DoNotOptimize (value.getNextValue());
+    countSamples (state, blockSize);
+}
+BENCHMARK (BM_JuceSmoothedValueSteady);
+
+void BM_SmoothedParameterValueSteady (benchmark::State& state)
+{
+    qs::test::ParameterTreeHolder holder (makeLayout());
+    qs::core::SmoothedParameterValue reader (0.5f);
+    reader.attach (&holder.tree(), "p10");
+    reader.prepare (48000.0);
+    for (auto _ : state)
+        for (int i = 0; i < blockSize; ++i)
+            benchmark::DoNotOptimize (reader.getNextValue());
+    countSamples (state, blockSize);
+}
+BENCHMARK (BM_SmoothedParameterValueSteady);
+
 // The engine holds 64 records and the reader's is the last one; its table entry comes after
 // range(0) other processors' entries (31: the last of the 32).
 void BM_SmoothedParameterValueModulated (benchmark::State& state)
@@ -77,7 +104,7 @@ void BM_SmoothedParameterValueModulated (benchmark::State& state)
     qs::test::ParameterTreeHolder holder (makeLayout());
     qs::modulation::ModulationEngine engine;
     for (int i = 0; i < 64; ++i)
-        engine.registerParameter ("p" + juce::String (i), { 0.0f, 1.0f }, false, nullptr, nullptr);
+        engine.registerParameter ("p" + juce::String (i), {0.0f, 1.0f}, false, nullptr, nullptr);
     qs::core::claimModulationEngine (&holder.tree(), &engine);
     auto* record = engine.getListedParameter (63);
 
