@@ -1,4 +1,4 @@
-#include "gui/header/Theme.h"
+#include "gui/foundation/Theme.h"
 #include "processor/ProcessorTestRig.h"
 
 #include <gtest/gtest.h>

@@ -3,7 +3,7 @@
 #include "BinaryData.h"
 #include "gui/foundation/ControlProperties.h"
 #include "gui/foundation/PerformanceMonitor.h"
-#include "gui/header/Theme.h"
+#include "gui/foundation/Theme.h"
 
 #include <cmath>
 

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "gui/header/Theme.h"
+#include "gui/foundation/Theme.h"
 
 #include <array>
 #include <vector>

@@ -1,7 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "core/SettingsFolders.h"
-#include "gui/header/Theme.h"
+#include "gui/foundation/Theme.h"
 
 using qs::gui::Theme;
 

@@ -1,4 +1,4 @@
-#include "gui/header/Theme.h"
+#include "gui/foundation/Theme.h"
 
 #include "core/SettingsFolders.h"
 #include "state/SettingsManager.h"
