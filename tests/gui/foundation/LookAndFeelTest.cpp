@@ -1,7 +1,7 @@
 #include <gtest/gtest.h>
 
-#include "gui/foundation/qsCustomLookAndFeel.h"
 #include "gui/foundation/Theme.h"
+#include "gui/foundation/qsCustomLookAndFeel.h"
 #include "support/ImageTools.h"
 
 #include <cmath>
