@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "gui/foundation/Theme.h"
+#include "gui/foundation/PerformanceMonitor.h"
 #include "gui/foundation/qsCustomLookAndFeel.h"
 #include "support/ImageTools.h"
 
@@ -518,4 +519,84 @@ TEST (LookAndFeel, ScrollBarThumbAndLabels)
     label.getProperties().remove ("randomizable");
     const auto plain = drawInto (80, 24, [&] (juce::Graphics& g) { laf.drawLabel (g, label); });
     EXPECT_EQ (plain.getPixelAt (1, 1), juce::Colours::white);
+}
+
+TEST (LookAndFeel, RegistersItsTweaksAndRemovesThemWhenDestroyed)
+{
+    auto& registry = qs::perf::PerformanceMonitor::instance().tweaks();
+    const auto count = registry.tweakCount();
+    {
+        qsCustomLookAndFeel laf;
+        EXPECT_EQ (registry.tweakCount(), count + 2);
+        const auto rings = std::find_if (registry.toggles.begin(), registry.toggles.end(),
+                                         [&] (const auto& t) { return t.owner == &laf && t.label == "draw randomizable rings"; });
+        ASSERT_NE (rings, registry.toggles.end());
+        EXPECT_EQ (rings->section, "look and feel");
+        rings->setter (false);
+        EXPECT_FALSE (laf.drawRandomizableRingsEnabled);
+    }
+    EXPECT_EQ (registry.tweakCount(), count);
+}
+
+TEST (LookAndFeel, ComboMenusOpenWithTheSelectedItemOverTheBox)
+{
+    qsCustomLookAndFeel laf;
+    juce::Component top;
+    top.setLookAndFeel (&laf);
+    const auto display = juce::Desktop::getInstance().getDisplays().getPrimaryDisplay()->userArea;
+    top.setBounds (display.getX() + 20, display.getY(), 300, 200);
+    top.addToDesktop (0);
+    top.setVisible (true);
+    juce::ComboBox box;
+    top.addAndMakeVisible (box);
+    box.setBounds (10, 4, 150, 28);
+    for (int i = 1; i <= 10; ++i)
+        box.addItem ("Item " + juce::String (i), i);
+    auto* label = dynamic_cast<juce::Label*> (box.getChildComponent (0));
+    ASSERT_NE (label, nullptr);
+    const int lh = label->getHeight();
+    const int centredTop = box.getScreenBounds().getCentreY() - juce::roundToInt (lh / 2.0f);
+
+    // Nothing selected: the base options, a row of the label's height centred on the box.
+    EXPECT_EQ (laf.getOptionsForComboBoxPopupMenu (box, *label).getTargetScreenArea().getY(), centredTop);
+
+    // The ninth item selected: the menu would start above the screen, so its top is clamped.
+    box.setSelectedId (9, juce::dontSendNotification);
+    const auto options = laf.getOptionsForComboBoxPopupMenu (box, *label);
+    const int border = laf.getPopupMenuBorderSizeWithOptions (options);
+    EXPECT_EQ (options.getTargetScreenArea().getY(), display.getY() + 1 + 8 * lh + border);
+    EXPECT_EQ (options.getMinimumWidth(), 150);
+
+    // The first item selected: it already fits over the box.
+    box.setSelectedId (1, juce::dontSendNotification);
+    EXPECT_EQ (laf.getOptionsForComboBoxPopupMenu (box, *label).getTargetScreenArea().getY(), centredTop);
+    top.removeFromDesktop();
+    top.setLookAndFeel (nullptr);
+}
+
+TEST (LookAndFeel, CallOutsArePlainPanelsAroundTheirContent)
+{
+    qsCustomLookAndFeel laf;
+    laf.cornerRadius = 0.0f;
+    juce::Component content;
+    content.setSize (120, 90);
+    juce::CallOutBox box (content, {200, 200, 10, 10}, nullptr);
+    EXPECT_EQ (laf.getCallOutBoxBorderSize (box), 0);
+    EXPECT_EQ (laf.getCallOutBoxCornerSize (box), 0.0f);
+    const auto bounds = content.getBounds();
+    juce::Image cache;
+    for (const bool useBackground : {false, true})
+    {
+        content.getProperties().set ("useBackgroundColour", useBackground);
+        const auto image = drawInto (box.getWidth(), box.getHeight(), [&] (juce::Graphics& g) {
+            laf.drawCallOutBoxBackground (box, g, {}, cache);
+        });
+        EXPECT_TRUE (looksLike (image.getPixelAt (bounds.getX() + 10, bounds.getY() + 10), laf.groupTitleBarColour));
+        EXPECT_TRUE (looksLike (image.getPixelAt (bounds.getX() + 10, bounds.getY() + 60),
+                                useBackground ? laf.backgroundColour : laf.groupBkgColour));
+        EXPECT_TRUE (looksLike (image.getPixelAt (bounds.getX(), bounds.getY() + 60), laf.outlineColour))
+            << "a 1 px outline around the whole panel";
+        EXPECT_TRUE (looksLike (image.getPixelAt (bounds.getX() + 10, bounds.getY() + 30), laf.outlineColour))
+            << "the separator under the title bar";
+    }
 }

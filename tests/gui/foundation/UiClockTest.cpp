@@ -374,3 +374,50 @@ TEST (UiClock, TicksAllocateNothingWhileTheMonitorIsOff)
     EXPECT_EQ (counter.count(), 0u);
     EXPECT_EQ (jobs.front()->ticks.size(), 21u);
 }
+
+TEST (UiClock, PublishesItsSettingsAndReadingsAsTweaks)
+{
+    auto& registry = qs::perf::PerformanceMonitor::instance().tweaks();
+    const void* gone = nullptr;
+    {
+        UiClock clock;
+        gone = &clock;
+        const auto own = [&clock] (const auto& entry) { return entry.owner == &clock; };
+        const auto number = std::find_if (registry.numbers.begin(), registry.numbers.end(), own);
+        ASSERT_NE (number, registry.numbers.end());
+        EXPECT_EQ (number->section, "ui clock");
+        EXPECT_EQ (number->label, "global rate");
+        EXPECT_EQ (number->unit, "Hz");
+        number->setter (62.5);
+        EXPECT_EQ (clock.getGlobalRate(), 62) << "ties to even";
+        number->setter (30.0);
+        EXPECT_EQ (number->getter(), 30.0);
+
+        const auto toggle = std::find_if (registry.toggles.begin(), registry.toggles.end(), own);
+        ASSERT_NE (toggle, registry.toggles.end());
+        EXPECT_EQ (toggle->label, "tick on the display refresh (vblank)");
+        toggle->setter (false);
+        EXPECT_FALSE (clock.getTickOnVBlank());
+        toggle->setter (true);
+
+        std::vector<const qs::perf::ReadoutTweak*> readouts;
+        for (const auto& entry : registry.readouts)
+            if (own (entry))
+                readouts.push_back (&entry);
+        ASSERT_EQ (readouts.size(), 3u);
+        EXPECT_EQ (readouts[0]->label, "measured ticks / s");
+        EXPECT_EQ (readouts[0]->text(), "0.0");
+        EXPECT_EQ (readouts[1]->label, "display refresh (measured)");
+        EXPECT_EQ (readouts[1]->text(), "-");
+        for (int i = 0; i < 4; ++i)
+            clock.onVBlank (1.0 + i / 60.0);
+        EXPECT_EQ (readouts[1]->text(), "60.0 Hz, tick every 2 frames");
+        CountingJob job (clock);
+        job.startTimerHz (30);
+        EXPECT_EQ (readouts[2]->label, "jobs");
+        EXPECT_EQ (readouts[2]->text(), "1");
+        qs::test::pumpMessagesFor (20); // the posted tick
+    }
+    for (const auto& entry : registry.readouts)
+        EXPECT_NE (entry.owner, gone) << "a clock removes its tweaks when it goes";
+}
