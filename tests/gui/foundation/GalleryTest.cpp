@@ -1,5 +1,6 @@
-// Writes one PNG per control kind and state at UI scales 1 and 2 into <build>/gallery, so that a
-// reader can look at the controls, and checks that every state looks different from the normal one.
+// Writes one PNG per control kind and state at UI scales 1 and 2, with square and rounded corners,
+// into <build>/gallery, so that a reader can look at the controls, and checks that every state looks
+// different from the normal one.
 #include <gtest/gtest.h>
 
 #include "gui/foundation/LevelMeter.h"
@@ -319,32 +320,38 @@ TEST (Gallery, WritesEveryControlKindAndStateAtScaleOneAndTwo)
     ASSERT_TRUE (folder.createDirectory());
 
     int written = 0;
-    for (const auto& kind : makeKinds (laf))
-        for (const float scale : {1.0f, 2.0f})
-        {
-            std::map<State, juce::Image> shots;
-            for (const auto state : kind.states)
+    // Square corners (the default theme) and rounded ones.
+    for (const float radius : {0.0f, 6.0f})
+        for (const auto& kind : makeKinds (laf))
+            for (const float scale : {1.0f, 2.0f})
             {
-                auto control = kind.make (state);
-                shots[state] = stage.shoot (*control, kind.width, kind.height, scale, state);
-                const auto file = folder.getChildFile (juce::String (kind.name) + "_" + stateName (state) +
-                                                       "_x" + juce::String ((int)scale) + ".png");
-                juce::FileOutputStream out (file);
-                ASSERT_TRUE (out.openedOk()) << file.getFullPathName();
-                out.setPosition (0);
-                out.truncate();
-                ASSERT_TRUE (juce::PNGImageFormat().writeImageToStream (shots[state], out));
-                ++written;
-            }
-            for (const auto& [state, image] : shots)
-            {
-                if (state != State::normal)
+                laf.cornerRadius = radius;
+                laf.cornerNesting = radius > 0.0f ? 1 : 0;
+                std::map<State, juce::Image> shots;
+                for (const auto state : kind.states)
                 {
-                    EXPECT_GT (qs::test::countDifferingPixels (image, shots[State::normal]), 0)
-                        << kind.name << " " << stateName (state) << " at x" << scale << " looks like normal";
+                    auto control = kind.make (state);
+                    shots[state] = stage.shoot (*control, kind.width, kind.height, scale, state);
+                    const auto file =
+                        folder.getChildFile (juce::String (kind.name) + (radius > 0.0f ? "_round_" : "_") +
+                                             stateName (state) + "_x" + juce::String ((int)scale) + ".png");
+                    juce::FileOutputStream out (file);
+                    ASSERT_TRUE (out.openedOk()) << file.getFullPathName();
+                    out.setPosition (0);
+                    out.truncate();
+                    ASSERT_TRUE (juce::PNGImageFormat().writeImageToStream (shots[state], out));
+                    ++written;
+                }
+                for (const auto& [state, image] : shots)
+                {
+                    if (state != State::normal)
+                    {
+                        EXPECT_GT (qs::test::countDifferingPixels (image, shots[State::normal]), 0)
+                            << kind.name << " " << stateName (state) << " at x" << scale
+                            << " looks like normal";
+                    }
                 }
             }
-        }
     EXPECT_GT (written, 0);
     std::cout << "gallery: " << written << " images in " << folder.getFullPathName() << std::endl;
 }
