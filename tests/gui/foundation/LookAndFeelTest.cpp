@@ -1,7 +1,7 @@
 #include <gtest/gtest.h>
 
-#include "gui/foundation/Theme.h"
 #include "gui/foundation/PerformanceMonitor.h"
+#include "gui/foundation/Theme.h"
 #include "gui/foundation/qsCustomLookAndFeel.h"
 #include "support/ImageTools.h"
 
@@ -529,7 +529,8 @@ TEST (LookAndFeel, RegistersItsTweaksAndRemovesThemWhenDestroyed)
         qsCustomLookAndFeel laf;
         EXPECT_EQ (registry.tweakCount(), count + 2);
         const auto rings = std::find_if (registry.toggles.begin(), registry.toggles.end(),
-                                         [&] (const auto& t) { return t.owner == &laf && t.label == "draw randomizable rings"; });
+                                         [&] (const auto& t)
+                                         { return t.owner == &laf && t.label == "draw randomizable rings"; });
         ASSERT_NE (rings, registry.toggles.end());
         EXPECT_EQ (rings->section, "look and feel");
         rings->setter (false);
@@ -588,10 +589,11 @@ TEST (LookAndFeel, CallOutsArePlainPanelsAroundTheirContent)
     for (const bool useBackground : {false, true})
     {
         content.getProperties().set ("useBackgroundColour", useBackground);
-        const auto image = drawInto (box.getWidth(), box.getHeight(), [&] (juce::Graphics& g) {
-            laf.drawCallOutBoxBackground (box, g, {}, cache);
-        });
-        EXPECT_TRUE (looksLike (image.getPixelAt (bounds.getX() + 10, bounds.getY() + 10), laf.groupTitleBarColour));
+        const auto image =
+            drawInto (box.getWidth(), box.getHeight(),
+                      [&] (juce::Graphics& g) { laf.drawCallOutBoxBackground (box, g, {}, cache); });
+        EXPECT_TRUE (
+            looksLike (image.getPixelAt (bounds.getX() + 10, bounds.getY() + 10), laf.groupTitleBarColour));
         EXPECT_TRUE (looksLike (image.getPixelAt (bounds.getX() + 10, bounds.getY() + 60),
                                 useBackground ? laf.backgroundColour : laf.groupBkgColour));
         EXPECT_TRUE (looksLike (image.getPixelAt (bounds.getX(), bounds.getY() + 60), laf.outlineColour))
