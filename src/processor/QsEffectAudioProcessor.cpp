@@ -2,7 +2,7 @@
 
 #include "core/LevelConversions.h"
 #include "gui/foundation/RandomSeed.h"
-#include "gui/header/Theme.h"
+#include "gui/foundation/Theme.h"
 #include "modulation/ModulationEngine.h"
 #include "parameters/DefaultRandomization.h"
 #include "parameters/ParameterLayout.h"
