@@ -489,13 +489,13 @@ TEST (CommandRender, TruncatedInputFileIsAnErrorNotSilence)
         size_t keptBytes;
         juce::String error; // after the path
     };
-    const juce::String truncated = " is truncated: its header claims 48000 samples, the file holds ";
+    const juce::String truncated = ": its header claims 48000 samples, the file holds ";
     const auto header = bytes.getSize() - 48000 * 4;
     const std::vector<Case> cases = {
         {"cut in the middle of the data", bytes.getSize() / 2,
          truncated + juce::String ((bytes.getSize() / 2 - header) / 4)},
         {"cut a few bytes short", bytes.getSize() - 6, truncated + "47998"},
-        {"only the header left", 40, ""},
+        {"only the header left", 40, ": its \"JUNK\" chunk claims 52 bytes, more than the file holds"},
     };
     for (const auto& c : cases)
     {
@@ -503,9 +503,7 @@ TEST (CommandRender, TruncatedInputFileIsAnErrorNotSilence)
         ASSERT_TRUE (input.replaceWithData (bytes.getData(), c.keptBytes));
         Job job (renderArguments (folder, {"--in", input.getFullPathName()}));
         EXPECT_EQ (job.run(), 1) << c.what;
-        const auto expected = c.error.isEmpty()
-                                  ? "error: cannot read the audio file " + input.getFullPathName() + "\n"
-                                  : "error: the audio file " + input.getFullPathName() + c.error + "\n";
+        const auto expected = "error: cannot read the audio file " + input.getFullPathName() + c.error + "\n";
         EXPECT_EQ (job.err, expected) << c.what;
         EXPECT_FALSE (folder.file ("x.wav").exists()) << c.what;
     }

@@ -1,0 +1,29 @@
+#pragma once
+
+#include <cstddef>
+#include <string>
+
+namespace qs::platform
+{
+enum class FileKind
+{
+    missing,
+    regularFile,
+    folder,
+    deviceOrPipe, // a character device or a FIFO: written in place, never replaced
+    other
+};
+
+// What the path names once its symbolic links are followed.
+FileKind getFileKind (const std::string& path);
+
+// The path with its symbolic links followed, also when the last link points at nothing yet;
+// empty when the links go round in a loop.
+std::string followLinks (const std::string& path);
+
+// True when both paths exist and name one file (through links or hard links).
+bool isSameFile (const std::string& a, const std::string& b);
+
+// Opens an existing device or FIFO for writing (never creating anything) and writes all bytes.
+bool writeToDevice (const std::string& path, const void* data, std::size_t size);
+} // namespace qs::platform
