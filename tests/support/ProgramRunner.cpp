@@ -9,6 +9,7 @@
 #include <filesystem>
 #include <fstream>
 #include <sstream>
+#include <sys/resource.h>
 #include <sys/wait.h>
 #include <thread>
 #include <unistd.h>
@@ -54,6 +55,12 @@ ProgramResult runProgram (const ProgramRun& run)
     {
         if (!run.workingDirectory.empty() && chdir (run.workingDirectory.c_str()) != 0)
             _exit (127);
+        if (run.addressSpaceBytes > 0)
+        {
+            const rlimit limit{run.addressSpaceBytes, run.addressSpaceBytes};
+            if (setrlimit (RLIMIT_AS, &limit) != 0)
+                _exit (127);
+        }
 
         if (run.stdoutToClosedPipe)
             dup2 (closedPipe[1], STDOUT_FILENO);
