@@ -10,6 +10,9 @@
 #include "processor/HostRequests.h"
 #include "processor/OutputStage.h"
 #include "processor/InstanceSeedParameter.h"
+#include "processor/KeyDetector.h"
+#include "processor/SampleHistory.h"
+#include "processor/Tuner.h"
 #include "processor/SilenceDetector.h"
 #include "dsp/core/SmoothedParameterValue.h"
 #include "processor/TransitionFade.h"
@@ -95,7 +98,7 @@ public:
     float getToneChainLevelDb();
     float readStageLevel (qs::core::Stage stage, std::uint64_t word, int positions, float levelDb);
 
-    void processSubBlock (juce::AudioBuffer<float>& buffer, juce::MidiBuffer& midi, int offset);
+    void processSubBlock (juce::AudioBuffer<float>& buffer, const qs::core::MidiSpan& midi, int offset);
     void updateTransport (int offset);
     void runEffectChain (juce::AudioBuffer<float>& buffer, int c, int n);
 
@@ -145,16 +148,37 @@ public:
     juce::String lastRandomizableDirectory;
     RoutingOverlayStyle routingOverlayStyle;
 
-    // Input-level learn.
-    bool levelLearnActive = false;
-    bool levelLearnDone = false;
+    // Input-level learn: the editor starts, polls and ends it; the audio thread measures.
+    std::atomic<bool> levelLearnActive{false};
+    std::atomic<bool> levelLearnDone{false};
     std::atomic<float> levelLearnPeak{0.0f};
-    juce::int64 levelLearnSamples = 0;
+    std::atomic<juce::int64> levelLearnSamples{0};
     float levelLearnTargetDb = -3.0f;
+    void startInputLevelLearn();
+    void cancelInputLevelLearn();
+    float getInputLevelLearnProgress() const;
+    void applyInputLevelLearn();
+
+    // Analysis services for the editor.
+    qs::core::LockedPropertySet editorViewProperties;
+    qs::core::SampleHistory sampleHistory;
+    qs::dsp::KeyDetector keyDetector;
+
+    // The tuner (its tuning choice is kept in editorViewProperties).
+    void setTunerCustomNote (const qs::dsp::TunerSettings& settings) { tuner.setSettings (settings); }
+    qs::dsp::TunerSettings getTunerTuning() const { return tuner.getSettings(); }
+    static juce::String tunerCustomNoteKey (int index) { return qs::core::Tuner::customNoteKey (index); }
+    void setTunerPolyphonic (bool on) { tuner.setPolyphonic (on); }
+    bool isTunerPolyphonic() const { return tuner.isPolyphonic(); }
+    void setTunerEnabled (bool on);
+    void prepareTunerAnalysis (double sampleRate) { tuner.prepare (sampleRate); }
+    void analyseTuner();
+    float smoothTunerFrequency (float frequency) { return tuner.smoothFrequency (frequency); }
+    qs::core::Tuner& getTuner() noexcept { return tuner; }
 
 private:
     void applyInputGainAndMeters (juce::AudioBuffer<float>& buffer, int c, int n);
-    void feedModulation (juce::AudioBuffer<float>& buffer, juce::MidiBuffer& midi, int c, int n, int offset);
+    void feedModulation (juce::AudioBuffer<float>& buffer, const qs::core::MidiSpan& midi, int c, int n, int offset);
 
     bool latencyDirty = false;
     int lastPolledLatency = 0; // the limiter's and the saturator's latency when the sum was computed
@@ -164,6 +188,7 @@ private:
     qs::core::BlockDriver blockDriver;
     qs::core::OutputStage outputStage;
     qs::core::CpuMeter cpuMeter;
+    qs::core::Tuner tuner{editorViewProperties};
     std::atomic<bool> resetPending{false};
     double currentSampleRate = 44100.0;
 
