@@ -1,4 +1,5 @@
 #include "app/Command.h"
+#include "platform/MemoryStatus.h"
 #include "support/BareProcessor.h"
 #include "support/WavFiles.h"
 
@@ -589,4 +590,90 @@ TEST (CommandLoop, RunThatCannotBePreparedEndsTheLoopAndKeepsEarlierFiles)
     EXPECT_FALSE (folder.file ("x_002.wav").exists());
     EXPECT_FALSE (folder.file ("x_003.wav").exists());
     EXPECT_TRUE (job.out.startsWith ("rendered 0.010 s at 48000 Hz\n")) << job.out;
+}
+
+namespace
+{
+// A processor whose construction, preparation or processing runs out of memory, or whose
+// preparation takes a large block it has not touched yet.
+class GreedyProcessor : public qs::test::BareProcessor
+{
+public:
+    enum class Failing
+    {
+        nothing,
+        construction,
+        preparation,
+        processing
+    };
+
+    explicit GreedyProcessor (Failing where, size_t preparedBytes = 0)
+        : qs::test::BareProcessor (
+              BusesProperties().withOutput ("Output", juce::AudioChannelSet::stereo(), true)),
+          failing (where), bytes (preparedBytes)
+    {
+        if (failing == Failing::construction)
+            throw std::bad_alloc();
+    }
+    ~GreedyProcessor() override { std::free (block); }
+
+    void prepareToPlay (double, int) override
+    {
+        if (failing == Failing::preparation)
+            throw std::bad_alloc();
+        if (bytes > 0)
+            block = std::malloc (bytes);
+    }
+    void processBlock (juce::AudioBuffer<float>&, juce::MidiBuffer&) override
+    {
+        if (failing == Failing::processing)
+            throw std::bad_alloc();
+    }
+
+private:
+    Failing failing;
+    size_t bytes;
+    void* block = nullptr;
+};
+} // namespace
+
+TEST (CommandRender, MemoryThatRunsOutIsReportedWhereItRanOut)
+{
+    using Failing = GreedyProcessor::Failing;
+    const std::vector<std::pair<Failing, juce::String>> cases = {
+        {Failing::construction, "not enough memory to create the plugin"},
+        {Failing::preparation, "not enough memory to prepare the plugin at 96000 Hz"},
+        {Failing::processing, "not enough memory for the render"},
+    };
+    for (const auto& [where, message] : cases)
+    {
+        qs::test::ScratchFolder folder;
+        Job job (renderArguments (folder, {"--rate", "96000", "--seconds", "0.1"}),
+                 [where] { return std::make_unique<GreedyProcessor> (where); });
+        EXPECT_EQ (job.run(), 1) << message;
+        EXPECT_EQ (job.err, "error: " + message + "\n");
+        EXPECT_FALSE (folder.file ("x.wav").exists()) << message;
+    }
+}
+
+TEST (CommandRender, MemoryCheckCountsWhatTheProcessorTookAndKeepsAReserve)
+{
+    const auto available = qs::platform::getAvailableMemoryBytes();
+    ASSERT_GT (available, 0u);
+
+    // Each alone fits: the processor's block, and one second of output. Together with the reserve
+    // they do not.
+    const auto processorBytes = static_cast<size_t> (available / 10 * 9);
+    qs::test::ScratchFolder folder;
+    Job job (renderArguments (folder, {"--seconds", "1"}),
+             [processorBytes] {
+                 return std::make_unique<GreedyProcessor> (GreedyProcessor::Failing::nothing, processorBytes);
+             });
+    EXPECT_EQ (job.run(), 1);
+    EXPECT_EQ (job.err.indexOf ("error: the render is too long: its buffers need"), 0) << job.err;
+    EXPECT_FALSE (folder.file ("x.wav").exists());
+
+    Job small (renderArguments (folder, {"--seconds", "1"}), []
+               { return std::make_unique<GreedyProcessor> (GreedyProcessor::Failing::nothing, 1u << 20); });
+    EXPECT_EQ (small.run(), 0) << small.err;
 }
