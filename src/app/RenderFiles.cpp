@@ -47,12 +47,10 @@ juce::Result writeOutput (const juce::File& file, juce::int64 leastBytes, const 
     if (path.isEmpty() || path.endsWithChar (juce::File::getSeparatorChar()))
         return cannotWrite (file);
 
-    const auto targetPath = platform::followLinks (path.toStdString());
-    if (targetPath.empty())
-        return cannotWrite (file);
-    const juce::File target{juce::String (targetPath)};
-
-    switch (platform::getFileKind (targetPath))
+    // The kind is asked of the path itself: a link such as /dev/stdout may lead to a pipe that has
+    // no name to follow.
+    const auto pathText = path.toStdString();
+    switch (platform::getFileKind (pathText))
     {
     case platform::FileKind::deviceOrPipe:
     {
@@ -63,7 +61,7 @@ juce::Result writeOutput (const juce::File& file, juce::int64 leastBytes, const 
             if (!produce (stream))
                 return cannotWrite (file);
         }
-        if (!platform::writeToDevice (targetPath, bytes.getData(), bytes.getSize()))
+        if (!platform::writeToDevice (pathText, bytes.getData(), bytes.getSize()))
             return cannotWrite (file);
         return juce::Result::ok();
     }
@@ -74,6 +72,14 @@ juce::Result writeOutput (const juce::File& file, juce::int64 leastBytes, const 
     case platform::FileKind::other:
         return cannotWrite (file);
     }
+
+    const auto targetPath = platform::followLinks (pathText);
+    if (targetPath.empty())
+        return cannotWrite (file);
+    const juce::File target{juce::String (targetPath)};
+    if (const auto kind = platform::getFileKind (targetPath);
+        kind != platform::FileKind::missing && kind != platform::FileKind::regularFile)
+        return cannotWrite (file);
 
     target.getParentDirectory().createDirectory();
     juce::TemporaryFile temporary (target, juce::TemporaryFile::useHiddenFile);

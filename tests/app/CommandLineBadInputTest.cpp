@@ -334,6 +334,16 @@ TEST (CommandLineBadInput, DevicesAndPipesAreWrittenInPlace)
     ASSERT_TRUE (folder.file ("file.wav").loadFileAsData (written));
     EXPECT_TRUE (received == written) << received.getSize() << " bytes, not " << written.getSize();
     EXPECT_EQ (qs::test::readWav (folder.file ("file.wav")).samples.getNumSamples(), 4800);
+
+    // Standard output as a pipe: the file, then the report.
+    qs::test::ProgramRun toStdout;
+    toStdout.arguments = cli ({"render", "--seconds", "0.1", "--bits", "16", "--out", "/dev/stdout"});
+    toStdout.stdoutToPipe = true;
+    const auto streamed = qs::test::runProgram (toStdout);
+    EXPECT_EQ (streamed.exitCode, 0) << streamed.err;
+    const std::string expected (static_cast<const char*> (written.getData()), written.getSize());
+    EXPECT_TRUE (streamed.out.substr (0, expected.size()) == expected) << streamed.out.size() << " bytes";
+    EXPECT_EQ (streamed.out.substr (expected.size()).rfind ("rendered 0.100 s at 48000 Hz", 0), 0u);
 }
 
 TEST (CommandLineBadInput, SymbolicLinksAreWrittenThroughToTheirTarget)

@@ -18,6 +18,7 @@ struct ProgramRun
     std::vector<std::string> arguments;
     std::string workingDirectory;             // empty: the test's own
     bool stdoutToClosedPipe = false;          // the reader is gone before the program writes
+    bool stdoutToPipe = false;                // standard output is a pipe, not a file
     int timeoutMs = 0;                        // above 0: a program still running then is killed
     unsigned long long addressSpaceBytes = 0; // above 0: the program's address space is limited to it
 };
