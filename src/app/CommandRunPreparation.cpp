@@ -1,7 +1,6 @@
 #include "app/Command.h"
 
 #include "app/AudioInput.h"
-
 #include "app/CommandTable.h"
 #include "app/ParameterFacts.h"
 #include "app/ReportTexts.h"
