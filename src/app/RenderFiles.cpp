@@ -10,7 +10,6 @@ namespace qs::cli
 {
 namespace
 {
-constexpr int streamBufferSize = 16384;
 constexpr int ticksPerQuarterNote = 960;
 
 // The framework's own limit for a MIDI file read into memory.
@@ -33,6 +32,40 @@ public:
 
 private:
     juce::OutputStream& target;
+};
+
+// Writes into a new file beside the target; remembers a failed write.
+class NewFileStream : public juce::OutputStream
+{
+public:
+    explicit NewFileStream (platform::FileBeside& f) : file (f) {}
+    void flush() override {}
+    juce::int64 getPosition() override { return position; }
+    bool failed() const { return writeFailed; }
+
+    bool setPosition (juce::int64 newPosition) override
+    {
+        if (!file.seek (newPosition))
+            return false;
+        position = newPosition;
+        return true;
+    }
+
+    bool write (const void* data, size_t size) override
+    {
+        if (!file.write (data, size))
+        {
+            writeFailed = true;
+            return false;
+        }
+        position += static_cast<juce::int64> (size);
+        return true;
+    }
+
+private:
+    platform::FileBeside& file;
+    juce::int64 position = 0;
+    bool writeFailed = false;
 };
 
 using Producer = std::function<bool (juce::OutputStream&)>;
@@ -82,16 +115,13 @@ juce::Result writeOutput (const juce::File& file, juce::int64 leastBytes, const 
         return cannotWrite (file);
 
     target.getParentDirectory().createDirectory();
-    juce::TemporaryFile temporary (target, juce::TemporaryFile::useHiddenFile);
+    platform::FileBeside beside (targetPath);
     {
-        juce::FileOutputStream stream (temporary.getFile(), streamBufferSize);
-        if (!stream.openedOk() || !produce (stream))
-            return cannotWrite (file);
-        stream.flush();
-        if (stream.getStatus().failed())
+        NewFileStream stream (beside);
+        if (!beside.isOpen() || !produce (stream) || stream.failed())
             return cannotWrite (file);
     }
-    if (temporary.getFile().getSize() < leastBytes || !temporary.overwriteTargetFileWithTemporary())
+    if (beside.size() < leastBytes || !beside.moveOverTarget())
         return cannotWrite (file);
     return juce::Result::ok();
 }

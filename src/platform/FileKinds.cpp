@@ -4,6 +4,7 @@
 #include <climits>
 #include <cstdlib>
 #include <fcntl.h>
+#include <random>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -64,6 +65,27 @@ bool isSameFile (const std::string& a, const std::string& b)
            first.st_dev == second.st_dev && first.st_ino == second.st_ino;
 }
 
+namespace
+{
+bool writeAll (int fd, const void* data, std::size_t size)
+{
+    const auto* bytes = static_cast<const char*> (data);
+    while (size > 0)
+    {
+        const auto written = ::write (fd, bytes, size);
+        if (written < 0)
+        {
+            if (errno == EINTR)
+                continue;
+            return false;
+        }
+        bytes += written;
+        size -= static_cast<std::size_t> (written);
+    }
+    return true;
+}
+} // namespace
+
 bool writeToDevice (const std::string& path, const void* data, std::size_t size)
 {
     const auto fd = ::open (path.c_str(), O_WRONLY | O_NOCTTY | O_CLOEXEC);
@@ -79,21 +101,63 @@ bool writeToDevice (const std::string& path, const void* data, std::size_t size)
         return false;
     }
 
-    const auto* bytes = static_cast<const char*> (data);
-    auto ok = true;
-    while (size > 0)
-    {
-        const auto written = ::write (fd, bytes, size);
-        if (written < 0)
-        {
-            if (errno == EINTR)
-                continue;
-            ok = false;
-            break;
-        }
-        bytes += written;
-        size -= static_cast<std::size_t> (written);
-    }
+    const auto ok = writeAll (fd, data, size);
     return ::close (fd) == 0 && ok;
+}
+
+FileBeside::FileBeside (const std::string& targetPath) : target (targetPath)
+{
+    const auto slash = target.find_last_of ('/');
+    const auto folder = slash == std::string::npos ? std::string() : target.substr (0, slash + 1);
+    const auto name = slash == std::string::npos ? target : target.substr (slash + 1);
+
+    std::random_device entropy;
+    for (int attempt = 0; attempt < 16 && fd < 0; ++attempt)
+    {
+        path = folder + "." + name + "." + std::to_string (entropy()) + ".part";
+        fd = ::open (path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0644);
+        if (fd < 0 && errno != EEXIST)
+            break;
+    }
+    if (fd < 0)
+        path.clear();
+}
+
+FileBeside::~FileBeside()
+{
+    if (fd >= 0)
+        ::close (fd);
+    if (!path.empty())
+        ::unlink (path.c_str());
+}
+
+bool FileBeside::write (const void* data, std::size_t size)
+{
+    return fd >= 0 && writeAll (fd, data, size);
+}
+
+bool FileBeside::seek (long long position)
+{
+    return fd >= 0 && ::lseek (fd, static_cast<off_t> (position), SEEK_SET) == static_cast<off_t> (position);
+}
+
+long long FileBeside::size() const
+{
+    struct stat info
+    {
+    };
+    return fd >= 0 && ::fstat (fd, &info) == 0 ? static_cast<long long> (info.st_size) : -1;
+}
+
+bool FileBeside::moveOverTarget()
+{
+    if (fd < 0)
+        return false;
+    const auto closed = ::close (fd) == 0;
+    fd = -1;
+    if (!closed || ::rename (path.c_str(), target.c_str()) != 0)
+        return false;
+    path.clear();
+    return true;
 }
 } // namespace qs::platform
