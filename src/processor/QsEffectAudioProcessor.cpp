@@ -19,17 +19,6 @@ namespace
 {
 constexpr std::int64_t engineSeedMask = 0x1a2b3c4d5e6f7788ll;
 
-float peakOf (const juce::AudioBuffer<float>& buffer, int c, int n)
-{
-    float p = 0.0f;
-    for (int ch = 0; ch < c; ++ch)
-    {
-        const auto* data = buffer.getReadPointer (ch);
-        for (int i = 0; i < n; ++i)
-            p = std::max (p, std::abs (data[i]));
-    }
-    return p;
-}
 
 void followPeak (float& meter, float p)
 {
@@ -486,7 +475,7 @@ void QsEffectAudioProcessor::processSubBlock (juce::AudioBuffer<float>& buffer, 
 
     if (levelLearnActive)
     {
-        const auto p = peakOf (buffer, c, n);
+        const auto p = qs::dsp::peakOf (buffer, c, n);
         auto seen = levelLearnPeak.load();
         while (p > seen && !levelLearnPeak.compare_exchange_weak (seen, p))
         {
@@ -530,7 +519,7 @@ void QsEffectAudioProcessor::processSubBlock (juce::AudioBuffer<float>& buffer, 
         silenceDetector.checkOutput (channels, c, n);
     }
 
-    followPeak (chainOutputLevel, peakOf (buffer, c, n));
+    followPeak (chainOutputLevel, qs::dsp::peakOf (buffer, c, n));
     outputStage.process (buffer, c, n, getLatencySamples(), dspChain, &parameters);
     sampleHistory.write (c > 0 ? buffer.getReadPointer (0) : nullptr, c > 1 ? buffer.getReadPointer (1) : nullptr, n);
 
@@ -543,7 +532,7 @@ void QsEffectAudioProcessor::applyInputGainAndMeters (juce::AudioBuffer<float>& 
 {
     if (inputGain != nullptr)
         inputGainDb = inputGain->load();
-    const auto inputPeak = peakOf (buffer, c, n);
+    const auto inputPeak = qs::dsp::peakOf (buffer, c, n);
     followPeak (inputLevel, inputPeak);
 
     const auto g = qs::dsp::decibelsToGain (inputGainDb);
@@ -554,7 +543,7 @@ void QsEffectAudioProcessor::applyInputGainAndMeters (juce::AudioBuffer<float>& 
     outputStage.storeDry (buffer, c, n);
 
     // At unity gain the level after the gain is the one before it.
-    followPeak (inputLevelAfterGain, g == 1.0f ? inputPeak : peakOf (buffer, c, n));
+    followPeak (inputLevelAfterGain, g == 1.0f ? inputPeak : qs::dsp::peakOf (buffer, c, n));
 }
 
 void QsEffectAudioProcessor::feedModulation (juce::AudioBuffer<float>& buffer, const qs::core::MidiSpan& midi, int c,
