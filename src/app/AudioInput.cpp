@@ -164,7 +164,8 @@ public:
         const auto formatSize = static_cast<int> (layout.format.getSize());
         const auto pad = formatSize & 1;
         const auto rf64 = layout.dataBytes > 0xffffff00u;
-        const auto riffSize = static_cast<juce::uint64> (4 + (rf64 ? 36 : 0) + 8 + formatSize + pad + 8) + layout.dataBytes;
+        const auto riffSize =
+            static_cast<juce::uint64> (4 + (rf64 ? 36 : 0) + 8 + formatSize + pad + 8) + layout.dataBytes;
 
         out.write (rf64 ? "RF64" : "RIFF", 4);
         out.writeInt (rf64 ? -1 : static_cast<int> (riffSize));
