@@ -622,13 +622,18 @@ public:
         if (failing == Failing::preparation)
             throw std::bad_alloc();
         if (bytes > 0)
+        {
             block = std::malloc (bytes);
+            blockTaken = block != nullptr;
+        }
     }
     void processBlock (juce::AudioBuffer<float>&, juce::MidiBuffer&) override
     {
         if (failing == Failing::processing)
             throw std::bad_alloc();
     }
+
+    static inline bool blockTaken = false;
 
 private:
     Failing failing;
@@ -669,7 +674,10 @@ TEST (CommandRender, MemoryCheckCountsWhatTheProcessorTookAndKeepsAReserve)
              [processorBytes] {
                  return std::make_unique<GreedyProcessor> (GreedyProcessor::Failing::nothing, processorBytes);
              });
-    EXPECT_EQ (job.run(), 1);
+    const auto exitCode = job.run();
+    if (!GreedyProcessor::blockTaken)
+        GTEST_SKIP() << "the system does not lend " << processorBytes << " bytes at once";
+    EXPECT_EQ (exitCode, 1);
     EXPECT_EQ (job.err.indexOf ("error: the render is too long: its buffers need"), 0) << job.err;
     EXPECT_FALSE (folder.file ("x.wav").exists());
 
