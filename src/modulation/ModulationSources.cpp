@@ -208,7 +208,9 @@ float ModulationEngine::evaluateLfo (ParameterState& state, float rate, const Ti
                 const double advanced = (double)lfo.phase + rate / controlRate;
                 const double whole = std::floor (advanced);
                 lfo.phase = (float)(advanced - whole);
-                lfo.cycle += (std::int64_t)whole;
+                // Wraps instead of overflowing when a stored rate is absurd.
+                lfo.cycle = (std::int64_t) ((std::uint64_t)lfo.cycle +
+                                            (std::uint64_t) (std::int64_t)std::min (whole, 9.0e15));
             }
             position = (double)lfo.cycle + lfo.phase;
         }
