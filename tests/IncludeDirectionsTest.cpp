@@ -10,28 +10,34 @@ namespace
 {
 // A folder of src/ (gui by its areas) and the folders it may include. The table has no cycle.
 const std::map<juce::String, std::set<juce::String>> allowedIncludes = {
-    { "platform", {} },
-    { "core", { "platform" } },
-    { "formula", { "core", "platform" } },
-    { "modulation", { "core", "formula", "platform" } },
-    { "dsp", { "core", "modulation", "formula", "platform" } },
-    { "parameters", { "core", "dsp", "modulation", "formula", "platform" } },
-    { "state", { "core", "dsp", "modulation", "formula", "parameters", "platform" } },
-    { "gui/foundation", { "core", "dsp", "modulation", "formula", "parameters", "state", "platform" } },
-    { "gui/header", { "core", "dsp", "modulation", "formula", "parameters", "state", "platform", "gui/foundation" } },
-    { "test_audio", { "core", "dsp", "modulation", "formula", "parameters", "state", "platform" } },
-    { "processor",
-      { "core", "dsp", "modulation", "formula", "parameters", "state", "platform", "test_audio", "gui/foundation",
-        "gui/header" } },
-    { "gui", { "core", "dsp", "modulation", "formula", "parameters", "state", "platform", "test_audio", "processor",
-               "gui/foundation", "gui/header" } },
-    { "app", { "core", "dsp", "modulation", "formula", "parameters", "state", "platform", "test_audio", "processor",
-               "gui", "gui/foundation", "gui/header" } },
+    {"platform", {}},
+    {"core", {"platform"}},
+    {"formula", {"core", "platform"}},
+    {"modulation", {"core", "formula", "platform"}},
+    {"dsp", {"core", "modulation", "formula", "platform"}},
+    {"parameters", {"core", "dsp", "modulation", "formula", "platform"}},
+    {"state", {"core", "dsp", "modulation", "formula", "parameters", "platform"}},
+    {"gui/foundation", {"core", "dsp", "modulation", "formula", "parameters", "state", "platform"}},
+    {"gui/header",
+     {"core", "dsp", "modulation", "formula", "parameters", "state", "platform", "gui/foundation"}},
+    {"test_audio", {"core", "dsp", "modulation", "formula", "parameters", "state", "platform"}},
+    {"processor",
+     {"core", "dsp", "modulation", "formula", "parameters", "state", "platform", "test_audio",
+      "gui/foundation", "gui/header"}},
+    {"gui",
+     {"core", "dsp", "modulation", "formula", "parameters", "state", "platform", "test_audio", "processor",
+      "gui/foundation", "gui/header"}},
+    {"app",
+     {"core", "dsp", "modulation", "formula", "parameters", "state", "platform", "test_audio", "processor",
+      "gui", "gui/foundation", "gui/header"}},
 };
 
 juce::File sourceRoot()
 {
-    return juce::File (TORMIVEX2_TEST_DATA_DIR).getParentDirectory().getParentDirectory().getChildFile ("src");
+    return juce::File (TORMIVEX2_TEST_DATA_DIR)
+        .getParentDirectory()
+        .getParentDirectory()
+        .getChildFile ("src");
 }
 
 // The folder a path under src/ belongs to; "" for files outside the table's folders.
@@ -48,7 +54,7 @@ juce::String unitOf (const juce::String& relativePath)
 bool reaches (const juce::String& from, const juce::String& to, std::set<juce::String>& seen)
 {
     const auto it = allowedIncludes.find (from);
-    if (it == allowedIncludes.end() || ! seen.insert (from).second)
+    if (it == allowedIncludes.end() || !seen.insert (from).second)
         return false;
     for (const auto& next : it->second)
         if (next == to || reaches (next, to, seen))
@@ -75,23 +81,27 @@ TEST (IncludeDirections, EveryIncludeUnderSrcFollowsTheTable)
     {
         const auto file = entry.getFile();
         const auto from = unitOf (file.getRelativePathFrom (root).replaceCharacter ('\\', '/'));
-        ASSERT_TRUE (allowedIncludes.count (from) > 0) << file.getFullPathName() << " lies in no known folder";
+        ASSERT_TRUE (allowedIncludes.count (from) > 0)
+            << file.getFullPathName() << " lies in no known folder";
         juce::StringArray lines;
         file.readLines (lines);
         for (const auto& line : lines)
         {
             const auto trimmed = line.trim();
-            if (! trimmed.startsWith ("#include \""))
+            if (!trimmed.startsWith ("#include \""))
                 continue;
-            const auto target = trimmed.fromFirstOccurrenceOf ("\"", false, false).upToFirstOccurrenceOf ("\"", false, false);
-            if (! root.getChildFile (target).existsAsFile())
+            const auto target =
+                trimmed.fromFirstOccurrenceOf ("\"", false, false).upToFirstOccurrenceOf ("\"", false, false);
+            if (!root.getChildFile (target).existsAsFile())
                 continue; // generated files and system headers
             const auto to = unitOf (target);
             ++checked;
-            if (to == from || (from == "gui" && to.startsWith ("gui/")) || (from.startsWith ("gui/") && to == from))
+            if (to == from || (from == "gui" && to.startsWith ("gui/")) ||
+                (from.startsWith ("gui/") && to == from))
                 continue;
             EXPECT_TRUE (allowedIncludes.at (from).count (to) > 0)
-                << file.getRelativePathFrom (root) << " includes " << target << " (" << from << " -> " << to << ")";
+                << file.getRelativePathFrom (root) << " includes " << target << " (" << from << " -> " << to
+                << ")";
         }
     }
     EXPECT_GT (checked, 100);

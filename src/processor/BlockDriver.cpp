@@ -8,7 +8,6 @@ void BlockDriver::prepare()
 {
     subBlockLength = juce::jlimit (1, 1024, subBlockSamples);
     restart();
-    subBlockMidi.ensureSize (2048);
 }
 
 void BlockDriver::restart() noexcept
@@ -25,14 +24,14 @@ void BlockDriver::beginBlock (juce::AudioPlayHead* head, double sampleRate)
 
 void BlockDriver::refreshTransport (juce::AudioPlayHead* head, double sampleRate)
 {
-    transport = HostTransport {};
+    transport = HostTransport{};
     transport.sampleRate = sampleRate;
     transport.blockStartSample = processedSamples;
 
     if (head == nullptr)
         return;
     const auto position = head->getPosition();
-    if (! position.hasValue())
+    if (!position.hasValue())
         return;
 
     transport.hasPosition = true;
@@ -59,7 +58,7 @@ void BlockDriver::refreshTransport (juce::AudioPlayHead* head, double sampleRate
 
 void BlockDriver::updateTempoLock() noexcept
 {
-    if (! (transport.isPlaying && transport.bpm && *transport.bpm > 0.0 && transport.sampleRate > 0.0))
+    if (!(transport.isPlaying && transport.bpm && *transport.bpm > 0.0 && transport.sampleRate > 0.0))
     {
         tempoLockActive = false;
         return;
@@ -67,10 +66,11 @@ void BlockDriver::updateTempoLock() noexcept
 
     const auto bpm = *transport.bpm;
     const auto beatsPerSample = bpm / 60.0 / transport.sampleRate;
-    const auto predicted = (double) (transport.blockStartSample - tempoLockSample) * beatsPerSample + tempoLockPpq;
-    const auto holds = tempoLockActive && bpm == tempoLockBpm
-                       && std::abs (predicted - transport.ppqPosition) <= 0.02 * beatsPerSample;
-    if (! holds)
+    const auto predicted =
+        (double)(transport.blockStartSample - tempoLockSample) * beatsPerSample + tempoLockPpq;
+    const auto holds = tempoLockActive && bpm == tempoLockBpm &&
+                       std::abs (predicted - transport.ppqPosition) <= 0.02 * beatsPerSample;
+    if (!holds)
     {
         tempoLockActive = true;
         tempoLockPpq = transport.ppqPosition;
@@ -82,17 +82,24 @@ void BlockDriver::updateTempoLock() noexcept
 BlockDriver::Position BlockDriver::positionAt (int offset) const noexcept
 {
     const auto beatsPerBar = transport.timeSigNumerator * 4.0 / transport.timeSigDenominator;
-    Position p { transport.ppqPosition, transport.ppqPositionOfLastBarStart, transport.barCount };
+    Position p{transport.ppqPosition, transport.ppqPositionOfLastBarStart, transport.barCount};
     if (tempoLockActive)
     {
-        p.ppq = (double) (transport.blockStartSample + offset - tempoLockSample) * (tempoLockBpm / 60.0 / transport.sampleRate)
-                + tempoLockPpq;
-        if (p.bars >= 0 && beatsPerBar > 0.0)
-            while (p.ppq >= p.barStart + beatsPerBar)
-            {
-                p.bars += 1;
-                p.barStart += beatsPerBar;
-            }
+        p.ppq = (double)(transport.blockStartSample + offset - tempoLockSample) *
+                    (tempoLockBpm / 60.0 / transport.sampleRate) +
+                tempoLockPpq;
+        if (p.bars >= 0 && beatsPerBar > 0.0 && p.ppq >= p.barStart + beatsPerBar)
+        {
+            // Whole bars passed since the host's bar start, counted at once; the loops only mend
+            // the rounding of the division.
+            auto passed = (juce::int64) std::floor ((p.ppq - p.barStart) / beatsPerBar);
+            while (passed > 0 && p.ppq < p.barStart + (double) passed * beatsPerBar)
+                --passed;
+            while (p.ppq >= p.barStart + (double) (passed + 1) * beatsPerBar)
+                ++passed;
+            p.bars += passed;
+            p.barStart += (double) passed * beatsPerBar;
+        }
     }
     return p;
 }

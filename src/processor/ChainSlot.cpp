@@ -17,15 +17,15 @@ void EffectSlot::process (float* const* ch, int c, int n)
 
     switch (monoRoute)
     {
-        case MonoRoute::own:
-            effect.processMono (ch[0], n);
-            return;
-        case MonoRoute::sharedChannel:
-            effect.processStereo (ch[0], ch[0], n);
-            return;
-        case MonoRoute::copyToRight:
-        case MonoRoute::copyToRightChunked:
-            break;
+    case MonoRoute::own:
+        effect.processMono (ch[0], n);
+        return;
+    case MonoRoute::sharedChannel:
+        effect.processStereo (ch[0], ch[0], n);
+        return;
+    case MonoRoute::copyToRight:
+    case MonoRoute::copyToRightChunked:
+        break;
     }
 
     if (size <= 0)
@@ -33,7 +33,7 @@ void EffectSlot::process (float* const* ch, int c, int n)
     for (int start = 0; start < n;)
     {
         const auto m = std::min (n - start, size);
-        std::memcpy (scratch, ch[0] + start, sizeof (float) * (size_t) m);
+        std::memcpy (scratch, ch[0] + start, sizeof (float) * (size_t)m);
         effect.processStereo (ch[0] + start, scratch, m);
         if (monoRoute != MonoRoute::copyToRightChunked)
             break;

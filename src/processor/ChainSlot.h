@@ -25,9 +25,9 @@ public:
 // How an effect takes a one-channel stream.
 enum class MonoRoute
 {
-    own,              // its mono operation
-    sharedChannel,    // its stereo operation with channel 0 as both left and right
-    copyToRight,      // stereo with a scratch copy of channel 0 as right (one scratch-long piece)
+    own,               // its mono operation
+    sharedChannel,     // its stereo operation with channel 0 as both left and right
+    copyToRight,       // stereo with a scratch copy of channel 0 as right (one scratch-long piece)
     copyToRightChunked // the same, in scratch-sized pieces until every sample is processed
 };
 

@@ -11,17 +11,17 @@ void CpuMeter::prepare (double sampleRate, int maximumBlockSize) noexcept
 
 void CpuMeter::publish (double ms) noexcept
 {
-    blockTimesSum = blockTimesSum - blockTimesMs[(size_t) blockTimeIndex] + ms;
-    blockTimesMs[(size_t) blockTimeIndex] = ms;
-    blockTimeIndex = (blockTimeIndex + 1) % (int) blockTimesMs.size();
+    blockTimesSum = blockTimesSum - blockTimesMs[(size_t)blockTimeIndex] + ms;
+    blockTimesMs[(size_t)blockTimeIndex] = ms;
+    blockTimeIndex = (blockTimeIndex + 1) % (int)blockTimesMs.size();
     if (blockTimeIndex == 0)
         blockTimesFull = true;
 
-    const auto count = blockTimesFull ? (int) blockTimesMs.size() : blockTimeIndex;
+    const auto count = blockTimesFull ? (int)blockTimesMs.size() : blockTimeIndex;
     const auto mean = count > 0 ? blockTimesSum / count : 0.0;
 
     int expected = 0;
-    if (! lock.compare_exchange_strong (expected, 1))
+    if (!lock.compare_exchange_strong (expected, 1))
         return;
 
     figures.lastMs = ms;
@@ -29,8 +29,8 @@ void CpuMeter::publish (double ms) noexcept
     figures.peakMs = std::max (figures.peakMs, ms);
     if (blockBudgetMs > 0.0)
     {
-        figures.meanPercent = (float) (mean / blockBudgetMs * 100.0);
-        figures.lastPercent = (float) (ms / blockBudgetMs * 100.0);
+        figures.meanPercent = (float)(mean / blockBudgetMs * 100.0);
+        figures.lastPercent = (float)(ms / blockBudgetMs * 100.0);
         figures.peakPercent = std::max (figures.peakPercent, figures.lastPercent);
     }
     lock.store (0);
@@ -39,7 +39,7 @@ void CpuMeter::publish (double ms) noexcept
 bool CpuMeter::read (Figures& destination) const noexcept
 {
     int expected = 0;
-    if (! lock.compare_exchange_strong (expected, 1))
+    if (!lock.compare_exchange_strong (expected, 1))
         return false;
     destination = figures;
     lock.store (0);

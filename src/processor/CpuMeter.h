@@ -35,13 +35,13 @@ public:
     int getWindowIndex() const noexcept { return blockTimeIndex; }
 
 private:
-    std::array<double, 30> blockTimesMs {};
+    std::array<double, 30> blockTimesMs{};
     int blockTimeIndex = 0;
     bool blockTimesFull = false;
     double blockTimesSum = 0.0;
     double blockBudgetMs = 0.0;
 
-    mutable std::atomic<int> lock { 0 };
+    mutable std::atomic<int> lock{0};
     Figures figures; // guarded by lock
 };
 } // namespace qs::core

@@ -195,13 +195,28 @@ void DSPChain::reset()
             place.effect (*this)->reset();
 }
 
-void DSPChain::updateTempo (double) {}
+void DSPChain::updateTempo (double bpm)
+{
+    for (const auto& place : placeTable)
+        if (place.effect != nullptr)
+            place.effect (*this)->setHostTempo (bpm);
+}
 
-void DSPChain::setTransport (double, bool) {}
+void DSPChain::setTransport (double position, bool playing)
+{
+    for (const auto& place : placeTable)
+        if (place.effect != nullptr)
+            place.effect (*this)->setHostTransport (position, playing);
+}
 
-void DSPChain::setBeatsPerBar (int, int) {}
+void DSPChain::setBeatsPerBar (int numerator, int denominator)
+{
+    for (const auto& place : placeTable)
+        if (place.effect != nullptr)
+            place.effect (*this)->setHostBeatsPerBar (numerator, denominator);
+}
 
-void DSPChain::processMidi (const juce::MidiBuffer& midi) { heldNotes.processMidi (midi); }
+void DSPChain::processMidi (const MidiSpan& midi) { heldNotes.processEvents (midi); }
 
 void DSPChain::processTestSources (juce::AudioBuffer<float>& buffer, juce::AudioProcessorValueTreeState*,
                                    int c, int n)

@@ -6,6 +6,7 @@
 #include "dsp/dynamics_eq/NoiseGate.h"
 #include "processor/ChainSlot.h"
 #include "processor/MidiHeldNoteTracker.h"
+#include "processor/MidiSpan.h"
 #include "dsp/core/SmoothedParameterValue.h"
 #include "state/SnapshotAudioHooks.h"
 
@@ -66,8 +67,9 @@ struct ChainPlace
 //
 // Adding an effect: declare it below as a member (construction order is member order) and give its
 // place's row in the table of places (DSPChain.cpp) the member through `member<&DSPChain::name>`.
-// Construction of the places, binding, preparation, reset, latency, level readings and the generic
-// effect checks of the tests all loop over that table.
+// Construction of the places, binding, preparation, reset, tempo and transport, latency, level
+// readings and the generic effect checks of the tests all loop over that table; then give the
+// effect a case in tests/support/ChainEffectCases.cpp (what its settings must do to a signal).
 class DSPChain : public SnapshotAudioHooks
 {
 public:
@@ -136,7 +138,7 @@ public:
     void setBeatsPerBar (int numerator, int denominator);
 
     // The pitch correction's held-note tracker reads every sub-block's MIDI.
-    void processMidi (const juce::MidiBuffer& midi);
+    void processMidi (const MidiSpan& midi);
 
     void processTestSources (juce::AudioBuffer<float>& buffer,
                              juce::AudioProcessorValueTreeState* parameterTree, int c, int n);

@@ -9,32 +9,32 @@ HostRequests::HostRequests (std::function<bool (int, bool)> loadProgram, std::fu
     : load (std::move (loadProgram)), nonRealtime (std::move (isNonRealtime)), undo (undoManager),
       messageTrigger ([this] { handleRequests (nonRealtime()); })
 {
-    programList.push_back ({ "init" });
+    programList.push_back ({"init"});
 }
 
 void HostRequests::bind (juce::AudioProcessorValueTreeState& tree)
 {
-    const char* const triggerIds[] = { "presetPrev", "presetNext", "presetSelect", "init", "undo", "redo" };
+    const char* const triggerIds[] = {"presetPrev", "presetNext", "presetSelect", "init", "undo", "redo"};
     for (size_t i = 0; i < hostTriggers.size(); ++i)
         hostTriggers[i] = tree.getRawParameterValue (triggerIds[i]);
 }
 
 int HostRequests::getNumPrograms() const noexcept
 {
-    return std::max (1, (int) programList.size());
+    return std::max (1, (int)programList.size());
 }
 
 const juce::String HostRequests::getProgramName (int index) const
 {
-    if (index < 0 || index >= (int) programList.size())
+    if (index < 0 || index >= (int)programList.size())
         return {};
-    return programList[(size_t) index].name;
+    return programList[(size_t)index].name;
 }
 
 bool HostRequests::isRisingEdge (const std::atomic<float>* value, bool& wasHigh)
 {
     const auto high = value != nullptr && value->load() > 0.5f;
-    const auto rising = high && ! wasHigh;
+    const auto rising = high && !wasHigh;
     wasHigh = high;
     return rising;
 }
@@ -51,7 +51,7 @@ void HostRequests::processTriggers (bool nonRealtime)
         target = (current + 1) % count;
     if (hostTriggers[2] != nullptr)
     {
-        const auto selected = (int) std::nearbyint (hostTriggers[2]->load());
+        const auto selected = (int)std::nearbyint (hostTriggers[2]->load());
         if (selected != lastPresetSelect)
         {
             lastPresetSelect = selected;

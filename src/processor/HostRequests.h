@@ -58,12 +58,12 @@ private:
 
     std::vector<ProgramEntry> programList;
     int currentProgram = 0;
-    std::array<std::atomic<float>*, 6> hostTriggers {};
-    std::array<bool, 5> triggerWasHigh {};
+    std::array<std::atomic<float>*, 6> hostTriggers{};
+    std::array<bool, 5> triggerWasHigh{};
     int lastPresetSelect = 0;
-    std::atomic<int> pendingProgram { -1 };
-    std::atomic<int> pendingUndoCount { 0 };
-    std::atomic<int> pendingRedoCount { 0 };
+    std::atomic<int> pendingProgram{-1};
+    std::atomic<int> pendingUndoCount{0};
+    std::atomic<int> pendingRedoCount{0};
     MessageThreadTrigger messageTrigger;
 };
 } // namespace qs::core

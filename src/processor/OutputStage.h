@@ -1,10 +1,10 @@
 #pragma once
 
+#include "dsp/core/BlockDelayLine.h"
 #include "dsp/core/SmoothedParameterValue.h"
 #include "processor/OutputHighPass.h"
 
 #include <juce_audio_processors/juce_audio_processors.h>
-#include <juce_dsp/juce_dsp.h>
 
 namespace qs::core
 {
@@ -47,15 +47,19 @@ private:
     std::atomic<float>* invertRight = nullptr;
     std::atomic<float>* delayRightSamples = nullptr;
 
-    SmoothedParameterValue outputGainReader { 0.0f };
-    SmoothedParameterValue outputPanReader { 0.0f };
-    SmoothedParameterValue mixReader { 1.0f };
+    SmoothedParameterValue outputGainReader{0.0f};
+    SmoothedParameterValue outputPanReader{0.0f};
+    SmoothedParameterValue mixReader{1.0f};
     qs::dsp::OutputHighPass outputHighPass;
     bool outputHighPassOn = false;
 
+    void applyGainAndPan (float* const* channels, int c, int n) noexcept;
+    void mixWithDry (float* const* channels, int c, int n, int latency) noexcept;
+
     juce::AudioBuffer<float> dryBuffer;
-    juce::dsp::DelayLine<float, juce::dsp::DelayLineInterpolationTypes::None> dryDelay;
-    juce::dsp::DelayLine<float, juce::dsp::DelayLineInterpolationTypes::None> bypassDelay;
+    juce::AudioBuffer<float> delayedDry;
+    qs::dsp::BlockDelayLine dryDelay;
+    qs::dsp::BlockDelayLine bypassDelay;
     int dryDelayCap = 0;
 
     juce::AudioBuffer<float> rightDelayRing;

@@ -268,7 +268,10 @@ void QsEffectAudioProcessor::getStateInformation (juce::MemoryBlock& destination
 
 void QsEffectAudioProcessor::setStateInformation (const void* data, int size)
 {
+    // The state is applied while the audio thread is kept out, then the chain starts clean.
+    suspendProcessing (true);
     stateSerializer.setStateInformation (data, size);
+    suspendProcessing (false);
     requestDspReset();
 }
 
@@ -344,7 +347,7 @@ void QsEffectAudioProcessor::processBlock (juce::AudioBuffer<float>& buffer, juc
 
     processHostTriggers();
     blockDriver.beginBlock (getPlayHead(), currentSampleRate);
-    blockDriver.run (buffer, midi, [this] (juce::AudioBuffer<float>& sub, juce::MidiBuffer& subMidi, int offset)
+    blockDriver.run (buffer, midi, [this] (juce::AudioBuffer<float>& sub, const qs::core::MidiSpan& subMidi, int offset)
                      { processSubBlock (sub, subMidi, offset); });
 
     const auto endTicks = juce::Time::getHighResolutionTicks();
@@ -458,7 +461,7 @@ float QsEffectAudioProcessor::getToneChainLevelDb()
 }
 
 //==============================================================================
-void QsEffectAudioProcessor::processSubBlock (juce::AudioBuffer<float>& buffer, juce::MidiBuffer& midi,
+void QsEffectAudioProcessor::processSubBlock (juce::AudioBuffer<float>& buffer, const qs::core::MidiSpan& midi,
                                               int offset)
 {
     const auto n = buffer.getNumSamples();
@@ -536,7 +539,7 @@ void QsEffectAudioProcessor::applyInputGainAndMeters (juce::AudioBuffer<float>& 
     followPeak (inputLevelAfterGain, peakOf (buffer, c, n));
 }
 
-void QsEffectAudioProcessor::feedModulation (juce::AudioBuffer<float>& buffer, juce::MidiBuffer& midi, int c,
+void QsEffectAudioProcessor::feedModulation (juce::AudioBuffer<float>& buffer, const qs::core::MidiSpan& midi, int c,
                                              int n, int offset)
 {
     auto* engine = modulationEngine;

@@ -24,8 +24,8 @@ std::vector<size_t> indicesWithExpectations()
 std::vector<float> render (EffectHarness& effect, const std::vector<float>& in)
 {
     auto left = in, right = in;
-    for (int start = 0; start < (int) in.size(); start += 256)
-        effect.process (left.data() + start, right.data() + start, std::min (256, (int) in.size() - start));
+    for (int start = 0; start < (int)in.size(); start += 256)
+        effect.process (left.data() + start, right.data() + start, std::min (256, (int)in.size() - start));
     return left;
 }
 
@@ -58,10 +58,10 @@ TEST_P (EffectExpectations, SettingsDoWhatTheCaseSays)
     for (size_t i = 0; i < in.size(); ++i)
         in[i] += high[i];
     const auto out = render (*effect, in);
-    const auto lowDrop = toDb (amplitudeAt (in.data() + half, half, 150.0, rate))
-                         - toDb (amplitudeAt (out.data() + half, half, 150.0, rate));
-    const auto highDrop = toDb (amplitudeAt (in.data() + half, half, 9000.0, rate))
-                          - toDb (amplitudeAt (out.data() + half, half, 9000.0, rate));
+    const auto lowDrop = toDb (amplitudeAt (in.data() + half, half, 150.0, rate)) -
+                         toDb (amplitudeAt (out.data() + half, half, 150.0, rate));
+    const auto highDrop = toDb (amplitudeAt (in.data() + half, half, 9000.0, rate)) -
+                          toDb (amplitudeAt (out.data() + half, half, 9000.0, rate));
     const auto cut = expectation.kind == Expectation::cutsHighs ? highDrop : lowDrop;
     const auto kept = expectation.kind == Expectation::cutsHighs ? lowDrop : highDrop;
     EXPECT_GE (cut, 12.0) << entry.name;

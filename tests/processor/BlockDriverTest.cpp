@@ -155,7 +155,8 @@ TEST (BlockDriver, PublishesBlockTimesAsShareOfTheBudget)
     EXPECT_EQ (rig->getCpuMeter().getWindowIndex(), 1);
     EXPECT_GT (rig->getCpuMeter().read().peakMs, 0.0);
     EXPECT_GE (rig->getCpuMeter().read().peakMs, rig->getCpuMeter().read().lastMs);
-    EXPECT_NEAR (rig->getCpuMeter().read().lastPercent, rig->getCpuMeter().read().lastMs / 10.0 * 100.0, 1.0e-3);
+    EXPECT_NEAR (rig->getCpuMeter().read().lastPercent, rig->getCpuMeter().read().lastMs / 10.0 * 100.0,
+                 1.0e-3);
 }
 
 TEST (BlockDriver, TempoLockFollowsASteadyHostAndRetakesOnAJump)
@@ -270,8 +271,8 @@ TEST (BlockDriver, HeldNoteTrackerReadsEverySubBlock)
 {
     ProcessorRig rig;
     juce::MidiBuffer midi;
-    midi.addEvent (juce::MidiMessage::noteOn (1, 60, (juce::uint8) 100), 3);
-    midi.addEvent (juce::MidiMessage::noteOn (1, 64, (juce::uint8) 100), 200);
+    midi.addEvent (juce::MidiMessage::noteOn (1, 60, (juce::uint8)100), 3);
+    midi.addEvent (juce::MidiMessage::noteOn (1, 64, (juce::uint8)100), 200);
     runBlock (*rig, 256, midi);
     EXPECT_EQ (rig->dspChain.heldNotes.latestHeldNote, 64);
 
@@ -295,12 +296,12 @@ TEST (BlockDriver, PresetSelectActsWhenItsRoundedValueChanges)
         int expectedPending;
     };
     const Step steps[] = {
-        {0.0f, 0.0f, -1}, // unchanged from its start
-        {3.0f, 0.0f, -1}, // no such program
+        {0.0f, 0.0f, -1},                  // unchanged from its start
+        {3.0f, 0.0f, -1},                  // no such program
         {3.0f, 0.0f, -1}, {0.0f, 0.0f, 0}, // back to 0
-        {0.0f, 0.0f, -1}, // unchanged
-        {0.0f, 1.0f, 0},  // rising init
-        {0.0f, 1.0f, -1}, // init held
+        {0.0f, 0.0f, -1},                  // unchanged
+        {0.0f, 1.0f, 0},                   // rising init
+        {0.0f, 1.0f, -1},                  // init held
         {0.0f, 0.0f, -1}, {0.0f, 1.0f, 0},
     };
 
@@ -313,7 +314,51 @@ TEST (BlockDriver, PresetSelectActsWhenItsRoundedValueChanges)
         rig.set ("init", step.init);
         rig->getHostRequests().pendingProgramRequest().store (-1);
         runBlock (*rig, 64, midi);
-        EXPECT_EQ (rig->getHostRequests().pendingProgramRequest().load(), step.expectedPending) << "step " << index++;
+        EXPECT_EQ (rig->getHostRequests().pendingProgramRequest().load(), step.expectedPending)
+            << "step " << index++;
     }
     rig->cancelPendingUpdate();
+}
+
+TEST (BlockDriver, BarsPassedUnderTheTempoLockAreCountedAtOnce)
+{
+    struct Head : juce::AudioPlayHead
+    {
+        juce::Optional<PositionInfo> getPosition() const override { return info; }
+        PositionInfo info;
+    };
+    struct Case
+    {
+        double ppq;
+        double barStart;
+        juce::int64 bars;
+        int numerator, denominator;
+        juce::int64 expectedBars;
+        double expectedBarStart;
+    };
+    // A host that reports its position without moving the bar start: every bar since it is counted.
+    const Case cases[] = {
+        { 3.99, 0.0, 0, 4, 4, 0, 0.0 },
+        { 4.0, 0.0, 0, 4, 4, 1, 4.0 },
+        { 10.0, 2.0, 5, 3, 4, 7, 8.0 },
+        { 7.0, 0.0, 0, 7, 8, 2, 7.0 },
+        { 4.0e9, 0.0, 0, 4, 4, 1000000000, 4.0e9 },
+    };
+    for (const auto& c : cases)
+    {
+        qs::core::BlockDriver driver;
+        driver.prepare();
+        Head head;
+        head.info.setBpm (120.0);
+        head.info.setIsPlaying (true);
+        head.info.setPpqPosition (c.ppq);
+        head.info.setPpqPositionOfLastBarStart (c.barStart);
+        head.info.setBarCount (c.bars);
+        head.info.setTimeSignature (juce::AudioPlayHead::TimeSignature { c.numerator, c.denominator });
+        driver.beginBlock (&head, 48000.0);
+        ASSERT_TRUE (driver.isTempoLocked());
+        const auto at = driver.positionAt (0);
+        EXPECT_EQ (at.bars, c.expectedBars) << c.ppq;
+        EXPECT_DOUBLE_EQ (at.barStart, c.expectedBarStart) << c.ppq;
+    }
 }

@@ -21,7 +21,8 @@ TEST (ChainPlaces, EveryPlaceHoldsOneStageValueAndEveryEffectHasACase)
     }
     for (const auto& place : DSPChain::places())
     {
-        EXPECT_TRUE (taken.insert ({ (int) place.stage, place.value }).second) << place.name << " shares its value";
+        EXPECT_TRUE (taken.insert ({(int)place.stage, place.value}).second)
+            << place.name << " shares its value";
         if (place.effect != nullptr)
         {
             EXPECT_TRUE (withCase.contains (place.name)) << place.name << " has no case in the effect checks";
@@ -44,7 +45,8 @@ TEST (ChainPlaces, EveryIdentifierAnEffectListensToIsInTheLayoutWithItsRange)
         {
             const auto& id = effect->getParameterId (i);
             auto* parameter = dynamic_cast<juce::RangedAudioParameter*> (holder.tree().getParameter (id));
-            ASSERT_NE (parameter, nullptr) << place.name << " listens to " << id << ", which the layout lacks";
+            ASSERT_NE (parameter, nullptr)
+                << place.name << " listens to " << id << ", which the layout lacks";
             if (const auto* reader = effect->getReader (i))
             {
                 const auto& range = parameter->getNormalisableRange();

@@ -292,7 +292,10 @@ struct FakeEffect : qs::dsp::EffectBase
         calls.push_back ({"stereo", left, right, n});
         rightSeen.assign (right, right + n);
     }
-    void processMono (float* samples, int n) noexcept override { calls.push_back ({"mono", samples, nullptr, n}); }
+    void processMono (float* samples, int n) noexcept override
+    {
+        calls.push_back ({"mono", samples, nullptr, n});
+    }
     int getLatencySamples() const noexcept override { return 42; }
     void processEffect (float*, float*, int) noexcept override {}
 

@@ -260,7 +260,8 @@ TEST (OutputStage, GlobalParametersShapeTheSignal)
         const auto out = rig.render (left, 512, &right);
         EXPECT_NEAR (out.getSample (0, 4095), c.expectedLeft, 1.0e-5f) << c.id << " " << c.value;
         EXPECT_NEAR (out.getSample (1, 4095), c.expectedRight, 1.0e-5f) << c.id << " " << c.value;
-        EXPECT_NEAR (rig->getInputLevel(), 0.5f, 1.0e-6f) << "the input meter shows the input before its gain";
+        EXPECT_NEAR (rig->getInputLevel(), 0.5f, 1.0e-6f)
+            << "the input meter shows the input before its gain";
     }
 }
 
@@ -314,5 +315,5 @@ TEST (OutputStage, BlocksLongerThanAnnouncedStillMixTheDrySignal)
     const auto out = rig.render (signal, 4096);
     EXPECT_EQ (rig->getLatencySamples(), 0);
     for (int i = 0; i < 8192; ++i)
-        ASSERT_NEAR (out.getSample (0, i), signal[(size_t) i], 1.0e-6f) << i;
+        ASSERT_NEAR (out.getSample (0, i), signal[(size_t)i], 1.0e-6f) << i;
 }

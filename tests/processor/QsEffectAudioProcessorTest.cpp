@@ -149,7 +149,7 @@ TEST (Processor, PreparingTwiceKeepsOneModulationTableEntry)
         processor.prepareToPlay (44100.0, 64);
         EXPECT_EQ (processor.getOutputStage().getDryDelayCap(), 22050);
         EXPECT_EQ (processor.getSilenceDetector().limitSamples, 88200);
-        EXPECT_EQ ((size_t) processor.getMonoMixSize(), 1024u);
+        EXPECT_EQ ((size_t)processor.getMonoMixSize(), 1024u);
         EXPECT_GE (processor.getOutputStage().getDryCapacity(), 1024);
     }
     EXPECT_EQ (freeTableEntries(), freeBefore) << "the destructor releases the entry";

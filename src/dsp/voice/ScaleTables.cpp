@@ -20,7 +20,10 @@ juce::StringArray getScaleNames()
             "Locrian",   "Penta Maj", "Penta Min", "Blues",    "Whole",  "Octave",   "5ths"};
 }
 
-int getScaleMask (int scaleIndex) { return qs::core::scaleMask (scaleIndex); }
+int getScaleMask (int scaleIndex)
+{
+    return qs::core::scaleMask (scaleIndex);
+}
 
 int getScaleMaskInKey (int key, int scaleIndex)
 {
