@@ -41,7 +41,10 @@ juce::String readFromDisk (const juce::File& file)
     return readFormulaFile (file);
 }
 
-std::string keyOf (const juce::File& file) { return file.getFullPathName().toStdString(); }
+std::string keyOf (const juce::File& file)
+{
+    return file.getFullPathName().toStdString();
+}
 } // namespace
 
 void endRandomizationBatch()
@@ -105,7 +108,7 @@ juce::String pickRandomFormulaFile (const juce::File& folder, const juce::String
     {
         generator = (generator * 0x5DEECE66Dull + 11u) & ((1ull << 48) - 1u);
         const auto value = (std::uint64_t) (std::uint32_t) (generator >> 16);
-        const auto j = (size_t) (((std::uint64_t) (n + 1) * value) >> 32);
+        const auto j = (size_t)(((std::uint64_t) (n + 1) * value) >> 32);
         std::swap (files[n], files[j]);
     }
 
@@ -122,5 +125,8 @@ juce::String pickRandomFormulaFile (const juce::File& folder, const juce::String
     return {};
 }
 
-int getFormulaFileReadCount() { return fileReads; }
+int getFormulaFileReadCount()
+{
+    return fileReads;
+}
 } // namespace qs

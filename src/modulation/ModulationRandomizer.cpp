@@ -26,8 +26,8 @@ public:
     float u() noexcept
     {
         advance();
-        const auto value = (double) (std::uint32_t) (state >> 16) / 4294967296.0;
-        return (float) std::min (value, 0.9999999);
+        const auto value = (double)(std::uint32_t) (state >> 16) / 4294967296.0;
+        return (float)std::min (value, 0.9999999);
     }
 
     bool chance() noexcept { return u() < a; }
@@ -35,7 +35,7 @@ public:
     int pick (int n) noexcept
     {
         advance();
-        return (int) (((std::uint64_t) (std::uint32_t) (state >> 16) * (std::uint64_t) n) >> 32);
+        return (int)(((std::uint64_t) (std::uint32_t) (state >> 16) * (std::uint64_t)n) >> 32);
     }
 
     bool coin() noexcept
@@ -50,11 +50,14 @@ public:
         return ((state >> 47) & 1u) != 0;
     }
 
-    float blend (float old, float lo, float hi) noexcept { return (lo + (hi - lo) * u()) * a + (1.0f - a) * old; }
+    float blend (float old, float lo, float hi) noexcept
+    {
+        return (lo + (hi - lo) * u()) * a + (1.0f - a) * old;
+    }
 
     int blendInt (int old, int lo, int hi) noexcept
     {
-        return std::clamp ((int) std::round (blend ((float) old, (float) lo, (float) hi)), lo, hi);
+        return std::clamp ((int)std::round (blend ((float)old, (float)lo, (float)hi)), lo, hi);
     }
 
     bool thin (bool old) noexcept
@@ -140,8 +143,9 @@ void pickFormulaFile (ModulationSettings& s, std::uint64_t& generator, bool keep
     {
         const auto verdict = judgeFormula (text);
         const auto reads = [&verdict] (int variable) { return (verdict.variables & (1u << variable)) != 0; };
-        return verdict.valid && (!reads (mf::varLfo) || s.lfoEnabled) && (!reads (mf::varStep) || s.stepEnabled) &&
-               (!reads (mf::varKey) || s.keyEnvEnabled) && (!reads (mf::varEnv) || s.envEnabled);
+        return verdict.valid && (!reads (mf::varLfo) || s.lfoEnabled) &&
+               (!reads (mf::varStep) || s.stepEnabled) && (!reads (mf::varKey) || s.keyEnvEnabled) &&
+               (!reads (mf::varEnv) || s.envEnabled);
     };
     juce::String text;
     const auto path = qs::pickRandomFormulaFile (folder, current, generator, accept, &text);
@@ -259,7 +263,11 @@ void randomizeModulationSettings (ModulationSettings& s, std::uint64_t& generato
                 if (!excluded (46) && d.chance())
                 {
                     const float value = d.u();
-                    s.stepDirection = value < 0.55f ? 0 : value < 0.7f ? 1 : value < 0.85f ? 2 : value < 0.93f ? 3 : 4;
+                    s.stepDirection = value < 0.55f   ? 0
+                                      : value < 0.7f  ? 1
+                                      : value < 0.85f ? 2
+                                      : value < 0.93f ? 3
+                                                      : 4;
                 }
                 if (!excluded (19))
                     s.stepLength = d.blendInt (s.stepLength, 2, 16);
@@ -417,11 +425,11 @@ void randomizeModulationSettings (ModulationSettings& s, std::uint64_t& generato
     }
 }
 
-void randomizeModulationSettings (ModulationSettings& settings, juce::Random& generator, float amount, int kind,
-                                  bool allowToggle)
+void randomizeModulationSettings (ModulationSettings& settings, juce::Random& generator, float amount,
+                                  int kind, bool allowToggle)
 {
-    auto state = (std::uint64_t) generator.getSeed();
+    auto state = (std::uint64_t)generator.getSeed();
     randomizeModulationSettings (settings, state, amount, kind, allowToggle);
-    generator.setSeed ((juce::int64) state);
+    generator.setSeed ((juce::int64)state);
 }
 } // namespace qs::modulation

@@ -24,10 +24,10 @@ enum class RandomizeKind : std::int32_t
 
 // Moves a setup towards fresh random values by `amount` (0..1), skipping the settings whose bits are
 // set in its exclusion masks. `generator` is a 48-bit state, advanced by every draw. Message thread.
-void randomizeModulationSettings (ModulationSettings& settings, std::uint64_t& generator, float amount, int kind,
-                                  bool allowToggle);
+void randomizeModulationSettings (ModulationSettings& settings, std::uint64_t& generator, float amount,
+                                  int kind, bool allowToggle);
 
 // The same with a framework generator, whose seed is the state.
-void randomizeModulationSettings (ModulationSettings& settings, juce::Random& generator, float amount, int kind,
-                                  bool allowToggle);
+void randomizeModulationSettings (ModulationSettings& settings, juce::Random& generator, float amount,
+                                  int kind, bool allowToggle);
 } // namespace qs::modulation
