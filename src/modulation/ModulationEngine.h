@@ -37,8 +37,8 @@ public:
         float s2 = 0.0f;
 
         void setup (double rate, float newCutoff) noexcept;
-        float highPass (float x) noexcept;
-        float lowPass (float x) noexcept;
+        // One sample through the filter; the high-pass or the low-pass output.
+        float process (float x, bool lowPass) noexcept;
     };
 
     struct ParameterState;

@@ -99,24 +99,14 @@ void ModulationEngine::FilterBlock::setup (double rate, float newCutoff) noexcep
     h = 1.0f / (1.0f + g * k + g * g);
 }
 
-float ModulationEngine::FilterBlock::highPass (float x) noexcept
+float ModulationEngine::FilterBlock::process (float x, bool lowPass) noexcept
 {
     const float hp = (x - (g + k) * s1 - s2) * h;
     const float bp = s1 + g * hp;
     s1 = bp + g * hp;
     const float lp = s2 + g * bp;
     s2 = lp + g * bp;
-    return hp;
-}
-
-float ModulationEngine::FilterBlock::lowPass (float x) noexcept
-{
-    const float hp = (x - (g + k) * s1 - s2) * h;
-    const float bp = s1 + g * hp;
-    s1 = bp + g * hp;
-    const float lp = s2 + g * bp;
-    s2 = lp + g * bp;
-    return lp;
+    return lowPass ? lp : hp;
 }
 
 //==============================================================================
@@ -299,9 +289,9 @@ float ModulationEngine::smoothLfo (ParameterState& state, float value) noexcept
 {
     const auto& s = state.settings;
     const float m = globalSmoothing * s.smoothing;
-    const float rate = getLfoRate (state);
+    const float rate = m > 0.0001f ? getLfoRate (state) : 0.0f;
     float h = 0.0f;
-    if (m > 0.0001f && rate > 0.0f && sampleRate > 0.0)
+    if (rate > 0.0f && sampleRate > 0.0)
         h = controlRate / rate * m;
     auto& lfo = state.lfo;
     return onePole (value, h, lfo.previous, lfo.cachedH, lfo.coefficient);
@@ -374,9 +364,9 @@ float ModulationEngine::tickFollower (ParameterState& state) noexcept
     if (!std::isfinite (x))
         x = 0.0f;
     if (f.highPassOn)
-        x = f.highPass.highPass (x);
+        x = f.highPass.process (x, false);
     if (f.lowPassOn)
-        x = f.lowPass.lowPass (x);
+        x = f.lowPass.process (x, true);
     x = std::abs (x);
 
     const float threshold = s.envThreshold;
@@ -706,18 +696,8 @@ float ModulationEngine::evaluateKeyEnvelope (ParameterState& state, bool trigger
         if (s.keyEnvMode == 2)
         {
             const float u = std::clamp (s.keyEnvMsegSmoothing, 0.0f, 1.0f);
-            const float h = length / 1000.0f * controlRate / 6.0f * u;
-            if (u > 0.0001f && h > 1.0f)
-            {
-                if (h != k.cachedH)
-                {
-                    k.cachedH = h;
-                    k.coefficient = std::exp (-1.0f / h);
-                }
-                output = k.coefficient * k.msegPrevious + (1.0f - k.coefficient) * k.level;
-                k.level = output;
-            }
-            k.msegPrevious = output;
+            const float h = u > 0.0001f ? length / 1000.0f * controlRate / 6.0f * u : 0.0f;
+            output = k.level = onePole (k.level, h, k.msegPrevious, k.cachedH, k.coefficient);
         }
         return output * s.keyEnvAmount;
     }
