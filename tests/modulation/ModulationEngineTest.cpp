@@ -585,3 +585,73 @@ TEST (ModulationEngine, FormulaOfXCountsBeatsOverItsSpan)
     rig.runTicks (1);
     EXPECT_NEAR (p.offset.load(), 0.0f, 1e-6f) << "ratio Off stands still";
 }
+
+TEST (ModulationEngine, SyncedSourcesFollowTheTempoAndStandStillWithRatioOff)
+{
+    // A synced square LFO of one cycle per beat at 90 bpm: 2000 ticks per cycle at 3000 ticks/s.
+    const auto halfCycles = [] (bool playing, int ratio)
+    {
+        EngineRig rig;
+        auto s = lfoSettings (4, 100.0f, rig.engine->getControlRate());
+        s.tempoSync = true;
+        s.noteValueIndex = 7; // "1/4"
+        rig.engine->setTempo (90.0);
+        rig.engine->setTransport (0.0, playing, 4, 4, 0.0, 0);
+        rig.engine->setGlobalRatio (ratio);
+        rig.add ("p", s);
+        const auto trace = rig.trace ("p", 6000);
+        int flips = 0;
+        for (size_t i = 1; i < trace.size(); ++i)
+            flips += trace[i] != trace[i - 1];
+        return flips;
+    };
+    EXPECT_EQ (halfCycles (true, 4), 5) << "three cycles follow the timeline";
+    EXPECT_NEAR (halfCycles (false, 4), 5, 1) << "stopped: free at the synced rate";
+    EXPECT_EQ (halfCycles (true, 5), 11) << "x2";
+    EXPECT_EQ (halfCycles (true, 0), 0) << "Off stands still";
+}
+
+TEST (ModulationEngine, SegmentShapesDropOnReleaseAndLoopBetweenTheirPoints)
+{
+    EngineRig rig;
+    ModulationSettings s;
+    s.keyEnvEnabled = true;
+    s.keyEnvMode = 2;
+    for (auto& length : s.keyEnvMsegLength)
+        length = 100.0f; // 600 ms, 1800 ticks
+    for (int i = 0; i < 7; ++i)
+        s.keyEnvMsegLevel[i] = (float)i / 6.0f; // a rising line
+    s.keyEnvLoopEnabled = true;
+    s.keyEnvLoopStart = 0.25f;
+    s.keyEnvLoopEnd = 0.75f;
+    auto& p = rig.add ("p", s);
+    rig.engine->noteOn();
+    float lowest = 1.0f, highest = 0.0f;
+    rig.runTicks (1400); // past the loop end at 1350 ticks
+    for (int tick = 0; tick < 2000; ++tick)
+    {
+        rig.runTicks (1);
+        lowest = std::min (lowest, p.offset.load());
+        highest = std::max (highest, p.offset.load());
+    }
+    EXPECT_NEAR (lowest, 0.25f, 0.01f);
+    EXPECT_NEAR (highest, 0.75f, 0.01f);
+    rig.engine->allNotesOff();
+    rig.runTicks (1);
+    EXPECT_EQ (p.offset.load(), 0.0f);
+
+    // Releasing during the attack of a dahdsr goes to the release from the level reached.
+    ModulationSettings d;
+    d.keyEnvEnabled = true;
+    d.keyEnvAttackMs = 100.0f;
+    d.keyEnvReleaseMs = 100.0f;
+    auto& q = rig.add ("q", d);
+    rig.engine->noteOn();
+    rig.runTicks (151); // half the attack
+    const float reached = q.offset.load();
+    EXPECT_NEAR (reached, 0.5f, 0.01f);
+    rig.engine->noteOff();
+    rig.runTicks (1);
+    EXPECT_LT (q.offset.load(), reached);
+    EXPECT_GT (q.offset.load(), reached - 0.01f);
+}
