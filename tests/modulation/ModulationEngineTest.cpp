@@ -655,3 +655,37 @@ TEST (ModulationEngine, SegmentShapesDropOnReleaseAndLoopBetweenTheirPoints)
     EXPECT_LT (q.offset.load(), reached);
     EXPECT_GT (q.offset.load(), reached - 0.01f);
 }
+
+TEST (ModulationEngine, PerlinReducesItsStoredOffsetAndOctavesIntoTheirRange)
+{
+    const auto perlinTrace = [] (float offset, float octaves)
+    {
+        EngineRig rig;
+        auto s = lfoSettings (8, 37.0f, rig.engine->getControlRate());
+        s.perlinOffset = offset;
+        s.perlinOctaves = octaves;
+        rig.add ("p", s);
+        return rig.trace ("p", 300);
+    };
+    // Table offsets -1 and 511 are the same place of the 512-entry table.
+    EXPECT_EQ (perlinTrace (-1.0f / 71.0f - 1e-6f, 0.5f), perlinTrace (511.0f / 71.0f + 1e-6f, 0.5f));
+    EXPECT_EQ (perlinTrace (-1.0e9f, 0.5f), perlinTrace (0.0f, 0.5f)) << "-71e9 is a multiple of 512";
+    EXPECT_EQ (perlinTrace (0.0f, 1.0e6f), perlinTrace (0.0f, 1.0f)) << "at most six octaves";
+    EXPECT_NE (perlinTrace (0.0f, 1.0f), perlinTrace (0.0f, 0.0f));
+}
+
+TEST (ModulationEngine, NonFiniteFormulaResultsCountAsZero)
+{
+    for (const auto* text : {"1 / 0", "log(-1)", "-1 / 0"})
+    {
+        EngineRig rig;
+        ModulationSettings s;
+        s.exprEnabled = true;
+        s.exprDepth = 1.0f;
+        ASSERT_TRUE (qs::modulation::setFormulaText (s, text).ok) << text;
+        auto& p = rig.add ("p", s);
+        rig.runTicks (3);
+        EXPECT_EQ (p.offset.load(), 0.0f) << text;
+        EXPECT_EQ (p.formulaY, 0.0) << text << ": y reads 0 next time";
+    }
+}
