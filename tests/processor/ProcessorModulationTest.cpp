@@ -38,30 +38,43 @@ TEST (ProcessorModulation, LfoOnInputGainMovesTheOutputLevelAtTheLfoRate)
 
     qs::test::ProcessorRig plain (rate, 512);
     const auto flat = envelopeDb (plain.render (tone, 512), 480);
-
-    qs::test::ProcessorRig rig (rate, 512);
-    ModulationSettings lfo;
-    lfo.lfoEnabled = true;
-    lfo.lfoDepth = 0.1f; // a tenth of the 96 dB range each way
-    lfo.rate = 2.0f / 7.83f;
-    modulate (rig, "inputGain", lfo);
-    const auto moving = envelopeDb (rig.render (tone, 512), 480);
-
-    // Skip the first half second while the chain settles.
     const std::vector<double> settledFlat (flat.begin() + 50, flat.end());
-    const std::vector<double> settled (moving.begin() + 50, moving.end());
     const auto [flatLow, flatHigh] = std::minmax_element (settledFlat.begin(), settledFlat.end());
     EXPECT_LT (*flatHigh - *flatLow, 0.5);
-    const auto [low, high] = std::minmax_element (settled.begin(), settled.end());
-    EXPECT_GT (*high - *low, 12.0) << "about +-9.6 dB of gain";
 
-    double mean = 0.0;
-    for (const auto v : settled)
-        mean += v / (double)settled.size();
-    int rises = 0;
-    for (size_t i = 1; i < settled.size(); ++i)
-        rises += settled[i - 1] < mean && settled[i] >= mean;
-    EXPECT_NEAR (rises, 5, 1) << "2.5 seconds at 2 Hz";
+    // The companions scale the LFO's rate and depth.
+    struct Case
+    {
+        float modRate;
+        float modDepth;
+        int rises; // in the 2.5 settled seconds
+        double swingDb;
+    };
+    for (const auto& c : {Case{1.0f, 1.0f, 5, 19.2}, Case{0.5f, 1.0f, 2, 19.2}, Case{1.0f, 0.5f, 5, 9.6}})
+    {
+        qs::test::ProcessorRig rig (rate, 512);
+        rig.set ("inputGain_modRate", c.modRate);
+        rig.set ("inputGain_modDepth", c.modDepth);
+        ModulationSettings lfo;
+        lfo.lfoEnabled = true;
+        lfo.lfoDepth = 0.1f; // a tenth of the 96 dB range each way
+        lfo.rate = 2.0f / 7.83f;
+        modulate (rig, "inputGain", lfo);
+        const auto moving = envelopeDb (rig.render (tone, 512), 480);
+
+        // Skip the first half second while the chain settles.
+        const std::vector<double> settled (moving.begin() + 50, moving.end());
+        const auto [low, high] = std::minmax_element (settled.begin(), settled.end());
+        EXPECT_NEAR (*high - *low, c.swingDb, 1.5) << c.modRate << " " << c.modDepth;
+
+        double mean = 0.0;
+        for (const auto v : settled)
+            mean += v / (double)settled.size();
+        int rises = 0;
+        for (size_t i = 1; i < settled.size(); ++i)
+            rises += settled[i - 1] < mean && settled[i] >= mean;
+        EXPECT_NEAR (rises, c.rises, 1) << c.modRate << " " << c.modDepth;
+    }
 }
 
 TEST (ProcessorModulation, PreparedProcessorSilencesKeySourcesAndFeedsSidechainZeros)
