@@ -405,6 +405,7 @@ void ModulationEngine::process() noexcept
         sidechainSample = sidechainRing[index];
     }
 
+    ++clock;
     if (++sampleStamp == 0)
         sampleStamp = 1;
 

@@ -204,6 +204,7 @@ public:
     std::array<float, ringSize> playerRing{};
     int ringIndex = 0;
     int lastWrittenCount = 0;
+    juce::int64 clock = 0; // samples processed; readers use it to tell that nothing has moved
 
 private:
     struct ShareSlot
