@@ -484,7 +484,9 @@ bool ModulationEngine::takePending (ParameterState& state) noexcept
     state.semitone = (s.stepEnabled && s.stepQuantize) || (s.inputEnabled && s.inputQuantize) ||
                      (s.lfoEnabled && s.lfoQuantize) || (s.envEnabled && s.envQuantize) ||
                      (s.keyEnvEnabled && s.keyEnvQuantize) || (s.exprEnabled && s.exprQuantize);
-    if (!s.hasActiveSource())
+    state.active = s.hasActiveSource();
+    state.formulaActive = s.isFormulaSourceActive();
+    if (!state.active)
     {
         state.offset.store (0.0f, std::memory_order_relaxed);
         state.displayValue.store (0.0f, std::memory_order_relaxed);
@@ -503,7 +505,7 @@ void ModulationEngine::evaluateParameter (ParameterState& state, const TickConte
     takePending (state);
     const auto& s = state.settings;
 
-    if (!s.hasActiveSource())
+    if (!state.active)
     {
         releaseFollower (state);
         return;
@@ -537,7 +539,7 @@ void ModulationEngine::evaluateParameter (ParameterState& state, const TickConte
         return;
     }
 
-    const bool formulaActive = s.isFormulaSourceActive();
+    const bool formulaActive = state.formulaActive;
     const auto consumed = [&] (int variable)
     { return formulaActive && programReads (s.formulaProgram, variable); };
 

@@ -119,6 +119,8 @@ public:
         // Derived at the hand-over.
         int mappingMode = 0;
         bool semitone = false;
+        bool active = false;        // the settings have an active source
+        bool formulaActive = false; // the formula source is on, deep enough and compiled
 
         std::atomic<ParameterState*> linkLeader{nullptr};
         std::atomic<bool> usesEnvelope{false};
