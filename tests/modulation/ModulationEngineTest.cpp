@@ -558,12 +558,23 @@ TEST (ModulationEngine, KeySourcesFollowNotesUntilTheProcessorSwitchesThemOff)
     rig.runTicks (100);
     EXPECT_NEAR (p.offset.load(), 0.5f, 1e-5f);
 
+    // The input source takes the note's values: velocity 1 and note 60/127.
+    ModulationSettings input;
+    input.inputEnabled = true;
+    input.inputVelocityAmount = 0.5f;
+    input.inputNoteAmount = -1.0f;
+    auto& r = rig.add ("r", input);
+    rig.engine->noteOn();
+    rig.runTicks (1);
+    EXPECT_NEAR (r.offset.load(), 0.5f - 60.0f / 127.0f, 1e-6f);
+
     rig.engine->keySourcesEnabled = false;
     rig.engine->reset();
     rig.engine->noteOn();
     rig.runTicks (50);
     EXPECT_EQ (p.offset.load(), 0.0f);
     EXPECT_EQ (q.offset.load(), 0.0f);
+    EXPECT_EQ (r.offset.load(), 0.0f);
 }
 
 TEST (ModulationEngine, FormulaOfXCountsBeatsOverItsSpan)
