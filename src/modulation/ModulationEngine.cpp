@@ -127,18 +127,11 @@ void ModulationEngine::postSettings (const juce::String& id, const ModulationSet
 
 void ModulationEngine::clearSettings (const juce::String& id)
 {
+    postSettings (id, ModulationSettings{}); // no envelope in the defaults: the flags follow
     const juce::SpinLock::ScopedLockType lock (engineLock);
     const auto found = parameterTable.find (id);
-    if (found == parameterTable.end())
-        return;
-    auto& state = *found->second;
-    lockPending (state.pendingLock);
-    state.pending = ModulationSettings{};
-    state.pendingFlag.store (true, std::memory_order_release);
-    state.pendingLock.store (false, std::memory_order_release);
-    state.linkLeader.store (nullptr, std::memory_order_relaxed);
-    state.usesEnvelope.store (false, std::memory_order_relaxed);
-    refreshUsesSignalEnvelope();
+    if (found != parameterTable.end())
+        found->second->linkLeader.store (nullptr, std::memory_order_relaxed);
 }
 
 void ModulationEngine::setLinkGroups (const std::map<juce::String, std::set<juce::String>>& groups)
