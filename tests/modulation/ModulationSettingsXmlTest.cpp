@@ -105,6 +105,7 @@ TEST (ModulationSettingsXml, WrittenSettingsReadBackEquivalentThroughXmlText)
     EXPECT_TRUE (read.isEquivalentTo (written));
     EXPECT_EQ (read.formulaProgram.valid, 1) << "the formula is compiled on reading";
     EXPECT_EQ (read.nonRandomizableMask, written.nonRandomizableMask);
+    EXPECT_EQ (writeModulationSettings (read).toXmlString(), xml) << "a second trip changes nothing";
 
     const ModulationSettings defaults;
     EXPECT_TRUE (readModulationSettings (writeModulationSettings (defaults)).isEquivalentTo (defaults));
