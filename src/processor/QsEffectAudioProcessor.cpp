@@ -99,6 +99,9 @@ QsEffectAudioProcessor::QsEffectAudioProcessor()
     qs::gui::Theme::current().applyBuiltInUnlessUserTheme();
 
     tunerEnabled = parameters.getRawParameterValue ("tunerEnabled");
+    tunerBaseFrequency = parameters.getRawParameterValue ("tunerBaseFrequency");
+    sampleHistory.buffer.setSize (2, qs::core::SampleHistory::length);
+    sampleHistory.buffer.clear();
 
     soundDefinition = std::make_unique<qs::core::TormivexSound> (parameters, randomizationManager,
                                                                  modulationManager, dspChain);
@@ -203,6 +206,8 @@ void QsEffectAudioProcessor::prepareToPlay (double sampleRate, int maximumBlockS
 
     outputStage.bind (parameters);
     outputStage.prepare (sampleRate, maximumBlockSize);
+    prepareTunerAnalysis (sampleRate);
+    keyDetector.prepare (sampleRate);
 
     if (globalModRate != nullptr)
         globalModRateReader.target = globalModRate->load();
@@ -495,6 +500,12 @@ void QsEffectAudioProcessor::processSubBlock (juce::AudioBuffer<float>& buffer, 
 
     applyInputGainAndMeters (buffer, c, n);
     feedModulation (buffer, midi, c, n, offset);
+    if (c > 0)
+    {
+        if (tunerEnabled != nullptr && tunerEnabled->load() > 0.5f)
+            tuner.feed (buffer.getReadPointer (0), n);
+        keyDetector.pushSamples (buffer.getReadPointer (0), c > 1 ? buffer.getReadPointer (1) : nullptr, n);
+    }
 
     dspChain.addLooperReturn (buffer, c, n);
     dspChain.processTestSources (buffer, &parameters, c, n);
@@ -523,6 +534,7 @@ void QsEffectAudioProcessor::processSubBlock (juce::AudioBuffer<float>& buffer, 
 
     followPeak (chainOutputLevel, peakOf (buffer, c, n));
     outputStage.process (buffer, c, n, getLatencySamples(), dspChain, &parameters);
+    sampleHistory.write (c > 0 ? buffer.getReadPointer (0) : nullptr, c > 1 ? buffer.getReadPointer (1) : nullptr, n);
 
     if ((tunerEnabled != nullptr && tunerEnabled->load() > 0.5f) || levelLearnActive)
         for (int ch = 0; ch < std::min (getTotalNumOutputChannels(), buffer.getNumChannels()); ++ch)
@@ -671,6 +683,56 @@ void QsEffectAudioProcessor::runEffectChain (juce::AudioBuffer<float>& buffer, i
         postSplitFade.process (buffer.getWritePointer (0), n, c >= 2 ? buffer.getWritePointer (1) : nullptr);
     dspChain.processPostChainTail (buffer, c, n, snapshotManager.getActiveRampGains());
     dspChain.mixSpilloverTails (buffer, c, n);
+}
+
+//==============================================================================
+void QsEffectAudioProcessor::startInputLevelLearn()
+{
+    levelLearnPeak = 0.0f;
+    levelLearnDone = false;
+    levelLearnSamples = 0;
+    levelLearnActive = true;
+}
+
+void QsEffectAudioProcessor::cancelInputLevelLearn()
+{
+    levelLearnActive = false;
+    levelLearnDone = false;
+}
+
+float QsEffectAudioProcessor::getInputLevelLearnProgress() const
+{
+    if (! levelLearnActive)
+        return 0.0f;
+    const auto duration = (juce::int64) (3.0 * currentSampleRate);
+    return duration > 0 ? juce::jlimit (0.0f, 1.0f, (float) levelLearnSamples.load() / (float) duration) : 0.0f;
+}
+
+void QsEffectAudioProcessor::applyInputLevelLearn()
+{
+    const auto peak = levelLearnPeak.load();
+    levelLearnActive = false;
+    levelLearnDone = false;
+    if (! (peak > 1.0e-5f))
+        return;
+    const auto peakDb = qs::dsp::gainToDecibels (peak);
+    const auto gain = juce::jlimit (-48.0f, 48.0f, levelLearnTargetDb - peakDb);
+    if (auto* parameter = dynamic_cast<juce::RangedAudioParameter*> (parameters.getParameter ("inputGain")))
+        parameter->setValueNotifyingHost (parameter->convertTo0to1 (parameter->getNormalisableRange().snapToLegalValue (gain)));
+}
+
+void QsEffectAudioProcessor::setTunerEnabled (bool on)
+{
+    if (auto* parameter = parameters.getParameter ("tunerEnabled"))
+        if ((parameter->getValue() > 0.5f) != on)
+            parameter->setValueNotifyingHost (on ? 1.0f : 0.0f);
+}
+
+void QsEffectAudioProcessor::analyseTuner()
+{
+    if (tunerEnabled == nullptr || ! (tunerEnabled->load() > 0.5f))
+        return;
+    tuner.analyse (tunerBaseFrequency);
 }
 
 //==============================================================================
