@@ -112,7 +112,6 @@ public:
         bool wasDisabled = false;
 
         ModulationSettings settings;
-        ModulationSettings pending;
         std::atomic<bool> pendingFlag{false};
         std::atomic<bool> pendingLock{false};
 
@@ -140,6 +139,9 @@ public:
         std::atomic<float> offset{0.0f};
         std::atomic<float> displayValue{0.0f};
         std::atomic<float> stepPosition{-1.0f};
+
+        // Last, so that a tick's working fields lie together.
+        ModulationSettings pending;
     };
 
     ModulationEngine();

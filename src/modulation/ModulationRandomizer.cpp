@@ -1,6 +1,5 @@
 #include "modulation/ModulationRandomizer.h"
 
-#include "core/SettingsFolders.h"
 #include "formula/FormulaLibrary.h"
 #include "modulation/FormulaFilePicking.h"
 
