@@ -2,7 +2,7 @@
 
 #include "core/LevelConversions.h"
 #include "gui/foundation/RandomSeed.h"
-#include "gui/header/Theme.h"
+#include "gui/foundation/Theme.h"
 #include "modulation/ModulationEngine.h"
 #include "parameters/DefaultRandomization.h"
 #include "parameters/ParameterLayout.h"
@@ -19,17 +19,6 @@ namespace
 {
 constexpr std::int64_t engineSeedMask = 0x1a2b3c4d5e6f7788ll;
 
-float peakOf (const juce::AudioBuffer<float>& buffer, int c, int n)
-{
-    float p = 0.0f;
-    for (int ch = 0; ch < c; ++ch)
-    {
-        const auto* data = buffer.getReadPointer (ch);
-        for (int i = 0; i < n; ++i)
-            p = std::max (p, std::abs (data[i]));
-    }
-    return p;
-}
 
 void followPeak (float& meter, float p)
 {
@@ -488,7 +477,7 @@ void QsEffectAudioProcessor::processSubBlock (juce::AudioBuffer<float>& buffer, 
 
     if (levelLearnActive)
     {
-        const auto p = peakOf (buffer, c, n);
+        const auto p = qs::dsp::peakOf (buffer, c, n);
         auto seen = levelLearnPeak.load();
         while (p > seen && !levelLearnPeak.compare_exchange_weak (seen, p))
         {
@@ -532,7 +521,7 @@ void QsEffectAudioProcessor::processSubBlock (juce::AudioBuffer<float>& buffer, 
         silenceDetector.checkOutput (channels, c, n);
     }
 
-    followPeak (chainOutputLevel, peakOf (buffer, c, n));
+    followPeak (chainOutputLevel, qs::dsp::peakOf (buffer, c, n));
     outputStage.process (buffer, c, n, getLatencySamples(), dspChain, &parameters);
     sampleHistory.write (c > 0 ? buffer.getReadPointer (0) : nullptr, c > 1 ? buffer.getReadPointer (1) : nullptr, n);
 
@@ -545,7 +534,8 @@ void QsEffectAudioProcessor::applyInputGainAndMeters (juce::AudioBuffer<float>& 
 {
     if (inputGain != nullptr)
         inputGainDb = inputGainReader.applyModulation (inputGain->load());
-    followPeak (inputLevel, peakOf (buffer, c, n));
+    const auto inputPeak = qs::dsp::peakOf (buffer, c, n);
+    followPeak (inputLevel, inputPeak);
 
     const auto g = qs::dsp::decibelsToGain (inputGainDb);
     if (!buffer.hasBeenCleared())
@@ -554,7 +544,8 @@ void QsEffectAudioProcessor::applyInputGainAndMeters (juce::AudioBuffer<float>& 
 
     outputStage.storeDry (buffer, c, n);
 
-    followPeak (inputLevelAfterGain, peakOf (buffer, c, n));
+    // At unity gain the level after the gain is the one before it.
+    followPeak (inputLevelAfterGain, g == 1.0f ? inputPeak : qs::dsp::peakOf (buffer, c, n));
 }
 
 void QsEffectAudioProcessor::feedModulation (juce::AudioBuffer<float>& buffer, const qs::core::MidiSpan& midi, int c,
