@@ -176,12 +176,14 @@ void QsEffectAudioProcessor::prepareToPlay (double sampleRate, int maximumBlockS
     modulationManager.setEffectSwitches (effectSwitches());
     modulationEngine = &modulationManager.getEngine();
     modulationEngine->prepare (sampleRate, 1024);
+    modulationEngine->keySourcesEnabled = false; // no note reaches the key sources once prepared
     dspChain.modulationEngine = modulationEngine;
     qs::core::claimModulationEngine (&parameters, modulationEngine);
 
     randomizationController.modulationManager = &modulationManager;
 
     inputGain = parameters.getRawParameterValue ("inputGain");
+    inputGainReader.attach (&parameters, "inputGain");
     tunerBaseFrequency = parameters.getRawParameterValue ("tunerBaseFrequency");
     learnNoise = parameters.getRawParameterValue ("learnNoise");
     silenceDetector.prepare (sampleRate);
@@ -531,7 +533,7 @@ void QsEffectAudioProcessor::processSubBlock (juce::AudioBuffer<float>& buffer, 
 void QsEffectAudioProcessor::applyInputGainAndMeters (juce::AudioBuffer<float>& buffer, int c, int n)
 {
     if (inputGain != nullptr)
-        inputGainDb = inputGain->load();
+        inputGainDb = inputGainReader.applyModulation (inputGain->load());
     const auto inputPeak = qs::dsp::peakOf (buffer, c, n);
     followPeak (inputLevel, inputPeak);
 
@@ -582,7 +584,7 @@ void QsEffectAudioProcessor::feedModulation (juce::AudioBuffer<float>& buffer, c
             const auto status = data[0] & 0xF0;
             const auto velocity = metadata.numBytes > 2 ? data[2] : 0;
             if (status == 0x90 && velocity > 0)
-                engine->noteOn (0, 1.0f); // the key envelopes take neither note nor velocity
+                engine->noteOn(); // the key envelopes take neither note nor velocity
             else if (status == 0x80 || status == 0x90)
                 engine->noteOff();
             else if (status == 0xB0 && metadata.numBytes > 1 && (data[1] == 123 || data[1] == 120))
@@ -605,6 +607,7 @@ void QsEffectAudioProcessor::feedModulation (juce::AudioBuffer<float>& buffer, c
         }
 
         const auto* sidechain = getBus (true, 1);
+        bool sidechainWritten = false;
         if (sidechain != nullptr && sidechain->isEnabled())
         {
             const auto first = getBus (true, 0) != nullptr ? getBus (true, 0)->getNumberOfChannels() : 0;
@@ -618,8 +621,11 @@ void QsEffectAudioProcessor::feedModulation (juce::AudioBuffer<float>& buffer, c
                 for (int j = 0; j < count; ++j)
                     engine->sidechainRing[(size_t)((engine->ringIndex + j) & ringMask)] =
                         (a[j] + b[j]) * 0.5f;
+                sidechainWritten = true;
             }
         }
+        if (!sidechainWritten) // a follower must not loop over stale sidechain audio
+            engine->writeSidechainRing (nullptr, count);
     }
 }
 

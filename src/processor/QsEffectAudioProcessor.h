@@ -199,6 +199,7 @@ private:
     std::atomic<float>* globalModRate = nullptr;
     std::atomic<float>* globalModSmoothing = nullptr;
     std::atomic<float>* globalModRatio = nullptr;
+    qs::core::SmoothedParameterValue inputGainReader{0.0f};
     qs::core::SmoothedParameterValue globalModRateReader{7.83f};
     qs::core::SmoothedParameterValue globalModSmoothingReader{1.0f};
 
