@@ -5,7 +5,7 @@
 #include "modulation/ModulationEngine.h"
 #include "core/ModulationEngineTable.h"
 #include "dsp/core/SmoothedParameterValue.h"
-#include "processor/TransitionFade.h"
+#include "dsp/core/TransitionFade.h"
 
 #include "support/ParameterTreeHolder.h"
 

@@ -10,7 +10,7 @@
 #include "processor/OutputHighPass.h"
 #include "processor/SilenceDetector.h"
 #include "dsp/core/SmoothedParameterValue.h"
-#include "processor/TransitionFade.h"
+#include "dsp/core/TransitionFade.h"
 #include "state/MidiLearn.h"
 #include "state/SnapshotManager.h"
 #include "state/SoundDefinition.h"
