@@ -54,15 +54,15 @@ public:
     bool isEnabled() const noexcept { return enableFade.enabled.load (std::memory_order_relaxed); }
 
     // Full identifier of the parameter at `index` of the list, for the current prefix.
-    const juce::String& getParameterId (int index) const { return parameters[(size_t)index].identifier; }
-    int getNumParameters() const noexcept { return (int)parameters.size(); }
+    const juce::String& getParameterId (int index) const { return parameters[(size_t) index].identifier; }
+    int getNumParameters() const noexcept { return (int) parameters.size(); }
 
     EnableFade enableFade;
 
     // Block peaks (linear, both channels) are measured while either flag is on: the effect's panel
     // writes meteringEnabled on every UI tick; the processor's level readings set meteringWanted.
-    std::atomic<bool> meteringEnabled{false};
-    std::atomic<bool> meteringWanted{false};
+    std::atomic<bool> meteringEnabled { false };
+    std::atomic<bool> meteringWanted { false };
     float inputPeak = 0.0f;
     float outputPeak = 0.0f;
 
@@ -73,8 +73,7 @@ protected:
     // Returns the entry's index. "Enabled" is added by addEnabledSwitch.
     int addContinuous (const juce::String& suffix, qs::core::SmoothedParameterValue& reader);
     int addSwitch (const juce::String& suffix, std::atomic<bool>& value);
-    int addChoice (const juce::String& suffix, std::atomic<int>& value, int minValue = INT_MIN,
-                   int maxValue = INT_MAX);
+    int addChoice (const juce::String& suffix, std::atomic<int>& value, int minValue = INT_MIN, int maxValue = INT_MAX);
     int addEnabledSwitch() { return addSwitch ("Enabled", enableFade.enabled); }
     // The entry's identifier is formed with the slot prefix.
     void useSlotPrefix (int index);
