@@ -1,12 +1,16 @@
 #pragma once
 
+#include "dsp/core/SmoothedParameterValue.h"
+#include "dsp/dynamics_eq/GraphicEQ.h"
 #include "dsp/dynamics_eq/HpLpFilter.h"
 #include "dsp/dynamics_eq/Limiter.h"
 #include "dsp/dynamics_eq/MultibandCompressor.h"
 #include "dsp/dynamics_eq/NoiseGate.h"
+#include "dsp/dynamics_eq/ParametricEQ.h"
+#include "dsp/modulation_space/CabSimulator2.h"
+#include "dsp/modulation_space/IRLoader.h"
 #include "processor/ChainSlot.h"
 #include "processor/MidiHeldNoteTracker.h"
-#include "dsp/core/SmoothedParameterValue.h"
 #include "state/SnapshotAudioHooks.h"
 
 #include <juce_audio_processors/juce_audio_processors.h>
@@ -50,16 +54,17 @@ enum class Latency
 // processor reads of it.
 struct ChainPlace
 {
-    const char* name;      // the chain member
+    const char* name; // the chain member
     Stage stage;
     int value;             // the value an order word names (tone and output: the place's own value)
     const char* prefix;    // identifier prefix; for fixed identifiers the effect's own (kept)
     bool fixedIdentifiers; // binds with the identifiers its constructor lists
     Latency latency;
-    int levelRank;         // -1: not in its stage's level reading; tone: the reading's order
+    int levelRank; // -1: not in its stage's level reading; tone: the reading's order
     MonoRoute mono;
     bool resetsAtSnapshotSilence; // cleared when a snapshot change has faded to silence; the rest ring on
     qs::dsp::EffectBase* (*effect) (DSPChain&); // null while the effect is not part of the chain
+    const char* switchPrefix = nullptr; // prefix of the switches it shares with its slot's other effect
 };
 
 // Owns every sound-producing object of one processor and runs its stages.
@@ -84,13 +89,13 @@ public:
     // Values of the tone places and the output places.
     enum ToneValue
     {
-        eq1Graphic,
-        eq1Parametric,
+        eq1GraphicValue,
+        eq1ParametricValue,
         toneFilter1Value,
         saturatorValue,
         toneFilter2Value,
-        eq2Graphic,
-        eq2Parametric,
+        eq2GraphicValue,
+        eq2ParametricValue,
         cabinetValue,
         irLoaderValue,
         tonePlaces
@@ -174,8 +179,14 @@ public:
     qs::dsp::NoiseGate noiseGate;
     qs::dsp::HpLpFilter preFilter;
     qs::dsp::MultibandCompressor preCompressor;
+    qs::dsp::ParametricEQ eq1Parametric;
     qs::dsp::HpLpFilter toneFilter1;
     qs::dsp::HpLpFilter toneFilter2;
+    qs::dsp::ParametricEQ eq2Parametric;
+    qs::dsp::GraphicEQ eq2Graphic;
+    qs::dsp::GraphicEQ eq1Graphic;
+    qs::dsp::CabSimulator2 cabinet;
+    qs::dsp::IRLoader irLoader;
     qs::dsp::MultibandCompressor postCompressor;
     qs::dsp::HpLpFilter postFilter;
     qs::dsp::Limiter limiter;

@@ -1,13 +1,13 @@
 #include "processor/QsEffectAudioProcessor.h"
 
 #include "core/LevelConversions.h"
+#include "core/ModulationEngineTable.h"
+#include "core/SettingsFolders.h"
 #include "gui/foundation/RandomSeed.h"
 #include "gui/header/Theme.h"
 #include "modulation/ModulationEngine.h"
 #include "parameters/DefaultRandomization.h"
 #include "parameters/ParameterLayout.h"
-#include "core/ModulationEngineTable.h"
-#include "core/SettingsFolders.h"
 #include "state/SettingsManager.h"
 #include "state/TormivexSound.h"
 
@@ -172,6 +172,7 @@ void QsEffectAudioProcessor::prepareToPlay (double sampleRate, int maximumBlockS
 
     qs::core::releaseModulationEngine (&parameters);
     dspChain.attachParameters (&parameters);
+    graphicEqBandCounts.applyCurrent (parameters);
     dspChain.prepare (sampleRate);
 
     modulationManager.setParameterTree (&parameters);
@@ -314,11 +315,7 @@ void QsEffectAudioProcessor::requestDspReset()
 
 void QsEffectAudioProcessor::parameterChanged (const juce::String& parameterID, float newValue)
 {
-    static constexpr int graphicEqBandCounts[] = {10, 15, 31, 61, 121};
-    const auto bands = graphicEqBandCounts[juce::jlimit (0, 4, (int)std::nearbyint (newValue))];
-    // The graphic EQs take their band count here once they are part of the chain.
-    if (parameterID == "geq1Bands" || parameterID == "geq2Bands")
-        juce::ignoreUnused (bands);
+    graphicEqBandCounts.parameterChanged (parameterID, newValue);
 }
 
 //==============================================================================
@@ -342,7 +339,8 @@ void QsEffectAudioProcessor::processBlock (juce::AudioBuffer<float>& buffer, juc
 
     processHostTriggers();
     blockDriver.beginBlock (getPlayHead(), currentSampleRate);
-    blockDriver.run (buffer, midi, [this] (juce::AudioBuffer<float>& sub, juce::MidiBuffer& subMidi, int offset)
+    blockDriver.run (buffer, midi,
+                     [this] (juce::AudioBuffer<float>& sub, juce::MidiBuffer& subMidi, int offset)
                      { processSubBlock (sub, subMidi, offset); });
 
     const auto endTicks = juce::Time::getHighResolutionTicks();
@@ -391,7 +389,8 @@ void QsEffectAudioProcessor::delayDrySignal (juce::AudioBuffer<float>& buffer, b
 {
     const auto* inputBus = getBus (true, 0);
     const auto busChannels = inputBus != nullptr ? std::min (2, inputBus->getNumberOfChannels()) : 0;
-    outputStage.delayDrySignal (buffer, std::min (buffer.getNumChannels(), busChannels), getLatencySamples(), write);
+    outputStage.delayDrySignal (buffer, std::min (buffer.getNumChannels(), busChannels), getLatencySamples(),
+                                write);
 }
 
 float QsEffectAudioProcessor::readStageLevel (qs::core::Stage stage, std::uint64_t word, int positions,
@@ -414,8 +413,8 @@ float QsEffectAudioProcessor::readStageLevel (qs::core::Stage stage, std::uint64
 
 float QsEffectAudioProcessor::getInputChainLevelDb()
 {
-    return readStageLevel (qs::core::Stage::input, dspChain.inputChainOrder, qs::core::DSPChain::inputPositions,
-                           qs::dsp::gainToDecibels (inputLevel));
+    return readStageLevel (qs::core::Stage::input, dspChain.inputChainOrder,
+                           qs::core::DSPChain::inputPositions, qs::dsp::gainToDecibels (inputLevel));
 }
 
 float QsEffectAudioProcessor::getPreChainLevelDb()
@@ -444,13 +443,13 @@ float QsEffectAudioProcessor::getToneChainLevelDb()
             if (slot == nullptr)
                 continue;
             slot->requestMetering();
-            if (! taken && slot->isOn())
+            if (!taken && slot->isOn())
             {
                 r = slot->getOutputLevelDb();
                 taken = true;
             }
         }
-        if (! rankSeen)
+        if (!rankSeen)
             return r;
     }
 }

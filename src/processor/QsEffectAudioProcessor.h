@@ -1,18 +1,19 @@
 #pragma once
 
-#include "processor/CommandLineTarget.h"
+#include "dsp/core/SmoothedParameterValue.h"
+#include "dsp/core/TransitionFade.h"
 #include "modulation/qsModulationManager.h"
 #include "modulation/qsRandomizationController.h"
 #include "modulation/qsRandomizationManager.h"
 #include "processor/BlockDriver.h"
+#include "processor/CommandLineTarget.h"
 #include "processor/CpuMeter.h"
 #include "processor/DSPChain.h"
+#include "processor/GraphicEqBandCounts.h"
 #include "processor/HostRequests.h"
-#include "processor/OutputStage.h"
 #include "processor/InstanceSeedParameter.h"
+#include "processor/OutputStage.h"
 #include "processor/SilenceDetector.h"
-#include "dsp/core/SmoothedParameterValue.h"
-#include "dsp/core/TransitionFade.h"
 #include "state/MidiLearn.h"
 #include "state/SnapshotManager.h"
 #include "state/SoundDefinition.h"
@@ -114,7 +115,7 @@ public:
     const qs::core::CpuMeter& getCpuMeter() const noexcept { return cpuMeter; }
     std::atomic<bool>& resetRequest() noexcept { return resetPending; }
     float getInputLevel() const noexcept { return inputLevel; }
-    int getMonoMixSize() const noexcept { return (int) monoMixBuffer.size(); }
+    int getMonoMixSize() const noexcept { return (int)monoMixBuffer.size(); }
     const qs::core::SilenceDetector& getSilenceDetector() const noexcept { return silenceDetector; }
 
     // The objects the processor owns, in construction order.
@@ -164,6 +165,7 @@ private:
     qs::core::BlockDriver blockDriver;
     qs::core::OutputStage outputStage;
     qs::core::CpuMeter cpuMeter;
+    qs::core::GraphicEqBandCounts graphicEqBandCounts{dspChain.eq1Graphic, dspChain.eq2Graphic};
     std::atomic<bool> resetPending{false};
     double currentSampleRate = 44100.0;
 

@@ -8,7 +8,9 @@
 
 namespace qs::dsp
 {
-EffectBase::EffectBase (juce::String defaultPrefix) : prefix (std::move (defaultPrefix)), slotPrefix (prefix) {}
+EffectBase::EffectBase (juce::String defaultPrefix) : prefix (std::move (defaultPrefix)), slotPrefix (prefix)
+{
+}
 
 EffectBase::~EffectBase()
 {
@@ -24,7 +26,7 @@ int EffectBase::addEntry (Entry entry)
 
 void EffectBase::useSlotPrefix (int index)
 {
-    auto& entry = parameters[(size_t) index];
+    auto& entry = parameters[(size_t)index];
     entry.slotScoped = true;
     entry.identifier = slotPrefix + entry.suffix;
 }

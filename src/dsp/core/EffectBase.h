@@ -57,7 +57,8 @@ public:
     const juce::String& getSlotPrefix() const noexcept { return slotPrefix; }
     double getSampleRate() const noexcept { return sampleRate; }
     int getMaximumBlockSize() const noexcept { return maximumBlock; }
-    bool isEnabled() const noexcept { return enableFade.enabled.load (std::memory_order_relaxed); }
+    // The effect's switch (the on/off fade's target, unless the effect has a fade of its own).
+    virtual bool isEnabled() const noexcept { return enableFade.enabled.load (std::memory_order_relaxed); }
 
     // Full identifier of the parameter at `index` of the list, for the current prefix.
     const juce::String& getParameterId (int index) const { return parameters[(size_t)index].identifier; }

@@ -47,7 +47,10 @@ struct SmoothedParameterValue
     float skip (int numSamples) noexcept;
 
     // A ramp has samples left or a modulation offset is wanted; owners then update in chunks.
-    bool isMoving() const noexcept { return baseRemaining > 0 || offsetRemaining > 0 || ! (offsetTarget == 0.0f); }
+    bool isMoving() const noexcept
+    {
+        return baseRemaining > 0 || offsetRemaining > 0 || !(offsetTarget == 0.0f);
+    }
 
     // The value with the parameter's current modulation, limited to the range; no ramp.
     float applyModulation (float value) noexcept;
@@ -65,6 +68,7 @@ struct SmoothedParameterValue
     }
 
 private:
-    qs::modulation::ModulationEngine::ParameterState* findRuntime (qs::modulation::ModulationEngine& engine) noexcept;
+    qs::modulation::ModulationEngine::ParameterState*
+    findRuntime (qs::modulation::ModulationEngine& engine) noexcept;
 };
 } // namespace qs::core

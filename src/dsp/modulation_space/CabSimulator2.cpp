@@ -169,9 +169,9 @@ void CabSimulator2::designAll (int m) noexcept
     }
 }
 
-void CabSimulator2::prepareEffect (double sampleRate, int maximumBlockSize)
+void CabSimulator2::prepareEffect (double rate, int maximumBlockSize)
 {
-    const juce::dsp::ProcessSpec spec{sampleRate, (juce::uint32)maximumBlockSize, 2};
+    const juce::dsp::ProcessSpec spec{rate, (juce::uint32)maximumBlockSize, 2};
     for (auto* d : {&lowShelfFilter, &highShelfFilter})
         d->prepare (spec);
     for (auto& d : highPasses)

@@ -148,23 +148,23 @@ juce::String IRLoader::getExistingIrFilePath() const
     return isRegularFile (path) ? path : juce::String();
 }
 
-void IRLoader::prepareEffect (double sampleRate, int maximumBlockSize)
+void IRLoader::prepareEffect (double rate, int maximumBlockSize)
 {
-    onOff.reset (sampleRate, 0.01);
+    onOff.reset (rate, 0.01);
     onOff.setCurrentAndTargetValue (enabled.load() ? 1.0f : 0.0f);
 
     // The chain's reset prepares again at the same rate and size, possibly on the audio thread:
     // then nothing is read, built or allocated.
-    if (prepared.load() && sampleRate == preparedRate && maximumBlockSize == preparedBlock)
+    if (prepared.load() && rate == preparedRate && maximumBlockSize == preparedBlock)
         return;
 
     // The stored path is handed over first, so that preparing the convolution builds its engine
     // at once.
     const auto stored = getIrFilePath();
     const bool haveFile = isRegularFile (stored) && readAndHandOver (stored).wasOk();
-    convolution.prepare ({sampleRate, (juce::uint32)maximumBlockSize, 2});
+    convolution.prepare ({rate, (juce::uint32)maximumBlockSize, 2});
     scratch.setSize (2, maximumBlockSize, false, false, true);
-    preparedRate = sampleRate;
+    preparedRate = rate;
     preparedBlock = maximumBlockSize;
     loaded.store (haveFile);
     prepared.store (true);

@@ -35,7 +35,7 @@ public:
     // The stored path while it still names a regular file; otherwise empty.
     juce::String getExistingIrFilePath() const;
 
-    bool isEnabled() const noexcept { return enabled.load(); }
+    bool isEnabled() const noexcept override { return enabled.load(); }
     bool isLoaded() const noexcept { return loaded.load(); }
     // Samples of the impulse response the convolution runs now (audio-thread state; for tests).
     int getCurrentIrSize() const { return convolution.getCurrentIRSize(); }

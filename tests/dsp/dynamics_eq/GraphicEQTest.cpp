@@ -360,7 +360,8 @@ TEST_F (GraphicEqTest, MatchingNothingUsableReturnsZeroAndKeepsTheCurve)
     }
 }
 
-QS_REGISTER_EFFECT_TEST (GraphicEQ,
+// A curve on every band, so that the cascade runs in the generic checks.
+QS_REGISTER_EFFECT_TEST (GraphicEQCurveOnEveryBand,
                          []
                          {
                              auto harness = std::make_unique<qs::test::BoundEffectHarness<GraphicEQ>> (

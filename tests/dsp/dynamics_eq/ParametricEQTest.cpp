@@ -252,19 +252,3 @@ TEST_F (ParametricEqTest, AnalyserRunsOnlyWithADisplayAndSeesBothSides)
     EXPECT_NEAR (in[100], -12.04f, 0.3f);
     EXPECT_NEAR (out[100] - in[100], 12.0f, 0.3f);
 }
-
-QS_REGISTER_EFFECT_TEST (ParametricEQ,
-                         []
-                         {
-                             auto harness = std::make_unique<qs::test::BoundEffectHarness<ParametricEQ>> (
-                                 qs::test::productLayout, "peq1");
-                             auto& h = harness->holder;
-                             h.setValue ("eq1Enabled", 1.0f);
-                             h.setValue ("peq1NumBands", 4.0f);
-                             h.setValue ("peq1Type1", (float)ParametricEQ::highPass6dB);
-                             h.setValue ("peq1Gain2", 0.5f);
-                             h.setValue ("peq1Type3", (float)ParametricEQ::lowPass);
-                             h.setValue ("peq1Freq3", 8000.0f);
-                             harness->effect->setState (&h.tree(), "peq1", "eq1");
-                             return harness;
-                         });

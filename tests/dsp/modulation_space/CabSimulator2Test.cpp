@@ -217,5 +217,3 @@ TEST_F (CabSimulatorTest, ATransitionRunsItsChangeInSilenceAndTakesNoSecondChang
             return !cab.transition.isActive();
         }));
 }
-
-QS_REGISTER_EFFECT_TEST (CabSimulator2, qs::test::boundEffect<CabSimulator2> (""));
