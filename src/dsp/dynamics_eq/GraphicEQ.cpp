@@ -169,11 +169,16 @@ void GraphicEQ::updateSections (bool force) noexcept
 //==============================================================================
 void GraphicEQ::prepareEffect (double, int maximumBlockSize)
 {
+    // The chain's reset may prepare on the audio thread: an edit being published is then taken
+    // at the next block instead.
     {
-        const juce::SpinLock::ScopedLockType hold (publishLock);
-        active = published;
-        takenVersion = publishedVersion.load();
-        takenResets = resetRequests;
+        const juce::SpinLock::ScopedTryLockType hold (publishLock);
+        if (hold.isLocked())
+        {
+            active = published;
+            takenVersion = publishedVersion.load();
+            takenResets = resetRequests;
+        }
     }
     updateSections (true);
     bandFade.prepare (maximumBlockSize);
