@@ -1,10 +1,10 @@
 #include <gtest/gtest.h>
 
-#include "core/SharedSettingsValues.h"
 #include "dsp/dynamics_eq/GraphicEQ.h"
 #include "dsp/dynamics_eq/GraphicEqLayouts.h"
 #include "support/EffectRender.h"
 #include "support/EffectTestRegistry.h"
+#include "support/ScopedControlSmoothing.h"
 #include "support/WavFiles.h"
 
 #include <limits>
@@ -22,11 +22,9 @@ class GraphicEqTest : public ::testing::Test
 protected:
     GraphicEqTest()
     {
-        qs::publishControlSmoothingMs (0.0f);
         holder.setValue ("eq1Enabled", 1.0f);
         eq.setState (&holder.tree(), "geq1", "eq1");
     }
-    ~GraphicEqTest() override { qs::publishControlSmoothingMs (9.0f); }
 
     std::vector<float> seeds() const
     {
@@ -57,6 +55,7 @@ protected:
                    : v.back();
     }
 
+    qs::test::ScopedControlSmoothing immediateChanges{0.0f};
     qs::test::ParameterTreeHolder holder{qs::test::productLayout()};
     GraphicEQ eq;
 };

@@ -1,10 +1,10 @@
 #include <gtest/gtest.h>
 
-#include "core/SharedSettingsValues.h"
 #include "dsp/dynamics_eq/ParametricEQ.h"
 #include "support/AllocationCounter.h"
 #include "support/EffectRender.h"
 #include "support/EffectTestRegistry.h"
+#include "support/ScopedControlSmoothing.h"
 
 using qs::dsp::ParametricEQ;
 using Coefficients = juce::dsp::IIR::Coefficients<float>;
@@ -20,11 +20,9 @@ class ParametricEqTest : public ::testing::Test
 protected:
     ParametricEqTest()
     {
-        qs::publishControlSmoothingMs (0.0f);
         holder.setValue ("eq1Enabled", 1.0f);
         eq.setState (&holder.tree(), "peq1", "eq1");
     }
-    ~ParametricEqTest() override { qs::publishControlSmoothingMs (9.0f); }
 
     // gainValue is the band's own value (-1..1), multiplied by the global gain (24 dB).
     void setBand (int n, int type, float frequency, float gainValue, float q)
@@ -36,6 +34,7 @@ protected:
         holder.setValue ("peq1Q" + band, q);
     }
 
+    qs::test::ScopedControlSmoothing immediateChanges{0.0f};
     qs::test::ParameterTreeHolder holder{qs::test::productLayout()};
     ParametricEQ eq;
 };

@@ -1,10 +1,10 @@
 #include <gtest/gtest.h>
 
-#include "core/SharedSettingsValues.h"
 #include "dsp/modulation_space/CabSimulator2.h"
 #include "support/EffectRender.h"
 #include "support/EffectTestRegistry.h"
 #include "support/MessageLoop.h"
+#include "support/ScopedControlSmoothing.h"
 
 #include <cmath>
 
@@ -18,12 +18,7 @@ constexpr double rate = 48000.0;
 class CabSimulatorTest : public ::testing::Test
 {
 protected:
-    CabSimulatorTest()
-    {
-        qs::publishControlSmoothingMs (0.0f);
-        holder.setValue ("cabEnabled", 1.0f);
-    }
-    ~CabSimulatorTest() override { qs::publishControlSmoothingMs (9.0f); }
+    CabSimulatorTest() { holder.setValue ("cabEnabled", 1.0f); }
 
     // Every section flat, the high-pass and low-pass at the ends of their ranges, one stage each.
     void flatten()
@@ -44,6 +39,7 @@ protected:
         cab.prepare (sampleRate, 1024);
     }
 
+    qs::test::ScopedControlSmoothing immediateChanges{0.0f};
     qs::test::ParameterTreeHolder holder{qs::test::productLayout()};
     CabSimulator2 cab;
 };

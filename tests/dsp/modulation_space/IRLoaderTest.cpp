@@ -1,8 +1,8 @@
 #include <gtest/gtest.h>
 
-#include "core/SharedSettingsValues.h"
 #include "dsp/modulation_space/IRLoader.h"
 #include "support/EffectTestRegistry.h"
+#include "support/ScopedControlSmoothing.h"
 #include "support/SignalTools.h"
 #include "support/WavFiles.h"
 
@@ -20,12 +20,10 @@ class IRLoaderTest : public ::testing::Test
 protected:
     IRLoaderTest()
     {
-        qs::publishControlSmoothingMs (0.0f);
         holder.setValue ("irEnabled", 1.0f);
         holder.setValue ("irOutputGain", 0.0f);
         loader.setState (&holder.tree());
     }
-    ~IRLoaderTest() override { qs::publishControlSmoothingMs (9.0f); }
 
     juce::String writeIr (const juce::String& name, const juce::AudioBuffer<float>& ir, double irRate = rate)
     {
@@ -56,6 +54,7 @@ protected:
     }
 
     qs::test::ScratchFolder scratch;
+    qs::test::ScopedControlSmoothing immediateChanges{0.0f};
     qs::test::ParameterTreeHolder holder{qs::test::productLayout()};
     IRLoader loader;
 };
