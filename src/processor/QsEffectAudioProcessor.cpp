@@ -1,13 +1,14 @@
 #include "processor/QsEffectAudioProcessor.h"
 
 #include "core/LevelConversions.h"
-#include "core/ModulationEngineTable.h"
-#include "core/SettingsFolders.h"
 #include "gui/foundation/RandomSeed.h"
 #include "gui/header/Theme.h"
 #include "modulation/ModulationEngine.h"
 #include "parameters/DefaultRandomization.h"
 #include "parameters/ParameterLayout.h"
+#include "processor/CrashLog.h"
+#include "core/ModulationEngineTable.h"
+#include "core/SettingsFolders.h"
 #include "state/SettingsManager.h"
 #include "state/TormivexSound.h"
 
@@ -98,6 +99,9 @@ QsEffectAudioProcessor::QsEffectAudioProcessor()
     qs::gui::Theme::current().applyBuiltInUnlessUserTheme();
 
     tunerEnabled = parameters.getRawParameterValue ("tunerEnabled");
+    tunerBaseFrequency = parameters.getRawParameterValue ("tunerBaseFrequency");
+    sampleHistory.buffer.setSize (2, qs::core::SampleHistory::length);
+    sampleHistory.buffer.clear();
 
     soundDefinition = std::make_unique<qs::core::TormivexSound> (parameters, randomizationManager,
                                                                  modulationManager, dspChain);
@@ -127,6 +131,10 @@ QsEffectAudioProcessor::QsEffectAudioProcessor()
 
     chainEntryFade.setAudioThreadAction ([this] { dspChain.reset(); });
 
+    qs::core::CrashLog::registerTree (&parameters);
+    qs::core::CrashLog::prepare();
+    qs::core::CrashLog::installHandler();
+
     hostRequests.bind (parameters);
 
     instanceSeed.bind (parameters.getParameter ("randomSeed"), [this] (int seed)
@@ -142,6 +150,7 @@ QsEffectAudioProcessor::~QsEffectAudioProcessor()
     parameters.removeParameterListener ("geq1Bands", this);
     parameters.removeParameterListener ("geq2Bands", this);
     qs::core::releaseModulationEngine (&parameters);
+    qs::core::CrashLog::unregisterTree (&parameters);
 
     juce::Typeface::clearTypefaceCache();
     {
@@ -196,6 +205,8 @@ void QsEffectAudioProcessor::prepareToPlay (double sampleRate, int maximumBlockS
 
     outputStage.bind (parameters);
     outputStage.prepare (sampleRate, maximumBlockSize);
+    prepareTunerAnalysis (sampleRate);
+    keyDetector.prepare (sampleRate);
 
     if (globalModRate != nullptr)
         globalModRateReader.target = globalModRate->load();
@@ -267,7 +278,10 @@ void QsEffectAudioProcessor::getStateInformation (juce::MemoryBlock& destination
 
 void QsEffectAudioProcessor::setStateInformation (const void* data, int size)
 {
+    // The state is applied while the audio thread is kept out, then the chain starts clean.
+    suspendProcessing (true);
     stateSerializer.setStateInformation (data, size);
+    suspendProcessing (false);
     requestDspReset();
 }
 
@@ -339,8 +353,7 @@ void QsEffectAudioProcessor::processBlock (juce::AudioBuffer<float>& buffer, juc
 
     processHostTriggers();
     blockDriver.beginBlock (getPlayHead(), currentSampleRate);
-    blockDriver.run (buffer, midi,
-                     [this] (juce::AudioBuffer<float>& sub, juce::MidiBuffer& subMidi, int offset)
+    blockDriver.run (buffer, midi, [this] (juce::AudioBuffer<float>& sub, const qs::core::MidiSpan& subMidi, int offset)
                      { processSubBlock (sub, subMidi, offset); });
 
     const auto endTicks = juce::Time::getHighResolutionTicks();
@@ -389,8 +402,7 @@ void QsEffectAudioProcessor::delayDrySignal (juce::AudioBuffer<float>& buffer, b
 {
     const auto* inputBus = getBus (true, 0);
     const auto busChannels = inputBus != nullptr ? std::min (2, inputBus->getNumberOfChannels()) : 0;
-    outputStage.delayDrySignal (buffer, std::min (buffer.getNumChannels(), busChannels), getLatencySamples(),
-                                write);
+    outputStage.delayDrySignal (buffer, std::min (buffer.getNumChannels(), busChannels), getLatencySamples(), write);
 }
 
 float QsEffectAudioProcessor::readStageLevel (qs::core::Stage stage, std::uint64_t word, int positions,
@@ -413,8 +425,8 @@ float QsEffectAudioProcessor::readStageLevel (qs::core::Stage stage, std::uint64
 
 float QsEffectAudioProcessor::getInputChainLevelDb()
 {
-    return readStageLevel (qs::core::Stage::input, dspChain.inputChainOrder,
-                           qs::core::DSPChain::inputPositions, qs::dsp::gainToDecibels (inputLevel));
+    return readStageLevel (qs::core::Stage::input, dspChain.inputChainOrder, qs::core::DSPChain::inputPositions,
+                           qs::dsp::gainToDecibels (inputLevel));
 }
 
 float QsEffectAudioProcessor::getPreChainLevelDb()
@@ -443,19 +455,19 @@ float QsEffectAudioProcessor::getToneChainLevelDb()
             if (slot == nullptr)
                 continue;
             slot->requestMetering();
-            if (!taken && slot->isOn())
+            if (! taken && slot->isOn())
             {
                 r = slot->getOutputLevelDb();
                 taken = true;
             }
         }
-        if (!rankSeen)
+        if (! rankSeen)
             return r;
     }
 }
 
 //==============================================================================
-void QsEffectAudioProcessor::processSubBlock (juce::AudioBuffer<float>& buffer, juce::MidiBuffer& midi,
+void QsEffectAudioProcessor::processSubBlock (juce::AudioBuffer<float>& buffer, const qs::core::MidiSpan& midi,
                                               int offset)
 {
     const auto n = buffer.getNumSamples();
@@ -483,6 +495,12 @@ void QsEffectAudioProcessor::processSubBlock (juce::AudioBuffer<float>& buffer, 
 
     applyInputGainAndMeters (buffer, c, n);
     feedModulation (buffer, midi, c, n, offset);
+    if (c > 0)
+    {
+        if (tunerEnabled != nullptr && tunerEnabled->load() > 0.5f)
+            tuner.feed (buffer.getReadPointer (0), n);
+        keyDetector.pushSamples (buffer.getReadPointer (0), c > 1 ? buffer.getReadPointer (1) : nullptr, n);
+    }
 
     dspChain.addLooperReturn (buffer, c, n);
     dspChain.processTestSources (buffer, &parameters, c, n);
@@ -511,6 +529,7 @@ void QsEffectAudioProcessor::processSubBlock (juce::AudioBuffer<float>& buffer, 
 
     followPeak (chainOutputLevel, peakOf (buffer, c, n));
     outputStage.process (buffer, c, n, getLatencySamples(), dspChain, &parameters);
+    sampleHistory.write (c > 0 ? buffer.getReadPointer (0) : nullptr, c > 1 ? buffer.getReadPointer (1) : nullptr, n);
 
     if ((tunerEnabled != nullptr && tunerEnabled->load() > 0.5f) || levelLearnActive)
         for (int ch = 0; ch < std::min (getTotalNumOutputChannels(), buffer.getNumChannels()); ++ch)
@@ -533,7 +552,7 @@ void QsEffectAudioProcessor::applyInputGainAndMeters (juce::AudioBuffer<float>& 
     followPeak (inputLevelAfterGain, peakOf (buffer, c, n));
 }
 
-void QsEffectAudioProcessor::feedModulation (juce::AudioBuffer<float>& buffer, juce::MidiBuffer& midi, int c,
+void QsEffectAudioProcessor::feedModulation (juce::AudioBuffer<float>& buffer, const qs::core::MidiSpan& midi, int c,
                                              int n, int offset)
 {
     auto* engine = modulationEngine;
@@ -655,6 +674,56 @@ void QsEffectAudioProcessor::runEffectChain (juce::AudioBuffer<float>& buffer, i
         postSplitFade.process (buffer.getWritePointer (0), n, c >= 2 ? buffer.getWritePointer (1) : nullptr);
     dspChain.processPostChainTail (buffer, c, n, snapshotManager.getActiveRampGains());
     dspChain.mixSpilloverTails (buffer, c, n);
+}
+
+//==============================================================================
+void QsEffectAudioProcessor::startInputLevelLearn()
+{
+    levelLearnPeak = 0.0f;
+    levelLearnDone = false;
+    levelLearnSamples = 0;
+    levelLearnActive = true;
+}
+
+void QsEffectAudioProcessor::cancelInputLevelLearn()
+{
+    levelLearnActive = false;
+    levelLearnDone = false;
+}
+
+float QsEffectAudioProcessor::getInputLevelLearnProgress() const
+{
+    if (! levelLearnActive)
+        return 0.0f;
+    const auto duration = (juce::int64) (3.0 * currentSampleRate);
+    return duration > 0 ? juce::jlimit (0.0f, 1.0f, (float) levelLearnSamples.load() / (float) duration) : 0.0f;
+}
+
+void QsEffectAudioProcessor::applyInputLevelLearn()
+{
+    const auto peak = levelLearnPeak.load();
+    levelLearnActive = false;
+    levelLearnDone = false;
+    if (! (peak > 1.0e-5f))
+        return;
+    const auto peakDb = qs::dsp::gainToDecibels (peak);
+    const auto gain = juce::jlimit (-48.0f, 48.0f, levelLearnTargetDb - peakDb);
+    if (auto* parameter = dynamic_cast<juce::RangedAudioParameter*> (parameters.getParameter ("inputGain")))
+        parameter->setValueNotifyingHost (parameter->convertTo0to1 (parameter->getNormalisableRange().snapToLegalValue (gain)));
+}
+
+void QsEffectAudioProcessor::setTunerEnabled (bool on)
+{
+    if (auto* parameter = parameters.getParameter ("tunerEnabled"))
+        if ((parameter->getValue() > 0.5f) != on)
+            parameter->setValueNotifyingHost (on ? 1.0f : 0.0f);
+}
+
+void QsEffectAudioProcessor::analyseTuner()
+{
+    if (tunerEnabled == nullptr || ! (tunerEnabled->load() > 0.5f))
+        return;
+    tuner.analyse (tunerBaseFrequency);
 }
 
 //==============================================================================

@@ -1,19 +1,22 @@
 #pragma once
 
-#include "dsp/core/SmoothedParameterValue.h"
-#include "dsp/core/TransitionFade.h"
+#include "processor/CommandLineTarget.h"
 #include "modulation/qsModulationManager.h"
 #include "modulation/qsRandomizationController.h"
 #include "modulation/qsRandomizationManager.h"
 #include "processor/BlockDriver.h"
-#include "processor/CommandLineTarget.h"
 #include "processor/CpuMeter.h"
 #include "processor/DSPChain.h"
 #include "processor/GraphicEqBandCounts.h"
 #include "processor/HostRequests.h"
-#include "processor/InstanceSeedParameter.h"
 #include "processor/OutputStage.h"
+#include "processor/InstanceSeedParameter.h"
+#include "processor/KeyDetector.h"
+#include "processor/SampleHistory.h"
+#include "processor/Tuner.h"
 #include "processor/SilenceDetector.h"
+#include "dsp/core/SmoothedParameterValue.h"
+#include "dsp/core/TransitionFade.h"
 #include "state/MidiLearn.h"
 #include "state/SnapshotManager.h"
 #include "state/SoundDefinition.h"
@@ -96,7 +99,7 @@ public:
     float getToneChainLevelDb();
     float readStageLevel (qs::core::Stage stage, std::uint64_t word, int positions, float levelDb);
 
-    void processSubBlock (juce::AudioBuffer<float>& buffer, juce::MidiBuffer& midi, int offset);
+    void processSubBlock (juce::AudioBuffer<float>& buffer, const qs::core::MidiSpan& midi, int offset);
     void updateTransport (int offset);
     void runEffectChain (juce::AudioBuffer<float>& buffer, int c, int n);
 
@@ -115,7 +118,7 @@ public:
     const qs::core::CpuMeter& getCpuMeter() const noexcept { return cpuMeter; }
     std::atomic<bool>& resetRequest() noexcept { return resetPending; }
     float getInputLevel() const noexcept { return inputLevel; }
-    int getMonoMixSize() const noexcept { return (int)monoMixBuffer.size(); }
+    int getMonoMixSize() const noexcept { return (int) monoMixBuffer.size(); }
     const qs::core::SilenceDetector& getSilenceDetector() const noexcept { return silenceDetector; }
 
     // The objects the processor owns, in construction order.
@@ -146,16 +149,37 @@ public:
     juce::String lastRandomizableDirectory;
     RoutingOverlayStyle routingOverlayStyle;
 
-    // Input-level learn.
-    bool levelLearnActive = false;
-    bool levelLearnDone = false;
+    // Input-level learn: the editor starts, polls and ends it; the audio thread measures.
+    std::atomic<bool> levelLearnActive{false};
+    std::atomic<bool> levelLearnDone{false};
     std::atomic<float> levelLearnPeak{0.0f};
-    juce::int64 levelLearnSamples = 0;
+    std::atomic<juce::int64> levelLearnSamples{0};
     float levelLearnTargetDb = -3.0f;
+    void startInputLevelLearn();
+    void cancelInputLevelLearn();
+    float getInputLevelLearnProgress() const;
+    void applyInputLevelLearn();
+
+    // Analysis services for the editor.
+    qs::core::LockedPropertySet editorViewProperties;
+    qs::core::SampleHistory sampleHistory;
+    qs::dsp::KeyDetector keyDetector;
+
+    // The tuner (its tuning choice is kept in editorViewProperties).
+    void setTunerCustomNote (const qs::dsp::TunerSettings& settings) { tuner.setSettings (settings); }
+    qs::dsp::TunerSettings getTunerTuning() const { return tuner.getSettings(); }
+    static juce::String tunerCustomNoteKey (int index) { return qs::core::Tuner::customNoteKey (index); }
+    void setTunerPolyphonic (bool on) { tuner.setPolyphonic (on); }
+    bool isTunerPolyphonic() const { return tuner.isPolyphonic(); }
+    void setTunerEnabled (bool on);
+    void prepareTunerAnalysis (double sampleRate) { tuner.prepare (sampleRate); }
+    void analyseTuner();
+    float smoothTunerFrequency (float frequency) { return tuner.smoothFrequency (frequency); }
+    qs::core::Tuner& getTuner() noexcept { return tuner; }
 
 private:
     void applyInputGainAndMeters (juce::AudioBuffer<float>& buffer, int c, int n);
-    void feedModulation (juce::AudioBuffer<float>& buffer, juce::MidiBuffer& midi, int c, int n, int offset);
+    void feedModulation (juce::AudioBuffer<float>& buffer, const qs::core::MidiSpan& midi, int c, int n, int offset);
 
     bool latencyDirty = false;
     int lastPolledLatency = 0; // the limiter's and the saturator's latency when the sum was computed
@@ -166,6 +190,7 @@ private:
     qs::core::OutputStage outputStage;
     qs::core::CpuMeter cpuMeter;
     qs::core::GraphicEqBandCounts graphicEqBandCounts{dspChain.eq1Graphic, dspChain.eq2Graphic};
+    qs::core::Tuner tuner{editorViewProperties};
     std::atomic<bool> resetPending{false};
     double currentSampleRate = 44100.0;
 
