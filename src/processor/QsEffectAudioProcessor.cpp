@@ -2,7 +2,7 @@
 
 #include "core/LevelConversions.h"
 #include "gui/foundation/RandomSeed.h"
-#include "gui/header/Theme.h"
+#include "gui/foundation/Theme.h"
 #include "modulation/ModulationEngine.h"
 #include "parameters/DefaultRandomization.h"
 #include "parameters/ParameterLayout.h"
@@ -540,7 +540,8 @@ void QsEffectAudioProcessor::applyInputGainAndMeters (juce::AudioBuffer<float>& 
 {
     if (inputGain != nullptr)
         inputGainDb = inputGain->load();
-    followPeak (inputLevel, peakOf (buffer, c, n));
+    const auto inputPeak = peakOf (buffer, c, n);
+    followPeak (inputLevel, inputPeak);
 
     const auto g = qs::dsp::decibelsToGain (inputGainDb);
     if (!buffer.hasBeenCleared())
@@ -549,7 +550,8 @@ void QsEffectAudioProcessor::applyInputGainAndMeters (juce::AudioBuffer<float>& 
 
     outputStage.storeDry (buffer, c, n);
 
-    followPeak (inputLevelAfterGain, peakOf (buffer, c, n));
+    // At unity gain the level after the gain is the one before it.
+    followPeak (inputLevelAfterGain, g == 1.0f ? inputPeak : peakOf (buffer, c, n));
 }
 
 void QsEffectAudioProcessor::feedModulation (juce::AudioBuffer<float>& buffer, const qs::core::MidiSpan& midi, int c,
