@@ -235,7 +235,8 @@ BENCHMARK (JuceIirCabinetDefault);
 //==============================================================================
 static void IrLoader (benchmark::State& state)
 {
-    // A room-like stereo response of range(0) milliseconds, all wet.
+    // A room-like stereo response of range(0) milliseconds, all wet, in calls of range(1) samples
+    // (the chain's sub-blocks are 128).
     const int length = (int)(rate * (double)state.range (0) / 1000.0);
     juce::AudioBuffer<float> ir (2, length);
     std::mt19937 rng (7);
@@ -258,6 +259,15 @@ static void IrLoader (benchmark::State& state)
     b.effect.setState (&b.holder.tree());
     b.effect.loadIrFile (file.getFile().getFullPathName());
     b.effect.prepare (rate, 1024);
-    run (state, b.effect, [] {});
+    const int call = (int)state.range (1);
+    StereoBlock block;
+    for (auto _ : state)
+    {
+        block.refill();
+        for (int start = 0; start < blockSize; start += call)
+            b.effect.processStereo (block.left.data() + start, block.right.data() + start, call);
+        benchmark::DoNotOptimize (block.left.data());
+    }
+    state.SetItemsProcessed ((int64_t)state.iterations() * blockSize);
 }
-BENCHMARK (IrLoader)->Arg (100)->Arg (1000)->Arg (5000);
+BENCHMARK (IrLoader)->ArgsProduct ({{100, 1000, 5000}, {512, 128}});

@@ -80,7 +80,7 @@ def main():
                 peer = best_time(null + ["-i", ir, "-filter_complex", "[0:a][1:a]afir=%s[o]" % options,
                                          "-map", "[o]", "-f", "null", "-"])
                 per_block = max(peer - base, 1e-9) / BLOCKS
-                own = mine["IrLoader/%d" % ms]
+                own = mine["IrLoader/%d/512" % ms]
                 print("IR loader %5d ms vs ffmpeg afir (%s): ours %.1f us, peer %.1f us per block, ratio %.2f"
                       % (ms, label, own * 1e6, per_block * 1e6, own / per_block))
 

@@ -162,7 +162,7 @@ void IRLoader::prepareEffect (double rate, int maximumBlockSize)
     // at once.
     const auto stored = getIrFilePath();
     const bool haveFile = isRegularFile (stored) && readAndHandOver (stored).wasOk();
-    convolution.prepare ({rate, (juce::uint32)maximumBlockSize, 2});
+    convolution.prepare ({rate, (juce::uint32)std::min (maximumBlockSize, convolutionCall), 2});
     scratch.setSize (2, maximumBlockSize, false, false, true);
     preparedRate = rate;
     preparedBlock = maximumBlockSize;
@@ -202,9 +202,15 @@ void IRLoader::processEffect (float* left, float* right, int n) noexcept
         wet1[i] = isNonFinite (r) ? 0.0f : r;
     }
 
+    // The convolution's head engine costs a transform of twice its prepared size per call, so it
+    // is prepared for short calls and fed in pieces.
     float* channels[] = {wet0, wet1};
     juce::dsp::AudioBlock<float> block (channels, 2, (size_t)n);
-    convolution.process (juce::dsp::ProcessContextReplacing<float> (block));
+    for (int start = 0; start < n; start += convolutionCall)
+    {
+        auto piece = block.getSubBlock ((size_t)start, (size_t)std::min (convolutionCall, n - start));
+        convolution.process (juce::dsp::ProcessContextReplacing<float> (piece));
+    }
 
     for (int i = 0; i < n; ++i)
     {

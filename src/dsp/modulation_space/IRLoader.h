@@ -18,6 +18,7 @@ public:
     static constexpr double maximumSeconds = 20.0;
     static constexpr int headSize = 256; // non-uniform head: no added latency
     static constexpr float dryShare = 0.125f;
+    static constexpr int convolutionCall = 256; // longest call the convolution is prepared for
 
     IRLoader();
     ~IRLoader() override;
