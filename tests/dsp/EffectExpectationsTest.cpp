@@ -1,7 +1,7 @@
 // Every chain effect's case must change a test signal the way its settings say.
 #include "support/EffectTestRegistry.h"
+#include "support/SignalMeasures.h"
 #include "support/SignalTools.h"
-#include "support/SpectrumTools.h"
 
 #include <gtest/gtest.h>
 

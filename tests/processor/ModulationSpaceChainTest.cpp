@@ -1,6 +1,7 @@
 // The modulation, delay and reverb effects heard through the whole processor, each switched on by
 // its "...Enabled" parameter.
 #include "processor/ProcessorTestRig.h"
+#include "support/SignalMeasures.h"
 #include "support/SignalTools.h"
 #include "support/SpectrumTools.h"
 

@@ -59,14 +59,17 @@ bool registerEffect (std::string name, EffectFactory make);
 // The product's whole parameter layout.
 juce::AudioProcessorValueTreeState::ParameterLayout productLayout();
 
+using EffectSetup = std::function<void (qs::dsp::EffectBase&)>;
+
 // One case of a chain place's effect: the parameters set (in their own units) after it is bound
-// and switched on, and what they must do to the sound.
+// and switched on, what they must do to the sound, and any state that is no parameter (a file).
 struct ChainEffectCase
 {
     std::string name;
     std::string place;
     std::vector<std::pair<juce::String, float>> settings;
     Expectation expectation;
+    EffectSetup setup = {};
 };
 
 // At least one case for every place of the chain that has an effect.
@@ -78,7 +81,8 @@ class ChainPlaceHarness : public EffectHarness
 {
 public:
     ChainPlaceHarness (const qs::core::ChainPlace& place,
-                       const std::vector<std::pair<juce::String, float>>& settings = {});
+                       const std::vector<std::pair<juce::String, float>>& settings = {},
+                       const EffectSetup& setup = {});
 
     void prepare (double sampleRate, int maximumBlockSize) override
     {

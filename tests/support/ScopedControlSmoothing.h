@@ -4,16 +4,22 @@
 
 namespace qs::test
 {
-// Sets the process-wide control smoothing for a test (0: parameter changes take effect at once)
-// and restores the default of 9 ms afterwards.
-struct ScopedControlSmoothing
+// Sets the process-wide control smoothing time for one scope (0: parameter changes land at once)
+// and restores the earlier time afterwards.
+class ScopedControlSmoothing
 {
-    explicit ScopedControlSmoothing (float milliseconds = 0.0f)
+public:
+    explicit ScopedControlSmoothing (float milliseconds) : previous (qs::sharedControlSmoothingMs.load())
     {
         qs::publishControlSmoothingMs (milliseconds);
     }
-    ~ScopedControlSmoothing() { qs::publishControlSmoothingMs (9.0f); }
+
+    ~ScopedControlSmoothing() { qs::publishControlSmoothingMs (previous); }
+
     ScopedControlSmoothing (const ScopedControlSmoothing&) = delete;
     ScopedControlSmoothing& operator= (const ScopedControlSmoothing&) = delete;
+
+private:
+    float previous;
 };
 } // namespace qs::test

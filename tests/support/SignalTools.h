@@ -16,14 +16,14 @@ inline std::vector<float> makeSine (double frequency, double sampleRate, int num
     return out;
 }
 
-// Uniform white noise in [-amplitude, amplitude], the same for the same seed.
+// Uniform white noise in -amplitude..amplitude, the same for the same seed.
 inline std::vector<float> makeNoise (int numSamples, float amplitude = 0.5f, unsigned seed = 1)
 {
     std::mt19937 rng (seed);
     std::uniform_real_distribution<float> dist (-amplitude, amplitude);
     std::vector<float> out ((size_t) numSamples);
-    for (auto& x : out)
-        x = dist (rng);
+    for (auto& v : out)
+        v = dist (rng);
     return out;
 }
 

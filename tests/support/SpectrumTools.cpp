@@ -70,29 +70,4 @@ int countNotches (const std::vector<double>& magnitude, double depth, double ris
     return notches;
 }
 
-int delayByCrossCorrelation (const float* reference, const float* delayed, int n, int maxLag)
-{
-    int order = 1;
-    while ((1 << order) < 2 * n)
-        ++order;
-    const int size = 1 << order;
-    juce::dsp::FFT fft (order);
-    std::vector<std::complex<float>> a ((size_t)size), b ((size_t)size), fa ((size_t)size), fb ((size_t)size);
-    for (int i = 0; i < n; ++i)
-    {
-        a[(size_t)i] = reference[i];
-        b[(size_t)i] = delayed[i];
-    }
-    fft.perform (a.data(), fa.data(), false);
-    fft.perform (b.data(), fb.data(), false);
-    for (int k = 0; k < size; ++k)
-        fa[(size_t)k] = std::conj (fa[(size_t)k]) * fb[(size_t)k];
-    fft.perform (fa.data(), a.data(), true);
-
-    int bestLag = 0;
-    for (int lag = 1; lag <= maxLag && lag < n; ++lag)
-        if (a[(size_t)lag].real() > a[(size_t)bestLag].real())
-            bestLag = lag;
-    return bestLag;
-}
 } // namespace qs::test

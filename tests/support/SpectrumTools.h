@@ -13,7 +13,4 @@ double peakFrequency (const std::vector<double>& spectrum, double sampleRate, in
 
 // Local minima of a magnitude spectrum that lie below `depth` between rises above `rise`.
 int countNotches (const std::vector<double>& magnitude, double depth, double rise);
-
-// The lag (0 .. maxLag) at which `delayed` best matches `reference` (peak of the cross-correlation).
-int delayByCrossCorrelation (const float* reference, const float* delayed, int numSamples, int maxLag);
 } // namespace qs::test

@@ -13,7 +13,7 @@ constexpr double rate = 48000.0;
 class FlangerTest : public ::testing::Test
 {
 protected:
-    qs::test::ScopedControlSmoothing noSmoothing;
+    qs::test::ScopedControlSmoothing noSmoothing{0.0f};
 
     void set (std::initializer_list<std::pair<const char*, float>> values)
     {

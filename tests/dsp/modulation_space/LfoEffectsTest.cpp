@@ -34,7 +34,7 @@ bool channelsMatch (const juce::String& prefix, bool linked,
 
 TEST (LfoEffects, LinkedRatesGiveBothChannelsTheLeftLfo)
 {
-    qs::test::ScopedControlSmoothing noSmoothing;
+    qs::test::ScopedControlSmoothing noSmoothing{0.0f};
     using Values = std::vector<std::pair<juce::String, float>>;
     const Values tremolo{{"Depth", 1.0f}};
     const Values barberpole{{"Mode", 1.0f}, {"Feedback", 0.5f}};

@@ -14,7 +14,7 @@ constexpr double rate = 48000.0;
 class ReverbTest : public ::testing::Test
 {
 protected:
-    qs::test::ScopedControlSmoothing noSmoothing;
+    qs::test::ScopedControlSmoothing noSmoothing{0.0f};
 
     static std::unique_ptr<qs::test::BoundEffectHarness<qs::dsp::Reverb>> makeReverb (float mix,
                                                                                       float roomSize = 0.5f)

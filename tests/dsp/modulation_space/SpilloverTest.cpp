@@ -22,7 +22,7 @@ protected:
         rig.set ("delayFeedback", 0.6f);
         rig.set ("delayMix", 0.5f);
     }
-    qs::test::ScopedControlSmoothing noSmoothing;
+    qs::test::ScopedControlSmoothing noSmoothing{0.0f};
     SpilloverRig rig;
     qs::dsp::StereoDelay& delay = rig.delay;
 };

@@ -3,8 +3,8 @@
 #include "dsp/modulation_space/StereoDelay.h"
 #include "support/EffectTestRegistry.h"
 #include "support/ScopedControlSmoothing.h"
+#include "support/SignalMeasures.h"
 #include "support/SignalTools.h"
-#include "support/SpectrumTools.h"
 
 namespace
 {
@@ -13,7 +13,7 @@ constexpr double rate = 48000.0;
 class StereoDelayTest : public ::testing::Test
 {
 protected:
-    qs::test::ScopedControlSmoothing noSmoothing;
+    qs::test::ScopedControlSmoothing noSmoothing{0.0f};
 
     void set (std::initializer_list<std::pair<const char*, float>> values)
     {

@@ -12,7 +12,7 @@ constexpr double rate = 48000.0;
 class TremoloTest : public ::testing::Test
 {
 protected:
-    qs::test::ScopedControlSmoothing noSmoothing;
+    qs::test::ScopedControlSmoothing noSmoothing{0.0f};
 
     // The gain each sample receives: a constant 1 rendered through the tremolo (left channel).
     std::vector<float> gainCurve (int numSamples, int block = 480)

@@ -13,7 +13,7 @@ constexpr double rate = 48000.0;
 class WahTest : public ::testing::Test
 {
 protected:
-    qs::test::ScopedControlSmoothing noSmoothing;
+    qs::test::ScopedControlSmoothing noSmoothing{0.0f};
 
     void render (std::vector<float>& left, std::vector<float>& right, int block = 256)
     {
