@@ -77,6 +77,43 @@ TEST (ModulationSpaceChain, TremoloSquareGatesTheSignalEachHalfCycle)
     EXPECT_LT (qs::test::peakOf (out.data() + 25000, 10000), 1e-3f);
 }
 
+TEST (ModulationSpaceChain, SyncedTremoloLocksOntoTheHostsBeats)
+{
+    // A quarter note per cycle at 90 bpm: 32000 samples, the square low for the first half of each
+    // beat. The host starts half a beat in, where a free-running LFO would begin low instead.
+    Rig on ({{"tremoloEnabled", 1.0f},
+             {"tremoloDepth", 1.0f},
+             {"tremoloWaveform", 2.0f},
+             {"tremoloTempoSync", 1.0f},
+             {"tremoloLeftNoteValue", 7.0f}});
+    struct Head : juce::AudioPlayHead
+    {
+        juce::Optional<PositionInfo> getPosition() const override { return info; }
+        PositionInfo info;
+    } head;
+    head.info.setBpm (90.0);
+    head.info.setIsPlaying (true);
+    on.rig->setPlayHead (&head);
+
+    std::vector<float> out;
+    juce::AudioBuffer<float> block (2, 500);
+    juce::MidiBuffer midi;
+    for (int start = 0; start < 64000; start += 500)
+    {
+        head.info.setPpqPosition (0.5 + start / 32000.0);
+        for (int ch = 0; ch < 2; ++ch)
+            juce::FloatVectorOperations::fill (block.getWritePointer (ch), 0.5f, 500);
+        on.rig->processBlock (block, midi);
+        out.insert (out.end(), block.getReadPointer (0), block.getReadPointer (0) + 500);
+    }
+    on.rig->setPlayHead (nullptr);
+    for (int beat = 0; beat < 2; ++beat)
+    {
+        EXPECT_NEAR (qs::test::rmsOf (out.data() + beat * 32000 + 1000, 14000), 0.5, 0.01) << beat;
+        EXPECT_LT (qs::test::peakOf (out.data() + beat * 32000 + 17000, 14000), 1e-3f) << beat;
+    }
+}
+
 TEST (ModulationSpaceChain, BothPhasersCutOneNotchPerTwoStages)
 {
     for (const juce::String p : {"phaser", "phaser2"})
