@@ -1,0 +1,20 @@
+#pragma once
+
+#include <juce_core/juce_core.h>
+
+#include <memory>
+
+namespace qs::core
+{
+// The binary XML framing: "VC2!", the text length as a little-endian 32-bit value, the element as
+// single-line UTF-8 XML text, and a zero byte. The framework's getXmlFromBinary reads it.
+constexpr size_t binaryXmlHeaderSize = 8;
+
+// Replaces the block's content by the element's framing. Returns false, leaving the block empty,
+// when memory runs out or the text is longer than the framing can announce.
+bool writeBinaryXml (const juce::XmlElement& element, juce::MemoryBlock& block);
+
+// Reads a framing as the framework does: at least 9 bytes, "VC2!", a length that is positive as a
+// signed 32-bit value; parses the first min(length, size - 8) text bytes. None on any fault.
+std::unique_ptr<juce::XmlElement> readBinaryXml (const void* data, size_t size);
+} // namespace qs::core

@@ -1,0 +1,23 @@
+#include "core/MemoryXmlSource.h"
+
+#include <new>
+
+namespace qs::core
+{
+std::unique_ptr<juce::XmlElement> parseXmlBytes (const void* data, size_t size)
+{
+    if (data == nullptr || size == 0)
+        return {};
+
+    try
+    {
+        juce::XmlDocument document{juce::String()};
+        document.setInputSource (new detail::MemoryXmlSource (data, size));
+        return document.getDocumentElement();
+    }
+    catch (const std::bad_alloc&)
+    {
+        return {};
+    }
+}
+} // namespace qs::core
