@@ -33,9 +33,9 @@ public:
     virtual double getDefaultControlValue() const = 0;
     virtual double getCurrentControlValue() const = 0;
     // The value at a proportion (0..1) of the control's length.
-    virtual double valueAtProportion (double proportion) const = 0;
+    virtual double valueAtProportion (double proportion) = 0;
     // The rule's draw along the control's own travel, limited to its range.
-    virtual double randomValueForRule (const RandomizationRule& rule, juce::Random& random) const = 0;
+    virtual double randomValueForRule (const RandomizationRule& rule, juce::Random& random) = 0;
     // Sets the value with synchronous notification.
     virtual void applyControlValue (double value) = 0;
 };
@@ -70,8 +70,8 @@ public:
     virtual double getDefaultLowValue() const = 0;
     virtual double getDefaultHighValue() const = 0;
     // The value at a proportion (limited to 0..1) through the skew onto the range.
-    virtual double proportionToValue (double proportion) const = 0;
-    virtual double randomValueForRule (const RandomizationRule& rule, juce::Random& random) const = 0;
+    virtual double proportionToValue (double proportion) = 0;
+    virtual double randomValueForRule (const RandomizationRule& rule, juce::Random& random) = 0;
 };
 
 using RuleFinder = std::function<const RandomizationRule*(const juce::String& id)>;

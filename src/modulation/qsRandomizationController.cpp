@@ -146,24 +146,31 @@ void qsRandomizationController::removeGroupHook (int hookId)
     std::erase_if (customEntries, [hookId] (const CustomEntry& entry) { return entry.id == hookId; });
 }
 
-void qsRandomizationController::openActionIfOutermost (const juce::String& name)
+bool qsRandomizationController::openActionIfOutermost (const juce::String& name)
 {
     if (undoManager == nullptr || depth >= 1)
-        return;
+        return false;
     if (onActionBoundary)
         onActionBoundary();
     undoManager->beginNewTransaction (name);
+    return true;
 }
 
-void qsRandomizationController::closeAction()
+// The framework's button and choice attachments begin an unnamed transaction on every change;
+// the step that the boundary records is given the action's name again.
+void qsRandomizationController::closeAction (const juce::String& openedName)
 {
-    if (undoManager != nullptr && onActionBoundary)
+    if (undoManager == nullptr)
+        return;
+    if (openedName.isNotEmpty())
+        undoManager->setCurrentTransactionName (openedName);
+    if (onActionBoundary)
         onActionBoundary();
 }
 
 void qsRandomizationController::randomize (const juce::StringArray& groupKeys, float amount)
 {
-    openActionIfOutermost ("Randomize");
+    const auto opened = openActionIfOutermost ("Randomize");
 
     if (firstPassIds.isEmpty())
     {
@@ -175,7 +182,7 @@ void qsRandomizationController::randomize (const juce::StringArray& groupKeys, f
         runPass (groupKeys, amount, PassFilter::othersOnly);
     }
 
-    closeAction();
+    closeAction (opened ? "Randomize" : "");
 }
 
 bool qsRandomizationController::isFirstPassId (const juce::String& id) const
@@ -265,7 +272,7 @@ void qsRandomizationController::runPass (const juce::StringArray& groupKeys, flo
                 box.applyChoiceId (random.nextInt (count) + 1);
         });
 
-    const auto rangeTarget = [&] (const qs::RandomizableRangeControl& control, const juce::String& id)
+    const auto rangeTarget = [&] (qs::RandomizableRangeControl& control, const juce::String& id)
     {
         if (const auto* rule = findRule (id))
             return control.randomValueForRule (*rule, random);
@@ -316,7 +323,7 @@ void qsRandomizationController::runPass (const juce::StringArray& groupKeys, flo
 
 void qsRandomizationController::initialize (const juce::StringArray& groupKeys)
 {
-    openActionIfOutermost ("Initialize");
+    const auto opened = openActionIfOutermost ("Initialize");
 
     const auto matching = [&] (const qs::RandomizableControl& control)
     { return matches (groupKeys, control.getGroupKeys()); };
@@ -364,7 +371,7 @@ void qsRandomizationController::initialize (const juce::StringArray& groupKeys)
             entry.initialise();
 
     removeDeadReferences();
-    closeAction();
+    closeAction (opened ? "Initialize" : "");
 }
 
 void qsRandomizationController::removeDeadReferences()
@@ -443,9 +450,9 @@ void qsRandomizationController::changeListenerCallback (juce::ChangeBroadcaster*
 }
 
 qsRandomizationController::ScopedTransaction::ScopedTransaction (qsRandomizationController* controllerToUse,
-                                                                 const juce::String& name,
+                                                                 const juce::String& nameToUse,
                                                                  bool includesModulation)
-    : controller (controllerToUse)
+    : controller (controllerToUse), name (nameToUse)
 {
     ++qs::randomizationBatchDepth;
 
@@ -456,6 +463,7 @@ qsRandomizationController::ScopedTransaction::ScopedTransaction (qsRandomization
     if (old >= 1)
         return;
 
+    outermost = true;
     controller->includesModulation = includesModulation;
     if (controller->undoManager != nullptr)
     {
@@ -472,6 +480,8 @@ qsRandomizationController::ScopedTransaction::~ScopedTransaction()
         --controller->depth;
         if (controller->depth <= 0 && controller->undoManager != nullptr)
         {
+            if (outermost && name.isNotEmpty())
+                controller->undoManager->setCurrentTransactionName (name);
             if (controller->onActionBoundary)
                 controller->onActionBoundary();
             controller->undoManager->beginNewTransaction();

@@ -44,6 +44,8 @@ public:
 
     private:
         qsRandomizationController* controller;
+        juce::String name;
+        bool outermost = false;
 
         JUCE_DECLARE_NON_COPYABLE (ScopedTransaction)
     };
@@ -96,8 +98,8 @@ private:
     };
 
     void runPass (const juce::StringArray& groupKeys, float amount, PassFilter filter);
-    void openActionIfOutermost (const juce::String& name);
-    void closeAction();
+    bool openActionIfOutermost (const juce::String& name);
+    void closeAction (const juce::String& openedName);
     void removeDeadReferences();
     bool passesFilter (PassFilter filter, bool firstPass) const;
     bool isFirstPassId (const juce::String& id) const;
