@@ -10,11 +10,21 @@ namespace qs::core
 // single-line UTF-8 XML text, and a zero byte. The framework's getXmlFromBinary reads it.
 constexpr size_t binaryXmlHeaderSize = 8;
 
+// Deepest element nesting a reader accepts; the framework's parser recurses once per level, so
+// deeper text would overflow the stack.
+constexpr int maximumXmlNesting = 512;
+
+// Whether XML text (UTF-8, or UTF-16 of either byte order) nests its elements no deeper than
+// maxDepth. Comments, CDATA sections, processing instructions, declarations and quoted attribute
+// values are skipped, so they can neither hide nor fake a level.
+bool isXmlNestingWithin (const void* text, size_t size, int maxDepth = maximumXmlNesting);
+
 // Replaces the block's content by the element's framing. Returns false, leaving the block empty,
 // when memory runs out or the text is longer than the framing can announce.
 bool writeBinaryXml (const juce::XmlElement& element, juce::MemoryBlock& block);
 
 // Reads a framing as the framework does: at least 9 bytes, "VC2!", a length that is positive as a
-// signed 32-bit value; parses the first min(length, size - 8) text bytes. None on any fault.
+// signed 32-bit value; parses the first min(length, size - 8) text bytes. None on any fault,
+// and for text nested deeper than maximumXmlNesting.
 std::unique_ptr<juce::XmlElement> readBinaryXml (const void* data, size_t size);
 } // namespace qs::core

@@ -1,12 +1,14 @@
 #include "core/MemoryXmlSource.h"
 
+#include "core/BinaryXml.h"
+
 #include <new>
 
 namespace qs::core
 {
 std::unique_ptr<juce::XmlElement> parseXmlBytes (const void* data, size_t size)
 {
-    if (data == nullptr || size == 0)
+    if (data == nullptr || size == 0 || !isXmlNestingWithin (data, size))
         return {};
 
     try

@@ -136,3 +136,78 @@ TEST (BlockWriter, GrowsByDoublingAndTrimsToWhatWasWritten)
     }
     EXPECT_EQ (hinted.getSize(), 0u);
 }
+
+namespace
+{
+juce::String nested (int depth, const juce::String& inside = {})
+{
+    return juce::String::repeatedString ("<a>", depth) + inside +
+           juce::String::repeatedString ("</a>", depth);
+}
+
+juce::MemoryBlock utf16 (const juce::String& text)
+{
+    juce::MemoryBlock bytes ("\xff\xfe", 2);
+    for (auto p = text.getCharPointer(); !p.isEmpty();)
+    {
+        const auto c = (juce::uint16)p.getAndAdvance();
+        const char pair[2] = {(char)(c & 0xff), (char)(c >> 8)};
+        bytes.append (pair, 2);
+    }
+    return bytes;
+}
+} // namespace
+
+TEST (BinaryXml, NestingDepthIsMeasuredPastEverythingThatCanHideATag)
+{
+    struct Case
+    {
+        const char* what;
+        juce::String text;
+        bool within;
+    };
+    const auto deep = qs::core::maximumXmlNesting;
+    const Case cases[] = {
+        {"at the limit", nested (deep), true},
+        {"one deeper", nested (deep + 1), false},
+        {"siblings do not add up", juce::String::repeatedString ("<a/><b x=\"1\"></b>", 5000), true},
+        {"closing tags in attribute values",
+         juce::String::repeatedString ("<a x=\"</a>\" y='</a>'>", deep + 1), false},
+        {"closing tags in CDATA", juce::String::repeatedString ("<a><![CDATA[</a>]]>", deep + 1), false},
+        {"closing tags in comments", juce::String::repeatedString ("<a><!-- </a> -->", deep + 1), false},
+        {"closing tags in instructions", juce::String::repeatedString ("<a><? </a> ?>", deep + 1), false},
+        {"tags inside CDATA are text", nested (10, "<![CDATA[" + nested (deep + 1) + "]]>"), true},
+        {"tags inside comments are text", "<r><!-- " + nested (deep + 1) + " --></r>", true},
+        {"declarations", "<?xml version=\"1.0\"?><!DOCTYPE r [<!ENTITY e \"</r>\">]>" + nested (deep), true},
+    };
+
+    for (const auto& c : cases)
+    {
+        EXPECT_EQ (qs::core::isXmlNestingWithin (c.text.toRawUTF8(), c.text.getNumBytesAsUTF8()), c.within)
+            << c.what;
+        const auto wide = utf16 (c.text);
+        EXPECT_EQ (qs::core::isXmlNestingWithin (wide.getData(), wide.getSize()), c.within)
+            << c.what << " (UTF-16)";
+    }
+}
+
+TEST (BinaryXml, DeeplyNestedTextIsRefusedInsteadOfOverflowingTheStack)
+{
+    // 100000 levels overflow an 8 MiB stack in the framework's recursive parser.
+    juce::XmlElement root ("TormivexSound");
+    juce::MemoryBlock framing;
+    ASSERT_TRUE (qs::core::writeBinaryXml (root, framing));
+    const auto text = "<?xml version=\"1.0\"?> " + nested (100000);
+    juce::MemoryBlock deep ("VC2!\0\0\0\0", 8);
+    deep.append (text.toRawUTF8(), text.getNumBytesAsUTF8() + 1);
+    const auto length = juce::ByteOrder::swapIfBigEndian ((juce::uint32)text.getNumBytesAsUTF8());
+    deep.copyFrom (&length, 4, 4);
+
+    EXPECT_EQ (qs::core::readBinaryXml (deep.getData(), deep.getSize()), nullptr);
+
+    const auto shallow = "<?xml version=\"1.0\"?> " + nested (100);
+    const auto element = juce::parseXML (shallow);
+    ASSERT_NE (element, nullptr);
+    ASSERT_TRUE (qs::core::writeBinaryXml (*element, framing));
+    EXPECT_NE (qs::core::readBinaryXml (framing.getData(), framing.getSize()), nullptr);
+}

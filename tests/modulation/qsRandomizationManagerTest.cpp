@@ -446,3 +446,15 @@ TEST (RandomizationManager, TextStateFilesReadInEveryEncodingAndAnyFormatVersion
         EXPECT_EQ (reader.getFlags ("mix"), (Flags{false, true})) << what;
     }
 }
+
+TEST (RandomizationManager, DeeplyNestedTextStateFileIsRefused)
+{
+    const auto text = "<RandomizableStateFile>" + juce::String::repeatedString ("<a>", 100000) +
+                      juce::String::repeatedString ("</a>", 100000) + "</RandomizableStateFile>";
+    qsRandomizationManager::StateFileOptions options;
+    options.format = 1;
+    qsRandomizationManager manager;
+    manager.setRandomizable ("kept", false);
+    EXPECT_FALSE (manager.readStateFile (options, text.toRawUTF8(), text.getNumBytesAsUTF8()));
+    EXPECT_EQ (manager.getFlags ("kept"), (qs::core::RandomizationFlags{false, true}));
+}

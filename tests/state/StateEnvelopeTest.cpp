@@ -216,3 +216,19 @@ TEST (StateEnvelopeDeathTest, AllocationFailureIsAnEmptyResult)
 
     EXPECT_EXIT (run(), testing::ExitedWithCode (0), "");
 }
+
+TEST (StateEnvelope, DeeplyNestedPayloadIsRefused)
+{
+    // A few kilobytes that inflate to 100000 nested elements.
+    const auto text = "<?xml version=\"1.0\"?> " + juce::String::repeatedString ("<a>", 100000) +
+                      juce::String::repeatedString ("</a>", 100000);
+    juce::MemoryBlock framing ("VC2!", 4);
+    const auto length = juce::ByteOrder::swapIfBigEndian ((juce::uint32)text.getNumBytesAsUTF8());
+    framing.append (&length, 4);
+    framing.append (text.toRawUTF8(), text.getNumBytesAsUTF8() + 1);
+    ASSERT_TRUE (qs::core::compressStateBlob (framing));
+    EXPECT_LT (framing.getSize(), 8000u);
+
+    EXPECT_FALSE (qs::core::inflateStateBlob (framing.getData(), framing.getSize()).isEmpty());
+    EXPECT_EQ (qs::core::readStateBlob (framing.getData(), (juce::int64)framing.getSize()), nullptr);
+}
