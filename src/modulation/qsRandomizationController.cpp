@@ -272,11 +272,20 @@ void qsRandomizationController::runPass (const juce::StringArray& groupKeys, flo
                 box.applyChoiceId (random.nextInt (count) + 1);
         });
 
-    const auto rangeTarget = [&] (qs::RandomizableRangeControl& control, const juce::String& id)
+    // Draws the low target, then the high one, orders them and blends them into the current pair.
+    const auto drawRange = [&] (qs::RandomizableRangeControl& control)
     {
-        if (const auto* rule = findRule (id))
-            return control.randomValueForRule (*rule, random);
-        return control.proportionToValue (random.nextDouble());
+        const auto target = [&] (const juce::String& id)
+        {
+            if (const auto* rule = findRule (id))
+                return control.randomValueForRule (*rule, random);
+            return control.proportionToValue (random.nextDouble());
+        };
+        const auto lowTarget = target (control.getLowId());
+        const auto highTarget = target (control.getHighId());
+        const auto low = blend (control.getLowValue(), std::min (lowTarget, highTarget), amount);
+        const auto high = blend (control.getHighValue(), std::max (lowTarget, highTarget), amount);
+        return std::pair{std::min (low, high), std::max (low, high)};
     };
 
     forEachControl<qs::RandomizableRotaryRangeControl> (
@@ -290,11 +299,8 @@ void qsRandomizationController::runPass (const juce::StringArray& groupKeys, flo
                 slider.randomise (random, amount, [this] (const juce::String& id) { return findRule (id); });
                 return;
             }
-            const auto lowTarget = rangeTarget (slider, slider.getLowId());
-            const auto highTarget = rangeTarget (slider, slider.getHighId());
-            const auto low = blend (slider.getLowValue(), std::min (lowTarget, highTarget), amount);
-            const auto high = blend (slider.getHighValue(), std::max (lowTarget, highTarget), amount);
-            slider.applyLowAndHigh (std::min (low, high), std::max (low, high));
+            const auto [low, high] = drawRange (slider);
+            slider.applyLowAndHigh (low, high);
         });
 
     forEachControl<qs::RandomizableHorizontalRangeControl> (
@@ -303,11 +309,8 @@ void qsRandomizationController::runPass (const juce::StringArray& groupKeys, flo
         {
             if (!takesPart (component, slider, rangeIsFirstPass (slider)))
                 return;
-            const auto lowTarget = rangeTarget (slider, slider.getLowId());
-            const auto highTarget = rangeTarget (slider, slider.getHighId());
-            const auto low = blend (slider.getLowValue(), std::min (lowTarget, highTarget), amount);
-            const auto high = blend (slider.getHighValue(), std::max (lowTarget, highTarget), amount);
-            slider.applyValues (std::min (low, high), std::max (low, high));
+            const auto [low, high] = drawRange (slider);
+            slider.applyValues (low, high);
         });
 
     if (filter != PassFilter::firstPassOnly)
