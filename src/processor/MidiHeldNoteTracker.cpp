@@ -18,15 +18,15 @@ void MidiHeldNoteTracker::processMidi (const juce::MidiBuffer& midi) noexcept
 
         if (status == 0x90 && v != 0)
         {
-            if (heldNoteCounts[(size_t) n] < 255)
-                ++heldNoteCounts[(size_t) n];
-            noteStamps[(size_t) n] = ++stampCounter;
+            if (heldNoteCounts[(size_t)n] < 255)
+                ++heldNoteCounts[(size_t)n];
+            noteStamps[(size_t)n] = ++stampCounter;
             changed = true;
         }
         else if (status == 0x80 || status == 0x90)
         {
-            if (heldNoteCounts[(size_t) n] > 0)
-                --heldNoteCounts[(size_t) n];
+            if (heldNoteCounts[(size_t)n] > 0)
+                --heldNoteCounts[(size_t)n];
             changed = true;
         }
         else if (status == 0xB0 && (n == 120 || n == 123))
@@ -36,7 +36,7 @@ void MidiHeldNoteTracker::processMidi (const juce::MidiBuffer& midi) noexcept
         }
     }
 
-    if (! changed)
+    if (!changed)
         return;
 
     heldPitchClassMask = 0;
@@ -44,13 +44,13 @@ void MidiHeldNoteTracker::processMidi (const juce::MidiBuffer& midi) noexcept
     std::uint32_t best = 0;
     for (int n = 0; n < 128; ++n)
     {
-        if (heldNoteCounts[(size_t) n] == 0)
+        if (heldNoteCounts[(size_t)n] == 0)
             continue;
         heldPitchClassMask |= 1u << (n % 12);
-        if (noteStamps[(size_t) n] >= best)
+        if (noteStamps[(size_t)n] >= best)
         {
             latestHeldNote = n;
-            best = noteStamps[(size_t) n];
+            best = noteStamps[(size_t)n];
         }
     }
 }

@@ -11,8 +11,8 @@ namespace qs::dsp
 // and the held note pressed last. Audio thread only; never reset except by controllers 120/123.
 struct MidiHeldNoteTracker
 {
-    std::array<std::uint8_t, 128> heldNoteCounts {};
-    std::array<std::uint32_t, 128> noteStamps {};
+    std::array<std::uint8_t, 128> heldNoteCounts{};
+    std::array<std::uint32_t, 128> noteStamps{};
     std::uint32_t stampCounter = 0;
     std::uint32_t heldPitchClassMask = 0; // bit 0 = C
     int latestHeldNote = -1;

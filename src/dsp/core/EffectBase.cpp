@@ -10,32 +10,35 @@ namespace qs::dsp
 {
 EffectBase::EffectBase (juce::String defaultPrefix) : prefix (std::move (defaultPrefix)) {}
 
-EffectBase::~EffectBase() { detachFromState(); }
+EffectBase::~EffectBase()
+{
+    detachFromState();
+}
 
 int EffectBase::addEntry (Entry entry)
 {
     entry.identifier = prefix + entry.suffix;
     parameters.push_back (std::move (entry));
-    return (int) parameters.size() - 1;
+    return (int)parameters.size() - 1;
 }
 
 int EffectBase::addContinuous (const juce::String& suffix, qs::core::SmoothedParameterValue& reader)
 {
-    Entry e { suffix, {}, Kind::continuous };
+    Entry e{suffix, {}, Kind::continuous};
     e.reader = &reader;
     return addEntry (std::move (e));
 }
 
 int EffectBase::addSwitch (const juce::String& suffix, std::atomic<bool>& value)
 {
-    Entry e { suffix, {}, Kind::toggle };
+    Entry e{suffix, {}, Kind::toggle};
     e.toggle = &value;
     return addEntry (std::move (e));
 }
 
 int EffectBase::addChoice (const juce::String& suffix, std::atomic<int>& value, int minValue, int maxValue)
 {
-    Entry e { suffix, {}, Kind::choice };
+    Entry e{suffix, {}, Kind::choice};
     e.choice = &value;
     e.minValue = minValue;
     e.maxValue = maxValue;
@@ -62,9 +65,9 @@ void EffectBase::attachToState()
     for (const auto& entry : parameters)
         tree->addParameterListener (entry.identifier, this);
 
-    for (int i = 0; i < (int) parameters.size(); ++i)
+    for (int i = 0; i < (int)parameters.size(); ++i)
     {
-        auto& entry = parameters[(size_t) i];
+        auto& entry = parameters[(size_t)i];
         const auto* raw = tree->getRawParameterValue (entry.identifier);
         if (raw == nullptr)
             continue;
@@ -85,9 +88,9 @@ void EffectBase::detachFromState()
 
 void EffectBase::parameterChanged (const juce::String& parameterID, float newValue)
 {
-    for (int i = 0; i < (int) parameters.size(); ++i)
+    for (int i = 0; i < (int)parameters.size(); ++i)
     {
-        if (parameters[(size_t) i].identifier == parameterID)
+        if (parameters[(size_t)i].identifier == parameterID)
         {
             store (i, newValue);
             return;
@@ -97,22 +100,22 @@ void EffectBase::parameterChanged (const juce::String& parameterID, float newVal
 
 void EffectBase::store (int index, float value) noexcept
 {
-    auto& entry = parameters[(size_t) index];
+    auto& entry = parameters[(size_t)index];
     switch (entry.kind)
     {
-        case Kind::continuous:
-            entry.reader->target = value;
-            break;
-        case Kind::toggle:
-            entry.toggle->exchange (value > 0.5f);
-            break;
-        case Kind::choice:
-        {
-            const double truncated = std::isfinite (value) ? std::trunc ((double) value) : 0.0;
-            const double limited = std::clamp (truncated, (double) entry.minValue, (double) entry.maxValue);
-            entry.choice->exchange ((int) limited);
-            break;
-        }
+    case Kind::continuous:
+        entry.reader->target = value;
+        break;
+    case Kind::toggle:
+        entry.toggle->exchange (value > 0.5f);
+        break;
+    case Kind::choice:
+    {
+        const double truncated = std::isfinite (value) ? std::trunc ((double)value) : 0.0;
+        const double limited = std::clamp (truncated, (double)entry.minValue, (double)entry.maxValue);
+        entry.choice->exchange ((int)limited);
+        break;
+    }
     }
     parameterStored (index, value);
 }
@@ -167,7 +170,7 @@ void EffectBase::processStereo (float* left, float* right, int numSamples) noexc
 
 void EffectBase::processChunk (float* left, float* right, int numSamples) noexcept
 {
-    if (! enableFade.beginBlock (left, numSamples, right) && ! processesWhileOff())
+    if (!enableFade.beginBlock (left, numSamples, right) && !processesWhileOff())
     {
         skippedBlocks = true;
         return;
@@ -176,12 +179,12 @@ void EffectBase::processChunk (float* left, float* right, int numSamples) noexce
         resetEffect();
     skippedBlocks = false;
 
-    const bool metering = meteringEnabled.load (std::memory_order_relaxed)
-                          || meteringWanted.load (std::memory_order_relaxed);
+    const bool metering =
+        meteringEnabled.load (std::memory_order_relaxed) || meteringWanted.load (std::memory_order_relaxed);
     if (metering)
     {
         const float peak = blockPeak (left, right, numSamples);
-        if (! isNonFinite (peak))
+        if (!isNonFinite (peak))
             inputPeak = peak;
     }
 
@@ -190,7 +193,7 @@ void EffectBase::processChunk (float* left, float* right, int numSamples) noexce
     if (metering)
     {
         const float peak = blockPeak (left, right, numSamples);
-        if (! isNonFinite (peak))
+        if (!isNonFinite (peak))
             outputPeak = peak;
     }
 
@@ -207,14 +210,14 @@ void EffectBase::processChunk (float* left, float* right, int numSamples) noexce
 float EffectBase::blockPeak (const float* left, const float* right, int numSamples) noexcept
 {
     float peak = 0.0f;
-    for (const float* channel : { left, right })
+    for (const float* channel : {left, right})
     {
         if (channel == nullptr)
             continue;
         for (int i = 0; i < numSamples; ++i)
         {
             const float magnitude = std::abs (channel[i]);
-            if (! (magnitude <= peak))
+            if (!(magnitude <= peak))
             {
                 if (isNonFinite (magnitude))
                     return magnitude; // the caller refuses a non-finite peak

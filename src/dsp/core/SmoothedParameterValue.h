@@ -49,6 +49,12 @@ struct SmoothedParameterValue
     // The value with the parameter's current modulation, limited to the range; no ramp.
     float applyModulation (float value) noexcept;
 
+    // True when the getNextValue calls of a block would all return getCurrentValue and change
+    // nothing: no ramp runs, the target is the one reached, the smoothing time is the one seen and
+    // the modulation offset is the current one. Asked once per block, before its samples.
+    bool isSteady() noexcept;
+    float getCurrentValue() const noexcept { return limit (baseCurrent + offsetCurrent); }
+
     float limit (float value) const noexcept
     {
         // A NaN lands on rangeMin, so that nothing outside the range is ever handed out.
