@@ -182,7 +182,10 @@ std::unique_ptr<juce::XmlElement> readBinaryXml (const void* data, size_t size)
         return {};
 
     const auto textSize = std::min ((size_t)length, size - binaryXmlHeaderSize);
-    if (!isXmlNestingWithin (bytes + binaryXmlHeaderSize, textSize))
+    // The framework's parser steps over a broken UTF-8 sequence by its lead byte alone and can run
+    // past the end of the text.
+    if (!juce::CharPointer_UTF8::isValidString (bytes + binaryXmlHeaderSize, (int)textSize) ||
+        !isXmlNestingWithin (bytes + binaryXmlHeaderSize, textSize))
         return {};
 
     try

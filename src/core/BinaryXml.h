@@ -25,6 +25,6 @@ bool writeBinaryXml (const juce::XmlElement& element, juce::MemoryBlock& block);
 
 // Reads a framing as the framework does: at least 9 bytes, "VC2!", a length that is positive as a
 // signed 32-bit value; parses the first min(length, size - 8) text bytes. None on any fault,
-// and for text nested deeper than maximumXmlNesting.
+// and for text that is not valid UTF-8 or nests deeper than maximumXmlNesting.
 std::unique_ptr<juce::XmlElement> readBinaryXml (const void* data, size_t size);
 } // namespace qs::core

@@ -90,6 +90,10 @@ TEST (BinaryXml, ReaderRefusesBrokenFramings)
         {"header only", text ("VC2!\x05\x00\x00\x00")},
         {"not XML", text ("VC2!\x0a\x00\x00\x00not xml!!\x00")},
         {"plain XML text", text ("<?xml version=\"1.0\"?><TormivexSound/>")},
+        // The parser would step past the end of the text over these.
+        {"UTF-8 lead byte at the end", text ("VC2!\x10\x00\x00\x00<a>text\xf0")},
+        {"UTF-8 lead byte before the end", text ("VC2!\x10\x00\x00\x00<a>te\xf0xt</a>")},
+        {"stray continuation byte", text ("VC2!\x10\x00\x00\x00<a x=\"\x80\"/>")},
     };
 
     for (const auto& c : cases)

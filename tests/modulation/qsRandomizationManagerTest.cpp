@@ -381,6 +381,7 @@ TEST (RandomizationManager, StateFileReaderRefusesWrongBytesAndKeepsTheSwitches)
     const Case cases[] = {
         {"text bytes read as framing", {}, textFile},
         {"framing read as text", text, binary},
+        {"broken UTF-8 text", text, juce::MemoryBlock ("<RandomizableStateFile>\xf0", 24)},
         {"another root tag", {}, otherFile},
         {"empty", {}, {}},
     };
