@@ -103,7 +103,7 @@ bool startsName (char c)
 }
 } // namespace
 
-bool isXmlNestingWithin (const void* text, size_t size, int maxDepth)
+bool isXmlTextSafeToParse (const void* text, size_t size, int maxDepth)
 {
     if (text == nullptr)
         return true;
@@ -121,9 +121,14 @@ bool isXmlNestingWithin (const void* text, size_t size, int maxDepth)
         else if (cursor.takeIfNext ("![CDATA["))
             cursor.skipPast ("]]>");
         else if (cursor.takeIfNext ("?"))
+        {
+            // Inside an element, an instruction followed by text sends the parser round forever.
+            if (depth > 0)
+                return false;
             cursor.skipPast ("?>");
+        }
         else if (cursor.peek() == '!')
-            cursor.skipTag();
+            return false;
         else if (cursor.peek() == '/')
         {
             cursor.skipTag();
@@ -185,7 +190,7 @@ std::unique_ptr<juce::XmlElement> readBinaryXml (const void* data, size_t size)
     // The framework's parser steps over a broken UTF-8 sequence by its lead byte alone and can run
     // past the end of the text.
     if (!juce::CharPointer_UTF8::isValidString (bytes + binaryXmlHeaderSize, (int)textSize) ||
-        !isXmlNestingWithin (bytes + binaryXmlHeaderSize, textSize))
+        !isXmlTextSafeToParse (bytes + binaryXmlHeaderSize, textSize))
         return {};
 
     try

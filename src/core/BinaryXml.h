@@ -14,10 +14,13 @@ constexpr size_t binaryXmlHeaderSize = 8;
 // deeper text would overflow the stack.
 constexpr int maximumXmlNesting = 512;
 
-// Whether XML text (UTF-8, or UTF-16 of either byte order) nests its elements no deeper than
-// maxDepth. Comments, CDATA sections, processing instructions, declarations and quoted attribute
-// values are skipped, so they can neither hide nor fake a level.
-bool isXmlNestingWithin (const void* text, size_t size, int maxDepth = maximumXmlNesting);
+// Whether XML text (UTF-8, or UTF-16 of either byte order) is safe for the framework's parser:
+// its elements nest no deeper than maxDepth, it has no document type declaration (the parser
+// expands declared entities recursively, so a self-referencing one overflows the stack) and no
+// processing instruction inside an element (one followed by text makes the parser loop forever).
+// Comments, CDATA sections and quoted attribute values are skipped, so they can neither hide nor
+// fake a level.
+bool isXmlTextSafeToParse (const void* text, size_t size, int maxDepth = maximumXmlNesting);
 
 // Replaces the block's content by the element's framing. Returns false, leaving the block empty,
 // when memory runs out or the text is longer than the framing can announce.
@@ -25,6 +28,6 @@ bool writeBinaryXml (const juce::XmlElement& element, juce::MemoryBlock& block);
 
 // Reads a framing as the framework does: at least 9 bytes, "VC2!", a length that is positive as a
 // signed 32-bit value; parses the first min(length, size - 8) text bytes. None on any fault,
-// and for text that is not valid UTF-8 or nests deeper than maximumXmlNesting.
+// and for text that is not valid UTF-8 or not safe to parse (isXmlTextSafeToParse).
 std::unique_ptr<juce::XmlElement> readBinaryXml (const void* data, size_t size);
 } // namespace qs::core

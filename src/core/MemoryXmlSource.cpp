@@ -10,7 +10,7 @@ namespace qs::core
 std::unique_ptr<juce::XmlElement> parseXmlBytes (const void* data, size_t size)
 {
     if (data == nullptr || size == 0 || size > (size_t)std::numeric_limits<int>::max() ||
-        !isXmlNestingWithin (data, size))
+        !isXmlTextSafeToParse (data, size))
         return {};
 
     // UTF-16 is converted by the framework; UTF-8 is parsed in place, and a broken sequence would

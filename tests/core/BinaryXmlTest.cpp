@@ -162,7 +162,7 @@ juce::MemoryBlock utf16 (const juce::String& text)
 }
 } // namespace
 
-TEST (BinaryXml, NestingDepthIsMeasuredPastEverythingThatCanHideATag)
+TEST (BinaryXml, TextIsSafeToParseOnlyWhenShallowAndWithoutDeclarations)
 {
     struct Case
     {
@@ -182,15 +182,18 @@ TEST (BinaryXml, NestingDepthIsMeasuredPastEverythingThatCanHideATag)
         {"closing tags in instructions", juce::String::repeatedString ("<a><? </a> ?>", deep + 1), false},
         {"tags inside CDATA are text", nested (10, "<![CDATA[" + nested (deep + 1) + "]]>"), true},
         {"tags inside comments are text", "<r><!-- " + nested (deep + 1) + " --></r>", true},
-        {"declarations", "<?xml version=\"1.0\"?><!DOCTYPE r [<!ENTITY e \"</r>\">]>" + nested (deep), true},
+        {"instructions", "<?xml version=\"1.0\"?><?pi </r> ?>" + nested (deep), true},
+        {"a document type declaration", "<?xml version=\"1.0\"?><!DOCTYPE r><r/>", false},
+        {"an instruction inside an element", "<r><?pi?>text</r>", false},
+        {"a self-referencing entity", "<!DOCTYPE r [<!ENTITY a \"x&a;y\">]><r>&a;</r>", false},
     };
 
     for (const auto& c : cases)
     {
-        EXPECT_EQ (qs::core::isXmlNestingWithin (c.text.toRawUTF8(), c.text.getNumBytesAsUTF8()), c.within)
+        EXPECT_EQ (qs::core::isXmlTextSafeToParse (c.text.toRawUTF8(), c.text.getNumBytesAsUTF8()), c.within)
             << c.what;
         const auto wide = utf16 (c.text);
-        EXPECT_EQ (qs::core::isXmlNestingWithin (wide.getData(), wide.getSize()), c.within)
+        EXPECT_EQ (qs::core::isXmlTextSafeToParse (wide.getData(), wide.getSize()), c.within)
             << c.what << " (UTF-16)";
     }
 }
@@ -214,4 +217,15 @@ TEST (BinaryXml, DeeplyNestedTextIsRefusedInsteadOfOverflowingTheStack)
     ASSERT_NE (element, nullptr);
     ASSERT_TRUE (qs::core::writeBinaryXml (*element, framing));
     EXPECT_NE (qs::core::readBinaryXml (framing.getData(), framing.getSize()), nullptr);
+}
+
+TEST (BinaryXml, InstructionInsideAnElementIsRefusedInsteadOfHanging)
+{
+    // The framework's parser loops forever over this text.
+    const juce::String text = "<?xml version=\"1.0\"?> <TormivexSound><?pi?>text</TormivexSound>";
+    juce::MemoryBlock framing ("VC2!", 4);
+    const auto length = juce::ByteOrder::swapIfBigEndian ((juce::uint32)text.getNumBytesAsUTF8());
+    framing.append (&length, 4);
+    framing.append (text.toRawUTF8(), text.getNumBytesAsUTF8() + 1);
+    EXPECT_EQ (qs::core::readBinaryXml (framing.getData(), framing.getSize()), nullptr);
 }

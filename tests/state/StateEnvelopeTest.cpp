@@ -132,6 +132,14 @@ TEST (StateEnvelope, EveryBrokenEnvelopeGivesNone)
     auto truncated = zlib;
     truncated.setSize (zlib.getSize() / 2);
     juce::MemoryBlock textPayload ("<TormivexSound/>", 16);
+    juce::MemoryBlock selfReference;
+    {
+        const juce::String text = "<?xml version=\"1.0\"?><!DOCTYPE r [<!ENTITY a \"x&a;y\">]><r>&a;</r>";
+        selfReference.append ("VC2!", 4);
+        const auto n = juce::ByteOrder::swapIfBigEndian ((juce::uint32)text.getNumBytesAsUTF8());
+        selfReference.append (&n, 4);
+        selfReference.append (text.toRawUTF8(), text.getNumBytesAsUTF8() + 1);
+    }
 
     struct Case
     {
@@ -153,6 +161,10 @@ TEST (StateEnvelope, EveryBrokenEnvelopeGivesNone)
         {"header alone", envelopeAround ({}, length, checksum)},
         {"payload is not a framing",
          envelopeAround (deflated (textPayload, 0), 16, qs::core::adler32 ("<TormivexSound/>", 16)), false},
+        {"payload declares a self-referencing entity",
+         envelopeAround (deflated (selfReference, 0), (juce::uint32)selfReference.getSize(),
+                         qs::core::adler32 (selfReference.getData(), selfReference.getSize())),
+         false},
         {"eleven bytes starting with QSZ1", juce::MemoryBlock ("QSZ1\x10\x00\x00\x00\x01\x02\x03", 11)},
     };
 
