@@ -3,10 +3,11 @@
 #include "core/BlockWriter.h"
 
 #include <algorithm>
-#include <cctype>
 #include <cstring>
 #include <limits>
 #include <new>
+#include <string_view>
+#include <vector>
 
 namespace qs::core
 {
@@ -14,135 +15,220 @@ namespace
 {
 constexpr char binaryXmlMagic[] = {'V', 'C', '2', '!'};
 
-// Walks the text's non-zero bytes, so UTF-16 markup reads like ASCII.
-class MarkupCursor
+// A strict, non-recursive check of the XML that this program's files hold: an optional prolog of
+// instructions and comments, then one element of ASCII names, quoted attributes, text, the five
+// named entities, numeric characters, comments and CDATA sections, with matching end tags. Text
+// that passes is parsed by the framework without any of its error paths.
+class StrictXmlCheck
 {
 public:
-    MarkupCursor (const void* text, size_t size) : next (static_cast<const char*> (text)), end (next + size)
+    StrictXmlCheck (const char* text, size_t size, int maxDepthToAllow)
+        : p (text), end (text + size), maxDepth (maxDepthToAllow)
     {
     }
 
-    // The next non-zero byte, or 0 at the end.
-    char take()
+    bool run()
     {
-        while (next < end)
-            if (const auto c = *next++; c != 0)
-                return c;
-        return 0;
-    }
-
-    char peek()
-    {
-        auto* p = next;
-        while (p < end && *p == 0)
-            ++p;
-        return p < end ? *p : 0;
-    }
-
-    bool takeIfNext (const char* literal)
-    {
-        auto* saved = next;
-        for (auto* l = literal; *l != 0; ++l)
-            if (take() != *l)
-            {
-                next = saved;
-                return false;
-            }
-        return true;
-    }
-
-    // Moves past the next occurrence of the literal; false when the text ends first.
-    bool skipPast (const char* literal)
-    {
-        while (peek() != 0)
+        for (;;)
         {
-            if (takeIfNext (literal))
-                return true;
-            take();
-        }
-        return false;
-    }
-
-    // Moves past the '>' that ends a tag or declaration, skipping quoted values and bracketed
-    // parts; returns the byte before that '>' (0 when the text ends first).
-    char skipTag()
-    {
-        char previous = 0;
-        int brackets = 0;
-        for (auto c = take(); c != 0; c = take())
-        {
-            if (c == '"' || c == '\'')
+            skipSpace();
+            if (startsWith ("<?"))
             {
-                const auto quote = c;
-                for (c = take(); c != 0 && c != quote; c = take())
-                {
-                }
-                if (c == 0)
-                    return 0;
+                if (!skipPast ("?>"))
+                    return false;
             }
-            else if (c == '[')
-                ++brackets;
-            else if (c == ']')
-                --brackets;
-            else if (c == '>' && brackets <= 0)
-                return previous;
-            previous = c;
+            else if (startsWith ("<!--"))
+            {
+                if (!skipPast ("-->"))
+                    return false;
+            }
+            else
+                break;
         }
-        return 0;
+
+        std::vector<std::string_view> open;
+        for (;;)
+        {
+            if (peek() != '<')
+            {
+                if (open.empty() || atEnd() || !textCharacter())
+                    return false;
+                continue;
+            }
+
+            if (startsWith ("</"))
+            {
+                p += 2;
+                std::string_view closing;
+                if (open.empty() || !name (closing) || closing != open.back())
+                    return false;
+                skipSpace();
+                if (peek() != '>')
+                    return false;
+                ++p;
+                open.pop_back();
+                if (open.empty())
+                    return true;
+            }
+            else if (startsWith ("<!--"))
+            {
+                if (!skipPast ("-->"))
+                    return false;
+            }
+            else if (startsWith ("<![CDATA["))
+            {
+                if (open.empty() || !skipPast ("]]>"))
+                    return false;
+            }
+            else
+            {
+                ++p;
+                std::string_view tag;
+                bool selfClosing = false;
+                if ((int)open.size() >= maxDepth || !name (tag) || !attributes (selfClosing))
+                    return false;
+                if (!selfClosing)
+                    open.push_back (tag);
+                else if (open.empty())
+                    return true;
+            }
+        }
     }
 
 private:
-    const char* next;
-    const char* end;
-};
+    // The framework's parser stops at the first zero byte.
+    bool atEnd() const { return p >= end || *p == 0; }
+    char peek() const { return atEnd() ? 0 : *p; }
 
-bool startsName (char c)
-{
-    const auto u = (unsigned char)c;
-    return std::isalpha (u) || c == '_' || c == ':' || u >= 0x80;
-}
+    bool startsWith (const char* literal) const
+    {
+        const auto n = std::strlen (literal);
+        return (size_t)(end - p) >= n && std::memcmp (p, literal, n) == 0;
+    }
+
+    static bool isSpace (char c) { return c == ' ' || c == '\t' || c == '\r' || c == '\n'; }
+
+    static bool isNameCharacter (char c)
+    {
+        return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '_' ||
+               c == ':' || c == '.' || c == '-';
+    }
+
+    void skipSpace()
+    {
+        while (!atEnd() && isSpace (*p))
+            ++p;
+    }
+
+    bool skipPast (const char* literal)
+    {
+        for (; !atEnd(); ++p)
+            if (startsWith (literal))
+            {
+                p += std::strlen (literal);
+                return true;
+            }
+        return false;
+    }
+
+    bool name (std::string_view& out)
+    {
+        const auto* start = p;
+        while (!atEnd() && isNameCharacter (*p))
+            ++p;
+        out = std::string_view (start, (size_t)(p - start));
+        return p != start;
+    }
+
+    bool entity()
+    {
+        ++p; // '&'
+        if (peek() == '#')
+        {
+            ++p;
+            const bool hex = peek() == 'x' || peek() == 'X';
+            if (hex)
+                ++p;
+            juce::int64 code = 0;
+            int digits = 0;
+            for (; !atEnd() && *p != ';'; ++p, ++digits)
+            {
+                const auto value = hex ? juce::CharacterFunctions::getHexDigitValue ((juce::juce_wchar)*p)
+                                       : (*p >= '0' && *p <= '9' ? *p - '0' : -1);
+                if (value < 0 || digits >= 8)
+                    return false;
+                code = code * (hex ? 16 : 10) + value;
+            }
+            if (digits == 0 || code < 1 || code > 0x10ffff)
+                return false;
+        }
+        else
+        {
+            std::string_view entityName;
+            if (!name (entityName) || (entityName != "amp" && entityName != "lt" && entityName != "gt" &&
+                                       entityName != "quot" && entityName != "apos"))
+                return false;
+        }
+        if (peek() != ';')
+            return false;
+        ++p;
+        return true;
+    }
+
+    bool textCharacter()
+    {
+        if (*p == '&')
+            return entity();
+        ++p;
+        return true;
+    }
+
+    bool attributes (bool& selfClosing)
+    {
+        for (;;)
+        {
+            const bool spaced = isSpace (peek());
+            skipSpace();
+            if (startsWith ("/>"))
+            {
+                p += 2;
+                selfClosing = true;
+                return true;
+            }
+            if (peek() == '>')
+            {
+                ++p;
+                return true;
+            }
+
+            std::string_view attribute;
+            if (!spaced || !name (attribute))
+                return false;
+            skipSpace();
+            if (peek() != '=')
+                return false;
+            ++p;
+            skipSpace();
+            const auto quote = peek();
+            if (quote != '"' && quote != '\'')
+                return false;
+            ++p;
+            while (peek() != quote)
+                if (atEnd() || *p == '<' || !textCharacter())
+                    return false;
+            ++p;
+        }
+    }
+
+    const char* p;
+    const char* end;
+    int maxDepth;
+};
 } // namespace
 
 bool isXmlTextSafeToParse (const void* text, size_t size, int maxDepth)
 {
-    if (text == nullptr)
-        return true;
-
-    MarkupCursor cursor (text, size);
-    int depth = 0;
-
-    for (auto c = cursor.take(); c != 0; c = cursor.take())
-    {
-        if (c != '<')
-            continue;
-
-        if (cursor.takeIfNext ("!--"))
-            cursor.skipPast ("-->");
-        else if (cursor.takeIfNext ("![CDATA["))
-            cursor.skipPast ("]]>");
-        else if (cursor.takeIfNext ("?"))
-        {
-            // Inside an element, an instruction followed by text sends the parser round forever.
-            if (depth > 0)
-                return false;
-            cursor.skipPast ("?>");
-        }
-        else if (cursor.peek() == '!')
-            return false;
-        else if (cursor.peek() == '/')
-        {
-            cursor.skipTag();
-            depth = std::max (0, depth - 1);
-        }
-        else if (startsName (cursor.peek()))
-        {
-            if (++depth > maxDepth)
-                return false;
-            if (cursor.skipTag() == '/')
-                --depth;
-        }
-    }
-    return true;
+    return text != nullptr && StrictXmlCheck (static_cast<const char*> (text), size, maxDepth).run();
 }
 
 bool writeBinaryXml (const juce::XmlElement& element, juce::MemoryBlock& block)

@@ -14,12 +14,11 @@ constexpr size_t binaryXmlHeaderSize = 8;
 // deeper text would overflow the stack.
 constexpr int maximumXmlNesting = 512;
 
-// Whether XML text (UTF-8, or UTF-16 of either byte order) is safe for the framework's parser:
-// its elements nest no deeper than maxDepth, it has no document type declaration (the parser
-// expands declared entities recursively, so a self-referencing one overflows the stack) and no
-// processing instruction inside an element (one followed by text makes the parser loop forever).
-// Comments, CDATA sections and quoted attribute values are skipped, so they can neither hide nor
-// fake a level.
+// Whether UTF-8 XML text is safe for the framework's parser, whose error paths can loop forever,
+// recurse without bound (entities, nesting) or overrun the text: it must be well-formed XML of
+// the plain kind every framing holds (prolog of declarations and comments, one element of ASCII
+// names, quoted attributes, text, the five named entities, numeric characters, comments and CDATA,
+// matching end tags, no document type), nested no deeper than maxDepth.
 bool isXmlTextSafeToParse (const void* text, size_t size, int maxDepth = maximumXmlNesting);
 
 // Replaces the block's content by the element's framing. Returns false, leaving the block empty,

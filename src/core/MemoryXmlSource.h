@@ -26,6 +26,6 @@ private:
 
 // Parses XML text bytes (UTF-8, with or without its byte-order mark, or UTF-16 of either byte
 // order behind its mark). None when the bytes hold no element, are broken UTF-8, are not safe
-// to parse (isXmlTextSafeToParse) or memory runs out.
+// to parse (core/BinaryXml.h) or memory runs out.
 std::unique_ptr<juce::XmlElement> parseXmlBytes (const void* data, size_t size);
 } // namespace qs::core

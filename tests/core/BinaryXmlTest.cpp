@@ -149,53 +149,47 @@ juce::String nested (int depth, const juce::String& inside = {})
            juce::String::repeatedString ("</a>", depth);
 }
 
-juce::MemoryBlock utf16 (const juce::String& text)
-{
-    juce::MemoryBlock bytes ("\xff\xfe", 2);
-    for (auto p = text.getCharPointer(); !p.isEmpty();)
-    {
-        const auto c = (juce::uint16)p.getAndAdvance();
-        const char pair[2] = {(char)(c & 0xff), (char)(c >> 8)};
-        bytes.append (pair, 2);
-    }
-    return bytes;
-}
 } // namespace
 
-TEST (BinaryXml, TextIsSafeToParseOnlyWhenShallowAndWithoutDeclarations)
+TEST (BinaryXml, OnlyPlainWellFormedShallowTextIsParsed)
 {
     struct Case
     {
         const char* what;
         juce::String text;
-        bool within;
+        bool safe;
     };
     const auto deep = qs::core::maximumXmlNesting;
     const Case cases[] = {
-        {"at the limit", nested (deep), true},
+        {"at the depth limit", nested (deep), true},
         {"one deeper", nested (deep + 1), false},
-        {"siblings do not add up", juce::String::repeatedString ("<a/><b x=\"1\"></b>", 5000), true},
-        {"closing tags in attribute values",
-         juce::String::repeatedString ("<a x=\"</a>\" y='</a>'>", deep + 1), false},
-        {"closing tags in CDATA", juce::String::repeatedString ("<a><![CDATA[</a>]]>", deep + 1), false},
-        {"closing tags in comments", juce::String::repeatedString ("<a><!-- </a> -->", deep + 1), false},
-        {"closing tags in instructions", juce::String::repeatedString ("<a><? </a> ?>", deep + 1), false},
-        {"tags inside CDATA are text", nested (10, "<![CDATA[" + nested (deep + 1) + "]]>"), true},
-        {"tags inside comments are text", "<r><!-- " + nested (deep + 1) + " --></r>", true},
-        {"instructions", "<?xml version=\"1.0\"?><?pi </r> ?>" + nested (deep), true},
+        {"many siblings", "<r>" + juce::String::repeatedString ("<a/><b x=\"1\" y='2'></b>", 5000) + "</r>",
+         true},
+        {"prolog, entities, comments and CDATA",
+         "<?xml version=\"1.0\"?> <!-- c --><r a=\"&lt;&amp;&#10;&#x41;\">t &gt; &quot;<!-- </r> -->"
+         "<![CDATA[</r><x>]]></r> trailing",
+         true},
+        {"levels inside CDATA are text", nested (10, "<![CDATA[" + nested (deep + 1) + "]]>"), true},
+        {"levels inside comments are text", "<r><!-- " + nested (deep + 1) + " --></r>", true},
+        {"levels hidden behind CDATA", juce::String::repeatedString ("<a><![CDATA[</a>]]>", deep + 1), false},
+        {"'<' in an attribute value", "<r x=\"</r>\"></r>", false},
         {"a document type declaration", "<?xml version=\"1.0\"?><!DOCTYPE r><r/>", false},
-        {"an instruction inside an element", "<r><?pi?>text</r>", false},
         {"a self-referencing entity", "<!DOCTYPE r [<!ENTITY a \"x&a;y\">]><r>&a;</r>", false},
+        {"an unknown entity", "<r>&a;</r>", false},
+        {"a character zero", "<r>&#0;</r>", false},
+        {"an instruction inside an element", "<r><?pi?>text</r>", false},
+        {"a mismatched end tag", "<r><a></b></r>", false},
+        {"an unterminated element", "<r><a>", false},
+        {"an unquoted attribute", "<r x=1/>", false},
+        {"attributes without a blank between", "<r x=\"1\"y=\"2\"/>", false},
+        {"a non-ASCII name", juce::String (juce::CharPointer_UTF8 ("<r\xe2\x82\xac/>")), false},
+        {"text before the element", "x<r/>", false},
+        {"nothing", "", false},
     };
 
     for (const auto& c : cases)
-    {
-        EXPECT_EQ (qs::core::isXmlTextSafeToParse (c.text.toRawUTF8(), c.text.getNumBytesAsUTF8()), c.within)
+        EXPECT_EQ (qs::core::isXmlTextSafeToParse (c.text.toRawUTF8(), c.text.getNumBytesAsUTF8()), c.safe)
             << c.what;
-        const auto wide = utf16 (c.text);
-        EXPECT_EQ (qs::core::isXmlTextSafeToParse (wide.getData(), wide.getSize()), c.within)
-            << c.what << " (UTF-16)";
-    }
 }
 
 TEST (BinaryXml, DeeplyNestedTextIsRefusedInsteadOfOverflowingTheStack)
