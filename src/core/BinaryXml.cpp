@@ -226,6 +226,20 @@ private:
 };
 } // namespace
 
+// Whether some element holds a text child followed by an element child.
+bool hasElementAfterText (const juce::XmlElement& element)
+{
+    bool sawText = false;
+    for (const auto* child : element.getChildIterator())
+    {
+        if (child->isTextElement())
+            sawText = true;
+        else if (sawText || hasElementAfterText (*child))
+            return true;
+    }
+    return false;
+}
+
 bool isXmlTextSafeToParse (const void* text, size_t size, int maxDepth)
 {
     return text != nullptr && StrictXmlCheck (static_cast<const char*> (text), size, maxDepth).run();
@@ -241,7 +255,19 @@ bool writeBinaryXml (const juce::XmlElement& element, juce::MemoryBlock& block)
             BlockWriter writer (block, block.getSize());
             writer.write (binaryXmlMagic, sizeof (binaryXmlMagic));
             writer.writeRepeatedByte (0, 4);
-            element.writeTo (writer, juce::XmlElement::TextFormat().singleLine());
+            if (hasElementAfterText (element))
+            {
+                // The framework's single-line form hands a null line end to such elements.
+                writer << "<?xml version=\"1.0\" encoding=\"UTF-8\"?> ";
+                auto format = juce::XmlElement::TextFormat().withoutHeader();
+                format.newLineChars = "";
+                format.lineWrapLength = std::numeric_limits<int>::max();
+                element.writeTo (writer, format);
+            }
+            else
+            {
+                element.writeTo (writer, juce::XmlElement::TextFormat().singleLine());
+            }
             writer.writeByte (0);
             written = !writer.hasFailed();
         }

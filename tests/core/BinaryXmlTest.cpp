@@ -223,3 +223,26 @@ TEST (BinaryXml, InstructionInsideAnElementIsRefusedInsteadOfHanging)
     framing.append (text.toRawUTF8(), text.getNumBytesAsUTF8() + 1);
     EXPECT_EQ (qs::core::readBinaryXml (framing.getData(), framing.getSize()), nullptr);
 }
+
+TEST (BinaryXml, TextFollowedByElementsIsWrittenOnOneLine)
+{
+    // The framework's single-line writer crashes on a text child followed by a nested element.
+    juce::XmlElement sound ("TormivexSound");
+    sound.addTextElement ("before");
+    auto* child = sound.createNewChildElement ("Child");
+    child->setAttribute ("long", juce::String::repeatedString ("x", 100));
+    child->setAttribute ("other", "y");
+    child->createNewChildElement ("Grandchild")->addTextElement ("inner");
+    sound.addTextElement ("after");
+
+    juce::MemoryBlock block;
+    ASSERT_TRUE (qs::core::writeBinaryXml (sound, block));
+    const auto text =
+        juce::String::fromUTF8 (static_cast<const char*> (block.getData()) + 8, (int)block.getSize() - 9);
+    EXPECT_TRUE (text.startsWith ("<?xml version=\"1.0\" encoding=\"UTF-8\"?> <TormivexSound>before<Child "));
+    EXPECT_FALSE (text.containsAnyOf ("\r\n"));
+
+    const auto back = qs::core::readBinaryXml (block.getData(), block.getSize());
+    ASSERT_NE (back, nullptr);
+    EXPECT_TRUE (back->isEquivalentTo (&sound, false));
+}
