@@ -8,7 +8,6 @@ void BlockDriver::prepare()
 {
     subBlockLength = juce::jlimit (1, 1024, subBlockSamples);
     restart();
-    subBlockMidi.ensureSize (2048);
 }
 
 void BlockDriver::restart() noexcept
@@ -89,12 +88,18 @@ BlockDriver::Position BlockDriver::positionAt (int offset) const noexcept
         p.ppq = (double)(transport.blockStartSample + offset - tempoLockSample) *
                     (tempoLockBpm / 60.0 / transport.sampleRate) +
                 tempoLockPpq;
-        if (p.bars >= 0 && beatsPerBar > 0.0)
-            while (p.ppq >= p.barStart + beatsPerBar)
-            {
-                p.bars += 1;
-                p.barStart += beatsPerBar;
-            }
+        if (p.bars >= 0 && beatsPerBar > 0.0 && p.ppq >= p.barStart + beatsPerBar)
+        {
+            // Whole bars passed since the host's bar start, counted at once; the loops only mend
+            // the rounding of the division.
+            auto passed = (juce::int64) std::floor ((p.ppq - p.barStart) / beatsPerBar);
+            while (passed > 0 && p.ppq < p.barStart + (double) passed * beatsPerBar)
+                --passed;
+            while (p.ppq >= p.barStart + (double) (passed + 1) * beatsPerBar)
+                ++passed;
+            p.bars += passed;
+            p.barStart += (double) passed * beatsPerBar;
+        }
     }
     return p;
 }

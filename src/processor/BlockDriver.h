@@ -1,5 +1,7 @@
 #pragma once
 
+#include "processor/MidiSpan.h"
+
 #include <juce_audio_processors/juce_audio_processors.h>
 
 #include <algorithm>
@@ -61,13 +63,7 @@ public:
 
             juce::AudioBuffer<float> sub (buffer.getArrayOfWritePointers(), buffer.getNumChannels(), offset,
                                           length);
-            subBlockMidi.clear();
-            for (const auto metadata : midi)
-            {
-                const auto p = metadata.samplePosition;
-                if (p >= offset && p < offset + length)
-                    subBlockMidi.addEvent (metadata.data, metadata.numBytes, p - offset);
-            }
+            subBlockMidi = MidiSpan (midi, offset, length);
 
             subBlock (sub, subBlockMidi, offset);
             processedSamples += length;
@@ -80,7 +76,7 @@ public:
 
     const HostTransport& getTransport() const noexcept { return transport; }
     juce::int64 getProcessedSamples() const noexcept { return processedSamples; }
-    const juce::MidiBuffer& getSubBlockMidi() const noexcept { return subBlockMidi; }
+    const MidiSpan& getSubBlockMidi() const noexcept { return subBlockMidi; }
     bool isTempoLocked() const noexcept { return tempoLockActive; }
     juce::int64 getTempoLockSample() const noexcept { return tempoLockSample; }
 
@@ -94,6 +90,6 @@ private:
     double tempoLockBpm = 0.0;
     juce::int64 tempoLockSample = 0;
     juce::int64 processedSamples = 0;
-    juce::MidiBuffer subBlockMidi;
+    MidiSpan subBlockMidi;
 };
 } // namespace qs::core

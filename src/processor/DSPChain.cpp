@@ -216,7 +216,7 @@ void DSPChain::setBeatsPerBar (int numerator, int denominator)
             place.effect (*this)->setHostBeatsPerBar (numerator, denominator);
 }
 
-void DSPChain::processMidi (const juce::MidiBuffer& midi) { heldNotes.processMidi (midi); }
+void DSPChain::processMidi (const MidiSpan& midi) { heldNotes.processEvents (midi); }
 
 void DSPChain::processTestSources (juce::AudioBuffer<float>& buffer, juce::AudioProcessorValueTreeState*,
                                    int c, int n)

@@ -6,6 +6,7 @@
 #include "dsp/dynamics_eq/NoiseGate.h"
 #include "processor/ChainSlot.h"
 #include "processor/MidiHeldNoteTracker.h"
+#include "processor/MidiSpan.h"
 #include "dsp/core/SmoothedParameterValue.h"
 #include "state/SnapshotAudioHooks.h"
 
@@ -137,7 +138,7 @@ public:
     void setBeatsPerBar (int numerator, int denominator);
 
     // The pitch correction's held-note tracker reads every sub-block's MIDI.
-    void processMidi (const juce::MidiBuffer& midi);
+    void processMidi (const MidiSpan& midi);
 
     void processTestSources (juce::AudioBuffer<float>& buffer,
                              juce::AudioProcessorValueTreeState* parameterTree, int c, int n);

@@ -18,6 +18,18 @@ struct MidiHeldNoteTracker
     int latestHeldNote = -1;
 
     // Every event in order, whatever its position and channel.
-    void processMidi (const juce::MidiBuffer& midi) noexcept;
+    void processMidi (const juce::MidiBuffer& midi) noexcept { processEvents (midi); }
+    template <typename Events> void processEvents (const Events& events) noexcept
+    {
+        bool changed = false;
+        for (const auto metadata : events)
+            changed = processEvent (metadata.data, metadata.numBytes) || changed;
+        if (changed)
+            updateHeldNotes();
+    }
+
+private:
+    bool processEvent (const juce::uint8* data, int numBytes) noexcept;
+    void updateHeldNotes() noexcept;
 };
 } // namespace qs::dsp

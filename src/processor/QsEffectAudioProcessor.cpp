@@ -6,6 +6,7 @@
 #include "modulation/ModulationEngine.h"
 #include "parameters/DefaultRandomization.h"
 #include "parameters/ParameterLayout.h"
+#include "processor/CrashLog.h"
 #include "core/ModulationEngineTable.h"
 #include "core/SettingsFolders.h"
 #include "state/SettingsManager.h"
@@ -127,6 +128,10 @@ QsEffectAudioProcessor::QsEffectAudioProcessor()
 
     chainEntryFade.setAudioThreadAction ([this] { dspChain.reset(); });
 
+    qs::core::CrashLog::registerTree (&parameters);
+    qs::core::CrashLog::prepare();
+    qs::core::CrashLog::installHandler();
+
     hostRequests.bind (parameters);
 
     instanceSeed.bind (parameters.getParameter ("randomSeed"), [this] (int seed)
@@ -142,6 +147,7 @@ QsEffectAudioProcessor::~QsEffectAudioProcessor()
     parameters.removeParameterListener ("geq1Bands", this);
     parameters.removeParameterListener ("geq2Bands", this);
     qs::core::releaseModulationEngine (&parameters);
+    qs::core::CrashLog::unregisterTree (&parameters);
 
     juce::Typeface::clearTypefaceCache();
     {
@@ -266,7 +272,10 @@ void QsEffectAudioProcessor::getStateInformation (juce::MemoryBlock& destination
 
 void QsEffectAudioProcessor::setStateInformation (const void* data, int size)
 {
+    // The state is applied while the audio thread is kept out, then the chain starts clean.
+    suspendProcessing (true);
     stateSerializer.setStateInformation (data, size);
+    suspendProcessing (false);
     requestDspReset();
 }
 
@@ -342,7 +351,7 @@ void QsEffectAudioProcessor::processBlock (juce::AudioBuffer<float>& buffer, juc
 
     processHostTriggers();
     blockDriver.beginBlock (getPlayHead(), currentSampleRate);
-    blockDriver.run (buffer, midi, [this] (juce::AudioBuffer<float>& sub, juce::MidiBuffer& subMidi, int offset)
+    blockDriver.run (buffer, midi, [this] (juce::AudioBuffer<float>& sub, const qs::core::MidiSpan& subMidi, int offset)
                      { processSubBlock (sub, subMidi, offset); });
 
     const auto endTicks = juce::Time::getHighResolutionTicks();
@@ -456,7 +465,7 @@ float QsEffectAudioProcessor::getToneChainLevelDb()
 }
 
 //==============================================================================
-void QsEffectAudioProcessor::processSubBlock (juce::AudioBuffer<float>& buffer, juce::MidiBuffer& midi,
+void QsEffectAudioProcessor::processSubBlock (juce::AudioBuffer<float>& buffer, const qs::core::MidiSpan& midi,
                                               int offset)
 {
     const auto n = buffer.getNumSamples();
@@ -534,7 +543,7 @@ void QsEffectAudioProcessor::applyInputGainAndMeters (juce::AudioBuffer<float>& 
     followPeak (inputLevelAfterGain, peakOf (buffer, c, n));
 }
 
-void QsEffectAudioProcessor::feedModulation (juce::AudioBuffer<float>& buffer, juce::MidiBuffer& midi, int c,
+void QsEffectAudioProcessor::feedModulation (juce::AudioBuffer<float>& buffer, const qs::core::MidiSpan& midi, int c,
                                              int n, int offset)
 {
     auto* engine = modulationEngine;

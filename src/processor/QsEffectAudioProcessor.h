@@ -95,7 +95,7 @@ public:
     float getToneChainLevelDb();
     float readStageLevel (qs::core::Stage stage, std::uint64_t word, int positions, float levelDb);
 
-    void processSubBlock (juce::AudioBuffer<float>& buffer, juce::MidiBuffer& midi, int offset);
+    void processSubBlock (juce::AudioBuffer<float>& buffer, const qs::core::MidiSpan& midi, int offset);
     void updateTransport (int offset);
     void runEffectChain (juce::AudioBuffer<float>& buffer, int c, int n);
 
@@ -154,7 +154,7 @@ public:
 
 private:
     void applyInputGainAndMeters (juce::AudioBuffer<float>& buffer, int c, int n);
-    void feedModulation (juce::AudioBuffer<float>& buffer, juce::MidiBuffer& midi, int c, int n, int offset);
+    void feedModulation (juce::AudioBuffer<float>& buffer, const qs::core::MidiSpan& midi, int c, int n, int offset);
 
     bool latencyDirty = false;
     int lastPolledLatency = 0; // the limiter's and the saturator's latency when the sum was computed

@@ -81,3 +81,20 @@ TEST (AudioThread, ServedResetAndQueuedHostRequestsAllocateNothing)
     EXPECT_EQ (allocations, 0u);
     rig->cancelPendingUpdate();
 }
+
+TEST (AudioThread, ASubBlockCrowdedWithMidiAllocatesNothing)
+{
+    // 1000 note events inside the first 128-sample sub-block: far more than any reserve.
+    qs::test::ProcessorRig rig (48000.0, 512);
+    juce::AudioBuffer<float> buffer (2, 512);
+    buffer.clear();
+    juce::MidiBuffer none, midi;
+    rig->processBlock (buffer, none);
+    for (int i = 0; i < 1000; ++i)
+        midi.addEvent (juce::MidiMessage::noteOn (1, i % 128, (juce::uint8) 100), i % 128);
+
+    qs::test::AllocationCounter counter;
+    rig->processBlock (buffer, midi);
+    EXPECT_EQ (counter.count(), 0u);
+    EXPECT_EQ (midi.getNumEvents(), 1000) << "the host's buffer is read, not changed";
+}

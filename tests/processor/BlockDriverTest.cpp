@@ -319,3 +319,46 @@ TEST (BlockDriver, PresetSelectActsWhenItsRoundedValueChanges)
     }
     rig->cancelPendingUpdate();
 }
+
+TEST (BlockDriver, BarsPassedUnderTheTempoLockAreCountedAtOnce)
+{
+    struct Head : juce::AudioPlayHead
+    {
+        juce::Optional<PositionInfo> getPosition() const override { return info; }
+        PositionInfo info;
+    };
+    struct Case
+    {
+        double ppq;
+        double barStart;
+        juce::int64 bars;
+        int numerator, denominator;
+        juce::int64 expectedBars;
+        double expectedBarStart;
+    };
+    // A host that reports its position without moving the bar start: every bar since it is counted.
+    const Case cases[] = {
+        { 3.99, 0.0, 0, 4, 4, 0, 0.0 },
+        { 4.0, 0.0, 0, 4, 4, 1, 4.0 },
+        { 10.0, 2.0, 5, 3, 4, 7, 8.0 },
+        { 7.0, 0.0, 0, 7, 8, 2, 7.0 },
+        { 4.0e9, 0.0, 0, 4, 4, 1000000000, 4.0e9 },
+    };
+    for (const auto& c : cases)
+    {
+        qs::core::BlockDriver driver;
+        driver.prepare();
+        Head head;
+        head.info.setBpm (120.0);
+        head.info.setIsPlaying (true);
+        head.info.setPpqPosition (c.ppq);
+        head.info.setPpqPositionOfLastBarStart (c.barStart);
+        head.info.setBarCount (c.bars);
+        head.info.setTimeSignature (juce::AudioPlayHead::TimeSignature { c.numerator, c.denominator });
+        driver.beginBlock (&head, 48000.0);
+        ASSERT_TRUE (driver.isTempoLocked());
+        const auto at = driver.positionAt (0);
+        EXPECT_EQ (at.bars, c.expectedBars) << c.ppq;
+        EXPECT_DOUBLE_EQ (at.barStart, c.expectedBarStart) << c.ppq;
+    }
+}

@@ -4,6 +4,8 @@
 
 #include <juce_audio_processors/juce_audio_processors.h>
 
+#include <atomic>
+
 namespace qs::core
 {
 // Ramp length of the modulation offset, in samples.
@@ -16,7 +18,9 @@ struct SmoothedParameterValue
 {
     explicit SmoothedParameterValue (float initialValue = 0.0f) noexcept : target (initialValue) {}
 
-    float target = 0.0f; // base value in the parameter's own units, written by the owner
+    // Base value in the parameter's own units, written by the owner or a parameter listener on any
+    // thread while the audio thread reads it.
+    std::atomic<float> target { 0.0f };
     juce::String parameterId;
     juce::AudioProcessorValueTreeState* tree = nullptr;
     float rangeMin = 0.0f;
@@ -36,14 +40,40 @@ struct SmoothedParameterValue
     float offsetStep = 0.0f;
     int offsetRemaining = 0;
 
+    // A steady reader answers from here for up to steadyRun samples: while its target stays the
+    // reached one and the engine that modulates it has not moved on.
+    static constexpr int steadyRun = 256;
+    int steadyLeft = 0;
+    float steadyValue = 0.0f;
+    const qs::modulation::ModulationEngine* steadyEngine = nullptr;
+    juce::int64 steadyClock = 0;
+    float steadyOffset = 0.0f; // of cachedSlot, when the parameter has a modulation state
+
     // Binds to a parameter: its range becomes the limits (kept when the tree lacks the parameter).
     // Does not touch `target`.
     void attach (juce::AudioProcessorValueTreeState* newTree, const juce::String& newParameterId);
 
     void prepare (double newSampleRate);
+    // The limits until a binding gives the parameter's own.
+    void setRange (float minimum, float maximum) noexcept
+    {
+        rangeMin = minimum;
+        rangeMax = maximum;
+        steadyLeft = 0;
+    }
     void snapToTarget() noexcept;
     void advance (int numSamples) noexcept;
-    float getNextValue() noexcept;
+    float getNextValue() noexcept
+    {
+        if (steadyLeft > 0 && target.load (std::memory_order_relaxed) == baseTarget
+            && (steadyEngine == nullptr || steadyEngine->clock == steadyClock)
+            && (cachedSlot == nullptr || cachedSlot->offset.load (std::memory_order_relaxed) == steadyOffset))
+        {
+            --steadyLeft;
+            return steadyValue;
+        }
+        return nextValueAfterCheck();
+    }
     float skip (int numSamples) noexcept;
 
     // The value with the parameter's current modulation, limited to the range; no ramp.
@@ -62,6 +92,7 @@ struct SmoothedParameterValue
     }
 
 private:
+    float nextValueAfterCheck() noexcept;
     qs::modulation::ModulationEngine::ParameterState* findRuntime (qs::modulation::ModulationEngine& engine) noexcept;
 };
 } // namespace qs::core
