@@ -34,12 +34,12 @@ public:
             skipSpace();
             if (startsWith ("<?"))
             {
-                if (!skipPast ("?>"))
+                if (!skipBlock ("<?", "?>"))
                     return false;
             }
             else if (startsWith ("<!--"))
             {
-                if (!skipPast ("-->"))
+                if (!skipBlock ("<!--", "-->"))
                     return false;
             }
             else
@@ -72,12 +72,12 @@ public:
             }
             else if (startsWith ("<!--"))
             {
-                if (!skipPast ("-->"))
+                if (!skipBlock ("<!--", "-->"))
                     return false;
             }
             else if (startsWith ("<![CDATA["))
             {
-                if (open.empty() || !skipPast ("]]>"))
+                if (open.empty() || !skipBlock ("<![CDATA[", "]]>"))
                     return false;
             }
             else
@@ -118,6 +118,13 @@ private:
     {
         while (!atEnd() && isSpace (*p))
             ++p;
+    }
+
+    // Moves past an opener and then past the closer that follows it, as the parser searches.
+    bool skipBlock (const char* opener, const char* closer)
+    {
+        p += std::strlen (opener);
+        return skipPast (closer);
     }
 
     bool skipPast (const char* literal)

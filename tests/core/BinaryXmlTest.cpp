@@ -178,6 +178,8 @@ TEST (BinaryXml, OnlyPlainWellFormedShallowTextIsParsed)
         {"an unknown entity", "<r>&a;</r>", false},
         {"a character zero", "<r>&#0;</r>", false},
         {"an instruction inside an element", "<r><?pi?>text</r>", false},
+        {"an instruction's end searched after its start", "<?><a/>?><b><c></b>", false},
+        {"a comment's end searched after its start", "<!--><a/>--><b><c></b>", false},
         {"a mismatched end tag", "<r><a></b></r>", false},
         {"an unterminated element", "<r><a>", false},
         {"an unquoted attribute", "<r x=1/>", false},
