@@ -2,7 +2,7 @@
 
 #include "core/LevelConversions.h"
 #include "gui/foundation/RandomSeed.h"
-#include "gui/header/Theme.h"
+#include "gui/foundation/Theme.h"
 #include "modulation/ModulationEngine.h"
 #include "parameters/DefaultRandomization.h"
 #include "parameters/ParameterLayout.h"
@@ -19,17 +19,6 @@ namespace
 {
 constexpr std::int64_t engineSeedMask = 0x1a2b3c4d5e6f7788ll;
 
-float peakOf (const juce::AudioBuffer<float>& buffer, int c, int n)
-{
-    float p = 0.0f;
-    for (int ch = 0; ch < c; ++ch)
-    {
-        const auto* data = buffer.getReadPointer (ch);
-        for (int i = 0; i < n; ++i)
-            p = std::max (p, std::abs (data[i]));
-    }
-    return p;
-}
 
 void followPeak (float& meter, float p)
 {
@@ -99,6 +88,9 @@ QsEffectAudioProcessor::QsEffectAudioProcessor()
     qs::gui::Theme::current().applyBuiltInUnlessUserTheme();
 
     tunerEnabled = parameters.getRawParameterValue ("tunerEnabled");
+    tunerBaseFrequency = parameters.getRawParameterValue ("tunerBaseFrequency");
+    sampleHistory.buffer.setSize (2, qs::core::SampleHistory::length);
+    sampleHistory.buffer.clear();
 
     soundDefinition = std::make_unique<qs::core::TormivexSound> (parameters, randomizationManager,
                                                                  modulationManager, dspChain);
@@ -184,12 +176,14 @@ void QsEffectAudioProcessor::prepareToPlay (double sampleRate, int maximumBlockS
     modulationManager.setEffectSwitches (effectSwitches());
     modulationEngine = &modulationManager.getEngine();
     modulationEngine->prepare (sampleRate, 1024);
+    modulationEngine->keySourcesEnabled = false; // no note reaches the key sources once prepared
     dspChain.modulationEngine = modulationEngine;
     qs::core::claimModulationEngine (&parameters, modulationEngine);
 
     randomizationController.setModulationManager (&modulationManager);
 
     inputGain = parameters.getRawParameterValue ("inputGain");
+    inputGainReader.attach (&parameters, "inputGain");
     tunerBaseFrequency = parameters.getRawParameterValue ("tunerBaseFrequency");
     learnNoise = parameters.getRawParameterValue ("learnNoise");
     silenceDetector.prepare (sampleRate);
@@ -201,6 +195,8 @@ void QsEffectAudioProcessor::prepareToPlay (double sampleRate, int maximumBlockS
 
     outputStage.bind (parameters);
     outputStage.prepare (sampleRate, maximumBlockSize);
+    prepareTunerAnalysis (sampleRate);
+    keyDetector.prepare (sampleRate);
 
     if (globalModRate != nullptr)
         globalModRateReader.target = globalModRate->load();
@@ -481,7 +477,7 @@ void QsEffectAudioProcessor::processSubBlock (juce::AudioBuffer<float>& buffer, 
 
     if (levelLearnActive)
     {
-        const auto p = peakOf (buffer, c, n);
+        const auto p = qs::dsp::peakOf (buffer, c, n);
         auto seen = levelLearnPeak.load();
         while (p > seen && !levelLearnPeak.compare_exchange_weak (seen, p))
         {
@@ -493,6 +489,12 @@ void QsEffectAudioProcessor::processSubBlock (juce::AudioBuffer<float>& buffer, 
 
     applyInputGainAndMeters (buffer, c, n);
     feedModulation (buffer, midi, c, n, offset);
+    if (c > 0)
+    {
+        if (tunerEnabled != nullptr && tunerEnabled->load() > 0.5f)
+            tuner.feed (buffer.getReadPointer (0), n);
+        keyDetector.pushSamples (buffer.getReadPointer (0), c > 1 ? buffer.getReadPointer (1) : nullptr, n);
+    }
 
     dspChain.addLooperReturn (buffer, c, n);
     dspChain.processTestSources (buffer, &parameters, c, n);
@@ -519,8 +521,9 @@ void QsEffectAudioProcessor::processSubBlock (juce::AudioBuffer<float>& buffer, 
         silenceDetector.checkOutput (channels, c, n);
     }
 
-    followPeak (chainOutputLevel, peakOf (buffer, c, n));
+    followPeak (chainOutputLevel, qs::dsp::peakOf (buffer, c, n));
     outputStage.process (buffer, c, n, getLatencySamples(), dspChain, &parameters);
+    sampleHistory.write (c > 0 ? buffer.getReadPointer (0) : nullptr, c > 1 ? buffer.getReadPointer (1) : nullptr, n);
 
     if ((tunerEnabled != nullptr && tunerEnabled->load() > 0.5f) || levelLearnActive)
         for (int ch = 0; ch < std::min (getTotalNumOutputChannels(), buffer.getNumChannels()); ++ch)
@@ -530,8 +533,9 @@ void QsEffectAudioProcessor::processSubBlock (juce::AudioBuffer<float>& buffer, 
 void QsEffectAudioProcessor::applyInputGainAndMeters (juce::AudioBuffer<float>& buffer, int c, int n)
 {
     if (inputGain != nullptr)
-        inputGainDb = inputGain->load();
-    followPeak (inputLevel, peakOf (buffer, c, n));
+        inputGainDb = inputGainReader.applyModulation (inputGain->load());
+    const auto inputPeak = qs::dsp::peakOf (buffer, c, n);
+    followPeak (inputLevel, inputPeak);
 
     const auto g = qs::dsp::decibelsToGain (inputGainDb);
     if (!buffer.hasBeenCleared())
@@ -540,7 +544,8 @@ void QsEffectAudioProcessor::applyInputGainAndMeters (juce::AudioBuffer<float>& 
 
     outputStage.storeDry (buffer, c, n);
 
-    followPeak (inputLevelAfterGain, peakOf (buffer, c, n));
+    // At unity gain the level after the gain is the one before it.
+    followPeak (inputLevelAfterGain, g == 1.0f ? inputPeak : qs::dsp::peakOf (buffer, c, n));
 }
 
 void QsEffectAudioProcessor::feedModulation (juce::AudioBuffer<float>& buffer, const qs::core::MidiSpan& midi, int c,
@@ -579,7 +584,7 @@ void QsEffectAudioProcessor::feedModulation (juce::AudioBuffer<float>& buffer, c
             const auto status = data[0] & 0xF0;
             const auto velocity = metadata.numBytes > 2 ? data[2] : 0;
             if (status == 0x90 && velocity > 0)
-                engine->noteOn (0, 1.0f); // the key envelopes take neither note nor velocity
+                engine->noteOn(); // the key envelopes take neither note nor velocity
             else if (status == 0x80 || status == 0x90)
                 engine->noteOff();
             else if (status == 0xB0 && metadata.numBytes > 1 && (data[1] == 123 || data[1] == 120))
@@ -602,6 +607,7 @@ void QsEffectAudioProcessor::feedModulation (juce::AudioBuffer<float>& buffer, c
         }
 
         const auto* sidechain = getBus (true, 1);
+        bool sidechainWritten = false;
         if (sidechain != nullptr && sidechain->isEnabled())
         {
             const auto first = getBus (true, 0) != nullptr ? getBus (true, 0)->getNumberOfChannels() : 0;
@@ -615,8 +621,11 @@ void QsEffectAudioProcessor::feedModulation (juce::AudioBuffer<float>& buffer, c
                 for (int j = 0; j < count; ++j)
                     engine->sidechainRing[(size_t)((engine->ringIndex + j) & ringMask)] =
                         (a[j] + b[j]) * 0.5f;
+                sidechainWritten = true;
             }
         }
+        if (!sidechainWritten) // a follower must not loop over stale sidechain audio
+            engine->writeSidechainRing (nullptr, count);
     }
 }
 
@@ -665,6 +674,56 @@ void QsEffectAudioProcessor::runEffectChain (juce::AudioBuffer<float>& buffer, i
         postSplitFade.process (buffer.getWritePointer (0), n, c >= 2 ? buffer.getWritePointer (1) : nullptr);
     dspChain.processPostChainTail (buffer, c, n, snapshotManager.getActiveRampGains());
     dspChain.mixSpilloverTails (buffer, c, n);
+}
+
+//==============================================================================
+void QsEffectAudioProcessor::startInputLevelLearn()
+{
+    levelLearnPeak = 0.0f;
+    levelLearnDone = false;
+    levelLearnSamples = 0;
+    levelLearnActive = true;
+}
+
+void QsEffectAudioProcessor::cancelInputLevelLearn()
+{
+    levelLearnActive = false;
+    levelLearnDone = false;
+}
+
+float QsEffectAudioProcessor::getInputLevelLearnProgress() const
+{
+    if (! levelLearnActive)
+        return 0.0f;
+    const auto duration = (juce::int64) (3.0 * currentSampleRate);
+    return duration > 0 ? juce::jlimit (0.0f, 1.0f, (float) levelLearnSamples.load() / (float) duration) : 0.0f;
+}
+
+void QsEffectAudioProcessor::applyInputLevelLearn()
+{
+    const auto peak = levelLearnPeak.load();
+    levelLearnActive = false;
+    levelLearnDone = false;
+    if (! (peak > 1.0e-5f))
+        return;
+    const auto peakDb = qs::dsp::gainToDecibels (peak);
+    const auto gain = juce::jlimit (-48.0f, 48.0f, levelLearnTargetDb - peakDb);
+    if (auto* parameter = dynamic_cast<juce::RangedAudioParameter*> (parameters.getParameter ("inputGain")))
+        parameter->setValueNotifyingHost (parameter->convertTo0to1 (parameter->getNormalisableRange().snapToLegalValue (gain)));
+}
+
+void QsEffectAudioProcessor::setTunerEnabled (bool on)
+{
+    if (auto* parameter = parameters.getParameter ("tunerEnabled"))
+        if ((parameter->getValue() > 0.5f) != on)
+            parameter->setValueNotifyingHost (on ? 1.0f : 0.0f);
+}
+
+void QsEffectAudioProcessor::analyseTuner()
+{
+    if (tunerEnabled == nullptr || ! (tunerEnabled->load() > 0.5f))
+        return;
+    tuner.analyse (tunerBaseFrequency);
 }
 
 //==============================================================================
