@@ -1,7 +1,7 @@
 #include "modulation/qsRandomizationController.h"
 
 #include "modulation/ModulatableControlRegistry.h"
-#include "modulation/RandomizationBatch.h"
+#include "modulation/FormulaFilePicking.h"
 
 #include <algorithm>
 

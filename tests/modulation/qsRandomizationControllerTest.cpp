@@ -6,7 +6,7 @@
 #include "support/ScopedRandomizationDistribution.h"
 
 #include "modulation/ModulatableControlRegistry.h"
-#include "modulation/RandomizationBatch.h"
+#include "modulation/FormulaFilePicking.h"
 #include "modulation/qsRandomizationController.h"
 
 #include <map>
