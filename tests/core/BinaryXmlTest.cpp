@@ -2,6 +2,7 @@
 
 #include "core/BinaryXml.h"
 #include "core/BlockWriter.h"
+#include "support/XmlFramings.h"
 
 #include <juce_audio_processors/juce_audio_processors.h>
 
@@ -194,36 +195,22 @@ TEST (BinaryXml, OnlyPlainWellFormedShallowTextIsParsed)
             << c.what;
 }
 
-TEST (BinaryXml, DeeplyNestedTextIsRefusedInsteadOfOverflowingTheStack)
+TEST (BinaryXml, TextThatBreaksTheFrameworksParserIsRefused)
 {
-    // 100000 levels overflow an 8 MiB stack in the framework's recursive parser.
-    juce::XmlElement root ("TormivexSound");
-    juce::MemoryBlock framing;
-    ASSERT_TRUE (qs::core::writeBinaryXml (root, framing));
-    const auto text = "<?xml version=\"1.0\"?> " + nested (100000);
-    juce::MemoryBlock deep ("VC2!\0\0\0\0", 8);
-    deep.append (text.toRawUTF8(), text.getNumBytesAsUTF8() + 1);
-    const auto length = juce::ByteOrder::swapIfBigEndian ((juce::uint32)text.getNumBytesAsUTF8());
-    deep.copyFrom (&length, 4, 4);
+    const std::pair<const char*, juce::String> cases[] = {
+        {"100000 levels overflow an 8 MiB stack", "<?xml version=\"1.0\"?> " + nested (100000)},
+        {"an instruction followed by text loops forever",
+         "<?xml version=\"1.0\"?> <TormivexSound><?pi?>text</TormivexSound>"},
+        {"a self-referencing entity recurses forever", "<!DOCTYPE r [<!ENTITY a \"x&a;y\">]><r>&a;</r>"},
+    };
+    for (const auto& [what, text] : cases)
+    {
+        const auto framing = qs::test::framingOfText (text);
+        EXPECT_EQ (qs::core::readBinaryXml (framing.getData(), framing.getSize()), nullptr) << what;
+    }
 
-    EXPECT_EQ (qs::core::readBinaryXml (deep.getData(), deep.getSize()), nullptr);
-
-    const auto shallow = "<?xml version=\"1.0\"?> " + nested (100);
-    const auto element = juce::parseXML (shallow);
-    ASSERT_NE (element, nullptr);
-    ASSERT_TRUE (qs::core::writeBinaryXml (*element, framing));
-    EXPECT_NE (qs::core::readBinaryXml (framing.getData(), framing.getSize()), nullptr);
-}
-
-TEST (BinaryXml, InstructionInsideAnElementIsRefusedInsteadOfHanging)
-{
-    // The framework's parser loops forever over this text.
-    const juce::String text = "<?xml version=\"1.0\"?> <TormivexSound><?pi?>text</TormivexSound>";
-    juce::MemoryBlock framing ("VC2!", 4);
-    const auto length = juce::ByteOrder::swapIfBigEndian ((juce::uint32)text.getNumBytesAsUTF8());
-    framing.append (&length, 4);
-    framing.append (text.toRawUTF8(), text.getNumBytesAsUTF8() + 1);
-    EXPECT_EQ (qs::core::readBinaryXml (framing.getData(), framing.getSize()), nullptr);
+    const auto shallow = qs::test::framingOfText ("<?xml version=\"1.0\"?> " + nested (100));
+    EXPECT_NE (qs::core::readBinaryXml (shallow.getData(), shallow.getSize()), nullptr);
 }
 
 TEST (BinaryXml, TextFollowedByElementsIsWrittenOnOneLine)

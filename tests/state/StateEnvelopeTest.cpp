@@ -2,6 +2,7 @@
 
 #include "core/BinaryXml.h"
 #include "state/StateEnvelope.h"
+#include "support/XmlFramings.h"
 
 #include <cstring>
 #include <sys/resource.h>
@@ -132,14 +133,8 @@ TEST (StateEnvelope, EveryBrokenEnvelopeGivesNone)
     auto truncated = zlib;
     truncated.setSize (zlib.getSize() / 2);
     juce::MemoryBlock textPayload ("<TormivexSound/>", 16);
-    juce::MemoryBlock selfReference;
-    {
-        const juce::String text = "<?xml version=\"1.0\"?><!DOCTYPE r [<!ENTITY a \"x&a;y\">]><r>&a;</r>";
-        selfReference.append ("VC2!", 4);
-        const auto n = juce::ByteOrder::swapIfBigEndian ((juce::uint32)text.getNumBytesAsUTF8());
-        selfReference.append (&n, 4);
-        selfReference.append (text.toRawUTF8(), text.getNumBytesAsUTF8() + 1);
-    }
+    const auto selfReference =
+        qs::test::framingOfText ("<?xml version=\"1.0\"?><!DOCTYPE r [<!ENTITY a \"x&a;y\">]><r>&a;</r>");
 
     struct Case
     {
@@ -234,10 +229,7 @@ TEST (StateEnvelope, DeeplyNestedPayloadIsRefused)
     // A few kilobytes that inflate to 100000 nested elements.
     const auto text = "<?xml version=\"1.0\"?> " + juce::String::repeatedString ("<a>", 100000) +
                       juce::String::repeatedString ("</a>", 100000);
-    juce::MemoryBlock framing ("VC2!", 4);
-    const auto length = juce::ByteOrder::swapIfBigEndian ((juce::uint32)text.getNumBytesAsUTF8());
-    framing.append (&length, 4);
-    framing.append (text.toRawUTF8(), text.getNumBytesAsUTF8() + 1);
+    auto framing = qs::test::framingOfText (text);
     ASSERT_TRUE (qs::core::compressStateBlob (framing));
     EXPECT_LT (framing.getSize(), 8000u);
 
