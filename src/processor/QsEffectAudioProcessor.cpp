@@ -115,7 +115,7 @@ QsEffectAudioProcessor::QsEffectAudioProcessor()
 
     randomizationController.undoManager = &undoManager;
     // Flushes the parameter values into the tree's state, as copyState does.
-    randomizationController.beforeAndAfter = [this] { juce::ignoreUnused (parameters.copyState()); };
+    randomizationController.onActionBoundary = [this] { juce::ignoreUnused (parameters.copyState()); };
     randomizationController.firstPassIds = qs::core::getModeChoiceIds();
 
     chainEntryFade.setAudioThreadAction ([this] { dspChain.reset(); });
@@ -181,7 +181,7 @@ void QsEffectAudioProcessor::prepareToPlay (double sampleRate, int maximumBlockS
     dspChain.modulationEngine = modulationEngine;
     qs::core::claimModulationEngine (&parameters, modulationEngine);
 
-    randomizationController.modulationManager = &modulationManager;
+    randomizationController.setModulationManager (&modulationManager);
 
     inputGain = parameters.getRawParameterValue ("inputGain");
     inputGainReader.attach (&parameters, "inputGain");
