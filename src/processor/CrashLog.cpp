@@ -51,29 +51,17 @@ juce::AudioProcessorValueTreeState* newestLiveTree()
 
 juce::String operatingSystemName()
 {
-    switch (juce::SystemStats::getOperatingSystemType())
-    {
-    case juce::SystemStats::Win2000:
-        return "Windows 2000";
-    case juce::SystemStats::WinXP:
-        return "Windows XP";
-    case juce::SystemStats::WinVista:
-        return "Windows Vista";
-    case juce::SystemStats::Windows7:
-        return "Windows 7";
-    case juce::SystemStats::Windows8_0:
-        return "Windows 8.0";
-    case juce::SystemStats::Windows8_1:
-        return "Windows 8.1";
-    case juce::SystemStats::Windows10:
-        return "Windows 10";
-    case juce::SystemStats::Windows11:
-        return "Windows 11";
-    case juce::SystemStats::Linux:
-        return "Linux";
-    default:
-        return "Unknown OS";
-    }
+    using OS = juce::SystemStats::OperatingSystemType;
+    static const std::pair<OS, const char*> names[] = {
+        {OS::Win2000, "Windows 2000"}, {OS::WinXP, "Windows XP"},       {OS::WinVista, "Windows Vista"},
+        {OS::Windows7, "Windows 7"},   {OS::Windows8_0, "Windows 8.0"}, {OS::Windows8_1, "Windows 8.1"},
+        {OS::Windows10, "Windows 10"}, {OS::Windows11, "Windows 11"},   {OS::Linux, "Linux"},
+    };
+    const auto type = juce::SystemStats::getOperatingSystemType();
+    for (const auto& [os, name] : names)
+        if (os == type)
+            return name;
+    return "Unknown OS";
 }
 
 void copyLimited (char* destination, int capacity, const juce::String& text, int* length = nullptr)
