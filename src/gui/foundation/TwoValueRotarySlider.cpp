@@ -53,7 +53,7 @@ TwoValueRotarySlider::TwoValueRotarySlider()
                 editor->selectAll();
             }
         };
-        l->onEditorHide = [this, p] { commitLabel (p); };
+        l->addListener (this);
     }
     setMouseCursor (makeDialCursor());
     applyLabelStyle();
@@ -503,10 +503,17 @@ void TwoValueRotarySlider::startEditing (juce::Label& label, double value)
     repaint();
 }
 
-void TwoValueRotarySlider::commitLabel (ValuePart part)
+void TwoValueRotarySlider::editorHidden (juce::Label* label, juce::TextEditor& editor)
+{
+    const auto part = label == &highLabel  ? ValuePart::high
+                      : label == &midLabel ? ValuePart::mid
+                                           : ValuePart::low;
+    commitLabel (part, editor.getText());
+}
+
+void TwoValueRotarySlider::commitLabel (ValuePart part, const juce::String& text)
 {
     auto& label = getEditLabel (part);
-    const auto text = label.getText();
     double value = 0.0;
     if (const auto expression = evaluateTypedExpression (text))
         value = *expression;

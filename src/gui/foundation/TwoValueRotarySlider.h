@@ -16,7 +16,9 @@ namespace qs::gui
 {
 // One dial carrying a low and a high value of a range, optionally a third value: between the two,
 // or (linked) a spread around a fixed centre with the low value below and the high value above it.
-class TwoValueRotarySlider : public juce::Component, public juce::SettableTooltipClient
+class TwoValueRotarySlider : public juce::Component,
+                             public juce::SettableTooltipClient,
+                             private juce::Label::Listener
 {
 public:
     enum class ValuePart
@@ -127,7 +129,9 @@ private:
     juce::String nameOf (ValuePart part) const;
     qsCustomLookAndFeel* customLookAndFeel() const;
     float scale() const;
-    void commitLabel (ValuePart part);
+    void commitLabel (ValuePart part, const juce::String& text);
+    void labelTextChanged (juce::Label*) override {}
+    void editorHidden (juce::Label* label, juce::TextEditor& editor) override;
     void randomiseNow();
 
     juce::Label lowLabel, midLabel, highLabel;

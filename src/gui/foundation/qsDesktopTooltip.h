@@ -32,6 +32,7 @@ public:
     bool isWaiting() const { return isTimerRunning(); }
     const juce::String& getShownText() const noexcept { return shownText; }
     const juce::String& getPendingText() const noexcept { return pendingText; }
+    juce::Point<int> getTipPosition() const noexcept { return tipPosition; }
 
     void mouseDown (const juce::MouseEvent&) override;
     void mouseWheelMove (const juce::MouseEvent&, const juce::MouseWheelDetails&) override;
