@@ -30,15 +30,15 @@ const ChainPlace placeTable[] = {
     {"preFlanger", S::pre, 3, "flanger", false, L::none, 0, M::own, false, nullptr},
     {"prePhaser", S::pre, 4, "phaser", false, L::none, 0, M::own, false, nullptr},
     {"preWah", S::pre, 5, "wah", false, L::none, 0, M::own, false, nullptr},
-    {"eq1Parametric", S::tone, DSPChain::eq1Parametric, "peq1", false, L::none, 0, M::own, true, nullptr},
+    {"eq1Parametric", S::tone, DSPChain::eq1ParametricValue, "peq1", false, L::none, 0, M::own, true, &DSPChain::member<&DSPChain::eq1Parametric>, "eq1"},
     {"toneFilter1", S::tone, DSPChain::toneFilter1Value, "flt1", false, L::none, 1, M::own, true, &DSPChain::member<&DSPChain::toneFilter1>},
     {"saturator", S::tone, DSPChain::saturatorValue, "amp", true, L::polled, 2, M::own, true, nullptr},
     {"toneFilter2", S::tone, DSPChain::toneFilter2Value, "flt2", false, L::none, 4, M::own, true, &DSPChain::member<&DSPChain::toneFilter2>},
-    {"eq2Parametric", S::tone, DSPChain::eq2Parametric, "peq2", false, L::none, 3, M::own, true, nullptr},
-    {"eq2Graphic", S::tone, DSPChain::eq2Graphic, "geq2", false, L::none, 3, M::own, true, nullptr},
-    {"eq1Graphic", S::tone, DSPChain::eq1Graphic, "geq1", false, L::none, 0, M::own, true, nullptr},
-    {"cabinet", S::tone, DSPChain::cabinetValue, "cab", true, L::none, 5, M::own, true, nullptr},
-    {"irLoader", S::tone, DSPChain::irLoaderValue, "ir", true, L::none, -1, M::own, true, nullptr},
+    {"eq2Parametric", S::tone, DSPChain::eq2ParametricValue, "peq2", false, L::none, 3, M::own, true, &DSPChain::member<&DSPChain::eq2Parametric>, "eq2"},
+    {"eq2Graphic", S::tone, DSPChain::eq2GraphicValue, "geq2", false, L::none, 3, M::own, true, &DSPChain::member<&DSPChain::eq2Graphic>, "eq2"},
+    {"eq1Graphic", S::tone, DSPChain::eq1GraphicValue, "geq1", false, L::none, 0, M::own, true, &DSPChain::member<&DSPChain::eq1Graphic>, "eq1"},
+    {"cabinet", S::tone, DSPChain::cabinetValue, "cab", true, L::none, 5, M::own, true, &DSPChain::member<&DSPChain::cabinet>},
+    {"irLoader", S::tone, DSPChain::irLoaderValue, "ir", true, L::none, -1, M::own, true, &DSPChain::member<&DSPChain::irLoader>},
     {"postCompressor", S::post, 0, "comp2", false, L::none, -1, M::own, false, &DSPChain::member<&DSPChain::postCompressor>},
     {"postFlanger", S::post, 1, "flanger2", false, L::none, -1, M::own, false, nullptr},
     {"postPhaser", S::post, 2, "phaser2", false, L::none, -1, M::own, false, nullptr},
@@ -131,7 +131,7 @@ void DSPChain::attachParameters (juce::AudioProcessorValueTreeState* newTree)
         if (place.fixedIdentifiers)
             effect->setState (tree);
         else
-            effect->setState (tree, place.prefix);
+            effect->setState (tree, place.prefix, place.switchPrefix != nullptr ? place.switchPrefix : "");
     }
 
     testPlayerGainReader.attach (tree, "testPlayerGain");
@@ -270,12 +270,12 @@ void DSPChain::processPreChain (juce::AudioBuffer<float>& buffer, int c, int n)
 void DSPChain::processToneChain (juce::AudioBuffer<float>& buffer, int c, int n)
 {
     const auto firstMode = eq1Mode != nullptr ? (int)eq1Mode->load() : 0;
-    runSlot (toneSlots[firstMode == 0 ? eq1Graphic : eq1Parametric], buffer, c, n);
+    runSlot (toneSlots[firstMode == 0 ? eq1GraphicValue : eq1ParametricValue], buffer, c, n);
     runSlot (toneSlots[toneFilter1Value], buffer, c, n);
     runSlot (toneSlots[saturatorValue], buffer, c, n);
     runSlot (toneSlots[toneFilter2Value], buffer, c, n);
     const auto secondMode = eq2Mode != nullptr ? (int)eq2Mode->load() : 0;
-    runSlot (toneSlots[secondMode == 0 ? eq2Graphic : eq2Parametric], buffer, c, n);
+    runSlot (toneSlots[secondMode == 0 ? eq2GraphicValue : eq2ParametricValue], buffer, c, n);
     runSlot (toneSlots[cabinetValue], buffer, c, n);
     runSlot (toneSlots[irLoaderValue], buffer, c, n);
 }

@@ -19,17 +19,6 @@ namespace
 {
 constexpr std::int64_t engineSeedMask = 0x1a2b3c4d5e6f7788ll;
 
-float peakOf (const juce::AudioBuffer<float>& buffer, int c, int n)
-{
-    float p = 0.0f;
-    for (int ch = 0; ch < c; ++ch)
-    {
-        const auto* data = buffer.getReadPointer (ch);
-        for (int i = 0; i < n; ++i)
-            p = std::max (p, std::abs (data[i]));
-    }
-    return p;
-}
 
 void followPeak (float& meter, float p)
 {
@@ -126,7 +115,7 @@ QsEffectAudioProcessor::QsEffectAudioProcessor()
 
     randomizationController.undoManager = &undoManager;
     // Flushes the parameter values into the tree's state, as copyState does.
-    randomizationController.beforeAndAfter = [this] { juce::ignoreUnused (parameters.copyState()); };
+    randomizationController.onActionBoundary = [this] { juce::ignoreUnused (parameters.copyState()); };
     randomizationController.firstPassIds = qs::core::getModeChoiceIds();
 
     chainEntryFade.setAudioThreadAction ([this] { dspChain.reset(); });
@@ -181,18 +170,21 @@ void QsEffectAudioProcessor::prepareToPlay (double sampleRate, int maximumBlockS
 
     qs::core::releaseModulationEngine (&parameters);
     dspChain.attachParameters (&parameters);
+    graphicEqBandCounts.applyCurrent (parameters);
     dspChain.prepare (sampleRate);
 
     modulationManager.setParameterTree (&parameters);
     modulationManager.setEffectSwitches (effectSwitches());
     modulationEngine = &modulationManager.getEngine();
     modulationEngine->prepare (sampleRate, 1024);
+    modulationEngine->keySourcesEnabled = false; // no note reaches the key sources once prepared
     dspChain.modulationEngine = modulationEngine;
     qs::core::claimModulationEngine (&parameters, modulationEngine);
 
-    randomizationController.modulationManager = &modulationManager;
+    randomizationController.setModulationManager (&modulationManager);
 
     inputGain = parameters.getRawParameterValue ("inputGain");
+    inputGainReader.attach (&parameters, "inputGain");
     tunerBaseFrequency = parameters.getRawParameterValue ("tunerBaseFrequency");
     learnNoise = parameters.getRawParameterValue ("learnNoise");
     silenceDetector.prepare (sampleRate);
@@ -328,11 +320,7 @@ void QsEffectAudioProcessor::requestDspReset()
 
 void QsEffectAudioProcessor::parameterChanged (const juce::String& parameterID, float newValue)
 {
-    static constexpr int graphicEqBandCounts[] = {10, 15, 31, 61, 121};
-    const auto bands = graphicEqBandCounts[juce::jlimit (0, 4, (int)std::nearbyint (newValue))];
-    // The graphic EQs take their band count here once they are part of the chain.
-    if (parameterID == "geq1Bands" || parameterID == "geq2Bands")
-        juce::ignoreUnused (bands);
+    graphicEqBandCounts.parameterChanged (parameterID, newValue);
 }
 
 //==============================================================================
@@ -486,7 +474,7 @@ void QsEffectAudioProcessor::processSubBlock (juce::AudioBuffer<float>& buffer, 
 
     if (levelLearnActive)
     {
-        const auto p = peakOf (buffer, c, n);
+        const auto p = qs::dsp::peakOf (buffer, c, n);
         auto seen = levelLearnPeak.load();
         while (p > seen && !levelLearnPeak.compare_exchange_weak (seen, p))
         {
@@ -530,7 +518,7 @@ void QsEffectAudioProcessor::processSubBlock (juce::AudioBuffer<float>& buffer, 
         silenceDetector.checkOutput (channels, c, n);
     }
 
-    followPeak (chainOutputLevel, peakOf (buffer, c, n));
+    followPeak (chainOutputLevel, qs::dsp::peakOf (buffer, c, n));
     outputStage.process (buffer, c, n, getLatencySamples(), dspChain, &parameters);
     sampleHistory.write (c > 0 ? buffer.getReadPointer (0) : nullptr, c > 1 ? buffer.getReadPointer (1) : nullptr, n);
 
@@ -542,8 +530,9 @@ void QsEffectAudioProcessor::processSubBlock (juce::AudioBuffer<float>& buffer, 
 void QsEffectAudioProcessor::applyInputGainAndMeters (juce::AudioBuffer<float>& buffer, int c, int n)
 {
     if (inputGain != nullptr)
-        inputGainDb = inputGain->load();
-    followPeak (inputLevel, peakOf (buffer, c, n));
+        inputGainDb = inputGainReader.applyModulation (inputGain->load());
+    const auto inputPeak = qs::dsp::peakOf (buffer, c, n);
+    followPeak (inputLevel, inputPeak);
 
     const auto g = qs::dsp::decibelsToGain (inputGainDb);
     if (!buffer.hasBeenCleared())
@@ -552,7 +541,8 @@ void QsEffectAudioProcessor::applyInputGainAndMeters (juce::AudioBuffer<float>& 
 
     outputStage.storeDry (buffer, c, n);
 
-    followPeak (inputLevelAfterGain, peakOf (buffer, c, n));
+    // At unity gain the level after the gain is the one before it.
+    followPeak (inputLevelAfterGain, g == 1.0f ? inputPeak : qs::dsp::peakOf (buffer, c, n));
 }
 
 void QsEffectAudioProcessor::feedModulation (juce::AudioBuffer<float>& buffer, const qs::core::MidiSpan& midi, int c,
@@ -591,7 +581,7 @@ void QsEffectAudioProcessor::feedModulation (juce::AudioBuffer<float>& buffer, c
             const auto status = data[0] & 0xF0;
             const auto velocity = metadata.numBytes > 2 ? data[2] : 0;
             if (status == 0x90 && velocity > 0)
-                engine->noteOn (0, 1.0f); // the key envelopes take neither note nor velocity
+                engine->noteOn(); // the key envelopes take neither note nor velocity
             else if (status == 0x80 || status == 0x90)
                 engine->noteOff();
             else if (status == 0xB0 && metadata.numBytes > 1 && (data[1] == 123 || data[1] == 120))
@@ -614,6 +604,7 @@ void QsEffectAudioProcessor::feedModulation (juce::AudioBuffer<float>& buffer, c
         }
 
         const auto* sidechain = getBus (true, 1);
+        bool sidechainWritten = false;
         if (sidechain != nullptr && sidechain->isEnabled())
         {
             const auto first = getBus (true, 0) != nullptr ? getBus (true, 0)->getNumberOfChannels() : 0;
@@ -627,8 +618,11 @@ void QsEffectAudioProcessor::feedModulation (juce::AudioBuffer<float>& buffer, c
                 for (int j = 0; j < count; ++j)
                     engine->sidechainRing[(size_t)((engine->ringIndex + j) & ringMask)] =
                         (a[j] + b[j]) * 0.5f;
+                sidechainWritten = true;
             }
         }
+        if (!sidechainWritten) // a follower must not loop over stale sidechain audio
+            engine->writeSidechainRing (nullptr, count);
     }
 }
 

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cmath>
+#include <random>
 #include <vector>
 
 namespace qs::test
@@ -12,6 +13,17 @@ inline std::vector<float> makeSine (double frequency, double sampleRate, int num
     std::vector<float> out ((size_t) numSamples);
     for (int i = 0; i < numSamples; ++i)
         out[(size_t) i] = amplitude * (float) std::sin (twoPi * frequency * i / sampleRate);
+    return out;
+}
+
+// Uniform white noise in -amplitude..amplitude, the same for the same seed.
+inline std::vector<float> makeNoise (int numSamples, float amplitude = 0.5f, unsigned seed = 1)
+{
+    std::mt19937 rng (seed);
+    std::uniform_real_distribution<float> dist (-amplitude, amplitude);
+    std::vector<float> out ((size_t) numSamples);
+    for (auto& v : out)
+        v = dist (rng);
     return out;
 }
 

@@ -1,14 +1,14 @@
 #include "dsp/voice/ScaleTables.h"
 
+#include "core/ScaleMasks.h"
+
 #include <array>
+#include <cmath>
 
 namespace qs::dsp
 {
 namespace
 {
-constexpr std::array<int, 15> scaleMasks{0xFFF, 0xAB5, 0x5AD, 0x9AD, 0x6AD, 0x5AB, 0xAD5, 0x6B5,
-                                         0x56B, 0x295, 0x4A9, 0x4E9, 0x555, 0x001, 0x081};
-
 juce::StringArray sharpNoteNames()
 {
     return {"C", "C#", "D", "D#", "E", "F", "F#", "G", "G#", "A", "A#", "B"};
@@ -23,9 +23,7 @@ juce::StringArray getScaleNames()
 
 int getScaleMask (int scaleIndex)
 {
-    if (scaleIndex < 1 || scaleIndex >= (int)scaleMasks.size())
-        return 0xFFF;
-    return scaleMasks[(size_t)scaleIndex];
+    return qs::core::scaleMask (scaleIndex);
 }
 
 int getScaleMaskInKey (int key, int scaleIndex)
@@ -39,6 +37,50 @@ int getScaleMaskInKey (int key, int scaleIndex)
             mask |= 1 << p;
     }
     return mask;
+}
+
+int applyNoteOverrides (int mask, const int (&overrides)[12])
+{
+    for (int p = 0; p < 12; ++p)
+    {
+        if (overrides[p] == 1)
+            mask |= 1 << p;
+        else if (overrides[p] == 2)
+            mask &= ~(1 << p);
+    }
+    return mask;
+}
+
+int chooseScaleNote (float x, int mask, int previousTarget)
+{
+    if ((mask & 0xFFF) == 0)
+        return -1;
+    auto allowed = [mask] (int note) { return ((mask >> pitchClassOf (note)) & 1) != 0; };
+
+    const int n = (int)std::floor (x + 0.5f);
+    int candidate = n;
+    if (!allowed (n))
+    {
+        // the side where x lies first, then the other
+        const int towards = x >= (float)n ? 1 : -1;
+        for (int k = 1; k <= 6; ++k)
+        {
+            if (allowed (n + towards * k))
+            {
+                candidate = n + towards * k;
+                break;
+            }
+            if (allowed (n - towards * k))
+            {
+                candidate = n - towards * k;
+                break;
+            }
+        }
+    }
+    if (previousTarget >= 0 && previousTarget != candidate && allowed (previousTarget) &&
+        std::abs (x - (float)candidate) + 0.15f >= std::abs (x - (float)previousTarget))
+        return previousTarget;
+    return candidate;
 }
 
 juce::StringArray getKeyChoices()
