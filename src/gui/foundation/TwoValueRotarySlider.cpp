@@ -264,7 +264,7 @@ TwoValueRotarySlider::getModulationDisplay (ValuePart part) const
     return part == ValuePart::high ? highModulation : part == ValuePart::mid ? midModulation : lowModulation;
 }
 
-double TwoValueRotarySlider::proportionToValue (double p) const
+double TwoValueRotarySlider::proportionToValue (double p)
 {
     p = juce::jlimit (0.0, 1.0, p);
     if (isSkewActive())
@@ -272,13 +272,12 @@ double TwoValueRotarySlider::proportionToValue (double p) const
     return minimum + (maximum - minimum) * p;
 }
 
-double TwoValueRotarySlider::randomValueForRule (const qs::RandomizationRule& rule,
-                                                 juce::Random& random) const
+double TwoValueRotarySlider::randomValueForRule (const qs::RandomizationRule& rule, juce::Random& random)
 {
     return juce::jlimit (minimum, maximum, rule.draw (random, makeSkewMapping (minimum, maximum, skew)));
 }
 
-void TwoValueRotarySlider::randomise (juce::Random& random, double amount, const RuleLookup& ruleLookup)
+void TwoValueRotarySlider::randomise (juce::Random& random, float amount, const qs::RuleFinder& ruleLookup)
 {
     const auto drawIn = [&] (const juce::String& id, double a, double b)
     {
@@ -290,7 +289,7 @@ void TwoValueRotarySlider::randomise (juce::Random& random, double amount, const
     const double newLow = drawIn (lowParameterId, minimum, centre);
     const double newHigh = drawIn (highParameterId, centre, maximum);
     const double newSpread = drawIn (midParameterId, 0.0, maxSpread);
-    const double t = juce::jlimit (0.0, 1.0, amount);
+    const double t = juce::jlimit (0.0, 1.0, (double)amount);
     setLowAndHighValues (lowValue + (newLow - lowValue) * t, highValue + (newHigh - highValue) * t, 3);
     setMidValue (midValue + (newSpread - midValue) * t, 3);
 }
@@ -301,11 +300,11 @@ void TwoValueRotarySlider::randomiseNow()
     random.setSeedRandomly();
     if (linked)
     {
-        RuleLookup lookup;
+        qs::RuleFinder lookup;
         if (randomizationManager != nullptr)
             lookup = [manager = randomizationManager] (const juce::String& id)
             { return manager->findRule (id); };
-        randomise (random, 1.0, lookup);
+        randomise (random, 1.0f, lookup);
         return;
     }
     const auto drawFor = [&] (const juce::String& id)
@@ -630,9 +629,9 @@ void TwoValueRotarySlider::mouseDown (const juce::MouseEvent& e)
             auto* laf = customLookAndFeel();
             if (modulationSupported && laf != nullptr && laf->splitRings &&
                 e.position.x >= (float)getWidth() / 2.0f)
-                toggleModRandomizable (*randomizationManager, parameterId);
+                randomizationManager->toggleModRandomizable (parameterId);
             else
-                toggleRandomizable (*randomizationManager, parameterId);
+                randomizationManager->toggleRandomizable (parameterId);
             updateRandomizableProperties();
         }
         return;

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "core/MessageThreadTrigger.h"
+#include "modulation/RandomizableControls.h"
 #include "modulation/RandomizationRule.h"
 
 #include <juce_audio_processors/juce_audio_processors.h>
@@ -18,6 +19,7 @@ namespace qs::gui
 // or (linked) a spread around a fixed centre with the low value below and the high value above it.
 class TwoValueRotarySlider : public juce::Component,
                              public juce::SettableTooltipClient,
+                             public qs::RandomizableRotaryRangeControl,
                              private juce::Label::Listener
 {
 public:
@@ -34,8 +36,6 @@ public:
         bool hasModulation = false;
         float modulated = 0.0f, reachLow = 0.0f, reachHigh = 0.0f;
     };
-
-    using RuleLookup = std::function<const qs::RandomizationRule*(const juce::String&)>;
 
     TwoValueRotarySlider();
     ~TwoValueRotarySlider() override;
@@ -56,9 +56,25 @@ public:
     void setModulationDisplay (ValuePart part, bool hasModulation, float modulated, float reachLow,
                                float reachHigh);
     const ModulationDisplay& getModulationDisplay (ValuePart part) const;
-    void randomise (juce::Random& random, double amount, const RuleLookup& ruleLookup);
-    double proportionToValue (double proportion) const;
-    double randomValueForRule (const qs::RandomizationRule& rule, juce::Random& random) const;
+    void randomise (juce::Random& random, float amount, const qs::RuleFinder& ruleLookup) override;
+    double proportionToValue (double proportion) override;
+    double randomValueForRule (const qs::RandomizationRule& rule, juce::Random& random) override;
+
+    juce::String getRandomizationId() const override { return parameterId; }
+    juce::StringArray getGroupKeys() const override { return groups; }
+    const qsRandomizationManager* getShownManager() const override { return randomizationManager; }
+    juce::String getLowId() const override { return lowParameterId; }
+    juce::String getHighId() const override { return highParameterId; }
+    juce::String getMidId() const override { return midParameterId; }
+    double getLowValue() const override { return lowValue; }
+    double getHighValue() const override { return highValue; }
+    double getDefaultLowValue() const override { return defaultLow; }
+    double getDefaultHighValue() const override { return defaultHigh; }
+    double getDefaultMidValue() const override { return defaultMid; }
+    bool isLinkedMode() const override { return linked; }
+    bool hasMidValue() const override { return hasMid; }
+    void applyLowAndHigh (double low, double high) override { setLowAndHighValues (low, high, 3); }
+    void applyMidValue (double value) override { setMidValue (value, 3); }
 
     float valueToAngle (double value) const;
     double angleToValue (float angle) const;

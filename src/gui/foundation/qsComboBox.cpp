@@ -1,6 +1,5 @@
 #include "gui/foundation/qsComboBox.h"
 
-#include "gui/foundation/qsRandomizableSlider.h"
 #include "modulation/qsRandomizationManager.h"
 
 qsComboBox::qsComboBox() : juce::ComboBox (juce::String()) {}
@@ -137,7 +136,7 @@ void qsRandomizableComboBox::mouseDown (const juce::MouseEvent& e)
             randomize();
         else if (randomizationManager != nullptr && parameterId.isNotEmpty())
         {
-            qs::gui::toggleRandomizable (*randomizationManager, parameterId);
+            randomizationManager->toggleRandomizable (parameterId);
             updateRandomizableProperty();
             repaint();
         }

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "modulation/RandomizableControls.h"
+
 #include <juce_gui_basics/juce_gui_basics.h>
 
 #include <functional>
@@ -33,7 +35,7 @@ public:
 };
 
 // A combo box that stands for one choice parameter.
-class qsRandomizableComboBox : public qsComboBox
+class qsRandomizableComboBox : public qsComboBox, public qs::RandomizableChoiceControl
 {
 public:
     qsRandomizableComboBox();
@@ -43,6 +45,14 @@ public:
     const juce::String& getParameterId() const noexcept { return parameterId; }
     void updateRandomizableProperty();
     void randomize();
+
+    juce::String getRandomizationId() const override { return parameterId; }
+    juce::StringArray getGroupKeys() const override { return groups; }
+    const qsRandomizationManager* getShownManager() const override { return randomizationManager; }
+    int getDefaultChoiceId() const override { return defaultValue; }
+    int getNumChoices() const override { return getNumItems(); }
+    int getChoiceIdAt (int index) const override { return getItemId (index); }
+    void applyChoiceId (int itemId) override { setSelectedId (itemId, juce::sendNotificationSync); }
 
     void mouseDown (const juce::MouseEvent&) override;
     void mouseDoubleClick (const juce::MouseEvent&) override;

@@ -1,6 +1,7 @@
 #include "gui/foundation/qsGradientButton.h"
 
 #include "gui/foundation/qsCustomLookAndFeel.h"
+#include "modulation/qsRandomizationController.h"
 
 qsGradientButton::qsGradientButton (const juce::String& caption) : text (caption)
 {
@@ -67,9 +68,8 @@ qsRandomizationButton::~qsRandomizationButton() = default;
 
 void qsRandomizationButton::perform()
 {
-    // Full-strength randomisation of the groups is the controller's; its pass is not on this tree yet.
-    if (controller == nullptr || groups.isEmpty())
-        return;
+    if (controller != nullptr && !groups.isEmpty())
+        controller->randomize (groups, 1.0f);
 }
 
 void qsRandomizationButton::mouseDown (const juce::MouseEvent& e)

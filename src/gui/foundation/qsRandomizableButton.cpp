@@ -1,6 +1,5 @@
 #include "gui/foundation/qsRandomizableButton.h"
 
-#include "gui/foundation/qsRandomizableSlider.h"
 #include "modulation/qsRandomizationManager.h"
 
 qsRandomizableButton::qsRandomizableButton()
@@ -36,7 +35,7 @@ void qsRandomizableButton::mouseDown (const juce::MouseEvent& e)
         rightClickInProgress = true;
         if (randomizationManager != nullptr && parameterId.isNotEmpty())
         {
-            qs::gui::toggleRandomizable (*randomizationManager, parameterId);
+            randomizationManager->toggleRandomizable (parameterId);
             updateRandomizableProperty();
             randomizableChanged();
             repaint();

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "modulation/RandomizableControls.h"
+
 #include <juce_gui_basics/juce_gui_basics.h>
 
 #include <functional>
@@ -8,7 +10,7 @@ class qsRandomizationManager;
 
 // A switch that stands for one parameter: right-clicks toggle its randomisation mark, alt+left opens
 // the host menu, a double-click restores the default state.
-class qsRandomizableButton : public juce::ToggleButton
+class qsRandomizableButton : public juce::ToggleButton, public qs::RandomizableButtonControl
 {
 public:
     qsRandomizableButton();
@@ -17,6 +19,12 @@ public:
     virtual void setParameterId (const juce::String& id);
     const juce::String& getParameterId() const noexcept { return parameterId; }
     void updateRandomizableProperty();
+
+    juce::String getRandomizationId() const override { return parameterId; }
+    juce::StringArray getGroupKeys() const override { return groups; }
+    const qsRandomizationManager* getShownManager() const override { return randomizationManager; }
+    bool getDefaultToggle() const override { return defaultValue; }
+    void applyToggle (bool state) override { setToggleState (state, juce::sendNotification); }
 
     void mouseDown (const juce::MouseEvent&) override;
     void mouseUp (const juce::MouseEvent&) override;

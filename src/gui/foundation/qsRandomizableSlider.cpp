@@ -61,16 +61,6 @@ juce::MouseCursor makeDialCursor()
     return createSvgCursor (BinaryData::DialCursor_svg, BinaryData::DialCursor_svgSize, 42, 21, 21,
                             juce::Colour (0xFF000000), juce::Colour (0xFF000000));
 }
-
-void toggleRandomizable (qsRandomizationManager& manager, const juce::String& id)
-{
-    manager.setRandomizable (id, !manager.isRandomizable (id));
-}
-
-void toggleModRandomizable (qsRandomizationManager& manager, const juce::String& id)
-{
-    manager.setModRandomizable (id, !manager.isModRandomizable (id));
-}
 } // namespace qs::gui
 
 namespace
@@ -206,9 +196,9 @@ void qsRandomizableSlider::toggleFlagAt (const juce::MouseEvent& e)
 {
     auto* laf = dynamic_cast<qsCustomLookAndFeel*> (&getLookAndFeel());
     if (modulationSupported && laf != nullptr && laf->splitRings && e.position.x >= (float)getWidth() * 0.5f)
-        qs::gui::toggleModRandomizable (*randomizationManager, parameterId);
+        randomizationManager->toggleModRandomizable (parameterId);
     else
-        qs::gui::toggleRandomizable (*randomizationManager, parameterId);
+        randomizationManager->toggleRandomizable (parameterId);
     updateProperties();
     repaint();
 }

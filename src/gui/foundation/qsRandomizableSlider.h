@@ -1,5 +1,6 @@
 #pragma once
 
+#include "modulation/RandomizableControls.h"
 #include "modulation/RandomizationRule.h"
 
 #include <juce_gui_basics/juce_gui_basics.h>
@@ -23,15 +24,11 @@ juce::String trailingUnit (const juce::String& text);
 
 // The dial cursor every rotary control uses.
 juce::MouseCursor makeDialCursor();
-
-// Flips one randomisation switch of the manager.
-void toggleRandomizable (qsRandomizationManager& manager, const juce::String& id);
-void toggleModRandomizable (qsRandomizationManager& manager, const juce::String& id);
 } // namespace qs::gui
 
 // A slider that stands for one parameter: right-clicks mark it for randomisation, alt and ctrl clicks
 // reach the host menu and the modulation editor, typed values may be arithmetic with units.
-class qsRandomizableSlider : public juce::Slider
+class qsRandomizableSlider : public juce::Slider, public qs::RandomizableSliderControl
 {
 public:
     qsRandomizableSlider();
@@ -41,7 +38,17 @@ public:
     const juce::String& getParameterId() const noexcept { return parameterId; }
     void setHostContextMenuCallback (std::function<void (juce::String, juce::Point<int>)> callback);
     void updateProperties();
-    double randomValueForRule (const qs::RandomizationRule& rule, juce::Random& random);
+    double randomValueForRule (const qs::RandomizationRule& rule, juce::Random& random) override;
+
+    juce::String getRandomizationId() const override { return parameterId; }
+    juce::StringArray getGroupKeys() const override { return groups; }
+    const qsRandomizationManager* getShownManager() const override { return randomizationManager; }
+    bool isRandomizationSupported() const override { return randomizationSupported; }
+    bool isModulationSupported() const override { return modulationSupported; }
+    double getDefaultControlValue() const override { return defaultValue; }
+    double getCurrentControlValue() const override { return getValue(); }
+    double valueAtProportion (double proportion) override { return proportionOfLengthToValue (proportion); }
+    void applyControlValue (double value) override { setValue (value, juce::sendNotificationSync); }
 
     void mouseEnter (const juce::MouseEvent&) override;
     void mouseExit (const juce::MouseEvent&) override;

@@ -1,6 +1,9 @@
 #include <gtest/gtest.h>
 
 #include "gui/foundation/qsGradientButton.h"
+#include "gui/foundation/qsRandomizableSlider.h"
+#include "modulation/qsRandomizationController.h"
+#include "modulation/qsRandomizationManager.h"
 #include "support/MouseEvents.h"
 
 using qs::test::leftButton;
@@ -55,4 +58,40 @@ TEST (RandomizationButton, RightClickNeitherPressesNorClicks)
     EXPECT_EQ (counter.clicks, 0);
     button.triggerClick();
     button.removeListener (&counter);
+}
+
+TEST (RandomizationButton, AClickRandomisesItsGroupsThroughTheControllerOnly)
+{
+    qsRandomizationManager manager;
+    manager.setChangeNotificationsEnabled (false);
+    qsRandomizationController controller{manager};
+    qsRandomizableSlider threshold, elsewhere;
+    for (auto* s : {&threshold, &elsewhere})
+    {
+        s->setRange (0.0, 1000.0);
+        s->setValue (500.0, juce::dontSendNotification);
+        s->randomizationManager = &manager;
+        s->setVisible (true); // hidden controls take no part
+        controller.registerSlider (s);
+    }
+    threshold.setParameterId ("gateThreshold");
+    threshold.groups = {"denoise"};
+    elsewhere.setParameterId ("toneBass");
+    elsewhere.groups = {"tone"};
+
+    qsRandomizationButton button ("r");
+    button.perform();
+    EXPECT_EQ (threshold.getValue(), 500.0) << "without a controller nothing happens";
+    button.controller = &controller;
+    button.perform();
+    EXPECT_EQ (threshold.getValue(), 500.0) << "without groups nothing happens";
+    button.groups = {"denoise"};
+    int changes = 0;
+    for (int i = 0; i < 5; ++i)
+    {
+        button.perform();
+        changes += threshold.getValue() != 500.0 ? 1 : 0;
+    }
+    EXPECT_GT (changes, 0);
+    EXPECT_EQ (elsewhere.getValue(), 500.0) << "another group is left alone";
 }

@@ -3,7 +3,9 @@
 #include "gui/foundation/qsCustomLookAndFeel.h"
 #include "gui/foundation/qsRandomizableButton.h"
 #include "gui/foundation/qsRandomizableSlider.h"
+#include "modulation/qsRandomizationController.h"
 #include "modulation/qsRandomizationManager.h"
+#include "support/MessageLoop.h"
 #include "support/MouseEvents.h"
 #include "support/ScopedRandomizationDistribution.h"
 
@@ -293,4 +295,31 @@ TEST (RandomizableToggleButton, TickShowsTheMarkAndTheIdBecomesTheComponentId)
     button.mouseDown (mouseEventAt (button, {5.0f, 5.0f}, with (rightButton, alt)));
     EXPECT_EQ (button.findColour (juce::ToggleButton::tickDisabledColourId), cyan);
     EXPECT_TRUE (manager.isRandomizable ("lfoSync"));
+}
+
+TEST (RandomizableControls, TheControllerRefreshesTheirMarksAndInitialisesThem)
+{
+    qsRandomizationManager manager;
+    qsRandomizationController controller{manager};
+    qsRandomizableSlider slider;
+    slider.setRange (0.0, 10.0);
+    slider.defaultValue = 2.0;
+    slider.setValue (7.0);
+    slider.randomizationManager = &manager;
+    slider.setParameterId ("compRatio");
+    slider.groups = {"dynamics"};
+    qsRandomizableButton button;
+    button.randomizationManager = &manager;
+    button.setParameterId ("compEnabled");
+    button.groups = {"dynamics"};
+    button.defaultValue = true;
+    controller.registerSlider (&slider);
+    controller.registerButton (&button);
+
+    manager.setModRandomizable ("compRatio", false);
+    EXPECT_TRUE (
+        qs::test::pumpMessagesUntil ([&] { return !(bool)slider.getProperties()["modRandomizable"]; }));
+    controller.initialize ({"dynamics"});
+    EXPECT_EQ (slider.getValue(), 2.0);
+    EXPECT_TRUE (button.getToggleState());
 }
