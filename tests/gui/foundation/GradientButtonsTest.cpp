@@ -4,6 +4,8 @@
 #include "gui/foundation/qsRandomizableSlider.h"
 #include "modulation/qsRandomizationController.h"
 #include "modulation/qsRandomizationManager.h"
+#include "support/ImageTools.h"
+#include "support/MessageLoop.h"
 #include "support/MouseEvents.h"
 
 using qs::test::leftButton;
@@ -94,4 +96,43 @@ TEST (RandomizationButton, AClickRandomisesItsGroupsThroughTheControllerOnly)
     }
     EXPECT_GT (changes, 0);
     EXPECT_EQ (elsewhere.getValue(), 500.0) << "another group is left alone";
+}
+
+TEST (GradientButton, TheChosenAmountShowsAsABarOnlyWhileHeld)
+{
+    juce::Component window;
+    window.setOpaque (true);
+    window.setBounds (60, 60, 220, 44);
+    window.addToDesktop (0);
+    window.setVisible (true);
+    qsGradientButton button ("rnd");
+    window.addAndMakeVisible (button);
+    button.setBounds (10, 10, 200, 24);
+    auto* peer = window.getPeer();
+    ASSERT_NE (peer, nullptr);
+    const auto send = [&] (float x, juce::ModifierKeys mods)
+    {
+        peer->handleMouseEvent (juce::MouseInputSource::InputSourceType::mouse, {10.0f + x, 22.0f}, mods,
+                                juce::MouseInputSource::defaultPressure,
+                                juce::MouseInputSource::defaultOrientation, juce::Time::currentTimeMillis());
+    };
+    const auto pixelAt = [&] (int x) { return qs::test::renderComponent (button).getPixelAt (x, 12); };
+    send (50.0f, {});
+    send (50.0f, leftButton);
+    EXPECT_FLOAT_EQ (button.lastAmount, 0.25f);
+    EXPECT_EQ (pixelAt (25), button.fillColour) << "a quarter of the width is filled while held";
+    EXPECT_EQ (pixelAt (48), button.fillColour);
+    EXPECT_EQ (pixelAt (120), button.bodyColour);
+    send (50.0f, {});
+    EXPECT_EQ (pixelAt (25), button.bodyColour) << "gone after the release";
+    // The guide line reads the pointer itself: move it there, as the windowing system would.
+    const auto screen = button.localPointToGlobal (juce::Point<float> (150.0f, 12.0f));
+    juce::Desktop::getInstance().getMainMouseSource().setScreenPosition (screen);
+    ASSERT_TRUE (qs::test::pumpMessagesUntil (
+        [&] { return juce::Desktop::getMousePosition().toFloat().getDistanceFrom (screen) < 1.0f; }, 1000));
+    send (150.0f, {});
+    EXPECT_EQ (pixelAt (150), button.fillColour) << "the guide line follows the pointer";
+    EXPECT_EQ (pixelAt (149), button.bodyColour);
+    window.removeAllChildren();
+    window.removeFromDesktop();
 }

@@ -5,6 +5,7 @@
 #include "gui/foundation/qsRandomizableSlider.h"
 #include "modulation/qsRandomizationController.h"
 #include "modulation/qsRandomizationManager.h"
+#include "support/ImageTools.h"
 #include "support/MessageLoop.h"
 #include "support/MouseEvents.h"
 #include "support/ScopedRandomizationDistribution.h"
@@ -322,4 +323,24 @@ TEST (RandomizableControls, TheControllerRefreshesTheirMarksAndInitialisesThem)
     controller.initialize ({"dynamics"});
     EXPECT_EQ (slider.getValue(), 2.0);
     EXPECT_TRUE (button.getToggleState());
+}
+
+TEST (SliderTextBoxLabel, PaintsNothingWhileItsColoursAreTransparent)
+{
+    qsCustomLookAndFeel laf;
+    qsRandomizableSlider slider;
+    slider.setLookAndFeel (&laf);
+    slider.setSliderStyle (juce::Slider::RotaryVerticalDrag);
+    slider.setTextBoxStyle (juce::Slider::TextBoxBelow, false, 80, 20);
+    slider.setSize (100, 90);
+    juce::Label* box = nullptr;
+    for (auto* child : slider.getChildren())
+        if (auto* label = dynamic_cast<SliderTextBoxLabel*> (child))
+            box = label;
+    ASSERT_NE (box, nullptr);
+    const auto render = [&] { return qs::test::renderComponent (*box); };
+    EXPECT_EQ (qs::test::countInkedPixels (render()), 0);
+    box->setColour (juce::Label::textColourId, juce::Colours::white);
+    EXPECT_GT (qs::test::countInkedPixels (render()), 0);
+    slider.setLookAndFeel (nullptr);
 }
