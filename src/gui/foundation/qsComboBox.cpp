@@ -1,5 +1,6 @@
 #include "gui/foundation/qsComboBox.h"
 
+#include "gui/foundation/qsRandomizableSlider.h"
 #include "modulation/qsRandomizationManager.h"
 
 qsComboBox::qsComboBox() : juce::ComboBox (juce::String()) {}
@@ -100,9 +101,7 @@ void qsRandomizableComboBox::setParameterId (const juce::String& id)
 
 void qsRandomizableComboBox::updateRandomizableProperty()
 {
-    if (randomizationManager == nullptr || parameterId.isEmpty())
-        return;
-    getProperties().set ("randomizable", randomizationManager->isRandomizable (parameterId));
+    qs::gui::publishRandomizableFlag (*this, randomizationManager, parameterId);
 }
 
 void qsRandomizableComboBox::randomize()

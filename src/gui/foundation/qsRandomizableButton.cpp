@@ -1,5 +1,6 @@
 #include "gui/foundation/qsRandomizableButton.h"
 
+#include "gui/foundation/qsRandomizableSlider.h"
 #include "modulation/qsRandomizationManager.h"
 
 qsRandomizableButton::qsRandomizableButton()
@@ -17,9 +18,7 @@ void qsRandomizableButton::setParameterId (const juce::String& id)
 
 void qsRandomizableButton::updateRandomizableProperty()
 {
-    if (randomizationManager == nullptr || parameterId.isEmpty())
-        return;
-    getProperties().set ("randomizable", randomizationManager->isRandomizable (parameterId));
+    qs::gui::publishRandomizableFlag (*this, randomizationManager, parameterId);
 }
 
 void qsRandomizableButton::mouseDown (const juce::MouseEvent& e)

@@ -56,6 +56,14 @@ juce::String trailingUnit (const juce::String& text)
     return text.substring (start);
 }
 
+void publishRandomizableFlag (juce::Component& component, const qsRandomizationManager* manager,
+                              const juce::String& id)
+{
+    if (manager == nullptr || id.isEmpty())
+        return;
+    component.getProperties().set ("randomizable", manager->isRandomizable (id));
+}
+
 juce::MouseCursor makeDialCursor()
 {
     return createSvgCursor (BinaryData::DialCursor_svg, BinaryData::DialCursor_svgSize, 42, 21, 21,

@@ -22,6 +22,10 @@ int scalePercentForChoice (int choice);
 // The trailing unit of a typed or shown value: the longest run of letters, '%' and the degree sign.
 juce::String trailingUnit (const juce::String& text);
 
+// Sets the component's "randomizable" property from the manager; nothing without a manager or id.
+void publishRandomizableFlag (juce::Component& component, const qsRandomizationManager* manager,
+                              const juce::String& id);
+
 // The dial cursor every rotary control uses.
 juce::MouseCursor makeDialCursor();
 } // namespace qs::gui
