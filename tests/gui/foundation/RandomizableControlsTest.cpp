@@ -65,6 +65,8 @@ TEST (RandomizableSlider, RightClickHalvesAndModifierRowsActAsTheMouseTableSays)
     const Case cases[] = {
         {"left half, split rings", true, true, 20.0f, 0, false, true, "", ""},
         {"right half, split rings", true, true, 80.0f, 0, true, false, "", ""},
+        {"just left of the middle", true, true, 49.0f, 0, false, true, "", ""},
+        {"the middle itself is the right half", true, true, 50.0f, 0, true, false, "", ""},
         {"right half, rings not split", false, true, 80.0f, 0, false, true, "", ""},
         {"right half, not modulatable", true, false, 80.0f, 0, false, true, "", ""},
         {"ctrl+right: modulation toggle", true, true, 80.0f, ctrl, true, true, "", "driveAmount"},

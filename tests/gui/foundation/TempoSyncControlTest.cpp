@@ -152,6 +152,18 @@ TEST (TempoSyncControl, HostChangesOfTheSwitchesConvertAndCopyNothing)
     EXPECT_EQ (rate.control.rightSlider.getValue(), 1.0) << "automation of one side moves only that side";
 }
 
+TEST (TempoSyncControl, ALinkClickWithThePointerElsewhereCopiesNothing)
+{
+    Rig rate (0, 120.0);
+    rate.attach();
+    rate.control.leftSlider.setValue (3.0, juce::sendNotificationSync);
+    rate.control.rightSlider.setValue (1.0, juce::sendNotificationSync);
+    rate.control.linkButton.triggerClick(); // the keyboard's Return on the focused button
+    ASSERT_TRUE (qs::test::pumpMessagesUntil ([&] { return rate.control.isLinked(); }));
+    EXPECT_EQ (rate.control.rightSlider.getValue(), 1.0);
+    EXPECT_NEAR (rate.value ("fxRateLinked"), 1.0f, 1e-6f) << "the link parameter follows the button";
+}
+
 TEST (TempoSyncControl, LayoutAndStartingLink)
 {
     qsCustomLookAndFeel laf;
