@@ -1,6 +1,9 @@
 #pragma once
 
+#include <algorithm>
 #include <cmath>
+#include <cstdint>
+#include <random>
 #include <vector>
 
 namespace qs::test
@@ -46,6 +49,38 @@ inline double amplitudeAt (const float* x, int n, double frequency, double sampl
 }
 
 inline double toDb (double gain) { return gain > 0.0 ? 20.0 * std::log10 (gain) : -200.0; }
+
+// Uniform white noise in -amplitude..amplitude, the same for the same seed.
+inline std::vector<float> makeNoise (int numSamples, float amplitude = 1.0f, std::uint32_t seed = 1)
+{
+    std::mt19937 rng (seed);
+    std::uniform_real_distribution<float> dist (-amplitude, amplitude);
+    std::vector<float> out ((size_t) numSamples);
+    for (auto& x : out)
+        x = dist (rng);
+    return out;
+}
+
+// The lag (0..maxLag samples) by which `delayed` best matches `reference`, by cross-correlation.
+inline int delayByCrossCorrelation (const std::vector<float>& reference, const std::vector<float>& delayed,
+                                    int maxLag)
+{
+    const int n = (int) std::min (reference.size(), delayed.size());
+    int bestLag = 0;
+    double best = -1.0;
+    for (int lag = 0; lag <= maxLag && lag < n; ++lag)
+    {
+        double sum = 0.0;
+        for (int i = lag; i < n; ++i)
+            sum += (double) reference[(size_t) (i - lag)] * delayed[(size_t) i];
+        if (sum > best)
+        {
+            best = sum;
+            bestLag = lag;
+        }
+    }
+    return bestLag;
+}
 
 inline bool allFinite (const float* x, int n)
 {
