@@ -4,34 +4,42 @@
 
 namespace qs::dsp
 {
-namespace
+void Biquad::setLowPass (double cutoffHz, double q, double sampleRate) noexcept
 {
-constexpr double twoPi = 6.283185307179586;
-
-BiquadCoefficients normalised (double b0, double b1, double b2, double a0, double a1, double a2) noexcept
-{
-    return {(float)(b0 / a0), (float)(b1 / a0), (float)(b2 / a0), (float)(a1 / a0), (float)(a2 / a0)};
-}
-} // namespace
-
-BiquadCoefficients BiquadCoefficients::lowPass (double frequency, double sampleRate, double q) noexcept
-{
-    const double w = twoPi * frequency / sampleRate;
-    const double cw = std::cos (w), alpha = std::sin (w) / (2.0 * q);
-    return normalised ((1.0 - cw) * 0.5, 1.0 - cw, (1.0 - cw) * 0.5, 1.0 + alpha, -2.0 * cw, 1.0 - alpha);
+    const double w = 2.0 * 3.141592653589793 * cutoffHz / sampleRate;
+    const double cosW = std::cos (w);
+    const double alpha = std::sin (w) / (2.0 * q);
+    const double a0 = 1.0 + alpha;
+    b0 = (float)((1.0 - cosW) / 2.0 / a0);
+    b1 = (float)((1.0 - cosW) / a0);
+    b2 = b0;
+    a1 = (float)(-2.0 * cosW / a0);
+    a2 = (float)((1.0 - alpha) / a0);
 }
 
-BiquadCoefficients BiquadCoefficients::highPass (double frequency, double sampleRate, double q) noexcept
+void Biquad::setHighPass (double cutoffHz, double q, double sampleRate) noexcept
 {
-    const double w = twoPi * frequency / sampleRate;
-    const double cw = std::cos (w), alpha = std::sin (w) / (2.0 * q);
-    return normalised ((1.0 + cw) * 0.5, -(1.0 + cw), (1.0 + cw) * 0.5, 1.0 + alpha, -2.0 * cw, 1.0 - alpha);
+    const double w = 2.0 * 3.141592653589793 * cutoffHz / sampleRate;
+    const double cosW = std::cos (w);
+    const double alpha = std::sin (w) / (2.0 * q);
+    const double a0 = 1.0 + alpha;
+    b0 = (float)((1.0 + cosW) / 2.0 / a0);
+    b1 = (float)(-(1.0 + cosW) / a0);
+    b2 = b0;
+    a1 = (float)(-2.0 * cosW / a0);
+    a2 = (float)((1.0 - alpha) / a0);
 }
 
-BiquadCoefficients BiquadCoefficients::bandPass (double frequency, double sampleRate, double q) noexcept
+void Biquad::setBandPass (double centreHz, double q, double sampleRate) noexcept
 {
-    const double w = twoPi * frequency / sampleRate;
-    const double cw = std::cos (w), alpha = std::sin (w) / (2.0 * q);
-    return normalised (alpha, 0.0, -alpha, 1.0 + alpha, -2.0 * cw, 1.0 - alpha);
+    const double w = 2.0 * 3.141592653589793 * centreHz / sampleRate;
+    const double cosW = std::cos (w);
+    const double alpha = std::sin (w) / (2.0 * q);
+    const double a0 = 1.0 + alpha;
+    b0 = (float)(alpha / a0);
+    b1 = 0.0f;
+    b2 = (float)(-alpha / a0);
+    a1 = (float)(-2.0 * cosW / a0);
+    a2 = (float)((1.0 - alpha) / a0);
 }
 } // namespace qs::dsp

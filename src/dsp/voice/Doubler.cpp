@@ -11,6 +11,7 @@ namespace
 {
 constexpr double pi = 3.141592653589793;
 constexpr double twoPi = 2.0 * pi;
+constexpr double butterworthQ = 0.7071067811865476;
 
 struct VoiceConstants
 {
@@ -247,15 +248,14 @@ void Doubler::updateControl (bool snap) noexcept
     if (lowCutValue != designedLowCut)
     {
         designedLowCut = lowCutValue;
-        lowCutFilter.coefficients =
-            BiquadCoefficients::highPass (limitCorner (lowCutValue), rate, 0.7071067811865476);
+        lowCutFilter.setHighPass (limitCorner (lowCutValue), butterworthQ, rate);
     }
     if (highCutValue != designedHighCut)
     {
         designedHighCut = highCutValue;
-        const auto lp = BiquadCoefficients::lowPass (limitCorner (highCutValue), rate, 0.7071067811865476);
+        voiceStates[0].lowPass.setLowPass (limitCorner (highCutValue), butterworthQ, rate);
         for (auto& voice : voiceStates)
-            voice.lowPass.coefficients = lp;
+            voice.lowPass.copyCoefficients (voiceStates[0].lowPass);
     }
 
     driveRamp.moveTo (driveValue, snap);
