@@ -1,6 +1,5 @@
 #pragma once
 
-#include <algorithm>
 #include <cmath>
 #include <cstdint>
 #include <random>
@@ -15,6 +14,17 @@ inline std::vector<float> makeSine (double frequency, double sampleRate, int num
     std::vector<float> out ((size_t) numSamples);
     for (int i = 0; i < numSamples; ++i)
         out[(size_t) i] = amplitude * (float) std::sin (twoPi * frequency * i / sampleRate);
+    return out;
+}
+
+// Uniform white noise in -amplitude..amplitude, the same for the same seed.
+inline std::vector<float> makeNoise (int numSamples, float amplitude = 1.0f, std::uint32_t seed = 1)
+{
+    std::mt19937 rng (seed);
+    std::uniform_real_distribution<float> dist (-amplitude, amplitude);
+    std::vector<float> out ((size_t) numSamples);
+    for (auto& x : out)
+        x = dist (rng);
     return out;
 }
 
@@ -50,38 +60,6 @@ inline double amplitudeAt (const float* x, int n, double frequency, double sampl
 
 inline double toDb (double gain) { return gain > 0.0 ? 20.0 * std::log10 (gain) : -200.0; }
 
-// Uniform white noise in -amplitude..amplitude, the same for the same seed.
-inline std::vector<float> makeNoise (int numSamples, float amplitude = 1.0f, std::uint32_t seed = 1)
-{
-    std::mt19937 rng (seed);
-    std::uniform_real_distribution<float> dist (-amplitude, amplitude);
-    std::vector<float> out ((size_t) numSamples);
-    for (auto& x : out)
-        x = dist (rng);
-    return out;
-}
-
-// The lag (0..maxLag samples) by which `delayed` best matches `reference`, by cross-correlation.
-inline int delayByCrossCorrelation (const std::vector<float>& reference, const std::vector<float>& delayed,
-                                    int maxLag)
-{
-    const int n = (int) std::min (reference.size(), delayed.size());
-    int bestLag = 0;
-    double best = -1.0;
-    for (int lag = 0; lag <= maxLag && lag < n; ++lag)
-    {
-        double sum = 0.0;
-        for (int i = lag; i < n; ++i)
-            sum += (double) reference[(size_t) (i - lag)] * delayed[(size_t) i];
-        if (sum > best)
-        {
-            best = sum;
-            bestLag = lag;
-        }
-    }
-    return bestLag;
-}
-
 inline bool allFinite (const float* x, int n)
 {
     for (int i = 0; i < n; ++i)
@@ -96,4 +74,29 @@ inline int countSubnormals (const float* x, int n)
         count += std::fpclassify (x[i]) == FP_SUBNORMAL ? 1 : 0;
     return count;
 }
+} // namespace qs::test
+
+namespace qs::test
+{
+// The delay (0..maxDelay samples) at which `delayed` best matches `reference`, by the largest
+// cross-correlation over the overlap.
+inline int delayByCrossCorrelation (const float* reference, const float* delayed, int numSamples, int maxDelay)
+{
+    int best = 0;
+    double bestSum = -1.0e300;
+    for (int lag = 0; lag <= maxDelay && lag < numSamples; ++lag)
+    {
+        double sum = 0.0;
+        for (int i = 0; i + lag < numSamples; ++i)
+            sum += (double) reference[i] * delayed[i + lag];
+        if (sum > bestSum)
+        {
+            bestSum = sum;
+            best = lag;
+        }
+    }
+    return best;
+}
+
+inline double centsBetween (double frequency, double reference) { return 1200.0 * std::log2 (frequency / reference); }
 } // namespace qs::test

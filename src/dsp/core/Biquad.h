@@ -19,18 +19,5 @@ struct Biquad
         s2 = b2 * x - a2 * y;
         return y;
     }
-
-    void setHighPass (double cutoffHz, double q, double sampleRate) noexcept;
-    // Band-pass with a peak gain of 1 (0 dB) at the centre.
-    void setBandPass (double centreHz, double q, double sampleRate) noexcept;
-    // Takes another section's coefficients; the state stays.
-    void copyCoefficients (const Biquad& other) noexcept
-    {
-        b0 = other.b0;
-        b1 = other.b1;
-        b2 = other.b2;
-        a1 = other.a1;
-        a2 = other.a2;
-    }
 };
 } // namespace qs::dsp

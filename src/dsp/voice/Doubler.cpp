@@ -248,14 +248,14 @@ void Doubler::updateControl (bool snap) noexcept
     if (lowCutValue != designedLowCut)
     {
         designedLowCut = lowCutValue;
-        lowCutFilter.setHighPass (limitCorner (lowCutValue), butterworthQ, rate);
+        setHighPass (lowCutFilter, limitCorner (lowCutValue), butterworthQ, rate);
     }
     if (highCutValue != designedHighCut)
     {
         designedHighCut = highCutValue;
         voiceStates[0].lowPass.setLowPass (limitCorner (highCutValue), butterworthQ, rate);
         for (auto& voice : voiceStates)
-            voice.lowPass.copyCoefficients (voiceStates[0].lowPass);
+            copyCoefficients (voice.lowPass, voiceStates[0].lowPass);
     }
 
     driveRamp.moveTo (driveValue, snap);

@@ -69,8 +69,8 @@ void VocoderFilterBank::build (int numBands, float formantOctaves) noexcept
     for (int k = 0; k < numBands; ++k)
     {
         auto& band = bands[(size_t)k];
-        band.analysis1.setBandPass (std::clamp (getAnalysisCentre (k), 10.0, 0.45 * rate), q, rate);
-        band.analysis2.copyCoefficients (band.analysis1);
+        setBandPass (band.analysis1, std::clamp (getAnalysisCentre (k), 10.0, 0.45 * rate), q, rate);
+        copyCoefficients (band.analysis2, band.analysis1);
     }
     builtCount = numBands;
     designSynthesisFilters (formantOctaves);
@@ -82,8 +82,8 @@ void VocoderFilterBank::designSynthesisFilters (float formantOctaves) noexcept
     for (int k = 0; k < builtCount; ++k)
     {
         auto& band = bands[(size_t)k];
-        band.synthesis1.setBandPass (getSynthesisCentre (k), q, rate);
-        band.synthesis2.copyCoefficients (band.synthesis1);
+        setBandPass (band.synthesis1, getSynthesisCentre (k), q, rate);
+        copyCoefficients (band.synthesis2, band.synthesis1);
     }
 }
 
@@ -115,8 +115,8 @@ void SibilanceHighPass::prepare (double sampleRate) noexcept
 {
     const double rate = std::max (sampleRate, 8000.0);
     corner = std::clamp (6000.0, 10.0, 0.45 * rate);
-    first.setHighPass (corner, 0.54, rate);
-    second.setHighPass (corner, 1.31, rate);
+    setHighPass (first, corner, 0.54, rate);
+    setHighPass (second, corner, 1.31, rate);
     reset();
 }
 

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "dsp/core/Biquad.h"
+#include "dsp/core/BiquadDesigns.h"
 
 #include <array>
 #include <cstddef>

@@ -130,7 +130,7 @@ TEST (Doubler, VoiceDelaysFollowDelaySpreadAndStyle)
         auto l = in, r = in;
         processInBlocks (*doubler, l, r);
         const auto wet = difference (c.voices == 1 ? l : r, in);
-        const int lag = delayByCrossCorrelation (in, wet, 4000);
+        const int lag = delayByCrossCorrelation (in.data(), wet.data(), (int)in.size(), 4000);
         EXPECT_NEAR (lag, c.expectedMs * 0.001 * rate, 1.5) << c.style << " " << c.delay;
     }
 }

@@ -1,11 +1,12 @@
 // The filter bank, the talkbox and the carrier beneath the vocoder, on their own.
 #include <gtest/gtest.h>
 
-#include "dsp/core/Biquad.h"
+#include "dsp/core/BiquadDesigns.h"
 #include "dsp/voice/Talkbox.h"
 #include "dsp/voice/VocoderCarrier.h"
 #include "dsp/voice/VocoderFilterBank.h"
 #include "support/SignalTools.h"
+#include "support/VoiceSignals.h"
 
 using namespace qs::dsp;
 using namespace qs::test;
@@ -44,21 +45,13 @@ std::vector<float> runTalkbox (Talkbox& talkbox, const std::vector<float>& modul
 std::vector<float> resonantNoise (double centre, double rate, int n)
 {
     Biquad bandPass;
-    bandPass.setBandPass (centre, 8.0, rate);
+    setBandPass (bandPass, centre, 8.0, rate);
     auto x = makeNoise (n, 0.5f, 21);
     for (auto& v : x)
         v = bandPass.process (v);
     return x;
 }
 
-double bandLevelDb (const std::vector<float>& x, int from, double low, double high, double rate)
-{
-    double sum = 0.0;
-    int count = 0;
-    for (double f = low; f <= high; f *= 1.02, ++count)
-        sum += std::pow (amplitudeAt (x.data() + from, (int)x.size() - from, f, rate), 2.0);
-    return 10.0 * std::log10 (sum / count + 1.0e-30);
-}
 } // namespace
 
 TEST (VocoderFilterBank, BandCentresAndQForEightAndSixteenBands)
@@ -116,7 +109,8 @@ TEST (VocoderFilterBank, BandEnvelopesPlayTheCarrierAndTheTopBandsPlayNoise)
     const auto carrier = makeNoise (n, 0.5f, 3);
     const std::vector<float> noNoise (n, 0.0f);
     const auto out = runBank (bank, voice, carrier, noNoise);
-    EXPECT_GT (bandLevelDb (out, n / 2, 900.0, 1100.0, rate) - bandLevelDb (out, n / 2, 2800.0, 3400.0, rate),
+    EXPECT_GT (bandLevelDb (out.data() + n / 2, n / 2, 900.0, 1100.0, rate) -
+                   bandLevelDb (out.data() + n / 2, n / 2, 2800.0, 3400.0, rate),
                15.0);
 
     // A broadband voice with a silent carrier: only the two highest bands (noise) sound.
@@ -125,7 +119,8 @@ TEST (VocoderFilterBank, BandEnvelopesPlayTheCarrierAndTheTopBandsPlayNoise)
     const auto noisy = makeNoise (n, 0.5f, 4);
     const std::vector<float> silentCarrier (n, 0.0f);
     const auto top = runBank (bank, noisy, silentCarrier, makeNoise (n, 0.5f, 5));
-    EXPECT_GT (bandLevelDb (top, n / 2, 6500.0, 8500.0, rate) - bandLevelDb (top, n / 2, 800.0, 1200.0, rate),
+    EXPECT_GT (bandLevelDb (top.data() + n / 2, n / 2, 6500.0, 8500.0, rate) -
+                   bandLevelDb (top.data() + n / 2, n / 2, 800.0, 1200.0, rate),
                30.0);
 }
 
@@ -181,8 +176,8 @@ TEST (Talkbox, ImposesTheVoicesFormantOnTheCarrierAndFadesOutWithIt)
 
         ASSERT_TRUE (allFinite (out.data(), n)) << rate;
         std::vector<float> voiced (out.begin() + n / 4, out.begin() + n / 2);
-        EXPECT_GT (bandLevelDb (voiced, 0, 1100.0, 1300.0, rate) -
-                       bandLevelDb (voiced, 0, 4000.0, 5000.0, rate),
+        EXPECT_GT (bandLevelDb (voiced.data(), (int)voiced.size(), 1100.0, 1300.0, rate) -
+                       bandLevelDb (voiced.data(), (int)voiced.size(), 4000.0, 5000.0, rate),
                    8.0)
             << rate;
         // Two hops after the voice stops, every frame is below the energy limit: silence.
