@@ -2,9 +2,9 @@
 // The "per_sample" counter is seconds per sample; the 48 kHz budget is 20.8 us per sample.
 #include <benchmark/benchmark.h>
 
-#include "modulation/ModulationEngine.h"
 #include "core/ModulationEngineTable.h"
 #include "dsp/core/SmoothedParameterValue.h"
+#include "modulation/ModulationEngine.h"
 #include "processor/TransitionFade.h"
 
 #include "support/ParameterTreeHolder.h"
@@ -15,8 +15,9 @@ namespace
 {
 void countSamples (benchmark::State& state, int samplesPerIteration)
 {
-    state.counters["per_sample"] = benchmark::Counter ((double) state.iterations() * samplesPerIteration,
-                                                       benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
+    state.counters["per_sample"] =
+        benchmark::Counter ((double)state.iterations() * samplesPerIteration,
+                            benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
 }
 
 juce::AudioProcessorValueTreeState::ParameterLayout makeLayout()
@@ -77,7 +78,7 @@ void BM_SmoothedParameterValueModulated (benchmark::State& state)
     qs::test::ParameterTreeHolder holder (makeLayout());
     qs::modulation::ModulationEngine engine;
     for (int i = 0; i < 64; ++i)
-        engine.registerParameter ("p" + juce::String (i), { 0.0f, 1.0f }, false, nullptr, nullptr);
+        engine.registerParameter ("p" + juce::String (i), {0.0f, 1.0f}, false, nullptr, nullptr);
     qs::core::claimModulationEngine (&holder.tree(), &engine);
     auto* record = engine.getListedParameter (63);
 

@@ -1,7 +1,9 @@
 #!/bin/sh
-# Installs what is missing, builds, and runs every test (GUI tests under a virtual display).
+# Installs what is missing, checks the formatting, builds, and runs every test (GUI tests under a
+# virtual display).
 set -e
 cd "$(dirname "$0")/.."
 sh scripts/deps.sh
+sh scripts/check-format.sh
 sh scripts/build.sh
 xvfb-run -a ctest --test-dir build --output-on-failure --parallel "$(nproc)"

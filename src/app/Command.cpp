@@ -1,88 +1,52 @@
 #include "app/Command.h"
 
+#include "app/ArgumentReader.h"
+#include "app/CommandTable.h"
 #include "app/ReportTexts.h"
 
+#include <algorithm>
 #include <cmath>
 
 namespace qs::cli
 {
-// Reads the values of one option; every failure is reported as a usage error.
-class Command::ArgumentReader
+namespace
 {
-public:
-    ArgumentReader (const Command& job, const juce::StringArray& args) : command (job), arguments (args) {}
+// The first column takes 22 characters, a longer one keeps two spaces before the description;
+// the description's further lines are indented to its first.
+juce::String usageEntry (const juce::String& first, const char* description)
+{
+    constexpr int column = 24;
+    juce::StringArray lines;
+    lines.addTokens (description, "\n", "");
+    const auto head = "  " + first;
+    auto text =
+        head + juce::String::repeatedString (" ", juce::jmax (2, column - head.length())) + lines[0] + "\n";
+    for (int i = 1; i < lines.size(); ++i)
+        text << juce::String::repeatedString (" ", column) << lines[i] << "\n";
+    return text;
+}
 
-    bool next()
+// The usage entries of one command's section; for the commands that prepare runs together, the
+// options of every run.
+juce::String optionEntries (CommandSet section)
+{
+    const auto everyRun = commandsThatPrepareRuns();
+    juce::String text;
+    for (const auto& option : optionRows())
     {
-        ++index;
-        if (index >= arguments.size())
-            return false;
-        option = arguments[index];
-        return true;
-    }
-
-    const juce::String& getOption() const { return option; }
-    bool hasFollowing() const { return index + 1 < arguments.size(); }
-    const juce::String& peekFollowing() const { return arguments.getReference (index + 1); }
-
-    std::optional<juce::String> value()
-    {
-        if (!hasFollowing())
+        for (const auto& help : option.help)
         {
-            command.failUsage (option + " needs a value");
-            return std::nullopt;
+            const auto commands = help.commands != 0 ? help.commands : option.readBy;
+            const auto belongs = section == everyRun ? commands == everyRun
+                                                     : commands != everyRun && (commands & section) != 0;
+            if (help.text != nullptr && belongs)
+                text << usageEntry (juce::String (option.name) + (*help.value != 0 ? " " : "") + help.value,
+                                    help.text);
         }
-        return arguments[++index];
     }
-
-    std::optional<juce::File> path()
-    {
-        const auto text = value();
-        if (!text.has_value())
-            return std::nullopt;
-        return juce::File::getCurrentWorkingDirectory().getChildFile (unquoted (*text));
-    }
-
-    std::optional<double> number (double low, double high)
-    {
-        const auto text = value();
-        if (!text.has_value())
-            return std::nullopt;
-        return checkedNumber (*text, low, high);
-    }
-
-    std::optional<int> wholeNumber (int low, int high)
-    {
-        const auto result = number (low, high);
-        if (!result.has_value())
-            return std::nullopt;
-        if (std::floor (*result) != *result)
-        {
-            command.failUsage (option + " takes a whole number");
-            return std::nullopt;
-        }
-        return static_cast<int> (*result);
-    }
-
-    std::optional<double> checkedNumber (const juce::String& text, double low, double high) const
-    {
-        if (isNumber (text))
-        {
-            const auto result = text.getDoubleValue();
-            if (result >= low && result <= high)
-                return result;
-        }
-        command.failUsage (option + " takes a number from " + plainNumberText (low) + " to " +
-                           plainNumberText (high) + ", not " + quoted (text));
-        return std::nullopt;
-    }
-
-private:
-    const Command& command;
-    const juce::StringArray& arguments;
-    int index = 0;
-    juce::String option;
-};
+    return text;
+}
+} // namespace
 
 juce::Optional<juce::AudioPlayHead::PositionInfo> Command::TransportPlayHead::getPosition() const
 {
@@ -145,17 +109,59 @@ void Command::releaseProcessor()
     processor.reset();
 }
 
+std::optional<int> Command::start()
+{
+    if (!parseArguments())
+        return 2;
+    const auto* command = findCommand (options->command);
+    if (command == nullptr || !command->preparesRuns)
+        return runCommand();
+    if (const auto result = prepareRun(); result != 0)
+        return result;
+    return std::nullopt;
+}
+
+int Command::runAll()
+{
+    int result = 0;
+    for (int i = 0; i < options->count && result == 0; ++i)
+    {
+        if (i > 0)
+        {
+            releaseProcessor();
+            options->runIndex = i;
+            result = prepareRun();
+            if (result != 0)
+                break;
+        }
+        result = runCommand();
+    }
+    return result;
+}
+
+int Command::runCommand()
+{
+    const auto* command = findCommand (options->command);
+    if (command == nullptr)
+        return failUsage ("unknown command " + quoted (options->command));
+    return (this->*command->run)();
+}
+
+int Command::runHelp()
+{
+    printUsage();
+    return 0;
+}
+
 bool Command::parseArguments()
 {
     auto& o = *options;
     if (arguments.isEmpty())
-    {
-        o.command = "help";
         return true;
-    }
 
     o.command = arguments[0].toLowerCase();
-    if (!juce::StringArray{"help", "info", "params", "render", "save"}.contains (o.command))
+    const auto* command = findCommand (o.command);
+    if (command == nullptr)
     {
         failUsage ("unknown command " + quoted (arguments[0]));
         return false;
@@ -164,172 +170,40 @@ bool Command::parseArguments()
     ArgumentReader reader (*this, arguments);
     while (reader.next())
     {
-        const auto& option = reader.getOption();
-
-        const auto readPath = [&reader] (std::optional<juce::File>& field)
+        const auto* option = findOption (reader.getOption());
+        if (option == nullptr)
         {
-            auto file = reader.path();
-            if (file.has_value())
-                field = std::move (file);
-            return file.has_value();
-        };
-        const auto readNumber = [&reader] (std::optional<double>& field, double low, double high)
-        {
-            const auto result = reader.number (low, high);
-            if (result.has_value())
-                field = result;
-            return result.has_value();
-        };
-        const auto readWhole = [&reader] (int& field, int low, int high)
-        {
-            const auto result = reader.wholeNumber (low, high);
-            if (result.has_value())
-                field = *result;
-            return result.has_value();
-        };
-        const auto readText = [&reader] (juce::String& field)
-        {
-            const auto result = reader.value();
-            if (result.has_value())
-                field = *result;
-            return result.has_value();
-        };
-        const auto appendText = [&reader] (juce::StringArray& list)
-        {
-            const auto result = reader.value();
-            if (result.has_value())
-                list.add (*result);
-            return result.has_value();
-        };
-
-        bool ok = true;
-        if (option == "--json")
-            o.json = true;
-        else if (option == "--init")
-            o.init = true;
-        else if (option == "--stopped")
-            o.stopped = true;
-        else if (option == "--preset")
-            ok = readPath (o.preset);
-        else if (option == "--out")
-            ok = readPath (o.out);
-        else if (option == "--save-preset")
-            ok = readPath (o.savePreset);
-        else if (option == "--midi")
-            ok = readPath (o.midiIn);
-        else if (option == "--midi-out")
-            ok = readPath (o.midiOut);
-        else if (option == "--in")
-            ok = readPath (o.inputAudio);
-        else if (option == "--set")
-            ok = appendText (o.sets);
-        else if (option == "--automate")
-            ok = appendText (o.automations);
-        else if (option == "--filter")
-            ok = readText (o.filter);
-        else if (option == "--seed")
-        {
-            const auto result = reader.number (0.0, 4294967295.0);
-            ok = result.has_value();
-            if (ok)
-                o.seed = static_cast<juce::uint32> (*result);
-        }
-        else if (option == "--rnd")
-        {
-            o.randomiseAmount = 1.0f;
-            if (reader.hasFollowing() && isNumber (reader.peekFollowing()))
-            {
-                const auto result = reader.number (0.0, 1.0);
-                ok = result.has_value();
-                if (ok)
-                    o.randomiseAmount = static_cast<float> (*result);
-            }
-        }
-        else if (option == "--rnd-scope")
-        {
-            juce::String scope;
-            ok = readText (scope);
-            if (ok)
-            {
-                const auto lower = scope.toLowerCase();
-                if (lower == "values")
-                    o.randomiseScope = 0;
-                else if (lower == "all")
-                    o.randomiseScope = 1;
-                else if (lower == "modulation")
-                    o.randomiseScope = 2;
-                else
-                {
-                    failUsage ("--rnd-scope is values, modulation or all, not " + quoted (scope));
-                    ok = false;
-                }
-                o.rndScopeGiven = true;
-            }
-        }
-        else if (option == "--count")
-            ok = readWhole (o.count, 1, 10000);
-        else if (option == "--note")
-        {
-            int note = 0;
-            ok = readWhole (note, 0, 127);
-            if (ok)
-                o.notes.push_back (note);
-        }
-        else if (option == "--velocity")
-            ok = readWhole (o.velocity, 1, 127);
-        else if (option == "--hold")
-        {
-            std::optional<double> hold;
-            ok = readNumber (hold, 0.0, 3600.0);
-            if (ok)
-                o.hold = *hold;
-        }
-        else if (option == "--seconds")
-            ok = readNumber (o.seconds, 0.001, 3600.0);
-        else if (option == "--tail")
-        {
-            std::optional<double> tail;
-            ok = readNumber (tail, 0.0, 3600.0);
-            if (ok)
-                o.tail = *tail;
-        }
-        else if (option == "--rate")
-            ok = readNumber (o.sampleRate, 8000.0, 768000.0);
-        else if (option == "--block")
-            ok = readWhole (o.blockSize, 16, 8192);
-        else if (option == "--bpm")
-            ok = readNumber (o.bpm, 1.0, 999.0);
-        else if (option == "--bits")
-        {
-            ok = readWhole (o.bits, 16, 32);
-            if (ok && o.bits != 16 && o.bits != 24 && o.bits != 32)
-            {
-                failUsage ("--bits is 16, 24 or 32");
-                ok = false;
-            }
-        }
-        else
-        {
-            failUsage ("unknown option " + quoted (option));
-            ok = false;
+            failUsage ("unknown option " + quoted (reader.getOption()));
+            return false;
         }
 
-        if (!ok)
+        juce::String value;
+        if (option->takes == Takes::value ||
+            (option->takes == Takes::numberIfGiven && reader.followingIsNumber()))
+        {
+            const auto text = reader.value();
+            if (!text.has_value())
+                return false;
+            value = *text;
+        }
+        if (!option->apply (reader, value, o))
             return false;
     }
 
-    const auto& command = o.command;
-    if (command == "render" && !o.out.has_value() && !o.midiOut.has_value())
-        return failUsage ("render needs --out FILE.wav, --midi-out FILE.mid, or both") == 0;
-    if (command == "save" && !o.out.has_value())
-        return failUsage ("save needs --out FILE") == 0;
-    if (o.count > 1 && command != "render" && command != "save")
-        return failUsage ("--count is for render and save") == 0;
-    if (o.savePreset.has_value() && command != "render")
-        return failUsage ("--save-preset is for render (save writes a preset already)") == 0;
-    if (!o.automations.isEmpty() && command != "render")
-        return failUsage ("--automate is for render") == 0;
-    return true;
+    if (command->isComplete != nullptr && !command->isComplete (o))
+        return failUsage (juce::String (command->name) + " needs " + command->needs) == 0;
+
+    for (int rank = 1;; ++rank)
+    {
+        const auto rows = optionRows();
+        const auto option = std::find_if (rows.begin(), rows.end(),
+                                          [rank] (const OptionRow& row) { return row.refusalRank == rank; });
+        if (option == rows.end())
+            return true;
+        if (option->isGiven (o) && (option->readBy & commandBit (*command)) == 0)
+            return failUsage (juce::String (option->name) + " is for " + commandNames (option->readBy) +
+                              option->refusalNote) == 0;
+    }
 }
 
 void Command::printUsage() const
@@ -341,53 +215,28 @@ void Command::printUsage() const
     line ("usage: " + p + " --cli" + " <command> [options]");
     line ("");
     line ("commands");
-    line ("  info                  what the plugin is: version, buses, MIDI, presets");
-    line ("  params                every parameter with its id, range, unit, default and value");
-    line ("  render --out f.wav    plays the plugin offline into a WAV file");
-    line ("  save --out f          writes the resulting sound as a preset file");
-    line ("  help                  this text");
+    for (const auto& command : commandRows())
+        text << usageEntry (command.usage, command.description);
     line ("");
-    line ("every command but help, applied in this order");
-    line ("  --preset FILE         starts from this preset");
-    line ("  --init                then presses the header's i: everything to its initial value");
-    line ("  --rnd [AMOUNT]        then presses the header's rnd: randomizes the whole plugin,");
-    line ("                        AMOUNT from 0 to 1 (1), as on the rnd button's gradient");
-    line ("  --rnd-scope S         what --init and --rnd change: values, modulation or all (all)");
-    line ("  --set ID=VALUE        then sets a parameter, in its own units (as `params` shows them);");
-    line ("                        a choice by its name or index, a switch by on/off; repeat it");
-    line ("  --seed N              fixes the plugin's own random seed, so a render repeats");
-    line ("                        (not what --rnd draws: keep that with --save-preset)");
-    line ("  --json                prints JSON instead of text (one line per run with --count)");
+
+    juce::StringArray immediate;
+    for (const auto& command : commandRows())
+        if (!command.preparesRuns)
+            immediate.add (command.name);
+    line ("every command but " + immediate.joinIntoString (", ") + ", applied in this order");
+    text << optionEntries (commandsThatPrepareRuns());
     line ("");
-    line ("params");
-    line ("  --filter TEXT         only parameters whose id, name or group contains TEXT");
-    line ("");
-    line ("render");
-    line ("  --out FILE.wav        the audio (the main output); 16, 24 or 32 (float) bits: --bits");
-    line ("  --midi-out FILE.mid   the MIDI the plugin produces (MIDI effects and generators)");
-    line ("  --midi FILE.mid       plays this MIDI file in");
-    line ("  --note N              plays MIDI note N (60 = middle C) from the start; repeat for a chord");
-    line ("  --velocity V          its velocity, 1-127 (100)");
-    line ("  --hold S              how long it is held, seconds (1)");
-    line ("  --in FILE             audio into the main input (effects); sets the sample rate");
-    line ("  --seconds S           the length; otherwise the input and notes, plus --tail");
-    line ("  --tail S              what is rendered after them, seconds (2)");
-    line ("  --rate HZ             the sample rate (48000)");
-    line ("  --block N             the block size (512)");
-    line ("  --bpm B               the transport's tempo (the MIDI file's, else 120)");
-    line ("  --stopped             the transport stands still (it plays by default)");
-    line ("  --save-preset FILE    also keeps the sound that was rendered, as a preset file");
-    line ("  --count N             N runs, each from a fresh instance (so each --rnd is new);");
-    line ("                        the files are numbered: out_001.wav, out_002.wav...");
-    line ("  --automate ID=T:V,T:V...  moves a parameter while it renders: at T seconds it is V");
-    line ("                        (its own units, as --set), straight between the points on");
-    line ("                        the knob's travel, held before the first and after the last;");
-    line ("                        one per parameter, repeat for more");
-    line ("");
-    line ("save");
-    line ("  --out FILE            the preset file; the plugin's extension is added if missing");
-    line ("  --count N             N presets, numbered as above (with --rnd: N random sounds)");
-    line ("");
+
+    for (const auto& command : commandRows())
+    {
+        const auto entries = optionEntries (commandBit (command));
+        if (entries.isEmpty())
+            continue;
+        line (command.name);
+        text << entries;
+        line ("");
+    }
+
     line ("examples");
     line ("  " + p + " --cli" + " render --preset a.preset --note 60 --hold 2 --out a.wav");
     line ("  " + p + " --cli" + " render --rnd --count 20 --note 48 --out rnd.wav --save-preset rnd");

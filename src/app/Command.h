@@ -15,7 +15,8 @@ namespace qs::cli
 using ProcessorFactory = std::function<std::unique_ptr<juce::AudioProcessor>()>;
 
 // The one command-line job of a process started with "--cli": its options, the render's play
-// head, the processor of the current run and the automation lanes.
+// head, the processor of the current run and the automation lanes. Its commands and options are
+// the rows of app/CommandTable.h.
 class Command
 {
 public:
@@ -79,6 +80,14 @@ public:
              juce::String version, TextSink outputSink, TextSink errorSink);
     ~Command();
 
+    // Parses and prepares the first run; the exit code when the job ends there (a usage error,
+    // help, or a run that could not be prepared), nothing when the runs follow.
+    std::optional<int> start();
+    // Every run of the command, each after the first prepared afresh; the first failure's code.
+    int runAll();
+    // One run of the parsed command on the prepared processor.
+    int runCommand();
+
     bool parseArguments();
     void printUsage() const;
     int fail (const juce::String& message) const;
@@ -90,6 +99,7 @@ public:
     int runParams();
     int runRender();
     int runSave();
+    int runHelp();
 
     juce::File numberedPath (const juce::File& path) const;
     void printJson (const juce::var& value) const;
@@ -99,8 +109,6 @@ public:
     juce::AudioProcessor* getProcessor() const { return processor.get(); }
 
 private:
-    class ArgumentReader;
-
     int initOrRandomize (double sampleRate, juce::MemoryBlock& presetData);
     int applyPresetAndSeed (juce::AudioProcessor& target, const juce::MemoryBlock& presetData);
     bool applySet (const juce::String& text);

@@ -1,8 +1,8 @@
 #include "app/Command.h"
 
-#include "processor/CommandLineTarget.h"
 #include "app/ParameterFacts.h"
 #include "app/ReportTexts.h"
+#include "processor/CommandLineTarget.h"
 
 namespace qs::cli
 {
@@ -137,6 +137,6 @@ int Command::runParams()
 int Command::runSave()
 {
     // A preset holds the processor's whole sound, which the processor cannot write.
-    return failUnavailable ("save");
+    return failUnavailable (options->command);
 }
 } // namespace qs::cli

@@ -1,8 +1,9 @@
 #include "app/Command.h"
 
-#include "processor/CommandLineTarget.h"
+#include "app/CommandTable.h"
 #include "app/ParameterFacts.h"
 #include "app/ReportTexts.h"
+#include "processor/CommandLineTarget.h"
 
 #include <juce_audio_formats/juce_audio_formats.h>
 
@@ -32,8 +33,10 @@ int Command::prepareRun()
 {
     auto& o = *options;
     double sampleRate = o.sampleRate.value_or (48000.0);
+    const auto* command = findCommand (o.command);
+    const auto playsAudio = command != nullptr && command->playsAudio;
 
-    if (o.command == "render" && o.inputAudio.has_value())
+    if (playsAudio && o.inputAudio.has_value())
     {
         juce::AudioFormatManager formats;
         formats.registerBasicFormats();
@@ -77,7 +80,7 @@ int Command::prepareRun()
         if (!parseAutomation (automation))
             return 2;
 
-    if (o.command == "render")
+    if (playsAudio)
     {
         playHead->sampleRate = sampleRate;
         playHead->playing = !o.stopped;

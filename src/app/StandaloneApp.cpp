@@ -61,20 +61,9 @@ void StandaloneApp::initialise (const juce::String&)
     command = std::make_unique<Command> (std::move (arguments), createStandaloneProcessor, programName,
                                          versionText, std::move (outputSink), std::move (errorSink));
 
-    if (!command->parseArguments())
+    if (const auto exitCode = command->start())
     {
-        finish (2);
-        return;
-    }
-    if (command->getOptions().command == "help")
-    {
-        command->printUsage();
-        finish (0);
-        return;
-    }
-    if (const auto result = command->prepareRun(); result != 0)
-    {
-        finish (result);
+        finish (*exitCode);
         return;
     }
 
@@ -130,36 +119,8 @@ void StandaloneApp::systemRequestedQuit()
 
 void runCommands (StandaloneApp& application)
 {
-    auto* command = application.getCommand();
-    if (command == nullptr)
-        return;
-
-    int result = 0;
-    const auto count = command->getOptions().count;
-    for (int i = 0; i < count && result == 0; ++i)
-    {
-        if (i > 0)
-        {
-            command->releaseProcessor();
-            command->getOptions().runIndex = i;
-            result = command->prepareRun();
-            if (result != 0)
-                break;
-        }
-
-        const auto& word = command->getOptions().command;
-        if (word == "info")
-            result = command->runInfo();
-        else if (word == "params")
-            result = command->runParams();
-        else if (word == "render")
-            result = command->runRender();
-        else if (word == "save")
-            result = command->runSave();
-        else
-            result = command->failUsage ("unknown command \"" + word + "\"");
-    }
-    application.finish (result);
+    if (auto* command = application.getCommand())
+        application.finish (command->runAll());
 }
 } // namespace qs::cli
 

@@ -2,16 +2,17 @@
 
 namespace qs::core
 {
-std::array<ModulationEngineEntry, modulationEngineTableSize> modulationEngineTable {};
+std::array<ModulationEngineEntry, modulationEngineTableSize> modulationEngineTable{};
 
-std::atomic<int> modulationEngineEntriesInUse { 0 };
+std::atomic<int> modulationEngineEntriesInUse{0};
 
 namespace
 {
 void noteEntryInUse (int index) noexcept
 {
     int used = modulationEngineEntriesInUse.load (std::memory_order_relaxed);
-    while (used < index + 1 && ! modulationEngineEntriesInUse.compare_exchange_weak (used, index + 1, std::memory_order_release))
+    while (used < index + 1 &&
+           !modulationEngineEntriesInUse.compare_exchange_weak (used, index + 1, std::memory_order_release))
     {
     }
 }
@@ -34,7 +35,7 @@ bool claimModulationEngine (const juce::AudioProcessorValueTreeState* tree,
 
     for (int i = 0; i < modulationEngineTableSize; ++i)
     {
-        auto& entry = modulationEngineTable[(size_t) i];
+        auto& entry = modulationEngineTable[(size_t)i];
         const juce::AudioProcessorValueTreeState* expected = nullptr;
         if (entry.tree.compare_exchange_strong (expected, tree, std::memory_order_acq_rel))
         {

@@ -16,8 +16,8 @@ namespace qs::core
 // modulation engine. Entries change only while the owning processor's audio is stopped.
 struct ModulationEngineEntry
 {
-    std::atomic<const juce::AudioProcessorValueTreeState*> tree { nullptr };
-    std::atomic<qs::modulation::ModulationEngine*> engine { nullptr };
+    std::atomic<const juce::AudioProcessorValueTreeState*> tree{nullptr};
+    std::atomic<qs::modulation::ModulationEngine*> engine{nullptr};
 };
 
 inline constexpr int modulationEngineTableSize = 32;
@@ -35,14 +35,15 @@ bool claimModulationEngine (const juce::AudioProcessorValueTreeState* tree,
 void releaseModulationEngine (const juce::AudioProcessorValueTreeState* tree) noexcept;
 
 // The engine registered for the tree, or null. Lock-free; used on the audio thread.
-inline qs::modulation::ModulationEngine* lookupModulationEngine (const juce::AudioProcessorValueTreeState* tree) noexcept
+inline qs::modulation::ModulationEngine*
+lookupModulationEngine (const juce::AudioProcessorValueTreeState* tree) noexcept
 {
     if (tree == nullptr)
         return nullptr;
     const int used = modulationEngineEntriesInUse.load (std::memory_order_acquire);
     for (int i = 0; i < used; ++i)
     {
-        const auto& entry = modulationEngineTable[(size_t) i];
+        const auto& entry = modulationEngineTable[(size_t)i];
         if (entry.tree.load (std::memory_order_acquire) == tree)
             return entry.engine.load (std::memory_order_acquire);
     }

@@ -32,10 +32,10 @@ void migrateOldSettingsFolder (const juce::File& roamingFolder)
     const auto settingsFolder = makerFolder.getChildFile (productFolderName);
 
     const std::pair<const char*, const char*> moves[] = {
-        { "tormivex2_settings.json", "settings.json" },
-        { "tormivex2.thm", "theme.thm" },
-        { "tormivex2_midi_learn.xml", "midi_learn.xml" },
-        { "tormivex2_crashlog.txt", "crashlog.txt" },
+        {"tormivex2_settings.json", "settings.json"},
+        {"tormivex2.thm", "theme.thm"},
+        {"tormivex2_midi_learn.xml", "midi_learn.xml"},
+        {"tormivex2_crashlog.txt", "crashlog.txt"},
     };
     // Processors may be created on several threads at once; two moves of one file racing each
     // other could delete the file the first one had just moved.
@@ -45,12 +45,12 @@ void migrateOldSettingsFolder (const juce::File& roamingFolder)
     for (const auto& [oldName, newName] : moves)
     {
         const auto oldFile = makerFolder.getChildFile (oldName);
-        if (! oldFile.existsAsFile())
+        if (!oldFile.existsAsFile())
             continue;
-        if (! settingsFolder.createDirectory())
+        if (!settingsFolder.createDirectory())
             return;
         const auto newFile = settingsFolder.getChildFile (newName);
-        if (! newFile.exists())
+        if (!newFile.exists())
             oldFile.moveFileTo (newFile);
     }
 }
@@ -60,7 +60,7 @@ juce::File getSettingsFolder()
     const auto roaming = platform::getRoamingAppDataFolder();
     migrateOldSettingsFolder (roaming);
     const auto folder = childOf (childOf (roaming, makerFolderName), productFolderName);
-    if (folder != juce::File() && ! folder.isDirectory())
+    if (folder != juce::File() && !folder.isDirectory())
         folder.createDirectory();
     return folder;
 }

@@ -5,9 +5,9 @@
 
 namespace qs
 {
-std::atomic<float> sharedControlSmoothingMs { 9.0f };
-std::atomic<int> sharedSettingsChangeCount { 0 };
-std::atomic<int> sharedRandomizationDistribution { 1 };
+std::atomic<float> sharedControlSmoothingMs{9.0f};
+std::atomic<int> sharedSettingsChangeCount{0};
+std::atomic<int> sharedRandomizationDistribution{1};
 
 void publishControlSmoothingMs (float milliseconds) noexcept
 {

@@ -1,8 +1,8 @@
 #include "formula/FormulaLibrary.h"
 
 #include "BinaryData.h"
-#include "formula/ReadyMadeFormulas.h"
 #include "core/SettingsFolders.h"
+#include "formula/ReadyMadeFormulas.h"
 
 #include <atomic>
 #include <cstdio>

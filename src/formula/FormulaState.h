@@ -1,7 +1,7 @@
 #pragma once
 
-#include "formula/MathFormula.h"
 #include "core/ExtraStateEntry.h"
+#include "formula/MathFormula.h"
 
 #include <juce_audio_processors/juce_audio_processors.h>
 

@@ -38,12 +38,12 @@
 #include "parameters/PitchShifterParameters.h"
 #include "parameters/ReverbParameters.h"
 #include "parameters/SeedParameter.h"
+#include "parameters/SnapshotParameters.h"
 #include "parameters/TestGeneratorParameters.h"
 #include "parameters/TestPlayerParameters.h"
 #include "parameters/TremoloParameters.h"
 #include "parameters/VocoderParameters.h"
 #include "parameters/WahParameters.h"
-#include "parameters/SnapshotParameters.h"
 
 namespace
 {

@@ -1,15 +1,12 @@
 #pragma once
 
-#include <algorithm>
-#include <atomic>
-#include <cstring>
-#include <type_traits>
+#include "core/LevelConversions.h"
+#include "dsp/core/EffectBase.h"
 
 namespace qs::core
 {
-// One runnable place of the chain. The chain reaches each of its effects through one of these,
-// so that a stage runner only walks its order word; a place whose effect is missing is null and
-// passes its audio unchanged.
+// One runnable place of the chain. A stage runner only walks its order word and calls the place at
+// each value; a place whose effect is missing is null and passes its audio unchanged.
 class ChainSlot
 {
 public:
@@ -22,106 +19,39 @@ public:
     virtual bool isOn() const { return false; }
     virtual void requestMetering() {}
     virtual float getOutputPeak() const { return 0.0f; }
+    virtual float getOutputLevelDb() const { return qs::dsp::gainToDecibels (getOutputPeak()); }
 };
 
-// Forwards the optional effect getters that the chain's latency and level readings use.
-template <typename Effect> class EffectSlotBase : public ChainSlot
+// How an effect takes a one-channel stream.
+enum class MonoRoute
 {
-public:
-    explicit EffectSlotBase (Effect& e) : effect (e) {}
-
-    int getLatencySamples() const override
-    {
-        if constexpr (requires { effect.getCurrentLatencySamples(); })
-            return effect.getCurrentLatencySamples();
-        else if constexpr (requires { effect.getLatencySamples(); })
-            return effect.getLatencySamples();
-        else
-            return 0;
-    }
-
-    bool isOn() const override
-    {
-        if constexpr (requires { effect.isEnabled(); })
-            return effect.isEnabled();
-        else
-            return false;
-    }
-
-    void requestMetering() override
-    {
-        if constexpr (requires { effect.meteringWanted; })
-            effect.meteringWanted = true;
-    }
-
-    float getOutputPeak() const override
-    {
-        if constexpr (requires { effect.outputPeak; })
-            return effect.outputPeak;
-        else
-            return 0.0f;
-    }
-
-protected:
-    Effect& effect;
+    own,               // its mono operation
+    sharedChannel,     // its stereo operation with channel 0 as both left and right
+    copyToRight,       // stereo with a scratch copy of channel 0 as right (one scratch-long piece)
+    copyToRightChunked // the same, in scratch-sized pieces until every sample is processed
 };
 
-// Two channels go to processStereo, one to processMono; with monoThroughStereo set, one channel
-// goes to processStereo as both left and right.
-template <typename Effect, bool monoThroughStereo = false> class StereoMonoSlot final : public EffectSlotBase<Effect>
+// The place of one effect of the chain: two channels go to its stereo operation, one channel by
+// its mono route.
+class EffectSlot final : public ChainSlot
 {
 public:
-    using EffectSlotBase<Effect>::EffectSlotBase;
-
-    void process (float* const* ch, int c, int n) override
-    {
-        if (c >= 2)
-            this->effect.processStereo (ch[0], ch[1], n);
-        else if (c == 1)
-        {
-            if constexpr (monoThroughStereo)
-                this->effect.processStereo (ch[0], ch[0], n);
-            else
-                this->effect.processMono (ch[0], n);
-        }
-    }
-};
-
-// Effects whose stereo operation takes the same channel twice for a mono stream.
-template <typename Effect> using SharedChannelStereoSlot = StereoMonoSlot<Effect, true>;
-
-// Stereo-only effects: a mono stream passes as left with a copy of itself as right. With chunked
-// set, a mono block longer than the scratch is processed in scratch-sized pieces.
-template <typename Effect, bool chunked = false> class StereoOnlySlot final : public EffectSlotBase<Effect>
-{
-public:
-    StereoOnlySlot (Effect& e, float* scratchData, int scratchSize)
-        : EffectSlotBase<Effect> (e), scratch (scratchData), size (scratchSize)
+    EffectSlot (qs::dsp::EffectBase& e, MonoRoute route, float* scratchData, int scratchSize)
+        : effect (e), monoRoute (route), scratch (scratchData), size (scratchSize)
     {
     }
 
-    void process (float* const* ch, int c, int n) override
-    {
-        if (c >= 2)
-        {
-            this->effect.processStereo (ch[0], ch[1], n);
-            return;
-        }
-        if (c != 1 || size <= 0)
-            return;
+    void process (float* const* ch, int c, int n) override;
 
-        for (int start = 0; start < n;)
-        {
-            const auto m = std::min (n - start, size);
-            std::memcpy (scratch, ch[0] + start, sizeof (float) * (size_t)m);
-            this->effect.processStereo (ch[0] + start, scratch, m);
-            if (!chunked)
-                break;
-            start += m;
-        }
-    }
+    int getLatencySamples() const override { return effect.getLatencySamples(); }
+    bool isOn() const override { return effect.isEnabled(); }
+    void requestMetering() override { effect.requestMetering(); }
+    float getOutputPeak() const override { return effect.outputPeak; }
+    float getOutputLevelDb() const override { return effect.getOutputLevelDb(); }
 
 private:
+    qs::dsp::EffectBase& effect;
+    MonoRoute monoRoute;
     float* scratch;
     int size;
 };

@@ -21,7 +21,10 @@ public:
     virtual bool setRandomSeed (juce::uint32) { return false; }
     virtual bool setRandomSeed64 (juce::uint64) { return false; }
     virtual void parametersChanged() {}
-    virtual qs::qsRandomizationControlStrip* getRandomizationStrip (juce::AudioProcessorEditor*) { return nullptr; }
+    virtual qs::qsRandomizationControlStrip* getRandomizationStrip (juce::AudioProcessorEditor*)
+    {
+        return nullptr;
+    }
     virtual juce::StringArray getPageNames() { return {}; }
     virtual bool showPage (juce::AudioProcessorEditor*, const juce::String&) { return false; }
 };

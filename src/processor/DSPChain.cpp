@@ -7,19 +7,103 @@
 
 namespace qs::core
 {
-DSPChain::DSPChain()
+namespace
 {
-    // The effects of the stages are members above their slots; each one that exists puts its slot
-    // into its place here. Places left null pass their audio unchanged.
-    inputSlots[0] = &inputFilterSlot;
-    inputSlots[1] = &noiseGateSlot;
-    preSlots[0] = &preFilterSlot;
-    preSlots[1] = &preCompressorSlot;
-    toneSlots.toneFilter1 = &toneFilter1Slot;
-    toneSlots.toneFilter2 = &toneFilter2Slot;
-    postSlots[0] = &postCompressorSlot;
-    postSlots[9] = &postFilterSlot;
-    limiterSlot = &limiterEffectSlot;
+using M = MonoRoute;
+using L = Latency;
+using S = Stage;
+
+// Every place of the chain, in construction order. A row whose effect is null keeps its place
+// empty: the stage passes its audio unchanged there.
+const ChainPlace placeTable[] = {
+    {"inputFilter", S::input, 0, "flt3", false, L::none, 0, M::own, true, &DSPChain::member<&DSPChain::inputFilter>},
+    {"noiseGate", S::input, 1, "denoise", true, L::none, 0, M::own, false, &DSPChain::member<&DSPChain::noiseGate>},
+    {"breathControl", S::input, 2, "breath", false, L::none, 0, M::copyToRight, false, nullptr},
+    {"pitchCorrection", S::input, 3, "atune", false, L::summed, 0, M::copyToRight, false, nullptr},
+    {"formantShifter", S::input, 4, "throat", false, L::summed, 0, M::copyToRight, false, nullptr},
+    {"harmonizer", S::input, 6, "harm", false, L::none, 0, M::own, false, nullptr},
+    {"vocoder", S::input, 5, "voc", false, L::summed, 0, M::copyToRight, false, nullptr},
+    {"deEsser", S::input, 7, "deess", false, L::summed, 0, M::copyToRightChunked, false, nullptr},
+    {"preFilter", S::pre, 0, "flt0", false, L::none, 0, M::own, true, &DSPChain::member<&DSPChain::preFilter>},
+    {"preCompressor", S::pre, 1, "comp", false, L::none, 0, M::own, false, &DSPChain::member<&DSPChain::preCompressor>},
+    {"pitchShifter", S::pre, 2, "ps", false, L::summed, 0, M::copyToRight, false, nullptr},
+    {"preFlanger", S::pre, 3, "flanger", false, L::none, 0, M::own, false, nullptr},
+    {"prePhaser", S::pre, 4, "phaser", false, L::none, 0, M::own, false, nullptr},
+    {"preWah", S::pre, 5, "wah", false, L::none, 0, M::own, false, nullptr},
+    {"eq1Parametric", S::tone, DSPChain::eq1Parametric, "peq1", false, L::none, 0, M::own, true, nullptr},
+    {"toneFilter1", S::tone, DSPChain::toneFilter1Value, "flt1", false, L::none, 1, M::own, true, &DSPChain::member<&DSPChain::toneFilter1>},
+    {"saturator", S::tone, DSPChain::saturatorValue, "amp", true, L::polled, 2, M::own, true, nullptr},
+    {"toneFilter2", S::tone, DSPChain::toneFilter2Value, "flt2", false, L::none, 4, M::own, true, &DSPChain::member<&DSPChain::toneFilter2>},
+    {"eq2Parametric", S::tone, DSPChain::eq2Parametric, "peq2", false, L::none, 3, M::own, true, nullptr},
+    {"eq2Graphic", S::tone, DSPChain::eq2Graphic, "geq2", false, L::none, 3, M::own, true, nullptr},
+    {"eq1Graphic", S::tone, DSPChain::eq1Graphic, "geq1", false, L::none, 0, M::own, true, nullptr},
+    {"cabinet", S::tone, DSPChain::cabinetValue, "cab", true, L::none, 5, M::own, true, nullptr},
+    {"irLoader", S::tone, DSPChain::irLoaderValue, "ir", true, L::none, -1, M::own, true, nullptr},
+    {"postCompressor", S::post, 0, "comp2", false, L::none, -1, M::own, false, &DSPChain::member<&DSPChain::postCompressor>},
+    {"postFlanger", S::post, 1, "flanger2", false, L::none, -1, M::own, false, nullptr},
+    {"postPhaser", S::post, 2, "phaser2", false, L::none, -1, M::own, false, nullptr},
+    {"postWah", S::post, 3, "wah2", false, L::none, -1, M::own, false, nullptr},
+    {"tremolo", S::post, 4, "tremolo", false, L::none, -1, M::own, false, nullptr},
+    {"reverb", S::post, 5, "reverb", false, L::none, -1, M::own, false, nullptr},
+    {"delay", S::post, 6, "delay", false, L::none, -1, M::sharedChannel, false, nullptr},
+    {"air", S::post, 7, "air", false, L::none, -1, M::copyToRight, false, nullptr},
+    {"doubler", S::post, 8, "dbl", false, L::none, -1, M::own, false, nullptr},
+    {"postFilter", S::post, 9, "flt4", false, L::none, -1, M::own, true, &DSPChain::member<&DSPChain::postFilter>},
+    {"looper", S::output, DSPChain::looperValue, "looper", true, L::none, -1, M::own, false, nullptr},
+    {"advancedLooper", S::output, DSPChain::advancedLooperValue, "advLoop", true, L::none, -1, M::own, false, nullptr},
+    {"limiter", S::output, DSPChain::limiterValue, "limiter", true, L::polled, -1, M::own, false, &DSPChain::member<&DSPChain::limiter>},
+};
+} // namespace
+
+std::span<const ChainPlace> DSPChain::places()
+{
+    return placeTable;
+}
+
+const ChainPlace* DSPChain::findPlace (std::string_view name)
+{
+    for (const auto& place : placeTable)
+        if (name == place.name)
+            return &place;
+    return nullptr;
+}
+
+const ChainPlace* DSPChain::findPlace (Stage stage, int value)
+{
+    for (const auto& place : placeTable)
+        if (place.stage == stage && place.value == value)
+            return &place;
+    return nullptr;
+}
+
+DSPChain::DSPChain() : monoScratch ((size_t) maxCallSamples, 0.0f)
+{
+    // Each row with an effect puts the effect's place into its stage. Places left null pass their
+    // audio unchanged.
+    effectSlots.reserve (std::size (placeTable));
+    for (const auto& place : placeTable)
+    {
+        if (place.effect == nullptr)
+            continue;
+        auto& slot = effectSlots.emplace_back (*place.effect (*this), place.mono, monoScratch.data(),
+                                               (int) monoScratch.size());
+        slotAt (place.stage, place.value) = &slot;
+    }
+}
+
+ChainSlot*& DSPChain::slotAt (Stage stage, int value)
+{
+    auto& slots = stage == Stage::input ? inputSlots
+                : stage == Stage::pre   ? preSlots
+                : stage == Stage::tone  ? toneSlots
+                : stage == Stage::post  ? postSlots
+                                        : outputSlots;
+    return slots[(size_t) (value & 15)];
+}
+
+ChainSlot* DSPChain::slotAt (Stage stage, int value) const
+{
+    return const_cast<DSPChain*> (this)->slotAt (stage, value);
 }
 
 DSPChain::~DSPChain() = default;
@@ -29,22 +113,26 @@ void DSPChain::attachParameters (juce::AudioProcessorValueTreeState* newTree)
     tree = newTree;
     eq1Mode = nullptr;
     eq2Mode = nullptr;
+    looperLimiterSwapped = nullptr;
     if (tree == nullptr)
         return;
 
     eq1Mode = tree->getRawParameterValue ("eq1Mode");
     eq2Mode = tree->getRawParameterValue ("eq2Mode");
 
+    looperLimiterSwapped = tree->getRawParameterValue ("looperLimiterSwapped");
+
     // Every effect detaches from an earlier binding before it attaches.
-    noiseGate.setState (tree);
-    inputFilter.setState (tree, "flt3");
-    preFilter.setState (tree, "flt0");
-    preCompressor.setState (tree, "comp");
-    toneFilter1.setState (tree, "flt1");
-    toneFilter2.setState (tree, "flt2");
-    postCompressor.setState (tree, "comp2");
-    postFilter.setState (tree, "flt4");
-    limiter.setState (tree);
+    for (const auto& place : placeTable)
+    {
+        if (place.effect == nullptr)
+            continue;
+        auto* effect = place.effect (*this);
+        if (place.fixedIdentifiers)
+            effect->setState (tree);
+        else
+            effect->setState (tree, place.prefix);
+    }
 
     testPlayerGainReader.attach (tree, "testPlayerGain");
     testGenGainReader.attach (tree, "testGenGain");
@@ -53,14 +141,17 @@ void DSPChain::attachParameters (juce::AudioProcessorValueTreeState* newTree)
 
 void DSPChain::prepareEffects()
 {
-    inputFilter.prepare (sampleRate, blockSize, 2);
-    preFilter.prepare (sampleRate, blockSize, 2);
-    noiseGate.prepare (sampleRate, blockSize);
-    preCompressor.prepare (sampleRate, blockSize);
-    toneFilter1.prepare (sampleRate, blockSize, 2);
-    toneFilter2.prepare (sampleRate, blockSize, 2);
-    postCompressor.prepare (sampleRate, blockSize);
-    postFilter.prepare (sampleRate, blockSize, 2);
+    // The limiter is prepared after the spill-over tails (prepare) or last (resetState).
+    for (const auto& place : placeTable)
+        if (place.effect != nullptr && place.stage != Stage::output)
+            place.effect (*this)->prepare (sampleRate, blockSize);
+}
+
+void DSPChain::prepareOutputEffects()
+{
+    for (const auto& place : placeTable)
+        if (place.effect != nullptr && place.stage == Stage::output)
+            place.effect (*this)->prepare (sampleRate, maxCallSamples);
 }
 
 void DSPChain::prepare (double newSampleRate)
@@ -69,11 +160,11 @@ void DSPChain::prepare (double newSampleRate)
     blockSize = maxCallSamples;
     scratch.assign ((size_t)maxCallSamples, 0.0f);
     prepareEffects();
-    limiter.prepare (sampleRate, maxCallSamples);
 
     tailBuffer.setSize (2, maxCallSamples);
     tailBuffer.clear();
     tailsPending = false;
+    prepareOutputEffects();
 
     looperReturnBuffer.setSize (2, maxCallSamples);
     looperReturnBuffer.clear();
@@ -88,7 +179,7 @@ void DSPChain::resetState()
 {
     prepareEffects();
     tailsPending = false;
-    limiter.prepare (sampleRate, maxCallSamples);
+    prepareOutputEffects();
     if (modulationEngine != nullptr)
         modulationEngine->prepare (sampleRate, blockSize);
 }
@@ -99,17 +190,33 @@ void DSPChain::restartSnapshot (int) {}
 
 void DSPChain::reset()
 {
-    for (auto* filter : { &inputFilter, &preFilter, &toneFilter1, &toneFilter2, &postFilter })
-        filter->reset();
+    for (const auto& place : placeTable)
+        if (place.effect != nullptr && place.resetsAtSnapshotSilence)
+            place.effect (*this)->reset();
 }
 
-void DSPChain::updateTempo (double) {}
+void DSPChain::updateTempo (double bpm)
+{
+    for (const auto& place : placeTable)
+        if (place.effect != nullptr)
+            place.effect (*this)->setHostTempo (bpm);
+}
 
-void DSPChain::setTransport (double, bool) {}
+void DSPChain::setTransport (double position, bool playing)
+{
+    for (const auto& place : placeTable)
+        if (place.effect != nullptr)
+            place.effect (*this)->setHostTransport (position, playing);
+}
 
-void DSPChain::setBeatsPerBar (int, int) {}
+void DSPChain::setBeatsPerBar (int numerator, int denominator)
+{
+    for (const auto& place : placeTable)
+        if (place.effect != nullptr)
+            place.effect (*this)->setHostBeatsPerBar (numerator, denominator);
+}
 
-void DSPChain::processMidi (const juce::MidiBuffer& midi) { heldNotes.processMidi (midi); }
+void DSPChain::processMidi (const MidiSpan& midi) { heldNotes.processEvents (midi); }
 
 void DSPChain::processTestSources (juce::AudioBuffer<float>& buffer, juce::AudioProcessorValueTreeState*,
                                    int c, int n)
@@ -163,14 +270,14 @@ void DSPChain::processPreChain (juce::AudioBuffer<float>& buffer, int c, int n)
 void DSPChain::processToneChain (juce::AudioBuffer<float>& buffer, int c, int n)
 {
     const auto firstMode = eq1Mode != nullptr ? (int)eq1Mode->load() : 0;
-    runSlot (firstMode == 0 ? toneSlots.eq1Graphic : toneSlots.eq1Parametric, buffer, c, n);
-    runSlot (toneSlots.toneFilter1, buffer, c, n);
-    runSlot (toneSlots.saturator, buffer, c, n);
-    runSlot (toneSlots.toneFilter2, buffer, c, n);
+    runSlot (toneSlots[firstMode == 0 ? eq1Graphic : eq1Parametric], buffer, c, n);
+    runSlot (toneSlots[toneFilter1Value], buffer, c, n);
+    runSlot (toneSlots[saturatorValue], buffer, c, n);
+    runSlot (toneSlots[toneFilter2Value], buffer, c, n);
     const auto secondMode = eq2Mode != nullptr ? (int)eq2Mode->load() : 0;
-    runSlot (secondMode == 0 ? toneSlots.eq2Graphic : toneSlots.eq2Parametric, buffer, c, n);
-    runSlot (toneSlots.cabinet, buffer, c, n);
-    runSlot (toneSlots.irLoader, buffer, c, n);
+    runSlot (toneSlots[secondMode == 0 ? eq2Graphic : eq2Parametric], buffer, c, n);
+    runSlot (toneSlots[cabinetValue], buffer, c, n);
+    runSlot (toneSlots[irLoaderValue], buffer, c, n);
 }
 
 int DSPChain::findFirstSpaceSlot() const
@@ -240,7 +347,12 @@ void DSPChain::mixSpilloverTails (juce::AudioBuffer<float>& buffer, int c, int n
 void DSPChain::processOutputStage (juce::AudioBuffer<float>& buffer,
                                    juce::AudioProcessorValueTreeState* parameterTree, int c, int n)
 {
-    const auto swapped = readParameter (parameterTree, "looperLimiterSwapped", 0.0f) > 0.5f;
+    // The pointer cached at attachment serves the tree the chain is bound to.
+    const auto* swappedValue =
+        parameterTree == tree ? looperLimiterSwapped
+        : parameterTree != nullptr ? parameterTree->getRawParameterValue ("looperLimiterSwapped")
+                                   : nullptr;
+    const auto swapped = swappedValue != nullptr && swappedValue->load() > 0.5f;
     if (swapped)
     {
         runSlot (limiterSlot, buffer, c, n);
@@ -273,38 +385,24 @@ void DSPChain::addLooperReturn (juce::AudioBuffer<float>& buffer, int c, int n)
     }
 }
 
-static int latencyOf (const ChainSlot* slot)
+int DSPChain::getLatencySamples (bool polledOnly) const
 {
-    return slot != nullptr ? slot->getLatencySamples() : 0;
+    int total = 0;
+    for (const auto& place : placeTable)
+    {
+        if (place.latency == Latency::none || (polledOnly && place.latency != Latency::polled))
+            continue;
+        if (const auto* slot = slotAt (place.stage, place.value))
+            total += slot->getLatencySamples();
+    }
+    return total;
 }
 
-int DSPChain::getSaturatorLatency() const
+int DSPChain::getLatencyOf (std::string_view name) const
 {
-    return latencyOf (toneSlots.saturator);
-}
-int DSPChain::getPitchShifterLatency() const
-{
-    return latencyOf (preSlots[2]);
-}
-int DSPChain::getPitchCorrectionLatency() const
-{
-    return latencyOf (inputSlots[3]);
-}
-int DSPChain::getVocoderLatency() const
-{
-    return latencyOf (inputSlots[5]);
-}
-int DSPChain::getDeEsserLatency() const
-{
-    return latencyOf (inputSlots[7]);
-}
-int DSPChain::getFormantShifterLatency() const
-{
-    return latencyOf (inputSlots[4]);
-}
-int DSPChain::getLimiterLatency() const
-{
-    return latencyOf (limiterSlot);
+    const auto* place = findPlace (name);
+    const auto* slot = place != nullptr ? slotAt (place->stage, place->value) : nullptr;
+    return slot != nullptr ? slot->getLatencySamples() : 0;
 }
 
 float DSPChain::readParameter (juce::AudioProcessorValueTreeState* parameterTree, juce::StringRef id,

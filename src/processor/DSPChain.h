@@ -6,6 +6,7 @@
 #include "dsp/dynamics_eq/NoiseGate.h"
 #include "processor/ChainSlot.h"
 #include "processor/MidiHeldNoteTracker.h"
+#include "processor/MidiSpan.h"
 #include "dsp/core/SmoothedParameterValue.h"
 #include "state/SnapshotAudioHooks.h"
 
@@ -13,6 +14,8 @@
 
 #include <array>
 #include <cstdint>
+#include <span>
+#include <string_view>
 #include <vector>
 
 namespace qs::modulation
@@ -22,12 +25,51 @@ class ModulationEngine;
 
 namespace qs::core
 {
+class DSPChain;
+
+// The stages of the chain: input, pre and post run in the user's packed orders, tone in its fixed
+// order; output holds the loopers and the limiter.
+enum class Stage
+{
+    input,
+    pre,
+    tone,
+    post,
+    output
+};
+
+// Which latency an effect reports to the processor's sum: none, summed when the sum is computed,
+// or also polled at the start of every block.
+enum class Latency
+{
+    none,
+    summed,
+    polled
+};
+
+// One place of the chain: the effect that sits there, where it runs, how it binds and what the
+// processor reads of it.
+struct ChainPlace
+{
+    const char* name;      // the chain member
+    Stage stage;
+    int value;             // the value an order word names (tone and output: the place's own value)
+    const char* prefix;    // identifier prefix; for fixed identifiers the effect's own (kept)
+    bool fixedIdentifiers; // binds with the identifiers its constructor lists
+    Latency latency;
+    int levelRank;         // -1: not in its stage's level reading; tone: the reading's order
+    MonoRoute mono;
+    bool resetsAtSnapshotSilence; // cleared when a snapshot change has faded to silence; the rest ring on
+    qs::dsp::EffectBase* (*effect) (DSPChain&); // null while the effect is not part of the chain
+};
+
 // Owns every sound-producing object of one processor and runs its stages.
 //
-// An effect joins the chain as a member (in the chain's member order) with a place adapter beside
-// it (StereoMonoSlot, StereoOnlySlot or SharedChannelStereoSlot); the constructor puts the adapter
-// into the effect's place of inputSlots, preSlots, postSlots, toneSlots or the output stage, and
-// attachParameters, prepare and resetState gain one line each for it.
+// Adding an effect: declare it below as a member (construction order is member order) and give its
+// place's row in the table of places (DSPChain.cpp) the member through `member<&DSPChain::name>`.
+// Construction of the places, binding, preparation, reset, tempo and transport, latency, level
+// readings and the generic effect checks of the tests all loop over that table; then give the
+// effect a case in tests/support/ChainEffectCases.cpp (what its settings must do to a signal).
 class DSPChain : public SnapshotAudioHooks
 {
 public:
@@ -40,8 +82,27 @@ public:
     static constexpr int postPositions = 10;
     static constexpr int maxCallSamples = 1024;
 
-    // Value of the pre order word that names the pre compressor.
-    static constexpr int preCompressorValue = 1;
+    // Values of the tone places and the output places.
+    enum ToneValue
+    {
+        eq1Graphic,
+        eq1Parametric,
+        toneFilter1Value,
+        saturatorValue,
+        toneFilter2Value,
+        eq2Graphic,
+        eq2Parametric,
+        cabinetValue,
+        irLoaderValue,
+        tonePlaces
+    };
+    enum OutputValue
+    {
+        looperValue,
+        advancedLooperValue,
+        limiterValue,
+        outputPlaces
+    };
 
     // Values of the post order word that mark the space effects.
     static constexpr int postReverb = 5;
@@ -49,6 +110,20 @@ public:
 
     DSPChain();
     ~DSPChain() override;
+
+    // Every place of the chain, in construction order.
+    static std::span<const ChainPlace> places();
+    // The place of the effect with this member name, or null.
+    static const ChainPlace* findPlace (std::string_view name);
+    static const ChainPlace* findPlace (Stage stage, int value);
+    template <auto Member> static qs::dsp::EffectBase* member (DSPChain& chain) { return &(chain.*Member); }
+
+    // The place's entry in its stage (null while nothing sits there).
+    ChainSlot*& slotAt (Stage stage, int value);
+    ChainSlot* slotAt (Stage stage, int value) const;
+    // Sum of the reported latencies of the places that report one; polledOnly keeps the ones
+    // polled every block.
+    int getLatencySamples (bool polledOnly = false) const;
 
     void attachParameters (juce::AudioProcessorValueTreeState* newTree);
     void prepare (double newSampleRate);
@@ -63,7 +138,7 @@ public:
     void setBeatsPerBar (int numerator, int denominator);
 
     // The pitch correction's held-note tracker reads every sub-block's MIDI.
-    void processMidi (const juce::MidiBuffer& midi);
+    void processMidi (const MidiSpan& midi);
 
     void processTestSources (juce::AudioBuffer<float>& buffer,
                              juce::AudioProcessorValueTreeState* parameterTree, int c, int n);
@@ -80,14 +155,8 @@ public:
                              juce::AudioProcessorValueTreeState* parameterTree, int c, int n);
     void addLooperReturn (juce::AudioBuffer<float>& buffer, int c, int n);
 
-    // Latency sources that the processor sums (0 while an effect is off or missing).
-    int getSaturatorLatency() const;
-    int getPitchShifterLatency() const;
-    int getPitchCorrectionLatency() const;
-    int getVocoderLatency() const;
-    int getDeEsserLatency() const;
-    int getFormantShifterLatency() const;
-    int getLimiterLatency() const;
+    // Latency of one named place (0 while its effect is off or missing).
+    int getLatencyOf (std::string_view name) const;
 
     static float readParameter (juce::AudioProcessorValueTreeState* parameterTree, juce::StringRef id,
                                 float defaultValue);
@@ -112,28 +181,14 @@ public:
     qs::dsp::HpLpFilter postFilter;
     qs::dsp::Limiter limiter;
 
-    // Places of the stages, by the value an order word names. An effect joins the chain by being
-    // a member here and having its slot put into its place by the constructor.
+    // Places of the stages, by value. The constructor fills them from the table of places.
     std::array<ChainSlot*, 16> inputSlots{};
     std::array<ChainSlot*, 16> preSlots{};
     std::array<ChainSlot*, 16> postSlots{};
-
-    struct ToneSlots
-    {
-        ChainSlot* eq1Graphic = nullptr;
-        ChainSlot* eq1Parametric = nullptr;
-        ChainSlot* toneFilter1 = nullptr;
-        ChainSlot* saturator = nullptr;
-        ChainSlot* toneFilter2 = nullptr;
-        ChainSlot* eq2Graphic = nullptr;
-        ChainSlot* eq2Parametric = nullptr;
-        ChainSlot* cabinet = nullptr;
-        ChainSlot* irLoader = nullptr;
-    };
-    ToneSlots toneSlots;
-
-    ChainSlot* limiterSlot = nullptr;
-    ChainSlot* looperSlot = nullptr;
+    std::array<ChainSlot*, 16> toneSlots{};
+    std::array<ChainSlot*, 16> outputSlots{};
+    ChainSlot*& limiterSlot = outputSlots[limiterValue];
+    ChainSlot*& looperSlot = outputSlots[looperValue];
 
     // Held MIDI keys for the pitch correction's MIDI modes; fed every sub-block whether or not the
     // effect is on.
@@ -157,17 +212,15 @@ public:
     juce::AudioProcessorValueTreeState* tree = nullptr;
     std::atomic<float>* eq1Mode = nullptr;
     std::atomic<float>* eq2Mode = nullptr;
+    std::atomic<float>* looperLimiterSwapped = nullptr;
 
 private:
-    // The places of the effects above.
-    StereoMonoSlot<qs::dsp::HpLpFilter> inputFilterSlot { inputFilter }, preFilterSlot { preFilter },
-        toneFilter1Slot { toneFilter1 }, toneFilter2Slot { toneFilter2 }, postFilterSlot { postFilter };
-    StereoMonoSlot<qs::dsp::NoiseGate> noiseGateSlot { noiseGate };
-    StereoMonoSlot<qs::dsp::MultibandCompressor> preCompressorSlot { preCompressor },
-        postCompressorSlot { postCompressor };
-    StereoMonoSlot<qs::dsp::Limiter> limiterEffectSlot { limiter };
+    // The places of the effects above, one per row with an effect; sized once by the constructor.
+    std::vector<EffectSlot> effectSlots;
+    std::vector<float> monoScratch;
 
     void prepareEffects();
+    void prepareOutputEffects();
     void runSlot (ChainSlot* slot, juce::AudioBuffer<float>& buffer, int c, int n);
     // Runs the places the packed order word names, first field first; values past the stage's
     // positions are skipped.

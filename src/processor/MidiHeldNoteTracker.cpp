@@ -2,55 +2,51 @@
 
 namespace qs::dsp
 {
-void MidiHeldNoteTracker::processMidi (const juce::MidiBuffer& midi) noexcept
+bool MidiHeldNoteTracker::processEvent (const juce::uint8* data, int numBytes) noexcept
 {
-    bool changed = false;
-    for (const auto metadata : midi)
+    if (numBytes < 3)
+        return false;
+    const int status = data[0] & 0xF0;
+    const int n = data[1];
+    const int v = data[2];
+    if (n > 127)
+        return false;
+
+    if (status == 0x90 && v != 0)
     {
-        if (metadata.numBytes < 3)
-            continue;
-        const auto* data = metadata.data;
-        const int status = data[0] & 0xF0;
-        const int n = data[1];
-        const int v = data[2];
-        if (n > 127)
-            continue;
-
-        if (status == 0x90 && v != 0)
-        {
-            if (heldNoteCounts[(size_t) n] < 255)
-                ++heldNoteCounts[(size_t) n];
-            noteStamps[(size_t) n] = ++stampCounter;
-            changed = true;
-        }
-        else if (status == 0x80 || status == 0x90)
-        {
-            if (heldNoteCounts[(size_t) n] > 0)
-                --heldNoteCounts[(size_t) n];
-            changed = true;
-        }
-        else if (status == 0xB0 && (n == 120 || n == 123))
-        {
-            heldNoteCounts.fill (0);
-            changed = true;
-        }
+        if (heldNoteCounts[(size_t)n] < 255)
+            ++heldNoteCounts[(size_t)n];
+        noteStamps[(size_t)n] = ++stampCounter;
+        return true;
     }
+    if (status == 0x80 || status == 0x90)
+    {
+        if (heldNoteCounts[(size_t)n] > 0)
+            --heldNoteCounts[(size_t)n];
+        return true;
+    }
+    if (status == 0xB0 && (n == 120 || n == 123))
+    {
+        heldNoteCounts.fill (0);
+        return true;
+    }
+    return false;
+}
 
-    if (! changed)
-        return;
-
+void MidiHeldNoteTracker::updateHeldNotes() noexcept
+{
     heldPitchClassMask = 0;
     latestHeldNote = -1;
     std::uint32_t best = 0;
     for (int n = 0; n < 128; ++n)
     {
-        if (heldNoteCounts[(size_t) n] == 0)
+        if (heldNoteCounts[(size_t)n] == 0)
             continue;
         heldPitchClassMask |= 1u << (n % 12);
-        if (noteStamps[(size_t) n] >= best)
+        if (noteStamps[(size_t)n] >= best)
         {
             latestHeldNote = n;
-            best = noteStamps[(size_t) n];
+            best = noteStamps[(size_t)n];
         }
     }
 }

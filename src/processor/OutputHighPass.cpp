@@ -2,7 +2,6 @@
 
 #include "core/SampleGuards.h"
 
-
 namespace qs::dsp
 {
 void OutputHighPass::prepare (double sampleRate, bool on)
@@ -10,7 +9,7 @@ void OutputHighPass::prepare (double sampleRate, bool on)
     auto coefficients = juce::dsp::IIR::Coefficients<float>::makeHighPass (sampleRate, 20.0f);
     filters[0].coefficients = coefficients;
     filters[1].coefficients = coefficients;
-    mix.reset ((int) std::floor (sampleRate * 0.01));
+    mix.reset ((int)std::floor (sampleRate * 0.01));
     mix.setCurrentAndTargetValue (on ? 1.0f : 0.0f);
     resetFilters();
 }

@@ -17,7 +17,7 @@ inline constexpr std::uint64_t defaultPostChainOrder = 0x9658432170ull;
 // The slot number at a position of a word.
 inline constexpr int packedOrderSlotAt (std::uint64_t word, int position) noexcept
 {
-    return (int) ((word >> (4 * position)) & 0xF);
+    return (int)((word >> (4 * position)) & 0xF);
 }
 } // namespace qs::core
 

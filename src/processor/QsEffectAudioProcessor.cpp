@@ -16,7 +16,6 @@
 
 namespace
 {
-constexpr float outputCeiling = 1.9952623f; // +6 dBFS
 constexpr std::int64_t engineSeedMask = 0x1a2b3c4d5e6f7788ll;
 
 float peakOf (const juce::AudioBuffer<float>& buffer, int c, int n)
@@ -84,10 +83,6 @@ std::vector<qs::modulation::qsModulationManager::EffectSwitch> effectSwitches()
             {"wah2", "wah2Enabled"}};
 }
 
-float decibelsToGain (float db)
-{
-    return db > -100.0f ? std::pow (10.0f, 0.05f * db) : 0.0f;
-}
 } // namespace
 
 QsEffectAudioProcessor::QsEffectAudioProcessor()
@@ -96,16 +91,13 @@ QsEffectAudioProcessor::QsEffectAudioProcessor()
                                 .withInput ("Sidechain", juce::AudioChannelSet::stereo(), false)
                                 .withOutput ("Output", juce::AudioChannelSet::stereo(), true)),
       parameters (*this, &undoManager, "Parameters", createParameterLayout()),
-      randomizationController (randomizationManager), modulationManager (*this), midiLearn (*this)
+      randomizationController (randomizationManager), modulationManager (*this), midiLearn (*this),
+      hostRequests ([this] (int index, bool direct) { return loadProgram (index, direct); },
+                    [this] { return isNonRealtime(); }, undoManager)
 {
     qs::gui::Theme::current().applyBuiltInUnlessUserTheme();
 
     tunerEnabled = parameters.getRawParameterValue ("tunerEnabled");
-
-    rightDelayRing.setSize (1, 1000);
-    rightDelayRing.clear();
-    rightDelayWriteIndex = 0;
-    blockTimesMs.fill (0.0);
 
     soundDefinition = std::make_unique<qs::core::TormivexSound> (parameters, randomizationManager,
                                                                  modulationManager, dspChain);
@@ -135,11 +127,7 @@ QsEffectAudioProcessor::QsEffectAudioProcessor()
 
     chainEntryFade.setAudioThreadAction ([this] { dspChain.reset(); });
 
-    programList.push_back ({"init"});
-
-    const char* const triggerIds[] = {"presetPrev", "presetNext", "presetSelect", "init", "undo", "redo"};
-    for (size_t i = 0; i < hostTriggers.size(); ++i)
-        hostTriggers[i] = parameters.getRawParameterValue (triggerIds[i]);
+    hostRequests.bind (parameters);
 
     instanceSeed.bind (parameters.getParameter ("randomSeed"), [this] (int seed)
                        { modulationManager.getEngine().seed = (std::int64_t)seed ^ engineSeedMask; });
@@ -173,7 +161,7 @@ void QsEffectAudioProcessor::prepareToPlay (double sampleRate, int maximumBlockS
 {
     maximumBlockSize = std::max (1, maximumBlockSize);
     currentSampleRate = sampleRate;
-    blockBudgetMs = maximumBlockSize / sampleRate * 1000.0;
+    cpuMeter.prepare (sampleRate, maximumBlockSize);
 
     monoMixBuffer.assign ((size_t)std::max (1024, maximumBlockSize), 0.0f);
 
@@ -184,7 +172,6 @@ void QsEffectAudioProcessor::prepareToPlay (double sampleRate, int maximumBlockS
 
     qs::core::releaseModulationEngine (&parameters);
     dspChain.attachParameters (&parameters);
-    subBlockLength = juce::jlimit (1, 1024, qs::core::subBlockSamples);
     dspChain.prepare (sampleRate);
 
     modulationManager.setParameterTree (&parameters);
@@ -197,58 +184,24 @@ void QsEffectAudioProcessor::prepareToPlay (double sampleRate, int maximumBlockS
     randomizationController.modulationManager = &modulationManager;
 
     inputGain = parameters.getRawParameterValue ("inputGain");
-    outputGain = parameters.getRawParameterValue ("outputGain");
-    outputPan = parameters.getRawParameterValue ("outputPan");
-    outputHP = parameters.getRawParameterValue ("outputHP");
-    mix = parameters.getRawParameterValue ("mix");
     tunerBaseFrequency = parameters.getRawParameterValue ("tunerBaseFrequency");
-    outputGainReader.attach (&parameters, "outputGain");
-    outputPanReader.attach (&parameters, "outputPan");
-    invertRight = parameters.getRawParameterValue ("invertRight");
     learnNoise = parameters.getRawParameterValue ("learnNoise");
     silenceDetector.prepare (sampleRate);
-    delayRightSamples = parameters.getRawParameterValue ("delayRightSamples");
     globalModRate = parameters.getRawParameterValue ("globalModRate");
     globalModSmoothing = parameters.getRawParameterValue ("globalModSmoothing");
     globalModRatio = parameters.getRawParameterValue ("globalModRatio");
     globalModRateReader.attach (&parameters, "globalModRate");
     globalModSmoothingReader.attach (&parameters, "globalModSmoothing");
 
-    dryDelayCap = std::max (1, (int)(sampleRate * 0.5));
-    // Sized for at least 1024 samples, so that a host sending longer blocks than announced cannot overflow
-    // it.
-    dryBuffer.setSize (2, std::max (1024, maximumBlockSize), false, false, true);
-    const juce::dsp::ProcessSpec spec{sampleRate, (juce::uint32)maximumBlockSize, 2};
-    for (auto* line : {&dryDelay, &bypassDelay})
-    {
-        line->setMaximumDelayInSamples (dryDelayCap);
-        line->prepare (spec);
-        line->reset();
-    }
+    outputStage.bind (parameters);
+    outputStage.prepare (sampleRate, maximumBlockSize);
 
-    mixReader.rangeMin = 0.0f;
-    mixReader.rangeMax = 1.0f;
-    mixReader.target = mix != nullptr ? mix->load() : 1.0f;
-    mixReader.prepare (sampleRate);
-    if (outputGain != nullptr)
-        outputGainReader.target = outputGain->load();
-    if (outputPan != nullptr)
-        outputPanReader.target = outputPan->load();
-    outputGainReader.prepare (sampleRate);
-    outputPanReader.prepare (sampleRate);
     if (globalModRate != nullptr)
         globalModRateReader.target = globalModRate->load();
     if (globalModSmoothing != nullptr)
         globalModSmoothingReader.target = globalModSmoothing->load();
     globalModRateReader.prepare (sampleRate);
     globalModSmoothingReader.prepare (sampleRate);
-
-    outputHighPassOn = outputHP != nullptr && outputHP->load() > 0.5f;
-    outputHighPass.prepare (sampleRate, outputHighPassOn);
-
-    rightDelayCurrent =
-        delayRightSamples != nullptr ? juce::jlimit (0, 999, (int)delayRightSamples->load()) : 0;
-    rightDelayFade = 0;
 
     latencyDirty = true;
     if (wrapperType != wrapperType_Undefined)
@@ -259,9 +212,7 @@ void QsEffectAudioProcessor::prepareToPlay (double sampleRate, int maximumBlockS
 
     modulationEngine->allNotesOff();
     modulationEngine->reset();
-    processedSamples = 0;
-    tempoLockActive = false;
-    subBlockMidi.ensureSize (2048);
+    blockDriver.prepare();
 }
 
 //==============================================================================
@@ -288,11 +239,6 @@ juce::AudioProcessorEditor* QsEffectAudioProcessor::createEditor()
 }
 
 //==============================================================================
-int QsEffectAudioProcessor::getNumPrograms()
-{
-    return std::max (1, (int)programList.size());
-}
-
 void QsEffectAudioProcessor::setCurrentProgram (int index)
 {
     loadProgram (index, isNonRealtime());
@@ -300,14 +246,12 @@ void QsEffectAudioProcessor::setCurrentProgram (int index)
 
 const juce::String QsEffectAudioProcessor::getProgramName (int index)
 {
-    if (index < 0 || index >= (int)programList.size())
-        return {};
-    return programList[(size_t)index].name;
+    return hostRequests.getProgramName (index);
 }
 
 bool QsEffectAudioProcessor::loadProgram (int index, bool direct)
 {
-    if ((unsigned int)index >= (unsigned int)programList.size())
+    if ((unsigned int)index >= (unsigned int)hostRequests.getPrograms().size())
         return false;
 
     // The only program is the initial sound; it is loaded once the sound model can build it.
@@ -322,7 +266,10 @@ void QsEffectAudioProcessor::getStateInformation (juce::MemoryBlock& destination
 
 void QsEffectAudioProcessor::setStateInformation (const void* data, int size)
 {
+    // The state is applied while the audio thread is kept out, then the chain starts clean.
+    suspendProcessing (true);
     stateSerializer.setStateInformation (data, size);
+    suspendProcessing (false);
     requestDspReset();
 }
 
@@ -368,18 +315,6 @@ void QsEffectAudioProcessor::requestDspReset()
     }
 }
 
-void QsEffectAudioProcessor::handleAsyncUpdate()
-{
-    const auto program = pendingProgram.exchange (-1);
-    if (program >= 0)
-        loadProgram (program, isNonRealtime());
-
-    for (auto n = pendingUndoCount.exchange (0); n > 0; --n)
-        undoManager.undo();
-    for (auto n = pendingRedoCount.exchange (0); n > 0; --n)
-        undoManager.redo();
-}
-
 void QsEffectAudioProcessor::parameterChanged (const juce::String& parameterID, float newValue)
 {
     static constexpr int graphicEqBandCounts[] = {10, 15, 31, 61, 121};
@@ -387,89 +322,6 @@ void QsEffectAudioProcessor::parameterChanged (const juce::String& parameterID, 
     // The graphic EQs take their band count here once they are part of the chain.
     if (parameterID == "geq1Bands" || parameterID == "geq2Bands")
         juce::ignoreUnused (bands);
-}
-
-bool QsEffectAudioProcessor::isRisingEdge (const std::atomic<float>* value, bool& wasHigh)
-{
-    const auto high = value != nullptr && value->load() > 0.5f;
-    const auto rising = high && !wasHigh;
-    wasHigh = high;
-    return rising;
-}
-
-void QsEffectAudioProcessor::processHostTriggers()
-{
-    const auto count = getNumPrograms();
-    const auto current = currentProgram;
-    int target = -1;
-
-    if (isRisingEdge (hostTriggers[0], triggerWasHigh[0]) && count > 1)
-        target = (current + count - 1) % count;
-    if (isRisingEdge (hostTriggers[1], triggerWasHigh[1]) && count > 1)
-        target = (current + 1) % count;
-    if (hostTriggers[2] != nullptr)
-    {
-        const auto selected = (int)std::nearbyint (hostTriggers[2]->load());
-        if (selected != lastPresetSelect)
-        {
-            lastPresetSelect = selected;
-            if (selected < count)
-                target = selected;
-        }
-    }
-    if (isRisingEdge (hostTriggers[3], triggerWasHigh[2]))
-        target = 0;
-    const auto undoEdge = isRisingEdge (hostTriggers[4], triggerWasHigh[3]);
-    const auto redoEdge = isRisingEdge (hostTriggers[5], triggerWasHigh[4]);
-
-    if (target >= 0)
-    {
-        if (isNonRealtime())
-            loadProgram (target, true);
-        else
-            pendingProgram.store (target);
-    }
-    if (undoEdge)
-        ++pendingUndoCount;
-    if (redoEdge)
-        ++pendingRedoCount;
-    if (pendingProgram.load() >= 0 || undoEdge || redoEdge)
-        triggerAsyncUpdate();
-}
-
-void QsEffectAudioProcessor::refreshTransport()
-{
-    transport = HostTransport{};
-    transport.sampleRate = currentSampleRate;
-    transport.blockStartSample = processedSamples;
-
-    auto* head = getPlayHead();
-    if (head == nullptr)
-        return;
-    const auto position = head->getPosition();
-    if (!position.hasValue())
-        return;
-
-    transport.hasPosition = true;
-    if (const auto bpm = position->getBpm())
-        transport.bpm = *bpm;
-    const auto ppq = position->getPpqPosition();
-    if (ppq)
-        transport.ppqPosition = *ppq;
-    transport.isPlaying = position->getIsPlaying() && ppq.hasValue();
-    if (const auto signature = position->getTimeSignature())
-    {
-        transport.hasTimeSignature = true;
-        if (signature->numerator > 0 && signature->denominator > 0)
-        {
-            transport.timeSigNumerator = signature->numerator;
-            transport.timeSigDenominator = signature->denominator;
-        }
-    }
-    const auto barStart = position->getPpqPositionOfLastBarStart();
-    transport.ppqPositionOfLastBarStart = barStart ? *barStart : 0.0;
-    const auto bars = position->getBarCount();
-    transport.barCount = bars && barStart ? *bars : -1;
 }
 
 //==============================================================================
@@ -488,87 +340,17 @@ void QsEffectAudioProcessor::processBlock (juce::AudioBuffer<float>& buffer, juc
             modulationEngine->allNotesOff();
             modulationEngine->reset();
         }
-        processedSamples = 0;
-        tempoLockActive = false;
+        blockDriver.restart();
     }
 
     processHostTriggers();
-    refreshTransport();
-
-    if (transport.isPlaying && transport.bpm && *transport.bpm > 0.0 && transport.sampleRate > 0.0)
-    {
-        const auto bpm = *transport.bpm;
-        const auto beatsPerSample = bpm / 60.0 / transport.sampleRate;
-        const auto predicted =
-            (double)(transport.blockStartSample - tempoLockSample) * beatsPerSample + tempoLockPpq;
-        const auto holds = tempoLockActive && bpm == tempoLockBpm &&
-                           std::abs (predicted - transport.ppqPosition) <= 0.02 * beatsPerSample;
-        if (!holds)
-        {
-            tempoLockActive = true;
-            tempoLockPpq = transport.ppqPosition;
-            tempoLockSample = transport.blockStartSample;
-            tempoLockBpm = bpm;
-        }
-    }
-    else
-    {
-        tempoLockActive = false;
-    }
-
-    const auto n = buffer.getNumSamples();
-    for (int offset = 0; offset < n;)
-    {
-        if (processedSamples % subBlockLength == 0)
-            subBlockLength = juce::jlimit (1, 1024, qs::core::subBlockSamples);
-        const auto length = std::min (n - offset, subBlockLength - (int)(processedSamples % subBlockLength));
-
-        juce::AudioBuffer<float> sub (buffer.getArrayOfWritePointers(), buffer.getNumChannels(), offset,
-                                      length);
-
-        subBlockMidi.clear();
-        for (const auto metadata : midi)
-        {
-            const auto p = metadata.samplePosition;
-            if (p >= offset && p < offset + length)
-                subBlockMidi.addEvent (metadata.data, metadata.numBytes, p - offset);
-        }
-
-        processSubBlock (sub, subBlockMidi, offset);
-        processedSamples += length;
-        offset += length;
-    }
+    blockDriver.beginBlock (getPlayHead(), currentSampleRate);
+    blockDriver.run (buffer, midi, [this] (juce::AudioBuffer<float>& sub, const qs::core::MidiSpan& subMidi, int offset)
+                     { processSubBlock (sub, subMidi, offset); });
 
     const auto endTicks = juce::Time::getHighResolutionTicks();
-    publishBlockTime ((double)(endTicks - startTicks) /
+    cpuMeter.publish ((double)(endTicks - startTicks) /
                       (double)juce::Time::getHighResolutionTicksPerSecond() * 1000.0);
-}
-
-void QsEffectAudioProcessor::publishBlockTime (double ms)
-{
-    blockTimesSum = blockTimesSum - blockTimesMs[(size_t)blockTimeIndex] + ms;
-    blockTimesMs[(size_t)blockTimeIndex] = ms;
-    blockTimeIndex = (blockTimeIndex + 1) % (int)blockTimesMs.size();
-    if (blockTimeIndex == 0)
-        blockTimesFull = true;
-
-    const auto count = blockTimesFull ? (int)blockTimesMs.size() : blockTimeIndex;
-    const auto mean = count > 0 ? blockTimesSum / count : 0.0;
-
-    int expected = 0;
-    if (!cpuMeterLock.compare_exchange_strong (expected, 1))
-        return;
-
-    lastBlockMs = ms;
-    meanBlockMs = mean;
-    peakBlockMs = std::max (peakBlockMs, ms);
-    if (blockBudgetMs > 0.0)
-    {
-        meanBlockPercent = (float)(mean / blockBudgetMs * 100.0);
-        lastBlockPercent = (float)(ms / blockBudgetMs * 100.0);
-        peakBlockPercent = std::max (peakBlockPercent, lastBlockPercent);
-    }
-    cpuMeterLock.store (0);
 }
 
 void QsEffectAudioProcessor::processBlockBypassed (juce::AudioBuffer<float>& buffer, juce::MidiBuffer&)
@@ -587,26 +369,22 @@ void QsEffectAudioProcessor::processBlockBypassed (juce::AudioBuffer<float>& buf
 //==============================================================================
 void QsEffectAudioProcessor::updateLatency()
 {
-    const auto s = dspChain.getSaturatorLatency();
-    lastSaturatorLatency = s;
-    const auto l = dspChain.getLimiterLatency();
-    lastLimiterLatency = l;
-    const auto total = s + dspChain.getPitchShifterLatency() + dspChain.getPitchCorrectionLatency() +
-                       dspChain.getVocoderLatency() + dspChain.getDeEsserLatency() +
-                       dspChain.getFormantShifterLatency() + l;
+    lastPolledLatency = dspChain.getLatencySamples (true);
+    const auto total = dspChain.getLatencySamples();
     if (total != getLatencySamples())
         setLatencySamples (total);
 }
 
 void QsEffectAudioProcessor::updateLatencyIfChanged()
 {
+    // The limiter and the saturator change their latency on the audio thread; the other sources
+    // report their changes through their callbacks.
     if (latencyDirty)
     {
         latencyDirty = false;
         updateLatency();
     }
-    else if (dspChain.getLimiterLatency() != lastLimiterLatency ||
-             dspChain.getSaturatorLatency() != lastSaturatorLatency)
+    else if (dspChain.getLatencySamples (true) != lastPolledLatency)
     {
         updateLatency();
     }
@@ -616,106 +394,72 @@ void QsEffectAudioProcessor::delayDrySignal (juce::AudioBuffer<float>& buffer, b
 {
     const auto* inputBus = getBus (true, 0);
     const auto busChannels = inputBus != nullptr ? std::min (2, inputBus->getNumberOfChannels()) : 0;
-    const auto k = std::min (buffer.getNumChannels(), busChannels);
-    if (k <= 0 || dryDelayCap <= 0)
-        return;
+    outputStage.delayDrySignal (buffer, std::min (buffer.getNumChannels(), busChannels), getLatencySamples(), write);
+}
 
-    bypassDelay.setDelay ((float)juce::jlimit (
-        0, std::min (dryDelayCap, bypassDelay.getMaximumDelayInSamples()), getLatencySamples()));
-    const auto n = buffer.getNumSamples();
-    for (int ch = 0; ch < k; ++ch)
+float QsEffectAudioProcessor::readStageLevel (qs::core::Stage stage, std::uint64_t word, int positions,
+                                              float levelDb)
+{
+    for (int i = 0; i < positions; ++i)
     {
-        auto* data = buffer.getWritePointer (ch);
-        for (int i = 0; i < n; ++i)
+        const auto v = qs::core::DSPChain::orderField (word, i);
+        if (v >= positions)
+            continue;
+        if (auto* slot = dspChain.slotAt (stage, v))
         {
-            bypassDelay.pushSample (ch, data[i]);
-            if (write)
-                data[i] = bypassDelay.popSample (ch);
-            else
-                bypassDelay.popSample (ch, -1.0f, true);
+            slot->requestMetering();
+            if (slot->isOn())
+                levelDb = slot->getOutputLevelDb();
         }
     }
+    return levelDb;
 }
 
 float QsEffectAudioProcessor::getInputChainLevelDb()
 {
-    auto r = qs::dsp::gainToDecibels (inputLevel);
-    const auto word = dspChain.inputChainOrder;
-    for (int i = 0; i < qs::core::DSPChain::inputPositions; ++i)
-    {
-        const auto v = qs::core::DSPChain::orderField (word, i);
-        if (v >= qs::core::DSPChain::inputPositions)
-            continue;
-        if (auto* slot = dspChain.inputSlots[(size_t)v])
-        {
-            slot->requestMetering();
-            if (slot->isOn())
-                r = qs::dsp::gainToDecibels (slot->getOutputPeak());
-        }
-    }
-    return r;
+    return readStageLevel (qs::core::Stage::input, dspChain.inputChainOrder, qs::core::DSPChain::inputPositions,
+                           qs::dsp::gainToDecibels (inputLevel));
 }
 
 float QsEffectAudioProcessor::getPreChainLevelDb()
 {
-    auto r = getInputChainLevelDb();
-    const auto word = dspChain.preChainOrder;
-    for (int i = 0; i < qs::core::DSPChain::prePositions; ++i)
-    {
-        const auto v = qs::core::DSPChain::orderField (word, i);
-        if (v >= qs::core::DSPChain::prePositions)
-            continue;
-        if (v == qs::core::DSPChain::preCompressorValue)
-        {
-            // The compressor's level is its full-band compressor's output.
-            dspChain.preCompressor.setMeteringActive (true);
-            if (dspChain.preCompressor.isEnabled())
-                r = dspChain.preCompressor.getLevelDb();
-            continue;
-        }
-        if (auto* slot = dspChain.preSlots[(size_t)v])
-        {
-            slot->requestMetering();
-            if (slot->isOn())
-                r = qs::dsp::gainToDecibels (slot->getOutputPeak());
-        }
-    }
-    return r;
+    return readStageLevel (qs::core::Stage::pre, dspChain.preChainOrder, qs::core::DSPChain::prePositions,
+                           getInputChainLevelDb());
 }
 
 float QsEffectAudioProcessor::getToneChainLevelDb()
 {
+    // The tone places in the reading's order; places of one rank (the two EQs of a position) are
+    // all asked, and the first by value that is on (the graphic EQ before the parametric) gives
+    // the level.
     auto r = getPreChainLevelDb();
-    const auto take = [&r] (qs::core::ChainSlot* slot)
+    for (int rank = 0;; ++rank)
     {
-        if (slot == nullptr)
-            return false;
-        slot->requestMetering();
-        if (!slot->isOn())
-            return false;
-        r = qs::dsp::gainToDecibels (slot->getOutputPeak());
-        return true;
-    };
-    const auto& tone = dspChain.toneSlots;
-    const auto eq = [&take] (qs::core::ChainSlot* graphic, qs::core::ChainSlot* parametric)
-    {
-        const auto graphicOn = take (graphic);
-        if (parametric != nullptr)
-            parametric->requestMetering();
-        if (!graphicOn)
-            take (parametric);
-    };
-    eq (tone.eq1Graphic, tone.eq1Parametric);
-    take (tone.toneFilter1);
-    take (tone.saturator);
-    eq (tone.eq2Graphic, tone.eq2Parametric);
-    take (tone.toneFilter2);
-    take (tone.cabinet);
-    return r;
+        bool rankSeen = false;
+        bool taken = false;
+        for (int value = 0; value < qs::core::DSPChain::tonePlaces; ++value)
+        {
+            const auto* place = qs::core::DSPChain::findPlace (qs::core::Stage::tone, value);
+            if (place == nullptr || place->levelRank != rank)
+                continue;
+            rankSeen = true;
+            auto* slot = dspChain.slotAt (qs::core::Stage::tone, value);
+            if (slot == nullptr)
+                continue;
+            slot->requestMetering();
+            if (! taken && slot->isOn())
+            {
+                r = slot->getOutputLevelDb();
+                taken = true;
+            }
+        }
+        if (! rankSeen)
+            return r;
+    }
 }
 
 //==============================================================================
-void QsEffectAudioProcessor::processSubBlock (juce::AudioBuffer<float>& buffer, juce::MidiBuffer& midi,
+void QsEffectAudioProcessor::processSubBlock (juce::AudioBuffer<float>& buffer, const qs::core::MidiSpan& midi,
                                               int offset)
 {
     const auto n = buffer.getNumSamples();
@@ -770,7 +514,11 @@ void QsEffectAudioProcessor::processSubBlock (juce::AudioBuffer<float>& buffer, 
     }
 
     followPeak (chainOutputLevel, peakOf (buffer, c, n));
-    applyOutputStage (buffer, c, n);
+    outputStage.process (buffer, c, n, getLatencySamples(), dspChain, &parameters);
+
+    if ((tunerEnabled != nullptr && tunerEnabled->load() > 0.5f) || levelLearnActive)
+        for (int ch = 0; ch < std::min (getTotalNumOutputChannels(), buffer.getNumChannels()); ++ch)
+            buffer.clear (ch, 0, n);
 }
 
 void QsEffectAudioProcessor::applyInputGainAndMeters (juce::AudioBuffer<float>& buffer, int c, int n)
@@ -779,24 +527,17 @@ void QsEffectAudioProcessor::applyInputGainAndMeters (juce::AudioBuffer<float>& 
         inputGainDb = inputGain->load();
     followPeak (inputLevel, peakOf (buffer, c, n));
 
-    const auto g = decibelsToGain (inputGainDb);
+    const auto g = qs::dsp::decibelsToGain (inputGainDb);
     if (!buffer.hasBeenCleared())
         for (int ch = 0; ch < c; ++ch)
             buffer.applyGain (ch, 0, n, g);
 
-    const auto dryChannels = std::min (c, 2);
-    for (int ch = 0; ch < dryChannels; ++ch)
-    {
-        if (buffer.hasBeenCleared())
-            dryBuffer.clear (ch, 0, n);
-        else
-            dryBuffer.copyFrom (ch, 0, buffer, ch, 0, n);
-    }
+    outputStage.storeDry (buffer, c, n);
 
     followPeak (inputLevelAfterGain, peakOf (buffer, c, n));
 }
 
-void QsEffectAudioProcessor::feedModulation (juce::AudioBuffer<float>& buffer, juce::MidiBuffer& midi, int c,
+void QsEffectAudioProcessor::feedModulation (juce::AudioBuffer<float>& buffer, const qs::core::MidiSpan& midi, int c,
                                              int n, int offset)
 {
     auto* engine = modulationEngine;
@@ -875,23 +616,11 @@ void QsEffectAudioProcessor::feedModulation (juce::AudioBuffer<float>& buffer, j
 
 void QsEffectAudioProcessor::updateTransport (int offset)
 {
-    const auto beatsPerBar = transport.timeSigNumerator * 4.0 / transport.timeSigDenominator;
-    auto barStart = transport.ppqPositionOfLastBarStart;
-    auto bars = transport.barCount;
-
-    double position = transport.ppqPosition;
-    if (tempoLockActive)
-    {
-        position = (double)(transport.blockStartSample + offset - tempoLockSample) *
-                       (tempoLockBpm / 60.0 / transport.sampleRate) +
-                   tempoLockPpq;
-        if (bars >= 0 && beatsPerBar > 0.0)
-            while (position >= barStart + beatsPerBar)
-            {
-                bars += 1;
-                barStart += beatsPerBar;
-            }
-    }
+    const auto& transport = blockDriver.getTransport();
+    const auto at = blockDriver.positionAt (offset);
+    const auto position = at.ppq;
+    const auto barStart = at.barStart;
+    const auto bars = at.bars;
 
     if (transport.hasPosition)
     {
@@ -923,115 +652,13 @@ void QsEffectAudioProcessor::runEffectChain (juce::AudioBuffer<float>& buffer, i
     dspChain.processToneChain (buffer, c, n);
     dspChain.processPostChainHead (buffer, c, n);
 
-    if (c >= 2)
-    {
-        auto* right = buffer.getWritePointer (1);
-        applyRightChannelDelay (right, n);
-        if (invertRight != nullptr && invertRight->load() > 0.5f)
-            juce::FloatVectorOperations::negate (right, right, n);
-    }
+    outputStage.applyRightChannel (buffer, c, n);
 
     snapshotManager.processOutputRamp (buffer, c, n);
     if (c > 0)
         postSplitFade.process (buffer.getWritePointer (0), n, c >= 2 ? buffer.getWritePointer (1) : nullptr);
     dspChain.processPostChainTail (buffer, c, n, snapshotManager.getActiveRampGains());
     dspChain.mixSpilloverTails (buffer, c, n);
-}
-
-void QsEffectAudioProcessor::applyRightChannelDelay (float* right, int n)
-{
-    constexpr int ringLength = 1000;
-    constexpr int fadeLength = 64;
-    const auto e = delayRightSamples != nullptr
-                       ? juce::jlimit (0, ringLength - 1, (int)std::nearbyint (delayRightSamples->load()))
-                       : 0;
-    if (e != rightDelayCurrent && rightDelayFade == 0)
-        rightDelayFade = fadeLength;
-
-    auto* ring = rightDelayRing.getWritePointer (0);
-    auto w = rightDelayWriteIndex;
-    for (int i = 0; i < n; ++i)
-    {
-        ring[w] = right[i];
-        const auto fresh = e == 0 ? right[i] : ring[(w - e + ringLength) % ringLength];
-        if (rightDelayFade > 0)
-        {
-            const auto old =
-                rightDelayCurrent == 0 ? right[i] : ring[(w - rightDelayCurrent + ringLength) % ringLength];
-            const auto angle =
-                (float)(fadeLength - rightDelayFade) / (float)fadeLength * juce::MathConstants<float>::halfPi;
-            right[i] = std::sin (angle) * fresh + std::cos (angle) * old;
-            if (--rightDelayFade == 0)
-                rightDelayCurrent = e;
-        }
-        else
-        {
-            right[i] = fresh;
-        }
-        w = (w + 1) % ringLength;
-    }
-    rightDelayWriteIndex = w;
-}
-
-void QsEffectAudioProcessor::applyOutputStage (juce::AudioBuffer<float>& buffer, int c, int n)
-{
-    auto* const* channels = buffer.getArrayOfWritePointers();
-
-    const auto highPassOn = outputHP != nullptr && outputHP->load() > 0.5f;
-    outputHighPassOn = highPassOn;
-    outputHighPass.setEnabled (highPassOn);
-    outputHighPass.process (channels, std::min (c, 2), n);
-
-    if (outputGain != nullptr)
-        outputGainReader.target = outputGain->load();
-    if (outputPan != nullptr)
-        outputPanReader.target = outputPan->load();
-    for (int i = 0; i < n; ++i)
-    {
-        const auto a = decibelsToGain (outputGainReader.getNextValue());
-        if (c >= 2)
-        {
-            const auto p = outputPanReader.getNextValue();
-            channels[0][i] *= (1.0f - std::max (p, 0.0f)) * a;
-            channels[1][i] *= (1.0f + std::min (p, 0.0f)) * a;
-        }
-        else if (c == 1)
-        {
-            channels[0][i] *= a;
-        }
-    }
-
-    dspChain.processOutputStage (buffer, &parameters, c, n);
-
-    mixReader.target = juce::jlimit (0.0f, 1.0f, mix != nullptr ? mix->load() : 1.0f);
-    const auto mixChannels = std::min (c, 2);
-    if (dryDelayCap > 0)
-    {
-        dryDelay.setDelay ((float)juce::jlimit (
-            0, std::min (dryDelayCap, dryDelay.getMaximumDelayInSamples()), getLatencySamples()));
-        for (int i = 0; i < n; ++i)
-        {
-            const auto m = mixReader.getNextValue();
-            for (int k = 0; k < mixChannels; ++k)
-            {
-                dryDelay.pushSample (k, dryBuffer.getSample (k, i));
-                const auto d = dryDelay.popSample (k);
-                channels[k][i] = m * channels[k][i] + (1.0f - m) * d;
-            }
-        }
-    }
-
-    qs::core::DSPChain::zeroNonFinite (buffer, c, n);
-    for (int ch = 0; ch < c; ++ch)
-        juce::FloatVectorOperations::clip (channels[ch], channels[ch], -outputCeiling, outputCeiling, n);
-
-    const auto p = peakOf (buffer, c, n);
-    outputLevel = p > outputLevel ? p : outputLevel * std::pow (0.95f, (float)n / 64.0f);
-    outputLevel = std::min (outputLevel, 1.0f);
-
-    if ((tunerEnabled != nullptr && tunerEnabled->load() > 0.5f) || levelLearnActive)
-        for (int ch = 0; ch < std::min (getTotalNumOutputChannels(), buffer.getNumChannels()); ++ch)
-            buffer.clear (ch, 0, n);
 }
 
 //==============================================================================

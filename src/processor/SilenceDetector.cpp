@@ -6,7 +6,7 @@ namespace qs::core
 {
 void SilenceDetector::prepare (double sampleRate) noexcept
 {
-    limitSamples = (std::int64_t) std::ceil (sampleRate * 2.0);
+    limitSamples = (std::int64_t)std::ceil (sampleRate * 2.0);
     silentSamples = 0;
     suspended = false;
     inputSilent = false;
@@ -20,15 +20,16 @@ bool SilenceDetector::isSilent (const float* const* channels, int numChannels, i
         if (samples == nullptr)
             continue;
         for (int i = 0; i < numSamples; ++i)
-            if (! (std::abs (samples[i]) < threshold)) // a NaN is not silent
+            if (!(std::abs (samples[i]) < threshold)) // a NaN is not silent
                 return false;
     }
     return true;
 }
 
-bool SilenceDetector::checkInput (const float* const* channels, int numChannels, int numSamples, bool keepRunning) noexcept
+bool SilenceDetector::checkInput (const float* const* channels, int numChannels, int numSamples,
+                                  bool keepRunning) noexcept
 {
-    if (! isSilent (channels, numChannels, numSamples))
+    if (!isSilent (channels, numChannels, numSamples))
     {
         inputSilent = false;
         silentSamples = 0;
@@ -46,7 +47,7 @@ bool SilenceDetector::checkInput (const float* const* channels, int numChannels,
 
 void SilenceDetector::checkOutput (const float* const* channels, int numChannels, int numSamples) noexcept
 {
-    if (! inputSilent || ! isSilent (channels, numChannels, numSamples))
+    if (!inputSilent || !isSilent (channels, numChannels, numSamples))
     {
         silentSamples = 0;
         return;

@@ -20,7 +20,8 @@ struct SilenceDetector
     void prepare (double sampleRate) noexcept;
 
     // Returns whether the chain stays suspended for this sub-block.
-    bool checkInput (const float* const* channels, int numChannels, int numSamples, bool keepRunning) noexcept;
+    bool checkInput (const float* const* channels, int numChannels, int numSamples,
+                     bool keepRunning) noexcept;
     void checkOutput (const float* const* channels, int numChannels, int numSamples) noexcept;
 
     static bool isSilent (const float* const* channels, int numChannels, int numSamples) noexcept;

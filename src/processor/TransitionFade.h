@@ -48,7 +48,7 @@ public:
     void cancelPendingUpdate() noexcept { changeQueued.cancelPending(); }
     bool isUpdatePending() const noexcept { return changeQueued.isPending(); }
 
-    std::atomic<int> state { idle };
+    std::atomic<int> state{idle};
     float gain = 1.0f;
     int waitedBlocks = 0;
     std::function<void()> change;
@@ -56,7 +56,7 @@ public:
 
 private:
     // Declared last: gone (and never run again) before the functions above are destroyed.
-    qs::core::MessageThreadTrigger changeQueued { [this] { handleAsyncUpdate(); } };
+    qs::core::MessageThreadTrigger changeQueued{[this] { handleAsyncUpdate(); }};
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (TransitionFade)
 };

@@ -14,8 +14,8 @@ class ProbeProcessor : public qs::test::BareProcessor
 public:
     explicit ProbeProcessor (int latencySamples)
         : qs::test::BareProcessor (BusesProperties()
-                                    .withInput ("Input", juce::AudioChannelSet::stereo(), true)
-                                    .withOutput ("Output", juce::AudioChannelSet::stereo(), true)),
+                                       .withInput ("Input", juce::AudioChannelSet::stereo(), true)
+                                       .withOutput ("Output", juce::AudioChannelSet::stereo(), true)),
           latency (latencySamples)
     {
         auto level = std::make_unique<juce::AudioProcessorParameterGroup> ("level", "Level", "|");
@@ -73,25 +73,23 @@ struct Job
     std::unique_ptr<qs::cli::Command> command;
 
     Job (const juce::StringArray& arguments, int latency = 0)
+        : Job (arguments, [latency] { return std::make_unique<ProbeProcessor> (latency); })
     {
-        command = std::make_unique<qs::cli::Command> (
-            arguments, [latency] { return std::make_unique<ProbeProcessor> (latency); }, "tool", "1.0",
-            [this] (const juce::String& t) { out << t; }, [this] (const juce::String& t) { err << t; });
     }
 
-    // Parses, prepares and runs one run as the command loop does.
+    Job (const juce::StringArray& arguments, qs::cli::ProcessorFactory factory)
+    {
+        command = std::make_unique<qs::cli::Command> (
+            arguments, std::move (factory), "tool", "1.0", [this] (const juce::String& t) { out << t; },
+            [this] (const juce::String& t) { err << t; });
+    }
+
+    // Starts the job and runs its runs as the program does.
     int run()
     {
-        if (!command->parseArguments())
-            return 2;
-        if (const auto result = command->prepareRun(); result != 0)
-            return result;
-        const auto& word = command->getOptions().command;
-        if (word == "render")
-            return command->runRender();
-        if (word == "params")
-            return command->runParams();
-        return command->runInfo();
+        if (const auto exitCode = command->start())
+            return *exitCode;
+        return command->runAll();
     }
 };
 
@@ -494,7 +492,8 @@ TEST (CommandRender, TruncatedInputFileIsAnErrorNotSilence)
     const juce::String truncated = " is truncated: its header claims 48000 samples, the file holds ";
     const auto header = bytes.getSize() - 48000 * 4;
     const std::vector<Case> cases = {
-        {"cut in the middle of the data", bytes.getSize() / 2, truncated + juce::String ((bytes.getSize() / 2 - header) / 4)},
+        {"cut in the middle of the data", bytes.getSize() / 2,
+         truncated + juce::String ((bytes.getSize() / 2 - header) / 4)},
         {"cut a few bytes short", bytes.getSize() - 6, truncated + "47998"},
         {"only the header left", 40, ""},
     };
@@ -513,4 +512,83 @@ TEST (CommandRender, TruncatedInputFileIsAnErrorNotSilence)
 
     Job intact (renderArguments (folder, {"--in", whole.getFullPathName()}));
     EXPECT_EQ (intact.run(), 0) << intact.err;
+}
+
+TEST (CommandOptions, EachOptionTakesItsValueOrNone)
+{
+    const juce::StringArray valued{
+        "--preset", "--rnd-scope", "--set",      "--seed",  "--filter", "--out",      "--midi-out",
+        "--midi",   "--note",      "--velocity", "--hold",  "--in",     "--seconds",  "--tail",
+        "--rate",   "--block",     "--bpm",      "--count", "--bits",   "--automate", "--save-preset"};
+    for (const auto& option : valued)
+    {
+        Job job ({"render", option});
+        EXPECT_EQ (job.run(), 2) << option;
+        EXPECT_EQ (job.err, "error: " + option + " needs a value\nrun `tool --cli help` for the usage\n");
+    }
+
+    // A flag, or --rnd without a number, leaves the next argument to be an option of its own.
+    for (const auto& option : {"--json", "--init", "--rnd", "--stopped"})
+    {
+        Job job ({"render", option, "--bogus"});
+        EXPECT_EQ (job.run(), 2) << option;
+        EXPECT_EQ (job.err, "error: unknown option \"--bogus\"\nrun `tool --cli help` for the usage\n");
+    }
+}
+
+TEST (CommandOptions, OptionsOfOtherCommandsAreIgnoredExceptTheRefusedOnes)
+{
+    struct Case
+    {
+        juce::StringArray arguments;
+        juce::String error; // empty: the command runs
+    };
+    const std::vector<Case> cases = {
+        {{"info", "--out", "x.wav", "--note", "60", "--filter", "a", "--bits", "16", "--count", "1"}, ""},
+        {{"params", "--midi", "m.mid", "--stopped", "--json"}, ""},
+        {{"params", "--count", "2"}, "--count is for render and save"},
+        {{"info", "--automate", "gain=0:1", "--save-preset", "p", "--count", "2"},
+         "--count is for render and save"},
+        {{"params", "--automate", "gain=0:1", "--save-preset", "p"},
+         "--save-preset is for render (save writes a preset already)"},
+        {{"save", "--out", "p", "--automate", "gain=0:1"}, "--automate is for render"},
+        {{"render", "--count", "2", "--save-preset", "p"},
+         "render needs --out FILE.wav, --midi-out FILE.mid, or both"},
+        {{"save", "--count", "2", "--midi-out", "x.mid"}, "save needs --out FILE"},
+    };
+    for (const auto& c : cases)
+    {
+        Job job (c.arguments);
+        const auto exitCode = job.run();
+        if (c.error.isEmpty())
+        {
+            EXPECT_EQ (exitCode, 0) << c.arguments.joinIntoString (" ");
+            EXPECT_EQ (job.err, "");
+            continue;
+        }
+        EXPECT_EQ (exitCode, 2) << c.error;
+        EXPECT_EQ (job.err, "error: " + c.error + "\nrun `tool --cli help` for the usage\n");
+        EXPECT_EQ (job.out, "");
+    }
+}
+
+TEST (CommandLoop, RunThatCannotBePreparedEndsTheLoopAndKeepsEarlierFiles)
+{
+    qs::test::ScratchFolder folder;
+    int made = 0;
+    Job job (
+        {"render", "--count", "3", "--seconds", "0.01", "--out", folder.file ("x.wav").getFullPathName()},
+        [&made]() -> std::unique_ptr<juce::AudioProcessor>
+        {
+            if (++made == 2)
+                return nullptr;
+            return std::make_unique<ProbeProcessor> (0);
+        });
+    EXPECT_EQ (job.run(), 1);
+    EXPECT_EQ (job.err, "error: the plugin could not be created\n");
+    EXPECT_EQ (made, 2);
+    EXPECT_TRUE (folder.file ("x_001.wav").existsAsFile());
+    EXPECT_FALSE (folder.file ("x_002.wav").exists());
+    EXPECT_FALSE (folder.file ("x_003.wav").exists());
+    EXPECT_TRUE (job.out.startsWith ("rendered 0.010 s at 48000 Hz\n")) << job.out;
 }

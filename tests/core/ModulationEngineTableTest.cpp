@@ -29,10 +29,11 @@ TEST (ModulationEngineTable, ThirtyThirdTreeGetsNoEntryUntilOneIsFreed)
     std::vector<std::unique_ptr<qs::test::ParameterTreeHolder>> holders;
     qs::modulation::ModulationEngine engine;
     for (int i = 0; i < 33; ++i)
-        holders.push_back (std::make_unique<qs::test::ParameterTreeHolder> (juce::AudioProcessorValueTreeState::ParameterLayout {}));
+        holders.push_back (std::make_unique<qs::test::ParameterTreeHolder> (
+            juce::AudioProcessorValueTreeState::ParameterLayout{}));
 
     for (int i = 0; i < 32; ++i)
-        ASSERT_TRUE (claimModulationEngine (&holders[(size_t) i]->tree(), &engine));
+        ASSERT_TRUE (claimModulationEngine (&holders[(size_t)i]->tree(), &engine));
     EXPECT_FALSE (claimModulationEngine (&holders[32]->tree(), &engine));
     EXPECT_EQ (lookupModulationEngine (&holders[32]->tree()), nullptr);
 

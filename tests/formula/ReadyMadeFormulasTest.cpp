@@ -1,8 +1,8 @@
 #include <gtest/gtest.h>
 
+#include "core/SettingsFolders.h"
 #include "formula/FormulaState.h"
 #include "formula/ReadyMadeFormulas.h"
-#include "core/SettingsFolders.h"
 
 #include <cmath>
 

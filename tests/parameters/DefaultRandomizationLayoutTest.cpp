@@ -14,12 +14,12 @@ TEST (DefaultRandomizationLayout, EveryRuleNamesAParameterAndDrawsInsideItsRange
         ASSERT_NE (parameter, nullptr);
         const auto& range = parameter->getNormalisableRange();
         // Ranges are stored in single precision.
-        EXPECT_GE ((float) rule.min, range.start);
-        EXPECT_LE ((float) rule.max, range.end);
+        EXPECT_GE ((float)rule.min, range.start);
+        EXPECT_LE ((float)rule.max, range.end);
         if (rule.fixedProbability > 0)
         {
-            EXPECT_GE ((float) rule.fixedValue, range.start);
-            EXPECT_LE ((float) rule.fixedValue, range.end);
+            EXPECT_GE ((float)rule.fixedValue, range.start);
+            EXPECT_LE ((float)rule.fixedValue, range.end);
         }
     }
 }

@@ -5,40 +5,50 @@
 
 TEST (AudioThread, ProcessBlockAllocatesNothingAfterPreparation)
 {
-    for (const int blockSize : {32, 100, 128, 512, 4096})
-    {
-        qs::test::ProcessorRig rig (48000.0, blockSize);
-        juce::AudioBuffer<float> buffer (2, blockSize);
-        juce::MidiBuffer midi;
-        midi.ensureSize (4096);
-        juce::Random random (blockSize);
-        const auto fill = [&]
+    for (const bool everyEffectOn : {false, true})
+        for (const int blockSize : {32, 100, 128, 512, 4096})
         {
-            for (int ch = 0; ch < 2; ++ch)
-                for (int i = 0; i < blockSize; ++i)
-                    buffer.setSample (ch, i, random.nextFloat() - 0.5f);
-            midi.clear();
-            midi.addEvent (juce::MidiMessage::noteOn (1, 60, (juce::uint8)100), 0);
-            midi.addEvent (juce::MidiMessage::noteOff (1, 60), blockSize - 1);
-        };
+            qs::test::ProcessorRig rig (48000.0, blockSize);
+            if (everyEffectOn)
+            {
+                rig->setNonRealtime (false);
+                for (auto* parameter : rig->getParameters())
+                    if (auto* ranged = dynamic_cast<juce::RangedAudioParameter*> (parameter))
+                        if (ranged->getParameterID().endsWith ("Enabled"))
+                            ranged->setValueNotifyingHost (1.0f);
+            }
+            juce::AudioBuffer<float> buffer (2, blockSize);
+            juce::MidiBuffer midi;
+            midi.ensureSize (4096);
+            juce::Random random (blockSize);
+            const auto fill = [&]
+            {
+                for (int ch = 0; ch < 2; ++ch)
+                    for (int i = 0; i < blockSize; ++i)
+                        buffer.setSample (ch, i, random.nextFloat() - 0.5f);
+                midi.clear();
+                midi.addEvent (juce::MidiMessage::noteOn (1, 60, (juce::uint8)100), 0);
+                midi.addEvent (juce::MidiMessage::noteOff (1, 60), blockSize - 1);
+            };
 
-        for (int warmUp = 0; warmUp < 4; ++warmUp)
-        {
-            fill();
-            rig->processBlock (buffer, midi);
-        }
+            for (int warmUp = 0; warmUp < 4; ++warmUp)
+            {
+                fill();
+                rig->processBlock (buffer, midi);
+            }
 
-        std::size_t allocations = 0;
-        for (int block = 0; block < 50; ++block)
-        {
-            fill();
-            qs::test::AllocationCounter counter;
-            rig->processBlock (buffer, midi);
-            rig->processBlockBypassed (buffer, midi);
-            allocations += counter.count();
+            std::size_t allocations = 0;
+            for (int block = 0; block < 50; ++block)
+            {
+                fill();
+                qs::test::AllocationCounter counter;
+                rig->processBlock (buffer, midi);
+                rig->processBlockBypassed (buffer, midi);
+                allocations += counter.count();
+            }
+            EXPECT_EQ (allocations, 0u)
+                << "block size " << blockSize << (everyEffectOn ? ", every effect on" : "");
         }
-        EXPECT_EQ (allocations, 0u) << "block size " << blockSize;
-    }
 }
 
 TEST (AudioThread, ServedResetAndQueuedHostRequestsAllocateNothing)
@@ -59,15 +69,32 @@ TEST (AudioThread, ServedResetAndQueuedHostRequestsAllocateNothing)
     std::size_t allocations = 0;
     for (int block = 0; block < 8; ++block)
     {
-        rig->resetPending.store (true); // as a host's worker thread asks for it
-        rig.set ("undo", (float) (block % 2));
-        rig.set ("redo", (float) ((block + 1) % 2));
-        rig.set ("init", (float) (block % 2));
+        rig->resetRequest().store (true); // as a host's worker thread asks for it
+        rig.set ("undo", (float)(block % 2));
+        rig.set ("redo", (float)((block + 1) % 2));
+        rig.set ("init", (float)(block % 2));
         qs::test::AllocationCounter counter;
         run();
         allocations += counter.count();
-        EXPECT_FALSE (rig->resetPending.load());
+        EXPECT_FALSE (rig->resetRequest().load());
     }
     EXPECT_EQ (allocations, 0u);
     rig->cancelPendingUpdate();
+}
+
+TEST (AudioThread, ASubBlockCrowdedWithMidiAllocatesNothing)
+{
+    // 1000 note events inside the first 128-sample sub-block: far more than any reserve.
+    qs::test::ProcessorRig rig (48000.0, 512);
+    juce::AudioBuffer<float> buffer (2, 512);
+    buffer.clear();
+    juce::MidiBuffer none, midi;
+    rig->processBlock (buffer, none);
+    for (int i = 0; i < 1000; ++i)
+        midi.addEvent (juce::MidiMessage::noteOn (1, i % 128, (juce::uint8) 100), i % 128);
+
+    qs::test::AllocationCounter counter;
+    rig->processBlock (buffer, midi);
+    EXPECT_EQ (counter.count(), 0u);
+    EXPECT_EQ (midi.getNumEvents(), 1000) << "the host's buffer is read, not changed";
 }

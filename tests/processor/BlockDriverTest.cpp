@@ -68,7 +68,7 @@ TEST (BlockDriver, EmptyBlockRunsNoSubBlock)
     juce::MidiBuffer midi;
     runBlock (*rig, 0, midi);
     EXPECT_TRUE (calls.empty());
-    EXPECT_EQ (rig->processedSamples, 0);
+    EXPECT_EQ (rig->getBlockDriver().getProcessedSamples(), 0);
 }
 
 TEST (BlockDriver, MidiEventsReachTheirSubBlockAtTheirPosition)
@@ -79,7 +79,7 @@ TEST (BlockDriver, MidiEventsReachTheirSubBlockAtTheirPosition)
     std::vector<std::pair<size_t, int>> seen; // (sub-block index, position)
     probe.action = [&] (float* const*, int, int)
     {
-        for (const auto metadata : rig->subBlockMidi)
+        for (const auto metadata : rig->getBlockDriver().getSubBlockMidi())
             seen.emplace_back (calls.size() - 1, metadata.samplePosition);
     };
     rig->dspChain.inputSlots[0] = &probe;
@@ -135,11 +135,11 @@ TEST (BlockDriver, ServedResetRestartsTheGridAtZero)
     // Requested off the message thread: only the flag is set, the next block serves it.
     std::thread worker ([&] { rig->requestDspReset(); });
     worker.join();
-    EXPECT_TRUE (rig->resetPending.load());
+    EXPECT_TRUE (rig->resetRequest().load());
 
     calls.clear();
     runBlock (*rig, 200, midi);
-    EXPECT_FALSE (rig->resetPending.load());
+    EXPECT_FALSE (rig->resetRequest().load());
     EXPECT_EQ (sizesOf (calls), (std::vector<int>{128, 72}));
 }
 
@@ -150,12 +150,13 @@ TEST (BlockDriver, PublishesBlockTimesAsShareOfTheBudget)
     for (int i = 0; i < 31; ++i)
         runBlock (*rig, 480, midi);
 
-    EXPECT_DOUBLE_EQ (rig->blockBudgetMs, 10.0);
-    EXPECT_TRUE (rig->blockTimesFull);
-    EXPECT_EQ (rig->blockTimeIndex, 1);
-    EXPECT_GT (rig->peakBlockMs, 0.0);
-    EXPECT_GE (rig->peakBlockMs, rig->lastBlockMs);
-    EXPECT_NEAR (rig->lastBlockPercent, rig->lastBlockMs / 10.0 * 100.0, 1.0e-3);
+    EXPECT_DOUBLE_EQ (rig->getCpuMeter().getBudgetMs(), 10.0);
+    EXPECT_TRUE (rig->getCpuMeter().isWindowFull());
+    EXPECT_EQ (rig->getCpuMeter().getWindowIndex(), 1);
+    EXPECT_GT (rig->getCpuMeter().read().peakMs, 0.0);
+    EXPECT_GE (rig->getCpuMeter().read().peakMs, rig->getCpuMeter().read().lastMs);
+    EXPECT_NEAR (rig->getCpuMeter().read().lastPercent, rig->getCpuMeter().read().lastMs / 10.0 * 100.0,
+                 1.0e-3);
 }
 
 TEST (BlockDriver, TempoLockFollowsASteadyHostAndRetakesOnAJump)
@@ -174,21 +175,21 @@ TEST (BlockDriver, TempoLockFollowsASteadyHostAndRetakesOnAJump)
 
     juce::MidiBuffer midi;
     runBlock (*rig, 480, midi);
-    EXPECT_TRUE (rig->tempoLockActive);
-    EXPECT_EQ (rig->tempoLockSample, 0);
+    EXPECT_TRUE (rig->getBlockDriver().isTempoLocked());
+    EXPECT_EQ (rig->getBlockDriver().getTempoLockSample(), 0);
 
     // 480 samples at 120 bpm and 48 kHz are 0.02 quarter notes.
     head.info.setPpqPosition (4.02);
     runBlock (*rig, 480, midi);
-    EXPECT_EQ (rig->tempoLockSample, 0);
+    EXPECT_EQ (rig->getBlockDriver().getTempoLockSample(), 0);
 
     head.info.setPpqPosition (8.0);
     runBlock (*rig, 480, midi);
-    EXPECT_EQ (rig->tempoLockSample, 960);
+    EXPECT_EQ (rig->getBlockDriver().getTempoLockSample(), 960);
 
     head.info.setIsPlaying (false);
     runBlock (*rig, 480, midi);
-    EXPECT_FALSE (rig->tempoLockActive);
+    EXPECT_FALSE (rig->getBlockDriver().isTempoLocked());
     rig->setPlayHead (nullptr);
 }
 
@@ -204,26 +205,26 @@ TEST (BlockDriver, HostTriggersActOnRisingEdgesOnly)
     rig.set ("undo", 1.0f);
     runBlock (*rig, 64, midi);
     runBlock (*rig, 64, midi);
-    EXPECT_EQ (rig->pendingUndoCount.load(), 1);
+    EXPECT_EQ (rig->getHostRequests().getPendingUndoCount(), 1);
     rig.set ("undo", 0.0f);
     runBlock (*rig, 64, midi);
     rig.set ("undo", 1.0f);
     runBlock (*rig, 64, midi);
-    EXPECT_EQ (rig->pendingUndoCount.load(), 2);
+    EXPECT_EQ (rig->getHostRequests().getPendingUndoCount(), 2);
 
     rig.set ("redo", 1.0f);
     runBlock (*rig, 64, midi);
-    EXPECT_EQ (rig->pendingRedoCount.load(), 1);
+    EXPECT_EQ (rig->getHostRequests().getPendingRedoCount(), 1);
 
     // With one program, previous and next never select anything.
     rig.set ("presetPrev", 1.0f);
     rig.set ("presetNext", 1.0f);
     runBlock (*rig, 64, midi);
-    EXPECT_EQ (rig->pendingProgram.load(), -1);
+    EXPECT_EQ (rig->getHostRequests().pendingProgramRequest().load(), -1);
 
     rig->handleUpdateNowIfNeeded();
-    EXPECT_EQ (rig->pendingUndoCount.load(), 0);
-    EXPECT_EQ (rig->pendingRedoCount.load(), 0);
+    EXPECT_EQ (rig->getHostRequests().getPendingUndoCount(), 0);
+    EXPECT_EQ (rig->getHostRequests().getPendingRedoCount(), 0);
 }
 
 TEST (BlockDriver, QueuedUndoRequestsRunOnTheMessageThread)
@@ -263,15 +264,15 @@ TEST (BlockDriver, QueuedUndoRequestsRunOnTheMessageThread)
     const auto undone = [&]
     { return std::abs (rig->parameters.getRawParameterValue ("outputGain")->load()) < 1.0e-4f; };
     EXPECT_TRUE (qs::test::pumpMessagesUntil (undone));
-    EXPECT_EQ (rig->pendingUndoCount.load(), 0);
+    EXPECT_EQ (rig->getHostRequests().getPendingUndoCount(), 0);
 }
 
 TEST (BlockDriver, HeldNoteTrackerReadsEverySubBlock)
 {
     ProcessorRig rig;
     juce::MidiBuffer midi;
-    midi.addEvent (juce::MidiMessage::noteOn (1, 60, (juce::uint8) 100), 3);
-    midi.addEvent (juce::MidiMessage::noteOn (1, 64, (juce::uint8) 100), 200);
+    midi.addEvent (juce::MidiMessage::noteOn (1, 60, (juce::uint8)100), 3);
+    midi.addEvent (juce::MidiMessage::noteOn (1, 64, (juce::uint8)100), 200);
     runBlock (*rig, 256, midi);
     EXPECT_EQ (rig->dspChain.heldNotes.latestHeldNote, 64);
 
@@ -295,12 +296,12 @@ TEST (BlockDriver, PresetSelectActsWhenItsRoundedValueChanges)
         int expectedPending;
     };
     const Step steps[] = {
-        {0.0f, 0.0f, -1}, // unchanged from its start
-        {3.0f, 0.0f, -1}, // no such program
+        {0.0f, 0.0f, -1},                  // unchanged from its start
+        {3.0f, 0.0f, -1},                  // no such program
         {3.0f, 0.0f, -1}, {0.0f, 0.0f, 0}, // back to 0
-        {0.0f, 0.0f, -1}, // unchanged
-        {0.0f, 1.0f, 0},  // rising init
-        {0.0f, 1.0f, -1}, // init held
+        {0.0f, 0.0f, -1},                  // unchanged
+        {0.0f, 1.0f, 0},                   // rising init
+        {0.0f, 1.0f, -1},                  // init held
         {0.0f, 0.0f, -1}, {0.0f, 1.0f, 0},
     };
 
@@ -311,9 +312,53 @@ TEST (BlockDriver, PresetSelectActsWhenItsRoundedValueChanges)
     {
         rig.set ("presetSelect", step.presetSelect);
         rig.set ("init", step.init);
-        rig->pendingProgram.store (-1);
+        rig->getHostRequests().pendingProgramRequest().store (-1);
         runBlock (*rig, 64, midi);
-        EXPECT_EQ (rig->pendingProgram.load(), step.expectedPending) << "step " << index++;
+        EXPECT_EQ (rig->getHostRequests().pendingProgramRequest().load(), step.expectedPending)
+            << "step " << index++;
     }
     rig->cancelPendingUpdate();
+}
+
+TEST (BlockDriver, BarsPassedUnderTheTempoLockAreCountedAtOnce)
+{
+    struct Head : juce::AudioPlayHead
+    {
+        juce::Optional<PositionInfo> getPosition() const override { return info; }
+        PositionInfo info;
+    };
+    struct Case
+    {
+        double ppq;
+        double barStart;
+        juce::int64 bars;
+        int numerator, denominator;
+        juce::int64 expectedBars;
+        double expectedBarStart;
+    };
+    // A host that reports its position without moving the bar start: every bar since it is counted.
+    const Case cases[] = {
+        { 3.99, 0.0, 0, 4, 4, 0, 0.0 },
+        { 4.0, 0.0, 0, 4, 4, 1, 4.0 },
+        { 10.0, 2.0, 5, 3, 4, 7, 8.0 },
+        { 7.0, 0.0, 0, 7, 8, 2, 7.0 },
+        { 4.0e9, 0.0, 0, 4, 4, 1000000000, 4.0e9 },
+    };
+    for (const auto& c : cases)
+    {
+        qs::core::BlockDriver driver;
+        driver.prepare();
+        Head head;
+        head.info.setBpm (120.0);
+        head.info.setIsPlaying (true);
+        head.info.setPpqPosition (c.ppq);
+        head.info.setPpqPositionOfLastBarStart (c.barStart);
+        head.info.setBarCount (c.bars);
+        head.info.setTimeSignature (juce::AudioPlayHead::TimeSignature { c.numerator, c.denominator });
+        driver.beginBlock (&head, 48000.0);
+        ASSERT_TRUE (driver.isTempoLocked());
+        const auto at = driver.positionAt (0);
+        EXPECT_EQ (at.bars, c.expectedBars) << c.ppq;
+        EXPECT_DOUBLE_EQ (at.barStart, c.expectedBarStart) << c.ppq;
+    }
 }

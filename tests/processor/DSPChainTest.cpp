@@ -28,12 +28,8 @@ struct ProbedChain
             chain.preSlots[(size_t)i] = add (preNames[i]);
         for (int i = 0; i < 10; ++i)
             chain.postSlots[(size_t)i] = add (postNames[i]);
-        auto& tone = chain.toneSlots;
-        qs::core::ChainSlot** toneSlots[]{&tone.eq1Graphic,    &tone.eq1Parametric, &tone.toneFilter1,
-                                          &tone.saturator,     &tone.toneFilter2,   &tone.eq2Graphic,
-                                          &tone.eq2Parametric, &tone.cabinet,       &tone.irLoader};
-        for (int i = 0; i < 9; ++i)
-            *toneSlots[i] = add (toneNames[i]);
+        for (int i = 0; i < DSPChain::tonePlaces; ++i)
+            chain.toneSlots[(size_t)i] = add (toneNames[i]);
         chain.limiterSlot = add ("limiter");
         chain.looperSlot = add ("looper");
     }
@@ -283,17 +279,25 @@ TEST (DSPChain, LooperReturnIsAddedInTheNextSubBlockOnly)
 
 namespace
 {
-// A stand-in effect with the operations the place adapters call.
-struct FakeEffect
+// A stand-in effect that logs the operations the place adapter calls.
+struct FakeEffect : qs::dsp::EffectBase
 {
-    void processStereo (float* left, float* right, int n)
+    FakeEffect()
+    {
+        enableFade.enabled = true;
+        outputPeak = 0.5f;
+    }
+    void processStereo (float* left, float* right, int n) noexcept override
     {
         calls.push_back ({"stereo", left, right, n});
         rightSeen.assign (right, right + n);
     }
-    void processMono (float* samples, int n) { calls.push_back ({"mono", samples, nullptr, n}); }
-    int getCurrentLatencySamples() const { return 42; }
-    bool isEnabled() const { return true; }
+    void processMono (float* samples, int n) noexcept override
+    {
+        calls.push_back ({"mono", samples, nullptr, n});
+    }
+    int getLatencySamples() const noexcept override { return 42; }
+    void processEffect (float*, float*, int) noexcept override {}
 
     struct Call
     {
@@ -304,8 +308,6 @@ struct FakeEffect
     };
     std::vector<Call> calls;
     std::vector<float> rightSeen;
-    bool meteringWanted = false;
-    float outputPeak = 0.5f;
 };
 } // namespace
 
@@ -317,19 +319,21 @@ TEST (DSPChain, PlaceAdaptersFollowTheMonoRules)
         samples[i] = (float)i;
     float* mono[]{samples.data()};
 
+    using qs::core::EffectSlot;
+    using qs::core::MonoRoute;
     FakeEffect a;
-    qs::core::StereoMonoSlot<FakeEffect> both (a);
+    EffectSlot both (a, MonoRoute::own, scratch.data(), (int)scratch.size());
     both.process (mono, 1, 20);
     ASSERT_EQ (a.calls.size(), 1u);
     EXPECT_EQ (a.calls[0].kind, "mono");
     EXPECT_EQ (both.getLatencySamples(), 42);
     EXPECT_TRUE (both.isOn());
     both.requestMetering();
-    EXPECT_TRUE (a.meteringWanted);
+    EXPECT_TRUE (a.meteringWanted.load());
     EXPECT_FLOAT_EQ (both.getOutputPeak(), 0.5f);
 
     FakeEffect b;
-    qs::core::StereoOnlySlot<FakeEffect> stereoOnly (b, scratch.data(), (int)scratch.size());
+    EffectSlot stereoOnly (b, MonoRoute::copyToRight, scratch.data(), (int)scratch.size());
     stereoOnly.process (mono, 1, 20);
     ASSERT_EQ (b.calls.size(), 1u);
     EXPECT_EQ (b.calls[0].n, 8) << "one scratch-long piece";
@@ -337,14 +341,14 @@ TEST (DSPChain, PlaceAdaptersFollowTheMonoRules)
     EXPECT_EQ (b.rightSeen, std::vector<float> (samples.begin(), samples.begin() + 8));
 
     FakeEffect c;
-    qs::core::StereoOnlySlot<FakeEffect, true> chunked (c, scratch.data(), (int)scratch.size());
+    EffectSlot chunked (c, MonoRoute::copyToRightChunked, scratch.data(), (int)scratch.size());
     chunked.process (mono, 1, 20);
     ASSERT_EQ (c.calls.size(), 3u);
     EXPECT_EQ (c.calls[2].left, samples.data() + 16);
     EXPECT_EQ (c.calls[2].n, 4);
 
     FakeEffect d;
-    qs::core::SharedChannelStereoSlot<FakeEffect> shared (d);
+    EffectSlot shared (d, MonoRoute::sharedChannel, scratch.data(), (int)scratch.size());
     shared.process (mono, 1, 20);
     ASSERT_EQ (d.calls.size(), 1u);
     EXPECT_EQ (d.calls[0].left, d.calls[0].right);

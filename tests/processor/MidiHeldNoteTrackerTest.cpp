@@ -6,8 +6,14 @@ using qs::dsp::MidiHeldNoteTracker;
 
 namespace
 {
-juce::MidiMessage on (int note, int velocity = 100, int channel = 1) { return juce::MidiMessage::noteOn (channel, note, (juce::uint8) velocity); }
-juce::MidiMessage off (int note) { return juce::MidiMessage::noteOff (1, note); }
+juce::MidiMessage on (int note, int velocity = 100, int channel = 1)
+{
+    return juce::MidiMessage::noteOn (channel, note, (juce::uint8)velocity);
+}
+juce::MidiMessage off (int note)
+{
+    return juce::MidiMessage::noteOff (1, note);
+}
 
 void feed (MidiHeldNoteTracker& t, std::initializer_list<juce::MidiMessage> messages)
 {
@@ -29,13 +35,16 @@ TEST (MidiHeldNoteTracker, TracksHeldPitchClassesAndTheLatestHeldNote)
         int latest;
     };
     const Case cases[] = {
-        { "later key released", { on (60), on (64), off (64) }, 1u << 0, 60 },
-        { "pressed twice, released once", { on (60), on (60), off (60) }, 1u << 0, 60 },
-        { "octave released", { on (60), on (72), off (72) }, 1u << 0, 60 },
-        { "velocity 0 releases", { on (60), on (62), on (62, 0) }, 1u << 0, 60 },
-        { "latest of two held", { on (67), on (60) }, (1u << 0) | (1u << 7), 60 },
-        { "all notes off on channel 9", { on (60), on (64), juce::MidiMessage::allNotesOff (9), off (60) }, 0u, -1 },
-        { "all sound off", { on (61), juce::MidiMessage::allSoundOff (2) }, 0u, -1 },
+        {"later key released", {on (60), on (64), off (64)}, 1u << 0, 60},
+        {"pressed twice, released once", {on (60), on (60), off (60)}, 1u << 0, 60},
+        {"octave released", {on (60), on (72), off (72)}, 1u << 0, 60},
+        {"velocity 0 releases", {on (60), on (62), on (62, 0)}, 1u << 0, 60},
+        {"latest of two held", {on (67), on (60)}, (1u << 0) | (1u << 7), 60},
+        {"all notes off on channel 9",
+         {on (60), on (64), juce::MidiMessage::allNotesOff (9), off (60)},
+         0u,
+         -1},
+        {"all sound off", {on (61), juce::MidiMessage::allSoundOff (2)}, 0u, -1},
     };
     for (const auto& c : cases)
     {
@@ -52,14 +61,14 @@ TEST (MidiHeldNoteTracker, TracksHeldPitchClassesAndTheLatestHeldNote)
 TEST (MidiHeldNoteTracker, OtherEventsLeaveTheOutputsAndStateAcrossBlocks)
 {
     MidiHeldNoteTracker t;
-    feed (t, { on (62) });
-    feed (t, { juce::MidiMessage::pitchWheel (1, 9000), juce::MidiMessage::aftertouchChange (1, 62, 40),
-               juce::MidiMessage::controllerEvent (1, 7, 100) });
+    feed (t, {on (62)});
+    feed (t, {juce::MidiMessage::pitchWheel (1, 9000), juce::MidiMessage::aftertouchChange (1, 62, 40),
+              juce::MidiMessage::controllerEvent (1, 7, 100)});
     EXPECT_EQ (t.latestHeldNote, 62);
     EXPECT_EQ (t.heldPitchClassMask, 1u << 2);
 
-    feed (t, { juce::MidiMessage::allNotesOff (1) });
-    feed (t, { off (62) });
+    feed (t, {juce::MidiMessage::allNotesOff (1)});
+    feed (t, {off (62)});
     EXPECT_EQ (t.heldNoteCounts[62], 0);
     EXPECT_EQ (t.latestHeldNote, -1);
 }

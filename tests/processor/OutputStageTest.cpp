@@ -79,7 +79,7 @@ TEST (OutputStage, ReportedLatencyIsTheSumOfTheLatencySources)
     saturator.latency = 7;
     deEsser.latency = 110;
     rig->dspChain.limiterSlot = &limiter;
-    rig->dspChain.toneSlots.saturator = &saturator;
+    rig->dspChain.toneSlots[qs::core::DSPChain::saturatorValue] = &saturator;
     rig->dspChain.inputSlots[7] = &deEsser;
 
     // A processor created outside a plug-in wrapper computes its latency in its first block.
@@ -229,7 +229,7 @@ TEST (OutputStage, RightDelayCrossfadesOverSixtyFourSamples)
         ASSERT_EQ (out.getSample (1, i), 0.0f) << i;
     for (int i = 500; i < 1024; ++i)
         ASSERT_EQ (out.getSample (1, i), 1.0f) << i;
-    EXPECT_EQ (rig->rightDelayCurrent, 500);
+    EXPECT_EQ (rig->getOutputStage().getRightDelayCurrent(), 500);
     EXPECT_EQ (firstNonZero (out, 0), -1);
 }
 
@@ -260,7 +260,8 @@ TEST (OutputStage, GlobalParametersShapeTheSignal)
         const auto out = rig.render (left, 512, &right);
         EXPECT_NEAR (out.getSample (0, 4095), c.expectedLeft, 1.0e-5f) << c.id << " " << c.value;
         EXPECT_NEAR (out.getSample (1, 4095), c.expectedRight, 1.0e-5f) << c.id << " " << c.value;
-        EXPECT_NEAR (rig->inputLevel, 0.5f, 1.0e-6f) << "the input meter shows the input before its gain";
+        EXPECT_NEAR (rig->getInputLevel(), 0.5f, 1.0e-6f)
+            << "the input meter shows the input before its gain";
     }
 }
 
@@ -314,5 +315,5 @@ TEST (OutputStage, BlocksLongerThanAnnouncedStillMixTheDrySignal)
     const auto out = rig.render (signal, 4096);
     EXPECT_EQ (rig->getLatencySamples(), 0);
     for (int i = 0; i < 8192; ++i)
-        ASSERT_NEAR (out.getSample (0, i), signal[(size_t) i], 1.0e-6f) << i;
+        ASSERT_NEAR (out.getSample (0, i), signal[(size_t)i], 1.0e-6f) << i;
 }

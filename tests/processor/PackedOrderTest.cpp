@@ -13,9 +13,9 @@ TEST (PackedOrder, ValidityTestAcceptsPermutationsOnly)
         std::uint64_t word;
         bool valid;
     };
-    for (auto c : { Case { 0x76543210, true }, Case { 0x01234567, true }, Case { 0x35167024, true },
-                    Case { 0x76543211, false }, Case { 0x86543210, false }, Case { 0x00543210, false },
-                    Case { 0xABCD000076543210ull, true } })
+    for (auto c :
+         {Case{0x76543210, true}, Case{0x01234567, true}, Case{0x35167024, true}, Case{0x76543211, false},
+          Case{0x86543210, false}, Case{0x00543210, false}, Case{0xABCD000076543210ull, true}})
     {
         std::uint64_t out = 42;
         EXPECT_EQ (isValidPackedOrder (out, c.word), c.valid) << std::hex << c.word;
@@ -31,10 +31,10 @@ TEST (PackedOrder, MoveShiftsTheEntriesBetween)
         int from, to;
         std::uint64_t expected;
     };
-    for (auto c : { Case { 0x76543210, 0, 7, 0x07654321 }, Case { 0x76543210, 7, 0, 0x65432107 },
-                    Case { 0x76543210, 2, 4, 0x76524310 }, Case { 0x76543210, 3, 3, 0x76543210 },
-                    Case { 0x76543210, -1, 3, 0x76543210 }, Case { 0x76543210, 0, 8, 0x76543210 },
-                    Case { 0xF00076543210ull, 1, 0, 0x76543201 } })
+    for (auto c : {Case{0x76543210, 0, 7, 0x07654321}, Case{0x76543210, 7, 0, 0x65432107},
+                   Case{0x76543210, 2, 4, 0x76524310}, Case{0x76543210, 3, 3, 0x76543210},
+                   Case{0x76543210, -1, 3, 0x76543210}, Case{0x76543210, 0, 8, 0x76543210},
+                   Case{0xF00076543210ull, 1, 0, 0x76543201}})
     {
         auto w = c.word;
         movePackedOrderSlot (w, c.from, c.to);
@@ -45,7 +45,7 @@ TEST (PackedOrder, MoveShiftsTheEntriesBetween)
 TEST (PackedOrder, ShuffleIsAReproduciblePermutation)
 {
     std::set<std::uint64_t> orders;
-    for (std::uint64_t start : { 0ull, 1ull, 12345ull, 0xFFFFFFFFFFFFull })
+    for (std::uint64_t start : {0ull, 1ull, 12345ull, 0xFFFFFFFFFFFFull})
     {
         auto a = start, b = start;
         const auto first = shufflePackedOrder (a);
@@ -73,14 +73,14 @@ TEST (PackedOrder, ShuffleIsAReproduciblePermutation)
 TEST (PackedOrder, DefaultWordsNameEveryPositionOnce)
 {
     using namespace qs::core;
-    for (auto [word, count] : { std::pair { defaultInputChainOrder, inputChainPositions },
-                                std::pair { defaultPreChainOrder, preChainPositions },
-                                std::pair { defaultPostChainOrder, postChainPositions } })
+    for (auto [word, count] : {std::pair{defaultInputChainOrder, inputChainPositions},
+                               std::pair{defaultPreChainOrder, preChainPositions},
+                               std::pair{defaultPostChainOrder, postChainPositions}})
     {
         std::set<int> slots;
         for (int p = 0; p < count; ++p)
             slots.insert (packedOrderSlotAt (word, p));
-        EXPECT_EQ ((int) slots.size(), count);
+        EXPECT_EQ ((int)slots.size(), count);
         EXPECT_EQ (*slots.rbegin(), count - 1);
         EXPECT_EQ (word >> (4 * count), 0u);
     }

@@ -89,7 +89,7 @@ public:
         mono.inputBuses.add (juce::AudioChannelSet::mono());
         mono.inputBuses.add (juce::AudioChannelSet::disabled());
         mono.outputBuses.add (juce::AudioChannelSet::mono());
-        if (! processor->setBusesLayout (mono))
+        if (!processor->setBusesLayout (mono))
             return false;
         processor->prepareToPlay (rate, maxBlock);
         return true;

@@ -144,13 +144,13 @@ TEST (Processor, PreparingTwiceKeepsOneModulationTableEntry)
         EXPECT_EQ (qs::core::lookupModulationEngine (&processor.parameters),
                    &processor.modulationManager.getEngine());
 
-        EXPECT_EQ (processor.dryDelayCap, 24000);
-        EXPECT_EQ (processor.silenceDetector.limitSamples, 96000);
+        EXPECT_EQ (processor.getOutputStage().getDryDelayCap(), 24000);
+        EXPECT_EQ (processor.getSilenceDetector().limitSamples, 96000);
         processor.prepareToPlay (44100.0, 64);
-        EXPECT_EQ (processor.dryDelayCap, 22050);
-        EXPECT_EQ (processor.silenceDetector.limitSamples, 88200);
-        EXPECT_EQ (processor.monoMixBuffer.size(), 1024u);
-        EXPECT_GE (processor.dryBuffer.getNumSamples(), 1024);
+        EXPECT_EQ (processor.getOutputStage().getDryDelayCap(), 22050);
+        EXPECT_EQ (processor.getSilenceDetector().limitSamples, 88200);
+        EXPECT_EQ ((size_t)processor.getMonoMixSize(), 1024u);
+        EXPECT_GE (processor.getOutputStage().getDryCapacity(), 1024);
     }
     EXPECT_EQ (freeTableEntries(), freeBefore) << "the destructor releases the entry";
 
@@ -190,7 +190,7 @@ TEST (Processor, MessageThreadResetRunsAtOnce)
 {
     qs::test::ProcessorRig rig;
     rig->requestDspReset();
-    EXPECT_FALSE (rig->resetPending.load());
+    EXPECT_FALSE (rig->resetRequest().load());
     EXPECT_FALSE (rig->isSuspended());
 }
 

@@ -17,10 +17,10 @@ struct Driver
 
     bool subBlock (bool keepRunning = false)
     {
-        const float* inputs[] = { in.data(), in.data() };
-        const float* outputs[] = { out.data(), out.data() };
+        const float* inputs[] = {in.data(), in.data()};
+        const float* outputs[] = {out.data(), out.data()};
         const bool suspended = detector.checkInput (inputs, 2, 128, keepRunning);
-        if (! suspended)
+        if (!suspended)
             detector.checkOutput (outputs, 2, 128);
         return suspended;
     }
@@ -59,7 +59,7 @@ TEST (SilenceDetector, RingingOutputKeepsTheChainRunning)
         ASSERT_FALSE (d.subBlock());
     d.out[5] = 0.0f;
     int blocks = 0;
-    while (! d.subBlock())
+    while (!d.subBlock())
         ++blocks;
     EXPECT_EQ (blocks, 690); // ceil (88200 / 128) running sub-blocks after the tail died
 }
@@ -90,7 +90,7 @@ TEST (SilenceDetector, NoChannelsOrSamplesCountAsSilent)
     detector.prepare (48000.0);
     EXPECT_FALSE (detector.checkInput (nullptr, 0, 128, false));
     EXPECT_TRUE (detector.inputSilent);
-    const float* one[] = { nullptr };
+    const float* one[] = {nullptr};
     detector.checkInput (one, 1, 0, false);
     EXPECT_TRUE (detector.inputSilent);
 }

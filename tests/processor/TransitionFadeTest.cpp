@@ -9,7 +9,10 @@ using qs::dsp::TransitionFade;
 
 namespace
 {
-std::vector<float> ones (int n) { return std::vector<float> ((size_t) n, 1.0f); }
+std::vector<float> ones (int n)
+{
+    return std::vector<float> ((size_t)n, 1.0f);
+}
 
 // Runs blocks of ones through the fade until it reaches `silent`; returns the samples.
 std::vector<float> fadeOut (TransitionFade& fade, int blockSize)
@@ -28,7 +31,7 @@ std::vector<float> fadeOut (TransitionFade& fade, int blockSize)
 TEST (TransitionFade, IdleLeavesSamplesBitIdentical)
 {
     TransitionFade fade;
-    std::vector<float> left { 0.1f, -0.7f, 1.5f }, right { 0.3f, 0.0f, -2.0f };
+    std::vector<float> left{0.1f, -0.7f, 1.5f}, right{0.3f, 0.0f, -2.0f};
     const auto l0 = left, r0 = right;
     fade.process (left.data(), 3, right.data());
     fade.process (left.data(), 3, nullptr);
@@ -38,7 +41,7 @@ TEST (TransitionFade, IdleLeavesSamplesBitIdentical)
 
 TEST (TransitionFade, FadeOutStepsDownBy1Over256AndQueuesTheChangeAtTheLastSample)
 {
-    for (int blockSize : { 1, 100, 128, 256, 300 })
+    for (int blockSize : {1, 100, 128, 256, 300})
     {
         TransitionFade fade;
         int changes = 0;
@@ -46,7 +49,7 @@ TEST (TransitionFade, FadeOutStepsDownBy1Over256AndQueuesTheChangeAtTheLastSampl
         const auto out = fadeOut (fade, blockSize);
         ASSERT_GE (out.size(), 256u);
         for (int i = 0; i < 256; ++i)
-            ASSERT_EQ (out[(size_t) i], (float) (255 - i) / 256.0f) << "sample " << i << " block " << blockSize;
+            ASSERT_EQ (out[(size_t)i], (float)(255 - i) / 256.0f) << "sample " << i << " block " << blockSize;
         for (size_t i = 256; i < out.size(); ++i)
             ASSERT_EQ (out[i], 0.0f);
         EXPECT_EQ (fade.state.load(), TransitionFade::silent);
@@ -72,7 +75,7 @@ TEST (TransitionFade, SecondStartWhileRunningIsRefusedAndNeverCalled)
 
 TEST (TransitionFade, TwoSilentCallsThenActionAndFadeIn)
 {
-    for (int secondLength : { 1, 64, 1000 })
+    for (int secondLength : {1, 64, 1000})
     {
         TransitionFade fade;
         int actions = 0;
@@ -81,7 +84,7 @@ TEST (TransitionFade, TwoSilentCallsThenActionAndFadeIn)
         fadeOut (fade, 128);
         fade.handleUpdateNowIfNeeded();
 
-        for (int length : { 7, secondLength })
+        for (int length : {7, secondLength})
         {
             auto block = ones (length);
             fade.process (block.data(), length, nullptr);
@@ -94,9 +97,9 @@ TEST (TransitionFade, TwoSilentCallsThenActionAndFadeIn)
         fade.process (block.data(), 300, nullptr);
         EXPECT_EQ (actions, 1);
         for (int i = 0; i < 255; ++i)
-            ASSERT_EQ (block[(size_t) i], (float) (i + 1) / 256.0f) << i;
+            ASSERT_EQ (block[(size_t)i], (float)(i + 1) / 256.0f) << i;
         for (int i = 255; i < 300; ++i)
-            ASSERT_EQ (block[(size_t) i], 1.0f) << i;
+            ASSERT_EQ (block[(size_t)i], 1.0f) << i;
         EXPECT_EQ (fade.state.load(), TransitionFade::idle);
         EXPECT_FALSE (fade.isActive());
     }
@@ -121,7 +124,7 @@ TEST (TransitionFade, FadeInSpanningCallsIsContinuous)
         out.insert (out.end(), b.begin(), b.end());
     }
     for (int i = 0; i < 255; ++i)
-        ASSERT_EQ (out[(size_t) i], (float) (i + 1) / 256.0f);
+        ASSERT_EQ (out[(size_t)i], (float)(i + 1) / 256.0f);
     EXPECT_EQ (out[255], 1.0f);
 }
 

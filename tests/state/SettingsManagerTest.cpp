@@ -42,10 +42,16 @@ TEST_F (SettingsStore, FreshUserGetsNoFileUntilTheFirstSetterSaves)
     store.setLastPresetDirectory (juce::File ("/home/user/presets"));
     ASSERT_TRUE (file().existsAsFile());
 
+    const auto golden = juce::File (TORMIVEX2_TEST_DATA_DIR).getChildFile ("settings/fresh-user.json");
     if (std::getenv ("TORMIVEX2_WRITE_GOLDEN") != nullptr)
-        file().copyFileTo (juce::File (TORMIVEX2_TEST_DATA_DIR).getChildFile ("settings/fresh-user.json"));
+    {
+        // A rewrite run never passes: the new golden is reviewed, then the test runs without it.
+        ASSERT_TRUE (file().copyFileTo (golden)) << golden.getFullPathName();
+        FAIL() << "rewrote " << golden.getFullPathName()
+               << "; review it and run again without TORMIVEX2_WRITE_GOLDEN";
+    }
     juce::MemoryBlock expected;
-    juce::File (TORMIVEX2_TEST_DATA_DIR).getChildFile ("settings/fresh-user.json").loadFileAsData (expected);
+    ASSERT_TRUE (golden.loadFileAsData (expected)) << golden.getFullPathName();
     EXPECT_EQ (bytes(), expected);
 }
 
@@ -53,23 +59,36 @@ TEST_F (SettingsStore, FileIsCrLfUtf8WithoutByteOrderMarkInKeyOrder)
 {
     SettingsManager store (file());
     store.setTooltipMode (1);
-    store.setLastDirectory (SettingsManager::Folder::modulation, juce::File (juce::String::fromUTF8 ("/tmp/m\xc3\xa4nner")));
+    store.setLastDirectory (SettingsManager::Folder::modulation,
+                            juce::File (juce::String::fromUTF8 ("/tmp/m\xc3\xa4nner")));
     const auto data = bytes();
     const auto* p = static_cast<const unsigned char*> (data.getData());
     ASSERT_GT (data.getSize(), 3u);
     EXPECT_FALSE (p[0] == 0xEF && p[1] == 0xBB && p[2] == 0xBF);
-    const juce::String text = juce::String::fromUTF8 ((const char*) p, (int) data.getSize());
+    const juce::String text = juce::String::fromUTF8 ((const char*)p, (int)data.getSize());
     EXPECT_EQ (text.indexOf ("\n"), text.indexOf ("\r\n") + 1);
     EXPECT_EQ (text.replace ("\r\n", "").indexOf ("\n"), -1);
     EXPECT_TRUE (text.contains ("m\\u00e4nner")); // the JSON writer escapes non-ASCII text
     EXPECT_EQ (SettingsManager (file()).getLastDirectory (SettingsManager::Folder::modulation),
                juce::String::fromUTF8 ("/tmp/m\xc3\xa4nner"));
 
-    const char* keys[] = { "lastPresetDirectory", "lastThemeDirectory", "lastIRDirectory", "lastLooperDirectory",
-                           "lastAudioPlayerDirectory", "lastRandomizableDirectory", "lastOscillatorDirectory",
-                           "lastSampleDirectory", "lastGeneratorDirectory", "lastFlowDirectory",
-                           "lastModulationDirectory", "checkForUpdatesOnStartup", "randomizationDistribution",
-                           "recordingSaveMode", "renderingEngine", "controlSmoothingMs", "tooltipMode" };
+    const char* keys[] = {"lastPresetDirectory",
+                          "lastThemeDirectory",
+                          "lastIRDirectory",
+                          "lastLooperDirectory",
+                          "lastAudioPlayerDirectory",
+                          "lastRandomizableDirectory",
+                          "lastOscillatorDirectory",
+                          "lastSampleDirectory",
+                          "lastGeneratorDirectory",
+                          "lastFlowDirectory",
+                          "lastModulationDirectory",
+                          "checkForUpdatesOnStartup",
+                          "randomizationDistribution",
+                          "recordingSaveMode",
+                          "renderingEngine",
+                          "controlSmoothingMs",
+                          "tooltipMode"};
     int last = -1;
     for (const char* key : keys)
     {
@@ -105,7 +124,8 @@ TEST_F (SettingsStore, SavedValuesLoadBackInANewStore)
 
 TEST_F (SettingsStore, OutOfRangeValuesAreClampedOnLoad)
 {
-    write (R"({ "renderingEngine": 7, "controlSmoothingMs": 500, "tooltipMode": -4, "recordingSaveMode": 3 })");
+    write (
+        R"({ "renderingEngine": 7, "controlSmoothingMs": 500, "tooltipMode": -4, "recordingSaveMode": 3 })");
     const int before = qs::sharedSettingsChangeCount.load();
     SettingsManager store (file());
     EXPECT_EQ (store.getRenderingEngine(), SettingsManager::renderingSoftware);
@@ -124,8 +144,8 @@ TEST_F (SettingsStore, OutOfRangeValuesAreClampedOnLoad)
 
 TEST_F (SettingsStore, BrokenTruncatedOrNonObjectFilesLoadTheDefaults)
 {
-    for (const char* text : { "[1, 2, 3]", "{ \"lastPresetDirectory\": \"/x\", \"renderingEngine\": 1", "not json",
-                              "", "\"text\"", "{ \"controlSmoothingMs\": " })
+    for (const char* text : {"[1, 2, 3]", "{ \"lastPresetDirectory\": \"/x\", \"renderingEngine\": 1",
+                             "not json", "", "\"text\"", "{ \"controlSmoothingMs\": "})
     {
         write (text);
         const int before = qs::sharedSettingsChangeCount.load();
@@ -178,19 +198,27 @@ TEST_F (SettingsStore, ListenersAreCalledFromACopyInOwnerOrder)
     int a = 0, b = 0;
     std::vector<int> order;
     int owners[3];
-    store.looperModeListeners.add (&owners[1], [&] (SettingsManager::LooperMode m) { order.push_back (1); b = m; });
-    store.looperModeListeners.add (&owners[0], [&] (SettingsManager::LooperMode m)
+    store.looperModeListeners.add (&owners[1],
+                                   [&] (SettingsManager::LooperMode m)
+                                   {
+                                       order.push_back (1);
+                                       b = m;
+                                   });
+    store.looperModeListeners.add (&owners[0],
+                                   [&] (SettingsManager::LooperMode m)
                                    {
                                        order.push_back (0);
                                        a = m;
                                        store.looperModeListeners.remove (&owners[1]); // while notifying
-                                       store.looperModeListeners.add (&owners[2], [&] (SettingsManager::LooperMode) { order.push_back (2); });
+                                       store.looperModeListeners.add (&owners[2],
+                                                                      [&] (SettingsManager::LooperMode)
+                                                                      { order.push_back (2); });
                                    });
     int notifications = 0;
     store.setChangeNotification ([&] { ++notifications; });
 
     store.setLooperMode (0);
-    EXPECT_EQ (order, (std::vector<int> { 0, 1 }));
+    EXPECT_EQ (order, (std::vector<int>{0, 1}));
     EXPECT_EQ (a, 0);
     EXPECT_EQ (b, 0);
     EXPECT_EQ (notifications, 1);
@@ -207,7 +235,7 @@ TEST_F (SettingsStore, ListenersAreCalledFromACopyInOwnerOrder)
     store.setVisualizerView ("Scope");
     store.setVisualizerView ("Scope");
     store.notifyVisualizerViewListeners ("Spectrum");
-    EXPECT_EQ (views, (std::vector<juce::String> { "Scope", "Spectrum" }));
+    EXPECT_EQ (views, (std::vector<juce::String>{"Scope", "Spectrum"}));
 
     store.setDisplaySignalLevels (false);
     store.setDisplaySignalLevels (false);
@@ -219,17 +247,19 @@ TEST_F (SettingsStore, ConcurrentSettersLeaveAWholeFile)
     SettingsManager store (file());
     std::vector<std::thread> threads;
     for (int t = 0; t < 4; ++t)
-        threads.emplace_back ([&store, t]
-                              {
-                                  for (int i = 0; i < 50; ++i)
-                                      store.setLastDirectory ((SettingsManager::Folder) t, juce::File ("/p/" + juce::String (t) + "/" + juce::String (i)));
-                              });
+        threads.emplace_back (
+            [&store, t]
+            {
+                for (int i = 0; i < 50; ++i)
+                    store.setLastDirectory ((SettingsManager::Folder)t,
+                                            juce::File ("/p/" + juce::String (t) + "/" + juce::String (i)));
+            });
     for (auto& th : threads)
         th.join();
 
     SettingsManager reloaded (file());
     for (int t = 0; t < 4; ++t)
-        EXPECT_EQ (reloaded.getLastDirectory ((SettingsManager::Folder) t), "/p/" + juce::String (t) + "/49");
+        EXPECT_EQ (reloaded.getLastDirectory ((SettingsManager::Folder)t), "/p/" + juce::String (t) + "/49");
 }
 
 TEST (SettingsFolders, LiveUnderTheMakerFolderInTheUsersConfigFolder)
@@ -241,7 +271,8 @@ TEST (SettingsFolders, LiveUnderTheMakerFolderInTheUsersConfigFolder)
     EXPECT_EQ (settings, home.getChildFile (".config/quelbrin sposkel/tormivex2"));
     EXPECT_TRUE (settings.isDirectory());
     EXPECT_EQ (SettingsManager::getInstance().getSettingsFile(), settings.getChildFile ("settings.json"));
-    EXPECT_EQ (qs::getSpecialLocation (juce::File::userApplicationDataDirectory), home.getChildFile (".config"));
+    EXPECT_EQ (qs::getSpecialLocation (juce::File::userApplicationDataDirectory),
+               home.getChildFile (".config"));
 }
 
 TEST (SettingsFolders, OldLayoutFilesMoveOnceAndNeverOverwrite)

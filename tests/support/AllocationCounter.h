@@ -5,7 +5,8 @@
 namespace qs::test
 {
 // Counts heap allocations made on the calling thread while a scope is alive. The test binary
-// replaces the global operator new to feed it.
+// replaces the global operator new and glibc's malloc, calloc, realloc and aligned allocators to
+// feed it (juce::HeapBlock calls malloc and realloc directly).
 class AllocationCounter
 {
 public:

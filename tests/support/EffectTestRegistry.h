@@ -1,11 +1,14 @@
 #pragma once
 
 #include "dsp/core/EffectBase.h"
+#include "processor/DSPChain.h"
 #include "support/ParameterTreeHolder.h"
 
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace qs::test
@@ -18,15 +21,32 @@ public:
     virtual void prepare (double sampleRate, int maximumBlockSize) = 0;
     virtual void process (float* left, float* right, int numSamples) = 0; // right null: mono
     virtual void reset() = 0;
+    virtual int getLatencySamples() const { return 0; }
 };
 
 using EffectFactory = std::function<std::unique_ptr<EffectHarness>()>;
 using LayoutFactory = std::function<juce::AudioProcessorValueTreeState::ParameterLayout()>;
 
+// What an effect's settings must do to a test signal, so that an inert or silent effect fails.
+struct Expectation
+{
+    enum Kind
+    {
+        reduces,  // a sine at `level` comes out quieter by minDropDb..maxDropDb
+        cutsHighs, // white noise loses its highs (above 6 kHz) and keeps its lows (below 300 Hz)
+        cutsLows  // white noise loses its lows and keeps its highs
+    };
+    Kind kind = reduces;
+    float level = 0.5f;
+    double minDropDb = 3.0;
+    double maxDropDb = 60.0;
+};
+
 struct RegisteredEffect
 {
     std::string name;
     EffectFactory make;
+    std::optional<Expectation> expectation;
 };
 
 std::vector<RegisteredEffect>& effectRegistry();
@@ -35,8 +55,39 @@ bool registerEffect (std::string name, EffectFactory make);
 // The product's whole parameter layout.
 juce::AudioProcessorValueTreeState::ParameterLayout productLayout();
 
-// An EffectBase effect with its own tree (from the layout), bound with the prefix, switched on and
-// metering.
+// One case of a chain place's effect: the parameters set (in their own units) after it is bound
+// and switched on, and what they must do to the sound.
+struct ChainEffectCase
+{
+    std::string name;
+    std::string place;
+    std::vector<std::pair<juce::String, float>> settings;
+    Expectation expectation;
+};
+
+// At least one case for every place of the chain that has an effect.
+const std::vector<ChainEffectCase>& chainEffectCases();
+
+// The effect of a chain place, taken from a chain of its own and bound to the product layout with
+// the place's prefix (or its fixed identifiers), switched on and metering.
+class ChainPlaceHarness : public EffectHarness
+{
+public:
+    ChainPlaceHarness (const qs::core::ChainPlace& place,
+                       const std::vector<std::pair<juce::String, float>>& settings = {});
+
+    void prepare (double sampleRate, int maximumBlockSize) override { effect->prepare (sampleRate, maximumBlockSize); }
+    void process (float* left, float* right, int numSamples) override;
+    void reset() override { effect->reset(); }
+    int getLatencySamples() const override { return effect->getLatencySamples(); }
+
+    ParameterTreeHolder holder;
+    std::unique_ptr<qs::core::DSPChain> chain;
+    qs::dsp::EffectBase* effect = nullptr;
+};
+
+// A test-only EffectBase effect with its own tree (from the layout), bound with the prefix,
+// switched on and metering.
 template <typename Effect>
 class BoundEffectHarness : public EffectHarness
 {
@@ -70,15 +121,9 @@ EffectFactory boundEffect (LayoutFactory layout, juce::String prefix)
 {
     return [layout, prefix] { return std::make_unique<BoundEffectHarness<Effect>> (layout, prefix); };
 }
-
-template <typename Effect>
-EffectFactory boundEffect (juce::String prefix)
-{
-    return boundEffect<Effect> (productLayout, prefix);
-}
 } // namespace qs::test
 
-// Adds an effect to the generic checks (silence, NaN recovery, rates and block sizes, denormals,
-// allocation), e.g. QS_REGISTER_EFFECT_TEST (Wah, qs::test::boundEffect<qs::dsp::Wah> ("wah"));
+// Adds a test-only effect to the generic checks (silence, NaN recovery, rates and block sizes,
+// denormals, allocation). The chain's effects are in the checks through their places.
 #define QS_REGISTER_EFFECT_TEST(name, factory) \
     static const bool qsEffectTestRegistered_##name = qs::test::registerEffect (#name, factory)

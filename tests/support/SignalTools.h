@@ -9,11 +9,12 @@ namespace qs::test
 {
 constexpr double twoPi = 6.283185307179586;
 
-inline std::vector<float> makeSine (double frequency, double sampleRate, int numSamples, float amplitude = 1.0f)
+inline std::vector<float> makeSine (double frequency, double sampleRate, int numSamples,
+                                    float amplitude = 1.0f)
 {
-    std::vector<float> out ((size_t) numSamples);
+    std::vector<float> out ((size_t)numSamples);
     for (int i = 0; i < numSamples; ++i)
-        out[(size_t) i] = amplitude * (float) std::sin (twoPi * frequency * i / sampleRate);
+        out[(size_t)i] = amplitude * (float)std::sin (twoPi * frequency * i / sampleRate);
     return out;
 }
 
@@ -22,7 +23,7 @@ inline std::vector<float> makeNoise (int numSamples, float amplitude = 1.0f, std
 {
     std::mt19937 rng (seed);
     std::uniform_real_distribution<float> dist (-amplitude, amplitude);
-    std::vector<float> out ((size_t) numSamples);
+    std::vector<float> out ((size_t)numSamples);
     for (auto& x : out)
         x = dist (rng);
     return out;
@@ -40,7 +41,7 @@ inline double rmsOf (const float* x, int n)
 {
     double sum = 0.0;
     for (int i = 0; i < n; ++i)
-        sum += (double) x[i] * x[i];
+        sum += (double)x[i] * x[i];
     return n > 0 ? std::sqrt (sum / n) : 0.0;
 }
 
@@ -58,12 +59,15 @@ inline double amplitudeAt (const float* x, int n, double frequency, double sampl
     return n > 0 ? 2.0 * std::sqrt (s * s + c * c) / n : 0.0;
 }
 
-inline double toDb (double gain) { return gain > 0.0 ? 20.0 * std::log10 (gain) : -200.0; }
+inline double toDb (double gain)
+{
+    return gain > 0.0 ? 20.0 * std::log10 (gain) : -200.0;
+}
 
 inline bool allFinite (const float* x, int n)
 {
     for (int i = 0; i < n; ++i)
-        if (! std::isfinite (x[i]))
+        if (!std::isfinite (x[i]))
             return false;
     return true;
 }
@@ -80,7 +84,8 @@ namespace qs::test
 {
 // The delay (0..maxDelay samples) at which `delayed` best matches `reference`, by the largest
 // cross-correlation over the overlap.
-inline int delayByCrossCorrelation (const float* reference, const float* delayed, int numSamples, int maxDelay)
+inline int delayByCrossCorrelation (const float* reference, const float* delayed, int numSamples,
+                                    int maxDelay)
 {
     int best = 0;
     double bestSum = -1.0e300;
@@ -88,7 +93,7 @@ inline int delayByCrossCorrelation (const float* reference, const float* delayed
     {
         double sum = 0.0;
         for (int i = 0; i + lag < numSamples; ++i)
-            sum += (double) reference[i] * delayed[i + lag];
+            sum += (double)reference[i] * delayed[i + lag];
         if (sum > bestSum)
         {
             bestSum = sum;
@@ -98,5 +103,8 @@ inline int delayByCrossCorrelation (const float* reference, const float* delayed
     return best;
 }
 
-inline double centsBetween (double frequency, double reference) { return 1200.0 * std::log2 (frequency / reference); }
+inline double centsBetween (double frequency, double reference)
+{
+    return 1200.0 * std::log2 (frequency / reference);
+}
 } // namespace qs::test

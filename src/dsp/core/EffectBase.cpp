@@ -10,13 +10,16 @@ namespace qs::dsp
 {
 EffectBase::EffectBase (juce::String defaultPrefix) : prefix (std::move (defaultPrefix)) {}
 
-EffectBase::~EffectBase() { detachFromState(); }
+EffectBase::~EffectBase()
+{
+    detachFromState();
+}
 
 int EffectBase::addEntry (Entry entry)
 {
     formIdentifier (entry);
     parameters.push_back (std::move (entry));
-    return (int) parameters.size() - 1;
+    return (int)parameters.size() - 1;
 }
 
 void EffectBase::formIdentifier (Entry& entry) const
@@ -40,20 +43,20 @@ void EffectBase::rebind()
 
 int EffectBase::addValue (const juce::String& suffix, std::atomic<float>& value)
 {
-    Entry e { suffix, {}, Kind::value };
+    Entry e{suffix, {}, Kind::value};
     e.value = &value;
     return addEntry (std::move (e));
 }
 
 void EffectBase::readUnderSharedPrefix (int index)
 {
-    parameters[(size_t) index].naming = Naming::shared;
+    parameters[(size_t)index].naming = Naming::shared;
     rebind();
 }
 
 void EffectBase::setWholeIdentifier (int index, const juce::String& identifier)
 {
-    auto& entry = parameters[(size_t) index];
+    auto& entry = parameters[(size_t)index];
     entry.naming = Naming::whole;
     entry.identifier = identifier;
     rebind();
@@ -67,21 +70,21 @@ void EffectBase::setSharedPrefix (const juce::String& newSharedPrefix)
 
 int EffectBase::addContinuous (const juce::String& suffix, qs::core::SmoothedParameterValue& reader)
 {
-    Entry e { suffix, {}, Kind::continuous };
+    Entry e{suffix, {}, Kind::continuous};
     e.reader = &reader;
     return addEntry (std::move (e));
 }
 
 int EffectBase::addSwitch (const juce::String& suffix, std::atomic<bool>& value)
 {
-    Entry e { suffix, {}, Kind::toggle };
+    Entry e{suffix, {}, Kind::toggle};
     e.toggle = &value;
     return addEntry (std::move (e));
 }
 
 int EffectBase::addChoice (const juce::String& suffix, std::atomic<int>& value, int minValue, int maxValue)
 {
-    Entry e { suffix, {}, Kind::choice };
+    Entry e{suffix, {}, Kind::choice};
     e.choice = &value;
     e.minValue = minValue;
     e.maxValue = maxValue;
@@ -91,8 +94,7 @@ int EffectBase::addChoice (const juce::String& suffix, std::atomic<int>& value, 
 int EffectBase::addContinuous (const juce::String& suffix, qs::core::SmoothedParameterValue& reader,
                                float minValue, float maxValue)
 {
-    reader.rangeMin = minValue;
-    reader.rangeMax = maxValue;
+    reader.setRange (minValue, maxValue);
     return addContinuous (suffix, reader);
 }
 
@@ -118,9 +120,9 @@ void EffectBase::attachToState()
             tree->addParameterListener (entry.identifier, this);
 
     attaching = true;
-    for (int i = 0; i < (int) parameters.size(); ++i)
+    for (int i = 0; i < (int)parameters.size(); ++i)
     {
-        auto& entry = parameters[(size_t) i];
+        auto& entry = parameters[(size_t)i];
         if (entry.identifier.isEmpty())
             continue;
         const auto* raw = tree->getRawParameterValue (entry.identifier);
@@ -147,9 +149,9 @@ void EffectBase::parameterChanged (const juce::String& parameterID, float newVal
 {
     if (parameterID.isEmpty())
         return;
-    for (int i = 0; i < (int) parameters.size(); ++i)
+    for (int i = 0; i < (int)parameters.size(); ++i)
     {
-        if (parameters[(size_t) i].identifier == parameterID)
+        if (parameters[(size_t)i].identifier == parameterID)
         {
             store (i, newValue);
             return;
@@ -159,25 +161,25 @@ void EffectBase::parameterChanged (const juce::String& parameterID, float newVal
 
 void EffectBase::store (int index, float value) noexcept
 {
-    auto& entry = parameters[(size_t) index];
+    auto& entry = parameters[(size_t)index];
     switch (entry.kind)
     {
-        case Kind::continuous:
-            entry.reader->target = value;
-            break;
-        case Kind::toggle:
-            entry.toggle->exchange (value > 0.5f);
-            break;
-        case Kind::choice:
-        {
-            const double truncated = std::isfinite (value) ? std::trunc ((double) value) : 0.0;
-            const double limited = std::clamp (truncated, (double) entry.minValue, (double) entry.maxValue);
-            entry.choice->exchange ((int) limited);
-            break;
-        }
-        case Kind::value:
-            entry.value->exchange (value);
-            break;
+    case Kind::continuous:
+        entry.reader->target = value;
+        break;
+    case Kind::toggle:
+        entry.toggle->exchange (value > 0.5f);
+        break;
+    case Kind::choice:
+    {
+        const double truncated = std::isfinite (value) ? std::trunc ((double)value) : 0.0;
+        const double limited = std::clamp (truncated, (double)entry.minValue, (double)entry.maxValue);
+        entry.choice->exchange ((int)limited);
+        break;
+    }
+    case Kind::value:
+        entry.value->exchange (value);
+        break;
     }
     parameterStored (index, value);
 }
@@ -232,7 +234,7 @@ void EffectBase::processStereo (float* left, float* right, int numSamples) noexc
 
 void EffectBase::processChunk (float* left, float* right, int numSamples) noexcept
 {
-    if (! enableFade.beginBlock (left, numSamples, right) && ! processesWhileOff())
+    if (!enableFade.beginBlock (left, numSamples, right) && !processesWhileOff())
     {
         skippedBlocks = true;
         return;
@@ -241,12 +243,12 @@ void EffectBase::processChunk (float* left, float* right, int numSamples) noexce
         resetEffect();
     skippedBlocks = false;
 
-    const bool metering = meteringEnabled.load (std::memory_order_relaxed)
-                          || meteringWanted.load (std::memory_order_relaxed);
+    const bool metering =
+        meteringEnabled.load (std::memory_order_relaxed) || meteringWanted.load (std::memory_order_relaxed);
     if (metering)
     {
         const float peak = blockPeak (left, right, numSamples);
-        if (! isNonFinite (peak))
+        if (!isNonFinite (peak))
             inputPeak = peak;
     }
 
@@ -255,7 +257,7 @@ void EffectBase::processChunk (float* left, float* right, int numSamples) noexce
     if (metering)
     {
         const float peak = blockPeak (left, right, numSamples);
-        if (! isNonFinite (peak))
+        if (!isNonFinite (peak))
             outputPeak = peak;
     }
 
@@ -272,14 +274,14 @@ void EffectBase::processChunk (float* left, float* right, int numSamples) noexce
 float EffectBase::blockPeak (const float* left, const float* right, int numSamples) noexcept
 {
     float peak = 0.0f;
-    for (const float* channel : { left, right })
+    for (const float* channel : {left, right})
     {
         if (channel == nullptr)
             continue;
         for (int i = 0; i < numSamples; ++i)
         {
             const float magnitude = std::abs (channel[i]);
-            if (! (magnitude <= peak))
+            if (!(magnitude <= peak))
             {
                 if (isNonFinite (magnitude))
                     return magnitude; // the caller refuses a non-finite peak

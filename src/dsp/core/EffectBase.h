@@ -47,6 +47,12 @@ public:
     virtual void requestMetering() noexcept { meteringWanted.store (true, std::memory_order_relaxed); }
     virtual float getOutputLevelDb() const noexcept;
 
+    // The host's tempo and transport, handed to every effect of the chain each sub-block while
+    // the host reports them; tempo-synced effects keep what they need.
+    virtual void setHostTempo (double /*bpm*/) noexcept {}
+    virtual void setHostTransport (double /*quarterNotePosition*/, bool /*playing*/) noexcept {}
+    virtual void setHostBeatsPerBar (int /*numerator*/, int /*denominator*/) noexcept {}
+
     juce::AudioProcessorValueTreeState* getTree() const noexcept { return tree; }
     const juce::String& getPrefix() const noexcept { return prefix; }
     double getSampleRate() const noexcept { return sampleRate; }
@@ -54,15 +60,20 @@ public:
     bool isEnabled() const noexcept { return enableFade.enabled.load (std::memory_order_relaxed); }
 
     // Full identifier of the parameter at `index` of the list, for the current prefix.
-    const juce::String& getParameterId (int index) const { return parameters[(size_t) index].identifier; }
-    int getNumParameters() const noexcept { return (int) parameters.size(); }
+    const juce::String& getParameterId (int index) const { return parameters[(size_t)index].identifier; }
+    int getNumParameters() const noexcept { return (int)parameters.size(); }
+    // The reader of a continuous parameter of the list, or null for a switch or a choice.
+    const qs::core::SmoothedParameterValue* getReader (int index) const
+    {
+        return parameters[(size_t)index].reader;
+    }
 
     EnableFade enableFade;
 
     // Block peaks (linear, both channels) are measured while either flag is on: the effect's panel
     // writes meteringEnabled on every UI tick; the processor's level readings set meteringWanted.
-    std::atomic<bool> meteringEnabled { false };
-    std::atomic<bool> meteringWanted { false };
+    std::atomic<bool> meteringEnabled{false};
+    std::atomic<bool> meteringWanted{false};
     float inputPeak = 0.0f;
     float outputPeak = 0.0f;
 
@@ -76,7 +87,8 @@ protected:
     int addContinuous (const juce::String& suffix, qs::core::SmoothedParameterValue& reader, float minValue,
                        float maxValue);
     int addSwitch (const juce::String& suffix, std::atomic<bool>& value);
-    int addChoice (const juce::String& suffix, std::atomic<int>& value, int minValue = INT_MIN, int maxValue = INT_MAX);
+    int addChoice (const juce::String& suffix, std::atomic<int>& value, int minValue = INT_MIN,
+                   int maxValue = INT_MAX);
     int addEnabledSwitch() { return addSwitch ("Enabled", enableFade.enabled); }
     // A plain float stored by atomic exchange (no smoothing, no modulation).
     int addValue (const juce::String& suffix, std::atomic<float>& value);

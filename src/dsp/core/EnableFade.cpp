@@ -7,7 +7,7 @@ namespace qs::dsp
 {
 void EnableFade::prepare (int maximumBlockSize)
 {
-    const auto size = (size_t) std::max (1, maximumBlockSize);
+    const auto size = (size_t)std::max (1, maximumBlockSize);
     dryLeft.assign (size, 0.0f);
     dryRight.assign (size, 0.0f);
     const bool on = enabled.load (std::memory_order_acquire);
@@ -31,7 +31,7 @@ bool EnableFade::beginBlock (const float* left, int numSamples, const float* rig
         }
     }
 
-    if (! restartPending)
+    if (!restartPending)
     {
         if (enabled.load (std::memory_order_acquire))
         {
@@ -56,14 +56,14 @@ bool EnableFade::beginBlock (const float* left, int numSamples, const float* rig
         }
     }
 
-    if (! active)
+    if (!active)
         return false;
 
     if (fadeState != steady)
     {
         // Owners never pass more than the prepared maximum; never write past the copies.
-        assert (numSamples <= (int) dryLeft.size());
-        const int n = std::min (numSamples, (int) dryLeft.size());
+        assert (numSamples <= (int)dryLeft.size());
+        const int n = std::min (numSamples, (int)dryLeft.size());
         std::copy (left, left + n, dryLeft.begin());
         if (other != nullptr)
             std::copy (other, other + n, dryRight.begin());
@@ -77,13 +77,13 @@ void EnableFade::endBlock (float* left, int numSamples, float* right) noexcept
         return;
 
     float* other = (right != nullptr && right != left) ? right : nullptr;
-    const int n = std::min (numSamples, (int) dryLeft.size());
+    const int n = std::min (numSamples, (int)dryLeft.size());
 
     for (int i = 0; i < n; ++i)
     {
-        left[i] = (1.0f - gain) * dryLeft[(size_t) i] + gain * left[i];
+        left[i] = (1.0f - gain) * dryLeft[(size_t)i] + gain * left[i];
         if (other != nullptr)
-            other[i] = (1.0f - gain) * dryRight[(size_t) i] + gain * other[i];
+            other[i] = (1.0f - gain) * dryRight[(size_t)i] + gain * other[i];
 
         if (fadeState == fadingIn)
         {

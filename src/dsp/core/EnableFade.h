@@ -30,10 +30,10 @@ public:
     // Mixes the dry copy back in while a fade runs.
     void endBlock (float* left, int numSamples, float* right) noexcept;
 
-    int getMaximumBlockSize() const noexcept { return (int) dryLeft.size(); }
+    int getMaximumBlockSize() const noexcept { return (int)dryLeft.size(); }
 
-    std::atomic<bool> enabled { false };
-    std::atomic<bool> restartRequested { false };
+    std::atomic<bool> enabled{false};
+    std::atomic<bool> restartRequested{false};
     bool active = false;
     int fadeState = steady;
     float gain = 0.0f;

@@ -112,6 +112,14 @@ void SmoothedParameterValue::advance (int numSamples) noexcept
     moveRamp (offsetCurrent, offsetTarget, offsetStep, offsetRemaining, numSamples);
 }
 
+bool SmoothedParameterValue::isSteady() noexcept
+{
+    if (baseRemaining != 0 || offsetRemaining != 0 || ! (target == baseTarget)
+        || qs::sharedSettingsChangeCount.load (std::memory_order_acquire) != seenSmoothingVersion)
+        return false;
+    return applyModulation (baseCurrent) - limit (baseCurrent) == offsetTarget;
+}
+
 float SmoothedParameterValue::getNextValue() noexcept
 {
     advance (1);

@@ -4,6 +4,8 @@
 
 #include <juce_audio_processors/juce_audio_processors.h>
 
+#include <atomic>
+
 namespace qs::core
 {
 // Ramp length of the modulation offset, in samples.
@@ -16,7 +18,9 @@ struct SmoothedParameterValue
 {
     explicit SmoothedParameterValue (float initialValue = 0.0f) noexcept : target (initialValue) {}
 
-    float target = 0.0f; // base value in the parameter's own units, written by the owner
+    // Base value in the parameter's own units, written by the owner or a parameter listener on any
+    // thread while the audio thread reads it.
+    std::atomic<float> target { 0.0f };
     juce::String parameterId;
     juce::AudioProcessorValueTreeState* tree = nullptr;
     float rangeMin = 0.0f;
@@ -41,6 +45,12 @@ struct SmoothedParameterValue
     void attach (juce::AudioProcessorValueTreeState* newTree, const juce::String& newParameterId);
 
     void prepare (double newSampleRate);
+    // The limits until a binding gives the parameter's own.
+    void setRange (float minimum, float maximum) noexcept
+    {
+        rangeMin = minimum;
+        rangeMax = maximum;
+    }
     void snapToTarget() noexcept;
     void advance (int numSamples) noexcept;
     float getNextValue() noexcept;
@@ -48,6 +58,12 @@ struct SmoothedParameterValue
 
     // The value with the parameter's current modulation, limited to the range; no ramp.
     float applyModulation (float value) noexcept;
+
+    // True when the getNextValue calls of a block would all return getCurrentValue and change
+    // nothing: no ramp runs, the target is the one reached, the smoothing time is the one seen and
+    // the modulation offset is the current one. Asked once per block, before its samples.
+    bool isSteady() noexcept;
+    float getCurrentValue() const noexcept { return limit (baseCurrent + offsetCurrent); }
 
     float limit (float value) const noexcept
     {

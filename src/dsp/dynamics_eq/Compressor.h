@@ -1,7 +1,7 @@
 #pragma once
 
-#include "dsp/dynamics_eq/CompressorDetector.h"
 #include "dsp/core/EffectBase.h"
+#include "dsp/dynamics_eq/CompressorDetector.h"
 
 namespace qs::dsp
 {

@@ -7,6 +7,10 @@ namespace qs::dsp
 NoiseGate::NoiseGate() : denoiser (std::make_unique<FilterBandDenoiser>())
 {
     guardsNonFinite = true;
+    threshold.setRange (0.0f, 48.0f);
+    ratio.setRange (1.0f, 100.0f);
+    attack.setRange (0.1f, 100.0f);
+    release.setRange (10.0f, 1000.0f);
     addSwitch ("denoiseEnabled", enableFade.enabled);
     addContinuous ("denoiseRatio", ratio);
     addContinuous ("denoiseAttack", attack);
@@ -17,11 +21,6 @@ NoiseGate::NoiseGate() : denoiser (std::make_unique<FilterBandDenoiser>())
 NoiseGate::~NoiseGate()
 {
     detachFromState();
-}
-
-void NoiseGate::parameterStored (int, float)
-{
-    denoiser->setParameters (threshold.target, ratio.target, attack.target, release.target);
 }
 
 void NoiseGate::prepareEffect (double rate, int maximumBlockSize)
@@ -44,6 +43,9 @@ bool NoiseGate::processesWhileOff() const noexcept
 
 void NoiseGate::processEffect (float* left, float* right, int n) noexcept
 {
+    // The listeners only store targets; the settings reach the denoiser here, with modulation.
+    denoiser->setParameters (threshold.applyModulation (threshold.target), ratio.applyModulation (ratio.target),
+                             attack.applyModulation (attack.target), release.applyModulation (release.target));
     if (right == nullptr)
     {
         n = std::min (n, (int)scratch.size());

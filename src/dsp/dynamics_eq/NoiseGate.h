@@ -19,7 +19,6 @@ public:
     FilterBandDenoiser& getDenoiser() noexcept { return *denoiser; }
 
 private:
-    void parameterStored (int index, float value) override;
     void prepareEffect (double sampleRate, int maximumBlockSize) override;
     void resetEffect() noexcept override;
     void processEffect (float* left, float* right, int numSamples) noexcept override;
@@ -27,7 +26,7 @@ private:
 
     std::unique_ptr<FilterBandDenoiser> denoiser;
     std::vector<float> scratch;
-    // Hold the parameter values for the denoiser, which takes them without modulation.
+    // The denoiser's settings, handed over at the start of every block.
     qs::core::SmoothedParameterValue ratio{10.0f}, attack{1.0f}, release{100.0f}, threshold{6.0f};
 };
 } // namespace qs::dsp

@@ -1,7 +1,7 @@
 #include <gtest/gtest.h>
 
-#include "dsp/dynamics_eq/ProbeEffect.h"
 #include "core/SharedSettingsValues.h"
+#include "dsp/dynamics_eq/ProbeEffect.h"
 #include "support/EffectTestRegistry.h"
 #include "support/SignalTools.h"
 
@@ -9,8 +9,10 @@
 
 using qs::test::ProbeEffect;
 
-QS_REGISTER_EFFECT_TEST (Probe, qs::test::boundEffect<ProbeEffect> ([] { return ProbeEffect::makeLayout(); }, "probe"));
-QS_REGISTER_EFFECT_TEST (LowPassProbe, qs::test::boundEffect<ProbeEffect> ([] { return ProbeEffect::makeLayout ("probe", 1); }, "probe"));
+QS_REGISTER_EFFECT_TEST (Probe, qs::test::boundEffect<ProbeEffect> ([] { return ProbeEffect::makeLayout(); },
+                                                                    "probe"));
+QS_REGISTER_EFFECT_TEST (LowPassProbe, qs::test::boundEffect<ProbeEffect> (
+                                           [] { return ProbeEffect::makeLayout ("probe", 1); }, "probe"));
 
 namespace
 {
@@ -35,7 +37,7 @@ protected:
         probe.prepare (48000.0, 512);
     }
 
-    qs::test::ParameterTreeHolder holder { twoProbes() };
+    qs::test::ParameterTreeHolder holder{twoProbes()};
     ProbeEffect probe;
 };
 } // namespace
@@ -63,7 +65,7 @@ TEST_F (EffectPattern, ForeignIdentifierChangesNothing)
 {
     probe.setState (&holder.tree(), "probe");
     const int stored = probe.storedCalls;
-    for (const char* id : { "probe2Gain", "Gain", "probeGainX", "xprobeGain", "" })
+    for (const char* id : {"probe2Gain", "Gain", "probeGainX", "xprobeGain", ""})
         probe.parameterChanged (id, 0.0f);
     EXPECT_EQ (probe.storedCalls, stored);
     EXPECT_EQ (probe.gain.target, 1.0f);
@@ -99,8 +101,8 @@ TEST_F (EffectPattern, ChoiceIsTruncatedAndLimited)
         float value;
         int expected;
     };
-    for (auto c : { Case { 0.9f, 0 }, Case { 1.99f, 1 }, Case { 2.0f, 1 }, Case { -3.0f, 0 },
-                    Case { std::numeric_limits<float>::quiet_NaN(), 0 } })
+    for (auto c : {Case{0.9f, 0}, Case{1.99f, 1}, Case{2.0f, 1}, Case{-3.0f, 0},
+                   Case{std::numeric_limits<float>::quiet_NaN(), 0}})
     {
         probe.parameterChanged ("probeMode", c.value);
         EXPECT_EQ (probe.mode.load(), c.expected) << c.value;
@@ -187,7 +189,7 @@ TEST_F (EffectPattern, UnpreparedEffectPassesAudioThrough)
 
 TEST_F (EffectPattern, PrepareClearsPeaksUnlessTheEffectKeepsThem)
 {
-    for (bool keep : { false, true })
+    for (bool keep : {false, true})
     {
         struct KeepingProbe : ProbeEffect
         {

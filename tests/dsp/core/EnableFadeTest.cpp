@@ -16,8 +16,8 @@ struct Owner
 
     std::vector<float> run (int n)
     {
-        std::vector<float> block ((size_t) n, 0.0f);
-        if (! fade.beginBlock (block.data(), n, nullptr))
+        std::vector<float> block ((size_t)n, 0.0f);
+        if (!fade.beginBlock (block.data(), n, nullptr))
             return block;
         ++processed;
         std::fill (block.begin(), block.end(), 1.0f);
@@ -49,13 +49,13 @@ struct PreparedOwner : Owner
 
 TEST (EnableFade, SwitchingOffFadesToDryOver256SamplesThenStopsProcessing)
 {
-    for (int blockSize : { 1, 100, 256, 512 })
+    for (int blockSize : {1, 100, 256, 512})
     {
         PreparedOwner o (true);
         o.fade.enabled = false;
         const auto out = o.runBlocks (1024, blockSize);
         for (int i = 0; i < 256; ++i)
-            ASSERT_EQ (out[(size_t) i], 1.0f - (float) i / 256.0f) << i << " block " << blockSize;
+            ASSERT_EQ (out[(size_t)i], 1.0f - (float)i / 256.0f) << i << " block " << blockSize;
         for (size_t i = 256; i < out.size(); ++i)
             ASSERT_EQ (out[i], 0.0f) << i;
         const int calls = o.processed;
@@ -71,9 +71,9 @@ TEST (EnableFade, SwitchingOnFadesInWithWeightsFromZero)
     o.fade.enabled = true;
     const auto out = o.runBlocks (512, 100);
     for (int i = 0; i < 256; ++i)
-        ASSERT_EQ (out[(size_t) i], (float) i / 256.0f) << i;
+        ASSERT_EQ (out[(size_t)i], (float)i / 256.0f) << i;
     for (int i = 256; i < 512; ++i)
-        ASSERT_EQ (out[(size_t) i], 1.0f);
+        ASSERT_EQ (out[(size_t)i], 1.0f);
     EXPECT_EQ (o.fade.fadeState, EnableFade::steady);
 }
 
@@ -105,9 +105,9 @@ TEST (EnableFade, RestartDipGoesDownAndBackUpAcrossBlocks)
         out.insert (out.end(), b.begin(), b.end());
     }
     for (int i = 0; i < 256; ++i)
-        ASSERT_EQ (out[(size_t) i], 1.0f - (float) i / 256.0f) << i;
+        ASSERT_EQ (out[(size_t)i], 1.0f - (float)i / 256.0f) << i;
     for (int i = 0; i < 256; ++i)
-        ASSERT_EQ (out[(size_t) (256 + i)], (float) i / 256.0f) << i;
+        ASSERT_EQ (out[(size_t)(256 + i)], (float)i / 256.0f) << i;
     for (size_t i = 512; i < out.size(); ++i)
         ASSERT_EQ (out[i], 1.0f);
     EXPECT_FALSE (o.fade.restartRequested.load());
@@ -164,7 +164,7 @@ TEST (EnableFade, EmptyBlockOnlyDecidesAndPrepareSnapsWithoutFade)
 
 TEST (EnableFade, PrepareDuringARestartDipStillFollowsTheSwitch)
 {
-    for (bool on : { true, false })
+    for (bool on : {true, false})
     {
         PreparedOwner o (true);
         o.fade.restartRequested = true;
@@ -172,9 +172,9 @@ TEST (EnableFade, PrepareDuringARestartDipStillFollowsTheSwitch)
         o.fade.enabled = on;
         o.fade.prepare (512);
 
-        o.fade.enabled = ! on;
+        o.fade.enabled = !on;
         const auto out = o.runBlocks (512, 128);
         EXPECT_EQ (out[300], on ? 0.0f : 1.0f) << on; // faded to the new switch state
-        EXPECT_EQ (o.fade.active, ! on) << on;
+        EXPECT_EQ (o.fade.active, !on) << on;
     }
 }

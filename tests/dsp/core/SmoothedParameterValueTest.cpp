@@ -1,9 +1,9 @@
 #include <gtest/gtest.h>
 
-#include "modulation/ModulationEngine.h"
 #include "core/ModulationEngineTable.h"
-#include "dsp/core/SmoothedParameterValue.h"
 #include "core/SharedSettingsValues.h"
+#include "dsp/core/SmoothedParameterValue.h"
+#include "modulation/ModulationEngine.h"
 #include "support/ParameterTreeHolder.h"
 
 using qs::core::SmoothedParameterValue;
@@ -41,7 +41,7 @@ protected:
         std::abort();
     }
 
-    qs::test::ParameterTreeHolder holder { makeLayout() };
+    qs::test::ParameterTreeHolder holder{makeLayout()};
     qs::modulation::ModulationEngine engine;
 };
 } // namespace
@@ -110,7 +110,7 @@ TEST_F (SmoothedReader, ChangeInMidRampStartsAFullRampFromTheCurrentValue)
     for (int call = 1; call <= 440; ++call)
     {
         value = reader.getNextValue();
-        ASSERT_NEAR (value, from - from * (float) call / 441.0f, 1e-5f);
+        ASSERT_NEAR (value, from - from * (float)call / 441.0f, 1e-5f);
     }
     EXPECT_EQ (reader.getNextValue(), 0.0f);
 }
@@ -135,9 +135,9 @@ TEST_F (SmoothedReader, RampLengthFollowsSmoothingTimeAndRate)
         double rate;
         int expectedSamples;
     };
-    const Case cases[] = { { 9.0f, 48000.0, 432 }, { 10.0f, 44100.0, 441 }, { 0.0f, 48000.0, 0 },
-                           { 200.0f, 96000.0, 19200 }, { 500.0f, 48000.0, 9600 },
-                           { 2.5f, 1000.0, 2 }, { 3.5f, 1000.0, 4 } }; // halves to even
+    const Case cases[] = {{9.0f, 48000.0, 432},     {10.0f, 44100.0, 441},   {0.0f, 48000.0, 0},
+                          {200.0f, 96000.0, 19200}, {500.0f, 48000.0, 9600}, {2.5f, 1000.0, 2},
+                          {3.5f, 1000.0, 4}}; // halves to even
     for (const auto& c : cases)
     {
         qs::publishControlSmoothingMs (c.ms);
@@ -239,7 +239,7 @@ TEST_F (SmoothedReader, ModulationOffsetRampsOver128Samples)
 
     state.offset = 6.4f;
     for (int call = 1; call < 128; ++call)
-        ASSERT_NEAR (reader.getNextValue(), 6.4f * (float) call / 128.0f, 1e-4f);
+        ASSERT_NEAR (reader.getNextValue(), 6.4f * (float)call / 128.0f, 1e-4f);
     EXPECT_NEAR (reader.getNextValue(), 6.4f, 1e-6f);
 
     state.offset = 0.0f;
@@ -271,7 +271,7 @@ TEST_F (SmoothedReader, ModulationChangingEverySampleIsSmoothedLikeAOnePole)
     float value = reader.getNextValue();
     for (int i = 1; i <= 200; ++i)
     {
-        const float newOffset = 0.05f * (float) i; // a new target on every sample
+        const float newOffset = 0.05f * (float)i; // a new target on every sample
         state.offset = newOffset;
         const float next = reader.getNextValue();
         ASSERT_NEAR (next - value, (newOffset - value) / 128.0f, 1e-5f) << i;

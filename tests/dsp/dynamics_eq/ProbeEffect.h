@@ -30,24 +30,25 @@ public:
         resetsAfterSkippedBlocks = true;
     }
 
-    static juce::AudioProcessorValueTreeState::ParameterLayout makeLayout (const juce::String& prefix = "probe", int defaultMode = 0)
+    static juce::AudioProcessorValueTreeState::ParameterLayout
+    makeLayout (const juce::String& prefix = "probe", int defaultMode = 0)
     {
         juce::AudioProcessorValueTreeState::ParameterLayout layout;
         layout.add (makeBoolParameter (prefix + "Enabled", false));
         layout.add (makeFloatParameter (prefix + "Gain", 0.0f, 2.0f, 1.0f));
         layout.add (makeBoolParameter (prefix + "Invert", false));
-        layout.add (makeChoiceParameter (prefix + "Mode", { "Pass", "Low-pass", "Extra" }, defaultMode));
+        layout.add (makeChoiceParameter (prefix + "Mode", {"Pass", "Low-pass", "Extra"}, defaultMode));
         return layout;
     }
 
-    qs::core::SmoothedParameterValue gain { 1.0f };
-    std::atomic<bool> invert { false };
-    std::atomic<int> mode { 0 };
+    qs::core::SmoothedParameterValue gain{1.0f};
+    std::atomic<bool> invert{false};
+    std::atomic<int> mode{0};
     int processCalls = 0;
     int resetCalls = 0;
     int storedCalls = 0;
     int lastStoredIndex = -1;
-    float state[2] {};
+    float state[2]{};
 
 protected:
     void parameterStored (int index, float) override
@@ -70,7 +71,7 @@ protected:
         for (int i = 0; i < numSamples; ++i)
         {
             const float g = gain.getNextValue() * sign;
-            float* channels[2] = { left, right };
+            float* channels[2] = {left, right};
             for (int c = 0; c < 2; ++c)
             {
                 if (channels[c] == nullptr)

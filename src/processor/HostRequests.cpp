@@ -1,0 +1,93 @@
+#include "processor/HostRequests.h"
+
+#include <cmath>
+
+namespace qs::core
+{
+HostRequests::HostRequests (std::function<bool (int, bool)> loadProgram, std::function<bool()> isNonRealtime,
+                            juce::UndoManager& undoManager)
+    : load (std::move (loadProgram)), nonRealtime (std::move (isNonRealtime)), undo (undoManager),
+      messageTrigger ([this] { handleRequests (nonRealtime()); })
+{
+    programList.push_back ({"init"});
+}
+
+void HostRequests::bind (juce::AudioProcessorValueTreeState& tree)
+{
+    const char* const triggerIds[] = {"presetPrev", "presetNext", "presetSelect", "init", "undo", "redo"};
+    for (size_t i = 0; i < hostTriggers.size(); ++i)
+        hostTriggers[i] = tree.getRawParameterValue (triggerIds[i]);
+}
+
+int HostRequests::getNumPrograms() const noexcept
+{
+    return std::max (1, (int)programList.size());
+}
+
+const juce::String HostRequests::getProgramName (int index) const
+{
+    if (index < 0 || index >= (int)programList.size())
+        return {};
+    return programList[(size_t)index].name;
+}
+
+bool HostRequests::isRisingEdge (const std::atomic<float>* value, bool& wasHigh)
+{
+    const auto high = value != nullptr && value->load() > 0.5f;
+    const auto rising = high && !wasHigh;
+    wasHigh = high;
+    return rising;
+}
+
+void HostRequests::processTriggers (bool nonRealtime)
+{
+    const auto count = getNumPrograms();
+    const auto current = currentProgram;
+    int target = -1;
+
+    if (isRisingEdge (hostTriggers[0], triggerWasHigh[0]) && count > 1)
+        target = (current + count - 1) % count;
+    if (isRisingEdge (hostTriggers[1], triggerWasHigh[1]) && count > 1)
+        target = (current + 1) % count;
+    if (hostTriggers[2] != nullptr)
+    {
+        const auto selected = (int)std::nearbyint (hostTriggers[2]->load());
+        if (selected != lastPresetSelect)
+        {
+            lastPresetSelect = selected;
+            if (selected < count)
+                target = selected;
+        }
+    }
+    if (isRisingEdge (hostTriggers[3], triggerWasHigh[2]))
+        target = 0;
+    const auto undoEdge = isRisingEdge (hostTriggers[4], triggerWasHigh[3]);
+    const auto redoEdge = isRisingEdge (hostTriggers[5], triggerWasHigh[4]);
+
+    if (target >= 0)
+    {
+        if (nonRealtime)
+            load (target, true);
+        else
+            pendingProgram.store (target);
+    }
+    if (undoEdge)
+        ++pendingUndoCount;
+    if (redoEdge)
+        ++pendingRedoCount;
+    if (pendingProgram.load() >= 0 || undoEdge || redoEdge)
+        trigger();
+}
+
+void HostRequests::handleRequests (bool nonRealtime)
+{
+    const auto program = pendingProgram.exchange (-1);
+    if (program >= 0)
+        load (program, nonRealtime);
+
+    for (auto n = pendingUndoCount.exchange (0); n > 0; --n)
+        undo.undo();
+    for (auto n = pendingRedoCount.exchange (0); n > 0; --n)
+        undo.redo();
+}
+} // namespace qs::core

@@ -1,0 +1,69 @@
+#pragma once
+
+#include "core/MessageThreadTrigger.h"
+
+#include <juce_audio_processors/juce_audio_processors.h>
+
+#include <array>
+#include <atomic>
+#include <functional>
+#include <vector>
+
+namespace qs::core
+{
+// What a host asks of the processor through its trigger parameters and program calls: the
+// program list, program changes, undo and redo. The audio thread turns rising edges into
+// requests; the message thread serves them.
+class HostRequests
+{
+public:
+    // loadProgram (index, direct) loads a program; isNonRealtime tells how the processor runs;
+    // the undo manager serves undo and redo.
+    HostRequests (std::function<bool (int, bool)> loadProgram, std::function<bool()> isNonRealtime,
+                  juce::UndoManager& undoManager);
+
+    // Message thread: the trigger parameters of the tree.
+    void bind (juce::AudioProcessorValueTreeState& tree);
+
+    // Audio thread, every block: looks for rising edges and queues what they ask. Non-realtime
+    // processing loads a program at once.
+    void processTriggers (bool nonRealtime);
+    // Message thread: serves the program, undo and redo requests queued by the audio thread.
+    void handleRequests (bool nonRealtime);
+
+    // Queues handleRequests for the message thread; lock-free, safe on the audio thread.
+    void trigger() noexcept { messageTrigger.trigger(); }
+    void handleNowIfNeeded() { messageTrigger.handleNowIfNeeded(); }
+    void cancelPending() noexcept { messageTrigger.cancelPending(); }
+
+    struct ProgramEntry
+    {
+        juce::String name;
+    };
+    std::vector<ProgramEntry>& getPrograms() noexcept { return programList; }
+    int getNumPrograms() const noexcept;
+    int getCurrentProgram() const noexcept { return currentProgram; }
+    const juce::String getProgramName (int index) const;
+
+    std::atomic<int>& pendingProgramRequest() noexcept { return pendingProgram; }
+    int getPendingUndoCount() const noexcept { return pendingUndoCount.load(); }
+    int getPendingRedoCount() const noexcept { return pendingRedoCount.load(); }
+
+    static bool isRisingEdge (const std::atomic<float>* value, bool& wasHigh);
+
+private:
+    std::function<bool (int, bool)> load;
+    std::function<bool()> nonRealtime;
+    juce::UndoManager& undo;
+
+    std::vector<ProgramEntry> programList;
+    int currentProgram = 0;
+    std::array<std::atomic<float>*, 6> hostTriggers{};
+    std::array<bool, 5> triggerWasHigh{};
+    int lastPresetSelect = 0;
+    std::atomic<int> pendingProgram{-1};
+    std::atomic<int> pendingUndoCount{0};
+    std::atomic<int> pendingRedoCount{0};
+    MessageThreadTrigger messageTrigger;
+};
+} // namespace qs::core
