@@ -65,6 +65,32 @@ void BM_SmoothedParameterValueUnmodulated (benchmark::State& state)
 }
 BENCHMARK (BM_SmoothedParameterValueUnmodulated);
 
+// Steady state: nothing ramps and nothing modulates, as most readers are most of the time.
+void BM_JuceSmoothedValueSteady (benchmark::State& state)
+{
+    juce::SmoothedValue<float> value;
+    value.reset (48000.0, 0.009);
+    value.setCurrentAndTargetValue (0.5f);
+    for (auto _ : state)
+        for (int i = 0; i < blockSize; ++i)
+            benchmark::DoNotOptimize (value.getNextValue());
+    countSamples (state, blockSize);
+}
+BENCHMARK (BM_JuceSmoothedValueSteady);
+
+void BM_SmoothedParameterValueSteady (benchmark::State& state)
+{
+    qs::test::ParameterTreeHolder holder (makeLayout());
+    qs::core::SmoothedParameterValue reader (0.5f);
+    reader.attach (&holder.tree(), "p10");
+    reader.prepare (48000.0);
+    for (auto _ : state)
+        for (int i = 0; i < blockSize; ++i)
+            benchmark::DoNotOptimize (reader.getNextValue());
+    countSamples (state, blockSize);
+}
+BENCHMARK (BM_SmoothedParameterValueSteady);
+
 // The engine holds 64 records and the reader's is the last one; its table entry comes after
 // range(0) other processors' entries (31: the last of the 32).
 void BM_SmoothedParameterValueModulated (benchmark::State& state)

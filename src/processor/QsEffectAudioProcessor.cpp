@@ -6,6 +6,7 @@
 #include "modulation/ModulationEngine.h"
 #include "parameters/DefaultRandomization.h"
 #include "parameters/ParameterLayout.h"
+#include "processor/CrashLog.h"
 #include "core/ModulationEngineTable.h"
 #include "core/SettingsFolders.h"
 #include "state/SettingsManager.h"
@@ -127,6 +128,10 @@ QsEffectAudioProcessor::QsEffectAudioProcessor()
 
     chainEntryFade.setAudioThreadAction ([this] { dspChain.reset(); });
 
+    qs::core::CrashLog::registerTree (&parameters);
+    qs::core::CrashLog::prepare();
+    qs::core::CrashLog::installHandler();
+
     hostRequests.bind (parameters);
 
     instanceSeed.bind (parameters.getParameter ("randomSeed"), [this] (int seed)
@@ -142,6 +147,7 @@ QsEffectAudioProcessor::~QsEffectAudioProcessor()
     parameters.removeParameterListener ("geq1Bands", this);
     parameters.removeParameterListener ("geq2Bands", this);
     qs::core::releaseModulationEngine (&parameters);
+    qs::core::CrashLog::unregisterTree (&parameters);
 
     juce::Typeface::clearTypefaceCache();
     {

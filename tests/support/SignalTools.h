@@ -1,7 +1,6 @@
 #pragma once
 
 #include <cmath>
-#include <cstdint>
 #include <random>
 #include <vector>
 
@@ -9,23 +8,22 @@ namespace qs::test
 {
 constexpr double twoPi = 6.283185307179586;
 
-inline std::vector<float> makeSine (double frequency, double sampleRate, int numSamples,
-                                    float amplitude = 1.0f)
+inline std::vector<float> makeSine (double frequency, double sampleRate, int numSamples, float amplitude = 1.0f)
 {
-    std::vector<float> out ((size_t)numSamples);
+    std::vector<float> out ((size_t) numSamples);
     for (int i = 0; i < numSamples; ++i)
-        out[(size_t)i] = amplitude * (float)std::sin (twoPi * frequency * i / sampleRate);
+        out[(size_t) i] = amplitude * (float) std::sin (twoPi * frequency * i / sampleRate);
     return out;
 }
 
 // Uniform white noise in -amplitude..amplitude, the same for the same seed.
-inline std::vector<float> makeNoise (int numSamples, float amplitude = 1.0f, std::uint32_t seed = 1)
+inline std::vector<float> makeNoise (int numSamples, float amplitude = 0.5f, unsigned seed = 1)
 {
     std::mt19937 rng (seed);
     std::uniform_real_distribution<float> dist (-amplitude, amplitude);
-    std::vector<float> out ((size_t)numSamples);
-    for (auto& x : out)
-        x = dist (rng);
+    std::vector<float> out ((size_t) numSamples);
+    for (auto& v : out)
+        v = dist (rng);
     return out;
 }
 
@@ -41,7 +39,7 @@ inline double rmsOf (const float* x, int n)
 {
     double sum = 0.0;
     for (int i = 0; i < n; ++i)
-        sum += (double)x[i] * x[i];
+        sum += (double) x[i] * x[i];
     return n > 0 ? std::sqrt (sum / n) : 0.0;
 }
 
@@ -59,15 +57,12 @@ inline double amplitudeAt (const float* x, int n, double frequency, double sampl
     return n > 0 ? 2.0 * std::sqrt (s * s + c * c) / n : 0.0;
 }
 
-inline double toDb (double gain)
-{
-    return gain > 0.0 ? 20.0 * std::log10 (gain) : -200.0;
-}
+inline double toDb (double gain) { return gain > 0.0 ? 20.0 * std::log10 (gain) : -200.0; }
 
 inline bool allFinite (const float* x, int n)
 {
     for (int i = 0; i < n; ++i)
-        if (!std::isfinite (x[i]))
+        if (! std::isfinite (x[i]))
             return false;
     return true;
 }
@@ -77,34 +72,5 @@ inline int countSubnormals (const float* x, int n)
     for (int i = 0; i < n; ++i)
         count += std::fpclassify (x[i]) == FP_SUBNORMAL ? 1 : 0;
     return count;
-}
-} // namespace qs::test
-
-namespace qs::test
-{
-// The delay (0..maxDelay samples) at which `delayed` best matches `reference`, by the largest
-// cross-correlation over the overlap.
-inline int delayByCrossCorrelation (const float* reference, const float* delayed, int numSamples,
-                                    int maxDelay)
-{
-    int best = 0;
-    double bestSum = -1.0e300;
-    for (int lag = 0; lag <= maxDelay && lag < numSamples; ++lag)
-    {
-        double sum = 0.0;
-        for (int i = 0; i + lag < numSamples; ++i)
-            sum += (double)reference[i] * delayed[i + lag];
-        if (sum > bestSum)
-        {
-            bestSum = sum;
-            best = lag;
-        }
-    }
-    return best;
-}
-
-inline double centsBetween (double frequency, double reference)
-{
-    return 1200.0 * std::log2 (frequency / reference);
 }
 } // namespace qs::test

@@ -20,7 +20,11 @@ std::string makeTemporaryHome()
 
 int main (int argc, char** argv)
 {
-    const auto home = makeTemporaryHome();
+    // A death test's child process runs in the home folder of the run that started it.
+    const char* inherited = std::getenv ("TORMIVEX2_TEST_HOME");
+    const bool ownsHome = inherited == nullptr;
+    const auto home = ownsHome ? makeTemporaryHome() : std::string (inherited);
+    setenv ("TORMIVEX2_TEST_HOME", home.c_str(), 1);
     setenv ("HOME", home.c_str(), 1);
     unsetenv ("XDG_CONFIG_HOME");
     unsetenv ("XDG_DATA_HOME");
@@ -32,6 +36,7 @@ int main (int argc, char** argv)
         result = RUN_ALL_TESTS();
     }
     std::error_code ignored;
-    std::filesystem::remove_all (home, ignored);
+    if (ownsHome)
+        std::filesystem::remove_all (home, ignored);
     return result;
 }

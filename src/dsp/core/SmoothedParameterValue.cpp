@@ -40,6 +40,7 @@ void SmoothedParameterValue::attach (juce::AudioProcessorValueTreeState* newTree
 {
     parameterId = newParameterId;
     tree = newTree;
+    steadyLeft = 0;
     cachedSlot = nullptr;
     cachedSlotCount = -1;
 
@@ -63,6 +64,7 @@ void SmoothedParameterValue::prepare (double newSampleRate)
 
 void SmoothedParameterValue::snapToTarget() noexcept
 {
+    steadyLeft = 0;
     baseCurrent = baseTarget = target;
     baseStep = 0.0f;
     baseRemaining = 0;
@@ -73,6 +75,7 @@ void SmoothedParameterValue::snapToTarget() noexcept
 
 void SmoothedParameterValue::advance (int numSamples) noexcept
 {
+    steadyLeft = 0;
     const int version = qs::sharedSettingsChangeCount.load (std::memory_order_acquire);
     if (version != seenSmoothingVersion)
     {
@@ -120,10 +123,22 @@ bool SmoothedParameterValue::isSteady() noexcept
     return applyModulation (baseCurrent) - limit (baseCurrent) == offsetTarget;
 }
 
-float SmoothedParameterValue::getNextValue() noexcept
+float SmoothedParameterValue::nextValueAfterCheck() noexcept
 {
+    steadyLeft = 0;
     advance (1);
-    return limit (baseCurrent + offsetCurrent);
+    const float value = limit (baseCurrent + offsetCurrent);
+    if (baseRemaining == 0 && offsetRemaining == 0)
+    {
+        // Nothing ramps: the next calls give the same value until the target or the modulation
+        // moves, which the engine's clock tells.
+        steadyEngine = tree != nullptr && parameterId.isNotEmpty() ? lookupModulationEngine (tree) : nullptr;
+        steadyClock = steadyEngine != nullptr ? steadyEngine->clock : 0;
+        steadyOffset = cachedSlot != nullptr ? cachedSlot->offset.load (std::memory_order_relaxed) : 0.0f;
+        steadyValue = value;
+        steadyLeft = steadyRun;
+    }
+    return value;
 }
 
 float SmoothedParameterValue::skip (int numSamples) noexcept

@@ -40,6 +40,15 @@ struct SmoothedParameterValue
     float offsetStep = 0.0f;
     int offsetRemaining = 0;
 
+    // A steady reader answers from here for up to steadyRun samples: while its target stays the
+    // reached one and the engine that modulates it has not moved on.
+    static constexpr int steadyRun = 256;
+    int steadyLeft = 0;
+    float steadyValue = 0.0f;
+    const qs::modulation::ModulationEngine* steadyEngine = nullptr;
+    juce::int64 steadyClock = 0;
+    float steadyOffset = 0.0f; // of cachedSlot, when the parameter has a modulation state
+
     // Binds to a parameter: its range becomes the limits (kept when the tree lacks the parameter).
     // Does not touch `target`.
     void attach (juce::AudioProcessorValueTreeState* newTree, const juce::String& newParameterId);
@@ -50,10 +59,21 @@ struct SmoothedParameterValue
     {
         rangeMin = minimum;
         rangeMax = maximum;
+        steadyLeft = 0;
     }
     void snapToTarget() noexcept;
     void advance (int numSamples) noexcept;
-    float getNextValue() noexcept;
+    float getNextValue() noexcept
+    {
+        if (steadyLeft > 0 && target.load (std::memory_order_relaxed) == baseTarget
+            && (steadyEngine == nullptr || steadyEngine->clock == steadyClock)
+            && (cachedSlot == nullptr || cachedSlot->offset.load (std::memory_order_relaxed) == steadyOffset))
+        {
+            --steadyLeft;
+            return steadyValue;
+        }
+        return nextValueAfterCheck();
+    }
     float skip (int numSamples) noexcept;
 
     // The value with the parameter's current modulation, limited to the range; no ramp.
@@ -72,6 +92,7 @@ struct SmoothedParameterValue
     }
 
 private:
+    float nextValueAfterCheck() noexcept;
     qs::modulation::ModulationEngine::ParameterState* findRuntime (qs::modulation::ModulationEngine& engine) noexcept;
 };
 } // namespace qs::core

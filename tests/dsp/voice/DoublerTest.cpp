@@ -2,6 +2,7 @@
 
 #include "dsp/voice/Doubler.h"
 #include "support/EffectRendering.h"
+#include "support/SignalMeasures.h"
 #include "support/SignalTools.h"
 
 #include <initializer_list>

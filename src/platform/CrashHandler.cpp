@@ -1,0 +1,131 @@
+#include "platform/CrashHandler.h"
+
+#include <atomic>
+#include <csignal>
+#include <ctime>
+#include <cstring>
+
+#include <dlfcn.h>
+#include <execinfo.h>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace qs::platform
+{
+namespace
+{
+constexpr int handledSignals[] = { SIGSEGV, SIGBUS, SIGILL, SIGFPE, SIGABRT };
+
+std::atomic<bool> installed { false };
+CrashReportWriter reportWriter = nullptr;
+struct sigaction previousActions[sizeof (handledSignals) / sizeof (handledSignals[0])];
+
+// The handler's own stack, so that a stack overflow can still be reported.
+alignas (16) char alternateStack[256 * 1024];
+
+const char* reasonOf (int signal, const siginfo_t* info)
+{
+    if (info == nullptr)
+        return "Unknown exception";
+    switch (signal)
+    {
+        case SIGSEGV:
+            return "Access violation (SIGSEGV equivalent)";
+        case SIGILL:
+            return "Illegal instruction (SIGILL equivalent)";
+        case SIGFPE:
+            switch (info->si_code)
+            {
+                case FPE_FLTDIV:
+                    return "Float divide by zero";
+                case FPE_FLTOVF:
+                    return "Float overflow";
+                case FPE_FLTUND:
+                    return "Float underflow";
+                case FPE_INTDIV:
+                    return "Integer divide by zero";
+                default:
+                    return "Unhandled exception";
+            }
+        default:
+            return "Unhandled exception";
+    }
+}
+
+void handleFatalSignal (int signal, siginfo_t* info, void*)
+{
+    if (reportWriter != nullptr)
+        reportWriter (reasonOf (signal, info));
+
+    // The system's own handling, as if this handler had never been there.
+    for (size_t i = 0; i < std::size (handledSignals); ++i)
+        if (handledSignals[i] == signal)
+            sigaction (signal, &previousActions[i], nullptr);
+    raise (signal);
+}
+} // namespace
+
+bool installCrashHandler (CrashReportWriter writer)
+{
+    if (installed.exchange (true))
+        return false;
+    reportWriter = writer;
+
+    // The first backtrace loads what it needs; afterwards it is safe in the handler.
+    void* warmUp[1];
+    backtrace (warmUp, 1);
+
+    stack_t stack {};
+    stack.ss_sp = alternateStack;
+    stack.ss_size = sizeof (alternateStack);
+    sigaltstack (&stack, nullptr);
+
+    struct sigaction action {};
+    action.sa_sigaction = handleFatalSignal;
+    action.sa_flags = SA_SIGINFO | SA_ONSTACK;
+    sigemptyset (&action.sa_mask);
+    for (size_t i = 0; i < std::size (handledSignals); ++i)
+        sigaction (handledSignals[i], &action, &previousActions[i]);
+    return true;
+}
+
+int captureStackFrames (void** frames, int maxFrames)
+{
+    return maxFrames > 0 ? backtrace (frames, maxFrames) : 0;
+}
+
+const char* symbolNameOf (void* address)
+{
+    Dl_info info {};
+    if (dladdr (address, &info) == 0 || info.dli_sname == nullptr)
+        return nullptr;
+    return info.dli_sname;
+}
+
+bool formatCurrentTime (char* buffer, std::size_t size)
+{
+    if (size < 26)
+        return false;
+    const auto now = std::time (nullptr);
+    return ctime_r (&now, buffer) != nullptr;
+}
+
+bool writeWholeFile (const char* path, const char* bytes, std::size_t length)
+{
+    const int fd = open (path, O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
+    if (fd < 0)
+        return false;
+    fchmod (fd, 0600); // also when the file was there before
+    std::size_t written = 0;
+    while (written < length)
+    {
+        const auto n = ::write (fd, bytes + written, length - written);
+        if (n <= 0)
+            break;
+        written += (std::size_t) n;
+    }
+    close (fd);
+    return written == length;
+}
+} // namespace qs::platform

@@ -1,0 +1,27 @@
+#pragma once
+
+#include <cstddef>
+
+namespace qs::platform
+{
+// The process's last-chance handler for fatal faults. On Linux: a signal handler for SIGSEGV,
+// SIGBUS, SIGILL, SIGFPE and SIGABRT on an alternate stack; it writes the report, then the signal
+// is raised again with the system's own handling, so the process ends as it would have.
+using CrashReportWriter = void (*) (const char* reason);
+
+// Installs the handler (once per process; later calls do nothing). Returns true when installed.
+bool installCrashHandler (CrashReportWriter writer);
+
+// Up to maxFrames return addresses of the calling thread, innermost first; the count.
+int captureStackFrames (void** frames, int maxFrames);
+
+// The symbol name of an address, or null when none is known. No heap use.
+const char* symbolNameOf (void* address);
+
+// The local time as the C library's ctime text (ending with a line feed) into buffer; false when
+// there is none.
+bool formatCurrentTime (char* buffer, std::size_t size);
+
+// Creates or truncates the file (owner read and write only) and writes the bytes in one call.
+bool writeWholeFile (const char* path, const char* bytes, std::size_t length);
+} // namespace qs::platform
