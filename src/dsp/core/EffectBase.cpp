@@ -198,6 +198,14 @@ void EffectBase::prepare (double newSampleRate, int maximumBlockSize)
     else
         reset();
     skippedBlocks = false;
+    latencySamples.store (getLatencySamples());
+}
+
+void EffectBase::updateLatency()
+{
+    const int now = getLatencySamples();
+    if (latencySamples.exchange (now) != now && onLatencyChanged)
+        onLatencyChanged();
 }
 
 float EffectBase::getOutputLevelDb() const noexcept

@@ -7,6 +7,7 @@
 
 #include <atomic>
 #include <climits>
+#include <functional>
 #include <vector>
 
 namespace qs::dsp
@@ -42,6 +43,13 @@ public:
 
     // The delay the effect adds now, in samples (0 while off).
     virtual int getLatencySamples() const noexcept { return 0; }
+    // Stores getLatencySamples in latencySamples; when that changed, calls onLatencyChanged on this
+    // thread. Effects whose latency follows a setting call it after the setting is stored.
+    void updateLatency();
+    // The latency last stored (prepare stores it without calling onLatencyChanged).
+    std::atomic<int> latencySamples{0};
+    // The processor's latency update; empty until the processor installs it.
+    std::function<void()> onLatencyChanged;
     // The processor's chain level readings: asks for block metering, then reads the level the
     // effect shows as its output.
     virtual void requestMetering() noexcept { meteringWanted.store (true, std::memory_order_relaxed); }
