@@ -221,6 +221,19 @@ TEST_P (EffectGenericChecks, NoAllocationAfterPrepare)
     EXPECT_EQ (counter.count(), 0u);
 }
 
+// The chain's state reset prepares every effect again, possibly on the audio thread.
+TEST_P (EffectGenericChecks, PreparingAgainAtTheSameRateAndBlockSizeAllocatesNothing)
+{
+    auto effect = make();
+    effect->prepare (48000.0, maxBlock);
+    auto left = makeSine (440.0, 48000.0, 4800, 0.5f), right = left;
+    run (*effect, left, right, 256);
+
+    AllocationCounter counter;
+    effect->prepare (48000.0, maxBlock);
+    EXPECT_EQ (counter.count(), 0u);
+}
+
 INSTANTIATE_TEST_SUITE_P (Registered, EffectGenericChecks, ::testing::ValuesIn (registeredIndices()),
                           [] (const ::testing::TestParamInfo<size_t>& param)
                           { return effectRegistry()[param.param].name; });
