@@ -231,6 +231,8 @@ void EffectBase::processStereo (float* left, float* right, int numSamples) noexc
         return; // not prepared: pass through
     if (right == left)
         right = nullptr;
+    // Flush-to-zero and denormals-are-zero for the call, whoever calls; the previous mode returns.
+    const juce::ScopedNoDenormals noDenormals;
 
     // A caller with a longer block than announced is served in pieces of the prepared size.
     for (int start = 0; start < numSamples; start += maximumBlock)

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "dsp/core/EffectBase.h"
+#include "dsp/core/MonoScratch.h"
 #include "dsp/pitch/PsolaShifter.h"
 #include "dsp/voice/Talkbox.h"
 #include "dsp/voice/VocoderCarrier.h"
@@ -96,6 +97,6 @@ private:
     double powerCoefficient = 0.0;
     float levelGain = 1.0f, levelGainTarget = 1.0f, gainCoefficient = 0.0f;
 
-    std::vector<float> monoScratch;
+    MonoScratch mono;
 };
 } // namespace qs::dsp
