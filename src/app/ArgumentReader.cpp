@@ -38,17 +38,20 @@ bool ArgumentReader::followingIsNumber() const
 
 juce::File ArgumentReader::path (const juce::String& text) const
 {
-    return juce::File::getCurrentWorkingDirectory().getChildFile (unquoted (text));
+    const auto typed = unquoted (text);
+    const auto file = juce::File::getCurrentWorkingDirectory().getChildFile (typed);
+    // A closing separator names a folder; it is kept so that no file is written in the folder's place.
+    const auto separator = juce::File::getSeparatorChar();
+    if ((typed.endsWithChar (separator) || typed.endsWithChar ('/')) &&
+        !file.getFullPathName().endsWithChar (separator))
+        return juce::File::createFileWithoutCheckingPath (file.getFullPathName() + separator);
+    return file;
 }
 
 std::optional<double> ArgumentReader::number (const juce::String& text, double low, double high) const
 {
-    if (isNumber (text))
-    {
-        const auto result = text.getDoubleValue();
-        if (result >= low && result <= high)
-            return result;
-    }
+    if (const auto result = numberValue (text); result.has_value() && *result >= low && *result <= high)
+        return *result;
     fail (option + " takes a number from " + plainNumberText (low) + " to " + plainNumberText (high) +
           ", not " + quoted (text));
     return std::nullopt;

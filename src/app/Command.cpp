@@ -254,7 +254,8 @@ void Command::printUsage() const
 juce::File Command::numberedPath (const juce::File& path) const
 {
     const auto count = options->count;
-    if (count <= 1)
+    // A path that names a folder has no file name to number; writing to it fails.
+    if (count <= 1 || path.getFullPathName().endsWithChar (juce::File::getSeparatorChar()))
         return path;
 
     const auto width = juce::jmax (3, juce::String (count).length());

@@ -76,6 +76,11 @@ public:
         float lastValue = -1.0f;
     };
 
+    // The rates a render runs at and its longest length, for the options and the files alike.
+    static constexpr double lowestSampleRate = 8000.0;
+    static constexpr double highestSampleRate = 768000.0;
+    static constexpr double longestSeconds = 3600.0;
+
     Command (juce::StringArray arguments, ProcessorFactory factory, juce::String programName,
              juce::String version, TextSink outputSink, TextSink errorSink);
     ~Command();
@@ -115,6 +120,8 @@ private:
     bool parseAutomation (const juce::String& text);
     juce::RangedAudioParameter* findParameter (const juce::String& identifier);
     int failUnavailable (const juce::String& what) const;
+    int renderRun();
+    int failOutputOverInput (const juce::File& output) const;
 
     juce::StringArray arguments;
     ProcessorFactory processorFactory;
@@ -127,6 +134,7 @@ private:
     std::unique_ptr<juce::AudioProcessor> processor;
     std::vector<AutomationLane> automationLanes;
     bool seedNotePrinted = false;
+    juce::uint64 processorBytes = 0; // what the processor took in its prepareToPlay
 
     JUCE_DECLARE_NON_COPYABLE (Command)
 };

@@ -1,7 +1,9 @@
 #include "app/Command.h"
 
+#include "app/AudioInput.h"
 #include "app/ParameterFacts.h"
 #include "app/ReportTexts.h"
+#include "platform/FileKinds.h"
 #include "platform/MemoryStatus.h"
 
 #include <juce_audio_formats/juce_audio_formats.h>
@@ -14,22 +16,6 @@ namespace qs::cli
 {
 namespace
 {
-// Uncompressed formats report the length their header claims; the framework's readers pad what
-// the file does not hold with silence. The mapped part of the file tells how much is really there.
-juce::int64 samplesTheFileHolds (juce::AudioFormatManager& formats, const juce::File& file,
-                                 juce::int64 claimed)
-{
-    auto* format = formats.findFormatForFileExtension (file.getFileExtension());
-    if (format == nullptr || claimed <= 0)
-        return claimed;
-    std::unique_ptr<juce::MemoryMappedAudioFormatReader> mapped (format->createMemoryMappedReader (file));
-    if (mapped == nullptr)
-        return claimed;
-    if (!mapped->mapEntireFile())
-        return 0;
-    return juce::jmin (claimed, mapped->getMappedSection().getEnd());
-}
-
 // Buffers count samples in signed 32 bits; the block loop's position must not pass that count
 // either, so one largest block is kept free.
 constexpr juce::int64 maxSampleCount = std::numeric_limits<int>::max() - 8192;
@@ -72,9 +58,39 @@ juce::String bytesText (std::uint64_t bytes)
 {
     return juce::String (static_cast<double> (bytes) / (1024.0 * 1024.0 * 1024.0), 2) + " GB";
 }
+
+// What the render leaves free of the memory at hand: the system and the processor's own
+// allocations while it plays need room beyond the buffers that are counted.
+std::uint64_t memoryReserve (std::uint64_t available)
+{
+    return juce::jmax<std::uint64_t> (available / 8, 256u * 1024u * 1024u);
+}
 } // namespace
 
 int Command::runRender()
+{
+    try
+    {
+        return renderRun();
+    }
+    catch (const std::bad_alloc&)
+    {
+        return fail ("not enough memory for the render");
+    }
+}
+
+int Command::failOutputOverInput (const juce::File& output) const
+{
+    const auto& o = *options;
+    for (const auto* input : {&o.inputAudio, &o.midiIn, &o.preset})
+        if (input->has_value() && platform::isSameFile (output.getFullPathName().toStdString(),
+                                                        (*input)->getFullPathName().toStdString()))
+            return fail ("cannot write " + output.getFullPathName() + ": it is the input file " +
+                         (*input)->getFullPathName());
+    return 0;
+}
+
+int Command::renderRun()
 {
     auto& o = *options;
     auto& proc = *processor;
@@ -87,6 +103,10 @@ int Command::runRender()
         wavPath = numberedPath (*o.out);
     if (o.midiOut.has_value())
         midiPath = numberedPath (*o.midiOut);
+    for (const auto* output : {&wavPath, &midiPath})
+        if (output->has_value())
+            if (const auto result = failOutputOverInput (**output); result != 0)
+                return result;
     if (o.savePreset.has_value())
         return failUnavailable ("--save-preset");
 
@@ -98,6 +118,10 @@ int Command::runRender()
         MidiFileContent content;
         if (const auto result = readMidiFile (*o.midiIn, content); result.failed())
             return fail (result.getErrorMessage());
+        if (!o.seconds.has_value() && !(content.eventsEnd <= longestSeconds))
+            return fail ("the render is too long: the MIDI file " + o.midiIn->getFullPathName() + " lasts " +
+                         fixedNumberText (content.eventsEnd, 1) + " s, more than " +
+                         plainNumberText (longestSeconds) + " s; --seconds sets the length");
         if (content.bpm.has_value() && !o.bpm.has_value())
             playHead->bpm = *content.bpm;
         eventsEnd = content.eventsEnd;
@@ -122,15 +146,15 @@ int Command::runRender()
     const auto latency = juce::jmax (0, proc.getLatencySamples());
     const auto tooLong = [this] (const juce::String& why) { return fail ("the render is too long: " + why); };
 
-    std::unique_ptr<juce::AudioFormatReader> reader;
+    AudioInput input;
+    auto& reader = input.reader;
     juce::int64 inputLength = 0;
-    juce::AudioFormatManager formats;
     if (o.inputAudio.has_value())
     {
-        formats.registerBasicFormats();
-        reader.reset (formats.createReaderFor (*o.inputAudio));
+        if (const auto opened = openAudioInput (*o.inputAudio, input); opened.failed())
+            return fail (opened.getErrorMessage());
         // A broken header can claim a negative length or more channels than a buffer can hold.
-        if (reader == nullptr || reader->lengthInSamples < 0 || reader->numChannels < 1 ||
+        if (reader->lengthInSamples < 0 || reader->numChannels < 1 ||
             reader->numChannels > static_cast<unsigned int> (std::numeric_limits<int>::max()))
             return fail ("cannot read the audio file " + o.inputAudio->getFullPathName());
         inputLength = reader->lengthInSamples;
@@ -157,24 +181,31 @@ int Command::runRender()
     const auto inputChannels = reader != nullptr ? static_cast<int> (reader->numChannels) : 0;
     const auto workChannels =
         juce::jmax (proc.getTotalNumInputChannels(), proc.getTotalNumOutputChannels(), 1);
-    const auto bufferBytes =
+    auto bufferBytes =
         (static_cast<std::uint64_t> (outputChannels) * static_cast<std::uint64_t> (length) +
          static_cast<std::uint64_t> (inputChannels) * static_cast<std::uint64_t> (inputLength) +
          static_cast<std::uint64_t> (workChannels) * static_cast<std::uint64_t> (blockSize)) *
         sizeof (float);
+    // A device or pipe takes the whole encoded file at once.
+    if (wavPath.has_value() &&
+        platform::getFileKind (wavPath->getFullPathName().toStdString()) == platform::FileKind::deviceOrPipe)
+        bufferBytes += static_cast<std::uint64_t> (outputChannels) * static_cast<std::uint64_t> (length) *
+                       static_cast<std::uint64_t> (o.bits / 8);
+    const auto needed = bufferBytes + processorBytes;
     const auto available = platform::getAvailableMemoryBytes();
-    if (available > 0 && bufferBytes > available)
-        return tooLong ("its buffers need " + bytesText (bufferBytes) + ", " + bytesText (available) +
+    if (available > 0 && needed + memoryReserve (available) > available)
+        return tooLong ("its buffers need " + bytesText (bufferBytes) + " beside the plugin's " +
+                        bytesText (processorBytes) + " and a reserve of " +
+                        bytesText (memoryReserve (available)) + ", " + bytesText (available) +
                         " are at hand");
 
     juce::AudioBuffer<float> inputAudio;
     if (reader != nullptr)
     {
-        if (const auto held = samplesTheFileHolds (formats, *o.inputAudio, reader->lengthInSamples);
-            held < reader->lengthInSamples)
-            return fail ("the audio file " + o.inputAudio->getFullPathName() +
-                         " is truncated: its header claims " + juce::String (reader->lengthInSamples) +
-                         " samples, the file holds " + juce::String (held));
+        if (input.samplesHeld < reader->lengthInSamples)
+            return fail ("cannot read the audio file " + o.inputAudio->getFullPathName() +
+                         ": its header claims " + juce::String (reader->lengthInSamples) +
+                         " samples, the file holds " + juce::String (input.samplesHeld));
         inputAudio.setSize (inputChannels, static_cast<int> (inputLength));
         if (!reader->read (&inputAudio, 0, static_cast<int> (inputLength), 0, true, true))
             return fail ("cannot read the audio file " + o.inputAudio->getFullPathName());

@@ -1,8 +1,10 @@
 #include "app/Command.h"
 
+#include "app/AudioInput.h"
 #include "app/CommandTable.h"
 #include "app/ParameterFacts.h"
 #include "app/ReportTexts.h"
+#include "platform/MemoryStatus.h"
 #include "processor/CommandLineTarget.h"
 
 #include <juce_audio_formats/juce_audio_formats.h>
@@ -38,16 +40,27 @@ int Command::prepareRun()
 
     if (playsAudio && o.inputAudio.has_value())
     {
-        juce::AudioFormatManager formats;
-        formats.registerBasicFormats();
-        std::unique_ptr<juce::AudioFormatReader> reader (formats.createReaderFor (*o.inputAudio));
-        if (reader == nullptr || !(reader->sampleRate > 0.0))
-            return fail ("cannot read the audio file " + o.inputAudio->getFullPathName());
+        const auto path = o.inputAudio->getFullPathName();
+        AudioInput input;
+        try
+        {
+            if (const auto opened = openAudioInput (*o.inputAudio, input); opened.failed())
+                return fail (opened.getErrorMessage());
+        }
+        catch (const std::bad_alloc&)
+        {
+            return fail ("not enough memory to read the audio file " + path);
+        }
 
-        if (o.sampleRate.has_value() && !juce::approximatelyEqual (*o.sampleRate, reader->sampleRate))
+        const auto fileRate = input.reader->sampleRate;
+        if (!(fileRate >= lowestSampleRate && fileRate <= highestSampleRate))
+            return fail ("the audio file " + path + " has a sample rate of " + plainNumberText (fileRate) +
+                         " Hz; renders run at " + plainNumberText (lowestSampleRate) + " to " +
+                         plainNumberText (highestSampleRate) + " Hz");
+        if (o.sampleRate.has_value() && !juce::approximatelyEqual (*o.sampleRate, fileRate))
             return fail ("--rate " + plainNumberText (*o.sampleRate) + " differs from the input's " +
-                         plainNumberText (reader->sampleRate) + " Hz; resample the input first");
-        sampleRate = reader->sampleRate;
+                         plainNumberText (fileRate) + " Hz; resample the input first");
+        sampleRate = fileRate;
     }
 
     juce::MemoryBlock presetData;
@@ -61,7 +74,14 @@ int Command::prepareRun()
     }
 
     releaseProcessor();
-    processor = processorFactory();
+    try
+    {
+        processor = processorFactory();
+    }
+    catch (const std::bad_alloc&)
+    {
+        return fail ("not enough memory to create the plugin");
+    }
     if (processor == nullptr)
         return fail ("the plugin could not be created");
 
@@ -89,7 +109,19 @@ int Command::prepareRun()
         processor->setPlayHead (playHead.get());
         o.sampleRate = sampleRate;
         processor->setRateAndBufferSizeDetails (sampleRate, o.blockSize);
-        processor->prepareToPlay (sampleRate, o.blockSize);
+        // What the processor takes here is counted by the render's memory check.
+        const auto heapBefore = platform::getHeapBytesInUse();
+        try
+        {
+            processor->prepareToPlay (sampleRate, o.blockSize);
+        }
+        catch (const std::bad_alloc&)
+        {
+            return fail ("not enough memory to prepare the plugin at " + plainNumberText (sampleRate) +
+                         " Hz");
+        }
+        const auto heapAfter = platform::getHeapBytesInUse();
+        processorBytes = heapAfter > heapBefore ? heapAfter - heapBefore : 0;
     }
     return 0;
 }
@@ -219,7 +251,8 @@ bool Command::parseAutomation (const juce::String& text)
         const auto piece = rawPiece.trim();
         const auto colon = piece.indexOfChar (':');
         const auto timeText = colon < 0 ? juce::String() : piece.substring (0, colon).trim();
-        if (colon < 0 || !isNumber (timeText) || timeText.getDoubleValue() < 0.0)
+        const auto time = numberValue (timeText);
+        if (colon < 0 || !time.has_value() || *time < 0.0)
         {
             failUsage (name + ": " + quoted (piece) + " is not SECONDS:VALUE");
             return false;
@@ -233,7 +266,7 @@ bool Command::parseAutomation (const juce::String& text)
             failUsage (error);
             return false;
         }
-        lane.points.push_back ({timeText.getDoubleValue(), *value});
+        lane.points.push_back ({*time, *value});
     }
 
     std::stable_sort (lane.points.begin(), lane.points.end(),

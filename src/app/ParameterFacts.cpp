@@ -2,6 +2,9 @@
 
 #include "app/ReportTexts.h"
 
+#include <cmath>
+#include <limits>
+
 namespace qs::cli
 {
 juce::String parameterTypeName (const juce::RangedAudioParameter& parameter)
@@ -61,6 +64,7 @@ std::optional<float> parseParameterValue (const juce::RangedAudioParameter& para
                 return parameter.convertTo0to1 (static_cast<float> (i));
     }
 
+    const auto number = numberValue (text);
     const auto numeric = isNumber (text);
     if (dynamic_cast<const juce::AudioParameterBool*> (&parameter) != nullptr && !numeric)
     {
@@ -76,8 +80,8 @@ std::optional<float> parseParameterValue (const juce::RangedAudioParameter& para
     const auto& range = parameter.getNormalisableRange();
     if (numeric)
     {
-        const auto value = static_cast<float> (text.getDoubleValue());
-        if (!(value >= range.start && value <= range.end))
+        const auto value = static_cast<float> (number.value_or (std::numeric_limits<double>::infinity()));
+        if (!(std::isfinite (value) && value >= range.start && value <= range.end))
         {
             error = name + " goes from " + plainNumberText (range.start) + " to " +
                     plainNumberText (range.end) + ", not " + text;

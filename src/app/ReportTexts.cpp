@@ -60,4 +60,14 @@ bool isNumber (const juce::String& text)
     return trimmed.isNotEmpty() && trimmed.containsOnly ("0123456789.-+eE") &&
            trimmed.containsAnyOf ("0123456789");
 }
+
+std::optional<double> numberValue (const juce::String& text)
+{
+    if (!isNumber (text))
+        return std::nullopt;
+    const auto value = text.getDoubleValue();
+    if (!std::isfinite (value))
+        return std::nullopt;
+    return value;
+}
 } // namespace qs::cli

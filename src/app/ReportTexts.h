@@ -2,6 +2,8 @@
 
 #include <juce_core/juce_core.h>
 
+#include <optional>
+
 namespace qs::cli
 {
 // Number and level texts of the command-line reports.
@@ -20,4 +22,6 @@ juce::String unquoted (juce::String text);
 
 // Trimmed, not empty, only "0123456789.-+eE" and at least one digit.
 bool isNumber (const juce::String& text);
+// The value of a text that passes isNumber, when it is finite ("1e309" is not).
+std::optional<double> numberValue (const juce::String& text);
 } // namespace qs::cli

@@ -117,15 +117,19 @@ FormulaRange measureFormulaRange (const CompiledFormula& program, double span, f
 
     double minimum = 0.0;
     double maximum = 0.0;
+    bool any = false;
     for (int i = 0; i < 512; ++i)
     {
         inputs.values[varX] = i * span / 512.0;
         const auto v = evaluate (program, inputs, randomState);
-        minimum = i == 0 ? v : juce::jmin (minimum, v);
-        maximum = i == 0 ? v : juce::jmax (maximum, v);
+        if (!std::isfinite (v))
+            continue; // a pole or a NaN would poison the range
+        minimum = any ? juce::jmin (minimum, v) : v;
+        maximum = any ? juce::jmax (maximum, v) : v;
+        any = true;
     }
 
-    if (!(maximum - minimum > 1.0e-9))
+    if (!any || !(maximum - minimum > 1.0e-9))
         return {};
     return {minimum, maximum, true};
 }

@@ -1,23 +1,105 @@
 #pragma once
 
 #include "modulation/ModulationMapping.h"
+#include "modulation/ModulationSettings.h"
 
 #include <juce_audio_basics/juce_audio_basics.h>
+#include <juce_audio_processors/juce_audio_processors.h>
 
 #include <array>
 #include <atomic>
 #include <map>
 #include <memory>
+#include <set>
 
 namespace qs::modulation
 {
-// Audio-thread half of the modulation system. So far it holds the per-parameter states and the
-// processing list through which the parameter readers find a parameter's modulation; the sources
-// and the per-sample tick come with the rest of the modulation engine.
+// Audio-thread half of the modulation system: every parameter with settings has a state here; at a
+// control rate of about 3000 ticks per second the engine computes each parameter's sources, combines
+// them and publishes one offset in the parameter's units, which the parameter readers apply.
 class ModulationEngine
 {
 public:
     static constexpr int maxListedParameters = 1024;
+    static constexpr int ringSize = 2048;
+    static constexpr int shareTableSize = 2048;
+    static constexpr int displayDivider = 8;
+
+    // One follower filter: trapezoidal state-variable form.
+    struct FilterBlock
+    {
+        double sampleRate = 44100.0;
+        float cutoff = 20.0f;
+        float k = 1.4142135f;
+        float g = 0.0f;
+        float h = 0.0f;
+        float s1 = 0.0f;
+        float s2 = 0.0f;
+
+        void setup (double rate, float newCutoff) noexcept;
+        // One sample through the filter; the high-pass or the low-pass output.
+        float process (float x, bool lowPass) noexcept;
+    };
+
+    struct ParameterState;
+
+    struct LfoState
+    {
+        float phase = 0.0f;
+        std::int64_t cycle = 0;
+        std::int64_t lastCycle = 0;
+        bool started = false;
+        float lastValue = 0.0f;
+        int stamp = 0;
+        float held = 0.0f;
+        float chaos = 0.5f;
+        std::int64_t chaosCycle = 0;
+        float previous = 0.0f;
+        float cachedH = -1.0f;
+        float coefficient = 0.0f;
+    };
+
+    struct FollowerState
+    {
+        float level = 0.0f;
+        float output = 0.0f;
+        FilterBlock highPass;
+        FilterBlock lowPass;
+        bool highPassOn = false;
+        bool lowPassOn = false;
+        float attack = 0.0f;
+        float release = 0.0f;
+        std::uint64_t key = 0;
+        ParameterState* shared = nullptr;
+        int generation = 0;
+        float value = 0.0f;
+        float seenLevel = 0.0f;
+    };
+
+    struct StepState
+    {
+        float position = 0.0f;
+        std::int64_t counter = 0;
+        int index = -1;
+        std::uint32_t generator = 0x9e3779b9u;
+        int walk = 0;
+        float previous = 0.0f;
+        float cachedH = -1.0f;
+        float coefficient = 0.0f;
+    };
+
+    struct KeyEnvelopeState
+    {
+        int stage = 0;
+        float level = 0.0f;
+        float progress = 0.0f;
+        float startLevel = 0.0f;
+        float position = 0.0f;
+        bool finished = false;
+        float msegPrevious = 0.0f;
+        float cachedH = -1.0f;
+        float coefficient = 0.0f;
+    };
 
     struct ParameterState
     {
@@ -26,26 +108,59 @@ public:
         bool semitoneUnits = false;
         const std::atomic<float>* rateScale = nullptr;
         const std::atomic<float>* depthScale = nullptr;
+        const std::atomic<float>* enable = nullptr;
+        bool wasDisabled = false;
 
-        // Derived at the settings hand-over on the audio thread.
+        ModulationSettings settings;
+        std::atomic<bool> pendingFlag{false};
+        std::atomic<bool> pendingLock{false};
+
+        // Derived at the hand-over.
         int mappingMode = 0;
         bool semitone = false;
+        bool active = false;        // the settings have an active source
+        bool formulaActive = false; // the formula source is on, deep enough and compiled
 
-        // Results, in the parameter's own units.
-        std::atomic<float> offset { 0.0f };
-        std::atomic<float> displayValue { 0.0f };
+        std::atomic<ParameterState*> linkLeader{nullptr};
+        std::atomic<bool> usesEnvelope{false};
+
+        std::uint32_t seed = 1;
+        std::uint32_t formulaRandom = 1;
+
+        LfoState lfo;
+        FollowerState follower;
+        StepState step;
+        KeyEnvelopeState key;
+        float inputPrevious = 0.0f;
+        double formulaY = 0.0;
+        double formulaTime = 0.0;
+        float outputPrevious = 0.0f;
+
+        std::atomic<float> offset{0.0f};
+        std::atomic<float> displayValue{0.0f};
+        std::atomic<float> stepPosition{-1.0f};
+
+        // Last, so that a tick's working fields lie together.
+        ModulationSettings pending;
     };
 
-    ModulationEngine() = default;
+    ModulationEngine();
     ~ModulationEngine() = default;
 
-    // Message thread: creates the parameter's state, or updates range, units and scale pointers.
-    void registerParameter (const juce::String& id,
-                            juce::NormalisableRange<float> range,
-                            bool semitoneUnits,
-                            const std::atomic<float>* rateScale,
-                            const std::atomic<float>* depthScale);
+    // Message thread, under the engine lock.
+    void registerParameter (const juce::String& id, juce::NormalisableRange<float> range, bool semitoneUnits,
+                            const std::atomic<float>* rateScale, const std::atomic<float>* depthScale);
+    void setEnableParameter (const juce::String& id, const std::atomic<float>* value);
+    void postSettings (const juce::String& id, const ModulationSettings& settings);
+    void clearSettings (const juce::String& id);
+    void setLinkGroups (const std::map<juce::String, std::set<juce::String>>& groups);
+    ModulationMapping getMapping (const juce::String& id) const;
     bool hasParameterState (const juce::String& id) const;
+    float getDepthFactor (const juce::String& id) const;
+    float getStepPosition (const juce::String& id) const;
+    float getDisplayValue (const juce::String& id) const;
+    float getModulatedValue (const juce::String& id, juce::AudioProcessorValueTreeState& tree) const;
+    bool usesSignalEnvelope() const noexcept { return wantsAudio.load (std::memory_order_relaxed); }
 
     // Lock-free; the list only grows while the engine lives.
     int getNumListedParameters() const noexcept { return listedCount.load (std::memory_order_acquire); }
@@ -54,56 +169,133 @@ public:
     // Copies what a reader needs; a null state gives the default mapping (no modulation).
     ModulationMapping readModulation (const ParameterState* state) const noexcept;
 
-    // What the processor hands the engine on the audio thread.
-    static constexpr int ringSize = 2048;
-
+    // Audio thread.
     void prepare (double newSampleRate, int newBlockSize);
     void reset();
     void process() noexcept;
-    void noteOn (int note, float velocity) noexcept;
+    void setGlobalRate (float hz) noexcept;
+    void setGlobalSmoothing (float value) noexcept;
+    void setGlobalRatio (int index) noexcept;
+    void setTempo (double bpm) noexcept { tempo = bpm; }
+    void noteOn() noexcept;
     void noteOff() noexcept;
     void allNotesOff() noexcept;
     void setTransport (double ppq, bool playing, int numerator, int denominator, double barStartPpq,
                        juce::int64 barCount) noexcept;
     void setPosition (double ppq, bool playing) noexcept;
+    void writeInputRing (const float* samples, int numSamples) noexcept;
+    void writeSidechainRing (const float* samples, int numSamples) noexcept;
     void writePlayerRing (const float* samples, int numSamples) noexcept;
 
-    std::int64_t seed = 0;
-    std::atomic<int> heldNoteCount { 0 };
+    int getDecimation() const noexcept { return decimation; }
+    float getControlRate() const noexcept { return controlRate; }
+
+    static float ratioValue (int index) noexcept;
+    static float noteValueCyclesPerBeat (int index) noexcept;
+
+    // Fields the processor writes directly.
+    std::int64_t seed = 0x1a2b3c4d5e6f7788ll;
+    std::atomic<int> heldNoteCount{0};
     double tempo = 120.0;
-    float globalRate = 0.0f;
-    float globalSmoothing = 0.0f;
-    int globalRatioIndex = 0;
-    bool wantsAudio = false;
-    std::array<float, ringSize> inputRing {};
-    std::array<float, ringSize> sidechainRing {};
-    std::array<float, ringSize> playerRing {};
+    float globalRate = 7.83f;
+    float globalSmoothing = 1.0f;
+    float globalDepth = 1.0f;
+    int globalRatioIndex = 4;
+    bool keySourcesEnabled = true;
+    std::atomic<bool> wantsAudio{false};
+    std::array<float, ringSize> inputRing{};
+    std::array<float, ringSize> sidechainRing{};
+    std::array<float, ringSize> playerRing{};
     int ringIndex = 0;
     int lastWrittenCount = 0;
+    juce::int64 clock = 0; // samples processed; readers use it to tell that nothing has moved
+
+private:
+    struct ShareSlot
+    {
+        int generation = -1;
+        std::uint64_t key = 0;
+        ParameterState* state = nullptr;
+    };
+
+    struct TickContext
+    {
+        bool gate = false;
+        bool trigger = false;
+        double seconds = 0.0;
+        double age = 0.0;
+        double beats = 0.0;
+        double bars = 0.0;
+        bool synced = false; // playing with positive tempo and sample rate
+    };
+
+    void controlTick() noexcept;
+    void evaluateParameter (ParameterState& state, const TickContext& tick) noexcept;
+    bool takePending (ParameterState& state) noexcept;
+    void refreshUsesSignalEnvelope() noexcept;
+    void resetSourceState (ParameterState& state) noexcept;
+    void deriveFormulaRandom (ParameterState& state) noexcept;
+
+    // Sources.
+    float getLfoRate (const ParameterState& state) const noexcept;
+    float getStepRate (const ParameterState& state) const noexcept;
+    float evaluateLfo (ParameterState& state, float rate, const TickContext& tick) noexcept;
+    float perlinNoise (const ModulationSettings& settings, double position) const noexcept;
+    float smoothLfo (ParameterState& state, float value) noexcept;
+    float shareFollower (ParameterState& state) noexcept;
+    float tickFollower (ParameterState& state) noexcept;
+    void copyFollowerState (ParameterState& state, const ParameterState& from) noexcept;
+    void releaseFollower (ParameterState& state) noexcept;
+    void updateFollowerCoefficients (ParameterState& state) noexcept;
+    void updateFollowerFilters (ParameterState& state) noexcept;
+    bool sameFollowerSettings (const ParameterState& a, const ParameterState& b) const noexcept;
+    float evaluateStepSequencer (ParameterState& state, const TickContext& tick) noexcept;
+    float evaluateKeyEnvelope (ParameterState& state, bool trigger, bool gate) noexcept;
+    float evaluateInput (ParameterState& state) noexcept;
+
+    mutable juce::SpinLock engineLock;
+    std::map<juce::String, std::unique_ptr<ParameterState>> parameterTable;
+    std::array<std::atomic<ParameterState*>, maxListedParameters> processingList{};
+    std::atomic<int> listedCount{0};
+
+    std::array<ParameterState*, maxListedParameters> followerList{};
+    int followerCount = 0;
+    std::array<ShareSlot, shareTableSize> shareTable{};
+    int generation = 0;
 
     double sampleRate = 44100.0;
-    int blockSize = 1024;
-    juce::int64 clock = 0;
-    juce::int64 noteTime = 0;
-    std::atomic<bool> noteTriggered { false };
-    float keyValue = 0.0f;
-    float noteVelocity = 0.0f;
-    float noteRandom = 0.0f;
-    std::uint64_t noteRandomState = 0;
+    int blockSize = 512;
+    bool prepared = false;
 
     double transportPpq = 0.0;
     bool transportPlaying = false;
+    int samplesSincePosition = 0;
     int transportNumerator = 4;
     int transportDenominator = 4;
     double transportBarStartPpq = 0.0;
     juce::int64 transportBarCount = -1;
-    juce::int64 samplesSincePosition = 0;
 
-private:
-    mutable juce::SpinLock engineLock;
-    std::map<juce::String, std::unique_ptr<ParameterState>> parameterTable;
-    std::array<std::atomic<ParameterState*>, maxListedParameters> processingList {};
-    std::atomic<int> listedCount { 0 };
+    double controlTicks = 0.0;
+    double beatClock = 0.0;
+    double noteTime = 0.0;
+
+    int displayCounter = 0;
+    bool displayTick = false;
+    int sampleStamp = 0;
+    int decimation = 1;
+    int countdown = 1;
+    float controlRate = 44100.0f;
+
+    std::atomic<bool> noteTriggered{false};
+    float noteValue = 60.0f / 127.0f;
+    float velocityValue = 1.0f;
+    float noteRandom = 0.0f;
+    std::uint64_t noteRandomState = 0;
+
+    int readPosition = 0;
+    float inputSample = 0.0f;
+    float playerSample = 0.0f;
+    float sidechainSample = 0.0f;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (ModulationEngine)
 };

@@ -1,6 +1,9 @@
 #include "platform/MemoryStatus.h"
 
 #include <cstdlib>
+#if defined(__GLIBC__)
+#include <malloc.h>
+#endif
 #include <fstream>
 #include <string>
 #include <unistd.h>
@@ -21,5 +24,15 @@ std::uint64_t getAvailableMemoryBytes()
     if (pages > 0 && pageSize > 0)
         return static_cast<std::uint64_t> (pages) * static_cast<std::uint64_t> (pageSize);
     return 0;
+}
+
+std::uint64_t getHeapBytesInUse()
+{
+#if defined(__GLIBC__) && (__GLIBC__ > 2 || __GLIBC_MINOR__ >= 33)
+    const auto info = ::mallinfo2();
+    return static_cast<std::uint64_t> (info.uordblks) + static_cast<std::uint64_t> (info.hblkhd);
+#else
+    return 0;
+#endif
 }
 } // namespace qs::platform

@@ -7,4 +7,7 @@ namespace qs::platform
 // Bytes of memory the process can still take without swapping (MemAvailable); the physical
 // memory size when the system does not tell.
 std::uint64_t getAvailableMemoryBytes();
+
+// Bytes the process's heap holds at the moment; 0 when the allocator does not tell.
+std::uint64_t getHeapBytesInUse();
 } // namespace qs::platform

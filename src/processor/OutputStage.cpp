@@ -14,17 +14,6 @@ constexpr int rightRingLength = 1000;
 // The delay lines are fed in pieces of at most this many samples.
 constexpr int delayPiece = 1024;
 
-float peakOf (const juce::AudioBuffer<float>& buffer, int c, int n)
-{
-    float p = 0.0f;
-    for (int ch = 0; ch < c; ++ch)
-    {
-        const auto* data = buffer.getReadPointer (ch);
-        for (int i = 0; i < n; ++i)
-            p = std::max (p, std::abs (data[i]));
-    }
-    return p;
-}
 } // namespace
 
 void OutputStage::bind (juce::AudioProcessorValueTreeState& tree)
@@ -256,7 +245,7 @@ void OutputStage::process (juce::AudioBuffer<float>& buffer, int c, int n, int l
     for (int ch = 0; ch < c; ++ch)
         juce::FloatVectorOperations::clip (channels[ch], channels[ch], -outputCeiling, outputCeiling, n);
 
-    const auto p = peakOf (buffer, c, n);
+    const auto p = qs::dsp::peakOf (buffer, c, n);
     outputLevel = p > outputLevel ? p : outputLevel * std::pow (0.95f, (float)n / 64.0f);
     outputLevel = std::min (outputLevel, 1.0f);
 }

@@ -2,7 +2,7 @@
 
 #include "core/LevelConversions.h"
 #include "gui/foundation/RandomSeed.h"
-#include "gui/header/Theme.h"
+#include "gui/foundation/Theme.h"
 #include "modulation/ModulationEngine.h"
 #include "parameters/DefaultRandomization.h"
 #include "parameters/ParameterLayout.h"
@@ -19,17 +19,6 @@ namespace
 {
 constexpr std::int64_t engineSeedMask = 0x1a2b3c4d5e6f7788ll;
 
-float peakOf (const juce::AudioBuffer<float>& buffer, int c, int n)
-{
-    float p = 0.0f;
-    for (int ch = 0; ch < c; ++ch)
-    {
-        const auto* data = buffer.getReadPointer (ch);
-        for (int i = 0; i < n; ++i)
-            p = std::max (p, std::abs (data[i]));
-    }
-    return p;
-}
 
 void followPeak (float& meter, float p)
 {
@@ -99,6 +88,9 @@ QsEffectAudioProcessor::QsEffectAudioProcessor()
     qs::gui::Theme::current().applyBuiltInUnlessUserTheme();
 
     tunerEnabled = parameters.getRawParameterValue ("tunerEnabled");
+    tunerBaseFrequency = parameters.getRawParameterValue ("tunerBaseFrequency");
+    sampleHistory.buffer.setSize (2, qs::core::SampleHistory::length);
+    sampleHistory.buffer.clear();
 
     soundDefinition = std::make_unique<qs::core::TormivexSound> (parameters, randomizationManager,
                                                                  modulationManager, dspChain);
@@ -123,7 +115,7 @@ QsEffectAudioProcessor::QsEffectAudioProcessor()
 
     randomizationController.undoManager = &undoManager;
     // Flushes the parameter values into the tree's state, as copyState does.
-    randomizationController.beforeAndAfter = [this] { juce::ignoreUnused (parameters.copyState()); };
+    randomizationController.onActionBoundary = [this] { juce::ignoreUnused (parameters.copyState()); };
     randomizationController.firstPassIds = qs::core::getModeChoiceIds();
 
     chainEntryFade.setAudioThreadAction ([this] { dspChain.reset(); });
@@ -179,6 +171,7 @@ void QsEffectAudioProcessor::prepareToPlay (double sampleRate, int maximumBlockS
 
     qs::core::releaseModulationEngine (&parameters);
     dspChain.attachParameters (&parameters);
+    graphicEqBandCounts.applyCurrent (parameters);
     dspChain.prepare (sampleRate);
     dspChain.setLatencyListener ([this] { latencyDirty = true; });
 
@@ -186,12 +179,14 @@ void QsEffectAudioProcessor::prepareToPlay (double sampleRate, int maximumBlockS
     modulationManager.setEffectSwitches (effectSwitches());
     modulationEngine = &modulationManager.getEngine();
     modulationEngine->prepare (sampleRate, 1024);
+    modulationEngine->keySourcesEnabled = false; // no note reaches the key sources once prepared
     dspChain.modulationEngine = modulationEngine;
     qs::core::claimModulationEngine (&parameters, modulationEngine);
 
-    randomizationController.modulationManager = &modulationManager;
+    randomizationController.setModulationManager (&modulationManager);
 
     inputGain = parameters.getRawParameterValue ("inputGain");
+    inputGainReader.attach (&parameters, "inputGain");
     tunerBaseFrequency = parameters.getRawParameterValue ("tunerBaseFrequency");
     learnNoise = parameters.getRawParameterValue ("learnNoise");
     silenceDetector.prepare (sampleRate);
@@ -203,6 +198,8 @@ void QsEffectAudioProcessor::prepareToPlay (double sampleRate, int maximumBlockS
 
     outputStage.bind (parameters);
     outputStage.prepare (sampleRate, maximumBlockSize);
+    prepareTunerAnalysis (sampleRate);
+    keyDetector.prepare (sampleRate);
 
     if (globalModRate != nullptr)
         globalModRateReader.target = globalModRate->load();
@@ -325,11 +322,7 @@ void QsEffectAudioProcessor::requestDspReset()
 
 void QsEffectAudioProcessor::parameterChanged (const juce::String& parameterID, float newValue)
 {
-    static constexpr int graphicEqBandCounts[] = {10, 15, 31, 61, 121};
-    const auto bands = graphicEqBandCounts[juce::jlimit (0, 4, (int)std::nearbyint (newValue))];
-    // The graphic EQs take their band count here once they are part of the chain.
-    if (parameterID == "geq1Bands" || parameterID == "geq2Bands")
-        juce::ignoreUnused (bands);
+    graphicEqBandCounts.parameterChanged (parameterID, newValue);
 }
 
 //==============================================================================
@@ -483,7 +476,7 @@ void QsEffectAudioProcessor::processSubBlock (juce::AudioBuffer<float>& buffer, 
 
     if (levelLearnActive)
     {
-        const auto p = peakOf (buffer, c, n);
+        const auto p = qs::dsp::peakOf (buffer, c, n);
         auto seen = levelLearnPeak.load();
         while (p > seen && !levelLearnPeak.compare_exchange_weak (seen, p))
         {
@@ -495,6 +488,12 @@ void QsEffectAudioProcessor::processSubBlock (juce::AudioBuffer<float>& buffer, 
 
     applyInputGainAndMeters (buffer, c, n);
     feedModulation (buffer, midi, c, n, offset);
+    if (c > 0)
+    {
+        if (tunerEnabled != nullptr && tunerEnabled->load() > 0.5f)
+            tuner.feed (buffer.getReadPointer (0), n);
+        keyDetector.pushSamples (buffer.getReadPointer (0), c > 1 ? buffer.getReadPointer (1) : nullptr, n);
+    }
 
     dspChain.addLooperReturn (buffer, c, n);
     dspChain.processTestSources (buffer, &parameters, c, n);
@@ -521,8 +520,9 @@ void QsEffectAudioProcessor::processSubBlock (juce::AudioBuffer<float>& buffer, 
         silenceDetector.checkOutput (channels, c, n);
     }
 
-    followPeak (chainOutputLevel, peakOf (buffer, c, n));
+    followPeak (chainOutputLevel, qs::dsp::peakOf (buffer, c, n));
     outputStage.process (buffer, c, n, getLatencySamples(), dspChain, &parameters);
+    sampleHistory.write (c > 0 ? buffer.getReadPointer (0) : nullptr, c > 1 ? buffer.getReadPointer (1) : nullptr, n);
 
     if ((tunerEnabled != nullptr && tunerEnabled->load() > 0.5f) || levelLearnActive)
         for (int ch = 0; ch < std::min (getTotalNumOutputChannels(), buffer.getNumChannels()); ++ch)
@@ -532,8 +532,9 @@ void QsEffectAudioProcessor::processSubBlock (juce::AudioBuffer<float>& buffer, 
 void QsEffectAudioProcessor::applyInputGainAndMeters (juce::AudioBuffer<float>& buffer, int c, int n)
 {
     if (inputGain != nullptr)
-        inputGainDb = inputGain->load();
-    followPeak (inputLevel, peakOf (buffer, c, n));
+        inputGainDb = inputGainReader.applyModulation (inputGain->load());
+    const auto inputPeak = qs::dsp::peakOf (buffer, c, n);
+    followPeak (inputLevel, inputPeak);
 
     const auto g = qs::dsp::decibelsToGain (inputGainDb);
     if (!buffer.hasBeenCleared())
@@ -542,7 +543,8 @@ void QsEffectAudioProcessor::applyInputGainAndMeters (juce::AudioBuffer<float>& 
 
     outputStage.storeDry (buffer, c, n);
 
-    followPeak (inputLevelAfterGain, peakOf (buffer, c, n));
+    // At unity gain the level after the gain is the one before it.
+    followPeak (inputLevelAfterGain, g == 1.0f ? inputPeak : qs::dsp::peakOf (buffer, c, n));
 }
 
 void QsEffectAudioProcessor::feedModulation (juce::AudioBuffer<float>& buffer, const qs::core::MidiSpan& midi, int c,
@@ -581,7 +583,7 @@ void QsEffectAudioProcessor::feedModulation (juce::AudioBuffer<float>& buffer, c
             const auto status = data[0] & 0xF0;
             const auto velocity = metadata.numBytes > 2 ? data[2] : 0;
             if (status == 0x90 && velocity > 0)
-                engine->noteOn (0, 1.0f); // the key envelopes take neither note nor velocity
+                engine->noteOn(); // the key envelopes take neither note nor velocity
             else if (status == 0x80 || status == 0x90)
                 engine->noteOff();
             else if (status == 0xB0 && metadata.numBytes > 1 && (data[1] == 123 || data[1] == 120))
@@ -604,6 +606,7 @@ void QsEffectAudioProcessor::feedModulation (juce::AudioBuffer<float>& buffer, c
         }
 
         const auto* sidechain = getBus (true, 1);
+        bool sidechainWritten = false;
         if (sidechain != nullptr && sidechain->isEnabled())
         {
             const auto first = getBus (true, 0) != nullptr ? getBus (true, 0)->getNumberOfChannels() : 0;
@@ -617,8 +620,11 @@ void QsEffectAudioProcessor::feedModulation (juce::AudioBuffer<float>& buffer, c
                 for (int j = 0; j < count; ++j)
                     engine->sidechainRing[(size_t)((engine->ringIndex + j) & ringMask)] =
                         (a[j] + b[j]) * 0.5f;
+                sidechainWritten = true;
             }
         }
+        if (!sidechainWritten) // a follower must not loop over stale sidechain audio
+            engine->writeSidechainRing (nullptr, count);
     }
 }
 
@@ -667,6 +673,56 @@ void QsEffectAudioProcessor::runEffectChain (juce::AudioBuffer<float>& buffer, i
         postSplitFade.process (buffer.getWritePointer (0), n, c >= 2 ? buffer.getWritePointer (1) : nullptr);
     dspChain.processPostChainTail (buffer, c, n, snapshotManager.getActiveRampGains());
     dspChain.mixSpilloverTails (buffer, c, n);
+}
+
+//==============================================================================
+void QsEffectAudioProcessor::startInputLevelLearn()
+{
+    levelLearnPeak = 0.0f;
+    levelLearnDone = false;
+    levelLearnSamples = 0;
+    levelLearnActive = true;
+}
+
+void QsEffectAudioProcessor::cancelInputLevelLearn()
+{
+    levelLearnActive = false;
+    levelLearnDone = false;
+}
+
+float QsEffectAudioProcessor::getInputLevelLearnProgress() const
+{
+    if (! levelLearnActive)
+        return 0.0f;
+    const auto duration = (juce::int64) (3.0 * currentSampleRate);
+    return duration > 0 ? juce::jlimit (0.0f, 1.0f, (float) levelLearnSamples.load() / (float) duration) : 0.0f;
+}
+
+void QsEffectAudioProcessor::applyInputLevelLearn()
+{
+    const auto peak = levelLearnPeak.load();
+    levelLearnActive = false;
+    levelLearnDone = false;
+    if (! (peak > 1.0e-5f))
+        return;
+    const auto peakDb = qs::dsp::gainToDecibels (peak);
+    const auto gain = juce::jlimit (-48.0f, 48.0f, levelLearnTargetDb - peakDb);
+    if (auto* parameter = dynamic_cast<juce::RangedAudioParameter*> (parameters.getParameter ("inputGain")))
+        parameter->setValueNotifyingHost (parameter->convertTo0to1 (parameter->getNormalisableRange().snapToLegalValue (gain)));
+}
+
+void QsEffectAudioProcessor::setTunerEnabled (bool on)
+{
+    if (auto* parameter = parameters.getParameter ("tunerEnabled"))
+        if ((parameter->getValue() > 0.5f) != on)
+            parameter->setValueNotifyingHost (on ? 1.0f : 0.0f);
+}
+
+void QsEffectAudioProcessor::analyseTuner()
+{
+    if (tunerEnabled == nullptr || ! (tunerEnabled->load() > 0.5f))
+        return;
+    tuner.analyse (tunerBaseFrequency);
 }
 
 //==============================================================================

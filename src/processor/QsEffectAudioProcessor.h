@@ -7,12 +7,16 @@
 #include "processor/BlockDriver.h"
 #include "processor/CpuMeter.h"
 #include "processor/DSPChain.h"
+#include "processor/GraphicEqBandCounts.h"
 #include "processor/HostRequests.h"
 #include "processor/OutputStage.h"
 #include "processor/InstanceSeedParameter.h"
+#include "processor/KeyDetector.h"
+#include "processor/SampleHistory.h"
+#include "processor/Tuner.h"
 #include "processor/SilenceDetector.h"
 #include "dsp/core/SmoothedParameterValue.h"
-#include "processor/TransitionFade.h"
+#include "dsp/core/TransitionFade.h"
 #include "state/MidiLearn.h"
 #include "state/SnapshotManager.h"
 #include "state/SoundDefinition.h"
@@ -145,12 +149,33 @@ public:
     juce::String lastRandomizableDirectory;
     RoutingOverlayStyle routingOverlayStyle;
 
-    // Input-level learn.
-    bool levelLearnActive = false;
-    bool levelLearnDone = false;
+    // Input-level learn: the editor starts, polls and ends it; the audio thread measures.
+    std::atomic<bool> levelLearnActive{false};
+    std::atomic<bool> levelLearnDone{false};
     std::atomic<float> levelLearnPeak{0.0f};
-    juce::int64 levelLearnSamples = 0;
+    std::atomic<juce::int64> levelLearnSamples{0};
     float levelLearnTargetDb = -3.0f;
+    void startInputLevelLearn();
+    void cancelInputLevelLearn();
+    float getInputLevelLearnProgress() const;
+    void applyInputLevelLearn();
+
+    // Analysis services for the editor.
+    qs::core::LockedPropertySet editorViewProperties;
+    qs::core::SampleHistory sampleHistory;
+    qs::dsp::KeyDetector keyDetector;
+
+    // The tuner (its tuning choice is kept in editorViewProperties).
+    void setTunerCustomNote (const qs::dsp::TunerSettings& settings) { tuner.setSettings (settings); }
+    qs::dsp::TunerSettings getTunerTuning() const { return tuner.getSettings(); }
+    static juce::String tunerCustomNoteKey (int index) { return qs::core::Tuner::customNoteKey (index); }
+    void setTunerPolyphonic (bool on) { tuner.setPolyphonic (on); }
+    bool isTunerPolyphonic() const { return tuner.isPolyphonic(); }
+    void setTunerEnabled (bool on);
+    void prepareTunerAnalysis (double sampleRate) { tuner.prepare (sampleRate); }
+    void analyseTuner();
+    float smoothTunerFrequency (float frequency) { return tuner.smoothFrequency (frequency); }
+    qs::core::Tuner& getTuner() noexcept { return tuner; }
 
 private:
     void applyInputGainAndMeters (juce::AudioBuffer<float>& buffer, int c, int n);
@@ -166,6 +191,8 @@ private:
     qs::core::BlockDriver blockDriver;
     qs::core::OutputStage outputStage;
     qs::core::CpuMeter cpuMeter;
+    qs::core::GraphicEqBandCounts graphicEqBandCounts{dspChain.eq1Graphic, dspChain.eq2Graphic};
+    qs::core::Tuner tuner{editorViewProperties};
     std::atomic<bool> resetPending{false};
     double currentSampleRate = 44100.0;
 
@@ -176,6 +203,7 @@ private:
     std::atomic<float>* globalModRate = nullptr;
     std::atomic<float>* globalModSmoothing = nullptr;
     std::atomic<float>* globalModRatio = nullptr;
+    qs::core::SmoothedParameterValue inputGainReader{0.0f};
     qs::core::SmoothedParameterValue globalModRateReader{7.83f};
     qs::core::SmoothedParameterValue globalModSmoothingReader{1.0f};
 

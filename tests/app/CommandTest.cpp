@@ -1,4 +1,5 @@
 #include "app/Command.h"
+#include "platform/MemoryStatus.h"
 #include "support/BareProcessor.h"
 #include "support/WavFiles.h"
 
@@ -489,13 +490,13 @@ TEST (CommandRender, TruncatedInputFileIsAnErrorNotSilence)
         size_t keptBytes;
         juce::String error; // after the path
     };
-    const juce::String truncated = " is truncated: its header claims 48000 samples, the file holds ";
+    const juce::String truncated = ": its header claims 48000 samples, the file holds ";
     const auto header = bytes.getSize() - 48000 * 4;
     const std::vector<Case> cases = {
         {"cut in the middle of the data", bytes.getSize() / 2,
          truncated + juce::String ((bytes.getSize() / 2 - header) / 4)},
         {"cut a few bytes short", bytes.getSize() - 6, truncated + "47998"},
-        {"only the header left", 40, ""},
+        {"only the header left", 40, ": its \"JUNK\" chunk claims 52 bytes, more than the file holds"},
     };
     for (const auto& c : cases)
     {
@@ -503,9 +504,7 @@ TEST (CommandRender, TruncatedInputFileIsAnErrorNotSilence)
         ASSERT_TRUE (input.replaceWithData (bytes.getData(), c.keptBytes));
         Job job (renderArguments (folder, {"--in", input.getFullPathName()}));
         EXPECT_EQ (job.run(), 1) << c.what;
-        const auto expected = c.error.isEmpty()
-                                  ? "error: cannot read the audio file " + input.getFullPathName() + "\n"
-                                  : "error: the audio file " + input.getFullPathName() + c.error + "\n";
+        const auto expected = "error: cannot read the audio file " + input.getFullPathName() + c.error + "\n";
         EXPECT_EQ (job.err, expected) << c.what;
         EXPECT_FALSE (folder.file ("x.wav").exists()) << c.what;
     }
@@ -591,4 +590,98 @@ TEST (CommandLoop, RunThatCannotBePreparedEndsTheLoopAndKeepsEarlierFiles)
     EXPECT_FALSE (folder.file ("x_002.wav").exists());
     EXPECT_FALSE (folder.file ("x_003.wav").exists());
     EXPECT_TRUE (job.out.startsWith ("rendered 0.010 s at 48000 Hz\n")) << job.out;
+}
+
+namespace
+{
+// A processor whose construction, preparation or processing runs out of memory, or whose
+// preparation takes a large block it has not touched yet.
+class GreedyProcessor : public qs::test::BareProcessor
+{
+public:
+    enum class Failing
+    {
+        nothing,
+        construction,
+        preparation,
+        processing
+    };
+
+    explicit GreedyProcessor (Failing where, size_t preparedBytes = 0)
+        : qs::test::BareProcessor (
+              BusesProperties().withOutput ("Output", juce::AudioChannelSet::stereo(), true)),
+          failing (where), bytes (preparedBytes)
+    {
+        if (failing == Failing::construction)
+            throw std::bad_alloc();
+    }
+    ~GreedyProcessor() override { std::free (block); }
+
+    void prepareToPlay (double, int) override
+    {
+        if (failing == Failing::preparation)
+            throw std::bad_alloc();
+        if (bytes > 0)
+        {
+            block = std::malloc (bytes);
+            blockTaken = block != nullptr;
+        }
+    }
+    void processBlock (juce::AudioBuffer<float>&, juce::MidiBuffer&) override
+    {
+        if (failing == Failing::processing)
+            throw std::bad_alloc();
+    }
+
+    static inline bool blockTaken = false;
+
+private:
+    Failing failing;
+    size_t bytes;
+    void* block = nullptr;
+};
+} // namespace
+
+TEST (CommandRender, MemoryThatRunsOutIsReportedWhereItRanOut)
+{
+    using Failing = GreedyProcessor::Failing;
+    const std::vector<std::pair<Failing, juce::String>> cases = {
+        {Failing::construction, "not enough memory to create the plugin"},
+        {Failing::preparation, "not enough memory to prepare the plugin at 96000 Hz"},
+        {Failing::processing, "not enough memory for the render"},
+    };
+    for (const auto& [where, message] : cases)
+    {
+        qs::test::ScratchFolder folder;
+        Job job (renderArguments (folder, {"--rate", "96000", "--seconds", "0.1"}),
+                 [where] { return std::make_unique<GreedyProcessor> (where); });
+        EXPECT_EQ (job.run(), 1) << message;
+        EXPECT_EQ (job.err, "error: " + message + "\n");
+        EXPECT_FALSE (folder.file ("x.wav").exists()) << message;
+    }
+}
+
+TEST (CommandRender, MemoryCheckCountsWhatTheProcessorTookAndKeepsAReserve)
+{
+    const auto available = qs::platform::getAvailableMemoryBytes();
+    ASSERT_GT (available, 0u);
+
+    // Each alone fits: the processor's block, and one second of output. Together with the reserve
+    // they do not.
+    const auto processorBytes = static_cast<size_t> (available / 10 * 9);
+    qs::test::ScratchFolder folder;
+    Job job (renderArguments (folder, {"--seconds", "1"}),
+             [processorBytes] {
+                 return std::make_unique<GreedyProcessor> (GreedyProcessor::Failing::nothing, processorBytes);
+             });
+    const auto exitCode = job.run();
+    if (!GreedyProcessor::blockTaken)
+        GTEST_SKIP() << "the system does not lend " << processorBytes << " bytes at once";
+    EXPECT_EQ (exitCode, 1);
+    EXPECT_EQ (job.err.indexOf ("error: the render is too long: its buffers need"), 0) << job.err;
+    EXPECT_FALSE (folder.file ("x.wav").exists());
+
+    Job small (renderArguments (folder, {"--seconds", "1"}), []
+               { return std::make_unique<GreedyProcessor> (GreedyProcessor::Failing::nothing, 1u << 20); });
+    EXPECT_EQ (small.run(), 0) << small.err;
 }

@@ -46,6 +46,16 @@ TEST (ReportTexts, NumberTextsNeedADigitAndNumberCharactersOnly)
         EXPECT_EQ (qs::cli::isNumber (text), expected) << text;
 }
 
+TEST (ReportTexts, NumberValuesAreFiniteAndReadLeniently)
+{
+    const std::vector<std::pair<juce::String, std::optional<double>>> cases = {
+        {"1e309", std::nullopt}, {"-1e309", std::nullopt}, {"1e308", 1e308}, {"1.2.3", 1.2}, {"2e", 2.0},
+        {"abc", std::nullopt},   {"-0.5", -0.5},
+    };
+    for (const auto& [text, expected] : cases)
+        EXPECT_EQ (qs::cli::numberValue (text), expected) << text;
+}
+
 TEST (ReportTexts, NumberedPathsCountFromOneWithAtLeastThreeDigits)
 {
     struct Case

@@ -1,3 +1,4 @@
+#include "modulation/ModulationEngine.h"
 #include "processor/ProcessorTestRig.h"
 #include "support/AllocationCounter.h"
 
@@ -80,6 +81,64 @@ TEST (AudioThread, ServedResetAndQueuedHostRequestsAllocateNothing)
     }
     EXPECT_EQ (allocations, 0u);
     rig->cancelPendingUpdate();
+}
+
+TEST (AudioThread, ModulatingManyParametersAllocatesNothing)
+{
+    qs::test::ProcessorRig rig (48000.0, 512);
+    rig->setNonRealtime (false);
+    auto& engine = rig->modulationManager.getEngine();
+
+    // Every source that runs after preparation, on 128 parameters of the tree.
+    qs::modulation::ModulationSettings settings;
+    settings.lfoEnabled = true;
+    settings.waveform = 8;
+    settings.envEnabled = true;
+    settings.envHpFreq = 200.0f;
+    settings.envLpFreq = 3000.0f;
+    settings.stepEnabled = true;
+    settings.stepMode = 1;
+    settings.exprEnabled = true;
+    ASSERT_TRUE (qs::modulation::setFormulaText (settings, "sin(t * 3) * lfo + env").ok);
+    int modulated = 0;
+    for (auto* parameter : rig->getParameters())
+    {
+        auto* ranged = dynamic_cast<juce::AudioParameterFloat*> (parameter);
+        if (ranged == nullptr || ranged->getParameterID().contains ("_mod") || modulated == 128)
+            continue;
+        const auto id = ranged->getParameterID();
+        engine.registerParameter (
+            id, ranged->getNormalisableRange(), false,
+            rig->parameters.getRawParameterValue (qs::modulation::modRateParameterId (id)),
+            rig->parameters.getRawParameterValue (qs::modulation::modDepthParameterId (id)));
+        settings.envAttackMs = (float)(1 + modulated % 5); // five shared followers
+        engine.postSettings (id, settings);
+        ++modulated;
+    }
+    ASSERT_EQ (modulated, 128);
+
+    juce::AudioBuffer<float> buffer (2, 512);
+    juce::MidiBuffer midi;
+    juce::Random random (3);
+    const auto run = [&]
+    {
+        for (int ch = 0; ch < 2; ++ch)
+            for (int i = 0; i < 512; ++i)
+                buffer.setSample (ch, i, random.nextFloat() - 0.5f);
+        rig->processBlock (buffer, midi);
+    };
+    for (int warmUp = 0; warmUp < 4; ++warmUp)
+        run();
+
+    std::size_t allocations = 0;
+    for (int block = 0; block < 20; ++block)
+    {
+        qs::test::AllocationCounter counter;
+        run();
+        allocations += counter.count();
+    }
+    EXPECT_EQ (allocations, 0u);
+    EXPECT_NE (engine.getMapping ("inputGain").offset, 0.0f) << "the modulation ran";
 }
 
 TEST (AudioThread, ASubBlockCrowdedWithMidiAllocatesNothing)

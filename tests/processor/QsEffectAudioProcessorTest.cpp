@@ -1,4 +1,4 @@
-#include "gui/header/Theme.h"
+#include "gui/foundation/Theme.h"
 #include "processor/ProcessorTestRig.h"
 
 #include <gtest/gtest.h>
@@ -197,24 +197,22 @@ TEST (Processor, MessageThreadResetRunsAtOnce)
 TEST (Processor, BuiltInThemeIsAppliedOnceWhenTheUserHasNoThemeFile)
 {
     static int notifications = 0;
-    static bool listening = false;
+    static const int listenerKey = 0;
     auto& theme = qs::gui::Theme::current();
-    if (!listening)
-    {
-        theme.addListener ([] { ++notifications; });
-        listening = true;
-    }
+    theme.setListener (&listenerKey, [] { ++notifications; });
 
     QsEffectAudioProcessor first;
     const auto afterFirst = notifications;
     QsEffectAudioProcessor second;
     EXPECT_EQ (notifications, afterFirst) << "a later processor does not apply it again";
-    EXPECT_TRUE (theme.initialised);
-    EXPECT_EQ (theme.values.getProperty ("fillColour", {}).toString(), "FFFF6622");
-    EXPECT_DOUBLE_EQ ((double)theme.values.getProperty ("disabledOverlayAlpha", {}), 0.699999988079071);
+    EXPECT_TRUE (theme.builtInThemeApplied);
+    EXPECT_EQ (theme.fillColour, juce::Colour (0xFFFF6622));
+    EXPECT_EQ (theme.disabledOverlayAlpha, 0.7f);
+    EXPECT_FLOAT_EQ (theme.graphGridAlpha, 0.3f);
+    EXPECT_TRUE (theme.visualizerOutline);
 
     // One line, "key": value pairs separated by ", ", in the theme's own key order.
-    const auto& text = theme.defaultText;
+    const auto& text = theme.builtInThemeJson;
     EXPECT_FALSE (text.containsChar ('\n'));
     const juce::StringArray expectedKeys{"backgroundColour",
                                          "fillColour",
@@ -243,7 +241,8 @@ TEST (Processor, BuiltInThemeIsAppliedOnceWhenTheUserHasNoThemeFile)
                                          "backgroundImageOpacity",
                                          "tabBackgroundImagePath",
                                          "tabBackgroundImageOpacity"};
-    auto* object = theme.values.getDynamicObject();
+    const auto parsed = juce::JSON::parse (text);
+    auto* object = parsed.getDynamicObject();
     ASSERT_NE (object, nullptr);
     juce::StringArray keys;
     for (const auto& property : object->getProperties())
@@ -252,4 +251,5 @@ TEST (Processor, BuiltInThemeIsAppliedOnceWhenTheUserHasNoThemeFile)
     EXPECT_TRUE (text.startsWith ("{\"backgroundColour\": \"FFBBBBBB\", \"fillColour\": "));
     EXPECT_TRUE (text.endsWith ("\"tabBackgroundImagePath\": \"\", \"tabBackgroundImageOpacity\": 1.0}"));
     EXPECT_TRUE (text.contains ("\"cornerRadius\": 0.0, \"cornerNesting\": 0, "));
+    theme.removeListener (&listenerKey);
 }

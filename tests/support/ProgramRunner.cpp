@@ -9,6 +9,7 @@
 #include <filesystem>
 #include <fstream>
 #include <sstream>
+#include <sys/resource.h>
 #include <sys/wait.h>
 #include <thread>
 #include <unistd.h>
@@ -48,15 +49,30 @@ ProgramResult runProgram (const ProgramRun& run)
             return {};
         close (closedPipe[0]);
     }
+    int outputPipe[2] = {-1, -1};
+    if (run.stdoutToPipe && pipe (outputPipe) != 0)
+        return {};
 
     const auto pid = fork();
     if (pid == 0)
     {
         if (!run.workingDirectory.empty() && chdir (run.workingDirectory.c_str()) != 0)
             _exit (127);
+        if (run.addressSpaceBytes > 0)
+        {
+            const rlimit limit{run.addressSpaceBytes, run.addressSpaceBytes};
+            if (setrlimit (RLIMIT_AS, &limit) != 0)
+                _exit (127);
+        }
 
         if (run.stdoutToClosedPipe)
             dup2 (closedPipe[1], STDOUT_FILENO);
+        else if (run.stdoutToPipe)
+        {
+            dup2 (outputPipe[1], STDOUT_FILENO);
+            close (outputPipe[0]);
+            close (outputPipe[1]);
+        }
         else
         {
             const auto outFd = open (outPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
@@ -85,6 +101,22 @@ ProgramResult runProgram (const ProgramRun& run)
     if (run.stdoutToClosedPipe)
         close (closedPipe[1]);
 
+    // The pipe is drained while the program runs, so that it never waits for room.
+    std::string piped;
+    std::thread drain;
+    if (run.stdoutToPipe)
+    {
+        close (outputPipe[1]);
+        drain = std::thread (
+            [&piped, fd = outputPipe[0]]
+            {
+                char buffer[4096];
+                for (ssize_t n; (n = read (fd, buffer, sizeof (buffer))) > 0;)
+                    piped.append (buffer, static_cast<size_t> (n));
+                close (fd);
+            });
+    }
+
     ProgramResult result;
     int status = 0;
     if (run.timeoutMs > 0)
@@ -111,7 +143,9 @@ ProgramResult runProgram (const ProgramRun& run)
         result.exitCode = WEXITSTATUS (status);
     else if (WIFSIGNALED (status))
         result.exitCode = 128 + WTERMSIG (status);
-    result.out = readWhole (outPath);
+    if (drain.joinable())
+        drain.join();
+    result.out = run.stdoutToPipe ? piped : readWhole (outPath);
     result.err = readWhole (errPath);
 
     std::error_code ignored;

@@ -16,9 +16,11 @@ struct ProgramResult
 struct ProgramRun
 {
     std::vector<std::string> arguments;
-    std::string workingDirectory;    // empty: the test's own
-    bool stdoutToClosedPipe = false; // the reader is gone before the program writes
-    int timeoutMs = 0;               // above 0: a program still running then is killed
+    std::string workingDirectory;             // empty: the test's own
+    bool stdoutToClosedPipe = false;          // the reader is gone before the program writes
+    bool stdoutToPipe = false;                // standard output is a pipe, not a file
+    int timeoutMs = 0;                        // above 0: a program still running then is killed
+    unsigned long long addressSpaceBytes = 0; // above 0: the program's address space is limited to it
 };
 
 // Runs the built standalone program (TORMIVEX2_PROGRAM) without a display: DISPLAY is removed

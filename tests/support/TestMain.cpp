@@ -2,6 +2,7 @@
 #include <juce_events/juce_events.h>
 
 #include <cstdlib>
+#include <dlfcn.h>
 #include <filesystem>
 #include <string>
 #include <unistd.h>
@@ -15,6 +16,20 @@ std::string makeTemporaryHome()
     auto base = std::filesystem::temp_directory_path() / ("tormivex2-tests-" + std::to_string (getpid()));
     std::filesystem::create_directories (base);
     return base.string();
+}
+
+// The standalone program ignores X errors as JUCE sets it up to; a test binary is no standalone
+// program, so Xlib's default handler would end the run on the first error of a window manager
+// that isn't there (xvfb-run starts none).
+void ignoreXErrors()
+{
+    void* x11 = dlopen ("libX11.so.6", RTLD_LAZY);
+    if (x11 == nullptr)
+        return;
+    using Handler = int (*) (void*, void*);
+    using SetHandler = Handler (*) (Handler);
+    if (auto setHandler = reinterpret_cast<SetHandler> (dlsym (x11, "XSetErrorHandler")))
+        setHandler ([] (void*, void*) { return 0; });
 }
 } // namespace
 
@@ -33,6 +48,7 @@ int main (int argc, char** argv)
     int result = 0;
     {
         juce::ScopedJuceInitialiser_GUI juce;
+        ignoreXErrors();
         result = RUN_ALL_TESTS();
     }
     std::error_code ignored;

@@ -38,9 +38,9 @@ Limiter::~Limiter() = default;
 void Limiter::prepareEffect (double rate, int maximumBlockSize)
 {
     lookAheadSamples = std::max ((int)(lookAheadMs * rate / 1000.0), 1);
-    delay.prepare ({rate, (juce::uint32)maximumBlockSize, 2});
-    delay.setMaximumDelayInSamples (lookAheadSamples + 1);
-    delay.setDelay ((float)lookAheadSamples);
+    delay.prepare (2, lookAheadSamples, maximumBlockSize);
+    scaled.setSize (2, maximumBlockSize);
+    delayed.setSize (2, maximumBlockSize);
     gainComputer.prepare (lookAheadSamples + 1);
     rememberedRelease = -1.0f;
     gainComputer.setReleaseCoefficient (
@@ -90,30 +90,35 @@ void Limiter::processEffect (float* left, float* right, int n) noexcept
         gainComputer.setReleaseCoefficient (LookAheadGain::releaseCoefficient (releaseMs, getSampleRate()));
     }
 
+    const int channels = right != nullptr ? 2 : 1;
+    float* io[] = { left, right };
+    for (int ch = 0; ch < channels; ++ch)
+    {
+        auto* x = scaled.getWritePointer (ch);
+        for (int i = 0; i < n; ++i)
+            x[i] = finiteOrZero (io[ch][i]) * drive;
+        delay.write (ch, x, n);
+        delay.read (ch, delayed.getWritePointer (ch), n, lookAheadSamples);
+    }
+    delay.advance (n);
+
+    const auto* l = scaled.getReadPointer (0);
+    const auto* dl = delayed.getReadPointer (0);
     if (right != nullptr)
     {
+        const auto* r = scaled.getReadPointer (1);
+        const auto* dr = delayed.getReadPointer (1);
         for (int i = 0; i < n; ++i)
         {
-            const float delayedL = finiteOrZero (delay.popSample (0));
-            const float delayedR = finiteOrZero (delay.popSample (1));
-            const float l = finiteOrZero (left[i]) * drive;
-            const float r = finiteOrZero (right[i]) * drive;
-            delay.pushSample (0, l);
-            delay.pushSample (1, r);
-            const float gain = gainComputer.process (std::max (std::abs (l), std::abs (r)), t);
-            left[i] = clampToThreshold (gain * delayedL, t);
-            right[i] = clampToThreshold (gain * delayedR, t);
+            const float gain = gainComputer.process (std::max (std::abs (l[i]), std::abs (r[i])), t);
+            left[i] = clampToThreshold (gain * dl[i], t);
+            right[i] = clampToThreshold (gain * dr[i], t);
         }
     }
     else
     {
         for (int i = 0; i < n; ++i)
-        {
-            const float delayed = finiteOrZero (delay.popSample (0));
-            const float x = finiteOrZero (left[i]) * drive;
-            delay.pushSample (0, x);
-            left[i] = clampToThreshold (gainComputer.process (std::abs (x), t) * delayed, t);
-        }
+            left[i] = clampToThreshold (gainComputer.process (std::abs (l[i]), t) * dl[i], t);
     }
 }
 } // namespace qs::dsp

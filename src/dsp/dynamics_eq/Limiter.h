@@ -1,5 +1,6 @@
 #pragma once
 
+#include "dsp/core/BlockDelayLine.h"
 #include "dsp/core/EffectBase.h"
 #include "dsp/dynamics_eq/LookAheadGain.h"
 
@@ -30,7 +31,9 @@ private:
     void processEffect (float* left, float* right, int numSamples) noexcept override;
     float clampToThreshold (float value, float t) noexcept;
 
-    juce::dsp::DelayLine<float, juce::dsp::DelayLineInterpolationTypes::Linear> delay{512};
+    // The look-ahead delay moves blocks: the drive-scaled input is written, its delayed copy read.
+    BlockDelayLine delay;
+    juce::AudioBuffer<float> scaled, delayed;
     LookAheadGain gainComputer;
     int lookAheadSamples = 88;
     float rememberedRelease = -1.0f;

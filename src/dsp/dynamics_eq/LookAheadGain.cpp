@@ -39,14 +39,16 @@ float LookAheadGain::process (float level, float threshold)
             required = std::nextafter (required, 0.0f);
     }
 
+    // A monotone queue of the window's gains; indices wrap by comparison, not division.
     const int capacity = (int)queue.size();
-    while (size > 0 && queue[(size_t)((front + size - 1) % capacity)].gain >= required)
+    const auto wrap = [capacity] (int index) { return index >= capacity ? index - capacity : index; };
+    while (size > 0 && queue[(size_t)wrap (front + size - 1)].gain >= required)
         --size;
-    queue[(size_t)((front + size) % capacity)] = {required, counter};
+    queue[(size_t)wrap (front + size)] = {required, counter};
     ++size;
     while (size > 0 && queue[(size_t)front].stamp <= counter - window)
     {
-        front = (front + 1) % capacity;
+        front = wrap (front + 1);
         --size;
     }
     const float minimum = queue[(size_t)front].gain;

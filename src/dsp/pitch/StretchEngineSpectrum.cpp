@@ -221,9 +221,10 @@ void StretchEngine::formantStep (int output, unsigned subStep) noexcept
     }
     if (subStep == 1)
     {
-        // Kept at or above 0: a base below half a bin would make the decay negative and the
-        // envelope change sign.
-        const float decay = std::max (0.0f, 1.0f - 1.0f / (0.5f * formantBaseBin + 1.0f));
+        // A decay at or below 0 (a base bin at or under 0, as estimated after silence) leaves the
+        // envelope unsmoothed: the rising minimum would divide by it, and 0 / 0 turns every output
+        // sample into NaN.
+        const float decay = 1.0f - 1.0f / (0.5f * formantBaseBin + 1.0f);
         float v = 0.0f;
         auto sweep = [this, &v] (bool down, auto step)
         {

@@ -1,5 +1,7 @@
 #include "dsp/voice/ScaleTables.h"
 
+#include "core/ScaleMasks.h"
+
 #include <array>
 #include <cmath>
 
@@ -7,9 +9,6 @@ namespace qs::dsp
 {
 namespace
 {
-constexpr std::array<int, 15> scaleMasks{0xFFF, 0xAB5, 0x5AD, 0x9AD, 0x6AD, 0x5AB, 0xAD5, 0x6B5,
-                                         0x56B, 0x295, 0x4A9, 0x4E9, 0x555, 0x001, 0x081};
-
 juce::StringArray sharpNoteNames()
 {
     return {"C", "C#", "D", "D#", "E", "F", "F#", "G", "G#", "A", "A#", "B"};
@@ -24,9 +23,7 @@ juce::StringArray getScaleNames()
 
 int getScaleMask (int scaleIndex)
 {
-    if (scaleIndex < 1 || scaleIndex >= (int)scaleMasks.size())
-        return 0xFFF;
-    return scaleMasks[(size_t)scaleIndex];
+    return qs::core::scaleMask (scaleIndex);
 }
 
 int getScaleMaskInKey (int key, int scaleIndex)

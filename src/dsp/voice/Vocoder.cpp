@@ -44,11 +44,9 @@ Vocoder::~Vocoder()
     detachFromState();
 }
 
-void Vocoder::setState (juce::AudioProcessorValueTreeState* newTree, const juce::String& newPrefix,
-                        const juce::String& referencePitchId)
+void Vocoder::setReferencePitchId (const juce::String& identifier)
 {
-    setWholeIdentifier (referenceIndex, referencePitchId);
-    EffectBase::setState (newTree, newPrefix);
+    setWholeIdentifier (referenceIndex, identifier);
 }
 
 int Vocoder::getLatencySamples (int forMode, int forRange) const noexcept

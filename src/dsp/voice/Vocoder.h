@@ -32,10 +32,8 @@ public:
     Vocoder();
     ~Vocoder() override;
 
-    using EffectBase::setState;
-    // Binds with the own prefix and the identifier of the reference pitch (A4).
-    void setState (juce::AudioProcessorValueTreeState* newTree, const juce::String& newPrefix,
-                   const juce::String& referencePitchId);
+    // The identifier of the reference pitch (A4), "tunerBaseFrequency" unless set; set before binding.
+    void setReferencePitchId (const juce::String& identifier);
 
     // The latency of a mode and detection range at the prepared rate: only "Robot" delays.
     int getLatencySamples (int forMode, int forRange) const noexcept;

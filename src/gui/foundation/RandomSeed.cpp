@@ -1,13 +1,19 @@
 #include "gui/foundation/RandomSeed.h"
 
-#include <random>
+#include <juce_core/juce_core.h>
 
 namespace qs::core
 {
 int makeRandomSeed()
 {
-    std::random_device device;
-    std::uniform_int_distribution<int> distribution (0, 999999);
-    return distribution (device);
+    // One generator per thread, seeded from the system's randomness on the thread's first call.
+    thread_local juce::Random generator = []
+    {
+        juce::Random random;
+        random.setSeedRandomly();
+        return random;
+    }();
+    const auto bits = (juce::uint32)generator.nextInt();
+    return (int)((juce::uint64)bits * 1000000u >> 32);
 }
 } // namespace qs::core

@@ -207,3 +207,30 @@ TEST (OctaveStretchProcessor, SettersOffTheMessageThreadNeverWaitForTheLock)
     EXPECT_NEAR (qs::test::dominantFrequency (output.data() + 16384, (int)output.size() - 16384, 44100.0),
                  880.0, 3.0);
 }
+
+// Formant processing must survive the silence a stream starts with (the estimated fundamental is
+// then at bin 0) and a formant base under half a bin.
+TEST (OctaveStretchProcessor, FormantProcessingAfterSilenceStaysFinite)
+{
+    struct Case
+    {
+        float factor;
+        bool compensate;
+        float baseHz;
+    };
+    for (const auto& c : {Case{1.5f, false, 0.0f}, Case{1.0f, true, 0.0f}, Case{0.8f, true, 1.0f}})
+    {
+        OctaveStretchProcessor processor;
+        processor.prepare (44100.0, blockSize);
+        processor.setTransposeSemitones (5.0f);
+        processor.setFormantFactor (c.factor);
+        processor.setFormantCompensate (c.compensate);
+        processor.setFormantBase (c.baseHz);
+        std::vector<float> input (20000, 0.0f);
+        const auto tone = qs::test::makeSine (220.0, 44100.0, 44100, 0.3f);
+        input.insert (input.end(), tone.begin(), tone.end());
+        const auto output = render (processor, input);
+        EXPECT_TRUE (qs::test::allFinite (output.data(), (int)output.size())) << c.factor << " " << c.baseHz;
+        EXPECT_GT (qs::test::rmsOf (output.data() + 40000, 20000), 0.005) << c.factor << " " << c.baseHz;
+    }
+}

@@ -1,0 +1,429 @@
+#include "gui/foundation/UiClock.h"
+
+#include "gui/foundation/PerformanceMonitor.h"
+
+namespace qs::core
+{
+namespace
+{
+bool onMessageThread()
+{
+    auto* manager = juce::MessageManager::getInstanceWithoutCreating();
+    return manager != nullptr && manager->isThisTheMessageThread();
+}
+} // namespace
+
+class UiClock::Driver : public juce::Timer
+{
+public:
+    explicit Driver (UiClock& owner) : clock (owner) {}
+    ~Driver() override { stopTimer(); }
+    void timerCallback() override { clock.watchdogAt (juce::Time::getMillisecondCounterHiRes()); }
+
+private:
+    UiClock& clock;
+};
+
+//==============================================================================
+ClockedTimer::~ClockedTimer()
+{
+    stopTimer();
+}
+
+UiClock& ClockedTimer::getClock()
+{
+    return clock != nullptr ? *clock : UiClock::instance();
+}
+
+void ClockedTimer::start (int intervalMs, bool isWallClock)
+{
+    if (intervalMs <= 0)
+    {
+        stopTimer();
+        return;
+    }
+    interval.store (intervalMs);
+    getClock().addJob (*this, isWallClock);
+}
+
+void ClockedTimer::startTimerHz (int hz)
+{
+    if (hz <= 0)
+    {
+        stopTimer();
+        return;
+    }
+    start (juce::jmax (1, clockRules::nearest (1000.0 / hz)), false);
+}
+
+void ClockedTimer::startDivided (int n)
+{
+    if (n <= 0)
+    {
+        stopTimer();
+        return;
+    }
+    setDivisor (n);
+    auto& c = getClock();
+    start (juce::jmax (1, clockRules::nearest (n * 1000.0 / c.getGlobalRate())), false);
+}
+
+void ClockedTimer::setDivisor (int n)
+{
+    auto& c = getClock();
+    const juce::ScopedLock sl (c.lock);
+    divisor = n <= 0 ? 1 : juce::jmin (n, 6);
+    if (isTimerRunning())
+        c.refreshDescription (*this);
+}
+
+int ClockedTimer::stopTimer()
+{
+    const int old = interval.exchange (0);
+    if (old > 0)
+        getClock().removeJob (*this);
+    return old;
+}
+
+juce::String ClockedTimer::getDescription() const
+{
+    auto* c = clock != nullptr ? clock : &UiClock::instance();
+    const juce::ScopedLock sl (c->lock);
+    return description;
+}
+
+//==============================================================================
+UiClock& UiClock::instance()
+{
+    static UiClock* const clock = new UiClock();
+    return *clock;
+}
+
+UiClock::UiClock()
+{
+    auto& monitor = qs::perf::PerformanceMonitor::instance();
+    const juce::String section ("ui clock");
+    monitor.addNumber (
+        this, section, "global rate", [this] { return (double)getGlobalRate(); },
+        [this] (double value) { setGlobalRate (clockRules::nearest (value)); }, 1.0, 120.0, 1.0, "Hz",
+        "How often the clock ticks. Every refresh job runs on every Nth tick of it, N being the job's "
+        "divisor "
+        "(/1 to /6) set below.");
+    monitor.addToggle (
+        this, section, "tick on the display refresh (vblank)", [this] { return tickOnVBlank; },
+        [this] (bool on) { setTickOnVBlank (on); },
+        "Ticks come from the editor window's vertical blank: every Nth display frame, N being the refresh "
+        "rate "
+        "over the global rate, rounded. The timer keeps running as a watchdog, so processor-owned jobs still "
+        "tick while the editor is hidden.");
+    monitor.addReadout (this, section, "measured ticks / s",
+                        [this] { return juce::String (measuredTicksPerSecond, 1); });
+    monitor.addReadout (this, section, "display refresh (measured)",
+                        [this]
+                        {
+                            if (vblank.displayPeriod <= 0.0)
+                                return juce::String ("-");
+                            return juce::String (1.0 / vblank.displayPeriod, 1) + " Hz, tick every " +
+                                   juce::String (framesPerTick()) + " frames";
+                        });
+    monitor.addReadout (this, section, "jobs", [this] { return juce::String (jobCount()); });
+}
+
+UiClock::~UiClock()
+{
+    *alive = false;
+    qs::perf::PerformanceMonitor::instance().removeTweaks (this);
+    attachment = juce::VBlankAttachment();
+    const juce::ScopedLock sl (lock);
+    for (auto* job : jobs)
+        if (job != nullptr)
+        {
+            job->registered = false;
+            job->interval.store (0);
+        }
+    jobs.clear();
+    driver.reset();
+}
+
+void UiClock::tick()
+{
+    tickAt (juce::Time::getMillisecondCounterHiRes());
+}
+
+void UiClock::tickAt (double now)
+{
+    lastTickTime = now;
+    ++ticksInWindow;
+    if (windowStart <= 0.0)
+        windowStart = now;
+    if (now - windowStart >= 1000.0)
+    {
+        measuredTicksPerSecond = ticksInWindow * 1000.0 / (now - windowStart);
+        ticksInWindow = 0;
+        windowStart = now;
+    }
+
+    auto& monitor = qs::perf::PerformanceMonitor::instance();
+
+    const juce::ScopedLock sl (lock);
+    const bool nested = dispatching;
+    dispatching = true;
+    ++tickCount;
+
+    const size_t n = jobs.size();
+    for (size_t i = 0; i < n && i < jobs.size(); ++i)
+    {
+        auto* job = jobs[i];
+        if (job == nullptr)
+            continue;
+        if (job->wallClock)
+        {
+            if (!clockRules::wallClockJobIsDue (now, job->due, globalRate))
+                continue;
+            job->due = clockRules::nextWallClockDue (now, job->due, job->interval.load());
+        }
+        else if (tickCount % (std::uint64_t)job->divisor != 0)
+            continue;
+
+        const bool timed = monitor.isEnabled();
+        juce::String description;
+        juce::int64 startTicks = 0;
+        if (timed)
+        {
+            description = job->description;
+            startTicks = juce::Time::getHighResolutionTicks();
+        }
+
+        auto* const previous = dispatchedJob;
+        dispatchedJob = job;
+        {
+            const juce::ScopedUnlock unlocked (lock);
+            job->timerCallback();
+        }
+        dispatchedJob = previous;
+        if (stoppersWaiting.load() > 0)
+            callbackReturned.signal();
+
+        if (timed)
+            monitor.recordTimerCallback (description, juce::Time::highResolutionTicksToSeconds (
+                                                          juce::Time::getHighResolutionTicks() - startTicks) *
+                                                          1000.0);
+    }
+
+    if (!nested)
+    {
+        dispatching = false;
+        if (compactionNeeded)
+        {
+            jobs.erase (std::remove (jobs.begin(), jobs.end(), nullptr), jobs.end());
+            compactionNeeded = false;
+        }
+        if (driverDeletionPending && jobs.empty())
+        {
+            driverDeletionPending = false;
+            driver.reset();
+        }
+    }
+}
+
+void UiClock::setGlobalRate (int hz)
+{
+    const juce::ScopedLock sl (lock);
+    globalRate = juce::jlimit (1, 120, hz);
+    for (auto* job : jobs)
+        if (job != nullptr)
+            describeJob (*job);
+    updateDriver();
+}
+
+int UiClock::getGlobalRate() const
+{
+    const juce::ScopedLock sl (lock);
+    return globalRate;
+}
+
+void UiClock::setTickOnVBlank (bool on)
+{
+    tickOnVBlank = on;
+    attachToDisplay();
+}
+
+void UiClock::setEditorComponent (juce::Component* component)
+{
+    editorComponent = component;
+    attachToDisplay();
+}
+
+void UiClock::clearEditorComponent (juce::Component* component)
+{
+    if (component == nullptr || editorComponent.getComponent() != component)
+        return;
+    editorComponent = nullptr;
+    attachToDisplay();
+}
+
+int UiClock::framesPerTick() const
+{
+    return clockRules::framesPerTick (vblank.displayPeriod, getGlobalRate());
+}
+
+int UiClock::jobCount() const
+{
+    const juce::ScopedLock sl (lock);
+    return (int)std::count_if (jobs.begin(), jobs.end(), [] (auto* job) { return job != nullptr; });
+}
+
+int UiClock::slotCount() const
+{
+    const juce::ScopedLock sl (lock);
+    return (int)jobs.size();
+}
+
+void UiClock::addJob (ClockedTimer& job, bool isWallClock)
+{
+    const juce::ScopedLock sl (lock);
+    if (!job.registered)
+    {
+        jobs.push_back (&job);
+        job.registered = true;
+    }
+    job.wallClock = isWallClock;
+    job.due = juce::Time::getMillisecondCounterHiRes() + job.interval.load();
+    describeJob (job);
+    updateDriver();
+}
+
+void UiClock::removeJob (ClockedTimer& job)
+{
+    {
+        const juce::ScopedLock sl (lock);
+        if (job.registered)
+        {
+            job.registered = false;
+            const auto slot = std::find (jobs.begin(), jobs.end(), &job);
+            if (slot != jobs.end())
+            {
+                if (dispatching)
+                {
+                    *slot = nullptr;
+                    compactionNeeded = true;
+                }
+                else
+                    jobs.erase (slot);
+            }
+        }
+        updateDriver();
+    }
+    if (!onMessageThread())
+        waitForCallbackOf (job);
+}
+
+void UiClock::waitForCallbackOf (const ClockedTimer& job)
+{
+    ++stoppersWaiting;
+    for (;;)
+    {
+        {
+            const juce::ScopedLock sl (lock);
+            if (dispatchedJob != &job)
+                break;
+        }
+        callbackReturned.wait (1);
+    }
+    --stoppersWaiting;
+}
+
+void UiClock::refreshDescription (ClockedTimer& job)
+{
+    const juce::ScopedLock sl (lock);
+    if (job.registered)
+        describeJob (job);
+}
+
+void UiClock::describeJob (ClockedTimer& job)
+{
+    const auto name = clockRules::jobClassName (clockRules::qualifiedClassName (typeid (job)));
+    job.description = job.wallClock ? clockRules::describeWallClockJob (name, job.interval.load())
+                                    : clockRules::describeDividedJob (name, job.divisor, globalRate);
+}
+
+void UiClock::updateDriver()
+{
+    const bool anyJob = std::any_of (jobs.begin(), jobs.end(), [] (auto* job) { return job != nullptr; });
+    if (anyJob)
+    {
+        driverDeletionPending = false;
+        if (driver == nullptr)
+            driver = std::make_unique<Driver> (*this);
+        const int interval = clockRules::driverIntervalMs (globalRate);
+        if (!(driver->isTimerRunning() && driver->getTimerInterval() == interval))
+            driver->startTimer (interval);
+        return;
+    }
+    if (driver == nullptr)
+        return;
+    driver->stopTimer();
+    if (dispatching)
+        driverDeletionPending = true;
+    else if (onMessageThread())
+        driver.reset();
+}
+
+bool UiClock::hasDriver() const
+{
+    const juce::ScopedLock sl (lock);
+    return driver != nullptr;
+}
+
+int UiClock::getDriverInterval() const
+{
+    const juce::ScopedLock sl (lock);
+    return driver != nullptr && driver->isTimerRunning() ? driver->getTimerInterval() : 0;
+}
+
+void UiClock::watchdogAt (double now)
+{
+    const bool vblankDriving = tickOnVBlank && attachedToDisplay;
+    if (clockRules::watchdogShouldTick (vblankDriving, now, lastTickTime, vblank.tickIntervalMs,
+                                        getGlobalRate()))
+        tickAt (now);
+}
+
+void UiClock::onVBlank (double stampSeconds)
+{
+    if (vblank.onVBlank (stampSeconds, getGlobalRate()))
+        postTick();
+}
+
+void UiClock::postTick()
+{
+    if (tickPending)
+        return;
+    tickPending = true;
+    std::weak_ptr<bool> weak = alive;
+    const bool posted = juce::MessageManager::callAsync (
+        [this, weak]
+        {
+            if (weak.expired())
+                return;
+            tickPending = false;
+            tick();
+        });
+    if (!posted)
+        tickPending = false;
+}
+
+void UiClock::attachToDisplay()
+{
+    attachment = juce::VBlankAttachment();
+    attachedToDisplay = false;
+    vblank.reset();
+    if (tickOnVBlank && editorComponent != nullptr)
+    {
+        attachment =
+            juce::VBlankAttachment (editorComponent.getComponent(),
+                                    [this] { onVBlank (juce::Time::getMillisecondCounterHiRes() / 1000.0); });
+        attachedToDisplay = true;
+    }
+}
+} // namespace qs::core

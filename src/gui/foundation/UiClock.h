@@ -1,0 +1,142 @@
+#pragma once
+
+#include "gui/foundation/UiClockRules.h"
+
+#include <juce_gui_basics/juce_gui_basics.h>
+
+#include <atomic>
+#include <cstdint>
+#include <memory>
+#include <vector>
+
+namespace qs::core
+{
+class UiClock;
+
+// A periodic job of the UI clock, used in place of juce::Timer. A divided job runs on every
+// divisor-th tick, a wall-clock job every so many milliseconds. Callbacks run on the message thread.
+class ClockedTimer
+{
+public:
+    // Jobs run on the process-wide clock unless given another (tests).
+    ClockedTimer() = default;
+    explicit ClockedTimer (UiClock& clockToUse) : clock (&clockToUse) {}
+    virtual ~ClockedTimer();
+
+    virtual void timerCallback() = 0;
+
+    // An interval of 0 or less stops the job; starting a running job re-arms it.
+    void start (int intervalMs, bool wallClock);
+    void startTimer (int intervalMs) { start (intervalMs, false); }
+    void startTimerHz (int hz);
+    void startWallClockTimer (int intervalMs) { start (intervalMs, true); }
+    void startDivided (int divisor);
+    void setDivisor (int n);
+    // Returns the old interval. Off the message thread it waits for a running callback of this job.
+    int stopTimer();
+
+    bool isTimerRunning() const noexcept { return interval.load() > 0; }
+    int getTimerInterval() const noexcept { return interval.load(); }
+    int getDivisor() const noexcept { return divisor; }
+    bool isWallClock() const noexcept { return wallClock; }
+    juce::String getDescription() const;
+    UiClock& getClock();
+
+private:
+    friend class UiClock;
+
+    UiClock* clock = nullptr;
+    std::atomic<int> interval{0};
+    int divisor = 1;
+    bool registered = false;
+    bool wallClock = false;
+    double due = 0.0;
+    juce::String description;
+
+    JUCE_DECLARE_NON_COPYABLE (ClockedTimer)
+};
+
+// The one clock of the user interface: ticks on the message thread at the global rate, from the
+// editor window's vertical blank when that is on, else from a framework timer that also stays as a
+// watchdog.
+class UiClock
+{
+public:
+    // Created on first use and never destroyed.
+    static UiClock& instance();
+
+    // A clock of its own (tests); it registers and removes its tweaks like the process clock.
+    UiClock();
+    ~UiClock();
+
+    // One tick; message thread only.
+    void tick();
+    void tickAt (double nowMs);
+
+    void setGlobalRate (int hz);
+    int getGlobalRate() const;
+    void setTickOnVBlank (bool on);
+    bool getTickOnVBlank() const noexcept { return tickOnVBlank; }
+    void setEditorComponent (juce::Component* component);
+    void clearEditorComponent (juce::Component* component);
+
+    int framesPerTick() const;
+    int jobCount() const;
+    // Slots of the job list, null ones included (none outside a dispatch).
+    int slotCount() const;
+
+    // Job-list operations used by ClockedTimer; each takes the lock.
+    void addJob (ClockedTimer& job, bool wallClock);
+    void removeJob (ClockedTimer& job);
+    void refreshDescription (ClockedTimer& job);
+
+    // The attachment's callback, with the stamp in seconds.
+    void onVBlank (double stampSeconds);
+    // The driver's callback.
+    void watchdogAt (double nowMs);
+
+    double getMeasuredTicksPerSecond() const noexcept { return measuredTicksPerSecond; }
+    std::uint64_t getTickCount() const noexcept { return tickCount; }
+    const clockRules::VBlankCounter& getVBlankCounter() const noexcept { return vblank; }
+    bool isAttachedToDisplay() const noexcept { return attachedToDisplay; }
+    bool isTickPending() const noexcept { return tickPending; }
+    // The driver's state, for tests: none, or its interval and whether it runs.
+    bool hasDriver() const;
+    int getDriverInterval() const;
+
+private:
+    class Driver;
+    friend class ClockedTimer;
+
+    void updateDriver();
+    void describeJob (ClockedTimer& job);
+    void attachToDisplay();
+    void postTick();
+    void waitForCallbackOf (const ClockedTimer& job);
+
+    std::unique_ptr<Driver> driver;
+    bool driverDeletionPending = false;
+    juce::CriticalSection lock;
+    std::vector<ClockedTimer*> jobs;
+    bool compactionNeeded = false;
+    bool dispatching = false;
+    ClockedTimer* dispatchedJob = nullptr;
+    juce::WaitableEvent callbackReturned;
+    std::atomic<int> stoppersWaiting{0};
+    int globalRate = 30;
+    std::uint64_t tickCount = 0;
+    double lastTickTime = 0.0;
+    int ticksInWindow = 0;
+    double windowStart = 0.0;
+    double measuredTicksPerSecond = 0.0;
+    bool tickOnVBlank = true;
+    juce::Component::SafePointer<juce::Component> editorComponent;
+    juce::VBlankAttachment attachment;
+    bool attachedToDisplay = false;
+    clockRules::VBlankCounter vblank;
+    bool tickPending = false;
+    std::shared_ptr<bool> alive = std::make_shared<bool> (true);
+
+    JUCE_DECLARE_NON_COPYABLE (UiClock)
+};
+} // namespace qs::core

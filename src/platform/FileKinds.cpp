@@ -1,0 +1,163 @@
+#include "platform/FileKinds.h"
+
+#include <cerrno>
+#include <climits>
+#include <cstdlib>
+#include <fcntl.h>
+#include <random>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace qs::platform
+{
+FileKind getFileKind (const std::string& path)
+{
+    struct stat info
+    {
+    };
+    if (::stat (path.c_str(), &info) != 0)
+        return errno == ENOENT ? FileKind::missing : FileKind::other;
+    if (S_ISREG (info.st_mode))
+        return FileKind::regularFile;
+    if (S_ISDIR (info.st_mode))
+        return FileKind::folder;
+    if (S_ISCHR (info.st_mode) || S_ISFIFO (info.st_mode))
+        return FileKind::deviceOrPipe;
+    return FileKind::other;
+}
+
+std::string followLinks (const std::string& path)
+{
+    char resolved[PATH_MAX];
+    if (::realpath (path.c_str(), resolved) != nullptr)
+        return resolved;
+
+    // A link to a file that does not exist yet: follow it by hand.
+    auto current = path;
+    for (int hop = 0; hop < 40; ++hop)
+    {
+        struct stat info
+        {
+        };
+        if (::lstat (current.c_str(), &info) != 0 || !S_ISLNK (info.st_mode))
+            return current;
+
+        char target[PATH_MAX];
+        const auto length = ::readlink (current.c_str(), target, sizeof (target) - 1);
+        if (length < 0)
+            return current;
+        target[length] = 0;
+
+        if (target[0] == '/')
+            current = target;
+        else
+            current = current.substr (0, current.find_last_of ('/') + 1) + target;
+    }
+    return {};
+}
+
+bool isSameFile (const std::string& a, const std::string& b)
+{
+    struct stat first
+    {
+    }, second{};
+    return ::stat (a.c_str(), &first) == 0 && ::stat (b.c_str(), &second) == 0 &&
+           first.st_dev == second.st_dev && first.st_ino == second.st_ino;
+}
+
+namespace
+{
+bool writeAll (int fd, const void* data, std::size_t size)
+{
+    const auto* bytes = static_cast<const char*> (data);
+    while (size > 0)
+    {
+        const auto written = ::write (fd, bytes, size);
+        if (written < 0)
+        {
+            if (errno == EINTR)
+                continue;
+            return false;
+        }
+        bytes += written;
+        size -= static_cast<std::size_t> (written);
+    }
+    return true;
+}
+} // namespace
+
+bool writeToDevice (const std::string& path, const void* data, std::size_t size)
+{
+    const auto fd = ::open (path.c_str(), O_WRONLY | O_NOCTTY | O_CLOEXEC);
+    if (fd < 0)
+        return false;
+
+    struct stat info
+    {
+    };
+    if (::fstat (fd, &info) != 0 || !(S_ISCHR (info.st_mode) || S_ISFIFO (info.st_mode)))
+    {
+        ::close (fd);
+        return false;
+    }
+
+    const auto ok = writeAll (fd, data, size);
+    return ::close (fd) == 0 && ok;
+}
+
+FileBeside::FileBeside (const std::string& targetPath) : target (targetPath)
+{
+    const auto slash = target.find_last_of ('/');
+    const auto folder = slash == std::string::npos ? std::string() : target.substr (0, slash + 1);
+    const auto name = slash == std::string::npos ? target : target.substr (slash + 1);
+
+    std::random_device entropy;
+    for (int attempt = 0; attempt < 16 && fd < 0; ++attempt)
+    {
+        path = folder + "." + name + "." + std::to_string (entropy()) + ".part";
+        fd = ::open (path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0644);
+        if (fd < 0 && errno != EEXIST)
+            break;
+    }
+    if (fd < 0)
+        path.clear();
+}
+
+FileBeside::~FileBeside()
+{
+    if (fd >= 0)
+        ::close (fd);
+    if (!path.empty())
+        ::unlink (path.c_str());
+}
+
+bool FileBeside::write (const void* data, std::size_t size)
+{
+    return fd >= 0 && writeAll (fd, data, size);
+}
+
+bool FileBeside::seek (long long position)
+{
+    return fd >= 0 && ::lseek (fd, static_cast<off_t> (position), SEEK_SET) == static_cast<off_t> (position);
+}
+
+long long FileBeside::size() const
+{
+    struct stat info
+    {
+    };
+    return fd >= 0 && ::fstat (fd, &info) == 0 ? static_cast<long long> (info.st_size) : -1;
+}
+
+bool FileBeside::moveOverTarget()
+{
+    if (fd < 0)
+        return false;
+    const auto closed = ::close (fd) == 0;
+    fd = -1;
+    if (!closed || ::rename (path.c_str(), target.c_str()) != 0)
+        return false;
+    path.clear();
+    return true;
+}
+} // namespace qs::platform

@@ -1,0 +1,38 @@
+#pragma once
+
+#include <juce_audio_basics/juce_audio_basics.h>
+
+#include <atomic>
+
+namespace qs::core
+{
+// The stereo ring of the last 16384 output samples per channel, written by the audio thread and
+// read by the displays without a lock (a reader may see a block that is being overwritten).
+struct SampleHistory
+{
+    static constexpr int length = 16384;
+
+    juce::AudioBuffer<float> buffer;
+    std::atomic<int> writePosition { 0 };
+
+    // Audio thread: appends n samples of both channels (right null: left again, both null: zeros).
+    void write (const float* left, const float* right, int n) noexcept;
+
+    // The newest n samples of both channels, oldest first (left[n - 1] is the newest).
+    void copyLatest (float* left, float* right, int n) const noexcept;
+};
+
+// A named-value set under a critical section: the editor's per-instance properties.
+class LockedPropertySet
+{
+public:
+    int getInt (const juce::Identifier& name, int defaultValue) const;
+    juce::var get (const juce::Identifier& name, const juce::var& defaultValue = {}) const;
+    void set (const juce::Identifier& name, const juce::var& value);
+    juce::NamedValueSet copy() const;
+
+private:
+    juce::CriticalSection lock;
+    juce::NamedValueSet values;
+};
+} // namespace qs::core

@@ -1,0 +1,392 @@
+#include "support/ProgramRunner.h"
+#include "support/WavFiles.h"
+
+#include <gtest/gtest.h>
+#include <juce_audio_formats/juce_audio_formats.h>
+
+#include <algorithm>
+#include <cmath>
+#include <fcntl.h>
+#include <map>
+#include <sys/stat.h>
+#include <thread>
+#include <unistd.h>
+
+namespace
+{
+using Bytes = std::string;
+
+Bytes le32 (juce::uint32 v)
+{
+    return {static_cast<char> (v), static_cast<char> (v >> 8), static_cast<char> (v >> 16),
+            static_cast<char> (v >> 24)};
+}
+
+Bytes le16 (int v)
+{
+    return {static_cast<char> (v), static_cast<char> (v >> 8)};
+}
+
+Bytes be32 (juce::uint32 v)
+{
+    return {static_cast<char> (v >> 24), static_cast<char> (v >> 16), static_cast<char> (v >> 8),
+            static_cast<char> (v)};
+}
+
+Bytes be16 (int v)
+{
+    return {static_cast<char> (v >> 8), static_cast<char> (v)};
+}
+
+// A chunk whose size field may claim other than what it holds.
+Bytes chunk (const char* id, const Bytes& body, std::optional<juce::uint32> claimed = {})
+{
+    auto bytes = Bytes (id, 4) + le32 (claimed.value_or (static_cast<juce::uint32> (body.size()))) + body;
+    if (body.size() % 2 != 0 && !claimed.has_value())
+        bytes += '\0';
+    return bytes;
+}
+
+Bytes riff (const Bytes& chunks)
+{
+    return "RIFF" + le32 (static_cast<juce::uint32> (4 + chunks.size())) + "WAVE" + chunks;
+}
+
+Bytes format (int tag, int channels, juce::uint32 rate, int bits)
+{
+    const auto frame = channels * juce::jmax (bits, 8) / 8;
+    return le16 (tag) + le16 (channels) + le32 (rate) + le32 (rate * static_cast<juce::uint32> (frame)) +
+           le16 (frame) + le16 (bits);
+}
+
+constexpr int toneSamples = 4800;
+
+// 0.1 s of a 16-bit mono sine at half scale.
+Bytes toneData()
+{
+    Bytes data;
+    for (int i = 0; i < toneSamples; ++i)
+        data += le16 (static_cast<int> (std::lround (16383.0 * std::sin (0.05 * i))));
+    return data;
+}
+
+Bytes toneFormat()
+{
+    return format (1, 1, 48000, 16);
+}
+
+// A format-1 MIDI file of one track: a note on, and its note off after the given ticks.
+Bytes midiFile (int division, juce::uint32 noteTicks, juce::uint32 headerLength = 6)
+{
+    Bytes delta;
+    for (auto v = noteTicks;; v >>= 7)
+    {
+        delta.insert (delta.begin(), static_cast<char> ((v & 0x7f) | (delta.empty() ? 0 : 0x80)));
+        if (v < 0x80)
+            break;
+    }
+    const auto track = Bytes ("\x00\x90\x3c\x64", 4) + delta + Bytes ("\x80\x3c\x00\x00\xff\x2f\x00", 7);
+    return "MThd" + be32 (headerLength) + be16 (1) + be16 (1) + be16 (division) + "MTrk" +
+           be32 (static_cast<juce::uint32> (track.size())) + track;
+}
+
+std::vector<std::string> cli (std::vector<std::string> arguments)
+{
+    arguments.insert (arguments.begin(), "--cli");
+    return arguments;
+}
+
+qs::test::ProgramResult runIn (const qs::test::ScratchFolder& folder, std::vector<std::string> arguments,
+                               unsigned long long addressSpaceBytes = 0)
+{
+    qs::test::ProgramRun run;
+    run.arguments = cli (std::move (arguments));
+    run.workingDirectory = folder.get().getFullPathName().toStdString();
+    run.addressSpaceBytes = addressSpaceBytes;
+    return qs::test::runProgram (run);
+}
+
+// Every entry under the folder, hidden ones included, with what it is and holds.
+std::map<juce::String, juce::String> contentsOf (const juce::File& folder)
+{
+    std::map<juce::String, juce::String> entries;
+    for (const auto& entry :
+         juce::RangedDirectoryIterator (folder, true, "*", juce::File::findFilesAndDirectories))
+    {
+        const auto& file = entry.getFile();
+        const auto name = file.getRelativePathFrom (folder);
+        if (file.isSymbolicLink())
+            entries[name] = "link to " + file.getNativeLinkedTarget();
+        else if (file.isDirectory())
+            entries[name] = "folder";
+        else
+            entries[name] = juce::String::toHexString (file.loadFileAsString().hashCode64());
+    }
+    return entries;
+}
+
+struct RefusalCase
+{
+    const char* what;
+    std::map<std::string, Bytes> files; // a name ending in "/" is a folder
+    std::vector<std::string> arguments;
+    int exitCode;
+    std::string messageStart; // after "error: "
+};
+} // namespace
+
+TEST (CommandLineBadInput, RefusedInputsFailWithTheirMessageAndTouchNoFile)
+{
+    const auto tone = toneData();
+    const auto wavAt = [&] (juce::uint32 rate)
+    { return riff (chunk ("fmt ", format (1, 1, rate, 16)) + chunk ("data", tone)); };
+    const auto withBits = [&] (int bits)
+    { return riff (chunk ("fmt ", format (1, 1, 48000, bits)) + chunk ("data", tone)); };
+    const Bytes oldOutput = "an earlier render";
+    const std::vector<std::string> render = {"render", "--out", "x.wav"};
+    const auto with = [&render] (std::vector<std::string> more)
+    {
+        auto arguments = render;
+        arguments.insert (arguments.end(), more.begin(), more.end());
+        return arguments;
+    };
+    const std::string unreadable = "cannot read the audio file ";
+
+    // clang-format off
+    const std::vector<RefusalCase> cases = {
+        {"a file at 1 Hz", {{"in.wav", wavAt (1)}}, with ({"--in", "in.wav"}), 1, "the audio file "},
+        {"a file at 7999 Hz", {{"in.wav", wavAt (7999)}}, with ({"--in", "in.wav"}), 1, "the audio file "},
+        {"a file at 768001 Hz", {{"in.wav", wavAt (768001)}}, with ({"--in", "in.wav"}), 1, "the audio file "},
+        {"a file at 1 GHz", {{"in.wav", wavAt (1000000000)}}, with ({"--in", "in.wav"}), 1, "the audio file "},
+        {"a smpl chunk claiming 2 GB", {{"in.wav", riff (chunk ("fmt ", toneFormat()) + chunk ("smpl", Bytes (60, '\0'), 0x7ffffff0u) + chunk ("data", tone))}},
+         with ({"--in", "in.wav"}), 1, unreadable},
+        {"a JUNK chunk claiming 4 GB", {{"in.wav", riff (chunk ("JUNK", Bytes (28, '\0'), 0xfffffff0u) + chunk ("fmt ", toneFormat()) + chunk ("data", tone))}},
+         with ({"--in", "in.wav"}), 1, unreadable},
+        {"a format chunk claiming 2 GB", {{"in.wav", riff (chunk ("fmt ", toneFormat(), 0x80000000u) + chunk ("data", tone))}},
+         with ({"--in", "in.wav"}), 1, unreadable},
+        {"no data chunk", {{"in.wav", riff (chunk ("fmt ", toneFormat()) + chunk ("LIST", tone))}}, with ({"--in", "in.wav"}), 1, unreadable},
+        {"no format chunk", {{"in.wav", riff (chunk ("data", tone))}}, with ({"--in", "in.wav"}), 1, unreadable},
+        {"12-bit samples", {{"in.wav", withBits (12)}}, with ({"--in", "in.wav"}), 1, unreadable},
+        {"7-bit samples", {{"in.wav", withBits (7)}}, with ({"--in", "in.wav"}), 1, unreadable},
+        {"65535-bit samples", {{"in.wav", withBits (65535)}}, with ({"--in", "in.wav"}), 1, unreadable},
+        {"64-bit floats", {{"in.wav", riff (chunk ("fmt ", format (3, 1, 48000, 64)) + chunk ("data", tone))}},
+         with ({"--in", "in.wav"}), 1, unreadable},
+        {"samples cut short", {{"in.wav", riff (chunk ("fmt ", toneFormat()) + chunk ("data", tone)).substr (0, 5000)}},
+         with ({"--in", "in.wav"}), 1, unreadable},
+        {"a MIDI division of 0", {{"in.mid", midiFile (0, 960)}}, with ({"--midi", "in.mid"}), 1, "cannot read the MIDI file "},
+        {"a MIDI header of 5 bytes", {{"in.mid", midiFile (960, 960, 5)}}, with ({"--midi", "in.mid"}), 1, "cannot read the MIDI file "},
+        {"SMPTE time without ticks", {{"in.mid", midiFile (0xe700, 960)}}, with ({"--midi", "in.mid"}), 1, "cannot read the MIDI file "},
+        {"a note held two hours", {{"in.mid", midiFile (960, 2 * 7200 * 960)}}, with ({"--midi", "in.mid"}), 1, "the render is too long: "},
+        {"an output that is a folder", {{"dir/", ""}, {"dir/keep", "kept"}}, {"render", "--out", "dir"}, 1, "cannot write "},
+        {"an output path ending in a separator", {}, {"render", "--out", "newdir/"}, 1, "cannot write "},
+        {"the MIDI output over a folder", {{"dir/", ""}}, {"render", "--midi-out", "dir"}, 1, "cannot write "},
+        {"an output over the audio input", {{"x.wav", riff (chunk ("fmt ", toneFormat()) + chunk ("data", tone))}},
+         {"render", "--in", "x.wav", "--out", "x.wav"}, 1, "cannot write "},
+        {"a MIDI output over the MIDI input", {{"in.mid", midiFile (960, 960)}}, with ({"--midi", "in.mid", "--midi-out", "in.mid"}), 1, "cannot write "},
+        {"the WAV output over the MIDI input", {{"x.wav", midiFile (960, 960)}}, with ({"--midi", "x.wav"}), 1, "cannot write "},
+        {"seconds of 1e309", {}, with ({"--seconds", "1e309"}), 2, "--seconds takes a number from "},
+        {"a rate of -1e309", {}, with ({"--rate", "-1e309"}), 2, "--rate takes a number from "},
+        {"an automation time of 1e309", {}, with ({"--automate", "inputGain=1e309:0"}), 2, "--automate inputGain: \"1e309:0\" is not SECONDS:VALUE"},
+        {"a parameter value of 1e309", {}, with ({"--set", "inputGain=1e309"}), 2, "inputGain goes from "},
+        {"an automation value of -1e309", {}, with ({"--automate", "inputGain=0:-1e309"}), 2, "--automate inputGain goes from "},
+    };
+    // clang-format on
+
+    for (const auto& c : cases)
+    {
+        qs::test::ScratchFolder folder;
+        ASSERT_TRUE (folder.file ("x.wav").replaceWithText (oldOutput));
+        for (const auto& [name, bytes] : c.files)
+        {
+            if (name.back() == '/')
+                ASSERT_TRUE (folder.file (name).createDirectory().wasOk());
+            else
+                ASSERT_TRUE (folder.file (name).replaceWithData (bytes.data(), bytes.size()));
+        }
+        const auto before = contentsOf (folder.get());
+
+        const auto result = runIn (folder, c.arguments);
+        EXPECT_EQ (result.exitCode, c.exitCode) << c.what << ": " << result.err;
+        EXPECT_EQ (result.err.rfind ("error: " + c.messageStart, 0), 0u) << c.what << ": " << result.err;
+        EXPECT_EQ (result.out, "") << c.what;
+        EXPECT_TRUE (contentsOf (folder.get()) == before) << c.what;
+    }
+}
+
+TEST (CommandLineBadInput, MessagesNameTheFileAndWhatIsWrong)
+{
+    qs::test::ScratchFolder folder;
+    const auto tone = toneData();
+    const auto write = [&folder] (const char* name, const Bytes& bytes)
+    {
+        EXPECT_TRUE (folder.file (name).replaceWithData (bytes.data(), bytes.size()));
+        return folder.file (name).getFullPathName().toStdString();
+    };
+    const auto slow =
+        write ("slow.wav", riff (chunk ("fmt ", format (1, 1, 7999, 16)) + chunk ("data", tone)));
+    const auto junk =
+        write ("junk.wav", riff (chunk ("JUNK", "", 0xfffffff0u) + chunk ("fmt ", toneFormat())));
+    const auto long_ = write ("long.mid", midiFile (960, 2 * 7200 * 960));
+
+    struct Case
+    {
+        std::vector<std::string> arguments;
+        std::string err;
+    };
+    const std::vector<Case> cases = {
+        {{"--in", "slow.wav"},
+         "error: the audio file " + slow +
+             " has a sample rate of 7999 Hz; renders run at 8000 to 768000 Hz\n"},
+        {{"--in", "junk.wav"},
+         "error: cannot read the audio file " + junk +
+             ": its \"JUNK\" chunk claims 4294967280 bytes, more than "
+             "the file holds\n"},
+        {{"--midi", "long.mid"},
+         "error: the render is too long: the MIDI file " + long_ +
+             " lasts 7200.0 s, more than 3600 s; --seconds sets the length\n"},
+    };
+    for (const auto& c : cases)
+    {
+        auto arguments = c.arguments;
+        arguments.insert (arguments.begin(), {"render", "--out", "x.wav"});
+        EXPECT_EQ (runIn (folder, arguments).err, c.err);
+    }
+
+    // "--seconds" sets the length: the long file plays its first second.
+    const auto cut = runIn (folder, {"render", "--midi", "long.mid", "--seconds", "1", "--out", "x.wav"});
+    EXPECT_EQ (cut.exitCode, 0) << cut.err;
+    EXPECT_EQ (qs::test::readWav (folder.file ("x.wav")).samples.getNumSamples(), 48000);
+}
+
+TEST (CommandLineBadInput, LegalWavLayoutsAreReadWhole)
+{
+    const auto tone = toneData();
+    Bytes emptyChunks;
+    for (int i = 0; i < 200000; ++i)
+        emptyChunks += chunk ("free", "");
+
+    struct Case
+    {
+        const char* what;
+        Bytes file;
+    };
+    const std::vector<Case> cases = {
+        {"data before the format", riff (chunk ("data", tone) + chunk ("fmt ", toneFormat()))},
+        {"200000 empty chunks before the data",
+         riff (chunk ("fmt ", toneFormat()) + emptyChunks + chunk ("data", tone))},
+        {"an odd chunk with its pad byte",
+         riff (chunk ("fmt ", toneFormat()) + chunk ("note", "odd") + chunk ("data", tone))},
+        {"a longer format chunk", riff (chunk ("fmt ", toneFormat() + le16 (0)) + chunk ("data", tone))},
+    };
+    for (const auto& c : cases)
+    {
+        qs::test::ScratchFolder folder;
+        ASSERT_TRUE (folder.file ("in.wav").replaceWithData (c.file.data(), c.file.size()));
+        const auto result =
+            runIn (folder, {"render", "--in", "in.wav", "--tail", "0", "--bits", "32", "--out", "y.wav"});
+        ASSERT_EQ (result.exitCode, 0) << c.what << ": " << result.err;
+
+        const auto wav = qs::test::readWav (folder.file ("y.wav"));
+        ASSERT_EQ (wav.samples.getNumSamples(), toneSamples) << c.what;
+        // The tone comes through at its level: the last quarter is past any start-up of the chain.
+        EXPECT_NEAR (wav.samples.getMagnitude (0, toneSamples * 3 / 4, toneSamples / 4), 0.5f, 0.05f)
+            << c.what;
+    }
+}
+
+TEST (CommandLineBadInput, DevicesAndPipesAreWrittenInPlace)
+{
+    qs::test::ScratchFolder folder;
+    const auto null =
+        runIn (folder, {"render", "--seconds", "0.1", "--out", "/dev/null", "--midi-out", "/dev/null"});
+    EXPECT_EQ (null.exitCode, 0) << null.err;
+    struct stat info
+    {
+    };
+    ASSERT_EQ (stat ("/dev/null", &info), 0);
+    EXPECT_TRUE (S_ISCHR (info.st_mode));
+
+    const auto pipePath = folder.file ("pipe").getFullPathName().toStdString();
+    ASSERT_EQ (mkfifo (pipePath.c_str(), 0600), 0);
+    juce::MemoryBlock received;
+    std::thread reader (
+        [&]
+        {
+            const auto fd = open (pipePath.c_str(), O_RDONLY);
+            char buffer[4096];
+            for (ssize_t n; (n = read (fd, buffer, sizeof (buffer))) > 0;)
+                received.append (buffer, static_cast<size_t> (n));
+            close (fd);
+        });
+    const auto piped = runIn (folder, {"render", "--seconds", "0.1", "--bits", "16", "--out", "pipe"});
+    // A program that never opened the pipe must not leave the reader waiting.
+    if (const auto fd = open (pipePath.c_str(), O_WRONLY | O_NONBLOCK); fd >= 0)
+        close (fd);
+    reader.join();
+    EXPECT_EQ (piped.exitCode, 0) << piped.err;
+    ASSERT_EQ (stat (pipePath.c_str(), &info), 0);
+    EXPECT_TRUE (S_ISFIFO (info.st_mode));
+
+    // What went down the pipe is the file a regular path gets, header and all.
+    const auto file = runIn (folder, {"render", "--seconds", "0.1", "--bits", "16", "--out", "file.wav"});
+    ASSERT_EQ (file.exitCode, 0) << file.err;
+    juce::MemoryBlock written;
+    ASSERT_TRUE (folder.file ("file.wav").loadFileAsData (written));
+    EXPECT_TRUE (received == written) << received.getSize() << " bytes, not " << written.getSize();
+    EXPECT_EQ (qs::test::readWav (folder.file ("file.wav")).samples.getNumSamples(), 4800);
+
+    // Standard output as a pipe: the file, then the report.
+    qs::test::ProgramRun toStdout;
+    toStdout.arguments = cli ({"render", "--seconds", "0.1", "--bits", "16", "--out", "/dev/stdout"});
+    toStdout.stdoutToPipe = true;
+    const auto streamed = qs::test::runProgram (toStdout);
+    EXPECT_EQ (streamed.exitCode, 0) << streamed.err;
+    const std::string expected (static_cast<const char*> (written.getData()), written.getSize());
+    EXPECT_TRUE (streamed.out.substr (0, expected.size()) == expected) << streamed.out.size() << " bytes";
+    EXPECT_EQ (streamed.out.substr (expected.size()).rfind ("rendered 0.100 s at 48000 Hz", 0), 0u);
+}
+
+TEST (CommandLineBadInput, SymbolicLinksAreWrittenThroughToTheirTarget)
+{
+    qs::test::ScratchFolder folder;
+    ASSERT_TRUE (folder.file ("old.wav").replaceWithText ("an earlier render"));
+    ASSERT_EQ (symlink ("old.wav", folder.file ("link.wav").getFullPathName().toRawUTF8()), 0);
+    ASSERT_EQ (symlink ("sub/new.wav", folder.file ("dangling.wav").getFullPathName().toRawUTF8()), 0);
+    ASSERT_TRUE (folder.file ("sub").createDirectory().wasOk());
+
+    for (const auto& [link, target] :
+         {std::pair{"link.wav", "old.wav"}, std::pair{"dangling.wav", "sub/new.wav"}})
+    {
+        const auto result = runIn (folder, {"render", "--seconds", "0.01", "--out", link});
+        EXPECT_EQ (result.exitCode, 0) << result.err;
+        EXPECT_TRUE (folder.file (link).isSymbolicLink()) << link;
+        EXPECT_EQ (qs::test::readWav (folder.file (target)).samples.getNumSamples(), 480) << link;
+    }
+    EXPECT_EQ (folder.get().getNumberOfChildFiles (juce::File::findFilesAndDirectories, "*"), 4);
+    EXPECT_EQ (folder.file ("sub").getNumberOfChildFiles (juce::File::findFilesAndDirectories, "*"), 1);
+}
+
+TEST (CommandLineBadInput, MemoryThatRunsOutEndsWithAnErrorNotAnAbort)
+{
+    // Under a limit of 1 GB of address space: an hour's worth of buffers at a high rate, and a WAV
+    // whose chunk would make the framework's reader take 2 GB.
+    constexpr unsigned long long limit = 1ull << 30;
+    const auto tone = toneData();
+    const auto hugeChunk = riff (chunk ("fmt ", toneFormat()) +
+                                 chunk ("smpl", Bytes (60, '\0'), 0x7ffffff0u) + chunk ("data", tone));
+    const std::vector<std::vector<std::string>> cases = {
+        {"render", "--rate", "768000", "--seconds", "600", "--out", "x.wav"},
+        {"render", "--in", "huge.wav", "--out", "x.wav"},
+    };
+    for (const auto& arguments : cases)
+    {
+        qs::test::ScratchFolder folder;
+        ASSERT_TRUE (folder.file ("huge.wav").replaceWithData (hugeChunk.data(), hugeChunk.size()));
+        const auto result = runIn (folder, arguments, limit);
+        EXPECT_EQ (result.exitCode, 1) << arguments[1] << ": " << result.err;
+        EXPECT_EQ (result.err.rfind ("error: ", 0), 0u) << result.err;
+        EXPECT_EQ (std::count (result.err.begin(), result.err.end(), '\n'), 1) << result.err;
+        EXPECT_FALSE (folder.file ("x.wav").exists());
+        EXPECT_EQ (folder.get().getNumberOfChildFiles (juce::File::findFilesAndDirectories, "*"), 1);
+    }
+}

@@ -1,0 +1,357 @@
+// Writes one PNG per control kind and state at UI scales 1 and 2, with square and rounded corners,
+// into <build>/gallery, so that a reader can look at the controls, and checks that every state looks
+// different from the normal one.
+#include <gtest/gtest.h>
+
+#include "gui/foundation/LevelMeter.h"
+#include "gui/foundation/qsCustomLookAndFeel.h"
+#include "support/ImageTools.h"
+#include "support/MessageLoop.h"
+
+#include <functional>
+#include <map>
+
+namespace
+{
+juce::File galleryFolder()
+{
+    // The test binary lives in <build>/tests.
+    return juce::File::getSpecialLocation (juce::File::currentExecutableFile)
+        .getParentDirectory()
+        .getParentDirectory()
+        .getChildFile ("gallery");
+}
+
+enum class State
+{
+    normal,
+    hover,
+    disabled,
+    modulated
+};
+
+const char* stateName (State state)
+{
+    switch (state)
+    {
+    case State::normal:
+        return "normal";
+    case State::hover:
+        return "hover";
+    case State::disabled:
+        return "disabled";
+    case State::modulated:
+        return "modulated";
+    }
+    return "";
+}
+
+// Hosts one control on the desktop, so that hovering is real: the pointer is moved over it.
+class Stage
+{
+public:
+    explicit Stage (qsCustomLookAndFeel& l) : laf (l)
+    {
+        window.setLookAndFeel (&laf);
+        window.setOpaque (true);
+        window.setBounds (60, 60, 10, 10);
+        window.addToDesktop (0);
+        window.setVisible (true);
+    }
+    ~Stage()
+    {
+        window.removeAllChildren();
+        window.removeFromDesktop();
+        window.setLookAndFeel (nullptr);
+    }
+
+    juce::Image shoot (juce::Component& control, int width, int height, float scale, State state)
+    {
+        laf.uiScale = scale;
+        laf.invalidateFonts();
+        const int w = juce::roundToInt (width * scale), h = juce::roundToInt (height * scale);
+        const int margin = juce::roundToInt (6 * scale);
+        window.setSize (w + 2 * margin, h + 2 * margin);
+        window.addAndMakeVisible (control);
+        control.sendLookAndFeelChange(); // as when the editor installs its look and feel on the tree
+        control.setBounds (margin, margin, w, h);
+        control.setEnabled (state != State::disabled);
+        hoverOver (state == State::hover ? &control : nullptr);
+        auto image = window.createComponentSnapshot (window.getLocalBounds(), true, 1.0f);
+        hoverOver (nullptr);
+        window.removeChildComponent (&control);
+        return image;
+    }
+
+    juce::Component window;
+
+private:
+    // Moves the pointer there and feeds the window's peer the move, as the windowing system would;
+    // hover tests read the pointer's real position too.
+    void hoverOver (juce::Component* target)
+    {
+        auto* peer = window.getPeer();
+        ASSERT_NE (peer, nullptr);
+        const auto local = target != nullptr
+                               ? window.getLocalArea (target, target->getLocalBounds()).getCentre().toFloat()
+                               : juce::Point<float> (-20.0f, -20.0f);
+        const auto screen = window.localPointToGlobal (local);
+        juce::Desktop::getInstance().getMainMouseSource().setScreenPosition (screen);
+        qs::test::pumpMessagesUntil (
+            [&] { return juce::Desktop::getMousePosition().toFloat().getDistanceFrom (screen) < 2.0f; },
+            1000);
+        peer->handleMouseEvent (juce::MouseInputSource::InputSourceType::mouse, local, juce::ModifierKeys(),
+                                juce::MouseInputSource::defaultPressure,
+                                juce::MouseInputSource::defaultOrientation, juce::Time::currentTimeMillis());
+        const bool arrived = qs::test::pumpMessagesUntil (
+            [&] { return target == nullptr ? !window.isMouseOver (true) : target->isMouseOver (true); },
+            1000);
+        EXPECT_TRUE (arrived) << "the pointer did not reach the control";
+    }
+
+    qsCustomLookAndFeel& laf;
+};
+
+struct Kind
+{
+    const char* name;
+    int width, height;
+    std::vector<State> states;
+    // Makes the control for a state (the stage sets enablement and hover).
+    std::function<std::unique_ptr<juce::Component> (State)> make;
+};
+
+void markModulated (juce::Component& c, State state)
+{
+    auto& p = c.getProperties();
+    p.set ("randomizationSupported", true);
+    p.set ("modulationSupported", true);
+    p.set ("randomizable", state == State::modulated);
+    p.set ("modRandomizable", state == State::modulated);
+    if (state == State::modulated)
+    {
+        p.set ("hasModulation", true);
+        p.set ("modulationModulatedNorm", 0.8);
+        p.set ("modulationReachLowNorm", 0.3);
+        p.set ("modulationReachHighNorm", 0.95);
+    }
+}
+
+std::unique_ptr<juce::Slider> makeSlider (juce::Slider::SliderStyle style, const juce::String& name,
+                                          State state)
+{
+    auto slider = std::make_unique<juce::Slider> (style, juce::Slider::TextBoxBelow);
+    slider->setName (name);
+    slider->setRange (0.0, 10.0, 0.01);
+    slider->setTextValueSuffix (" dB");
+    slider->setValue (6.0, juce::dontSendNotification);
+    if (slider->isTwoValue())
+    {
+        slider->setMinValue (2.5, juce::dontSendNotification);
+        slider->setMaxValue (7.5, juce::dontSendNotification);
+    }
+    markModulated (*slider, state);
+    return slider;
+}
+
+// Draws through a look-and-feel operation that has no component of its own.
+class Painter : public juce::Component
+{
+public:
+    explicit Painter (std::function<void (juce::Graphics&, juce::Component&)> p) : paintWith (std::move (p))
+    {
+    }
+    void paint (juce::Graphics& g) override { paintWith (g, *this); }
+
+private:
+    std::function<void (juce::Graphics&, juce::Component&)> paintWith;
+};
+
+std::vector<Kind> makeKinds (qsCustomLookAndFeel& laf)
+{
+    using S = State;
+    const std::vector<S> all{S::normal, S::hover, S::disabled, S::modulated};
+    std::vector<Kind> kinds;
+    kinds.push_back ({"rotary", 100, 90, all,
+                      [] (S s) { return makeSlider (juce::Slider::RotaryVerticalDrag, "Drive", s); }});
+    kinds.push_back ({"linear-horizontal", 180, 40, {S::normal, S::hover, S::modulated}, [] (S s) {
+                          return makeSlider (juce::Slider::LinearHorizontal, "Mix", s);
+                      }});
+    kinds.push_back ({"linear-vertical", 40, 140, {S::normal, S::hover, S::modulated}, [] (S s) {
+                          return makeSlider (juce::Slider::LinearVertical, "Gain", s);
+                      }});
+    kinds.push_back ({"two-value", 180, 40, {S::normal, S::hover, S::modulated}, [] (S s) {
+                          return makeSlider (juce::Slider::TwoValueHorizontal, "Range", s);
+                      }});
+    kinds.push_back ({"text-button", 100, 30, all,
+                      [] (S s)
+                      {
+                          auto b = std::make_unique<juce::TextButton> ("Randomize");
+                          b->getProperties().set ("randomizable", s == S::modulated);
+                          return b;
+                      }});
+    kinds.push_back ({"toggle-button",
+                      140,
+                      26,
+                      {S::normal, S::disabled, S::modulated},
+                      [] (S s)
+                      {
+                          auto b = std::make_unique<juce::ToggleButton> ("Enabled");
+                          b->setToggleState (true, juce::dontSendNotification);
+                          b->getProperties().set ("randomizable", s == S::modulated);
+                          return b;
+                      }});
+    kinds.push_back ({"combo-box",
+                      140,
+                      28,
+                      {S::normal, S::disabled, S::modulated},
+                      [] (S s)
+                      {
+                          auto box = std::make_unique<juce::ComboBox>();
+                          box->addItemList ({"Sine", "Triangle", "Square"}, 1);
+                          box->setSelectedId (2, juce::dontSendNotification);
+                          box->getProperties().set ("randomizable", s == S::modulated);
+                          return box;
+                      }});
+    kinds.push_back ({"label",
+                      120,
+                      26,
+                      {S::normal, S::disabled, S::modulated},
+                      [] (S s)
+                      {
+                          auto label = std::make_unique<juce::Label> ("l", "440 Hz");
+                          label->getProperties().set ("randomizable", s == S::modulated);
+                          return label;
+                      }});
+    kinds.push_back ({"group", 220, 120, {S::normal}, [] (S) {
+                          return std::make_unique<juce::GroupComponent> ("panel", "Compressor");
+                      }});
+    kinds.push_back ({"group-minimal", 220, 120, {S::normal}, [] (S) {
+                          return std::make_unique<juce::GroupComponent> ("eq minimal", "Bands");
+                      }});
+    kinds.push_back ({"disabled-panel",
+                      220,
+                      120,
+                      {S::normal},
+                      [&laf] (S)
+                      {
+                          return std::make_unique<Painter> (
+                              [&laf] (juce::Graphics& g, juce::Component& c)
+                              {
+                                  juce::GroupComponent group ("panel", "Switched off");
+                                  group.setSize (c.getWidth(), c.getHeight());
+                                  laf.drawGroupComponentOutline (g, c.getWidth(), c.getHeight(),
+                                                                 "Switched off",
+                                                                 juce::Justification::centredRight, group);
+                                  laf.drawDisabledOverlay (g, c.getLocalBounds());
+                              });
+                      }});
+    kinds.push_back ({"menu-item",
+                      160,
+                      24,
+                      {S::normal, S::hover, S::disabled},
+                      [&laf] (S s)
+                      {
+                          return std::make_unique<Painter> (
+                              [&laf, s] (juce::Graphics& g, juce::Component& c)
+                              {
+                                  laf.drawPopupMenuBackground (g, c.getWidth(), c.getHeight());
+                                  laf.drawPopupMenuItem (g, c.getLocalBounds(), false, s != S::disabled,
+                                                         s == S::hover, false, true, "Load preset", {},
+                                                         nullptr, nullptr);
+                              });
+                      }});
+    kinds.push_back ({"tooltip",
+                      260,
+                      60,
+                      {S::normal},
+                      [&laf] (S)
+                      {
+                          return std::make_unique<Painter> (
+                              [&laf] (juce::Graphics& g, juce::Component& c)
+                              {
+                                  laf.drawTooltip (
+                                      g,
+                                      "Ctrl+click opens the modulation editor; right-click marks "
+                                      "the control for randomisation.",
+                                      c.getWidth(), c.getHeight());
+                              });
+                      }});
+    kinds.push_back ({"scroll-bar",
+                      14,
+                      120,
+                      {S::normal, S::hover, S::disabled},
+                      [] (S)
+                      {
+                          auto bar = std::make_unique<juce::ScrollBar> (true);
+                          bar->setRangeLimits (0.0, 100.0);
+                          bar->setCurrentRange (20.0, 30.0);
+                          return bar;
+                      }});
+    kinds.push_back ({"level-meter",
+                      10,
+                      100,
+                      {S::normal, S::modulated},
+                      [] (S s)
+                      {
+                          auto meter = std::make_unique<qs::qsLevelMeter>();
+                          meter->setLevelDb (s == S::modulated ? 1.0f : -12.0f);
+                          return meter;
+                      }});
+    kinds.push_back ({"text-editor",
+                      160,
+                      26,
+                      {S::normal, S::disabled},
+                      [] (S)
+                      {
+                          auto editor = std::make_unique<juce::TextEditor>();
+                          editor->setText ("sin(t) * 0.5", false);
+                          return editor;
+                      }});
+    return kinds;
+}
+} // namespace
+
+TEST (Gallery, WritesEveryControlKindAndStateAtScaleOneAndTwo)
+{
+    qsCustomLookAndFeel laf;
+    Stage stage (laf);
+    const auto folder = galleryFolder();
+    ASSERT_TRUE (folder.createDirectory());
+
+    int written = 0;
+    // Square corners (the default theme) and rounded ones.
+    for (const float radius : {0.0f, 6.0f})
+        for (const auto& kind : makeKinds (laf))
+            for (const float scale : {1.0f, 2.0f})
+            {
+                laf.cornerRadius = radius;
+                laf.cornerNesting = radius > 0.0f ? 1 : 0;
+                std::map<State, juce::Image> shots;
+                for (const auto state : kind.states)
+                {
+                    auto control = kind.make (state);
+                    shots[state] = stage.shoot (*control, kind.width, kind.height, scale, state);
+                    const auto file =
+                        folder.getChildFile (juce::String (kind.name) + (radius > 0.0f ? "_round_" : "_") +
+                                             stateName (state) + "_x" + juce::String ((int)scale) + ".png");
+                    juce::FileOutputStream out (file);
+                    ASSERT_TRUE (out.openedOk()) << file.getFullPathName();
+                    out.setPosition (0);
+                    out.truncate();
+                    ASSERT_TRUE (juce::PNGImageFormat().writeImageToStream (shots[state], out));
+                    ++written;
+                }
+                for (const auto& [state, image] : shots)
+                {
+                    if (state != State::normal)
+                    {
+                        EXPECT_GT (qs::test::countDifferingPixels (image, shots[State::normal]), 0)
+                            << kind.name << " " << stateName (state) << " at x" << scale
+                            << " looks like normal";
+                    }
+                }
+            }
+    EXPECT_GT (written, 0);
+    std::cout << "gallery: " << written << " images in " << folder.getFullPathName() << std::endl;
+}

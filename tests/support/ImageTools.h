@@ -1,0 +1,60 @@
+#pragma once
+
+#include <juce_gui_basics/juce_gui_basics.h>
+
+#include <cmath>
+#include <functional>
+
+namespace qs::test
+{
+// A cleared ARGB image of the given size with something drawn into it.
+inline juce::Image drawInto (int width, int height, const std::function<void (juce::Graphics&)>& draw)
+{
+    juce::Image image (juce::Image::ARGB, juce::jmax (1, width), juce::jmax (1, height), true);
+    juce::Graphics g (image);
+    draw (g);
+    return image;
+}
+
+// A component painted (with its children) into an image at a scale.
+inline juce::Image renderComponent (juce::Component& component, float scale = 1.0f)
+{
+    return component.createComponentSnapshot (component.getLocalBounds(), true, scale);
+}
+
+// The largest channel difference of two colours, alpha included.
+inline int colourDifference (juce::Colour a, juce::Colour b)
+{
+    return juce::jmax (std::abs (a.getRed() - b.getRed()), std::abs (a.getGreen() - b.getGreen()),
+                       std::abs (a.getBlue() - b.getBlue()), std::abs (a.getAlpha() - b.getAlpha()));
+}
+
+inline bool looksLike (juce::Colour actual, juce::Colour expected, int tolerance = 24)
+{
+    return colourDifference (actual, expected) <= tolerance;
+}
+
+// Pixels that are not fully transparent.
+inline int countInkedPixels (const juce::Image& image)
+{
+    int count = 0;
+    for (int y = 0; y < image.getHeight(); ++y)
+        for (int x = 0; x < image.getWidth(); ++x)
+            if (image.getPixelAt (x, y).getAlpha() != 0)
+                ++count;
+    return count;
+}
+
+// Pixels that differ between two images of one size.
+inline int countDifferingPixels (const juce::Image& a, const juce::Image& b)
+{
+    if (a.getWidth() != b.getWidth() || a.getHeight() != b.getHeight())
+        return a.getWidth() * a.getHeight() + b.getWidth() * b.getHeight();
+    int count = 0;
+    for (int y = 0; y < a.getHeight(); ++y)
+        for (int x = 0; x < a.getWidth(); ++x)
+            if (a.getPixelAt (x, y) != b.getPixelAt (x, y))
+                ++count;
+    return count;
+}
+} // namespace qs::test
