@@ -32,11 +32,11 @@ struct Expectation
 {
     enum Kind
     {
-        reduces,   // a sine at `level` comes out quieter by minDropDb..maxDropDb
+        reduces,  // a sine at `level` comes out quieter by minDropDb..maxDropDb
         cutsHighs, // white noise loses its highs (above 6 kHz) and keeps its lows (below 300 Hz)
-        cutsLows,  // white noise loses its lows and keeps its highs
-        distorts   // a 440 Hz sine at `level` gains a third harmonic within 30 dB of its fundamental,
-                   // which drops by no more than maxDropDb
+        cutsLows, // white noise loses its lows and keeps its highs
+        distorts  // a 440 Hz sine at `level` gains a third harmonic within 30 dB of its fundamental,
+                  // which drops by no more than maxDropDb
     };
     Kind kind = reduces;
     float level = 0.5f;
@@ -78,10 +78,7 @@ public:
     ChainPlaceHarness (const qs::core::ChainPlace& place,
                        const std::vector<std::pair<juce::String, float>>& settings = {});
 
-    void prepare (double sampleRate, int maximumBlockSize) override
-    {
-        effect->prepare (sampleRate, maximumBlockSize);
-    }
+    void prepare (double sampleRate, int maximumBlockSize) override { effect->prepare (sampleRate, maximumBlockSize); }
     void process (float* left, float* right, int numSamples) override;
     void reset() override { effect->reset(); }
     int getLatencySamples() const override { return effect->getLatencySamples(); }
@@ -93,7 +90,8 @@ public:
 
 // A test-only EffectBase effect with its own tree (from the layout), bound with the prefix,
 // switched on and metering.
-template <typename Effect> class BoundEffectHarness : public EffectHarness
+template <typename Effect>
+class BoundEffectHarness : public EffectHarness
 {
 public:
     BoundEffectHarness (const LayoutFactory& layout, const juce::String& prefix)
@@ -106,10 +104,7 @@ public:
         effect->meteringEnabled = true;
     }
 
-    void prepare (double sampleRate, int maximumBlockSize) override
-    {
-        effect->prepare (sampleRate, maximumBlockSize);
-    }
+    void prepare (double sampleRate, int maximumBlockSize) override { effect->prepare (sampleRate, maximumBlockSize); }
     void process (float* left, float* right, int numSamples) override
     {
         if (right == nullptr)
@@ -123,7 +118,8 @@ public:
     std::unique_ptr<Effect> effect;
 };
 
-template <typename Effect> EffectFactory boundEffect (LayoutFactory layout, juce::String prefix)
+template <typename Effect>
+EffectFactory boundEffect (LayoutFactory layout, juce::String prefix)
 {
     return [layout, prefix] { return std::make_unique<BoundEffectHarness<Effect>> (layout, prefix); };
 }
@@ -131,5 +127,5 @@ template <typename Effect> EffectFactory boundEffect (LayoutFactory layout, juce
 
 // Adds a test-only effect to the generic checks (silence, NaN recovery, rates and block sizes,
 // denormals, allocation). The chain's effects are in the checks through their places.
-#define QS_REGISTER_EFFECT_TEST(name, factory)                                                               \
+#define QS_REGISTER_EFFECT_TEST(name, factory) \
     static const bool qsEffectTestRegistered_##name = qs::test::registerEffect (#name, factory)
