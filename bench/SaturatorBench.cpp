@@ -28,7 +28,8 @@ struct Bound
     qs::dsp::MultibandSaturator saturator;
 };
 
-void runBlocks (benchmark::State& state, Bound& bound)
+// Runs one block of the same noise through `process` (left, right) per iteration.
+template <typename Process> void runBlocks (benchmark::State& state, Process process)
 {
     std::mt19937 rng (5);
     std::uniform_real_distribution<float> dist (-0.5f, 0.5f);
@@ -42,9 +43,15 @@ void runBlocks (benchmark::State& state, Bound& bound)
     {
         left = sourceLeft;
         right = sourceRight;
-        bound.saturator.processStereo (left.data(), right.data(), blockSize);
+        process (left.data(), right.data());
         benchmark::DoNotOptimize (left.data());
     }
+}
+
+void runBlocks (benchmark::State& state, Bound& bound)
+{
+    runBlocks (state,
+               [&] (float* left, float* right) { bound.saturator.processStereo (left, right, blockSize); });
 }
 } // namespace
 
@@ -108,24 +115,14 @@ static void SaturatorPeerJuceOversampledTanh (benchmark::State& state)
         2, 4, juce::dsp::Oversampling<float>::filterHalfBandPolyphaseIIR, true);
     oversampling.initProcessing ((size_t)blockSize);
     juce::dsp::WaveShaper<float> shaper{[] (float v) { return std::tanh (v); }};
-    std::mt19937 rng (5);
-    std::uniform_real_distribution<float> dist (-0.5f, 0.5f);
-    std::array<float, blockSize> sourceLeft{}, sourceRight{}, left{}, right{};
-    for (int i = 0; i < blockSize; ++i)
-    {
-        sourceLeft[(size_t)i] = dist (rng);
-        sourceRight[(size_t)i] = dist (rng);
-    }
-    for (auto _ : state)
-    {
-        left = sourceLeft;
-        right = sourceRight;
-        float* channels[] = {left.data(), right.data()};
-        juce::dsp::AudioBlock<float> block (channels, 2, (size_t)blockSize);
-        auto up = oversampling.processSamplesUp (block);
-        shaper.process (juce::dsp::ProcessContextReplacing<float> (up));
-        oversampling.processSamplesDown (block);
-        benchmark::DoNotOptimize (left.data());
-    }
+    runBlocks (state,
+               [&] (float* left, float* right)
+               {
+                   float* channels[] = {left, right};
+                   juce::dsp::AudioBlock<float> block (channels, 2, (size_t)blockSize);
+                   auto up = oversampling.processSamplesUp (block);
+                   shaper.process (juce::dsp::ProcessContextReplacing<float> (up));
+                   oversampling.processSamplesDown (block);
+               });
 }
 BENCHMARK (SaturatorPeerJuceOversampledTanh);

@@ -220,8 +220,13 @@ void MultibandSaturator::setHostBeatsPerBar (int numerator, int denominator) noe
 
 int MultibandSaturator::getLatencySamples() const noexcept
 {
+    return isEnabled() ? getOversamplingLatency() : 0;
+}
+
+int MultibandSaturator::getOversamplingLatency() const noexcept
+{
     const int index = oversamplingIndex.load (std::memory_order_relaxed);
-    if (!isEnabled() || index == 0 || oversamplers[0][(size_t)index] == nullptr)
+    if (index == 0 || oversamplers[0][(size_t)index] == nullptr)
         return 0;
     return (int)std::nearbyint (oversamplers[0][(size_t)index]->getLatencyInSamples());
 }

@@ -32,7 +32,10 @@ public:
     ~MultibandSaturator() override;
 
     void processStereo (float* left, float* right, int numSamples) noexcept override;
+    // The oversampling latency while on, 0 while off.
     int getLatencySamples() const noexcept override;
+    // The oversamplers' latency in samples (ties to even); 0 at 1x.
+    int getOversamplingLatency() const noexcept;
 
     void setHostTempo (double bpm) noexcept override;
     void setHostTransport (double quarterNotePosition, bool playing) noexcept override;

@@ -84,6 +84,7 @@ TEST (MultibandSaturator, ReportedLatencyIsTheMeasuredDelayForEveryOversamplingF
     }
     s.holder.setValue ("ampEnabled", 0.0f);
     EXPECT_EQ (s.saturator.getLatencySamples(), 0);
+    EXPECT_EQ (s.saturator.getOversamplingLatency(), previous);
 }
 
 TEST (MultibandSaturator, NewOversamplingFactorWaitsForTheNextBlockAndResetsOnce)
