@@ -1,5 +1,6 @@
 #include "dsp/dynamics_eq/MultibandSaturator.h"
 #include "formula/FormulaState.h"
+#include "support/AllocationCounter.h"
 #include "support/EffectTestRegistry.h"
 #include "support/SignalMeasures.h"
 #include "support/SignalTools.h"
@@ -271,4 +272,57 @@ TEST (MultibandSaturator, NonFiniteOutputBecomesZeroAndTheNextBlockStartsClean)
     const auto clean = s.render (qs::test::makeSine (300.0, 48000.0, 8 * block, 0.5f));
     EXPECT_TRUE (qs::test::allFinite (clean.data(), (int)clean.size()));
     EXPECT_GT (qs::test::rmsOf (clean.data() + 4 * block, 4 * block), 0.05);
+}
+
+TEST (MultibandSaturator, HandOversAndARepeatedPrepareAllocateNothing)
+{
+    BoundSaturator s (48000.0, {{"ampFormula", 1.0f}, {"ampWsMix", 1.0f}});
+    s.setFormula ("x * sin(2 * pi * beat)");
+    s.saturator.getCurve().setPreset (5);
+    s.saturator.setOversampling (4);
+    auto left = qs::test::makeSine (300.0, 48000.0, 4 * block, 0.5f), right = left;
+    {
+        qs::test::AllocationCounter counter;
+        s.saturator.prepare (48000.0, block);
+        EXPECT_EQ (counter.count(), 0u) << "prepare";
+    }
+    qs::test::AllocationCounter counter;
+    for (int start = 0; start < 4 * block; start += block)
+        s.saturator.processStereo (left.data() + start, right.data() + start, block);
+    EXPECT_EQ (counter.count(), 0u);
+    EXPECT_EQ (s.saturator.getOversamplingIndex(), 4);
+    EXPECT_EQ (s.saturator.getFormulaMode(), 2);
+}
+
+TEST (MultibandSaturator, CurveEditCrossfadesAcrossOneBlockWhileTheCurveIsHeard)
+{
+    // The curve shaper alone at 1x, with linear settings: the output follows the curve.
+    const std::initializer_list<std::pair<const char*, float>> curveOnly = {
+        {"ampSatMix", 0.0f},           {"ampWsMix", 1.0f},           {"ampLowMidSplit", 20.0f},
+        {"ampMidHighSplit", 22000.0f}, {"ampLowPreAsymmetry", 0.0f}, {"ampMidPreAsymmetry", 0.0f},
+        {"ampHighPreAsymmetry", 0.0f}};
+    BoundSaturator reference (48000.0, curveOnly), edited (48000.0, curveOnly);
+    for (auto* s : {&reference, &edited})
+    {
+        s->saturator.setOversampling (0);
+        s->saturator.setAntiAliasing (false);
+        s->saturator.getCurve().setPreset (0);
+        s->renderSilence();
+    }
+    const auto in = qs::test::makeSine (1000.0, 48000.0, 8 * block, 0.5f);
+    const auto firstHalf = std::vector<float> (in.begin(), in.begin() + 4 * block);
+    reference.render (firstHalf);
+    edited.render (firstHalf);
+
+    edited.saturator.getCurve().drawLine (-1.0f, 1.0f, 1.0f, -1.0f); // y = -x
+    const auto secondHalf = std::vector<float> (in.begin() + 4 * block, in.end());
+    const auto expected = reference.render (secondHalf);
+    const auto got = edited.render (secondHalf);
+    for (int s = 0; s < block; s += 37)
+    {
+        const float ramp = (float)(s + 1) / (float)block;
+        EXPECT_NEAR (got[(size_t)s], expected[(size_t)s] * (1.0f - 2.0f * ramp), 0.01f) << s;
+    }
+    for (int s = block; s < 4 * block; s += 53)
+        EXPECT_NEAR (got[(size_t)s], -expected[(size_t)s], 0.01f) << s;
 }
