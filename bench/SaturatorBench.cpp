@@ -1,20 +1,18 @@
 // One 512-sample stereo block at 48 kHz through the multiband saturator: its default settings, and
 // the worst case of 16x oversampling with all three shapers and a formula evaluated per sample.
-// The formula evaluator on its own is the peer: evaluate calls per second inside the saturator
-// against bare evaluation of the same program.
+// Peers: JUCE's oversampled waveshaper, and bare evaluation of the same formula (evaluate calls
+// per second inside the saturator against outside it).
+#include "StereoBenchBlock.h"
+
 #include "dsp/dynamics_eq/MultibandSaturator.h"
 #include "formula/FormulaState.h"
 #include "parameters/ParameterLayout.h"
 #include "support/ParameterTreeHolder.h"
 
-#include <benchmark/benchmark.h>
-
-#include <random>
-
 namespace
 {
-constexpr double rate = 48000.0;
-constexpr int blockSize = 512;
+using qs::bench::blockSize;
+using qs::bench::rate;
 const char* const perSampleFormula = "tanh(x * (1 + 9 * a)) + 0.1 * sin(2 * pi * beat) * y";
 
 struct Bound
@@ -28,38 +26,27 @@ struct Bound
     qs::dsp::MultibandSaturator saturator;
 };
 
-// Runs one block of the same noise through `process` (left, right) per iteration.
-template <typename Process> void runBlocks (benchmark::State& state, Process process)
+// JUCE's units for the same job on one band: a tanh waveshaper inside 16x oversampling.
+struct OversampledTanh
 {
-    std::mt19937 rng (5);
-    std::uniform_real_distribution<float> dist (-0.5f, 0.5f);
-    std::array<float, blockSize> sourceLeft{}, sourceRight{}, left{}, right{};
-    for (int i = 0; i < blockSize; ++i)
+    void prepare (const juce::dsp::ProcessSpec& spec) { oversampling.initProcessing (spec.maximumBlockSize); }
+    void process (const juce::dsp::ProcessContextReplacing<float>& context)
     {
-        sourceLeft[(size_t)i] = dist (rng);
-        sourceRight[(size_t)i] = dist (rng);
+        auto up = oversampling.processSamplesUp (context.getInputBlock());
+        shaper.process (juce::dsp::ProcessContextReplacing<float> (up));
+        oversampling.processSamplesDown (context.getOutputBlock());
     }
-    for (auto _ : state)
-    {
-        left = sourceLeft;
-        right = sourceRight;
-        process (left.data(), right.data());
-        benchmark::DoNotOptimize (left.data());
-    }
-}
-
-void runBlocks (benchmark::State& state, Bound& bound)
-{
-    runBlocks (state,
-               [&] (float* left, float* right) { bound.saturator.processStereo (left, right, blockSize); });
-}
+    juce::dsp::Oversampling<float> oversampling{
+        2, 4, juce::dsp::Oversampling<float>::filterHalfBandPolyphaseIIR, true};
+    juce::dsp::WaveShaper<float> shaper{[] (float v) { return std::tanh (v); }};
+};
 } // namespace
 
 static void SaturatorDefault (benchmark::State& state)
 {
     Bound bound;
     bound.saturator.prepare (rate, 1024);
-    runBlocks (state, bound);
+    qs::bench::runPrepared (state, bound.saturator);
 }
 BENCHMARK (SaturatorDefault);
 
@@ -74,12 +61,19 @@ static void SaturatorWorstCase (benchmark::State& state)
     qs::dsp::mathformula::setFormulaText (bound.holder.tree().state, "amp", perSampleFormula, nullptr);
     bound.saturator.setOversampling (4);
     bound.saturator.prepare (rate, 1024);
-    runBlocks (state, bound);
+    qs::bench::runPrepared (state, bound.saturator);
     // 16 upsampled samples x 3 bands x 2 channels per input sample.
     state.counters["evaluations"] =
         benchmark::Counter ((double)state.iterations() * blockSize * 16 * 3 * 2, benchmark::Counter::kIsRate);
 }
 BENCHMARK (SaturatorWorstCase);
+
+static void SaturatorPeerJuceOversampledTanh (benchmark::State& state)
+{
+    OversampledTanh peer;
+    qs::bench::runJuce (state, peer);
+}
+BENCHMARK (SaturatorPeerJuceOversampledTanh);
 
 static void SaturatorFormulaEvaluateAlone (benchmark::State& state)
 {
@@ -107,22 +101,3 @@ static void SaturatorFormulaEvaluateAlone (benchmark::State& state)
         benchmark::Counter ((double)state.iterations(), benchmark::Counter::kIsRate);
 }
 BENCHMARK (SaturatorFormulaEvaluateAlone);
-
-// JUCE's own units for the same job: a tanh waveshaper inside 16x oversampling, one band.
-static void SaturatorPeerJuceOversampledTanh (benchmark::State& state)
-{
-    juce::dsp::Oversampling<float> oversampling (
-        2, 4, juce::dsp::Oversampling<float>::filterHalfBandPolyphaseIIR, true);
-    oversampling.initProcessing ((size_t)blockSize);
-    juce::dsp::WaveShaper<float> shaper{[] (float v) { return std::tanh (v); }};
-    runBlocks (state,
-               [&] (float* left, float* right)
-               {
-                   float* channels[] = {left, right};
-                   juce::dsp::AudioBlock<float> block (channels, 2, (size_t)blockSize);
-                   auto up = oversampling.processSamplesUp (block);
-                   shaper.process (juce::dsp::ProcessContextReplacing<float> (up));
-                   oversampling.processSamplesDown (block);
-               });
-}
-BENCHMARK (SaturatorPeerJuceOversampledTanh);

@@ -73,6 +73,7 @@ MultibandSaturator::MultibandSaturator() : EffectBase ("amp")
     audioProgram.clear();
     for (int k = 0; k < probeSize; ++k)
         probe[(size_t)k] = 0.25f * std::sin (((float)k + 0.5f) * 6.2831855f / (float)probeSize);
+    transitionFade.setAudioThreadAction ([this] { reset(); });
 }
 
 MultibandSaturator::~MultibandSaturator()
@@ -338,6 +339,11 @@ void MultibandSaturator::processStereo (float* left, float* right, int numSample
     applyPendingChange();
     takePendingFormula();
     EffectBase::processStereo (left, right, numSamples);
+}
+
+void MultibandSaturator::blockFinished (float* left, float* right, int numSamples) noexcept
+{
+    transitionFade.process (left, numSamples, right);
 }
 
 void MultibandSaturator::fillCurveTable (ShaperLookupTable& table) noexcept

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "dsp/core/EffectBase.h"
+#include "dsp/core/TransitionFade.h"
 #include "dsp/dynamics_eq/DcBlocker.h"
 #include "dsp/dynamics_eq/ShaperLookupTable.h"
 #include "dsp/dynamics_eq/ThreeBandCrossover.h"
@@ -50,6 +51,8 @@ public:
     void updateFormula();
 
     WaveshaperCurve& getCurve() noexcept { return curve; }
+    // For changes the panel makes in silence; resets the saturator before fading back in.
+    TransitionFade& getTransitionFade() noexcept { return transitionFade; }
     float getLowMidCutoff() const noexcept { return crossover.getLowMidSplit(); }
     float getMidHighCutoff() const noexcept { return crossover.getMidHighSplit(); }
     // Mode of the formula shaper now: 0 silent, 1 tabulated, 2 evaluated per sample.
@@ -118,6 +121,7 @@ private:
     void prepareEffect (double sampleRate, int maximumBlockSize) override;
     void resetEffect() noexcept override;
     void processEffect (float* left, float* right, int numSamples) noexcept override;
+    void blockFinished (float* left, float* right, int numSamples) noexcept override;
 
     void valueTreePropertyChanged (juce::ValueTree& tree, const juce::Identifier& property) override;
     void valueTreeChildAdded (juce::ValueTree& parent, juce::ValueTree& child) override;
@@ -152,6 +156,7 @@ private:
     std::array<DcBlocker, numBands> stages;
 
     WaveshaperCurve curve;
+    TransitionFade transitionFade;
     WaveshaperCurve::Points curveCopy{};
     std::array<ShaperLookupTable, 2> curveTables;
     int activeCurveTable = 0;

@@ -326,3 +326,22 @@ TEST (MultibandSaturator, CurveEditCrossfadesAcrossOneBlockWhileTheCurveIsHeard)
     for (int s = block; s < 4 * block; s += 53)
         EXPECT_NEAR (got[(size_t)s], -expected[(size_t)s], 0.01f) << s;
 }
+
+TEST (MultibandSaturator, TransitionRunsTheChangeInSilenceAndResetsBeforeFadingBackIn)
+{
+    BoundSaturator s;
+    auto& transition = s.saturator.getTransitionFade();
+    bool changed = false;
+    ASSERT_TRUE (transition.tryStart ([&] { changed = true; }));
+    const auto in = qs::test::makeSine (300.0, 48000.0, block, 0.5f);
+    s.render (in); // fades out
+    transition.handleUpdateNowIfNeeded();
+    EXPECT_TRUE (changed);
+    const int resets = s.saturator.getResetCount();
+    std::vector<float> out;
+    for (int k = 0; k < 4; ++k)
+        out = s.render (in);
+    EXPECT_EQ (s.saturator.getResetCount(), resets + 1);
+    EXPECT_FALSE (transition.isActive());
+    EXPECT_GT (qs::test::rmsOf (out.data(), block), 0.05);
+}
