@@ -42,8 +42,10 @@ struct Expectation
         quietensBreath, // a sung phrase, then a breath 20 dB below it: the breath comes out quieter
                         // by minDropDb..maxDropDb
         echoes,         // white noise comes out echoSamples later (cross-correlation), within 6 dB
-        alters          // a sine comes out clearly altered (what was added or taken is within 12 dB of
+        alters,         // a sine comes out clearly altered (what was added or taken is within 12 dB of
                         // it) and not silent
+        distorts        // a 440 Hz sine at `level` gains a third harmonic within 30 dB of its fundamental,
+                        // which drops by no more than maxDropDb
     };
     Kind kind = reduces;
     float level = 0.5f;
