@@ -4,6 +4,11 @@
 #include "dsp/dynamics_eq/Limiter.h"
 #include "dsp/dynamics_eq/MultibandCompressor.h"
 #include "dsp/dynamics_eq/NoiseGate.h"
+#include "dsp/voice/Air.h"
+#include "dsp/voice/BreathControl.h"
+#include "dsp/voice/DeEsser.h"
+#include "dsp/voice/Doubler.h"
+#include "dsp/voice/Vocoder.h"
 #include "processor/ChainSlot.h"
 #include "processor/MidiHeldNoteTracker.h"
 #include "processor/MidiSpan.h"
@@ -14,6 +19,7 @@
 
 #include <array>
 #include <cstdint>
+#include <functional>
 #include <span>
 #include <string_view>
 #include <vector>
@@ -61,6 +67,7 @@ struct ChainPlace
     MonoRoute mono;
     bool resetsAtSnapshotSilence; // cleared when a snapshot change has faded to silence; the rest ring on
     qs::dsp::EffectBase* (*effect) (DSPChain&); // null while the effect is not part of the chain
+    const char* sharedPrefix = nullptr; // the voice effects' common detection settings ("pitch")
 };
 
 // Owns every sound-producing object of one processor and runs its stages.
@@ -126,6 +133,11 @@ public:
     int getLatencySamples (bool polledOnly = false) const;
 
     void attachParameters (juce::AudioProcessorValueTreeState* newTree);
+    // Binds one place's effect to a tree with the place's prefixes (or its fixed identifiers).
+    static void bind (const ChainPlace& place, qs::dsp::EffectBase& effect,
+                      juce::AudioProcessorValueTreeState* newTree);
+    // Installs the processor's latency update in every effect whose latency is summed (empty: removes it).
+    void setLatencyListener (const std::function<void()>& listener);
     void prepare (double newSampleRate);
     void resetState();
 
@@ -173,11 +185,16 @@ public:
     // The effects, in construction order.
     qs::dsp::HpLpFilter inputFilter;
     qs::dsp::NoiseGate noiseGate;
+    qs::dsp::BreathControl breathControl;
+    qs::dsp::Vocoder vocoder;
+    qs::dsp::DeEsser deEsser;
     qs::dsp::HpLpFilter preFilter;
     qs::dsp::MultibandCompressor preCompressor;
     qs::dsp::HpLpFilter toneFilter1;
     qs::dsp::HpLpFilter toneFilter2;
     qs::dsp::MultibandCompressor postCompressor;
+    qs::dsp::Air air;
+    qs::dsp::Doubler doubler;
     qs::dsp::HpLpFilter postFilter;
     qs::dsp::Limiter limiter;
 

@@ -39,10 +39,7 @@ ChainPlaceHarness::ChainPlaceHarness (const qs::core::ChainPlace& place,
                                       const std::vector<std::pair<juce::String, float>>& settings)
     : holder (productLayout()), chain (std::make_unique<qs::core::DSPChain>()), effect (place.effect (*chain))
 {
-    if (place.fixedIdentifiers)
-        effect->setState (&holder.tree());
-    else
-        effect->setState (&holder.tree(), place.prefix);
+    qs::core::DSPChain::bind (place, *effect, &holder.tree());
     const auto enabledId = juce::String (place.prefix) + "Enabled";
     if (holder.tree().getParameter (enabledId) != nullptr)
         holder.setValue (enabledId, 1.0f);

@@ -34,12 +34,19 @@ struct Expectation
     {
         reduces,  // a sine at `level` comes out quieter by minDropDb..maxDropDb
         cutsHighs, // white noise loses its highs (above 6 kHz) and keeps its lows (below 300 Hz)
-        cutsLows  // white noise loses its lows and keeps its highs
+        cutsLows,  // white noise loses its lows and keeps its highs
+        liftsHighs, // the highs rise by at least minDropDb (read as a lift) and the lows are kept
+        delays,    // the output is the input delayed by the reported latency, at least minDropDb samples
+        changes,   // what the effect adds or removes (output minus input) lies minDropDb..maxDropDb
+                   // below the input
+        quietensBreath // a sung phrase, then a breath 20 dB below it: the breath comes out quieter
+                       // by minDropDb..maxDropDb
     };
     Kind kind = reduces;
     float level = 0.5f;
     double minDropDb = 3.0;
     double maxDropDb = 60.0;
+    double frequency = 440.0; // of the sine a reduction is measured on
 };
 
 struct RegisteredEffect

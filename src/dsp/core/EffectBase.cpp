@@ -17,9 +17,55 @@ EffectBase::~EffectBase()
 
 int EffectBase::addEntry (Entry entry)
 {
-    entry.identifier = prefix + entry.suffix;
+    formIdentifier (entry);
     parameters.push_back (std::move (entry));
     return (int)parameters.size() - 1;
+}
+
+void EffectBase::formIdentifier (Entry& entry) const
+{
+    if (entry.naming == Naming::shared && sharedPrefix.isNotEmpty())
+        entry.identifier = sharedPrefix + entry.suffix;
+    else if (entry.naming != Naming::whole)
+        entry.identifier = prefix + entry.suffix;
+}
+
+void EffectBase::rebind()
+{
+    auto* boundTree = tree;
+    if (boundTree != nullptr)
+        detachFromState();
+    for (auto& entry : parameters)
+        formIdentifier (entry);
+    if (boundTree != nullptr)
+        attachToState();
+}
+
+int EffectBase::addValue (const juce::String& suffix, std::atomic<float>& value)
+{
+    Entry e{suffix, {}, Kind::value};
+    e.value = &value;
+    return addEntry (std::move (e));
+}
+
+void EffectBase::readUnderSharedPrefix (int index)
+{
+    parameters[(size_t)index].naming = Naming::shared;
+    rebind();
+}
+
+void EffectBase::setWholeIdentifier (int index, const juce::String& identifier)
+{
+    auto& entry = parameters[(size_t)index];
+    entry.naming = Naming::whole;
+    entry.identifier = identifier;
+    rebind();
+}
+
+void EffectBase::setSharedPrefix (const juce::String& newSharedPrefix)
+{
+    sharedPrefix = newSharedPrefix;
+    rebind();
 }
 
 int EffectBase::addContinuous (const juce::String& suffix, qs::core::SmoothedParameterValue& reader)
@@ -45,6 +91,13 @@ int EffectBase::addChoice (const juce::String& suffix, std::atomic<int>& value, 
     return addEntry (std::move (e));
 }
 
+int EffectBase::addContinuous (const juce::String& suffix, qs::core::SmoothedParameterValue& reader,
+                               float minValue, float maxValue)
+{
+    reader.setRange (minValue, maxValue);
+    return addContinuous (suffix, reader);
+}
+
 void EffectBase::setState (juce::AudioProcessorValueTreeState* newTree, const juce::String& newPrefix)
 {
     if (tree != nullptr)
@@ -52,7 +105,7 @@ void EffectBase::setState (juce::AudioProcessorValueTreeState* newTree, const ju
     tree = newTree;
     prefix = newPrefix;
     for (auto& entry : parameters)
-        entry.identifier = prefix + entry.suffix;
+        formIdentifier (entry);
     if (tree != nullptr)
         attachToState();
 }
@@ -63,11 +116,15 @@ void EffectBase::attachToState()
         return;
 
     for (const auto& entry : parameters)
-        tree->addParameterListener (entry.identifier, this);
+        if (entry.identifier.isNotEmpty())
+            tree->addParameterListener (entry.identifier, this);
 
+    attaching = true;
     for (int i = 0; i < (int)parameters.size(); ++i)
     {
         auto& entry = parameters[(size_t)i];
+        if (entry.identifier.isEmpty())
+            continue;
         const auto* raw = tree->getRawParameterValue (entry.identifier);
         if (raw == nullptr)
             continue;
@@ -75,6 +132,7 @@ void EffectBase::attachToState()
             entry.reader->attach (tree, entry.identifier);
         store (i, raw->load());
     }
+    attaching = false;
     stateAttached();
 }
 
@@ -83,11 +141,14 @@ void EffectBase::detachFromState()
     if (tree == nullptr)
         return;
     for (const auto& entry : parameters)
-        tree->removeParameterListener (entry.identifier, this);
+        if (entry.identifier.isNotEmpty())
+            tree->removeParameterListener (entry.identifier, this);
 }
 
 void EffectBase::parameterChanged (const juce::String& parameterID, float newValue)
 {
+    if (parameterID.isEmpty())
+        return;
     for (int i = 0; i < (int)parameters.size(); ++i)
     {
         if (parameters[(size_t)i].identifier == parameterID)
@@ -116,6 +177,9 @@ void EffectBase::store (int index, float value) noexcept
         entry.choice->exchange ((int)limited);
         break;
     }
+    case Kind::value:
+        entry.value->exchange (value);
+        break;
     }
     parameterStored (index, value);
 }
@@ -134,6 +198,14 @@ void EffectBase::prepare (double newSampleRate, int maximumBlockSize)
     else
         reset();
     skippedBlocks = false;
+    latencySamples.store (getLatencySamples());
+}
+
+void EffectBase::updateLatency()
+{
+    const int now = getLatencySamples();
+    if (latencySamples.exchange (now) != now && onLatencyChanged)
+        onLatencyChanged();
 }
 
 float EffectBase::getOutputLevelDb() const noexcept

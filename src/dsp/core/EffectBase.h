@@ -7,6 +7,7 @@
 
 #include <atomic>
 #include <climits>
+#include <functional>
 #include <vector>
 
 namespace qs::dsp
@@ -25,6 +26,11 @@ public:
     // For effects with fixed identifiers (no prefix).
     void setState (juce::AudioProcessorValueTreeState* newTree) { setState (newTree, prefix); }
 
+    // The second prefix of the voice effects' common detection settings; entries marked with
+    // readUnderSharedPrefix use it while it is not empty. Set before binding.
+    void setSharedPrefix (const juce::String& newSharedPrefix);
+    const juce::String& getSharedPrefix() const noexcept { return sharedPrefix; }
+
     void attachToState();
     void detachFromState();
     void parameterChanged (const juce::String& parameterID, float newValue) override;
@@ -37,6 +43,13 @@ public:
 
     // The delay the effect adds now, in samples (0 while off).
     virtual int getLatencySamples() const noexcept { return 0; }
+    // Stores getLatencySamples in latencySamples; when that changed, calls onLatencyChanged on this
+    // thread. Effects whose latency follows a setting call it after the setting is stored.
+    void updateLatency();
+    // The latency last stored (prepare stores it without calling onLatencyChanged).
+    std::atomic<int> latencySamples{0};
+    // The processor's latency update; empty until the processor installs it.
+    std::function<void()> onLatencyChanged;
     // The processor's chain level readings: asks for block metering, then reads the level the
     // effect shows as its output.
     virtual void requestMetering() noexcept { meteringWanted.store (true, std::memory_order_relaxed); }
@@ -78,10 +91,19 @@ protected:
     // The parameter list, in registration/reading/matching order; call from the constructor.
     // Returns the entry's index. "Enabled" is added by addEnabledSwitch.
     int addContinuous (const juce::String& suffix, qs::core::SmoothedParameterValue& reader);
+    // With the parameter's range, which the reader keeps until it is attached to a tree.
+    int addContinuous (const juce::String& suffix, qs::core::SmoothedParameterValue& reader, float minValue,
+                       float maxValue);
     int addSwitch (const juce::String& suffix, std::atomic<bool>& value);
     int addChoice (const juce::String& suffix, std::atomic<int>& value, int minValue = INT_MIN,
                    int maxValue = INT_MAX);
     int addEnabledSwitch() { return addSwitch ("Enabled", enableFade.enabled); }
+    // A plain float stored by atomic exchange (no smoothing, no modulation).
+    int addValue (const juce::String& suffix, std::atomic<float>& value);
+    // The entry is read as shared prefix + suffix once a shared prefix is set.
+    void readUnderSharedPrefix (int index);
+    // The entry is read under this whole identifier, whatever the prefixes; empty binds nothing.
+    void setWholeIdentifier (int index, const juce::String& identifier);
 
     // Called after a parameter's value was stored, on the thread that changed it (or while
     // attaching), for effects that derive values at once.
@@ -91,6 +113,8 @@ protected:
     virtual bool processesWhileOff() const noexcept { return false; }
     // Called at the end of attachToState.
     virtual void stateAttached() {}
+    // True while attachToState reads the current values (parameterStored runs then too).
+    bool isAttaching() const noexcept { return attaching; }
     // Sizes the effect's own buffers; the base has stored the rate and prepared fade and readers.
     virtual void prepareEffect (double /*sampleRate*/, int /*maximumBlockSize*/) {}
     // Clears filter states, delay lines and the like.
@@ -112,7 +136,15 @@ private:
     {
         continuous,
         toggle,
-        choice
+        choice,
+        value
+    };
+
+    enum class Naming
+    {
+        own,
+        shared,
+        whole
     };
 
     struct Entry
@@ -123,11 +155,16 @@ private:
         qs::core::SmoothedParameterValue* reader = nullptr;
         std::atomic<bool>* toggle = nullptr;
         std::atomic<int>* choice = nullptr;
+        std::atomic<float>* value = nullptr;
+        Naming naming = Naming::own;
         int minValue = INT_MIN;
         int maxValue = INT_MAX;
     };
 
     int addEntry (Entry entry);
+    void formIdentifier (Entry& entry) const;
+    // Detaches, re-forms every identifier and attaches again when bound.
+    void rebind();
     void store (int index, float value) noexcept;
     void processChunk (float* left, float* right, int numSamples) noexcept;
     static float blockPeak (const float* left, const float* right, int numSamples) noexcept;
@@ -136,9 +173,11 @@ private:
     std::vector<Entry> parameters;
     juce::AudioProcessorValueTreeState* tree = nullptr;
     juce::String prefix;
+    juce::String sharedPrefix;
     double sampleRate = 44100.0;
     int maximumBlock = 0;
     bool skippedBlocks = false;
+    bool attaching = false;
 
     JUCE_DECLARE_NON_COPYABLE (EffectBase)
 };
