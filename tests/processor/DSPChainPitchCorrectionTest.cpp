@@ -11,7 +11,10 @@ using qs::test::ProcessorRig;
 constexpr double rate = 48000.0;
 using Settings = std::vector<std::pair<const char*, float>>;
 
-double noteHz (double note) { return 440.0 * std::pow (2.0, (note - 69.0) / 12.0); }
+double noteHz (double note)
+{
+    return 440.0 * std::pow (2.0, (note - 69.0) / 12.0);
+}
 
 struct Rig
 {
@@ -44,7 +47,8 @@ struct Rig
                 rig->processBlockBypassed (block, midi);
             else
                 rig->processBlock (block, midi);
-            std::copy (block.getReadPointer (0), block.getReadPointer (0) + n, out.begin() + (std::ptrdiff_t)start);
+            std::copy (block.getReadPointer (0), block.getReadPointer (0) + n,
+                       out.begin() + (std::ptrdiff_t)start);
         }
         return out;
     }

@@ -119,6 +119,7 @@ void PitchCorrection::prepareEffect (double sampleRate, int maximumBlockSize)
     for (auto* v : {&dryScratch, &mixGains, &monoScratch, &tempLeft, &tempRight})
         v->assign ((size_t)blockSize, 0.0f);
 
+    storePolySettings(); // the corrector's mix ramp starts from the present mix
     polyCorrector.prepare (fs, blockSize);
     switchLength = std::max (1, (int)std::nearbyint (fs * 0.02));
     currentEngine = -1;
@@ -241,25 +242,30 @@ void PitchCorrection::processModeCrossfade (float* left, float* right, int c) no
     }
 }
 
+void PitchCorrection::storePolySettings() noexcept
+{
+    polyCorrector.amount.store (modulated (amount), std::memory_order_relaxed);
+    polyCorrector.speedMs.store (modulated (speed), std::memory_order_relaxed);
+    polyCorrector.toleranceCents.store (modulated (tolerance), std::memory_order_relaxed);
+    polyCorrector.captureSharpCents.store (modulated (captureSharp), std::memory_order_relaxed);
+    polyCorrector.captureFlatCents.store (modulated (captureFlat), std::memory_order_relaxed);
+    polyCorrector.lowLimitHz.store (modulated (polyLowLimit), std::memory_order_relaxed);
+    polyCorrector.mix.store (modulated (mix), std::memory_order_relaxed);
+    polyCorrector.harmonics.store (std::clamp (polyHarmonics.load (std::memory_order_relaxed), 1, 16),
+                                   std::memory_order_relaxed);
+    polyCorrector.referenceHz.store (
+        std::clamp (referencePitch.load (std::memory_order_relaxed), 400.0f, 500.0f),
+        std::memory_order_relaxed);
+    const int mask = getActiveScaleMask (false);
+    activeScaleMask.store (mask, std::memory_order_relaxed);
+    polyCorrector.pitchClassMask.store (mask & 0xFFF, std::memory_order_relaxed);
+}
+
 void PitchCorrection::processMode (int mode, float* left, float* right, int c) noexcept
 {
     if (mode == poly)
     {
-        polyCorrector.amount.store (modulated (amount), std::memory_order_relaxed);
-        polyCorrector.speedMs.store (modulated (speed), std::memory_order_relaxed);
-        polyCorrector.toleranceCents.store (modulated (tolerance), std::memory_order_relaxed);
-        polyCorrector.captureSharpCents.store (modulated (captureSharp), std::memory_order_relaxed);
-        polyCorrector.captureFlatCents.store (modulated (captureFlat), std::memory_order_relaxed);
-        polyCorrector.lowLimitHz.store (modulated (polyLowLimit), std::memory_order_relaxed);
-        polyCorrector.mix.store (modulated (mix), std::memory_order_relaxed);
-        polyCorrector.harmonics.store (std::clamp (polyHarmonics.load (std::memory_order_relaxed), 1, 16),
-                                       std::memory_order_relaxed);
-        polyCorrector.referenceHz.store (
-            std::clamp (referencePitch.load (std::memory_order_relaxed), 400.0f, 500.0f),
-            std::memory_order_relaxed);
-        const int mask = getActiveScaleMask (false);
-        activeScaleMask.store (mask, std::memory_order_relaxed);
-        polyCorrector.pitchClassMask.store (mask & 0xFFF, std::memory_order_relaxed);
+        storePolySettings();
         float* channels[2] = {left, right};
         polyCorrector.process (channels, c);
         return;

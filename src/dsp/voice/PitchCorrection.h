@@ -87,6 +87,7 @@ private:
     void updateCorrection() noexcept;
     void prepareModeSwitch (int mode) noexcept;
     void processModeCrossfade (float* left, float* right, int numSamples) noexcept;
+    void storePolySettings() noexcept;
     void processMode (int mode, float* left, float* right, int numSamples) noexcept;
     void processEngine (float* left, float* right, int numSamples) noexcept;
     int modeLatency (int mode) const noexcept;
