@@ -5,6 +5,11 @@
 
 namespace qs::dsp::spectral
 {
+namespace
+{
+inline float magnitude (float re, float im) noexcept { return std::sqrt (re * re + im * im); }
+} // namespace
+
 void smoothAcrossBands (float* values, int count, float width) noexcept
 {
     if (!(width > 1e-18f) || count <= 1)
@@ -173,7 +178,7 @@ void ShiftVoice::finishFrame (const SpectralEngine& engine, const float* power) 
 {
     const int n = (int)phasorRe.size();
     for (int b = 0; b < n; ++b)
-        targetMagnitude[(size_t)b] = std::hypot (phasorRe[(size_t)b], phasorIm[(size_t)b]);
+        targetMagnitude[(size_t)b] = magnitude (phasorRe[(size_t)b], phasorIm[(size_t)b]);
     for (int b = 0; b < n; ++b)
     {
         float p = power[b];
@@ -216,7 +221,7 @@ void ShiftVoice::finishFrame (const SpectralEngine& engine, const float* power) 
     if (comp != 0.0f)
     {
         for (int b = 0; b < n; ++b)
-            smoothedMagnitude[(size_t)b] = std::hypot (phasorRe[(size_t)b], phasorIm[(size_t)b]);
+            smoothedMagnitude[(size_t)b] = magnitude (phasorRe[(size_t)b], phasorIm[(size_t)b]);
         smoothAcrossBands (smoothedMagnitude.data(), n, w);
     }
     smoothAcrossBands (phasorRe.data(), n, w);
@@ -224,7 +229,7 @@ void ShiftVoice::finishFrame (const SpectralEngine& engine, const float* power) 
     const float t = comp < 0.0f ? comp / (comp + 1.0f) : comp;
     for (int b = 0; b < n; ++b)
     {
-        const float m = std::hypot (phasorRe[(size_t)b], phasorIm[(size_t)b]);
+        const float m = magnitude (phasorRe[(size_t)b], phasorIm[(size_t)b]);
         float factor = targetMagnitude[(size_t)b] / (m + 1e-15f);
         if (comp != 0.0f)
         {
