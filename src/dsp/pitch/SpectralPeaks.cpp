@@ -7,7 +7,10 @@ namespace qs::dsp::spectral
 {
 namespace
 {
-inline float magnitude (float re, float im) noexcept { return std::sqrt (re * re + im * im); }
+inline float magnitude (float re, float im) noexcept
+{
+    return std::sqrt (re * re + im * im);
+}
 } // namespace
 
 void smoothAcrossBands (float* values, int count, float width) noexcept
