@@ -18,11 +18,11 @@ using S = Stage;
 const ChainPlace placeTable[] = {
     {"inputFilter", S::input, 0, "flt3", false, L::none, 0, M::own, true, &DSPChain::member<&DSPChain::inputFilter>},
     {"noiseGate", S::input, 1, "denoise", true, L::none, 0, M::own, false, &DSPChain::member<&DSPChain::noiseGate>},
-    {"breathControl", S::input, 2, "breath", false, L::none, 0, M::copyToRight, false, &DSPChain::member<&DSPChain::breathControl>, "pitch"},
-    {"pitchCorrection", S::input, 3, "atune", false, L::summed, 0, M::copyToRight, false, &DSPChain::member<&DSPChain::pitchCorrection>, "pitch"},
+    {"breathControl", S::input, 2, "breath", false, L::none, 0, M::copyToRight, false, &DSPChain::member<&DSPChain::breathControl>, nullptr, "pitch"},
+    {"pitchCorrection", S::input, 3, "atune", false, L::summed, 0, M::copyToRight, false, &DSPChain::member<&DSPChain::pitchCorrection>, nullptr, "pitch"},
     {"formantShifter", S::input, 4, "throat", false, L::summed, 0, M::copyToRight, false, nullptr},
     {"harmonizer", S::input, 6, "harm", false, L::none, 0, M::own, false, nullptr},
-    {"vocoder", S::input, 5, "voc", false, L::summed, 0, M::copyToRight, false, &DSPChain::member<&DSPChain::vocoder>, "pitch"},
+    {"vocoder", S::input, 5, "voc", false, L::summed, 0, M::copyToRight, false, &DSPChain::member<&DSPChain::vocoder>, nullptr, "pitch"},
     {"deEsser", S::input, 7, "deess", false, L::summed, 0, M::copyToRightChunked, false, &DSPChain::member<&DSPChain::deEsser>},
     {"preFilter", S::pre, 0, "flt0", false, L::none, 0, M::own, true, &DSPChain::member<&DSPChain::preFilter>},
     {"preCompressor", S::pre, 1, "comp", false, L::none, 0, M::own, false, &DSPChain::member<&DSPChain::preCompressor>},
@@ -30,15 +30,15 @@ const ChainPlace placeTable[] = {
     {"preFlanger", S::pre, 3, "flanger", false, L::none, 0, M::own, false, nullptr},
     {"prePhaser", S::pre, 4, "phaser", false, L::none, 0, M::own, false, nullptr},
     {"preWah", S::pre, 5, "wah", false, L::none, 0, M::own, false, nullptr},
-    {"eq1Parametric", S::tone, DSPChain::eq1Parametric, "peq1", false, L::none, 0, M::own, true, nullptr},
+    {"eq1Parametric", S::tone, DSPChain::eq1ParametricValue, "peq1", false, L::none, 0, M::own, true, &DSPChain::member<&DSPChain::eq1Parametric>, "eq1"},
     {"toneFilter1", S::tone, DSPChain::toneFilter1Value, "flt1", false, L::none, 1, M::own, true, &DSPChain::member<&DSPChain::toneFilter1>},
     {"saturator", S::tone, DSPChain::saturatorValue, "amp", true, L::polled, 2, M::own, true, nullptr},
     {"toneFilter2", S::tone, DSPChain::toneFilter2Value, "flt2", false, L::none, 4, M::own, true, &DSPChain::member<&DSPChain::toneFilter2>},
-    {"eq2Parametric", S::tone, DSPChain::eq2Parametric, "peq2", false, L::none, 3, M::own, true, nullptr},
-    {"eq2Graphic", S::tone, DSPChain::eq2Graphic, "geq2", false, L::none, 3, M::own, true, nullptr},
-    {"eq1Graphic", S::tone, DSPChain::eq1Graphic, "geq1", false, L::none, 0, M::own, true, nullptr},
-    {"cabinet", S::tone, DSPChain::cabinetValue, "cab", true, L::none, 5, M::own, true, nullptr},
-    {"irLoader", S::tone, DSPChain::irLoaderValue, "ir", true, L::none, -1, M::own, true, nullptr},
+    {"eq2Parametric", S::tone, DSPChain::eq2ParametricValue, "peq2", false, L::none, 3, M::own, true, &DSPChain::member<&DSPChain::eq2Parametric>, "eq2"},
+    {"eq2Graphic", S::tone, DSPChain::eq2GraphicValue, "geq2", false, L::none, 3, M::own, true, &DSPChain::member<&DSPChain::eq2Graphic>, "eq2"},
+    {"eq1Graphic", S::tone, DSPChain::eq1GraphicValue, "geq1", false, L::none, 0, M::own, true, &DSPChain::member<&DSPChain::eq1Graphic>, "eq1"},
+    {"cabinet", S::tone, DSPChain::cabinetValue, "cab", true, L::none, 5, M::own, true, &DSPChain::member<&DSPChain::cabinet>},
+    {"irLoader", S::tone, DSPChain::irLoaderValue, "ir", true, L::none, -1, M::own, true, &DSPChain::member<&DSPChain::irLoader>},
     {"postCompressor", S::post, 0, "comp2", false, L::none, -1, M::own, false, &DSPChain::member<&DSPChain::postCompressor>},
     {"postFlanger", S::post, 1, "flanger2", false, L::none, -1, M::own, false, nullptr},
     {"postPhaser", S::post, 2, "phaser2", false, L::none, -1, M::own, false, nullptr},
@@ -116,7 +116,7 @@ void DSPChain::bind (const ChainPlace& place, qs::dsp::EffectBase& effect,
     if (place.fixedIdentifiers)
         effect.setState (newTree);
     else
-        effect.setState (newTree, place.prefix);
+        effect.setState (newTree, place.prefix, place.switchPrefix != nullptr ? place.switchPrefix : "");
 }
 
 void DSPChain::setLatencyListener (const std::function<void()>& listener)
@@ -281,12 +281,12 @@ void DSPChain::processPreChain (juce::AudioBuffer<float>& buffer, int c, int n)
 void DSPChain::processToneChain (juce::AudioBuffer<float>& buffer, int c, int n)
 {
     const auto firstMode = eq1Mode != nullptr ? (int)eq1Mode->load() : 0;
-    runSlot (toneSlots[firstMode == 0 ? eq1Graphic : eq1Parametric], buffer, c, n);
+    runSlot (toneSlots[firstMode == 0 ? eq1GraphicValue : eq1ParametricValue], buffer, c, n);
     runSlot (toneSlots[toneFilter1Value], buffer, c, n);
     runSlot (toneSlots[saturatorValue], buffer, c, n);
     runSlot (toneSlots[toneFilter2Value], buffer, c, n);
     const auto secondMode = eq2Mode != nullptr ? (int)eq2Mode->load() : 0;
-    runSlot (toneSlots[secondMode == 0 ? eq2Graphic : eq2Parametric], buffer, c, n);
+    runSlot (toneSlots[secondMode == 0 ? eq2GraphicValue : eq2ParametricValue], buffer, c, n);
     runSlot (toneSlots[cabinetValue], buffer, c, n);
     runSlot (toneSlots[irLoaderValue], buffer, c, n);
 }

@@ -1,9 +1,13 @@
 #pragma once
 
+#include "dsp/dynamics_eq/GraphicEQ.h"
 #include "dsp/dynamics_eq/HpLpFilter.h"
 #include "dsp/dynamics_eq/Limiter.h"
 #include "dsp/dynamics_eq/MultibandCompressor.h"
 #include "dsp/dynamics_eq/NoiseGate.h"
+#include "dsp/dynamics_eq/ParametricEQ.h"
+#include "dsp/modulation_space/CabSimulator2.h"
+#include "dsp/modulation_space/IRLoader.h"
 #include "dsp/voice/Air.h"
 #include "dsp/voice/BreathControl.h"
 #include "dsp/voice/DeEsser.h"
@@ -67,6 +71,7 @@ struct ChainPlace
     MonoRoute mono;
     bool resetsAtSnapshotSilence; // cleared when a snapshot change has faded to silence; the rest ring on
     qs::dsp::EffectBase* (*effect) (DSPChain&); // null while the effect is not part of the chain
+    const char* switchPrefix = nullptr; // prefix of the switches it shares with its slot's other effect
     const char* sharedPrefix = nullptr; // the voice effects' common detection settings ("pitch")
 };
 
@@ -92,13 +97,13 @@ public:
     // Values of the tone places and the output places.
     enum ToneValue
     {
-        eq1Graphic,
-        eq1Parametric,
+        eq1GraphicValue,
+        eq1ParametricValue,
         toneFilter1Value,
         saturatorValue,
         toneFilter2Value,
-        eq2Graphic,
-        eq2Parametric,
+        eq2GraphicValue,
+        eq2ParametricValue,
         cabinetValue,
         irLoaderValue,
         tonePlaces
@@ -191,8 +196,14 @@ public:
     qs::dsp::DeEsser deEsser;
     qs::dsp::HpLpFilter preFilter;
     qs::dsp::MultibandCompressor preCompressor;
+    qs::dsp::ParametricEQ eq1Parametric;
     qs::dsp::HpLpFilter toneFilter1;
     qs::dsp::HpLpFilter toneFilter2;
+    qs::dsp::ParametricEQ eq2Parametric;
+    qs::dsp::GraphicEQ eq2Graphic;
+    qs::dsp::GraphicEQ eq1Graphic;
+    qs::dsp::CabSimulator2 cabinet;
+    qs::dsp::IRLoader irLoader;
     qs::dsp::MultibandCompressor postCompressor;
     qs::dsp::Air air;
     qs::dsp::Doubler doubler;

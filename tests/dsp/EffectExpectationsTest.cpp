@@ -51,7 +51,8 @@ TEST_P (EffectExpectations, SettingsDoWhatTheCaseSays)
         const auto out = render (*effect, in);
         const int latency = effect->getLatencySamples();
         EXPECT_GE (latency, (int)expectation.minDropDb) << entry.name;
-        EXPECT_EQ (delayByCrossCorrelation (in.data(), out.data(), length, 4 * latency + 100), latency) << entry.name;
+        EXPECT_EQ (delayByCrossCorrelation (in.data(), out.data(), length, 4 * latency + 100), latency)
+            << entry.name;
         return;
     }
     if (expectation.kind == Expectation::changes)

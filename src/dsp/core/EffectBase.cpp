@@ -8,7 +8,9 @@
 
 namespace qs::dsp
 {
-EffectBase::EffectBase (juce::String defaultPrefix) : prefix (std::move (defaultPrefix)) {}
+EffectBase::EffectBase (juce::String defaultPrefix) : prefix (std::move (defaultPrefix)), slotPrefix (prefix)
+{
+}
 
 EffectBase::~EffectBase()
 {
@@ -24,10 +26,26 @@ int EffectBase::addEntry (Entry entry)
 
 void EffectBase::formIdentifier (Entry& entry) const
 {
-    if (entry.naming == Naming::shared && sharedPrefix.isNotEmpty())
-        entry.identifier = sharedPrefix + entry.suffix;
-    else if (entry.naming != Naming::whole)
+    switch (entry.naming)
+    {
+    case Naming::whole:
+        break;
+    case Naming::slot:
+        entry.identifier = slotPrefix + entry.suffix;
+        break;
+    case Naming::shared:
+        entry.identifier = (sharedPrefix.isNotEmpty() ? sharedPrefix : prefix) + entry.suffix;
+        break;
+    case Naming::own:
         entry.identifier = prefix + entry.suffix;
+        break;
+    }
+}
+
+void EffectBase::formIdentifiers()
+{
+    for (auto& entry : parameters)
+        formIdentifier (entry);
 }
 
 void EffectBase::rebind()
@@ -35,8 +53,7 @@ void EffectBase::rebind()
     auto* boundTree = tree;
     if (boundTree != nullptr)
         detachFromState();
-    for (auto& entry : parameters)
-        formIdentifier (entry);
+    formIdentifiers();
     if (boundTree != nullptr)
         attachToState();
 }
@@ -51,6 +68,12 @@ int EffectBase::addValue (const juce::String& suffix, std::atomic<float>& value)
 void EffectBase::readUnderSharedPrefix (int index)
 {
     parameters[(size_t)index].naming = Naming::shared;
+    rebind();
+}
+
+void EffectBase::useSlotPrefix (int index)
+{
+    parameters[(size_t)index].naming = Naming::slot;
     rebind();
 }
 
@@ -100,12 +123,18 @@ int EffectBase::addContinuous (const juce::String& suffix, qs::core::SmoothedPar
 
 void EffectBase::setState (juce::AudioProcessorValueTreeState* newTree, const juce::String& newPrefix)
 {
+    setState (newTree, newPrefix, {});
+}
+
+void EffectBase::setState (juce::AudioProcessorValueTreeState* newTree, const juce::String& newPrefix,
+                           const juce::String& newSlotPrefix)
+{
     if (tree != nullptr)
         detachFromState();
     tree = newTree;
     prefix = newPrefix;
-    for (auto& entry : parameters)
-        formIdentifier (entry);
+    slotPrefix = newSlotPrefix.isEmpty() ? newPrefix : newSlotPrefix;
+    formIdentifiers();
     if (tree != nullptr)
         attachToState();
 }
@@ -231,6 +260,8 @@ void EffectBase::processStereo (float* left, float* right, int numSamples) noexc
         return; // not prepared: pass through
     if (right == left)
         right = nullptr;
+    // Flush-to-zero and denormals-are-zero for the call, whoever calls; the previous mode returns.
+    const juce::ScopedNoDenormals noDenormals;
 
     // A caller with a longer block than announced is served in pieces of the prepared size.
     for (int start = 0; start < numSamples; start += maximumBlock)
@@ -277,6 +308,7 @@ void EffectBase::processChunk (float* left, float* right, int numSamples) noexce
     }
 
     enableFade.endBlock (left, numSamples, right);
+    blockFinished (left, right, numSamples);
 }
 
 float EffectBase::blockPeak (const float* left, const float* right, int numSamples) noexcept

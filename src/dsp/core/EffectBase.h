@@ -25,6 +25,10 @@ public:
     void setState (juce::AudioProcessorValueTreeState* newTree, const juce::String& newPrefix);
     // For effects with fixed identifiers (no prefix).
     void setState (juce::AudioProcessorValueTreeState* newTree) { setState (newTree, prefix); }
+    // For effects that share their slot's switches with another effect: entries marked with
+    // useSlotPrefix take slotPrefix (the prefix itself when empty) instead of the prefix.
+    void setState (juce::AudioProcessorValueTreeState* newTree, const juce::String& newPrefix,
+                   const juce::String& newSlotPrefix);
 
     // The second prefix of the voice effects' common detection settings; entries marked with
     // readUnderSharedPrefix use it while it is not empty. Set before binding.
@@ -63,9 +67,11 @@ public:
 
     juce::AudioProcessorValueTreeState* getTree() const noexcept { return tree; }
     const juce::String& getPrefix() const noexcept { return prefix; }
+    const juce::String& getSlotPrefix() const noexcept { return slotPrefix; }
     double getSampleRate() const noexcept { return sampleRate; }
     int getMaximumBlockSize() const noexcept { return maximumBlock; }
-    bool isEnabled() const noexcept { return enableFade.enabled.load (std::memory_order_relaxed); }
+    // The effect's switch (the on/off fade's target, unless the effect has a fade of its own).
+    virtual bool isEnabled() const noexcept { return enableFade.enabled.load (std::memory_order_relaxed); }
 
     // Full identifier of the parameter at `index` of the list, for the current prefix.
     const juce::String& getParameterId (int index) const { return parameters[(size_t)index].identifier; }
@@ -104,6 +110,8 @@ protected:
     void readUnderSharedPrefix (int index);
     // The entry is read under this whole identifier, whatever the prefixes; empty binds nothing.
     void setWholeIdentifier (int index, const juce::String& identifier);
+    // The entry's identifier is formed with the slot prefix.
+    void useSlotPrefix (int index);
 
     // Called after a parameter's value was stored, on the thread that changed it (or while
     // attaching), for effects that derive values at once.
@@ -115,6 +123,9 @@ protected:
     virtual void stateAttached() {}
     // True while attachToState reads the current values (parameterStored runs then too).
     bool isAttaching() const noexcept { return attaching; }
+    // Called after the on/off fade has mixed a processed block (not for skipped blocks), for
+    // effects with a fade stage of their own after it.
+    virtual void blockFinished (float* /*left*/, float* /*right*/, int /*numSamples*/) noexcept {}
     // Sizes the effect's own buffers; the base has stored the rate and prepared fade and readers.
     virtual void prepareEffect (double /*sampleRate*/, int /*maximumBlockSize*/) {}
     // Clears filter states, delay lines and the like.
@@ -143,8 +154,9 @@ private:
     enum class Naming
     {
         own,
-        shared,
-        whole
+        shared, // the shared prefix while one is set, else the own prefix
+        slot,   // the slot prefix
+        whole   // the identifier as given
     };
 
     struct Entry
@@ -163,6 +175,7 @@ private:
 
     int addEntry (Entry entry);
     void formIdentifier (Entry& entry) const;
+    void formIdentifiers();
     // Detaches, re-forms every identifier and attaches again when bound.
     void rebind();
     void store (int index, float value) noexcept;
@@ -174,6 +187,7 @@ private:
     juce::AudioProcessorValueTreeState* tree = nullptr;
     juce::String prefix;
     juce::String sharedPrefix;
+    juce::String slotPrefix;
     double sampleRate = 44100.0;
     int maximumBlock = 0;
     bool skippedBlocks = false;

@@ -13,11 +13,6 @@ void setRange (qs::core::SmoothedParameterValue& r, float lo, float hi)
     r.rangeMin = lo;
     r.rangeMax = hi;
 }
-
-bool isMoving (const qs::core::SmoothedParameterValue& r) noexcept
-{
-    return r.baseRemaining > 0 || r.offsetRemaining > 0 || !(r.offsetTarget == 0.0f);
-}
 } // namespace
 
 HpLpFilter::HpLpFilter()
@@ -65,8 +60,8 @@ void HpLpFilter::resetEffect() noexcept
 
 bool HpLpFilter::anyReaderMoving() const noexcept
 {
-    return isMoving (hpfFreq) || isMoving (lpfFreq) || isMoving (filterQ) || isMoving (midFreq) ||
-           isMoving (midGain);
+    return hpfFreq.isMoving() || lpfFreq.isMoving() || filterQ.isMoving() || midFreq.isMoving() ||
+           midGain.isMoving();
 }
 
 void HpLpFilter::processEffect (float* left, float* right, int n) noexcept

@@ -1,6 +1,6 @@
 #include "dsp/voice/Air.h"
 
-#include <juce_audio_basics/juce_audio_basics.h>
+#include "dsp/core/OnePoleCoefficient.h"
 
 #include <algorithm>
 #include <cmath>
@@ -11,11 +11,6 @@ namespace
 {
 constexpr double pi = 3.141592653589793;
 constexpr float root2 = 1.4142135f;
-
-float coefficientFor (double seconds, double rate) noexcept
-{
-    return (float)(1.0 - std::exp (-1.0 / (seconds * rate)));
-}
 
 // First-order allpass sections of one polyphase branch, coefficients index, index + 2, ...
 inline float allpassChain (const std::array<float, Air::halfBandCoefficients>& c, std::array<float, 8>& xPrev,
@@ -119,15 +114,15 @@ Air::~Air()
 void Air::prepareEffect (double newRate, int maximumBlockSize)
 {
     rate = std::max (newRate, 8000.0);
-    coefficient1ms = coefficientFor (0.001, rate);
-    coefficient50ms = coefficientFor (0.05, rate);
-    coefficient60ms = coefficientFor (0.06, rate);
-    coefficient10ms = coefficientFor (0.01, rate);
-    coefficient20ms = coefficientFor (0.02, rate);
+    coefficient1ms = (float)onePoleCoefficient (0.001, rate);
+    coefficient50ms = (float)onePoleCoefficient (0.05, rate);
+    coefficient60ms = (float)onePoleCoefficient (0.06, rate);
+    coefficient10ms = (float)onePoleCoefficient (0.01, rate);
+    coefficient20ms = (float)onePoleCoefficient (0.02, rate);
     const double sibilanceCorner = std::min (5000.0, 0.45 * rate);
     for (auto& bank : banks)
         bank.sibilanceBand = StateVariableCoefficients::make (std::tan (pi * sibilanceCorner / rate), root2);
-    monoScratch.assign ((size_t)std::max (1, maximumBlockSize), 0.0f);
+    mono.prepare (maximumBlockSize);
 }
 
 void Air::resetEffect() noexcept
@@ -142,16 +137,10 @@ void Air::resetEffect() noexcept
 
 void Air::processEffect (float* left, float* right, int numSamples) noexcept
 {
-    const juce::ScopedNoDenormals noDenormals;
-    if (right != nullptr)
-    {
-        processSamples (left, right, numSamples);
-        return;
-    }
     // One channel: a copy runs as the right channel so the shared followers see the same level.
-    const int n = std::min (numSamples, (int)monoScratch.size());
-    std::copy (left, left + n, monoScratch.begin());
-    processSamples (left, monoScratch.data(), n);
+    int n = numSamples;
+    float* r = mono.rightFor (left, right, n);
+    processSamples (left, r, n);
 }
 
 void Air::updateControl() noexcept

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "dsp/core/EffectBase.h"
+#include "dsp/core/MonoScratch.h"
 #include "dsp/core/StateVariableSection.h"
 
 #include <array>
@@ -67,6 +68,6 @@ private:
     Ramp harmonicGain{0.0f, 0.0f}, shelfGain{1.0f, 0.0f}, shelfGainRoot{1.0f, 0.0f};
     int countdown = 0;
     bool firstUpdate = true;
-    std::vector<float> monoScratch;
+    MonoScratch mono;
 };
 } // namespace qs::dsp

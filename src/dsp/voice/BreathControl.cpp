@@ -1,8 +1,7 @@
 #include "dsp/voice/BreathControl.h"
 
 #include "dsp/core/BiquadDesigns.h"
-
-#include <juce_audio_basics/juce_audio_basics.h>
+#include "dsp/core/OnePoleCoefficient.h"
 
 #include <algorithm>
 #include <cmath>
@@ -78,11 +77,11 @@ void BreathControl::prepareEffect (double newRate, int maximumBlockSize)
     }
     const double hop = 64.0 * analysis.getDecimation() / analysis.getSampleRate();
     ringLength = std::clamp ((int)std::nearbyint (0.02 / hop), 1, maxRingFrames);
-    smoothingCoefficient = (float)(1.0 - std::exp (-1.0 / (0.01 * fs)));
+    smoothingCoefficient = (float)onePoleCoefficient (0.01, fs);
     toneCoefficient = (float)(1.0 - std::exp (-2.0 * pi * 2000.0 / fs));
     designedBoundary = -1.0f;
     setBoundary();
-    monoScratch.assign ((size_t)std::max (1, maximumBlockSize), 0.0f);
+    mono.prepare (maximumBlockSize);
 }
 
 void BreathControl::resetEffect() noexcept
@@ -140,14 +139,8 @@ void BreathControl::rampTo (float value, int lengthSamples) noexcept
 
 void BreathControl::processEffect (float* left, float* right, int numSamples) noexcept
 {
-    const juce::ScopedNoDenormals noDenormals;
     int n = numSamples;
-    if (right == nullptr)
-    {
-        n = std::min (numSamples, (int)monoScratch.size());
-        std::copy (left, left + n, monoScratch.begin());
-        right = monoScratch.data();
-    }
+    right = mono.rightFor (left, right, n);
     blockDeepest = 0.0f;
     for (int done = 0; done < n;)
     {

@@ -2,6 +2,7 @@
 
 #include "dsp/core/Biquad.h"
 #include "dsp/core/EffectBase.h"
+#include "dsp/core/MonoScratch.h"
 #include "dsp/voice/VoiceAnalyzer.h"
 
 #include <array>
@@ -92,6 +93,6 @@ private:
     std::array<float, 2> toneState{};
 
     float reductionMeterDb = 0.0f, blockDeepest = 0.0f;
-    std::vector<float> monoScratch;
+    MonoScratch mono;
 };
 } // namespace qs::dsp

@@ -2,8 +2,7 @@
 
 #include "core/SampleGuards.h"
 #include "dsp/core/BiquadDesigns.h"
-
-#include <juce_audio_basics/juce_audio_basics.h>
+#include "dsp/core/OnePoleCoefficient.h"
 
 #include <algorithm>
 #include <cmath>
@@ -14,11 +13,6 @@ namespace
 {
 constexpr double pi = 3.141592653589793;
 constexpr double butterworthQ = 0.7071067811865476;
-
-float coefficientFor (double seconds, double rate) noexcept
-{
-    return (float)(1.0 - std::exp (-1.0 / (seconds * rate)));
-}
 
 inline bool finite (float v) noexcept
 {
@@ -78,11 +72,11 @@ void DeEsser::prepareEffect (double newRate, int maximumBlockSize)
     analysis.range = 2;
     analysis.detector = 0;
 
-    envelopeAttack = coefficientFor (0.0001, fs);
-    envelopeRelease = coefficientFor (0.02, fs);
-    powerCoefficient = coefficientFor (0.015, fs);
+    envelopeAttack = (float)onePoleCoefficient (0.0001, fs);
+    envelopeRelease = (float)onePoleCoefficient (0.02, fs);
+    powerCoefficient = (float)onePoleCoefficient (0.015, fs);
     const double controlRate = fs / controlPeriod;
-    trackingCoefficient = (float)(1.0 - std::exp (-1.0 / controlRate));
+    trackingCoefficient = (float)onePoleCoefficient (1.0, controlRate);
     maxHoldBlocks = std::max (1, (int)std::nearbyint (0.05 * controlRate));
     dropBlocks = std::max (1, (int)std::nearbyint (2.0 * controlRate));
     minimumOnBlocks = std::max (1, (int)std::nearbyint (0.015 * controlRate));
@@ -91,7 +85,7 @@ void DeEsser::prepareEffect (double newRate, int maximumBlockSize)
     for (auto& ring : rings)
         ring.assign (ringLength, 0.0f);
     fadeLength = std::max (32, (int)std::nearbyint (0.01 * fs));
-    monoScratch.assign ((size_t)std::max (1, maximumBlockSize), 0.0f);
+    mono.prepare (maximumBlockSize);
 }
 
 void DeEsser::resetEffect() noexcept
@@ -194,8 +188,8 @@ void DeEsser::updateControl() noexcept
 
     const auto ms = [] (const std::atomic<float>& v, float lo, float hi)
     { return (double)std::clamp (v.load (std::memory_order_relaxed), lo, hi) * 0.001; };
-    attackCoefficient = coefficientFor (ms (attack, 0.02f, 10.0f), fs);
-    releaseCoefficient = coefficientFor (ms (release, 10.0f, 300.0f), fs);
+    attackCoefficient = (float)onePoleCoefficient (ms (attack, 0.02f, 10.0f), fs);
+    releaseCoefficient = (float)onePoleCoefficient (ms (release, 10.0f, 300.0f), fs);
     holdLength = (int)std::nearbyint (ms (hold, 0.0f, 50.0f) * fs);
     thresholdMode = std::clamp (mode.load (std::memory_order_relaxed), 0, 2);
 
@@ -449,14 +443,8 @@ bool DeEsser::stateIsFinite() const noexcept
 
 void DeEsser::processEffect (float* left, float* right, int numSamples) noexcept
 {
-    const juce::ScopedNoDenormals noDenormals;
     int n = numSamples;
-    if (right == nullptr)
-    {
-        n = std::min (numSamples, (int)monoScratch.size());
-        std::copy (left, left + n, monoScratch.begin());
-        right = monoScratch.data();
-    }
+    right = mono.rightFor (left, right, n);
     zeroNonFinite (left, n);
     zeroNonFinite (right, n);
 

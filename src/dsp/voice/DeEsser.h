@@ -2,6 +2,7 @@
 
 #include "dsp/core/Biquad.h"
 #include "dsp/core/EffectBase.h"
+#include "dsp/core/MonoScratch.h"
 #include "dsp/core/StateVariableSection.h"
 #include "dsp/voice/VoiceAnalyzer.h"
 
@@ -102,6 +103,6 @@ private:
     bool lastLevelAudible = false;
 
     float reductionMeterDb = 0.0f;
-    std::vector<float> monoScratch;
+    MonoScratch mono;
 };
 } // namespace qs::dsp

@@ -1,6 +1,6 @@
 #include "dsp/voice/Doubler.h"
 
-#include <juce_audio_basics/juce_audio_basics.h>
+#include "dsp/core/OnePoleCoefficient.h"
 
 #include <algorithm>
 #include <cmath>
@@ -106,13 +106,13 @@ void Doubler::prepareEffect (double newRate, int maximumBlockSize)
     detuneWindow = (float)(0.05 * rate);
     largestStep = (float)(1.0 / (0.02 * rate));
     const double controlRate = rate / controlPeriod;
-    depthCoefficient = (float)(1.0 - std::exp (-1.0 / (controlRate * 0.05)));
+    depthCoefficient = (float)onePoleCoefficient (0.05, controlRate);
     const double c = 1.0 - std::exp (-pi / controlRate);
     const double d = 1.0 - c;
     noiseCoefficient = (float)c;
     noiseGain =
         (float)(1.0 / std::sqrt (std::pow (c, 4.0) * (1.0 + d * d) / (3.0 * std::pow (1.0 - d * d, 3.0))));
-    monoScratch.assign ((size_t)std::max (1, maximumBlockSize), 0.0f);
+    mono.prepare (maximumBlockSize);
     designedLowCut = designedHighCut = -1.0f;
 }
 
@@ -138,18 +138,13 @@ void Doubler::resetEffect() noexcept
 
 void Doubler::processEffect (float* left, float* right, int numSamples) noexcept
 {
-    const juce::ScopedNoDenormals noDenormals;
-    if (right != nullptr)
-    {
-        processSamples (left, right, numSamples);
-        return;
-    }
-    // One channel: the copy runs as the right channel and the two results are averaged.
-    const int n = std::min (numSamples, (int)monoScratch.size());
-    std::copy (left, left + n, monoScratch.begin());
-    processSamples (left, monoScratch.data(), n);
-    for (int i = 0; i < n; ++i)
-        left[i] = (left[i] + monoScratch[(size_t)i]) * 0.5f;
+    // One channel: a copy runs as the right channel and the two results are averaged.
+    int n = numSamples;
+    float* r = mono.rightFor (left, right, n);
+    processSamples (left, r, n);
+    if (right == nullptr)
+        for (int i = 0; i < n; ++i)
+            left[i] = (left[i] + r[i]) * 0.5f;
 }
 
 float Doubler::readDelay (float delaySamples) const noexcept

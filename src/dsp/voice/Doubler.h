@@ -2,6 +2,7 @@
 
 #include "dsp/core/BiquadDesigns.h"
 #include "dsp/core/EffectBase.h"
+#include "dsp/core/MonoScratch.h"
 
 #include <array>
 #include <cstdint>
@@ -81,6 +82,6 @@ private:
     Ramp driveRamp, widthRamp, mixRamp, monoSafeRamp;
     int countdown = 0;
     bool firstUpdate = true;
-    std::vector<float> monoScratch;
+    MonoScratch mono;
 };
 } // namespace qs::dsp

@@ -1,6 +1,6 @@
 #include "dsp/voice/Vocoder.h"
 
-#include <juce_audio_basics/juce_audio_basics.h>
+#include "dsp/core/OnePoleCoefficient.h"
 
 #include <algorithm>
 #include <cmath>
@@ -44,11 +44,9 @@ Vocoder::~Vocoder()
     detachFromState();
 }
 
-void Vocoder::setState (juce::AudioProcessorValueTreeState* newTree, const juce::String& newPrefix,
-                        const juce::String& referencePitchId)
+void Vocoder::setReferencePitchId (const juce::String& identifier)
 {
-    setWholeIdentifier (referenceIndex, referencePitchId);
-    EffectBase::setState (newTree, newPrefix);
+    setWholeIdentifier (referenceIndex, identifier);
 }
 
 int Vocoder::getLatencySamples (int forMode, int forRange) const noexcept
@@ -96,9 +94,9 @@ void Vocoder::prepareEffect (double newRate, int maximumBlockSize)
     talkbox.prepare (fs);
     sibilanceFilter.prepare (fs);
     carrier.prepare (fs);
-    powerCoefficient = 1.0 - std::exp (-1.0 / (0.3 * fs));
-    gainCoefficient = (float)(1.0 - std::exp (-1.0 / (0.05 * fs)));
-    monoScratch.assign ((size_t)std::max (1, maximumBlockSize), 0.0f);
+    powerCoefficient = onePoleCoefficient (0.3, fs);
+    gainCoefficient = (float)onePoleCoefficient (0.05, fs);
+    mono.prepare (maximumBlockSize);
 }
 
 void Vocoder::resetModeState() noexcept
@@ -132,15 +130,9 @@ void Vocoder::resetEffect() noexcept
 
 void Vocoder::processEffect (float* left, float* right, int numSamples) noexcept
 {
-    const juce::ScopedNoDenormals noDenormals;
-    if (right != nullptr)
-    {
-        processSamples (left, right, numSamples);
-        return;
-    }
-    const int n = std::min (numSamples, (int)monoScratch.size());
-    std::copy (left, left + n, monoScratch.begin());
-    processSamples (left, monoScratch.data(), n);
+    int n = numSamples;
+    float* r = mono.rightFor (left, right, n);
+    processSamples (left, r, n);
 }
 
 void Vocoder::updateControl() noexcept
@@ -159,7 +151,7 @@ void Vocoder::updateControl() noexcept
     sibilanceAmount = std::clamp (sibilance.skip (controlPeriod), 0.0f, 1.0f);
     carrier.unvoicedAmount = unvoicedAmount;
     carrier.detuneRatio = std::exp2 (std::clamp (detune.skip (controlPeriod), 0.0f, 100.0f) / 1200.0);
-    bank.setReleaseCoefficient ((float)std::exp (-1.0 / (releaseMs * 0.001 * fs)));
+    bank.setReleaseCoefficient ((float)onePoleDecay (releaseMs * 0.001, fs));
 
     const int numBands = std::clamp (bands.load (std::memory_order_relaxed), VocoderFilterBank::minBands,
                                      VocoderFilterBank::maxBands);

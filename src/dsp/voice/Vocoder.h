@@ -1,6 +1,7 @@
 #pragma once
 
 #include "dsp/core/EffectBase.h"
+#include "dsp/core/MonoScratch.h"
 #include "dsp/pitch/PsolaShifter.h"
 #include "dsp/voice/Talkbox.h"
 #include "dsp/voice/VocoderCarrier.h"
@@ -31,10 +32,8 @@ public:
     Vocoder();
     ~Vocoder() override;
 
-    using EffectBase::setState;
-    // Binds with the own prefix and the identifier of the reference pitch (A4).
-    void setState (juce::AudioProcessorValueTreeState* newTree, const juce::String& newPrefix,
-                   const juce::String& referencePitchId);
+    // The identifier of the reference pitch (A4), "tunerBaseFrequency" unless set; set before binding.
+    void setReferencePitchId (const juce::String& identifier);
 
     // The latency of a mode and detection range at the prepared rate: only "Robot" delays.
     int getLatencySamples (int forMode, int forRange) const noexcept;
@@ -96,6 +95,6 @@ private:
     double powerCoefficient = 0.0;
     float levelGain = 1.0f, levelGainTarget = 1.0f, gainCoefficient = 0.0f;
 
-    std::vector<float> monoScratch;
+    MonoScratch mono;
 };
 } // namespace qs::dsp

@@ -1,5 +1,7 @@
 #include "dsp/voice/VocoderCarrier.h"
 
+#include "dsp/core/OnePoleCoefficient.h"
+
 #include <algorithm>
 #include <cmath>
 
@@ -55,7 +57,7 @@ void VocoderCarrier::prepare (double sampleRate) noexcept
 {
     rate = std::max (sampleRate, 8000.0);
     blendStep = (float)(1.0 / (0.01 * rate));
-    glideCoefficient = 1.0 - std::exp (-1.0 / (0.02 * rate));
+    glideCoefficient = onePoleCoefficient (0.02, rate);
     reset();
 }
 

@@ -1,5 +1,7 @@
 #include "dsp/voice/VocoderFilterBank.h"
 
+#include "dsp/core/OnePoleCoefficient.h"
+
 #include <algorithm>
 #include <cmath>
 
@@ -29,7 +31,7 @@ void VocoderFilterBank::prepare (double sampleRate) noexcept
     emphasisB0 = (float)((1.0 / z + 1.0) / norm);
     emphasisB1 = (float)((1.0 - 1.0 / z) / norm);
     emphasisA1 = (float)((1.0 - 1.0 / p) / norm);
-    attackCoefficient = (float)std::exp (-1.0 / (0.003 * rate));
+    attackCoefficient = (float)onePoleDecay (0.003, rate);
     reset();
 }
 

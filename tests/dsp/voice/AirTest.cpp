@@ -14,14 +14,9 @@ namespace
 {
 constexpr double rate = 48000.0;
 
-std::unique_ptr<Air> makeAir (std::initializer_list<std::pair<const char*, float>> settings)
+std::unique_ptr<Air> makeAir (EffectSettings settings)
 {
-    auto air = std::make_unique<Air>();
-    air->parameterChanged ("airEnabled", 1.0f);
-    for (const auto& [suffix, value] : settings)
-        air->parameterChanged (juce::String ("air") + suffix, value);
-    air->prepare (rate, 1024);
-    return air;
+    return makePreparedEffect<Air> ("air", settings, rate);
 }
 
 double gainDbAt (double frequency, std::initializer_list<std::pair<const char*, float>> settings)

@@ -14,16 +14,10 @@ using namespace qs::test;
 namespace
 {
 constexpr double rate = 48000.0;
-using Settings = std::initializer_list<std::pair<const char*, float>>;
 
-std::unique_ptr<BreathControl> makeBreathControl (Settings settings)
+std::unique_ptr<BreathControl> makeBreathControl (EffectSettings settings)
 {
-    auto effect = std::make_unique<BreathControl>();
-    effect->parameterChanged ("breathEnabled", 1.0f);
-    for (const auto& [suffix, value] : settings)
-        effect->parameterChanged (juce::String ("breath") + suffix, value);
-    effect->prepare (rate, 1024);
-    return effect;
+    return makePreparedEffect<BreathControl> ("breath", settings, rate);
 }
 
 // A sung phrase, then a breath (noise below 3 kHz) the given number of dB below the phrase's level.

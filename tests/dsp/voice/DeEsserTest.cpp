@@ -15,16 +15,10 @@ using namespace qs::test;
 
 namespace
 {
-using Settings = std::initializer_list<std::pair<const char*, float>>;
 
-std::unique_ptr<DeEsser> makeDeEsser (Settings settings, double rate = 48000.0)
+std::unique_ptr<DeEsser> makeDeEsser (EffectSettings settings, double rate = 48000.0)
 {
-    auto deEsser = std::make_unique<DeEsser>();
-    deEsser->parameterChanged ("deessEnabled", 1.0f);
-    for (const auto& [suffix, value] : settings)
-        deEsser->parameterChanged (juce::String ("deess") + suffix, value);
-    deEsser->prepare (rate, 1024);
-    return deEsser;
+    return makePreparedEffect<DeEsser> ("deess", settings, rate);
 }
 
 // A vowel throughout with a sibilant burst (6 to 8 kHz noise) in its middle second.

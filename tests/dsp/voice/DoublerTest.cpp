@@ -16,14 +16,9 @@ namespace
 constexpr double rate = 48000.0;
 
 // An enabled doubler at 48 kHz with the given settings (suffix, value).
-std::unique_ptr<Doubler> makeDoubler (std::initializer_list<std::pair<const char*, float>> settings)
+std::unique_ptr<Doubler> makeDoubler (EffectSettings settings)
 {
-    auto doubler = std::make_unique<Doubler>();
-    doubler->parameterChanged ("dblEnabled", 1.0f);
-    for (const auto& [suffix, value] : settings)
-        doubler->parameterChanged (juce::String ("dbl") + suffix, value);
-    doubler->prepare (rate, 1024);
-    return doubler;
+    return makePreparedEffect<Doubler> ("dbl", settings, rate);
 }
 
 std::vector<float> difference (const std::vector<float>& a, const std::vector<float>& b)

@@ -14,16 +14,10 @@ using namespace qs::test;
 
 namespace
 {
-using Settings = std::initializer_list<std::pair<const char*, float>>;
 
-std::unique_ptr<Vocoder> makeVocoder (Settings settings, double rate = 48000.0)
+std::unique_ptr<Vocoder> makeVocoder (EffectSettings settings, double rate = 48000.0)
 {
-    auto vocoder = std::make_unique<Vocoder>();
-    vocoder->parameterChanged ("vocEnabled", 1.0f);
-    for (const auto& [suffix, value] : settings)
-        vocoder->parameterChanged (juce::String ("voc") + suffix, value);
-    vocoder->prepare (rate, 1024);
-    return vocoder;
+    return makePreparedEffect<Vocoder> ("voc", settings, rate);
 }
 } // namespace
 
