@@ -1,6 +1,7 @@
 #include "dsp/pitch/PolyPitchCorrection.h"
 
 #include "core/SampleGuards.h"
+#include "dsp/core/OnePoleCoefficient.h"
 
 #include <algorithm>
 #include <cmath>
@@ -331,7 +332,7 @@ void PolyPitchCorrection::processFrame (spectral::SpectralEngine& e) noexcept
     const auto& frequency = peakAnalysis.frequency;
     const auto& power = peakAnalysis.power;
     const int bands = peakAnalysis.numBands;
-    const float keep = std::exp (-1000.0f / (e.frameRate * 20.0f));
+    const float keep = (float)onePoleDecay (0.02, e.frameRate);
     for (int b = 0; b < bands; ++b)
     {
         const float f = std::log2 (std::max (1.0f, frequency[(size_t)b]));
@@ -387,7 +388,7 @@ void PolyPitchCorrection::processFrame (spectral::SpectralEngine& e) noexcept
     }
 
     const float a =
-        settings.speedMs > 0.0f ? 1.0f - std::exp (-1.0f / (settings.speedMs * 0.001f * e.frameRate)) : 1.0f;
+        settings.speedMs > 0.0f ? (float)onePoleCoefficient (settings.speedMs * 0.001, e.frameRate) : 1.0f;
     for (int i = 0; i < numPeaks; ++i)
     {
         const auto& peak = peakAnalysis.peaks[(size_t)i];

@@ -116,7 +116,8 @@ void PitchCorrection::prepareEffect (double sampleRate, int maximumBlockSize)
         for (int r = 0; r < VoiceAnalyzer::numRanges; ++r)
             longest = std::max (longest, getEngineLatencySamples (e, r));
     dryLine.prepare (2, longest, blockSize);
-    for (auto* v : {&dryScratch, &mixGains, &monoScratch, &tempLeft, &tempRight})
+    monoRight.prepare (blockSize);
+    for (auto* v : {&dryScratch, &mixGains, &tempLeft, &tempRight})
         v->assign ((size_t)blockSize, 0.0f);
 
     storePolySettings(); // the corrector's mix ramp starts from the present mix
@@ -172,12 +173,7 @@ int PitchCorrection::getActiveScaleMask (bool useMidi) const noexcept
 
 void PitchCorrection::processEffect (float* left, float* right, int numSamples) noexcept
 {
-    const juce::ScopedNoDenormals noDenormals;
-    if (right == nullptr)
-    {
-        std::copy (left, left + numSamples, monoScratch.begin());
-        right = monoScratch.data();
-    }
+    right = monoRight.rightFor (left, right, numSamples);
     const int m = clampedMode();
     if (!switching && m != currentMode)
     {

@@ -2,6 +2,7 @@
 
 #include "dsp/core/BlockDelayLine.h"
 #include "dsp/core/EffectBase.h"
+#include "dsp/core/MonoScratch.h"
 #include "dsp/pitch/OctaveStretchProcessor.h"
 #include "dsp/pitch/PeaksShifter.h"
 #include "dsp/pitch/PolyPitchCorrection.h"
@@ -116,7 +117,8 @@ private:
     bool lastFormantFlag = false;
     int engineLatency = 0;
     BlockDelayLine dryLine;
-    std::vector<float> dryScratch, mixGains, monoScratch, tempLeft, tempRight;
+    std::vector<float> dryScratch, mixGains, tempLeft, tempRight;
+    MonoScratch monoRight;
 
     int currentMode = mono, targetMode = mono;
     bool switching = false;
