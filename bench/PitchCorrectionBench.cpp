@@ -3,6 +3,7 @@
 // a steady two-note harmonic tone so that analysis, targeting and note grouping all run.
 #include "dsp/voice/PitchCorrection.h"
 
+#include "support/SignalMeasures.h"
 #include "support/SignalTools.h"
 
 #include <benchmark/benchmark.h>
@@ -94,3 +95,53 @@ static void PitchCorrectionPolyWorst (benchmark::State& state)
     correction (state, {{"atuneVoice", 1.0f}, {"atunePolyHarmonics", 16.0f}, {"atuneMix", 0.5f}});
 }
 BENCHMARK (PitchCorrectionPolyWorst);
+
+// Cost of a whole detuned sweep (chromatic steps from C3 to C5, each 30 cents off, alternately
+// flat and sharp, 0.5 s each) and the residual error of the corrected pitch: the spectral peak of
+// the last quarter second of each step against its note, in cents (mean and worst of the steps).
+static void PitchCorrectionDetunedSweep (benchmark::State& state)
+{
+    constexpr int stepSamples = 24000, numSteps = 25;
+    std::vector<float> sweep;
+    double phase = 0.0;
+    for (int s = 0; s < numSteps; ++s)
+    {
+        const double note = 48.0 + s + (s % 2 == 0 ? -0.3 : 0.3);
+        const double hz = 440.0 * std::pow (2.0, (note - 69.0) / 12.0);
+        for (int i = 0; i < stepSamples; ++i)
+        {
+            sweep.push_back (0.3f * (float)std::sin (phase));
+            phase += 2.0 * 3.141592653589793 * hz / rate;
+        }
+    }
+    double mean = 0.0, worst = 0.0;
+    for (auto _ : state)
+    {
+        qs::dsp::PitchCorrection effect;
+        effect.parameterChanged ("atuneEnabled", 1.0f);
+        effect.parameterChanged ("atuneEngine", (float)state.range (0));
+        effect.prepare (rate, blockSize);
+        auto left = sweep, right = sweep;
+        for (size_t start = 0; start < sweep.size(); start += blockSize)
+            effect.processStereo (left.data() + start, right.data() + start,
+                                  (int)std::min ((size_t)blockSize, sweep.size() - start));
+        state.PauseTiming();
+        mean = worst = 0.0;
+        const int latency = effect.getLatencySamples();
+        for (int s = 0; s < numSteps; ++s)
+        {
+            const double hz = 440.0 * std::pow (2.0, (48.0 + s - 69.0) / 12.0);
+            const float* x = left.data() + (size_t)(s * stepSamples + stepSamples / 2 + latency);
+            const int n =
+                std::min (stepSamples / 2, (int)left.size() - (s * stepSamples + stepSamples / 2 + latency));
+            const double cents = std::abs (
+                qs::test::centsBetween (qs::test::dominantFrequency (x, n, rate, hz * 0.9, hz * 1.1), hz));
+            mean += cents / numSteps;
+            worst = std::max (worst, cents);
+        }
+        state.ResumeTiming();
+    }
+    state.counters["residualMeanCents"] = mean;
+    state.counters["residualWorstCents"] = worst;
+}
+BENCHMARK (PitchCorrectionDetunedSweep)->DenseRange (0, 3)->Unit (benchmark::kMillisecond)->Iterations (2);
