@@ -209,3 +209,55 @@ TEST (PitchCorrection, SwitchingToPolyKeepsTheMonoOutputForThePolyLatencyThenFad
     for (int i = 1000; i < 24000; ++i)
         ASSERT_NEAR (left[(size_t)i], in[(size_t)(i - 480)], 1e-4f) << i;
 }
+
+namespace
+{
+// A sine that holds one note and then steps to another without a phase jump.
+std::vector<float> stepped (double firstNote, int firstSamples, double secondNote, int secondSamples)
+{
+    std::vector<float> out;
+    double phase = 0.0;
+    for (int i = 0; i < firstSamples + secondSamples; ++i)
+    {
+        out.push_back (0.3f * (float)std::sin (phase));
+        phase += 2.0 * juce::MathConstants<double>::pi * noteHz (i < firstSamples ? firstNote : secondNote) /
+                 44100.0;
+    }
+    return out;
+}
+} // namespace
+
+TEST (PitchCorrection, HoldSlowsTheRetuneOnALongNote)
+{
+    // 0.5 s on C4, then 120 ms 30 cents sharp of it: the same target, so the note time runs on.
+    float reached[2] = {};
+    for (int hold : {0, 1})
+    {
+        auto p = makeCorrection ({{"Hold", (float)hold}, {"Speed", 20.0f}});
+        render (*p, stepped (60.0, 22050, 60.3, 5292), 256);
+        EXPECT_EQ (p->getTargetNote(), 60);
+        reached[hold] = p->getCorrection() / -0.3f;
+    }
+    EXPECT_GT (reached[0], 0.85f) << "20 ms retune";
+    EXPECT_LT (reached[1], 0.5f) << "held: ten times slower";
+    EXPECT_GT (reached[1], 0.05f);
+}
+
+TEST (PitchCorrection, AddedVibratoSwingsTheShiftByItsDepthAfterTheOnset)
+{
+    auto p = makeCorrection ({{"VibDepth", 50.0f}, {"VibOnset", 0.0f}, {"VibRate", 5.0f}});
+    const auto in = sung (60.0, 44100.0, 44100);
+    auto left = in, right = in;
+    float low = 0.0f, high = 0.0f;
+    for (int start = 0; start < 44100; start += 256)
+    {
+        p->processStereo (left.data() + start, right.data() + start, std::min (256, 44100 - start));
+        if (start > 22050)
+        {
+            low = std::min (low, p->getShiftSemitones());
+            high = std::max (high, p->getShiftSemitones());
+        }
+    }
+    EXPECT_NEAR (high, 0.5f, 0.05f);
+    EXPECT_NEAR (low, -0.5f, 0.05f);
+}
