@@ -105,14 +105,22 @@ TEST (SpectralEngine, WritingTheBandsBackGivesTheInputDelayedByTheLatency)
     {
         auto e = configured (rate);
         PassClient client;
-        const auto in = makeNoise (24000, 0.3f, 7);
-        const auto out = run (e, client, in, 100);
+        const auto noise = makeNoise (24000, 0.3f, 7);
+        const auto out = run (e, client, noise, 100);
         const int latency = e.latencySamples;
-        EXPECT_EQ (delayByCrossCorrelation (in.data(), out.data(), 24000, 2000), latency) << rate;
+        EXPECT_EQ (delayByCrossCorrelation (noise.data(), out.data(), 24000, 2000), latency) << rate;
+
+        // Tones on the tracked bands come back nearly exactly.
+        auto in = makeSine (440.0, rate, 24000, 0.2f);
+        const auto second = makeSine (3000.0, rate, 24000, 0.1f);
+        for (size_t i = 0; i < in.size(); ++i)
+            in[i] += second[i];
+        auto tones = configured (rate);
+        const auto tonesOut = run (tones, client, in, 100);
         std::vector<float> error (12000);
         for (int i = 0; i < 12000; ++i)
-            error[(size_t)i] = out[(size_t)(i + 8000)] - in[(size_t)(i + 8000 - latency)];
-        EXPECT_LT (toDb (rmsOf (error.data(), 12000) / rmsOf (in.data() + 8000, 12000)), -20.0) << rate;
+            error[(size_t)i] = tonesOut[(size_t)(i + 8000)] - in[(size_t)(i + 8000 - latency)];
+        EXPECT_LT (toDb (rmsOf (error.data(), 12000) / rmsOf (in.data() + 8000, 12000)), -45.0) << rate;
     }
 }
 
