@@ -91,6 +91,34 @@ TEST_P (EffectExpectations, SettingsDoWhatTheCaseSays)
         return;
     }
 
+    if (expectation.kind == Expectation::echoes)
+    {
+        const auto in = makeNoise (length);
+        const auto out = render (*effect, in);
+        // A tone filter on the way may shift the peak by a sample.
+        EXPECT_NEAR (
+            delayByCrossCorrelation (in.data(), out.data(), length, 2 * expectation.echoSamples + 100),
+            expectation.echoSamples, 1)
+            << entry.name;
+        EXPECT_LT (std::abs (toDb (rmsOf (in.data() + half, half)) - toDb (rmsOf (out.data() + half, half))),
+                   6.0)
+            << entry.name;
+        return;
+    }
+    if (expectation.kind == Expectation::alters)
+    {
+        const auto in = makeSine (440.0, rate, length, expectation.level);
+        const auto out = render (*effect, in);
+        std::vector<float> difference ((size_t)length);
+        for (size_t i = 0; i < difference.size(); ++i)
+            difference[i] = out[i] - in[i];
+        const auto inDb = toDb (rmsOf (in.data() + half, half));
+        EXPECT_GT (toDb (rmsOf (difference.data() + half, half)), inDb - 12.0)
+            << entry.name << " (unchanged?)";
+        EXPECT_GT (toDb (rmsOf (out.data() + half, half)), inDb - 12.0) << entry.name << " (silent?)";
+        return;
+    }
+
     auto in = makeSine (150.0, rate, length, 0.25f);
     const auto high = makeSine (9000.0, rate, length, 0.25f);
     for (size_t i = 0; i < in.size(); ++i)
