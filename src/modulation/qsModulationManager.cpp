@@ -658,34 +658,30 @@ void qsModulationManager::installGestures (ModulationDisplayTarget& target)
         [this] (juce::String id) { toggleRandomModulation (id); });
 }
 
+void qsModulationManager::registerIn (std::vector<juce::WeakReference<juce::Component>>& registry,
+                                      ModulationDisplayTarget* control)
+{
+    if (control == nullptr)
+        return;
+    auto& component = control->getTargetComponent();
+    if (!isListed (registry, &component))
+        registry.emplace_back (&component);
+    installGestures (*control);
+}
+
 void qsModulationManager::registerSlider (ModulationDisplayTarget* slider)
 {
-    if (slider == nullptr)
-        return;
-    auto& component = slider->getTargetComponent();
-    if (!isListed (sliders, &component))
-        sliders.emplace_back (&component);
-    installGestures (*slider);
+    registerIn (sliders, slider);
 }
 
 void qsModulationManager::registerRotaryTwoValueSlider (ModulationDisplayTarget* slider)
 {
-    if (slider == nullptr)
-        return;
-    auto& component = slider->getTargetComponent();
-    if (!isListed (rotarySliders, &component))
-        rotarySliders.emplace_back (&component);
-    installGestures (*slider);
+    registerIn (rotarySliders, slider);
 }
 
 void qsModulationManager::registerHorizontalTwoValueSlider (ModulationDisplayTarget* slider)
 {
-    if (slider == nullptr)
-        return;
-    auto& component = slider->getTargetComponent();
-    if (!isListed (horizontalSliders, &component))
-        horizontalSliders.emplace_back (&component);
-    installGestures (*slider);
+    registerIn (horizontalSliders, slider);
 }
 
 RingValues qsModulationManager::computeRing (const juce::String& id, float step, bool mayShow) const

@@ -117,6 +117,8 @@ private:
     void scheduleXmlWarmer();
     void clearAll();
     void installGestures (ModulationDisplayTarget& target);
+    void registerIn (std::vector<juce::WeakReference<juce::Component>>& registry,
+                     ModulationDisplayTarget* control);
     RingValues computeRing (const juce::String& id, float step, bool mayShow) const;
     void takeOutOfGroupLocked (const juce::String& id);
 
