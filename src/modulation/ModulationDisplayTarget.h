@@ -4,8 +4,6 @@
 
 #include <functional>
 
-class qsRandomizationManager;
-
 namespace qs::modulation
 {
 // What a control shows of one parameter's modulation, normalised to the parameter's range.
@@ -24,8 +22,9 @@ using OpenModulatorCallback = std::function<void (juce::String, juce::String, ju
 // Switches a random modulation of the parameter on or off.
 using QuickModulationCallback = std::function<void (juce::String)>;
 
-// A control that stands for one or more parameters and shows their modulation rings. A plain slider
-// has one value; a rotary two-value control has low, high and middle; a horizontal one low and high.
+// The modulation side of a control registered with the modulation manager (its parameters come
+// from its randomizable-control kind): the two gestures and, for two-value controls, one ring per
+// value (low, high, middle). A rotary two-value control repaints itself when a ring changed.
 class ModulationDisplayTarget
 {
 public:
@@ -38,22 +37,10 @@ public:
 
     virtual ~ModulationDisplayTarget() = default;
 
-    virtual juce::Component& getTargetComponent() = 0;
-    virtual int getNumModulatedValues() const = 0;
-    virtual juce::String getModulatedParameterId (int value) const = 0;
     virtual void setModulationGestures (OpenModulatorCallback openModulator,
                                         QuickModulationCallback quick) = 0;
-
-    // Two-value controls keep one ring per value; a rotary one repaints itself when it changed.
     virtual void setModulationRing (int, const RingValues&) {}
     virtual RingValues getModulationRing (int) const { return {}; }
-
-    // What randomisation may do with the control.
-    virtual bool isModulationSupported() const { return true; }
-    virtual bool isRandomizationSupported() const { return true; }
-    virtual qsRandomizationManager* getRandomizationManager() const { return nullptr; }
-    // The identifier whose randomisation switch governs a two-value control (empty: none).
-    virtual juce::String getRandomizationFlagId() const { return {}; }
 };
 
 // An enclosing effect panel whose enable switch decides whether its controls show modulation.

@@ -4,6 +4,7 @@
 #include "modulation/ModulationMapping.h"
 #include "modulation/ModulationRandomizer.h"
 #include "modulation/ModulationSettingsXml.h"
+#include "modulation/RandomizableControls.h"
 
 #include <algorithm>
 #include <atomic>
@@ -647,39 +648,34 @@ void qsModulationManager::readXml (const juce::XmlElement* element)
 
 // ---- display on controls
 
-void qsModulationManager::installGestures (ModulationDisplayTarget& target)
-{
-    target.setModulationGestures (
-        [this] (juce::String id, juce::String name, juce::Rectangle<int> bounds)
-        {
-            if (openModulatorCallback)
-                openModulatorCallback (id, name, bounds);
-        },
-        [this] (juce::String id) { toggleRandomModulation (id); });
-}
-
 void qsModulationManager::registerIn (std::vector<juce::WeakReference<juce::Component>>& registry,
-                                      ModulationDisplayTarget* control)
+                                      juce::Component* control)
 {
     if (control == nullptr)
         return;
-    auto& component = control->getTargetComponent();
-    if (!isListed (registry, &component))
-        registry.emplace_back (&component);
-    installGestures (*control);
+    if (!isListed (registry, control))
+        registry.emplace_back (control);
+    if (auto* target = dynamic_cast<ModulationDisplayTarget*> (control))
+        target->setModulationGestures (
+            [this] (juce::String id, juce::String name, juce::Rectangle<int> bounds)
+            {
+                if (openModulatorCallback)
+                    openModulatorCallback (id, name, bounds);
+            },
+            [this] (juce::String id) { toggleRandomModulation (id); });
 }
 
-void qsModulationManager::registerSlider (ModulationDisplayTarget* slider)
+void qsModulationManager::registerSlider (juce::Component* slider)
 {
     registerIn (sliders, slider);
 }
 
-void qsModulationManager::registerRotaryTwoValueSlider (ModulationDisplayTarget* slider)
+void qsModulationManager::registerRotaryTwoValueSlider (juce::Component* slider)
 {
     registerIn (rotarySliders, slider);
 }
 
-void qsModulationManager::registerHorizontalTwoValueSlider (ModulationDisplayTarget* slider)
+void qsModulationManager::registerHorizontalTwoValueSlider (juce::Component* slider)
 {
     registerIn (horizontalSliders, slider);
 }
@@ -717,10 +713,10 @@ void qsModulationManager::timerCallback()
             deadSeen = true;
             continue;
         }
-        auto* target = dynamic_cast<ModulationDisplayTarget*> (component);
-        if (target == nullptr || !cache.isShowing (*component))
+        auto* control = dynamic_cast<qs::RandomizableSliderControl*> (component);
+        if (control == nullptr || !cache.isShowing (*component))
             continue;
-        const auto id = target->getModulatedParameterId (0);
+        const auto id = control->getRandomizationId();
         if (id.isEmpty())
             continue;
 
@@ -761,18 +757,23 @@ void qsModulationManager::timerCallback()
                 deadSeen = true;
                 continue;
             }
+            auto* range = dynamic_cast<qs::RandomizableRangeControl*> (component);
             auto* target = dynamic_cast<ModulationDisplayTarget*> (component);
-            if (target == nullptr || !cache.isShowing (*component))
+            if (range == nullptr || target == nullptr || !cache.isShowing (*component))
                 continue;
+            juce::String ids[] = {range->getLowId(), range->getHighId(), {}};
+            if (auto* rotaryRange = dynamic_cast<qs::RandomizableRotaryRangeControl*> (component);
+                rotary && rotaryRange)
+                ids[ModulationDisplayTarget::middle] = rotaryRange->getMidId();
             const bool mayShow = passesEnabledEffectTest (*component);
             const float length =
                 rotary ? (float)std::min (component->getWidth(), component->getHeight()) * 0.5f * 4.68f
                        : (float)std::max (component->getWidth(), component->getHeight());
             const float step = pixelStep (length);
             bool repaintNeeded = false;
-            for (int value = 0; value < target->getNumModulatedValues(); ++value)
+            for (int value = 0; value < (int)std::size (ids); ++value)
             {
-                const auto id = target->getModulatedParameterId (value);
+                const auto& id = ids[value];
                 if (id.isEmpty())
                     continue;
                 const auto ring = computeRing (id, step, mayShow);

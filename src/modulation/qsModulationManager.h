@@ -1,6 +1,7 @@
 #pragma once
 
 #include "core/MessageThreadTrigger.h"
+#include "modulation/ModulatableControlRegistry.h"
 #include "modulation/ModulationDisplayTarget.h"
 #include "modulation/ModulationEngine.h"
 
@@ -19,7 +20,7 @@ namespace qs::modulation
 // Message-side owner of every parameter's modulation setup of one processor: link groups, a
 // one-entry clipboard, listeners, the setups' XML cache, the "Modulation" element of a sound and
 // the modulation rings of the registered controls. Forwards every change to its engine.
-class qsModulationManager
+class qsModulationManager : public ModulatableControlRegistry
 {
 public:
     using EffectSwitch = std::pair<juce::String, juce::String>;
@@ -41,7 +42,7 @@ public:
     };
 
     explicit qsModulationManager (juce::AudioProcessor& ownerProcessor);
-    ~qsModulationManager();
+    ~qsModulationManager() override;
 
     void attach (juce::AudioProcessorValueTreeState& tree);
     void bindEnableParameters (const std::vector<EffectSwitch>& switches);
@@ -69,10 +70,11 @@ public:
     void removeListener (Listener* listener);
     void setOpenModulatorCallback (OpenModulatorCallback callback);
 
-    // Controls that show modulation rings; message thread.
-    void registerSlider (ModulationDisplayTarget* slider);
-    void registerRotaryTwoValueSlider (ModulationDisplayTarget* slider);
-    void registerHorizontalTwoValueSlider (ModulationDisplayTarget* slider);
+    // Controls that show modulation rings, each listed once; message thread. A control that is a
+    // ModulationDisplayTarget gets the two modulation gestures.
+    void registerSlider (juce::Component* slider) override;
+    void registerRotaryTwoValueSlider (juce::Component* slider) override;
+    void registerHorizontalTwoValueSlider (juce::Component* slider) override;
     int getNumRegisteredSliders() const noexcept { return (int)sliders.size(); }
     int getNumRegisteredRotarySliders() const noexcept { return (int)rotarySliders.size(); }
     int getNumRegisteredHorizontalSliders() const noexcept { return (int)horizontalSliders.size(); }
@@ -116,9 +118,7 @@ private:
     void deliverPendingNotifications();
     void scheduleXmlWarmer();
     void clearAll();
-    void installGestures (ModulationDisplayTarget& target);
-    void registerIn (std::vector<juce::WeakReference<juce::Component>>& registry,
-                     ModulationDisplayTarget* control);
+    void registerIn (std::vector<juce::WeakReference<juce::Component>>& registry, juce::Component* control);
     RingValues computeRing (const juce::String& id, float step, bool mayShow) const;
     void takeOutOfGroupLocked (const juce::String& id);
 

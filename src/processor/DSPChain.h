@@ -7,7 +7,14 @@
 #include "dsp/dynamics_eq/NoiseGate.h"
 #include "dsp/dynamics_eq/ParametricEQ.h"
 #include "dsp/modulation_space/CabSimulator2.h"
+#include "dsp/modulation_space/Flanger.h"
 #include "dsp/modulation_space/IRLoader.h"
+#include "dsp/modulation_space/Phaser.h"
+#include "dsp/modulation_space/Reverb.h"
+#include "dsp/modulation_space/SpilloverManager.h"
+#include "dsp/modulation_space/StereoDelay.h"
+#include "dsp/modulation_space/Tremolo.h"
+#include "dsp/modulation_space/Wah.h"
 #include "processor/ChainSlot.h"
 #include "processor/MidiHeldNoteTracker.h"
 #include "processor/MidiSpan.h"
@@ -180,6 +187,9 @@ public:
     qs::dsp::NoiseGate noiseGate;
     qs::dsp::HpLpFilter preFilter;
     qs::dsp::MultibandCompressor preCompressor;
+    qs::dsp::Flanger preFlanger;
+    qs::dsp::Phaser prePhaser;
+    qs::dsp::Wah preWah;
     qs::dsp::ParametricEQ eq1Parametric;
     qs::dsp::HpLpFilter toneFilter1;
     qs::dsp::HpLpFilter toneFilter2;
@@ -189,7 +199,15 @@ public:
     qs::dsp::CabSimulator2 cabinet;
     qs::dsp::IRLoader irLoader;
     qs::dsp::MultibandCompressor postCompressor;
+    qs::dsp::Flanger postFlanger;
+    qs::dsp::Phaser postPhaser;
+    qs::dsp::Wah postWah;
+    qs::dsp::Tremolo tremolo;
+    qs::dsp::Reverb reverb;
+    qs::dsp::StereoDelay delay;
     qs::dsp::HpLpFilter postFilter;
+    // Which of the reverb's and the delay's voices belongs to which snapshot.
+    qs::dsp::SpilloverManager spillover;
     qs::dsp::Limiter limiter;
 
     // Places of the stages, by value. The constructor fills them from the table of places.

@@ -116,7 +116,7 @@ QsEffectAudioProcessor::QsEffectAudioProcessor()
 
     randomizationController.undoManager = &undoManager;
     // Flushes the parameter values into the tree's state, as copyState does.
-    randomizationController.beforeAndAfter = [this] { juce::ignoreUnused (parameters.copyState()); };
+    randomizationController.onActionBoundary = [this] { juce::ignoreUnused (parameters.copyState()); };
     randomizationController.firstPassIds = qs::core::getModeChoiceIds();
 
     chainEntryFade.setAudioThreadAction ([this] { dspChain.reset(); });

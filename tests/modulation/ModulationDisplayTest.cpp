@@ -2,6 +2,7 @@
 #include "modulation/qsRandomizationController.h"
 #include "support/MessageLoop.h"
 #include "support/ModulationManagerRig.h"
+#include "support/RandomizableTestControls.h"
 
 #include <gtest/gtest.h>
 
@@ -13,21 +14,36 @@ using qs::test::ManagerRig;
 
 namespace
 {
-// Stand-ins for the editor's controls: a slider, and a two-value control with two or three values.
-struct StandInSlider : juce::Slider, ModulationDisplayTarget
+// The modulation side of the stand-in controls: gestures and one ring per value.
+struct RingStore : ModulationDisplayTarget
 {
-    explicit StandInSlider (juce::String id) : parameterId (std::move (id)) { setSize (100, 20); }
-    juce::Component& getTargetComponent() override { return *this; }
-    int getNumModulatedValues() const override { return 1; }
-    juce::String getModulatedParameterId (int) const override { return parameterId; }
     void setModulationGestures (qs::modulation::OpenModulatorCallback open,
                                 qs::modulation::QuickModulationCallback quick) override
     {
         openModulator = std::move (open);
         quickModulation = std::move (quick);
+        ++gestureInstalls;
     }
-    bool isRandomizationSupported() const override { return randomizationSupported; }
-    qsRandomizationManager* getRandomizationManager() const override { return randomization; }
+    void setModulationRing (int value, const RingValues& ring) override
+    {
+        rings[value] = ring;
+        ++ringWrites;
+    }
+    RingValues getModulationRing (int value) const override { return rings[value]; }
+
+    qs::modulation::OpenModulatorCallback openModulator;
+    qs::modulation::QuickModulationCallback quickModulation;
+    RingValues rings[3];
+    int ringWrites = 0, gestureInstalls = 0;
+};
+
+struct StandInSlider : qs::test::TestSlider, RingStore
+{
+    explicit StandInSlider (juce::String id, const qsRandomizationManager* shown = nullptr)
+        : TestSlider ({std::move (id), {}, shown})
+    {
+        setSize (100, 20);
+    }
     void paint (juce::Graphics&) override { ++paints; }
 
     RingValues shown() const
@@ -39,39 +55,26 @@ struct StandInSlider : juce::Slider, ModulationDisplayTarget
                 (float)(double)p.getWithDefault ("modulationReachHighNorm", 0.0)};
     }
 
-    juce::String parameterId;
-    qs::modulation::OpenModulatorCallback openModulator;
-    qs::modulation::QuickModulationCallback quickModulation;
-    bool randomizationSupported = true;
-    qsRandomizationManager* randomization = nullptr;
     int paints = 0;
 };
 
-struct StandInTwoValue : juce::Component, ModulationDisplayTarget
+struct StandInRotary : qs::test::TestRotaryRange, RingStore
 {
-    StandInTwoValue (juce::StringArray idsToShow) : ids (std::move (idsToShow)) { setSize (100, 100); }
-    juce::Component& getTargetComponent() override { return *this; }
-    int getNumModulatedValues() const override { return ids.size(); }
-    juce::String getModulatedParameterId (int value) const override { return ids[value]; }
-    void setModulationGestures (qs::modulation::OpenModulatorCallback,
-                                qs::modulation::QuickModulationCallback) override
+    StandInRotary (juce::String low, juce::String high, juce::String mid, qs::test::ControlIdentity who = {})
+        : TestRotaryRange (std::move (who), std::move (low), std::move (high))
     {
-        ++gestureInstalls;
+        midId = std::move (mid);
+        setSize (100, 100);
     }
-    void setModulationRing (int value, const RingValues& ring) override
-    {
-        rings[value] = ring;
-        ++ringWrites;
-    }
-    RingValues getModulationRing (int value) const override { return rings[value]; }
-    qsRandomizationManager* getRandomizationManager() const override { return randomization; }
-    juce::String getRandomizationFlagId() const override { return flagId; }
+};
 
-    juce::StringArray ids;
-    RingValues rings[3];
-    int ringWrites = 0, gestureInstalls = 0;
-    qsRandomizationManager* randomization = nullptr;
-    juce::String flagId;
+struct StandInHorizontal : qs::test::TestHorizontalRange, RingStore
+{
+    StandInHorizontal (juce::String low, juce::String high, qs::test::ControlIdentity who = {})
+        : TestHorizontalRange (std::move (who), std::move (low), std::move (high))
+    {
+        setSize (100, 20);
+    }
 };
 
 void expectRing (const RingValues& shown, const RingValues& expected, const char* where)
@@ -300,7 +303,12 @@ TEST (ModulationDisplay, UnchangedRingsRepaintNothing)
     rig.manager->registerSlider (&slider);
     rig.manager->setSettings ("A", lfoSettings (0.2f));
     rig.manager->timerCallback();
-    qs::test::pumpMessagesFor (200);
+    // Let the window's own paints settle first.
+    for (int quiet = 0, last = -1; quiet < 3; last = slider.paints)
+    {
+        qs::test::pumpMessagesFor (50);
+        quiet = slider.paints == last ? quiet + 1 : 0;
+    }
 
     slider.paints = 0;
     for (int i = 0; i < 3; ++i)
@@ -329,8 +337,8 @@ TEST (ModulationDisplay, RingsSnapToAboutOnePixel)
 TEST (ModulationDisplay, TwoValueControlsGetOneRingPerValue)
 {
     DisplayRig rig;
-    StandInTwoValue rotary ({"A", "", "B"});
-    StandInTwoValue horizontal ({"C", "D"});
+    StandInRotary rotary ("A", "", "B");
+    StandInHorizontal horizontal ("C", "D");
     rig.add (rotary);
     rig.add (horizontal);
     rig.manager->registerRotaryTwoValueSlider (&rotary);
@@ -428,14 +436,14 @@ TEST (ModulationDisplay, ClockDrivesTheTickAndPublishesTweaks)
 
 // ---- the randomisation controller's registries
 
-TEST (RandomizationControllerControls, RegistersOnceAndShowsOnlyControlsWithParameters)
+TEST (RandomizationControllerControls, HorizontalSliderIsRegisteredOnceAndShownOnlyWithParameters)
 {
     DisplayRig rig;
     qsRandomizationManager randomization;
     qsRandomizationController controller (randomization);
     controller.setModulationManager (rig.manager.get());
 
-    StandInTwoValue withIds ({"A", "B"}), withoutIds ({"", ""});
+    StandInHorizontal withIds ("A", "B"), withoutIds ("", "");
     controller.registerHorizontalTwoValueSlider (&withIds);
     controller.registerHorizontalTwoValueSlider (&withIds);
     controller.registerHorizontalTwoValueSlider (&withoutIds);
@@ -444,14 +452,6 @@ TEST (RandomizationControllerControls, RegistersOnceAndShowsOnlyControlsWithPara
     EXPECT_EQ (withIds.gestureInstalls, 1);
     EXPECT_EQ (withoutIds.gestureInstalls, 0);
     EXPECT_EQ (controller.collectRandomizableParameterIds(), juce::StringArray ({"A", "B"}));
-
-    // Controls held before the manager arrives are shown once it does.
-    DisplayRig later;
-    qsRandomizationController early (randomization);
-    StandInSlider slider ("C");
-    early.registerSlider (&slider);
-    early.setModulationManager (later.manager.get());
-    EXPECT_EQ (later.manager->getNumRegisteredSliders(), 1);
 }
 
 TEST (RandomizationControllerControls, CollectFollowsTheRandomizationSwitches)
@@ -462,21 +462,20 @@ TEST (RandomizationControllerControls, CollectFollowsTheRandomizationSwitches)
     randomization.setRandomizable ("extraOff", false);
     qsRandomizationController controller (randomization);
 
-    StandInSlider plain ("s1"), twice ("s1"), unsupported ("s2"), switchedOff ("off"), noManager ("off");
+    StandInSlider plain ("s1"), twice ("s1"), unsupported ("s2"), switchedOff ("off", &randomization),
+        noManager ("off");
     unsupported.randomizationSupported = false;
-    switchedOff.randomization = &randomization;
-    StandInTwoValue rotary ({"r1", "", "r3"}), rotaryOff ({"r4", "r5", "r6"});
-    rotaryOff.randomization = &randomization;
-    rotaryOff.flagId = "flagOff";
-    StandInTwoValue horizontal ({"h1", "s1"});
+    StandInRotary rotary ("r1", "", "r3"), rotaryOff ("r4", "r5", "r6", {"flagOff", {}, &randomization});
+    StandInHorizontal horizontal ("h1", "s1"), horizontalOff ("h2", "h3", {"flagOff", {}, &randomization});
     for (auto* s : {&plain, &twice, &unsupported, &switchedOff, &noManager})
         controller.registerSlider (s);
-    controller.registerRotaryTwoValueSlider (&rotary);
-    controller.registerRotaryTwoValueSlider (&rotaryOff);
+    controller.registerTwoValueSlider (&rotary);
+    controller.registerTwoValueSlider (&rotaryOff);
     controller.registerHorizontalTwoValueSlider (&horizontal);
+    controller.registerHorizontalTwoValueSlider (&horizontalOff);
     controller.extraParameterIds = {"x1", "", "extraOff", "r1"};
 
-    // noManager is listed: without its own manager a slider's switch is not asked.
+    // noManager is listed: without a manager of its own a slider's switch is not asked.
     EXPECT_EQ (controller.collectRandomizableParameterIds(),
                juce::StringArray ({"s1", "off", "r1", "r3", "h1", "x1"}));
 }

@@ -34,12 +34,16 @@ struct Expectation
     {
         reduces,   // a sine at `level` comes out quieter by minDropDb..maxDropDb
         cutsHighs, // white noise loses its highs (above 6 kHz) and keeps its lows (below 300 Hz)
-        cutsLows   // white noise loses its lows and keeps its highs
+        cutsLows,  // white noise loses its lows and keeps its highs
+        delays,    // white noise comes out delaySamples later (cross-correlation), within 6 dB
+        changes    // a sine comes out clearly altered (what was added or taken is within 12 dB of
+                   // it) and not silent
     };
     Kind kind = reduces;
     float level = 0.5f;
     double minDropDb = 3.0;
     double maxDropDb = 60.0;
+    int delaySamples = 0;
 };
 
 struct RegisteredEffect

@@ -200,8 +200,7 @@ void EffectBase::processChunk (float* left, float* right, int numSamples) noexce
         resetEffect();
     skippedBlocks = false;
 
-    const bool metering =
-        meteringEnabled.load (std::memory_order_relaxed) || meteringWanted.load (std::memory_order_relaxed);
+    const bool metering = meteringRequested();
     if (metering)
     {
         const float peak = blockPeak (left, right, numSamples);

@@ -118,6 +118,15 @@ protected:
     // Effects whose panels show levels across a re-preparation (delay, reverb, impulse loader).
     bool keepsPeaksAcrossPrepare = false;
 
+    // For effects that run their own block sequence: whether block peaks are wanted, and the
+    // largest magnitude of both channels (returned as is when non-finite, for the caller to refuse).
+    bool meteringRequested() const noexcept
+    {
+        return meteringEnabled.load (std::memory_order_relaxed) ||
+               meteringWanted.load (std::memory_order_relaxed);
+    }
+    static float blockPeak (const float* left, const float* right, int numSamples) noexcept;
+
 private:
     enum class Kind
     {
@@ -143,7 +152,6 @@ private:
     void formIdentifiers();
     void store (int index, float value) noexcept;
     void processChunk (float* left, float* right, int numSamples) noexcept;
-    static float blockPeak (const float* left, const float* right, int numSamples) noexcept;
     bool guardOutput (float* left, float* right, int numSamples) noexcept;
 
     std::vector<Entry> parameters;
