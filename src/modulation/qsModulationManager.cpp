@@ -705,14 +705,18 @@ void qsModulationManager::timerCallback()
     TickCache cache;
     bool deadSeen = false;
 
-    for (const auto& ref : sliders)
+    const auto live = [&deadSeen] (const juce::WeakReference<juce::Component>& ref)
     {
         auto* component = ref.get();
+        deadSeen = deadSeen || component == nullptr;
+        return component;
+    };
+
+    for (const auto& ref : sliders)
+    {
+        auto* component = live (ref);
         if (component == nullptr)
-        {
-            deadSeen = true;
             continue;
-        }
         auto* control = dynamic_cast<qs::RandomizableSliderControl*> (component);
         if (control == nullptr || !cache.isShowing (*component))
             continue;
@@ -751,12 +755,9 @@ void qsModulationManager::timerCallback()
     {
         for (const auto& ref : registry)
         {
-            auto* component = ref.get();
+            auto* component = live (ref);
             if (component == nullptr)
-            {
-                deadSeen = true;
                 continue;
-            }
             auto* range = dynamic_cast<qs::RandomizableRangeControl*> (component);
             auto* target = dynamic_cast<ModulationDisplayTarget*> (component);
             if (range == nullptr || target == nullptr || !cache.isShowing (*component))
