@@ -241,6 +241,22 @@ TEST (ModulationReach, FailsWithoutTreeParameterOrActiveSetup)
     EXPECT_TRUE (rig.manager->getRangeText ("B").isEmpty());
 }
 
+TEST (ModulationReach, ModulatedValueFollowsTheEnginesOffset)
+{
+    ManagerRig rig;
+    rig.holder->setValue ("gain", 2.0f);
+    rig.manager->setSettings ("gain", lfoSettings (0.2f));
+    auto& engine = rig.manager->getEngine();
+    engine.prepare (48000.0, 512);
+    engine.reset();
+    for (int i = 0; i < 2000; ++i)
+        engine.process();
+
+    const float offset = engine.getMapping ("gain").offset;
+    ASSERT_NE (offset, 0.0f);
+    EXPECT_NEAR (rig.manager->getModulatedNormValue ("gain"), (2.0f + offset + 20.0f) / 40.0f, 1.0e-5f);
+}
+
 TEST (ModulationReach, RangeTextInTheParametersUnitsScaledByDepth)
 {
     struct Case
