@@ -1,4 +1,6 @@
 #include "gui/foundation/ModulationRingClock.h"
+#include "gui/foundation/TwoValueRotarySlider.h"
+#include "gui/foundation/qsRandomizableSlider.h"
 #include "modulation/qsRandomizationController.h"
 #include "support/MessageLoop.h"
 #include "support/ModulationManagerRig.h"
@@ -494,4 +496,40 @@ TEST (RandomizationControllerControls, CollectFollowsTheRandomizationSwitches)
     // noManager is listed: without a manager of its own a slider's switch is not asked.
     EXPECT_EQ (controller.collectRandomizableParameterIds(),
                juce::StringArray ({"s1", "off", "r1", "r3", "h1", "x1"}));
+}
+
+TEST (ModulationDisplay, TheEditorsControlsShowRingsAndOfferTheGestures)
+{
+    DisplayRig rig;
+    qsRandomizableSlider slider;
+    slider.setParameterId ("A");
+    slider.setSize (100, 20);
+    qs::gui::TwoValueRotarySlider dial;
+    dial.lowParameterId = "B";
+    dial.midParameterId = "C";
+    dial.setSize (80, 80);
+    rig.add (slider);
+    rig.add (dial);
+    rig.manager->registerSlider (&slider);
+    rig.manager->registerRotaryTwoValueSlider (&dial);
+    rig.manager->setSettings ("A", lfoSettings (0.2f));
+    rig.manager->setSettings ("C", lfoSettings (0.2f));
+
+    rig.manager->timerCallback();
+    EXPECT_TRUE ((bool)slider.getProperties()["hasModulation"]);
+    EXPECT_NEAR ((float)(double)slider.getProperties()["modulationReachHighNorm"], 0.7f, 1.0e-6f);
+    using Part = qs::gui::TwoValueRotarySlider::ValuePart;
+    EXPECT_FALSE (dial.getModulationDisplay (Part::low).hasModulation);
+    EXPECT_TRUE (dial.getModulationDisplay (Part::mid).hasModulation);
+    EXPECT_NEAR (dial.getModulationDisplay (Part::mid).reachLow, 0.3f, 0.01f);
+
+    ASSERT_TRUE (slider.modulationToggleCallback != nullptr);
+    slider.modulationToggleCallback ("A"); // the LFO is on: switches the four sources off
+    EXPECT_FALSE (rig.manager->getSettings ("A").lfoEnabled);
+    ASSERT_TRUE (dial.modulationEditorCallback != nullptr);
+    juce::String opened;
+    rig.manager->setOpenModulatorCallback ([&opened] (juce::String id, juce::String, juce::Rectangle<int>)
+                                           { opened = id; });
+    dial.modulationEditorCallback ("C", "Mid", {});
+    EXPECT_EQ (opened, "C");
 }
