@@ -853,32 +853,22 @@ bool qsModulationManager::getModulationReach (const juce::String& id, float& low
             int combine;
             bool quantize, enabled, consumed, switchedOn;
         };
+        // A source with its switch on and enough depth contributes unless the formula reads it.
+        const auto source = [&] (float lo, float hi, int combine, bool quantize, bool on, std::uint16_t bit,
+                                 bool allowed = true) {
+            return Source{{lo, hi}, combine, quantize, allowed && on, bit != 0 && consumed (bit), on};
+        };
         const float stepLo = s.stepPolarity == 1 ? -s.stepAmount : 0.0f;
         const Source sources[] = {
-            {{-s.lfoDepth, s.lfoDepth},
-             s.lfoCombineMode,
-             s.lfoQuantize,
-             s.lfoEnabled && s.lfoDepth > 0.001f,
-             consumed (lfoBit),
-             s.lfoEnabled && s.lfoDepth > 0.001f},
-            {{std::min (0.0f, s.envAmount), std::max (0.0f, s.envAmount)},
-             s.envCombineMode,
-             s.envQuantize,
-             s.envEnabled && s.envAmount > 0.001f,
-             consumed (envBit),
-             s.envEnabled && s.envAmount > 0.001f},
-            {{std::min (stepLo, s.stepAmount), std::max (stepLo, s.stepAmount)},
-             s.stepCombineMode,
-             s.stepQuantize,
-             s.stepEnabled && s.stepAmount > 0.001f,
-             consumed (stepBit),
-             s.stepEnabled && s.stepAmount > 0.001f},
-            {{std::min (0.0f, s.keyEnvAmount), std::max (0.0f, s.keyEnvAmount)},
-             s.keyEnvCombineMode,
-             s.keyEnvQuantize,
-             engine.keySourcesEnabled && s.keyEnvEnabled && s.keyEnvAmount > 0.001f,
-             consumed (keyBit),
-             s.keyEnvEnabled && s.keyEnvAmount > 0.001f},
+            source (-s.lfoDepth, s.lfoDepth, s.lfoCombineMode, s.lfoQuantize,
+                    s.lfoEnabled && s.lfoDepth > 0.001f, lfoBit),
+            source (std::min (0.0f, s.envAmount), std::max (0.0f, s.envAmount), s.envCombineMode,
+                    s.envQuantize, s.envEnabled && s.envAmount > 0.001f, envBit),
+            source (stepLo, s.stepAmount, s.stepCombineMode, s.stepQuantize,
+                    s.stepEnabled && s.stepAmount > 0.001f, stepBit),
+            source (std::min (0.0f, s.keyEnvAmount), std::max (0.0f, s.keyEnvAmount), s.keyEnvCombineMode,
+                    s.keyEnvQuantize, s.keyEnvEnabled && s.keyEnvAmount > 0.001f, keyBit,
+                    engine.keySourcesEnabled),
             {{-s.exprDepth, s.exprDepth}, s.exprCombineMode, s.exprQuantize, formulaOn, false, false},
         };
 
