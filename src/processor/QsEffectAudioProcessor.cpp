@@ -137,6 +137,7 @@ QsEffectAudioProcessor::QsEffectAudioProcessor()
 QsEffectAudioProcessor::~QsEffectAudioProcessor()
 {
     cancelPendingUpdate();
+    dspChain.setLatencyListener ({});
     parameters.removeParameterListener ("geq1Bands", this);
     parameters.removeParameterListener ("geq2Bands", this);
     qs::core::releaseModulationEngine (&parameters);
@@ -171,8 +172,11 @@ void QsEffectAudioProcessor::prepareToPlay (double sampleRate, int maximumBlockS
 
     qs::core::releaseModulationEngine (&parameters);
     dspChain.attachParameters (&parameters);
+    dspChain.saturator.setOversampling (oversamplingFactor);
+    dspChain.saturator.setAntiAliasing (adaaEnabled);
     graphicEqBandCounts.applyCurrent (parameters);
     dspChain.prepare (sampleRate);
+    dspChain.setLatencyListener ([this] { latencyDirty = true; });
 
     modulationManager.attach (parameters);
     modulationManager.bindEnableParameters (effectSwitches());
