@@ -4,11 +4,15 @@
 #include "dsp/dynamics_eq/Limiter.h"
 #include "dsp/dynamics_eq/MultibandCompressor.h"
 #include "dsp/dynamics_eq/NoiseGate.h"
+#include "dsp/modulation_space/AdvancedLooper.h"
+#include "dsp/modulation_space/Looper.h"
 #include "processor/ChainSlot.h"
 #include "processor/MidiHeldNoteTracker.h"
 #include "processor/MidiSpan.h"
 #include "dsp/core/SmoothedParameterValue.h"
 #include "state/SnapshotAudioHooks.h"
+#include "test_audio/TestAudioPlayer.h"
+#include "test_audio/TestSignalGenerator.h"
 
 #include <juce_audio_processors/juce_audio_processors.h>
 
@@ -179,7 +183,11 @@ public:
     qs::dsp::HpLpFilter toneFilter2;
     qs::dsp::MultibandCompressor postCompressor;
     qs::dsp::HpLpFilter postFilter;
+    qs::dsp::Looper looper;
+    qs::dsp::AdvancedLooper advancedLooper;
     qs::dsp::Limiter limiter;
+    qs::TestAudioPlayer testPlayer;
+    qs::TestSignalGenerator testGenerator;
 
     // Places of the stages, by value. The constructor fills them from the table of places.
     std::array<ChainSlot*, 16> inputSlots{};
@@ -189,6 +197,7 @@ public:
     std::array<ChainSlot*, 16> outputSlots{};
     ChainSlot*& limiterSlot = outputSlots[limiterValue];
     ChainSlot*& looperSlot = outputSlots[looperValue];
+    ChainSlot*& advancedLooperSlot = outputSlots[advancedLooperValue];
 
     // Held MIDI keys for the pitch correction's MIDI modes; fed every sub-block whether or not the
     // effect is on.
@@ -220,8 +229,9 @@ private:
     std::vector<float> monoScratch;
 
     void prepareEffects();
-    void prepareOutputEffects();
+    void prepareOutputEffects (bool withLoopers);
     void runSlot (ChainSlot* slot, juce::AudioBuffer<float>& buffer, int c, int n);
+    void runLooperStep (juce::AudioBuffer<float>& buffer, int c, int n);
     // Runs the places the packed order word names, first field first; values past the stage's
     // positions are skipped.
     void runOrderedStage (std::uint64_t word, int positions, const std::array<ChainSlot*, 16>& slots,

@@ -36,6 +36,11 @@ int EffectBase::addSwitch (const juce::String& suffix, std::atomic<bool>& value)
     return addEntry (std::move (e));
 }
 
+int EffectBase::addTrigger (const juce::String& suffix)
+{
+    return addEntry (Entry{suffix, {}, Kind::trigger});
+}
+
 int EffectBase::addChoice (const juce::String& suffix, std::atomic<int>& value, int minValue, int maxValue)
 {
     Entry e{suffix, {}, Kind::choice};
@@ -65,6 +70,7 @@ void EffectBase::attachToState()
     for (const auto& entry : parameters)
         tree->addParameterListener (entry.identifier, this);
 
+    const juce::ScopedValueSetter<bool> storingOnly (attaching, true);
     for (int i = 0; i < (int)parameters.size(); ++i)
     {
         auto& entry = parameters[(size_t)i];
@@ -115,6 +121,14 @@ void EffectBase::store (int index, float value) noexcept
         const double limited = std::clamp (truncated, (double)entry.minValue, (double)entry.maxValue);
         entry.choice->exchange ((int)limited);
         break;
+    }
+    case Kind::trigger:
+    {
+        const bool rising = entry.lastValue <= 0.5f && value > 0.5f;
+        entry.lastValue = value;
+        if (rising && !attaching)
+            triggered (index);
+        return;
     }
     }
     parameterStored (index, value);

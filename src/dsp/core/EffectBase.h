@@ -82,10 +82,15 @@ protected:
     int addChoice (const juce::String& suffix, std::atomic<int>& value, int minValue = INT_MIN,
                    int maxValue = INT_MAX);
     int addEnabledSwitch() { return addSwitch ("Enabled", enableFade.enabled); }
+    // A command button: triggered (index) runs when the value rises above 0.5 from 0.5 or less.
+    // Attaching stores the current value without acting on it.
+    int addTrigger (const juce::String& suffix);
 
     // Called after a parameter's value was stored, on the thread that changed it (or while
     // attaching), for effects that derive values at once.
     virtual void parameterStored (int /*index*/, float /*value*/) {}
+    // A trigger's rising edge, on the thread that changed the parameter.
+    virtual void triggered (int /*index*/) {}
     // An effect that must keep working while it is off and faded out (a running learn) returns
     // true: the block is then processed, metered and guarded as if on, without the fade's mixing.
     virtual bool processesWhileOff() const noexcept { return false; }
@@ -112,7 +117,8 @@ private:
     {
         continuous,
         toggle,
-        choice
+        choice,
+        trigger
     };
 
     struct Entry
@@ -125,6 +131,7 @@ private:
         std::atomic<int>* choice = nullptr;
         int minValue = INT_MIN;
         int maxValue = INT_MAX;
+        float lastValue = 0.0f;
     };
 
     int addEntry (Entry entry);
@@ -139,6 +146,7 @@ private:
     double sampleRate = 44100.0;
     int maximumBlock = 0;
     bool skippedBlocks = false;
+    bool attaching = false;
 
     JUCE_DECLARE_NON_COPYABLE (EffectBase)
 };
