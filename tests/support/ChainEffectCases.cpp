@@ -21,6 +21,9 @@ const std::vector<ChainEffectCase>& chainEffectCases()
             { "comp2HighRatio", 8.0f }, { "comp2MasterThreshold", -30.0f }, { "comp2MasterRatio", 8.0f } },
           { E::reduces, 0.9f, 6.0, 40.0 } },
         { "PostFilter", "postFilter", { { "flt4LPFFreq", 1000.0f } }, { E::cutsHighs } },
+        { "Looper", "looper", {}, { E::replays, 0.5f, 0.0, 0.0, "looperRecord", "looperPlay" } },
+        { "AdvancedLooper", "advancedLooper", { { "advLoopGain0", -6.0f } },
+          { E::replays, 0.25f, 0.0, 0.0, "advLoopRecord", "advLoopPlay" } }, // the slot's gain halves it
         { "Limiter", "limiter", { { "limiterThreshold", -12.0f } }, { E::reduces, 0.9f, 6.0, 20.0 } },
     };
     return cases;

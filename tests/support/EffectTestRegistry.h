@@ -22,6 +22,8 @@ public:
     virtual void process (float* left, float* right, int numSamples) = 0; // right null: mono
     virtual void reset() = 0;
     virtual int getLatencySamples() const { return 0; }
+    // Sets a parameter in its own units while the effect runs (a button press, for instance).
+    virtual void setParameter (const juce::String& /*id*/, float /*value*/) {}
 };
 
 using EffectFactory = std::function<std::unique_ptr<EffectHarness>()>;
@@ -34,12 +36,15 @@ struct Expectation
     {
         reduces,  // a sine at `level` comes out quieter by minDropDb..maxDropDb
         cutsHighs, // white noise loses its highs (above 6 kHz) and keeps its lows (below 300 Hz)
-        cutsLows  // white noise loses its lows and keeps its highs
+        cutsLows,  // white noise loses its lows and keeps its highs
+        replays    // a sine recorded between the two presses comes back, at `level`, once the input is silent
     };
     Kind kind = reduces;
     float level = 0.5f;
     double minDropDb = 3.0;
     double maxDropDb = 60.0;
+    const char* recordPress = nullptr; // replays: the trigger that starts recording
+    const char* playPress = nullptr;   // replays: the trigger that ends it and plays the loop
 };
 
 struct RegisteredEffect
@@ -80,6 +85,7 @@ public:
     void process (float* left, float* right, int numSamples) override;
     void reset() override { effect->reset(); }
     int getLatencySamples() const override { return effect->getLatencySamples(); }
+    void setParameter (const juce::String& id, float value) override { holder.setValue (id, value); }
 
     ParameterTreeHolder holder;
     std::unique_ptr<qs::core::DSPChain> chain;
