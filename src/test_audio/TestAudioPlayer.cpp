@@ -11,8 +11,8 @@ namespace qs
 {
 namespace
 {
-const char* const triggerIds[] = {"testPlayerPlay",       "testPlayerReverse",     "testPlayerRecord",
-                                  "testPlayerHalfSpeed",  "testPlayerDoubleSpeed", "testPlayerPrevFile",
+const char* const triggerIds[] = {"testPlayerPlay",      "testPlayerReverse",     "testPlayerRecord",
+                                  "testPlayerHalfSpeed", "testPlayerDoubleSpeed", "testPlayerPrevFile",
                                   "testPlayerNextFile"};
 
 double rateOfStep (int step) noexcept
@@ -202,8 +202,14 @@ void TestAudioPlayer::toggleReverse()
     }
 }
 
-void TestAudioPlayer::slowDown() noexcept { speedStep = std::max (0, speedStep.load() - 1); }
-void TestAudioPlayer::speedUp() noexcept { speedStep = std::min (4, speedStep.load() + 1); }
+void TestAudioPlayer::slowDown() noexcept
+{
+    speedStep = std::max (0, speedStep.load() - 1);
+}
+void TestAudioPlayer::speedUp() noexcept
+{
+    speedStep = std::min (4, speedStep.load() + 1);
+}
 
 bool TestAudioPlayer::allocateRecordBuffer()
 {
@@ -345,8 +351,8 @@ void TestAudioPlayer::process (float* left, float* right, int n, float gainDb) n
         const auto r = backwards ? (end - 1) - (p - start) : p;
         float v[2];
         for (int c = 0; c < 2; ++c)
-            v[c] = qs::dsp::applyLoopCrossfade (qs::dsp::interpolateCubic (sources[c], loaded, r), sources[c], loaded,
-                                                p, start, end, length, crossfade, backwards);
+            v[c] = qs::dsp::applyLoopCrossfade (qs::dsp::interpolateCubic (sources[c], loaded, r), sources[c],
+                                                loaded, p, start, end, length, crossfade, backwards);
         left[i] += v[0] * gain;
         if (!mono)
             right[i] += v[1] * gain;
@@ -412,7 +418,8 @@ void TestAudioPlayer::rescanFolder()
         return;
     auto files = currentFile.getParentDirectory().findChildFiles (juce::File::findFiles, false,
                                                                   "*.wav;*.aiff;*.aif;*.flac;*.mp3;*.ogg");
-    std::sort (files.begin(), files.end(), [] (const juce::File& a, const juce::File& b)
+    std::sort (files.begin(), files.end(),
+               [] (const juce::File& a, const juce::File& b)
                { return a.getFullPathName().compareIgnoreCase (b.getFullPathName()) < 0; });
     folderList = files;
     for (int i = 0; i < folderList.size(); ++i)
@@ -547,7 +554,10 @@ double TestAudioPlayer::getLengthSeconds() const noexcept
     return rate > 0.0 ? loader.getTotalSamples() / rate : 0.0;
 }
 
-float TestAudioPlayer::getLoadProgress() const noexcept { return loader.getProgress(); }
+float TestAudioPlayer::getLoadProgress() const noexcept
+{
+    return loader.getProgress();
+}
 
 float TestAudioPlayer::getLevelDb() const noexcept
 {

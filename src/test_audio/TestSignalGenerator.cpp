@@ -16,9 +16,9 @@ struct ClickKind
     float p, q, decay;
 };
 constexpr ClickKind clickKinds[3] = {
-    {1650, 550, 0.25f, 0.15f, 0.85f},     // ticks
-    {16500, 5500, 0.4f, 0.3f, 0.92f},     // crackles
-    {118000, 29000, 0.5f, 0.5f, 0.97f},   // pops
+    {1650, 550, 0.25f, 0.15f, 0.85f},   // ticks
+    {16500, 5500, 0.4f, 0.3f, 0.92f},   // crackles
+    {118000, 29000, 0.5f, 0.5f, 0.97f}, // pops
 };
 } // namespace
 
@@ -60,17 +60,21 @@ TestSignalGenerator::TestSignalGenerator() : random (juce::Random::getSystemRand
 
 juce::StringArray TestSignalGenerator::getTypeNames()
 {
-    return {"Off",         "White Noise",  "Pink Noise",  "Blue Noise",   "Brown Noise",    "Violet Noise",
-            "Grey Noise",  "Green Noise",  "Orange Noise", "Black Noise", "Velvet Noise",   "Vinyl Noise",
-            "Sine",        "Triangle",     "Saw",          "Square",      "Sweep (Linear)", "Sweep (Log)",
-            "Impulse",     "Step"};
+    return {"Off",          "White Noise",    "Pink Noise",  "Blue Noise",   "Brown Noise",
+            "Violet Noise", "Grey Noise",     "Green Noise", "Orange Noise", "Black Noise",
+            "Velvet Noise", "Vinyl Noise",    "Sine",        "Triangle",     "Saw",
+            "Square",       "Sweep (Linear)", "Sweep (Log)", "Impulse",      "Step"};
 }
 
-juce::StringArray TestSignalGenerator::getSweepDirectionNames() { return {"Up", "Down", "Ping-Pong"}; }
+juce::StringArray TestSignalGenerator::getSweepDirectionNames()
+{
+    return {"Up", "Down", "Ping-Pong"};
+}
 
 void TestSignalGenerator::attachToState (juce::AudioProcessorValueTreeState* tree)
 {
-    const auto find = [tree] (const char* id) { return tree != nullptr ? tree->getRawParameterValue (id) : nullptr; };
+    const auto find = [tree] (const char* id)
+    { return tree != nullptr ? tree->getRawParameterValue (id) : nullptr; };
     typeValue = find ("testGenType");
     frequencyValue = find ("testGenFrequency");
     gainValue = find ("testGenGain");
@@ -123,11 +127,14 @@ void TestSignalGenerator::process (float* left, float* right, int n, float gainD
 {
     const auto type = typeValue != nullptr ? (int)typeValue->load() : currentType;
     activeSweepTime = sweepTimeValue != nullptr ? sweepTimeValue->load() : sweepTime;
-    activeSweepDirection = sweepDirectionValue != nullptr ? (int)sweepDirectionValue->load() : sweepDirection.load();
+    activeSweepDirection =
+        sweepDirectionValue != nullptr ? (int)sweepDirectionValue->load() : sweepDirection.load();
     wear = wearValue != nullptr ? wearValue->load() : 50.0f;
 
     const auto gain = gainDb > -100.0f ? gainDb : gainValue != nullptr ? gainValue->load() : fallbackGainDb;
-    auto f = frequency > 0.0f ? frequency : frequencyValue != nullptr ? frequencyValue->load() : currentFrequency.load();
+    auto f = frequency > 0.0f            ? frequency
+             : frequencyValue != nullptr ? frequencyValue->load()
+                                         : currentFrequency.load();
     f = f < 20.0f ? 20.0f : std::min (f, 20000.0f);
     currentFrequency = f;
 
@@ -175,7 +182,9 @@ float TestSignalGenerator::additive (int type, float f) const noexcept
         else
             sum += s / k;
     }
-    const auto scale = type == triangle ? 0.8105694691387022 : type == saw ? 0.6366197723675814 : 1.2732395447351628;
+    const auto scale = type == triangle ? 0.8105694691387022
+                       : type == saw    ? 0.6366197723675814
+                                        : 1.2732395447351628;
     return (float)(sum * scale);
 }
 
@@ -377,9 +386,10 @@ float TestSignalGenerator::nextSample (int type) noexcept
     {
         const auto s = (float)std::sin (twoPi * phase);
         const auto position = (float)sweepPosition;
-        const auto sweepFrequency = type == sweepLinear
-                                        ? position * 19980.0f + 20.0f
-                                        : std::exp (std::log (20.0f) + (std::log (20000.0f) - std::log (20.0f)) * position);
+        const auto sweepFrequency =
+            type == sweepLinear
+                ? position * 19980.0f + 20.0f
+                : std::exp (std::log (20.0f) + (std::log (20000.0f) - std::log (20.0f)) * position);
         phase += sweepFrequency / sampleRate;
         phase -= std::floor (phase);
         advanceSweep (activeSweepDirection);

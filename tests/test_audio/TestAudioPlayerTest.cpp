@@ -1,7 +1,7 @@
 // The test audio player: takes, looping, reverse, file rates, folders and bad files.
 #include "test_audio/TestAudioPlayer.h"
-#include "support/EffectTestRegistry.h"
 #include "support/AllocationCounter.h"
+#include "support/EffectTestRegistry.h"
 #include "support/MessageLoop.h"
 #include "support/SignalMeasures.h"
 #include "support/SignalTools.h"
@@ -42,8 +42,8 @@ struct BoundPlayer
     qs::TestAudioPlayer player;
 };
 
-juce::File writeTone (const ScratchFolder& folder, const juce::String& name, double frequency, double fileRate,
-                      int samples)
+juce::File writeTone (const ScratchFolder& folder, const juce::String& name, double frequency,
+                      double fileRate, int samples)
 {
     juce::AudioBuffer<float> b (2, samples);
     const auto tone = makeSine (frequency, fileRate, samples, 0.5f);

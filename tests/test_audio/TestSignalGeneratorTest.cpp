@@ -35,7 +35,8 @@ double densityDb (const std::vector<float>& x, double lo, double hi)
     {
         std::fill (data.begin(), data.end(), 0.0f);
         for (int i = 0; i < size; ++i)
-            data[(size_t)i] = x[start + (size_t)i] * (float)(0.5 - 0.5 * std::cos (6.283185307179586 * i / size));
+            data[(size_t)i] =
+                x[start + (size_t)i] * (float)(0.5 - 0.5 * std::cos (6.283185307179586 * i / size));
         fft.performFrequencyOnlyForwardTransform (data.data(), true);
         for (int k = (int)(lo * size / rate); k <= (int)(hi * size / rate); ++k)
         {

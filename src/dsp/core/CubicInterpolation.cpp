@@ -13,12 +13,12 @@ float interpolateCubic (const float* samples, int count, double position) noexce
     const auto at = [samples, count] (long long k)
     { return samples[std::clamp<long long> (k, 0, (long long)count - 1)]; };
     const float y0 = at (i - 1), y1 = at (i), y2 = at (i + 1), y3 = at (i + 2);
-    return y1 + t * (0.5f * (y2 - y0) +
-                     t * ((y0 - 2.5f * y1 + 2.0f * y2 - 0.5f * y3) + t * (1.5f * (y1 - y2) + 0.5f * (y3 - y0))));
+    return y1 + t * (0.5f * (y2 - y0) + t * ((y0 - 2.5f * y1 + 2.0f * y2 - 0.5f * y3) +
+                                             t * (1.5f * (y1 - y2) + 0.5f * (y3 - y0))));
 }
 
-float applyLoopCrossfade (float sample, const float* samples, int count, double position, int start,
-                          int end, int length, int fade, bool reverse) noexcept
+float applyLoopCrossfade (float sample, const float* samples, int count, double position, int start, int end,
+                          int length, int fade, bool reverse) noexcept
 {
     if (fade <= 0 || fade >= length)
         return sample;

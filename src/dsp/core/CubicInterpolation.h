@@ -10,6 +10,6 @@ float interpolateCubic (const float* samples, int count, double position) noexce
 // Near a loop's end, blends the sample towards the matching sample after the loop's start (the
 // mirrored one when playing backwards): weight 1 on the sample where the last `fade` samples of
 // the loop begin, falling towards 0 at the loop's end. Unchanged when fade <= 0 or fade >= length.
-float applyLoopCrossfade (float sample, const float* samples, int count, double position, int start,
-                          int end, int length, int fade, bool reverse) noexcept;
+float applyLoopCrossfade (float sample, const float* samples, int count, double position, int start, int end,
+                          int length, int fade, bool reverse) noexcept;
 } // namespace qs::dsp

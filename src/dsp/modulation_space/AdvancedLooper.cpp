@@ -8,7 +8,10 @@ namespace qs::dsp
 {
 namespace
 {
-bool isPlaying (int state) noexcept { return state == Loop::playing || state == Loop::playingBackwards; }
+bool isPlaying (int state) noexcept
+{
+    return state == Loop::playing || state == Loop::playingBackwards;
+}
 
 // Raises the count to the value unless it is already higher.
 void raiseTo (std::atomic<int>& count, int value) noexcept
@@ -161,7 +164,8 @@ void AdvancedLooper::toggleRecord()
             const auto keep = std::min (loop.buffer.getNumSamples(), limit);
             if (keep > 0 && !loop.buffer.hasBeenCleared())
                 for (int ch = 0; ch < 2; ++ch)
-                    grown.copyFrom (ch, 0, loop.buffer, std::min (ch, loop.buffer.getNumChannels() - 1), 0, keep);
+                    grown.copyFrom (ch, 0, loop.buffer, std::min (ch, loop.buffer.getNumChannels() - 1), 0,
+                                    keep);
             {
                 const juce::ScopedLock sl (lock);
                 std::swap (grown, loop.buffer);
@@ -212,8 +216,14 @@ void AdvancedLooper::togglePlayback (int state)
     }
 }
 
-void AdvancedLooper::togglePlay() { togglePlayback (Loop::playing); }
-void AdvancedLooper::toggleReverse() { togglePlayback (Loop::playingBackwards); }
+void AdvancedLooper::togglePlay()
+{
+    togglePlayback (Loop::playing);
+}
+void AdvancedLooper::toggleReverse()
+{
+    togglePlayback (Loop::playingBackwards);
+}
 
 void AdvancedLooper::speedDown()
 {

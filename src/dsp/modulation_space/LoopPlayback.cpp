@@ -128,8 +128,8 @@ void LoopTrack::configure (const juce::AudioBuffer<float>& buffer, int available
                            int loopLength, int bakedLength, const PreRollSnapshot& snapshot, int fadeLength,
                            bool stereo, int version) noexcept
 {
-    const int newKey[8] = {available, newStart, newEnd, loopLength, bakedLength, fadeLength, stereo ? 1 : 0,
-                           version};
+    const int newKey[8] = {available,   newStart,   newEnd,         loopLength,
+                           bakedLength, fadeLength, stereo ? 1 : 0, version};
     if (configured && std::equal (std::begin (newKey), std::end (newKey), std::begin (key)))
         return;
     configured = true;
@@ -357,7 +357,8 @@ bool Loop::prepareMain (bool stereo, int fadeLength) noexcept
     auto s = (int)std::trunc ((double)loopLength * regionStart.load (std::memory_order_relaxed));
     if (s >= a)
         s = std::max (a - 1, 0);
-    const auto e = std::min (a, (int)std::trunc ((double)loopLength * regionEnd.load (std::memory_order_relaxed)));
+    const auto e =
+        std::min (a, (int)std::trunc ((double)loopLength * regionEnd.load (std::memory_order_relaxed)));
     if (e - s <= 0)
         return false;
     track.configure (buffer, a, s, e, loopLength, bakedLength, snapshot, fadeLength, stereo, version);

@@ -86,12 +86,27 @@ void Looper::toggle (std::atomic<bool>& on, std::atomic<bool>& other1, std::atom
     applySwitches();
 }
 
-void Looper::pressRecord() { toggle (recordSwitch, playSwitch, reverseSwitch); }
-void Looper::pressPlay() { toggle (playSwitch, recordSwitch, reverseSwitch); }
-void Looper::pressReverse() { toggle (reverseSwitch, recordSwitch, playSwitch); }
+void Looper::pressRecord()
+{
+    toggle (recordSwitch, playSwitch, reverseSwitch);
+}
+void Looper::pressPlay()
+{
+    toggle (playSwitch, recordSwitch, reverseSwitch);
+}
+void Looper::pressReverse()
+{
+    toggle (reverseSwitch, recordSwitch, playSwitch);
+}
 
-void Looper::speedDown() noexcept { loop.speedIndex = std::max (0, loop.speedIndex.load() - 1); }
-void Looper::speedUp() noexcept { loop.speedIndex = std::min (4, loop.speedIndex.load() + 1); }
+void Looper::speedDown() noexcept
+{
+    loop.speedIndex = std::max (0, loop.speedIndex.load() - 1);
+}
+void Looper::speedUp() noexcept
+{
+    loop.speedIndex = std::min (4, loop.speedIndex.load() + 1);
+}
 
 void Looper::growForRecording()
 {
@@ -111,10 +126,10 @@ void Looper::growForRecording()
 
 void Looper::applySwitches()
 {
-    const auto target = recordSwitch ? Loop::recording
-                      : playSwitch   ? Loop::playing
-                      : reverseSwitch ? Loop::playingBackwards
-                                      : Loop::stopped;
+    const auto target = recordSwitch    ? Loop::recording
+                        : playSwitch    ? Loop::playing
+                        : reverseSwitch ? Loop::playingBackwards
+                                        : Loop::stopped;
     if (target == Loop::recording && loop.state != Loop::recording)
     {
         fileLoader.cancel();
@@ -255,7 +270,10 @@ void Looper::setRegionEnd (float fraction) noexcept
     loop.overviewOutdated = true;
 }
 
-void Looper::buildOverview (int columns) { loop.buildOverview (columns); }
+void Looper::buildOverview (int columns)
+{
+    loop.buildOverview (columns);
+}
 
 double Looper::getPositionSeconds() const noexcept
 {

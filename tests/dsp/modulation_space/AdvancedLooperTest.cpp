@@ -106,8 +106,8 @@ TEST (AdvancedLooper, SlotSelectionStopsAtTheFirstEmptySlot)
         const char* press;
         int slot;
     };
-    for (const auto& step : {Step{"advLoopSlotNext", 2}, Step{"advLoopSlotNext", 0}, Step{"advLoopSlotPrev", 2},
-                             Step{"advLoopSlotPrev", 1}})
+    for (const auto& step : {Step{"advLoopSlotNext", 2}, Step{"advLoopSlotNext", 0},
+                             Step{"advLoopSlotPrev", 2}, Step{"advLoopSlotPrev", 1}})
     {
         b.press (step.press);
         EXPECT_EQ (b.looper->getCurrentSlot(), step.slot) << step.press;
@@ -200,7 +200,8 @@ TEST (AdvancedLooper, SlotFilesAndMixdown)
     // One slot that cannot be written makes the whole save fail, though the others are written.
     slots.getChildFile ("slot_1.wav").deleteFile();
     ASSERT_TRUE (slots.getChildFile ("slot_3.wav").deleteFile());
-    ASSERT_TRUE (slots.getChildFile ("slot_3.wav").getChildFile ("keep").create().wasOk()); // a folder in the way
+    ASSERT_TRUE (
+        slots.getChildFile ("slot_3.wav").getChildFile ("keep").create().wasOk()); // a folder in the way
     EXPECT_FALSE (b.looper->saveAllSlots (slots));
     EXPECT_TRUE (slots.getChildFile ("slot_1.wav").existsAsFile());
     EXPECT_FALSE (b.looper->saveAllSlots (folder.file ("missing")));

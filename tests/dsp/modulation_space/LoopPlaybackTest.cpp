@@ -1,6 +1,6 @@
 // The seams, crossfades and reads both loopers share.
-#include "dsp/core/CubicInterpolation.h"
 #include "dsp/modulation_space/LoopPlayback.h"
+#include "dsp/core/CubicInterpolation.h"
 #include "support/SignalTools.h"
 
 #include <gtest/gtest.h>
@@ -24,16 +24,20 @@ TEST (LoopSeams, CrossfadeIsLinearForIdenticalSignalsAndEqualPowerForUncorrelate
         ASSERT_NEAR (out[(size_t)j], a[(size_t)j], 1.0e-5f) << j;
 
     // Uncorrelated: the gains of a unit impulse pair keep out² + in² at 1 through the middle.
-    std::vector<float> ones ((size_t)n, 1.0f), zeros ((size_t)n, 0.0f), outGain ((size_t)n), inGain ((size_t)n);
+    std::vector<float> ones ((size_t)n, 1.0f), zeros ((size_t)n, 0.0f), outGain ((size_t)n),
+        inGain ((size_t)n);
     crossfadeLoopSeam (ones.data(), zeros.data(), outGain.data(), n); // r = 0: gains seen separately
     crossfadeLoopSeam (zeros.data(), ones.data(), inGain.data(), n);
     for (int j = 0; j < n - 1; ++j)
-        ASSERT_NEAR (outGain[(size_t)j] * outGain[(size_t)j] + inGain[(size_t)j] * inGain[(size_t)j], 1.0f, 1.0e-4f) << j;
+        ASSERT_NEAR (outGain[(size_t)j] * outGain[(size_t)j] + inGain[(size_t)j] * inGain[(size_t)j], 1.0f,
+                     1.0e-4f)
+            << j;
     EXPECT_EQ (outGain[(size_t)n - 1], 0.0f);
     EXPECT_EQ (inGain[(size_t)n - 1], 1.0f);
     // Noise pairs have r near 0: the blend keeps the power of the two.
     crossfadeLoopSeam (a.data(), b.data(), out.data(), n);
-    EXPECT_NEAR (qs::test::toDb (qs::test::rmsOf (out.data(), n)), qs::test::toDb (qs::test::rmsOf (a.data(), n)), 1.5);
+    EXPECT_NEAR (qs::test::toDb (qs::test::rmsOf (out.data(), n)),
+                 qs::test::toDb (qs::test::rmsOf (a.data(), n)), 1.5);
 }
 
 TEST (LoopSeams, BakingNeedsEnoughPreRoll)
@@ -43,8 +47,8 @@ TEST (LoopSeams, BakingNeedsEnoughPreRoll)
         int recorded, preRoll, baked;
     };
     // Half the loop when the pre-roll covers it; the pre-roll's length when shorter but 48 or more.
-    for (const auto& c : {Case{100, 60, 50}, Case{100, 30, 0}, Case{100, 0, 0}, Case{2000, 100, 100},
-                          Case{2000, 3456, 432}})
+    for (const auto& c :
+         {Case{100, 60, 50}, Case{100, 30, 0}, Case{100, 0, 0}, Case{2000, 100, 100}, Case{2000, 3456, 432}})
     {
         juce::AudioBuffer<float> buffer (2, 4000);
         buffer.clear();
@@ -131,7 +135,8 @@ TEST (LoopTrack, TrimmedRegionReadsASeamMadeFromTheMaterialBeforeIt)
     EXPECT_EQ (track.getSeamStart(), 15000 - 432);
     // The seam's last sample is the one just before the region's start: the wrap is smooth.
     EXPECT_NEAR (track.readSample (0, buffer.getReadPointer (0), 14999), s[4999], 1.0e-5f);
-    EXPECT_FLOAT_EQ (track.readSample (0, buffer.getReadPointer (0), 15000 + 7), s[5007]) << "wraps into the region";
+    EXPECT_FLOAT_EQ (track.readSample (0, buffer.getReadPointer (0), 15000 + 7), s[5007])
+        << "wraps into the region";
 }
 
 TEST (CubicInterpolation, EdgesAndIntegerPositions)
@@ -154,10 +159,12 @@ TEST (CubicInterpolation, LoopCrossfadeBlendsTowardsTheLoopStart)
     for (int i = 0; i < 100; ++i)
         x[(size_t)i] = (float)i;
     // Region [0, 100), fade 10: at 95 the weight is 0.5 towards the sample at 5.
-    EXPECT_FLOAT_EQ (applyLoopCrossfade (95.0f, x.data(), 100, 95.0, 0, 100, 100, 10, false), 0.5f * 95.0f + 0.5f * 5.0f);
+    EXPECT_FLOAT_EQ (applyLoopCrossfade (95.0f, x.data(), 100, 95.0, 0, 100, 100, 10, false),
+                     0.5f * 95.0f + 0.5f * 5.0f);
     EXPECT_FLOAT_EQ (applyLoopCrossfade (50.0f, x.data(), 100, 50.0, 0, 100, 100, 10, false), 50.0f);
     // Backwards the partner is mirrored: 99 − 5 = 94.
-    EXPECT_FLOAT_EQ (applyLoopCrossfade (95.0f, x.data(), 100, 95.0, 0, 100, 100, 10, true), 0.5f * 95.0f + 0.5f * 94.0f);
+    EXPECT_FLOAT_EQ (applyLoopCrossfade (95.0f, x.data(), 100, 95.0, 0, 100, 100, 10, true),
+                     0.5f * 95.0f + 0.5f * 94.0f);
     for (int fade : {0, 100, 150})
         EXPECT_EQ (applyLoopCrossfade (7.0f, x.data(), 100, 95.0, 0, 100, 100, fade, false), 7.0f) << fade;
 }

@@ -62,11 +62,14 @@ TEST (Looper, PressTableMovesBetweenTheStates)
         int to;
     };
     const Case cases[] = {
-        {Loop::stopped, "looperRecord", Loop::recording},   {Loop::stopped, "looperPlay", Loop::playing},
+        {Loop::stopped, "looperRecord", Loop::recording},
+        {Loop::stopped, "looperPlay", Loop::playing},
         {Loop::stopped, "looperReverse", Loop::playingBackwards},
-        {Loop::recording, "looperRecord", Loop::stopped},   {Loop::recording, "looperPlay", Loop::playing},
+        {Loop::recording, "looperRecord", Loop::stopped},
+        {Loop::recording, "looperPlay", Loop::playing},
         {Loop::recording, "looperReverse", Loop::playingBackwards},
-        {Loop::playing, "looperRecord", Loop::recording},   {Loop::playing, "looperPlay", Loop::stopped},
+        {Loop::playing, "looperRecord", Loop::recording},
+        {Loop::playing, "looperPlay", Loop::stopped},
         {Loop::playing, "looperReverse", Loop::playingBackwards},
         {Loop::playingBackwards, "looperRecord", Loop::recording},
         {Loop::playingBackwards, "looperPlay", Loop::playing},
@@ -134,7 +137,8 @@ TEST (Looper, BackwardsHalfSpeedAndRegion)
     h.press ("looperPlay");
     EXPECT_EQ (h.looper.getSpeedIndex(), 1);
     h.silence (1000);
-    EXPECT_NEAR (h.looper.getPositionFraction(), 0.5f, 1.0e-6f) << "1000 samples at half speed cover half the loop";
+    EXPECT_NEAR (h.looper.getPositionFraction(), 0.5f, 1.0e-6f)
+        << "1000 samples at half speed cover half the loop";
 
     // Reverse reads from the region's end downwards.
     BoundLooper r;
@@ -187,7 +191,7 @@ TEST (Looper, AttachingWhileRecordIsHeldDoesNotRecord)
 
 TEST (Looper, FullBufferStopsTheRecordingAndBakesItsSeam)
 {
-    BoundLooper b (0.1); // 4800 samples
+    BoundLooper b (0.1);                        // 4800 samples
     b.run (makeSine (500.0, rate, 1000, 0.4f)); // pre-roll
     b.press ("looperRecord");
     b.run (makeSine (500.0, rate, 6000, 0.4f));
