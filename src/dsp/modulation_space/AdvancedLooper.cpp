@@ -380,6 +380,18 @@ void AdvancedLooper::processEffect (float* left, float* right, int n) noexcept
     }
     hasReturn = anyReturn;
     const auto stereo = right != nullptr;
+    bool active = false;
+    for (const auto& slot : slots)
+        active = active || slot.loop.state != Loop::stopped || slot.loop.tailCount > 0;
+    if (!active)
+    {
+        // Nothing records or sounds: only the pre-roll ring follows the input.
+        for (int i = 0; i < n; ++i)
+            ring.write (left[i], right != nullptr ? right[i] : left[i]);
+        if (meter)
+            outputLevel = inputLevel;
+        return;
+    }
 
     for (int i = 0; i < n; ++i)
     {

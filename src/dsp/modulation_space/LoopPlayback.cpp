@@ -184,7 +184,13 @@ float LoopTrack::readSample (int channel, const float* samples, long long index)
 {
     if (length <= 0)
         return 0.0f;
-    index = start + ((index - start) % length + length) % length;
+    if (index < start || index >= end)
+    {
+        index -= start;
+        index = start + (index >= -length && index < 2 * (long long)length
+                             ? (index < 0 ? index + length : index - length)
+                             : (index % length + length) % length);
+    }
     if (index < seamStart)
         return samples[index];
     return seam[channel & 1][index - seamStart];

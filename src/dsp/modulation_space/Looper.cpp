@@ -184,8 +184,10 @@ void Looper::processEffect (float* left, float* right, int n) noexcept
 
     const auto gain = gainFactor.load (std::memory_order_relaxed);
     const auto stereo = right != nullptr;
+    const auto sounding =
+        loop.tailCount > 0 || loop.state == Loop::playing || loop.state == Loop::playingBackwards;
     loop.beginBlock();
-    for (int i = 0; i < n; ++i)
+    for (int i = 0; sounding && i < n; ++i)
     {
         float tl = 0.0f, tr = 0.0f, ml = 0.0f, mr = 0.0f;
         loop.addTail (tl, tr, gain, rules);
