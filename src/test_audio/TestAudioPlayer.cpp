@@ -1,7 +1,9 @@
 #include "test_audio/TestAudioPlayer.h"
 
 #include "core/SampleGuards.h"
+#include "dsp/core/BlockPeaks.h"
 #include "dsp/core/CubicInterpolation.h"
+#include "dsp/modulation_space/LoopPlayback.h"
 
 #include <cmath>
 #include <new>
@@ -15,22 +17,6 @@ const char* const triggerIds[] = {"testPlayerPlay",      "testPlayerReverse",   
                                   "testPlayerHalfSpeed", "testPlayerDoubleSpeed", "testPlayerPrevFile",
                                   "testPlayerNextFile"};
 
-double rateOfStep (int step) noexcept
-{
-    switch (step)
-    {
-    case 0:
-        return 0.25;
-    case 1:
-        return 0.5;
-    case 3:
-        return 2.0;
-    case 4:
-        return 4.0;
-    default:
-        return 1.0;
-    }
-}
 } // namespace
 
 TestAudioPlayer::TestAudioPlayer() : fileWork ([this] { serveFileRequests(); }) {}
@@ -325,7 +311,8 @@ void TestAudioPlayer::process (float* left, float* right, int n, float gainDb) n
         g = gainValue != nullptr ? gainValue->load() : fallbackGainDb;
     const auto gain = g > -100.0f ? std::pow (10.0f, g * 0.05f) : 0.0f;
     // A file keeps its own rate: one of its samples lasts 1 / its rate at any processing rate.
-    const auto rate = rateOfStep (speedStep.load (std::memory_order_relaxed)) * soundRate.load() / sampleRate;
+    const auto rate =
+        qs::dsp::loopSpeedFactor (speedStep.load (std::memory_order_relaxed)) * soundRate.load() / sampleRate;
 
     const auto total = (float)loader.getTotalSamples();
     auto start = (int)std::trunc (total * loopStart.load (std::memory_order_relaxed));
@@ -367,13 +354,8 @@ void TestAudioPlayer::process (float* left, float* right, int n, float gainDb) n
     }
 
     if (measuring.load (std::memory_order_relaxed) || meteringWanted.load (std::memory_order_relaxed))
-    {
-        float peak = 0.0f;
-        for (int i = 0; i < n; ++i)
-            peak = std::max ({peak, std::abs (left[i]), std::abs (right[i])});
-        if (!qs::dsp::isNonFinite (peak))
+        if (const auto peak = qs::dsp::finitePeak (left, right, n); peak >= 0.0f)
             measuredLevel = peak;
-    }
 }
 
 void TestAudioPlayer::loadFile (const juce::File& file)
@@ -502,25 +484,9 @@ void TestAudioPlayer::computePeaks (int columns)
         peaksStale = false;
         return;
     }
-    peakMinima.assign ((size_t)columns, 0.0f);
-    peakMaxima.assign ((size_t)columns, 0.0f);
     peakColumns = columns;
-    const auto* x = playBuffer.getReadPointer (0);
-    for (int i = 0; i < columns; ++i)
-    {
-        const auto from = (int)std::trunc ((double)i / columns * total);
-        const auto to = std::min (loaded, (int)std::trunc ((double)(i + 1) / columns * total));
-        if (to <= from)
-            continue;
-        float lo = 1.0f, hi = -1.0f;
-        for (int k = from; k < to; ++k)
-        {
-            lo = std::min (lo, x[k]);
-            hi = std::max (hi, x[k]);
-        }
-        peakMinima[(size_t)i] = lo;
-        peakMaxima[(size_t)i] = hi;
-    }
+    qs::dsp::columnPeaks (playBuffer.getReadPointer (0), total, std::min (loaded, playBuffer.getNumSamples()),
+                          columns, peakMinima, peakMaxima);
     peaksStale = loaded < total;
 }
 

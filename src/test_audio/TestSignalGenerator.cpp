@@ -1,6 +1,6 @@
 #include "test_audio/TestSignalGenerator.h"
 
-#include "core/SampleGuards.h"
+#include "dsp/core/BlockPeaks.h"
 
 #include <cmath>
 
@@ -156,13 +156,8 @@ void TestSignalGenerator::process (float* left, float* right, int n, float gainD
     }
 
     if (measuring.load (std::memory_order_relaxed) || meteringWanted.load (std::memory_order_relaxed))
-    {
-        float peak = 0.0f;
-        for (int i = 0; i < n; ++i)
-            peak = std::max ({peak, std::abs (left[i]), std::abs (right[i])});
-        if (!qs::dsp::isNonFinite (peak))
+        if (const auto peak = qs::dsp::finitePeak (left, right, n); peak >= 0.0f)
             measuredLevel = peak;
-    }
 }
 
 float TestSignalGenerator::additive (int type, float f) const noexcept

@@ -1,5 +1,6 @@
 #include "dsp/modulation_space/AdvancedLooper.h"
 
+#include "dsp/core/BlockPeaks.h"
 #include "dsp/modulation_space/Looper.h"
 
 #include <cmath>

@@ -1,5 +1,6 @@
 #include "dsp/modulation_space/LoopPlayback.h"
 
+#include "dsp/core/BlockPeaks.h"
 #include "dsp/core/CubicInterpolation.h"
 
 #include <algorithm>
@@ -432,26 +433,9 @@ void Loop::buildOverview (int columns)
         overviewOutdated = false;
         return;
     }
-    overviewMin.assign ((size_t)columns, 0.0f);
-    overviewMax.assign ((size_t)columns, 0.0f);
     overviewColumns = columns;
-    const auto* x = buffer.getReadPointer (0);
-    const auto limit = std::min (a, buffer.getNumSamples());
-    for (int i = 0; i < columns; ++i)
-    {
-        const auto from = (int)std::trunc ((double)i / columns * loopLength);
-        const auto to = std::min (limit, (int)std::trunc ((double)(i + 1) / columns * loopLength));
-        if (to <= from)
-            continue;
-        float lo = 1.0f, hi = -1.0f;
-        for (int k = from; k < to; ++k)
-        {
-            lo = std::min (lo, x[k]);
-            hi = std::max (hi, x[k]);
-        }
-        overviewMin[(size_t)i] = lo;
-        overviewMax[(size_t)i] = hi;
-    }
+    columnPeaks (buffer.getReadPointer (0), loopLength, std::min (a, buffer.getNumSamples()), columns,
+                 overviewMin, overviewMax);
     overviewOutdated = a < loopLength;
 }
 

@@ -1,6 +1,6 @@
 #include "dsp/modulation_space/Looper.h"
 
-#include "core/SampleGuards.h"
+#include "dsp/core/BlockPeaks.h"
 
 #include <cmath>
 
@@ -9,23 +9,6 @@ namespace qs::dsp
 float loopGainFactor (float decibels) noexcept
 {
     return decibels > -100.0f ? std::pow (10.0f, decibels / 20.0f) : 0.0f;
-}
-
-float finitePeak (const float* left, const float* right, int numSamples) noexcept
-{
-    float peak = 0.0f;
-    for (const auto* channel : {left, right})
-    {
-        if (channel == nullptr)
-            continue;
-        for (int i = 0; i < numSamples; ++i)
-        {
-            if (isNonFinite (channel[i]))
-                return -1.0f;
-            peak = std::max (peak, std::abs (channel[i]));
-        }
-    }
-    return peak;
 }
 
 Looper::Looper()

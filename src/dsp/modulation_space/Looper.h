@@ -80,7 +80,6 @@ private:
     float inputLevel = 0.0f, outputLevel = 0.0f;
 };
 
+// 10^(dB/20) above -100 dB, else 0.
 float loopGainFactor (float decibels) noexcept;
-// The largest finite magnitude of both channels (right may be null); -1 when one is not finite.
-float finitePeak (const float* left, const float* right, int numSamples) noexcept;
 } // namespace qs::dsp

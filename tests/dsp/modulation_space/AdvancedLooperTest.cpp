@@ -1,5 +1,6 @@
 // The advanced looper: slots, tied buffers, return, slot files and editing.
 #include "dsp/modulation_space/AdvancedLooper.h"
+#include "support/AllocationCounter.h"
 #include "support/EffectTestRegistry.h"
 #include "support/SignalTools.h"
 #include "support/WavFiles.h"
@@ -238,4 +239,19 @@ TEST (AdvancedLooper, LoadingAndClearingASlotCancelItsPendingActionAndItsLoad)
     EXPECT_EQ (b.looper->getSlotState (1), Loop::stopped);
     EXPECT_FALSE (b.looper->loadSlotFile (1, folder.file ("missing.wav")));
     EXPECT_FALSE (b.looper->loadSlotFile (9, folder.file ("long.wav")));
+}
+
+TEST (AdvancedLooper, PreparingAgainAtTheSameRateAllocatesNothingAndEmptiesTheSlots)
+{
+    BoundAdvancedLooper b;
+    b.recordSlot (4800, 0.25f);
+    b.looper->setSlotGain (0, -6.0f);
+    {
+        AllocationCounter counter;
+        b.looper->prepare (rate, 512);
+        EXPECT_EQ (counter.count(), 0u);
+    }
+    EXPECT_EQ (b.looper->getSlot (0).loop.loopLength, 0);
+    EXPECT_NEAR (b.looper->getSlot (0).gainFactor.load(), 0.501187f, 1.0e-5f) << "gains stay";
+    EXPECT_EQ (b.looper->getCapacity(), 2 * 48000);
 }
