@@ -4,8 +4,8 @@
 
 #include "core/ModulationEngineTable.h"
 #include "dsp/core/SmoothedParameterValue.h"
+#include "dsp/core/TransitionFade.h"
 #include "modulation/ModulationEngine.h"
-#include "processor/TransitionFade.h"
 
 #include "support/ParameterTreeHolder.h"
 

@@ -27,25 +27,25 @@ const ChainPlace placeTable[] = {
     {"preFilter", S::pre, 0, "flt0", false, L::none, 0, M::own, true, &DSPChain::member<&DSPChain::preFilter>},
     {"preCompressor", S::pre, 1, "comp", false, L::none, 0, M::own, false, &DSPChain::member<&DSPChain::preCompressor>},
     {"pitchShifter", S::pre, 2, "ps", false, L::summed, 0, M::copyToRight, false, nullptr},
-    {"preFlanger", S::pre, 3, "flanger", false, L::none, 0, M::own, false, nullptr},
-    {"prePhaser", S::pre, 4, "phaser", false, L::none, 0, M::own, false, nullptr},
-    {"preWah", S::pre, 5, "wah", false, L::none, 0, M::own, false, nullptr},
-    {"eq1Parametric", S::tone, DSPChain::eq1Parametric, "peq1", false, L::none, 0, M::own, true, nullptr},
+    {"preFlanger", S::pre, 3, "flanger", false, L::none, 0, M::own, false, &DSPChain::member<&DSPChain::preFlanger>},
+    {"prePhaser", S::pre, 4, "phaser", false, L::none, 0, M::own, false, &DSPChain::member<&DSPChain::prePhaser>},
+    {"preWah", S::pre, 5, "wah", false, L::none, 0, M::own, false, &DSPChain::member<&DSPChain::preWah>},
+    {"eq1Parametric", S::tone, DSPChain::eq1ParametricValue, "peq1", false, L::none, 0, M::own, true, &DSPChain::member<&DSPChain::eq1Parametric>, "eq1"},
     {"toneFilter1", S::tone, DSPChain::toneFilter1Value, "flt1", false, L::none, 1, M::own, true, &DSPChain::member<&DSPChain::toneFilter1>},
     {"saturator", S::tone, DSPChain::saturatorValue, "amp", true, L::polled, 2, M::own, true, nullptr},
     {"toneFilter2", S::tone, DSPChain::toneFilter2Value, "flt2", false, L::none, 4, M::own, true, &DSPChain::member<&DSPChain::toneFilter2>},
-    {"eq2Parametric", S::tone, DSPChain::eq2Parametric, "peq2", false, L::none, 3, M::own, true, nullptr},
-    {"eq2Graphic", S::tone, DSPChain::eq2Graphic, "geq2", false, L::none, 3, M::own, true, nullptr},
-    {"eq1Graphic", S::tone, DSPChain::eq1Graphic, "geq1", false, L::none, 0, M::own, true, nullptr},
-    {"cabinet", S::tone, DSPChain::cabinetValue, "cab", true, L::none, 5, M::own, true, nullptr},
-    {"irLoader", S::tone, DSPChain::irLoaderValue, "ir", true, L::none, -1, M::own, true, nullptr},
+    {"eq2Parametric", S::tone, DSPChain::eq2ParametricValue, "peq2", false, L::none, 3, M::own, true, &DSPChain::member<&DSPChain::eq2Parametric>, "eq2"},
+    {"eq2Graphic", S::tone, DSPChain::eq2GraphicValue, "geq2", false, L::none, 3, M::own, true, &DSPChain::member<&DSPChain::eq2Graphic>, "eq2"},
+    {"eq1Graphic", S::tone, DSPChain::eq1GraphicValue, "geq1", false, L::none, 0, M::own, true, &DSPChain::member<&DSPChain::eq1Graphic>, "eq1"},
+    {"cabinet", S::tone, DSPChain::cabinetValue, "cab", true, L::none, 5, M::own, true, &DSPChain::member<&DSPChain::cabinet>},
+    {"irLoader", S::tone, DSPChain::irLoaderValue, "ir", true, L::none, -1, M::own, true, &DSPChain::member<&DSPChain::irLoader>},
     {"postCompressor", S::post, 0, "comp2", false, L::none, -1, M::own, false, &DSPChain::member<&DSPChain::postCompressor>},
-    {"postFlanger", S::post, 1, "flanger2", false, L::none, -1, M::own, false, nullptr},
-    {"postPhaser", S::post, 2, "phaser2", false, L::none, -1, M::own, false, nullptr},
-    {"postWah", S::post, 3, "wah2", false, L::none, -1, M::own, false, nullptr},
-    {"tremolo", S::post, 4, "tremolo", false, L::none, -1, M::own, false, nullptr},
-    {"reverb", S::post, 5, "reverb", false, L::none, -1, M::own, false, nullptr},
-    {"delay", S::post, 6, "delay", false, L::none, -1, M::sharedChannel, false, nullptr},
+    {"postFlanger", S::post, 1, "flanger2", false, L::none, -1, M::own, false, &DSPChain::member<&DSPChain::postFlanger>},
+    {"postPhaser", S::post, 2, "phaser2", false, L::none, -1, M::own, false, &DSPChain::member<&DSPChain::postPhaser>},
+    {"postWah", S::post, 3, "wah2", false, L::none, -1, M::own, false, &DSPChain::member<&DSPChain::postWah>},
+    {"tremolo", S::post, 4, "tremolo", false, L::none, -1, M::own, false, &DSPChain::member<&DSPChain::tremolo>},
+    {"reverb", S::post, 5, "reverb", false, L::none, -1, M::own, false, &DSPChain::member<&DSPChain::reverb>},
+    {"delay", S::post, 6, "delay", false, L::none, -1, M::sharedChannel, false, &DSPChain::member<&DSPChain::delay>},
     {"air", S::post, 7, "air", false, L::none, -1, M::copyToRight, false, nullptr},
     {"doubler", S::post, 8, "dbl", false, L::none, -1, M::own, false, nullptr},
     {"postFilter", S::post, 9, "flt4", false, L::none, -1, M::own, true, &DSPChain::member<&DSPChain::postFilter>},
@@ -89,6 +89,8 @@ DSPChain::DSPChain() : monoScratch ((size_t) maxCallSamples, 0.0f)
                                                (int) monoScratch.size());
         slotAt (place.stage, place.value) = &slot;
     }
+    spillover.addReverb (reverb);
+    spillover.addDelay (delay);
 }
 
 ChainSlot*& DSPChain::slotAt (Stage stage, int value)
@@ -131,7 +133,7 @@ void DSPChain::attachParameters (juce::AudioProcessorValueTreeState* newTree)
         if (place.fixedIdentifiers)
             effect->setState (tree);
         else
-            effect->setState (tree, place.prefix);
+            effect->setState (tree, place.prefix, place.switchPrefix != nullptr ? place.switchPrefix : "");
     }
 
     testPlayer.attachToState (tree);
@@ -164,6 +166,7 @@ void DSPChain::prepare (double newSampleRate)
     blockSize = maxCallSamples;
     scratch.assign ((size_t)maxCallSamples, 0.0f);
     prepareEffects();
+    spillover.reset();
 
     tailBuffer.setSize (2, maxCallSamples);
     tailBuffer.clear();
@@ -184,15 +187,22 @@ void DSPChain::prepare (double newSampleRate)
 void DSPChain::resetState()
 {
     prepareEffects();
+    spillover.reset();
     tailsPending = false;
     prepareOutputEffects (false);
     if (modulationEngine != nullptr)
         modulationEngine->prepare (sampleRate, blockSize);
 }
 
-void DSPChain::switchSnapshot (int, int) {}
+void DSPChain::switchSnapshot (int from, int to)
+{
+    spillover.switchSnapshot (from, to);
+}
 
-void DSPChain::restartSnapshot (int) {}
+void DSPChain::restartSnapshot (int slot)
+{
+    spillover.restartSnapshot (slot);
+}
 
 void DSPChain::reset()
 {
@@ -248,7 +258,8 @@ void DSPChain::processTestSources (juce::AudioBuffer<float>& buffer,
         {
             if (auto* raw = parameterTree->getRawParameterValue ("testPlayerGain"))
                 testPlayerGainReader.target = raw->load();
-            testPlayer.process (left, right, n, testPlayerGainReader.applyModulation (testPlayerGainReader.target));
+            const auto gain = testPlayerGainReader.applyModulation (testPlayerGainReader.target);
+            testPlayer.process (left, right, n, gain);
         }
     }
 
@@ -301,12 +312,12 @@ void DSPChain::processPreChain (juce::AudioBuffer<float>& buffer, int c, int n)
 void DSPChain::processToneChain (juce::AudioBuffer<float>& buffer, int c, int n)
 {
     const auto firstMode = eq1Mode != nullptr ? (int)eq1Mode->load() : 0;
-    runSlot (toneSlots[firstMode == 0 ? eq1Graphic : eq1Parametric], buffer, c, n);
+    runSlot (toneSlots[firstMode == 0 ? eq1GraphicValue : eq1ParametricValue], buffer, c, n);
     runSlot (toneSlots[toneFilter1Value], buffer, c, n);
     runSlot (toneSlots[saturatorValue], buffer, c, n);
     runSlot (toneSlots[toneFilter2Value], buffer, c, n);
     const auto secondMode = eq2Mode != nullptr ? (int)eq2Mode->load() : 0;
-    runSlot (toneSlots[secondMode == 0 ? eq2Graphic : eq2Parametric], buffer, c, n);
+    runSlot (toneSlots[secondMode == 0 ? eq2GraphicValue : eq2ParametricValue], buffer, c, n);
     runSlot (toneSlots[cabinetValue], buffer, c, n);
     runSlot (toneSlots[irLoaderValue], buffer, c, n);
 }
@@ -337,14 +348,28 @@ void DSPChain::processPostChainHead (juce::AudioBuffer<float>& buffer, int c, in
         processPostSlot (orderField (word, i), buffer, c, n);
 }
 
-void DSPChain::processPostChainTail (juce::AudioBuffer<float>& buffer, int c, int n, const float*)
+void DSPChain::processPostChainTail (juce::AudioBuffer<float>& buffer, int c, int n, const float* rampGains)
 {
+    reverb.setRampGains (rampGains);
+    delay.setRampGains (rampGains);
     const auto word = postChainOrder;
     for (int i = findFirstSpaceSlot(); i < postPositions; ++i)
         processPostSlot (orderField (word, i), buffer, c, n);
 
-    // Only the reverb and the delay ring on for snapshots that were left.
+    // Only the reverb and the delay ring on for snapshots that were left. An effect the order
+    // leaves out offers no tails: its flag is released once the bus has taken them.
     tailsPending = false;
+    if ((reverb.tailsInUse() || delay.tailsInUse()) && c > 0 && n <= tailBuffer.getNumSamples())
+    {
+        tailBuffer.clear (0, n);
+        auto* left = tailBuffer.getWritePointer (0);
+        auto* right = tailBuffer.getWritePointer (1);
+        reverb.processTails (left, right, n);
+        delay.processTails (left, right, n);
+        tailsPending = true;
+    }
+    reverb.releaseTails();
+    delay.releaseTails();
 }
 
 void DSPChain::mixSpilloverTails (juce::AudioBuffer<float>& buffer, int c, int n)

@@ -1,11 +1,22 @@
 #pragma once
 
+#include "dsp/dynamics_eq/GraphicEQ.h"
 #include "dsp/dynamics_eq/HpLpFilter.h"
 #include "dsp/dynamics_eq/Limiter.h"
 #include "dsp/dynamics_eq/MultibandCompressor.h"
 #include "dsp/dynamics_eq/NoiseGate.h"
+#include "dsp/dynamics_eq/ParametricEQ.h"
 #include "dsp/modulation_space/AdvancedLooper.h"
+#include "dsp/modulation_space/CabSimulator2.h"
+#include "dsp/modulation_space/Flanger.h"
+#include "dsp/modulation_space/IRLoader.h"
 #include "dsp/modulation_space/Looper.h"
+#include "dsp/modulation_space/Phaser.h"
+#include "dsp/modulation_space/Reverb.h"
+#include "dsp/modulation_space/SpilloverManager.h"
+#include "dsp/modulation_space/StereoDelay.h"
+#include "dsp/modulation_space/Tremolo.h"
+#include "dsp/modulation_space/Wah.h"
 #include "processor/ChainSlot.h"
 #include "processor/MidiHeldNoteTracker.h"
 #include "processor/MidiSpan.h"
@@ -65,6 +76,7 @@ struct ChainPlace
     MonoRoute mono;
     bool resetsAtSnapshotSilence; // cleared when a snapshot change has faded to silence; the rest ring on
     qs::dsp::EffectBase* (*effect) (DSPChain&); // null while the effect is not part of the chain
+    const char* switchPrefix = nullptr; // prefix of the switches it shares with its slot's other effect
 };
 
 // Owns every sound-producing object of one processor and runs its stages.
@@ -89,13 +101,13 @@ public:
     // Values of the tone places and the output places.
     enum ToneValue
     {
-        eq1Graphic,
-        eq1Parametric,
+        eq1GraphicValue,
+        eq1ParametricValue,
         toneFilter1Value,
         saturatorValue,
         toneFilter2Value,
-        eq2Graphic,
-        eq2Parametric,
+        eq2GraphicValue,
+        eq2ParametricValue,
         cabinetValue,
         irLoaderValue,
         tonePlaces
@@ -179,12 +191,29 @@ public:
     qs::dsp::NoiseGate noiseGate;
     qs::dsp::HpLpFilter preFilter;
     qs::dsp::MultibandCompressor preCompressor;
+    qs::dsp::Flanger preFlanger;
+    qs::dsp::Phaser prePhaser;
+    qs::dsp::Wah preWah;
+    qs::dsp::ParametricEQ eq1Parametric;
     qs::dsp::HpLpFilter toneFilter1;
     qs::dsp::HpLpFilter toneFilter2;
+    qs::dsp::ParametricEQ eq2Parametric;
+    qs::dsp::GraphicEQ eq2Graphic;
+    qs::dsp::GraphicEQ eq1Graphic;
+    qs::dsp::CabSimulator2 cabinet;
+    qs::dsp::IRLoader irLoader;
     qs::dsp::MultibandCompressor postCompressor;
+    qs::dsp::Flanger postFlanger;
+    qs::dsp::Phaser postPhaser;
+    qs::dsp::Wah postWah;
+    qs::dsp::Tremolo tremolo;
+    qs::dsp::Reverb reverb;
+    qs::dsp::StereoDelay delay;
     qs::dsp::HpLpFilter postFilter;
     qs::dsp::Looper looper;
     qs::dsp::AdvancedLooper advancedLooper;
+    // Which of the reverb's and the delay's voices belongs to which snapshot.
+    qs::dsp::SpilloverManager spillover;
     qs::dsp::Limiter limiter;
     qs::TestAudioPlayer testPlayer;
     qs::TestSignalGenerator testGenerator;

@@ -115,7 +115,7 @@ QsEffectAudioProcessor::QsEffectAudioProcessor()
 
     randomizationController.undoManager = &undoManager;
     // Flushes the parameter values into the tree's state, as copyState does.
-    randomizationController.beforeAndAfter = [this] { juce::ignoreUnused (parameters.copyState()); };
+    randomizationController.onActionBoundary = [this] { juce::ignoreUnused (parameters.copyState()); };
     randomizationController.firstPassIds = qs::core::getModeChoiceIds();
 
     chainEntryFade.setAudioThreadAction ([this] { dspChain.reset(); });
@@ -170,6 +170,7 @@ void QsEffectAudioProcessor::prepareToPlay (double sampleRate, int maximumBlockS
 
     qs::core::releaseModulationEngine (&parameters);
     dspChain.attachParameters (&parameters);
+    graphicEqBandCounts.applyCurrent (parameters);
     dspChain.prepare (sampleRate);
 
     modulationManager.setParameterTree (&parameters);
@@ -180,7 +181,7 @@ void QsEffectAudioProcessor::prepareToPlay (double sampleRate, int maximumBlockS
     dspChain.modulationEngine = modulationEngine;
     qs::core::claimModulationEngine (&parameters, modulationEngine);
 
-    randomizationController.modulationManager = &modulationManager;
+    randomizationController.setModulationManager (&modulationManager);
 
     inputGain = parameters.getRawParameterValue ("inputGain");
     inputGainReader.attach (&parameters, "inputGain");
@@ -319,11 +320,7 @@ void QsEffectAudioProcessor::requestDspReset()
 
 void QsEffectAudioProcessor::parameterChanged (const juce::String& parameterID, float newValue)
 {
-    static constexpr int graphicEqBandCounts[] = {10, 15, 31, 61, 121};
-    const auto bands = graphicEqBandCounts[juce::jlimit (0, 4, (int)std::nearbyint (newValue))];
-    // The graphic EQs take their band count here once they are part of the chain.
-    if (parameterID == "geq1Bands" || parameterID == "geq2Bands")
-        juce::ignoreUnused (bands);
+    graphicEqBandCounts.parameterChanged (parameterID, newValue);
 }
 
 //==============================================================================

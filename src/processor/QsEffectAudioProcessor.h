@@ -7,6 +7,7 @@
 #include "processor/BlockDriver.h"
 #include "processor/CpuMeter.h"
 #include "processor/DSPChain.h"
+#include "processor/GraphicEqBandCounts.h"
 #include "processor/HostRequests.h"
 #include "processor/OutputStage.h"
 #include "processor/InstanceSeedParameter.h"
@@ -15,7 +16,7 @@
 #include "processor/Tuner.h"
 #include "processor/SilenceDetector.h"
 #include "dsp/core/SmoothedParameterValue.h"
-#include "processor/TransitionFade.h"
+#include "dsp/core/TransitionFade.h"
 #include "state/MidiLearn.h"
 #include "state/SnapshotManager.h"
 #include "state/SoundDefinition.h"
@@ -188,6 +189,7 @@ private:
     qs::core::BlockDriver blockDriver;
     qs::core::OutputStage outputStage;
     qs::core::CpuMeter cpuMeter;
+    qs::core::GraphicEqBandCounts graphicEqBandCounts{dspChain.eq1Graphic, dspChain.eq2Graphic};
     qs::core::Tuner tuner{editorViewProperties};
     std::atomic<bool> resetPending{false};
     double currentSampleRate = 44100.0;

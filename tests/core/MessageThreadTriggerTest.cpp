@@ -1,5 +1,5 @@
 #include "core/MessageThreadTrigger.h"
-#include "processor/TransitionFade.h"
+#include "dsp/core/TransitionFade.h"
 #include "support/AllocationCounter.h"
 #include "support/MessageLoop.h"
 

@@ -1,5 +1,6 @@
 // Every chain effect's case must change a test signal the way its settings say.
 #include "support/EffectTestRegistry.h"
+#include "support/SignalMeasures.h"
 #include "support/SignalTools.h"
 
 #include <gtest/gtest.h>
@@ -64,6 +65,33 @@ TEST_P (EffectExpectations, SettingsDoWhatTheCaseSays)
         const auto out = render (*effect, std::vector<float> ((size_t)half, 0.0f));
         const auto heard = amplitudeAt (out.data() + 2048, half - 2048, 440.0, rate);
         EXPECT_NEAR (toDb (heard), toDb (expectation.level), 1.0) << entry.name;
+        return;
+    }
+    if (expectation.kind == Expectation::delays)
+    {
+        const auto in = makeNoise (length);
+        const auto out = render (*effect, in);
+        // A tone filter on the way may shift the peak by a sample.
+        EXPECT_NEAR (
+            delayByCrossCorrelation (in.data(), out.data(), length, 2 * expectation.delaySamples + 100),
+            expectation.delaySamples, 1)
+            << entry.name;
+        EXPECT_LT (std::abs (toDb (rmsOf (in.data() + half, half)) - toDb (rmsOf (out.data() + half, half))),
+                   6.0)
+            << entry.name;
+        return;
+    }
+    if (expectation.kind == Expectation::changes)
+    {
+        const auto in = makeSine (440.0, rate, length, expectation.level);
+        const auto out = render (*effect, in);
+        std::vector<float> difference ((size_t)length);
+        for (size_t i = 0; i < difference.size(); ++i)
+            difference[i] = out[i] - in[i];
+        const auto inDb = toDb (rmsOf (in.data() + half, half));
+        EXPECT_GT (toDb (rmsOf (difference.data() + half, half)), inDb - 12.0)
+            << entry.name << " (unchanged?)";
+        EXPECT_GT (toDb (rmsOf (out.data() + half, half)), inDb - 12.0) << entry.name << " (silent?)";
         return;
     }
 

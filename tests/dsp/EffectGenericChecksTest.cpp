@@ -221,6 +221,21 @@ TEST_P (EffectGenericChecks, NoAllocationAfterPrepare)
     EXPECT_EQ (counter.count(), 0u);
 }
 
+// The chain's reset prepares every effect again at the same rate and size, possibly on the audio
+// thread.
+TEST_P (EffectGenericChecks, PreparingAgainAtTheSameRateAndSizeAllocatesNothing)
+{
+    auto effect = make();
+    effect->prepare (48000.0, maxBlock);
+    auto left = makeSine (440.0, 48000.0, 4096, 0.5f), right = left;
+    effect->process (left.data(), right.data(), 1024);
+
+    AllocationCounter counter;
+    effect->prepare (48000.0, maxBlock);
+    effect->process (left.data() + 1024, right.data() + 1024, 1024);
+    EXPECT_EQ (counter.count(), 0u);
+}
+
 INSTANTIATE_TEST_SUITE_P (Registered, EffectGenericChecks, ::testing::ValuesIn (registeredIndices()),
                           [] (const ::testing::TestParamInfo<size_t>& param)
                           { return effectRegistry()[param.param].name; });

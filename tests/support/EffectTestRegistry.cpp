@@ -14,10 +14,11 @@ std::vector<RegisteredEffect>& effectRegistry()
             const auto* place = qs::core::DSPChain::findPlace (c.place);
             if (place == nullptr || place->effect == nullptr)
                 continue; // reported by the test that every case names a place with an effect
-            chainEntries.push_back ({ c.name,
-                                      [place, settings = c.settings]
-                                      { return std::make_unique<ChainPlaceHarness> (*place, settings); },
-                                      c.expectation });
+            chainEntries.push_back ({c.name,
+                                     [place, settings = c.settings, setup = c.setup] {
+                                         return std::make_unique<ChainPlaceHarness> (*place, settings, setup);
+                                     },
+                                     c.expectation});
         }
         return chainEntries;
     }();
@@ -26,7 +27,7 @@ std::vector<RegisteredEffect>& effectRegistry()
 
 bool registerEffect (std::string name, EffectFactory make)
 {
-    effectRegistry().push_back ({ std::move (name), std::move (make), std::nullopt });
+    effectRegistry().push_back ({std::move (name), std::move (make), std::nullopt});
     return true;
 }
 
@@ -36,20 +37,24 @@ juce::AudioProcessorValueTreeState::ParameterLayout productLayout()
 }
 
 ChainPlaceHarness::ChainPlaceHarness (const qs::core::ChainPlace& place,
-                                      const std::vector<std::pair<juce::String, float>>& settings)
+                                      const std::vector<std::pair<juce::String, float>>& settings,
+                                      const EffectSetup& setup)
     : holder (productLayout()), chain (std::make_unique<qs::core::DSPChain>()), effect (place.effect (*chain))
 {
+    const juce::String switchPrefix (place.switchPrefix != nullptr ? place.switchPrefix : place.prefix);
     if (place.fixedIdentifiers)
         effect->setState (&holder.tree());
     else
-        effect->setState (&holder.tree(), place.prefix);
-    const auto enabledId = juce::String (place.prefix) + "Enabled";
+        effect->setState (&holder.tree(), place.prefix, switchPrefix);
+    const auto enabledId = switchPrefix + "Enabled";
     if (holder.tree().getParameter (enabledId) != nullptr)
         holder.setValue (enabledId, 1.0f);
     for (const auto& [id, value] : settings)
         holder.setValue (id, value);
     effect->enableFade.enabled = true;
     effect->meteringEnabled = true;
+    if (setup)
+        setup (*effect);
 }
 
 void ChainPlaceHarness::process (float* left, float* right, int numSamples)

@@ -34,15 +34,19 @@ struct Expectation
 {
     enum Kind
     {
-        reduces,  // a sine at `level` comes out quieter by minDropDb..maxDropDb
+        reduces,   // a sine at `level` comes out quieter by minDropDb..maxDropDb
         cutsHighs, // white noise loses its highs (above 6 kHz) and keeps its lows (below 300 Hz)
         cutsLows,  // white noise loses its lows and keeps its highs
+        delays,    // white noise comes out delaySamples later (cross-correlation), within 6 dB
+        changes,   // a sine comes out clearly altered (what was added or taken is within 12 dB of
+                   // it) and not silent
         replays    // a sine recorded between the two presses comes back, at `level`, once the input is silent
     };
     Kind kind = reduces;
     float level = 0.5f;
     double minDropDb = 3.0;
     double maxDropDb = 60.0;
+    int delaySamples = 0;
     const char* recordPress = nullptr; // replays: the trigger that starts recording
     const char* playPress = nullptr;   // replays: the trigger that ends it and plays the loop
 };
@@ -60,14 +64,17 @@ bool registerEffect (std::string name, EffectFactory make);
 // The product's whole parameter layout.
 juce::AudioProcessorValueTreeState::ParameterLayout productLayout();
 
+using EffectSetup = std::function<void (qs::dsp::EffectBase&)>;
+
 // One case of a chain place's effect: the parameters set (in their own units) after it is bound
-// and switched on, and what they must do to the sound.
+// and switched on, what they must do to the sound, and any state that is no parameter (a file).
 struct ChainEffectCase
 {
     std::string name;
     std::string place;
     std::vector<std::pair<juce::String, float>> settings;
     Expectation expectation;
+    EffectSetup setup = {};
 };
 
 // At least one case for every place of the chain that has an effect.
@@ -79,9 +86,13 @@ class ChainPlaceHarness : public EffectHarness
 {
 public:
     ChainPlaceHarness (const qs::core::ChainPlace& place,
-                       const std::vector<std::pair<juce::String, float>>& settings = {});
+                       const std::vector<std::pair<juce::String, float>>& settings = {},
+                       const EffectSetup& setup = {});
 
-    void prepare (double sampleRate, int maximumBlockSize) override { effect->prepare (sampleRate, maximumBlockSize); }
+    void prepare (double sampleRate, int maximumBlockSize) override
+    {
+        effect->prepare (sampleRate, maximumBlockSize);
+    }
     void process (float* left, float* right, int numSamples) override;
     void reset() override { effect->reset(); }
     int getLatencySamples() const override { return effect->getLatencySamples(); }
@@ -94,8 +105,7 @@ public:
 
 // A test-only EffectBase effect with its own tree (from the layout), bound with the prefix,
 // switched on and metering.
-template <typename Effect>
-class BoundEffectHarness : public EffectHarness
+template <typename Effect> class BoundEffectHarness : public EffectHarness
 {
 public:
     BoundEffectHarness (const LayoutFactory& layout, const juce::String& prefix)
@@ -108,7 +118,10 @@ public:
         effect->meteringEnabled = true;
     }
 
-    void prepare (double sampleRate, int maximumBlockSize) override { effect->prepare (sampleRate, maximumBlockSize); }
+    void prepare (double sampleRate, int maximumBlockSize) override
+    {
+        effect->prepare (sampleRate, maximumBlockSize);
+    }
     void process (float* left, float* right, int numSamples) override
     {
         if (right == nullptr)
@@ -122,8 +135,7 @@ public:
     std::unique_ptr<Effect> effect;
 };
 
-template <typename Effect>
-EffectFactory boundEffect (LayoutFactory layout, juce::String prefix)
+template <typename Effect> EffectFactory boundEffect (LayoutFactory layout, juce::String prefix)
 {
     return [layout, prefix] { return std::make_unique<BoundEffectHarness<Effect>> (layout, prefix); };
 }
@@ -131,5 +143,5 @@ EffectFactory boundEffect (LayoutFactory layout, juce::String prefix)
 
 // Adds a test-only effect to the generic checks (silence, NaN recovery, rates and block sizes,
 // denormals, allocation). The chain's effects are in the checks through their places.
-#define QS_REGISTER_EFFECT_TEST(name, factory) \
+#define QS_REGISTER_EFFECT_TEST(name, factory)                                                               \
     static const bool qsEffectTestRegistered_##name = qs::test::registerEffect (#name, factory)

@@ -11,7 +11,8 @@ namespace qs::test
 class ParameterTreeHolder : public BareProcessor
 {
 public:
-    explicit ParameterTreeHolder (juce::AudioProcessorValueTreeState::ParameterLayout layout);
+    explicit ParameterTreeHolder (juce::AudioProcessorValueTreeState::ParameterLayout layout,
+                                  juce::UndoManager* undoManager = nullptr);
     ~ParameterTreeHolder() override;
 
     juce::AudioProcessorValueTreeState& tree() { return *parameterTree; }
@@ -26,7 +27,9 @@ private:
 };
 
 // Layout helpers for small test trees.
-std::unique_ptr<juce::AudioParameterFloat> makeFloatParameter (const juce::String& id, float min, float max, float def);
+std::unique_ptr<juce::AudioParameterFloat> makeFloatParameter (const juce::String& id, float min, float max,
+                                                               float def);
 std::unique_ptr<juce::AudioParameterBool> makeBoolParameter (const juce::String& id, bool def);
-std::unique_ptr<juce::AudioParameterChoice> makeChoiceParameter (const juce::String& id, const juce::StringArray& choices, int def);
+std::unique_ptr<juce::AudioParameterChoice> makeChoiceParameter (const juce::String& id,
+                                                                 const juce::StringArray& choices, int def);
 } // namespace qs::test

@@ -8,7 +8,9 @@
 
 namespace qs::dsp
 {
-EffectBase::EffectBase (juce::String defaultPrefix) : prefix (std::move (defaultPrefix)) {}
+EffectBase::EffectBase (juce::String defaultPrefix) : prefix (std::move (defaultPrefix)), slotPrefix (prefix)
+{
+}
 
 EffectBase::~EffectBase()
 {
@@ -20,6 +22,19 @@ int EffectBase::addEntry (Entry entry)
     entry.identifier = prefix + entry.suffix;
     parameters.push_back (std::move (entry));
     return (int)parameters.size() - 1;
+}
+
+void EffectBase::useSlotPrefix (int index)
+{
+    auto& entry = parameters[(size_t)index];
+    entry.slotScoped = true;
+    entry.identifier = slotPrefix + entry.suffix;
+}
+
+void EffectBase::formIdentifiers()
+{
+    for (auto& entry : parameters)
+        entry.identifier = (entry.slotScoped ? slotPrefix : prefix) + entry.suffix;
 }
 
 int EffectBase::addContinuous (const juce::String& suffix, qs::core::SmoothedParameterValue& reader)
@@ -52,12 +67,18 @@ int EffectBase::addChoice (const juce::String& suffix, std::atomic<int>& value, 
 
 void EffectBase::setState (juce::AudioProcessorValueTreeState* newTree, const juce::String& newPrefix)
 {
+    setState (newTree, newPrefix, {});
+}
+
+void EffectBase::setState (juce::AudioProcessorValueTreeState* newTree, const juce::String& newPrefix,
+                           const juce::String& newSlotPrefix)
+{
     if (tree != nullptr)
         detachFromState();
     tree = newTree;
     prefix = newPrefix;
-    for (auto& entry : parameters)
-        entry.identifier = prefix + entry.suffix;
+    slotPrefix = newSlotPrefix.isEmpty() ? newPrefix : newSlotPrefix;
+    formIdentifiers();
     if (tree != nullptr)
         attachToState();
 }
@@ -193,8 +214,7 @@ void EffectBase::processChunk (float* left, float* right, int numSamples) noexce
         resetEffect();
     skippedBlocks = false;
 
-    const bool metering =
-        meteringEnabled.load (std::memory_order_relaxed) || meteringWanted.load (std::memory_order_relaxed);
+    const bool metering = meteringRequested();
     if (metering)
     {
         const float peak = blockPeak (left, right, numSamples);
@@ -219,6 +239,7 @@ void EffectBase::processChunk (float* left, float* right, int numSamples) noexce
     }
 
     enableFade.endBlock (left, numSamples, right);
+    blockFinished (left, right, numSamples);
 }
 
 float EffectBase::blockPeak (const float* left, const float* right, int numSamples) noexcept

@@ -24,6 +24,10 @@ public:
     void setState (juce::AudioProcessorValueTreeState* newTree, const juce::String& newPrefix);
     // For effects with fixed identifiers (no prefix).
     void setState (juce::AudioProcessorValueTreeState* newTree) { setState (newTree, prefix); }
+    // For effects that share their slot's switches with another effect: entries marked with
+    // useSlotPrefix take slotPrefix (the prefix itself when empty) instead of the prefix.
+    void setState (juce::AudioProcessorValueTreeState* newTree, const juce::String& newPrefix,
+                   const juce::String& newSlotPrefix);
 
     void attachToState();
     void detachFromState();
@@ -50,9 +54,11 @@ public:
 
     juce::AudioProcessorValueTreeState* getTree() const noexcept { return tree; }
     const juce::String& getPrefix() const noexcept { return prefix; }
+    const juce::String& getSlotPrefix() const noexcept { return slotPrefix; }
     double getSampleRate() const noexcept { return sampleRate; }
     int getMaximumBlockSize() const noexcept { return maximumBlock; }
-    bool isEnabled() const noexcept { return enableFade.enabled.load (std::memory_order_relaxed); }
+    // The effect's switch (the on/off fade's target, unless the effect has a fade of its own).
+    virtual bool isEnabled() const noexcept { return enableFade.enabled.load (std::memory_order_relaxed); }
 
     // Full identifier of the parameter at `index` of the list, for the current prefix.
     const juce::String& getParameterId (int index) const { return parameters[(size_t)index].identifier; }
@@ -82,6 +88,8 @@ protected:
     int addChoice (const juce::String& suffix, std::atomic<int>& value, int minValue = INT_MIN,
                    int maxValue = INT_MAX);
     int addEnabledSwitch() { return addSwitch ("Enabled", enableFade.enabled); }
+    // The entry's identifier is formed with the slot prefix.
+    void useSlotPrefix (int index);
     // A command button: triggered (index) runs when the value rises above 0.5 from 0.5 or less.
     // Attaching stores the current value without acting on it.
     int addTrigger (const juce::String& suffix);
@@ -96,6 +104,9 @@ protected:
     virtual bool processesWhileOff() const noexcept { return false; }
     // Called at the end of attachToState.
     virtual void stateAttached() {}
+    // Called after the on/off fade has mixed a processed block (not for skipped blocks), for
+    // effects with a fade stage of their own after it.
+    virtual void blockFinished (float* /*left*/, float* /*right*/, int /*numSamples*/) noexcept {}
     // Sizes the effect's own buffers; the base has stored the rate and prepared fade and readers.
     virtual void prepareEffect (double /*sampleRate*/, int /*maximumBlockSize*/) {}
     // Clears filter states, delay lines and the like.
@@ -111,6 +122,15 @@ protected:
     bool resetsAfterSkippedBlocks = false;
     // Effects whose panels show levels across a re-preparation (delay, reverb, impulse loader).
     bool keepsPeaksAcrossPrepare = false;
+
+    // For effects that run their own block sequence: whether block peaks are wanted, and the
+    // largest magnitude of both channels (returned as is when non-finite, for the caller to refuse).
+    bool meteringRequested() const noexcept
+    {
+        return meteringEnabled.load (std::memory_order_relaxed) ||
+               meteringWanted.load (std::memory_order_relaxed);
+    }
+    static float blockPeak (const float* left, const float* right, int numSamples) noexcept;
 
 private:
     enum class Kind
@@ -131,18 +151,20 @@ private:
         std::atomic<int>* choice = nullptr;
         int minValue = INT_MIN;
         int maxValue = INT_MAX;
+        bool slotScoped = false;
         float lastValue = 0.0f;
     };
 
     int addEntry (Entry entry);
+    void formIdentifiers();
     void store (int index, float value) noexcept;
     void processChunk (float* left, float* right, int numSamples) noexcept;
-    static float blockPeak (const float* left, const float* right, int numSamples) noexcept;
     bool guardOutput (float* left, float* right, int numSamples) noexcept;
 
     std::vector<Entry> parameters;
     juce::AudioProcessorValueTreeState* tree = nullptr;
     juce::String prefix;
+    juce::String slotPrefix;
     double sampleRate = 44100.0;
     int maximumBlock = 0;
     bool skippedBlocks = false;

@@ -76,6 +76,9 @@ struct SmoothedParameterValue
     }
     float skip (int numSamples) noexcept;
 
+    // A ramp has samples left or a modulation offset is wanted; owners then update in chunks.
+    bool isMoving() const noexcept { return baseRemaining > 0 || offsetRemaining > 0 || !(offsetTarget == 0.0f); }
+
     // The value with the parameter's current modulation, limited to the range; no ramp.
     float applyModulation (float value) noexcept;
 

@@ -13,11 +13,6 @@ void setRange (qs::core::SmoothedParameterValue& r, float lo, float hi)
     r.rangeMin = lo;
     r.rangeMax = hi;
 }
-
-bool isMoving (const qs::core::SmoothedParameterValue& r) noexcept
-{
-    return r.baseRemaining > 0 || r.offsetRemaining > 0 || !(r.offsetTarget == 0.0f);
-}
 } // namespace
 
 HpLpFilter::HpLpFilter()
@@ -65,8 +60,8 @@ void HpLpFilter::resetEffect() noexcept
 
 bool HpLpFilter::anyReaderMoving() const noexcept
 {
-    return isMoving (hpfFreq) || isMoving (lpfFreq) || isMoving (filterQ) || isMoving (midFreq) ||
-           isMoving (midGain);
+    return hpfFreq.isMoving() || lpfFreq.isMoving() || filterQ.isMoving() || midFreq.isMoving() ||
+           midGain.isMoving();
 }
 
 void HpLpFilter::processEffect (float* left, float* right, int n) noexcept
@@ -104,6 +99,27 @@ float HpLpFilter::processSample (float x) noexcept
     sections.setHighLow (fHP, fLP, q);
     const float gain = midGain.getNextValue();
     sections.setMidPeak (midFreq.getNextValue(), q, gain);
+    return sections.processSample (x);
+}
+
+bool HpLpFilter::beginSteadyRun() noexcept
+{
+    if (!(hpfFreq.isSteady() && lpfFreq.isSteady() && filterQ.isSteady() && midFreq.isSteady() &&
+          midGain.isSteady()))
+        return false;
+    // A reset snaps the readers without a new design; the setters return at once when unchanged.
+    const float q = filterQ.getCurrentValue();
+    sections.setHighLow (hpfFreq.getCurrentValue(), lpfFreq.getCurrentValue(), q);
+    sections.setMidPeak (midFreq.getCurrentValue(), q, midGain.getCurrentValue());
+    return true;
+}
+
+float HpLpFilter::processSteadySample (float x) noexcept
+{
+    if (!enableFade.enabled.load (std::memory_order_relaxed))
+        return x;
+    if (isNonFinite (x))
+        return 0.0f;
     return sections.processSample (x);
 }
 } // namespace qs::dsp

@@ -1,6 +1,6 @@
 #include <gtest/gtest.h>
 
-#include "processor/TransitionFade.h"
+#include "dsp/core/TransitionFade.h"
 #include "support/MessageLoop.h"
 
 #include <vector>

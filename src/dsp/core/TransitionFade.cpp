@@ -1,4 +1,4 @@
-#include "processor/TransitionFade.h"
+#include "dsp/core/TransitionFade.h"
 
 namespace qs::dsp
 {

@@ -1,0 +1,232 @@
+#include "dsp/modulation_space/IRLoader.h"
+
+#include "core/LevelConversions.h"
+#include "core/SampleGuards.h"
+
+#include <juce_audio_formats/juce_audio_formats.h>
+
+#include <cmath>
+#include <filesystem>
+#include <limits>
+
+namespace qs::dsp
+{
+namespace
+{
+bool isRegularFile (const juce::String& path)
+{
+    std::error_code error;
+    return path.isNotEmpty() && std::filesystem::is_regular_file (path.toStdString(), error);
+}
+
+struct OpenedFile
+{
+    std::unique_ptr<juce::AudioFormatReader> reader;
+    juce::Result result = juce::Result::ok();
+};
+
+OpenedFile openImpulseResponse (juce::AudioFormatManager& formats, const juce::String& path)
+{
+    OpenedFile opened;
+    const juce::File file (path);
+    if (!isRegularFile (path))
+    {
+        opened.result = juce::Result::fail ("No impulse-response file at \"" + path + "\".");
+        return opened;
+    }
+    opened.reader.reset (formats.createReaderFor (file));
+    const auto name = file.getFileName();
+    if (opened.reader == nullptr)
+        opened.result = juce::Result::fail ("\"" + name + "\" is not an audio file that can be read.");
+    else if (!(opened.reader->sampleRate > 0.0) || opened.reader->lengthInSamples < 1)
+        opened.result = juce::Result::fail ("\"" + name + "\" holds no samples.");
+    else if ((double)opened.reader->lengthInSamples > IRLoader::maximumSeconds * opened.reader->sampleRate ||
+             opened.reader->lengthInSamples > std::numeric_limits<int>::max())
+        opened.result = juce::Result::fail (
+            "\"" + name + "\" is longer than 20 seconds; impulse responses are limited to 20 seconds.");
+    if (opened.result.failed())
+        opened.reader.reset();
+    return opened;
+}
+} // namespace
+
+IRLoader::IRLoader()
+{
+    keepsPeaksAcrossPrepare = true;
+    meteringEnabled.store (true);
+    addSwitch ("irEnabled", enabled);
+    addContinuous ("irMix", mix);
+    addContinuous ("irOutputGain", outputGain);
+}
+
+IRLoader::~IRLoader() = default;
+
+juce::Result IRLoader::readAndHandOver (const juce::String& file)
+{
+    juce::AudioFormatManager formats;
+    formats.registerBasicFormats();
+    auto opened = openImpulseResponse (formats, file);
+    if (opened.result.failed())
+        return opened.result;
+
+    auto& reader = *opened.reader;
+    const int channels = juce::jlimit (1, 2, (int)reader.numChannels);
+    const int length = (int)reader.lengthInSamples;
+    juce::AudioBuffer<float> buffer (channels, length);
+    if (!reader.read (&buffer, 0, length, 0, true, channels > 1))
+        return juce::Result::fail ("\"" + juce::File (file).getFileName() + "\" could not be read.");
+    for (int c = 0; c < channels; ++c)
+        zeroNonFinite (buffer.getWritePointer (c), length);
+
+    convolution.loadImpulseResponse (std::move (buffer), reader.sampleRate,
+                                     juce::dsp::Convolution::Stereo::yes, juce::dsp::Convolution::Trim::yes,
+                                     juce::dsp::Convolution::Normalise::yes);
+    return juce::Result::ok();
+}
+
+juce::Result IRLoader::loadIrFile (const juce::String& newPath)
+{
+    if (!prepared.load())
+    {
+        // Checked now, loaded by prepare.
+        juce::AudioFormatManager formats;
+        formats.registerBasicFormats();
+        const auto opened = openImpulseResponse (formats, newPath);
+        if (opened.result.failed())
+            return opened.result;
+        const juce::ScopedLock hold (pathLock);
+        path = newPath;
+        return juce::Result::ok();
+    }
+
+    const auto result = readAndHandOver (newPath);
+    if (result.failed())
+        return result;
+    {
+        const juce::ScopedLock hold (pathLock);
+        path = newPath;
+    }
+    loaded.store (true);
+    return result;
+}
+
+juce::Result IRLoader::reloadIrFile()
+{
+    const auto stored = getIrFilePath();
+    if (!isRegularFile (stored))
+    {
+        loaded.store (false);
+        return stored.isEmpty() ? juce::Result::ok()
+                                : juce::Result::fail ("No impulse-response file at \"" + stored + "\".");
+    }
+    if (!prepared.load())
+        return juce::Result::ok();
+    const auto result = readAndHandOver (stored);
+    loaded.store (result.wasOk());
+    return result;
+}
+
+void IRLoader::clearIr()
+{
+    {
+        const juce::ScopedLock hold (pathLock);
+        path.clear();
+    }
+    loaded.store (false);
+    clearRequested.store (true);
+}
+
+juce::String IRLoader::getIrFilePath() const
+{
+    const juce::ScopedLock hold (pathLock);
+    return path;
+}
+
+juce::String IRLoader::getExistingIrFilePath() const
+{
+    const juce::ScopedLock hold (pathLock);
+    return isRegularFile (path) ? path : juce::String();
+}
+
+void IRLoader::prepareEffect (double rate, int maximumBlockSize)
+{
+    onOff.reset (rate, 0.01);
+    onOff.setCurrentAndTargetValue (enabled.load() ? 1.0f : 0.0f);
+
+    // The chain's reset prepares again at the same rate and size, possibly on the audio thread:
+    // then nothing is read, built or allocated.
+    if (prepared.load() && rate == preparedRate && maximumBlockSize == preparedBlock)
+        return;
+
+    // The stored path is handed over first, so that preparing the convolution builds its engine
+    // at once.
+    const auto stored = getIrFilePath();
+    const bool haveFile = isRegularFile (stored) && readAndHandOver (stored).wasOk();
+    convolution.prepare ({rate, (juce::uint32)std::min (maximumBlockSize, convolutionCall), 2});
+    scratch.setSize (2, maximumBlockSize, false, false, true);
+    preparedRate = rate;
+    preparedBlock = maximumBlockSize;
+    loaded.store (haveFile);
+    prepared.store (true);
+}
+
+void IRLoader::resetEffect() noexcept
+{
+    convolution.reset();
+    clearRequested.store (false);
+    mix.snapToTarget();
+    outputGain.snapToTarget();
+    onOff.setCurrentAndTargetValue (enabled.load() ? 1.0f : 0.0f);
+    scratch.clear();
+}
+
+void IRLoader::processEffect (float* left, float* right, int n) noexcept
+{
+    if (clearRequested.exchange (false))
+        convolution.reset();
+    if (!prepared.load() || !loaded.load())
+        return;
+
+    const bool on = enabled.load();
+    onOff.setTargetValue (on ? 1.0f : 0.0f);
+    if (!on && onOff.getCurrentValue() <= 0.0f && !onOff.isSmoothing())
+        return;
+
+    float* wet0 = scratch.getWritePointer (0);
+    float* wet1 = scratch.getWritePointer (1);
+    for (int i = 0; i < n; ++i)
+    {
+        const float l = left[i];
+        wet0[i] = isNonFinite (l) ? 0.0f : l;
+        const float r = right != nullptr ? right[i] : l;
+        wet1[i] = isNonFinite (r) ? 0.0f : r;
+    }
+
+    // The convolution's head engine costs a transform of twice its prepared size per call, so it
+    // is prepared for short calls and fed in pieces.
+    float* channels[] = {wet0, wet1};
+    juce::dsp::AudioBlock<float> block (channels, 2, (size_t)n);
+    for (int start = 0; start < n; start += convolutionCall)
+    {
+        auto piece = block.getSubBlock ((size_t)start, (size_t)std::min (convolutionCall, n - start));
+        convolution.process (juce::dsp::ProcessContextReplacing<float> (piece));
+    }
+
+    for (int i = 0; i < n; ++i)
+    {
+        const float d = onOff.getNextValue();
+        const float m = juce::jlimit (0.0f, 1.0f, mix.getNextValue());
+        const float gain = decibelsToGain (outputGain.getNextValue());
+        const float wetShare = std::sqrt (m), dryMix = std::sqrt (1.0f - m) * dryShare;
+
+        const auto mixed = [&] (float dry, float wet)
+        {
+            const float y = (wetShare * wet + dryMix * dry) * gain * d + (1.0f - d) * dry;
+            return isNonFinite (y) ? 0.0f : y;
+        };
+        left[i] = mixed (left[i], wet0[i]);
+        if (right != nullptr)
+            right[i] = mixed (right[i], wet1[i]);
+    }
+}
+} // namespace qs::dsp

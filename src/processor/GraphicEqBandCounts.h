@@ -1,0 +1,36 @@
+#pragma once
+
+#include "core/MessageThreadTrigger.h"
+#include "dsp/dynamics_eq/GraphicEQ.h"
+
+#include <juce_audio_processors/juce_audio_processors.h>
+
+#include <array>
+#include <atomic>
+
+namespace qs::core
+{
+// Hands the band layout choices "geq1Bands" and "geq2Bands" to the two graphic EQs. The layout is
+// switched on the message thread: at once when the change comes from there, otherwise (a host's
+// automation on its audio thread) through a message-thread trigger.
+class GraphicEqBandCounts
+{
+public:
+    GraphicEqBandCounts (qs::dsp::GraphicEQ& first, qs::dsp::GraphicEQ& second);
+
+    static constexpr const char* firstId = "geq1Bands";
+    static constexpr const char* secondId = "geq2Bands";
+
+    // Message thread: the tree's current choices, at once.
+    void applyCurrent (juce::AudioProcessorValueTreeState& tree);
+    // Any thread; true when the identifier is one of the two choices.
+    bool parameterChanged (const juce::String& parameterID, float newValue);
+
+private:
+    void applyPending();
+
+    std::array<qs::dsp::GraphicEQ*, 2> equalisers;
+    std::array<std::atomic<int>, 2> pending{0, 0};
+    MessageThreadTrigger pendingCounts{[this] { applyPending(); }};
+};
+} // namespace qs::core

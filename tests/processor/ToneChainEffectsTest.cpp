@@ -1,0 +1,139 @@
+// The tone stage's EQs, cabinet and impulse-response loader heard through the whole processor,
+// each switched on by its "...Enabled" parameter.
+#include "processor/ProcessorTestRig.h"
+#include "support/MessageLoop.h"
+#include "support/SignalTools.h"
+#include "support/WavFiles.h"
+
+#include <gtest/gtest.h>
+
+#include <thread>
+
+namespace
+{
+using qs::test::ProcessorRig;
+constexpr double rate = 48000.0;
+
+struct Rig
+{
+    explicit Rig (std::initializer_list<std::pair<const char*, float>> settings)
+    {
+        EXPECT_TRUE (rig.set ("limiterEnabled", 0.0f));
+        for (auto& [id, value] : settings)
+            EXPECT_TRUE (rig.set (id, value)) << id;
+        rig->prepareToPlay (rate, 512);
+    }
+
+    double gainDb (double frequency, float amplitude = 0.25f)
+    {
+        const auto in = qs::test::makeSine (frequency, rate, 48000, amplitude);
+        const auto out = rig.render (in, 512);
+        return qs::test::toDb (
+            qs::test::amplitudeAt (out.getReadPointer (0) + 24000, 24000, frequency, rate) / amplitude);
+    }
+
+    qs::core::DSPChain& chain() { return rig->dspChain; }
+
+    ProcessorRig rig{rate, 512};
+};
+} // namespace
+
+TEST (ToneChainEffects, EachEqSlotRunsTheEqItsModeChooses)
+{
+    for (const juce::String slot : {"1", "2"})
+    {
+        const auto peq = "peq" + slot, eq = "eq" + slot;
+        Rig parametric ({});
+        for (auto [id, value] : {std::pair{eq + "Enabled", 1.0f},
+                                 {eq + "Mode", 1.0f},
+                                 {peq + "NumBands", 1.0f},
+                                 {peq + "Type0", 8.0f},
+                                 {peq + "Freq0", 1000.0f},
+                                 {peq + "Gain0", 0.5f}})
+            EXPECT_TRUE (parametric.rig.set (id, value)) << id;
+        EXPECT_NEAR (parametric.gainDb (1000.0), 12.0, 0.05) << slot; // 0.5 x the global 24 dB
+        const auto design =
+            juce::dsp::IIR::Coefficients<float>::makePeakFilter (rate, 1000.0f, 0.5f, 3.981072f);
+        EXPECT_NEAR (parametric.gainDb (200.0),
+                     qs::test::toDb (design->getMagnitudeForFrequency (200.0, rate)), 0.05);
+
+        // Mode 0: the slot's graphic EQ, flat until its curve is drawn.
+        parametric.rig.set (eq + "Mode", 0.0f);
+        EXPECT_NEAR (parametric.gainDb (1000.0), 0.0, 0.01) << slot;
+        auto& graphic = slot == "1" ? parametric.chain().eq1Graphic : parametric.chain().eq2Graphic;
+        std::vector<float> seeds ((size_t)graphic.getBandCount(), 0.0f);
+        seeds[17] = -1.0f; // 1000 Hz of 31 bands; strength 12 dB
+        graphic.copyBandSeedsFrom (seeds.data(), (int)seeds.size());
+        EXPECT_NEAR (parametric.gainDb (1000.0), -12.0, 0.05) << slot;
+
+        parametric.rig.set (eq + "Enabled", 0.0f);
+        EXPECT_NEAR (parametric.gainDb (1000.0), 0.0, 0.001) << slot;
+        EXPECT_EQ (parametric.rig->getLatencySamples(), 0);
+    }
+}
+
+TEST (ToneChainEffects, GraphicEqBandLayoutsFollowTheirParameterFromAnyThread)
+{
+    Rig r ({{"geq1Bands", 0.0f}, {"geq2Bands", 4.0f}});
+    EXPECT_EQ (r.chain().eq1Graphic.getBandCount(), 10);
+    EXPECT_EQ (r.chain().eq2Graphic.getBandCount(), 121);
+
+    r.rig.set ("geq1Bands", 3.0f); // from the message thread: at once
+    EXPECT_EQ (r.chain().eq1Graphic.getBandCount(), 61);
+
+    // From another thread (a host's automation): handed to the message thread.
+    std::thread automation ([&] { r.rig.set ("geq2Bands", 1.0f); });
+    automation.join();
+    EXPECT_EQ (r.chain().eq2Graphic.getBandCount(), 121);
+    EXPECT_TRUE (qs::test::pumpMessagesUntil ([&] { return r.chain().eq2Graphic.getBandCount() == 15; }));
+}
+
+TEST (ToneChainEffects, CabinetShapesTheSpectrumWithoutDelay)
+{
+    Rig off ({});
+    Rig on ({{"cabEnabled", 1.0f}, {"cabLPFreq", 4000.0f}, {"cabLPCascade", 3.0f}});
+    EXPECT_NEAR (off.gainDb (9000.0), 0.0, 0.01);
+    EXPECT_LT (on.gainDb (9000.0), -60.0);
+    EXPECT_GT (on.gainDb (1000.0), -12.0);
+    EXPECT_EQ (on.rig->getLatencySamples(), 0);
+}
+
+TEST (ToneChainEffects, ImpulseResponseLoaderConvolvesInTimeSoMixAndBypassStayAligned)
+{
+    qs::test::ScratchFolder scratch;
+    juce::AudioBuffer<float> ir (1, 600);
+    ir.clear();
+    ir.setSample (0, 0, 1.0f);
+    ir.setSample (0, 500, 0.5f); // an echo 500 samples late
+    const auto file = scratch.file ("echo.wav");
+    ASSERT_TRUE (qs::test::writeWav (file, ir, rate, 32));
+
+    Rig r ({{"irEnabled", 1.0f}, {"irMix", 1.0f}, {"irOutputGain", 0.0f}});
+    ASSERT_TRUE (r.chain().irLoader.loadIrFile (file.getFullPathName()).wasOk());
+    r.rig->prepareToPlay (rate, 512);
+    // The new response is built on the convolution's thread and switched in with a crossfade.
+    ASSERT_TRUE (qs::test::pumpMessagesUntil (
+        [&]
+        {
+            r.rig.render (std::vector<float> (512, 0.0f), 512);
+            return r.chain().irLoader.getCurrentIrSize() == 501;
+        }));
+    r.rig.render (std::vector<float> (9600, 0.0f), 512);
+
+    std::vector<float> click (2048, 0.0f);
+    click[100] = 1.0f;
+    const auto out = r.rig.render (click, 512);
+    // Normalised to the energy 0.125: the direct sound where the click was, the echo 500 later.
+    const float scale = 0.125f / std::sqrt (1.25f);
+    EXPECT_NEAR (out.getSample (0, 100), scale, 1e-5f);
+    EXPECT_NEAR (out.getSample (0, 600), 0.5f * scale, 1e-5f);
+    EXPECT_NEAR (out.getSample (1, 600), 0.5f * scale, 1e-5f);
+    EXPECT_EQ (r.rig->getLatencySamples(), 0);
+
+    // All dry: the input at 0.125, in place.
+    r.rig.set ("irMix", 0.0f);
+    r.rig.render (std::vector<float> (4800, 0.0f), 512);
+    const auto dry = r.rig.render (click, 512);
+    EXPECT_NEAR (dry.getSample (0, 100), 0.125f, 1e-5f);
+    EXPECT_NEAR (dry.getSample (0, 600), 0.0f, 1e-6f);
+}
