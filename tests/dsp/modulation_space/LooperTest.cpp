@@ -280,3 +280,21 @@ TEST (Looper, LoadedMonoFilePlaysOnBothChannelsAndBadPathsKeepTheLoop)
     EXPECT_NEAR (left[5000], tone[5000], 1.0e-4f);
     EXPECT_NEAR (right[5000], tone[5000], 1.0e-4f);
 }
+
+TEST (Looper, ALoopExportedWhileLoadingHoldsOnlyWhatIsLoaded)
+{
+    ScratchFolder folder;
+    juce::AudioBuffer<float> longFile (2, 20 * 48000);
+    juce::FloatVectorOperations::fill (longFile.getWritePointer (0), 0.25f, longFile.getNumSamples());
+    juce::FloatVectorOperations::fill (longFile.getWritePointer (1), 0.25f, longFile.getNumSamples());
+    ASSERT_TRUE (writeWav (folder.file ("long.wav"), longFile, rate));
+
+    BoundLooper b (21.0);
+    ASSERT_TRUE (b.looper.loadAudioFile (folder.file ("long.wav")));
+    ASSERT_TRUE (b.looper.exportWav (folder.file ("partial.wav")));
+    const auto wav = readWav (folder.file ("partial.wav"));
+    ASSERT_TRUE (wav.ok);
+    EXPECT_GE (wav.samples.getNumSamples(), 44100);
+    EXPECT_LT (wav.samples.getNumSamples(), 20 * 48000) << "no unread (silent) tail is written";
+    EXPECT_NEAR (wav.samples.getSample (0, wav.samples.getNumSamples() - 1), 0.25f, 1.0e-4f);
+}
