@@ -18,12 +18,12 @@ using S = Stage;
 const ChainPlace placeTable[] = {
     {"inputFilter", S::input, 0, "flt3", false, L::none, 0, M::own, true, &DSPChain::member<&DSPChain::inputFilter>},
     {"noiseGate", S::input, 1, "denoise", true, L::none, 0, M::own, false, &DSPChain::member<&DSPChain::noiseGate>},
-    {"breathControl", S::input, 2, "breath", false, L::none, 0, M::copyToRight, false, nullptr},
+    {"breathControl", S::input, 2, "breath", false, L::none, 0, M::copyToRight, false, &DSPChain::member<&DSPChain::breathControl>, nullptr, "pitch"},
     {"pitchCorrection", S::input, 3, "atune", false, L::summed, 0, M::copyToRight, false, nullptr},
     {"formantShifter", S::input, 4, "throat", false, L::summed, 0, M::copyToRight, false, nullptr},
     {"harmonizer", S::input, 6, "harm", false, L::none, 0, M::own, false, nullptr},
-    {"vocoder", S::input, 5, "voc", false, L::summed, 0, M::copyToRight, false, nullptr},
-    {"deEsser", S::input, 7, "deess", false, L::summed, 0, M::copyToRightChunked, false, nullptr},
+    {"vocoder", S::input, 5, "voc", false, L::summed, 0, M::copyToRight, false, &DSPChain::member<&DSPChain::vocoder>, nullptr, "pitch"},
+    {"deEsser", S::input, 7, "deess", false, L::summed, 0, M::copyToRightChunked, false, &DSPChain::member<&DSPChain::deEsser>},
     {"preFilter", S::pre, 0, "flt0", false, L::none, 0, M::own, true, &DSPChain::member<&DSPChain::preFilter>},
     {"preCompressor", S::pre, 1, "comp", false, L::none, 0, M::own, false, &DSPChain::member<&DSPChain::preCompressor>},
     {"pitchShifter", S::pre, 2, "ps", false, L::summed, 0, M::copyToRight, false, nullptr},
@@ -46,8 +46,8 @@ const ChainPlace placeTable[] = {
     {"tremolo", S::post, 4, "tremolo", false, L::none, -1, M::own, false, &DSPChain::member<&DSPChain::tremolo>},
     {"reverb", S::post, 5, "reverb", false, L::none, -1, M::own, false, &DSPChain::member<&DSPChain::reverb>},
     {"delay", S::post, 6, "delay", false, L::none, -1, M::sharedChannel, false, &DSPChain::member<&DSPChain::delay>},
-    {"air", S::post, 7, "air", false, L::none, -1, M::copyToRight, false, nullptr},
-    {"doubler", S::post, 8, "dbl", false, L::none, -1, M::own, false, nullptr},
+    {"air", S::post, 7, "air", false, L::none, -1, M::copyToRight, false, &DSPChain::member<&DSPChain::air>},
+    {"doubler", S::post, 8, "dbl", false, L::none, -1, M::own, false, &DSPChain::member<&DSPChain::doubler>},
     {"postFilter", S::post, 9, "flt4", false, L::none, -1, M::own, true, &DSPChain::member<&DSPChain::postFilter>},
     {"looper", S::output, DSPChain::looperValue, "looper", true, L::none, -1, M::own, false, &DSPChain::member<&DSPChain::looper>},
     {"advancedLooper", S::output, DSPChain::advancedLooperValue, "advLoop", true, L::none, -1, M::own, false, &DSPChain::member<&DSPChain::advancedLooper>},
@@ -110,6 +110,24 @@ ChainSlot* DSPChain::slotAt (Stage stage, int value) const
 
 DSPChain::~DSPChain() = default;
 
+void DSPChain::bind (const ChainPlace& place, qs::dsp::EffectBase& effect,
+                     juce::AudioProcessorValueTreeState* newTree)
+{
+    if (place.sharedPrefix != nullptr)
+        effect.setSharedPrefix (place.sharedPrefix);
+    if (place.fixedIdentifiers)
+        effect.setState (newTree);
+    else
+        effect.setState (newTree, place.prefix, place.switchPrefix != nullptr ? place.switchPrefix : "");
+}
+
+void DSPChain::setLatencyListener (const std::function<void()>& listener)
+{
+    for (const auto& place : placeTable)
+        if (place.effect != nullptr && place.latency == Latency::summed)
+            place.effect (*this)->onLatencyChanged = listener;
+}
+
 void DSPChain::attachParameters (juce::AudioProcessorValueTreeState* newTree)
 {
     tree = newTree;
@@ -126,15 +144,8 @@ void DSPChain::attachParameters (juce::AudioProcessorValueTreeState* newTree)
 
     // Every effect detaches from an earlier binding before it attaches.
     for (const auto& place : placeTable)
-    {
-        if (place.effect == nullptr)
-            continue;
-        auto* effect = place.effect (*this);
-        if (place.fixedIdentifiers)
-            effect->setState (tree);
-        else
-            effect->setState (tree, place.prefix, place.switchPrefix != nullptr ? place.switchPrefix : "");
-    }
+        if (place.effect != nullptr)
+            bind (place, *place.effect (*this), tree);
 
     testPlayer.attachToState (tree);
     testGenerator.attachToState (tree);

@@ -17,6 +17,11 @@
 #include "dsp/modulation_space/StereoDelay.h"
 #include "dsp/modulation_space/Tremolo.h"
 #include "dsp/modulation_space/Wah.h"
+#include "dsp/voice/Air.h"
+#include "dsp/voice/BreathControl.h"
+#include "dsp/voice/DeEsser.h"
+#include "dsp/voice/Doubler.h"
+#include "dsp/voice/Vocoder.h"
 #include "processor/ChainSlot.h"
 #include "processor/MidiHeldNoteTracker.h"
 #include "processor/MidiSpan.h"
@@ -29,6 +34,7 @@
 
 #include <array>
 #include <cstdint>
+#include <functional>
 #include <span>
 #include <string_view>
 #include <vector>
@@ -77,6 +83,7 @@ struct ChainPlace
     bool resetsAtSnapshotSilence; // cleared when a snapshot change has faded to silence; the rest ring on
     qs::dsp::EffectBase* (*effect) (DSPChain&); // null while the effect is not part of the chain
     const char* switchPrefix = nullptr; // prefix of the switches it shares with its slot's other effect
+    const char* sharedPrefix = nullptr; // the voice effects' common detection settings ("pitch")
 };
 
 // Owns every sound-producing object of one processor and runs its stages.
@@ -142,6 +149,11 @@ public:
     int getLatencySamples (bool polledOnly = false) const;
 
     void attachParameters (juce::AudioProcessorValueTreeState* newTree);
+    // Binds one place's effect to a tree with the place's prefixes (or its fixed identifiers).
+    static void bind (const ChainPlace& place, qs::dsp::EffectBase& effect,
+                      juce::AudioProcessorValueTreeState* newTree);
+    // Installs the processor's latency update in every effect whose latency is summed (empty: removes it).
+    void setLatencyListener (const std::function<void()>& listener);
     void prepare (double newSampleRate);
     void resetState();
 
@@ -189,6 +201,9 @@ public:
     // The effects, in construction order.
     qs::dsp::HpLpFilter inputFilter;
     qs::dsp::NoiseGate noiseGate;
+    qs::dsp::BreathControl breathControl;
+    qs::dsp::Vocoder vocoder;
+    qs::dsp::DeEsser deEsser;
     qs::dsp::HpLpFilter preFilter;
     qs::dsp::MultibandCompressor preCompressor;
     qs::dsp::Flanger preFlanger;
@@ -209,6 +224,8 @@ public:
     qs::dsp::Tremolo tremolo;
     qs::dsp::Reverb reverb;
     qs::dsp::StereoDelay delay;
+    qs::dsp::Air air;
+    qs::dsp::Doubler doubler;
     qs::dsp::HpLpFilter postFilter;
     qs::dsp::Looper looper;
     qs::dsp::AdvancedLooper advancedLooper;

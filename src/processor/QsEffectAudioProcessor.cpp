@@ -136,6 +136,7 @@ QsEffectAudioProcessor::QsEffectAudioProcessor()
 QsEffectAudioProcessor::~QsEffectAudioProcessor()
 {
     cancelPendingUpdate();
+    dspChain.setLatencyListener ({});
     parameters.removeParameterListener ("geq1Bands", this);
     parameters.removeParameterListener ("geq2Bands", this);
     qs::core::releaseModulationEngine (&parameters);
@@ -172,6 +173,7 @@ void QsEffectAudioProcessor::prepareToPlay (double sampleRate, int maximumBlockS
     dspChain.attachParameters (&parameters);
     graphicEqBandCounts.applyCurrent (parameters);
     dspChain.prepare (sampleRate);
+    dspChain.setLatencyListener ([this] { latencyDirty = true; });
 
     modulationManager.setParameterTree (&parameters);
     modulationManager.setEffectSwitches (effectSwitches());
