@@ -32,7 +32,7 @@ const ChainPlace placeTable[] = {
     {"preWah", S::pre, 5, "wah", false, L::none, 0, M::own, false, &DSPChain::member<&DSPChain::preWah>},
     {"eq1Parametric", S::tone, DSPChain::eq1ParametricValue, "peq1", false, L::none, 0, M::own, true, &DSPChain::member<&DSPChain::eq1Parametric>, "eq1"},
     {"toneFilter1", S::tone, DSPChain::toneFilter1Value, "flt1", false, L::none, 1, M::own, true, &DSPChain::member<&DSPChain::toneFilter1>},
-    {"saturator", S::tone, DSPChain::saturatorValue, "amp", true, L::polled, 2, M::own, true, nullptr},
+    {"saturator", S::tone, DSPChain::saturatorValue, "amp", true, L::polled, 2, M::own, true, &DSPChain::member<&DSPChain::saturator>},
     {"toneFilter2", S::tone, DSPChain::toneFilter2Value, "flt2", false, L::none, 4, M::own, true, &DSPChain::member<&DSPChain::toneFilter2>},
     {"eq2Parametric", S::tone, DSPChain::eq2ParametricValue, "peq2", false, L::none, 3, M::own, true, &DSPChain::member<&DSPChain::eq2Parametric>, "eq2"},
     {"eq2Graphic", S::tone, DSPChain::eq2GraphicValue, "geq2", false, L::none, 3, M::own, true, &DSPChain::member<&DSPChain::eq2Graphic>, "eq2"},

@@ -4,6 +4,7 @@
 #include "dsp/dynamics_eq/HpLpFilter.h"
 #include "dsp/dynamics_eq/Limiter.h"
 #include "dsp/dynamics_eq/MultibandCompressor.h"
+#include "dsp/dynamics_eq/MultibandSaturator.h"
 #include "dsp/dynamics_eq/NoiseGate.h"
 #include "dsp/dynamics_eq/ParametricEQ.h"
 #include "dsp/modulation_space/AdvancedLooper.h"
@@ -211,6 +212,7 @@ public:
     qs::dsp::Wah preWah;
     qs::dsp::ParametricEQ eq1Parametric;
     qs::dsp::HpLpFilter toneFilter1;
+    qs::dsp::MultibandSaturator saturator;
     qs::dsp::HpLpFilter toneFilter2;
     qs::dsp::ParametricEQ eq2Parametric;
     qs::dsp::GraphicEQ eq2Graphic;

@@ -171,6 +171,8 @@ void QsEffectAudioProcessor::prepareToPlay (double sampleRate, int maximumBlockS
 
     qs::core::releaseModulationEngine (&parameters);
     dspChain.attachParameters (&parameters);
+    dspChain.saturator.setOversampling (oversamplingFactor);
+    dspChain.saturator.setAntiAliasing (adaaEnabled);
     graphicEqBandCounts.applyCurrent (parameters);
     dspChain.prepare (sampleRate);
     dspChain.setLatencyListener ([this] { latencyDirty = true; });

@@ -104,6 +104,19 @@ TEST_P (EffectExpectations, SettingsDoWhatTheCaseSays)
         EXPECT_NEAR (toDb (heard), toDb (expectation.level), 1.0) << entry.name;
         return;
     }
+    if (expectation.kind == Expectation::distorts)
+    {
+        const auto in = makeSine (440.0, rate, length, expectation.level);
+        const auto out = render (*effect, in);
+        const auto fundamentalIn = toDb (amplitudeAt (in.data() + half, half, 440.0, rate));
+        const auto fundamentalOut = toDb (amplitudeAt (out.data() + half, half, 440.0, rate));
+        const auto thirdIn = toDb (amplitudeAt (in.data() + half, half, 1320.0, rate));
+        const auto thirdOut = toDb (amplitudeAt (out.data() + half, half, 1320.0, rate));
+        EXPECT_LE (fundamentalIn - fundamentalOut, expectation.maxDropDb) << entry.name << " (silent?)";
+        EXPECT_GE (thirdOut, fundamentalOut - 30.0) << entry.name;
+        EXPECT_GE (thirdOut - thirdIn, 40.0) << entry.name;
+        return;
+    }
     if (expectation.kind == Expectation::echoes)
     {
         const auto in = makeNoise (length);

@@ -46,6 +46,8 @@ struct Expectation
         echoes,         // white noise comes out echoSamples later (cross-correlation), within 6 dB
         alters,         // a sine comes out clearly altered (what was added or taken is within 12 dB of
                         // it) and not silent
+        distorts,       // a 440 Hz sine at `level` gains a third harmonic within 30 dB of its fundamental,
+                        // which drops by no more than maxDropDb
         replays         // a sine recorded between the two presses comes back at `level` over silence
     };
     Kind kind = reduces;
