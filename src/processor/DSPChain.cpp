@@ -154,7 +154,7 @@ void DSPChain::attachParameters (juce::AudioProcessorValueTreeState* newTree)
 
 void DSPChain::prepareEffects()
 {
-    // The limiter is prepared after the spill-over tails (prepare) or last (resetState).
+    // The output stage is prepared after the spill-over tails; resetState prepares only the limiter.
     for (const auto& place : placeTable)
         if (place.effect != nullptr && place.stage != Stage::output)
             place.effect (*this)->prepare (sampleRate, blockSize);
@@ -194,7 +194,8 @@ void DSPChain::resetState()
     prepareEffects();
     spillover.reset();
     tailsPending = false;
-    prepareOutputEffects();
+    // Only the limiter starts again: a reset must not wipe what the loopers recorded.
+    limiter.prepare (sampleRate, maxCallSamples);
     if (modulationEngine != nullptr)
         modulationEngine->prepare (sampleRate, blockSize);
 }

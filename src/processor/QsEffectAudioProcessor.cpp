@@ -490,15 +490,14 @@ void QsEffectAudioProcessor::processSubBlock (juce::AudioBuffer<float>& buffer, 
 
     applyInputGainAndMeters (buffer, c, n);
     feedModulation (buffer, midi, c, n, offset);
-    if (c > 0)
-    {
-        if (tunerEnabled != nullptr && tunerEnabled->load() > 0.5f)
-            tuner.feed (buffer.getReadPointer (0), n);
-        keyDetector.pushSamples (buffer.getReadPointer (0), c > 1 ? buffer.getReadPointer (1) : nullptr, n);
-    }
+    if (c > 0 && tunerEnabled != nullptr && tunerEnabled->load() > 0.5f)
+        tuner.feed (buffer.getReadPointer (0), n);
 
     dspChain.addLooperReturn (buffer, c, n);
     dspChain.processTestSources (buffer, &parameters, c, n);
+    // The key detection hears the test sources and the looper's return as well as the input.
+    if (c > 0)
+        keyDetector.pushSamples (buffer.getReadPointer (0), c > 1 ? buffer.getReadPointer (1) : nullptr, n);
 
     snapshotManager.processInputRamp (buffer, c, n);
     if (isNonRealtime())
