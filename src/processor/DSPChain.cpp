@@ -19,7 +19,7 @@ const ChainPlace placeTable[] = {
     {"inputFilter", S::input, 0, "flt3", false, L::none, 0, M::own, true, &DSPChain::member<&DSPChain::inputFilter>},
     {"noiseGate", S::input, 1, "denoise", true, L::none, 0, M::own, false, &DSPChain::member<&DSPChain::noiseGate>},
     {"breathControl", S::input, 2, "breath", false, L::none, 0, M::copyToRight, false, &DSPChain::member<&DSPChain::breathControl>, nullptr, "pitch"},
-    {"pitchCorrection", S::input, 3, "atune", false, L::summed, 0, M::copyToRight, false, nullptr},
+    {"pitchCorrection", S::input, 3, "atune", false, L::summed, 0, M::copyToRight, false, &DSPChain::member<&DSPChain::pitchCorrection>, nullptr, "pitch"},
     {"formantShifter", S::input, 4, "throat", false, L::summed, 0, M::copyToRight, false, nullptr},
     {"harmonizer", S::input, 6, "harm", false, L::none, 0, M::own, false, nullptr},
     {"vocoder", S::input, 5, "voc", false, L::summed, 0, M::copyToRight, false, &DSPChain::member<&DSPChain::vocoder>, nullptr, "pitch"},
@@ -238,7 +238,7 @@ void DSPChain::setBeatsPerBar (int numerator, int denominator)
             place.effect (*this)->setHostBeatsPerBar (numerator, denominator);
 }
 
-void DSPChain::processMidi (const MidiSpan& midi) { heldNotes.processEvents (midi); }
+void DSPChain::processMidi (const MidiSpan& midi) { pitchCorrection.trackMidiNotes (midi); }
 
 void DSPChain::processTestSources (juce::AudioBuffer<float>& buffer, juce::AudioProcessorValueTreeState*,
                                    int c, int n)

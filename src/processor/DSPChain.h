@@ -20,9 +20,9 @@
 #include "dsp/voice/BreathControl.h"
 #include "dsp/voice/DeEsser.h"
 #include "dsp/voice/Doubler.h"
+#include "dsp/voice/PitchCorrection.h"
 #include "dsp/voice/Vocoder.h"
 #include "processor/ChainSlot.h"
-#include "processor/MidiHeldNoteTracker.h"
 #include "processor/MidiSpan.h"
 #include "dsp/core/SmoothedParameterValue.h"
 #include "state/SnapshotAudioHooks.h"
@@ -199,6 +199,7 @@ public:
     qs::dsp::HpLpFilter inputFilter;
     qs::dsp::NoiseGate noiseGate;
     qs::dsp::BreathControl breathControl;
+    qs::dsp::PitchCorrection pitchCorrection;
     qs::dsp::Vocoder vocoder;
     qs::dsp::DeEsser deEsser;
     qs::dsp::HpLpFilter preFilter;
@@ -237,10 +238,6 @@ public:
     std::array<ChainSlot*, 16> outputSlots{};
     ChainSlot*& limiterSlot = outputSlots[limiterValue];
     ChainSlot*& looperSlot = outputSlots[looperValue];
-
-    // Held MIDI keys for the pitch correction's MIDI modes; fed every sub-block whether or not the
-    // effect is on.
-    qs::dsp::MidiHeldNoteTracker heldNotes;
 
     juce::AudioBuffer<float> tailBuffer;
     bool tailsPending = false;
