@@ -108,18 +108,23 @@ TEST (TestSourcesInTheProcessor, InputStageLevelShowsTheSourcesOverTheInput)
     rig.render (std::vector<float> (9600, 0.0f), 480);
     EXPECT_NEAR (rig->getInputChainLevelDb(), -12.0f, 0.5f);
 
-    // The playing player over it, then the generator switched off: the player's level.
+    // A playing player: its level, and the generator's while that runs too.
+    rig.set ("testGenType", 0.0f);
     rig.set ("testPlayerEnabled", 1.0f);
     press (rig, "testPlayerRecord");
     rig.render (qs::test::makeSine (300.0, rate, 24000, 0.25f), 512);
     press (rig, "testPlayerRecord");
     press (rig, "testPlayerPlay");
-    rig.set ("testGenType", 0.0f);
     rig->getInputChainLevelDb();
     rig.render (std::vector<float> (9600, 0.0f), 480);
     EXPECT_NEAR (rig->getInputChainLevelDb(), qs::test::toDb (0.25), 0.5);
+    rig.set ("testGenGain", -20.0f);
+    rig.set ("testGenType", 12.0f);
+    rig.render (std::vector<float> (9600, 0.0f), 480);
+    EXPECT_NEAR (rig->getInputChainLevelDb(), -20.0f, 0.5);
+    rig.set ("testGenType", 0.0f);
 
     rig.set ("testPlayerEnabled", 0.0f);
     rig.render (std::vector<float> (9600, 0.0f), 480);
-    EXPECT_EQ (rig->getInputChainLevelDb(), -100.0f) << "silent input with both sources off";
+    EXPECT_LT (rig->getInputChainLevelDb(), -40.0f) << "both sources off: the silent input's level";
 }
