@@ -17,6 +17,16 @@ void press (ProcessorRig& rig, const char* id)
     rig.set (id, 0.0f);
 }
 
+// The limiter off and the generator on with a 1 kHz sine at gainDb.
+void startGeneratorSine (ProcessorRig& rig, float gainDb)
+{
+    rig.set ("limiterEnabled", 0.0f);
+    rig.set ("testGenEnabled", 1.0f);
+    rig.set ("testGenType", 12.0f); // sine
+    rig.set ("testGenFrequency", 1000.0f);
+    rig.set ("testGenGain", gainDb);
+}
+
 double levelAt (const juce::AudioBuffer<float>& out, int from, int n, double frequency)
 {
     return qs::test::toDb (qs::test::amplitudeAt (out.getReadPointer (0) + from, n, frequency, rate));
@@ -72,11 +82,7 @@ TEST (LoopersInTheProcessor, ReturnedSlotIsHeardThroughTheChainOneSubBlockLater)
 TEST (TestSourcesInTheProcessor, GeneratorAndPlayerAddToTheInput)
 {
     ProcessorRig rig;
-    rig.set ("limiterEnabled", 0.0f);
-    rig.set ("testGenEnabled", 1.0f);
-    rig.set ("testGenType", 12.0f); // sine
-    rig.set ("testGenFrequency", 1000.0f);
-    rig.set ("testGenGain", -12.0f);
+    startGeneratorSine (rig, -12.0f);
     const auto out = rig.render (std::vector<float> (24000, 0.0f), 512);
     EXPECT_NEAR (levelAt (out, 12000, 12000, 1000.0), -12.0, 0.5);
 
@@ -99,11 +105,7 @@ TEST (TestSourcesInTheProcessor, InputStageLevelShowsTheSourcesOverTheInput)
 {
     // Every input-stage effect off and silent input: the pre page shows the sources' level.
     ProcessorRig rig;
-    rig.set ("limiterEnabled", 0.0f);
-    rig.set ("testGenEnabled", 1.0f);
-    rig.set ("testGenType", 12.0f); // sine
-    rig.set ("testGenFrequency", 1000.0f);
-    rig.set ("testGenGain", -12.0f);
+    startGeneratorSine (rig, -12.0f);
     rig->getInputChainLevelDb(); // asks the sources to measure
     rig.render (std::vector<float> (9600, 0.0f), 480);
     EXPECT_NEAR (rig->getInputChainLevelDb(), -12.0f, 0.5f);
