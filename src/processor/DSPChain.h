@@ -8,6 +8,9 @@
 #include "dsp/dynamics_eq/ParametricEQ.h"
 #include "dsp/modulation_space/CabSimulator2.h"
 #include "dsp/modulation_space/IRLoader.h"
+#include "dsp/pitch/PitchShifter.h"
+#include "dsp/voice/Harmonizer.h"
+#include "dsp/voice/Throat.h"
 #include "processor/ChainSlot.h"
 #include "processor/MidiHeldNoteTracker.h"
 #include "processor/MidiSpan.h"
@@ -178,8 +181,11 @@ public:
     // The effects, in construction order.
     qs::dsp::HpLpFilter inputFilter;
     qs::dsp::NoiseGate noiseGate;
+    qs::dsp::Throat formantShifter;
+    qs::dsp::Harmonizer harmonizer;
     qs::dsp::HpLpFilter preFilter;
     qs::dsp::MultibandCompressor preCompressor;
+    qs::dsp::PitchShifter pitchShifter;
     qs::dsp::ParametricEQ eq1Parametric;
     qs::dsp::HpLpFilter toneFilter1;
     qs::dsp::HpLpFilter toneFilter2;

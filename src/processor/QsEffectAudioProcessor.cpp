@@ -135,6 +135,8 @@ QsEffectAudioProcessor::QsEffectAudioProcessor()
 
 QsEffectAudioProcessor::~QsEffectAudioProcessor()
 {
+    dspChain.pitchShifter.onLatencyChanged = nullptr;
+    dspChain.formantShifter.onLatencyChanged = nullptr;
     cancelPendingUpdate();
     parameters.removeParameterListener ("geq1Bands", this);
     parameters.removeParameterListener ("geq2Bands", this);
@@ -205,6 +207,10 @@ void QsEffectAudioProcessor::prepareToPlay (double sampleRate, int maximumBlockS
         globalModSmoothingReader.target = globalModSmoothing->load();
     globalModRateReader.prepare (sampleRate);
     globalModSmoothingReader.prepare (sampleRate);
+
+    const auto reportLatency = [this] { latencyReported.store (true); };
+    dspChain.pitchShifter.onLatencyChanged = reportLatency;
+    dspChain.formantShifter.onLatencyChanged = reportLatency;
 
     latencyDirty = true;
     if (wrapperType != wrapperType_Undefined)
@@ -378,7 +384,7 @@ void QsEffectAudioProcessor::updateLatencyIfChanged()
 {
     // The limiter and the saturator change their latency on the audio thread; the other sources
     // report their changes through their callbacks.
-    if (latencyDirty)
+    if (latencyReported.exchange (false) || latencyDirty)
     {
         latencyDirty = false;
         updateLatency();

@@ -182,6 +182,8 @@ private:
     void feedModulation (juce::AudioBuffer<float>& buffer, const qs::core::MidiSpan& midi, int c, int n, int offset);
 
     bool latencyDirty = false;
+    // Raised by effects whose latency changed, on the thread of the change; taken at the next block.
+    std::atomic<bool> latencyReported{false};
     int lastPolledLatency = 0; // the limiter's and the saturator's latency when the sum was computed
 
     qs::core::HostRequests hostRequests;

@@ -1,5 +1,6 @@
 // Every chain effect's case must change a test signal the way its settings say.
 #include "support/EffectTestRegistry.h"
+#include "support/SignalMeasures.h"
 #include "support/SignalTools.h"
 
 #include <gtest/gtest.h>
@@ -50,6 +51,17 @@ TEST_P (EffectExpectations, SettingsDoWhatTheCaseSays)
         const auto drop = toDb (rmsOf (in.data() + half, half)) - toDb (rmsOf (out.data() + half, half));
         EXPECT_GE (drop, expectation.minDropDb) << entry.name;
         EXPECT_LE (drop, expectation.maxDropDb) << entry.name << " (silent?)";
+        return;
+    }
+
+    if (expectation.kind == Expectation::shiftsPitch)
+    {
+        const auto in = makeSine (440.0, rate, length, expectation.level);
+        const auto out = render (*effect, in);
+        const double wanted = 440.0 * expectation.frequencyRatio;
+        const double found = dominantFrequency (out.data() + half, half, rate, 50.0, 8000.0);
+        EXPECT_NEAR (centsBetween (found, wanted), 0.0, 15.0) << entry.name << ": " << found << " Hz";
+        EXPECT_GT (rmsOf (out.data() + half, half), 0.05 * rmsOf (in.data() + half, half)) << entry.name;
         return;
     }
 

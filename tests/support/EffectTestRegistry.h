@@ -34,12 +34,14 @@ struct Expectation
     {
         reduces,   // a sine at `level` comes out quieter by minDropDb..maxDropDb
         cutsHighs, // white noise loses its highs (above 6 kHz) and keeps its lows (below 300 Hz)
-        cutsLows   // white noise loses its lows and keeps its highs
+        cutsLows,  // white noise loses its lows and keeps its highs
+        shiftsPitch // a sine at 440 Hz comes out with its strongest peak at 440 x frequencyRatio
     };
     Kind kind = reduces;
     float level = 0.5f;
     double minDropDb = 3.0;
     double maxDropDb = 60.0;
+    double frequencyRatio = 1.0;
 };
 
 struct RegisteredEffect
