@@ -32,9 +32,9 @@ struct Expectation
 {
     enum Kind
     {
-        reduces,   // a sine at `level` comes out quieter by minDropDb..maxDropDb
-        cutsHighs, // white noise loses its highs (above 6 kHz) and keeps its lows (below 300 Hz)
-        cutsLows,  // white noise loses its lows and keeps its highs
+        reduces,    // a sine at `level` comes out quieter by minDropDb..maxDropDb
+        cutsHighs,  // white noise loses its highs (above 6 kHz) and keeps its lows (below 300 Hz)
+        cutsLows,   // white noise loses its lows and keeps its highs
         shiftsPitch // a sine at 440 Hz comes out with its strongest peak at 440 x frequencyRatio
     };
     Kind kind = reduces;

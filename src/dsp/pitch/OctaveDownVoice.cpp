@@ -16,7 +16,8 @@ void OctaveDownVoice::prepare (double sampleRate)
     coarseLags = e / decimation + 2;
     referenceBlocks = std::max (4, e / (2 * decimation));
     fineLength = std::max (32, (int)std::lround (sampleRate * 0.0015));
-    const int needed = decimation * (e / decimation + referenceBlocks + 4) + 2 * basePeriod + minimumLag + 10 + fineLength;
+    const int needed =
+        decimation * (e / decimation + referenceBlocks + 4) + 2 * basePeriod + minimumLag + 10 + fineLength;
     size = 1;
     while (size < needed)
         size <<= 1;
@@ -137,8 +138,8 @@ void OctaveDownVoice::choosePosition() noexcept
             maximum = score;
             bestLag = j;
         }
-        ec = std::max (0.0f, ec - candidateSums[(size_t)j] * candidateSums[(size_t)j]
-                                 + candidateSums[(size_t)(j + g_)] * candidateSums[(size_t)(j + g_)]);
+        ec = std::max (0.0f, ec - candidateSums[(size_t)j] * candidateSums[(size_t)j] +
+                                 candidateSums[(size_t)(j + g_)] * candidateSums[(size_t)(j + g_)]);
     }
 
     double f = minimumLag;
@@ -147,8 +148,8 @@ void OctaveDownVoice::choosePosition() noexcept
         int k = bestLag;
         if (c_ > 2)
             for (int j = 1; j <= c_ - 2; ++j)
-                if (scores[(size_t)j] >= 0.9f * maximum && scores[(size_t)j] >= scores[(size_t)(j - 1)]
-                    && scores[(size_t)j] >= scores[(size_t)(j + 1)])
+                if (scores[(size_t)j] >= 0.9f * maximum && scores[(size_t)j] >= scores[(size_t)(j - 1)] &&
+                    scores[(size_t)j] >= scores[(size_t)(j + 1)])
                 {
                     k = j;
                     break;
@@ -173,9 +174,9 @@ void OctaveDownVoice::choosePosition() noexcept
             if (fineErrors[(size_t)l] < fineErrors[(size_t)best])
                 best = l;
             if (l + fineLength < fineLength + q - 1)
-                ef = std::max (0.0f, ef - fineCandidates[(size_t)l] * fineCandidates[(size_t)l]
-                                         + fineCandidates[(size_t)(l + fineLength)]
-                                               * fineCandidates[(size_t)(l + fineLength)]);
+                ef = std::max (0.0f, ef - fineCandidates[(size_t)l] * fineCandidates[(size_t)l] +
+                                         fineCandidates[(size_t)(l + fineLength)] *
+                                             fineCandidates[(size_t)(l + fineLength)]);
         }
         double u = 0.0;
         if (best > 0 && best < q - 1)

@@ -57,7 +57,8 @@ private:
         peaksTonalityLimit{8000.0f}, peaksTimbre{0.0f};
     std::atomic<int> algorithm{splice};
     std::atomic<int> blockSamples{0}, intervalSamples{0};
-    std::atomic<bool> splitComputation{false}, formantCompensate{false}, delayDry{false}, octaverDelayDry{false};
+    std::atomic<bool> splitComputation{false}, formantCompensate{false}, delayDry{false},
+        octaverDelayDry{false};
 
     int semitonesIndex = -1, enabledIndex = -1, algorithmIndex = -1, crossfadeIndex = -1;
     int octaveIndices[5]{};

@@ -82,8 +82,9 @@ void SpliceShifter::setCrossfadeMs (float ms) noexcept
 
 void SpliceShifter::updateLatency() noexcept
 {
-    latency.store (latencyFor (targetRatio.load (std::memory_order_relaxed), getCrossfadeSamples(), sampleRate),
-                   std::memory_order_relaxed);
+    latency.store (
+        latencyFor (targetRatio.load (std::memory_order_relaxed), getCrossfadeSamples(), sampleRate),
+        std::memory_order_relaxed);
 }
 
 float SpliceShifter::readCubic (const std::vector<float>& ring, float q) const noexcept

@@ -10,7 +10,8 @@ namespace qs::dsp
 namespace
 {
 constexpr double pi = 3.141592653589793;
-constexpr std::uint32_t voiceSeeds[Harmonizer::numVoices] = {0x9E3779B9u, 0x85EBCA6Bu, 0xC2B2AE35u, 0x27D4EB2Fu};
+constexpr std::uint32_t voiceSeeds[Harmonizer::numVoices] = {0x9E3779B9u, 0x85EBCA6Bu, 0xC2B2AE35u,
+                                                             0x27D4EB2Fu};
 constexpr float detuneSigns[Harmonizer::numVoices] = {1.0f, -1.0f, 1.0f, -1.0f};
 constexpr float baseDelaysMs[Harmonizer::numVoices] = {15.0f, 25.0f, 35.0f, 45.0f};
 
@@ -75,8 +76,8 @@ float Harmonizer::Voice::readDelay (float d) const noexcept
     const int i = (int)d;
     const float f = d - (float)i;
     const float ym = at (i - 1), y0 = at (i), y1 = at (i + 1), y2 = at (i + 2);
-    return y0 + f * 0.5f * (y1 - ym) + f * f * (ym - 2.5f * y0 + 2.0f * y1 - 0.5f * y2)
-           + f * f * f * (0.5f * (y2 - ym) + 1.5f * (y0 - y1));
+    return y0 + f * 0.5f * (y1 - ym) + f * f * (ym - 2.5f * y0 + 2.0f * y1 - 0.5f * y2) +
+           f * f * f * (0.5f * (y2 - ym) + 1.5f * (y0 - y1));
 }
 
 Harmonizer::Harmonizer() : EffectBase ("harm")
@@ -130,12 +131,14 @@ juce::String Harmonizer::getVoicePrefix (int index)
 
 void Harmonizer::stateAttached()
 {
-    referenceFrequency = getTree() != nullptr ? getTree()->getRawParameterValue ("tunerBaseFrequency") : nullptr;
+    referenceFrequency =
+        getTree() != nullptr ? getTree()->getRawParameterValue ("tunerBaseFrequency") : nullptr;
 }
 
 float Harmonizer::referenceHz() const noexcept
 {
-    const float value = referenceFrequency != nullptr ? referenceFrequency->load (std::memory_order_relaxed) : 440.0f;
+    const float value =
+        referenceFrequency != nullptr ? referenceFrequency->load (std::memory_order_relaxed) : 440.0f;
     return std::isfinite (value) ? std::clamp (value, 400.0f, 500.0f) : 440.0f;
 }
 
@@ -366,10 +369,10 @@ void Harmonizer::updateVoices() noexcept
     int overrides[12];
     for (int n = 0; n < 12; ++n)
         overrides[n] = noteOverrides[(size_t)n].load (std::memory_order_relaxed);
-    const int mask = applyNoteOverrides (
-        getScaleMaskInKey (std::clamp (key.load (std::memory_order_relaxed), 0, 11),
-                           std::clamp (scale.load (std::memory_order_relaxed), 0, 14)),
-        overrides);
+    const int mask =
+        applyNoteOverrides (getScaleMaskInKey (std::clamp (key.load (std::memory_order_relaxed), 0, 11),
+                                               std::clamp (scale.load (std::memory_order_relaxed), 0, 14)),
+                            overrides);
     const bool scaleMode = std::clamp (mode.load (std::memory_order_relaxed), 0, 1) == 0;
 
     const float h = std::clamp (readParameter (humanize), 0.0f, 1.0f);
@@ -406,8 +409,8 @@ void Harmonizer::updateVoices() noexcept
     if (scaleMode)
     {
         const int nearest = chooseScaleNote (e, mask, -1);
-        hold = nearest >= 0 && std::abs (e - (float)nearest) > 0.4f
-               && std::all_of (voices.begin(), voices.end(), [] (const Voice& v) { return v.hasInterval; });
+        hold = nearest >= 0 && std::abs (e - (float)nearest) > 0.4f &&
+               std::all_of (voices.begin(), voices.end(), [] (const Voice& v) { return v.hasInterval; });
     }
     int reference = (int)std::nearbyint (e);
     if (!hold)
@@ -462,7 +465,8 @@ void Harmonizer::updateVoices() noexcept
         voice.finalShift = std::clamp (shift + 0.01f * (4.0f * h * drift[j] + detune + scoop), -24.0f, 24.0f);
 
         const float formantTarget =
-            (voice.formantOffset * 0.5f + std::clamp ((float)interval / 7.0f, -1.0f, 1.0f) * 1.5f) * formantDepth;
+            (voice.formantOffset * 0.5f + std::clamp ((float)interval / 7.0f, -1.0f, 1.0f) * 1.5f) *
+            formantDepth;
         voice.formantShift += (formantTarget - voice.formantShift) * (1.0f - formantCoefficient);
     }
     updateVoiceGains (false);
@@ -488,7 +492,8 @@ void Harmonizer::updateVoiceGains (bool snap) noexcept
         const float gainDb = 1.5f * h * variation;
         float gain = gainDb > -100.0f ? std::pow (10.0f, gainDb / 20.0f) : 0.0f;
         gain *= std::clamp (readParameter (settings.level), 0.0f, 1.0f);
-        const float pan = std::clamp (std::clamp (readParameter (settings.pan), -1.0f, 1.0f) * spread, -1.0f, 1.0f);
+        const float pan =
+            std::clamp (std::clamp (readParameter (settings.pan), -1.0f, 1.0f) * spread, -1.0f, 1.0f);
         const double angle = (pan + 1.0) * pi / 4.0;
         setRamp (voice.leftGain, (float)std::cos (angle) * gain, steps);
         setRamp (voice.rightGain, (float)std::sin (angle) * gain, steps);
@@ -498,12 +503,13 @@ void Harmonizer::updateVoiceGains (bool snap) noexcept
         if (unison)
             delayMs = std::max (delayMs, 12.0f);
         const float wanted = delayMs * 0.001f * (float)rate - 2.0f * (float)voice.shifter.getPeriodLimit();
-        const float q = wanted < 0.0f ? 0.0f : std::min ((float)std::max ((int)voice.delayLine.size() - 4, 0), wanted);
+        const float q =
+            wanted < 0.0f ? 0.0f : std::min ((float)std::max ((int)voice.delayLine.size() - 4, 0), wanted);
         voice.humanizeDelay += (q - voice.humanizeDelay) * k;
 
-        const bool audible = (voice.leftGain.getCurrent() != 0.0f || voice.leftGain.getTarget() != 0.0f
-                              || voice.rightGain.getCurrent() != 0.0f || voice.rightGain.getTarget() != 0.0f)
-                             && (wetRamp.getCurrent() != 0.0f || wetRamp.getTarget() != 0.0f);
+        const bool audible = (voice.leftGain.getCurrent() != 0.0f || voice.leftGain.getTarget() != 0.0f ||
+                              voice.rightGain.getCurrent() != 0.0f || voice.rightGain.getTarget() != 0.0f) &&
+                             (wetRamp.getCurrent() != 0.0f || wetRamp.getTarget() != 0.0f);
         if (audible && !voice.active)
         {
             voice.active = true;

@@ -87,8 +87,8 @@ private:
     float referenceHz() const noexcept;
 
     std::array<VoiceParameters, numVoices> voiceParameters;
-    qs::core::SmoothedParameterValue correction{0.6f}, glide{40.0f}, humanize{0.5f}, formant{0.5f}, width{1.0f},
-        dry{1.0f}, wet{0.8f};
+    qs::core::SmoothedParameterValue correction{0.6f}, glide{40.0f}, humanize{0.5f}, formant{0.5f},
+        width{1.0f}, dry{1.0f}, wet{0.8f};
     std::atomic<int> mode{0}, key{0}, scale{1}, range{0}, detector{0};
     std::array<std::atomic<int>, 12> noteOverrides{};
     int rangeIndex = -1;

@@ -28,12 +28,14 @@ Throat::~Throat()
 
 void Throat::stateAttached()
 {
-    referenceFrequency = getTree() != nullptr ? getTree()->getRawParameterValue ("tunerBaseFrequency") : nullptr;
+    referenceFrequency =
+        getTree() != nullptr ? getTree()->getRawParameterValue ("tunerBaseFrequency") : nullptr;
 }
 
 float Throat::referenceHz() const noexcept
 {
-    const float value = referenceFrequency != nullptr ? referenceFrequency->load (std::memory_order_relaxed) : 440.0f;
+    const float value =
+        referenceFrequency != nullptr ? referenceFrequency->load (std::memory_order_relaxed) : 440.0f;
     return std::isfinite (value) ? std::clamp (value, 400.0f, 500.0f) : 440.0f;
 }
 

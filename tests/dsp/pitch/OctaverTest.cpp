@@ -35,7 +35,8 @@ TEST (OctaveUpFilterBank, SquaringAndFourthPowerGiveTwoAndFourTimesTheFrequency)
         int power;
         double erb, perFourErb, inputHz;
     };
-    for (const auto& c : {Case{2, 5, 4.5, 220}, Case{2, 5, 4.5, 1000}, Case{4, 6, 2.75, 220}, Case{4, 6, 2.75, 700}})
+    for (const auto& c :
+         {Case{2, 5, 4.5, 220}, Case{2, 5, 4.5, 1000}, Case{4, 6, 2.75, 220}, Case{4, 6, 2.75, 700}})
     {
         OctaveUpFilterBank bank;
         bank.design (c.power, c.erb, c.perFourErb, rate);
@@ -92,7 +93,8 @@ TEST (OctaveDownVoice, HalvesAndQuartersTheFrequency)
         EXPECT_EQ (voice.getPeriod(), ratio == 0.5 ? 2880 : 1920);
         const auto out = runSamples (qs::test::makeSine (440.0, rate, 96000, 0.5f),
                                      [&] (float x) { return voice.processSample (x); });
-        EXPECT_NEAR (qs::test::centsBetween (peakAbove (out, rate, 50, 5000), 440.0 * ratio), 0.0, 10.0) << ratio;
+        EXPECT_NEAR (qs::test::centsBetween (peakAbove (out, rate, 50, 5000), 440.0 * ratio), 0.0, 10.0)
+            << ratio;
     }
     OctaveDownVoice clamped;
     clamped.prepare (rate);

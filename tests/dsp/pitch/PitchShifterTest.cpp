@@ -61,7 +61,9 @@ TEST (PitchShifter, SpliceDryFollowsTheDelaySwitch)
 {
     for (bool delayed : {true, false})
     {
-        BoundShifter s ({{"psOctBase", 0.0f}, {"psSmoothDry", 1.0f}, {"psSmoothDelayDry", delayed ? 1.0f : 0.0f},
+        BoundShifter s ({{"psOctBase", 0.0f},
+                         {"psSmoothDry", 1.0f},
+                         {"psSmoothDelayDry", delayed ? 1.0f : 0.0f},
                          {"psSemitones", 12.0f}});
         const auto in = qs::test::makeNoise (8192, 0.5f, 5);
         const auto out = s.render (in, 300);

@@ -15,7 +15,8 @@ std::vector<float> run (SpliceShifter& shifter, std::vector<float> x, int block 
 {
     auto right = x;
     for (size_t start = 0; start < x.size(); start += (size_t)block)
-        shifter.process (x.data() + start, right.data() + start, (int)std::min<size_t> ((size_t)block, x.size() - start));
+        shifter.process (x.data() + start, right.data() + start,
+                         (int)std::min<size_t> ((size_t)block, x.size() - start));
     return x;
 }
 } // namespace
@@ -35,7 +36,8 @@ TEST (SpliceShifter, LatencyFollowsTheRatioAndTheCrossfade)
     {
         shifter.setCrossfadeMs (c.crossfadeMs);
         shifter.setSemitones (c.semitones);
-        EXPECT_EQ (shifter.getLatencySamples(), c.latency) << c.semitones << " st, " << c.crossfadeMs << " ms";
+        EXPECT_EQ (shifter.getLatencySamples(), c.latency)
+            << c.semitones << " st, " << c.crossfadeMs << " ms";
     }
     shifter.setCrossfadeMs (0.5f);
     EXPECT_EQ (shifter.getCrossfadeSamples(), 48) << "1 ms at least";

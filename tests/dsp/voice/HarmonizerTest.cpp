@@ -53,7 +53,8 @@ std::vector<float> sungNote (double frequency, int numSamples)
     for (int i = 0; i < numSamples; ++i)
     {
         const double phase = qs::test::twoPi * frequency * i / rate;
-        x[(size_t)i] = (float)(0.3 * std::sin (phase) + 0.15 * std::sin (2 * phase) + 0.08 * std::sin (3 * phase));
+        x[(size_t)i] =
+            (float)(0.3 * std::sin (phase) + 0.15 * std::sin (2 * phase) + 0.08 * std::sin (3 * phase));
     }
     return x;
 }
@@ -66,9 +67,10 @@ TEST (Harmonizer, ScaleStepsFollowTheKey)
     {
         int note, steps, expected;
     };
-    for (const auto& c : {Case{60, 2, 64}, Case{60, 4, 67}, Case{60, -3, 55}, Case{60, 7, 72}, Case{64, 2, 67},
-                          Case{65, 2, 69}, Case{61, 2, 63}, Case{59, -1, 57}})
-        EXPECT_EQ (Harmonizer::stepScaleDegrees (c.note, c.steps, cMajor), c.expected) << c.note << " " << c.steps;
+    for (const auto& c : {Case{60, 2, 64}, Case{60, 4, 67}, Case{60, -3, 55}, Case{60, 7, 72},
+                          Case{64, 2, 67}, Case{65, 2, 69}, Case{61, 2, 63}, Case{59, -1, 57}})
+        EXPECT_EQ (Harmonizer::stepScaleDegrees (c.note, c.steps, cMajor), c.expected)
+            << c.note << " " << c.steps;
     EXPECT_EQ (Harmonizer::stepScaleDegrees (60, 5, 0), 65) << "an empty scale counts semitones";
     EXPECT_EQ (qs::dsp::getScaleMaskInKey (0, 1), cMajor);
 }
@@ -119,9 +121,10 @@ TEST (Harmonizer, VoicesLandOnTheirScaleNotesForAHeldNote)
         EXPECT_EQ (h.effect->referenceNote, 60) << c.interval;
         EXPECT_EQ (h.effect->voiceTargetNotes[0], c.expectedNote) << c.interval;
         const double wanted = midiToHz (c.expectedNote);
-        const double found =
-            qs::test::dominantFrequency (out.data() + length / 2, length / 2, rate, wanted * 0.8, wanted * 1.2);
-        EXPECT_NEAR (qs::test::centsBetween (found, wanted), 0.0, 10.0) << c.interval << ": " << found << " Hz";
+        const double found = qs::test::dominantFrequency (out.data() + length / 2, length / 2, rate,
+                                                          wanted * 0.8, wanted * 1.2);
+        EXPECT_NEAR (qs::test::centsBetween (found, wanted), 0.0, 10.0)
+            << c.interval << ": " << found << " Hz";
         EXPECT_GT (qs::test::rmsOf (out.data() + length / 2, length / 2), 0.05) << c.interval;
     }
 }

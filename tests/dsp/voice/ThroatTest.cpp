@@ -39,8 +39,8 @@ TEST (Throat, LatencyIsTwiceTheWindowOfTheRange)
         float range;
         int latency;
     };
-    for (const auto& c : {Case{48000, 0, 1920}, Case{48000, 1, 2400}, Case{48000, 2, 960}, Case{44100, 0, 1764},
-                          Case{44100, 1, 2206}, Case{44100, 2, 882}})
+    for (const auto& c : {Case{48000, 0, 1920}, Case{48000, 1, 2400}, Case{48000, 2, 960},
+                          Case{44100, 0, 1764}, Case{44100, 1, 2206}, Case{44100, 2, 882}})
     {
         BoundThroat t (c.rate, {{"pitchRange", c.range}});
         EXPECT_EQ (t.effect->getLatencySamples(), c.latency) << c.rate << " " << c.range;
@@ -86,7 +86,9 @@ TEST (Throat, FormantRatioFollowsLinkAndIsClamped)
     for (const auto& c : {Case{0, 7, true, 1.4983071f}, Case{0, 12, true, 1.7f}, Case{0, -12, true, 0.6f},
                           Case{12, 0, false, 1.7f}, Case{-12, 0, false, 0.6f}, Case{0, 7, false, 1.0f}})
     {
-        BoundThroat t (48000.0, {{"throatFormant", c.formant}, {"throatPitch", c.pitch}, {"throatLink", c.link ? 1.0f : 0.0f}});
+        BoundThroat t (
+            48000.0,
+            {{"throatFormant", c.formant}, {"throatPitch", c.pitch}, {"throatLink", c.link ? 1.0f : 0.0f}});
         EXPECT_NEAR (t.effect->getFormantRatio(), c.ratio, 1e-4f) << c.formant << " " << c.pitch;
     }
     BoundThroat up (48000.0, {{"throatFormant", 12.0f}});
@@ -105,14 +107,15 @@ TEST (Throat, ShiftsThePitchOfAVoice)
     for (int i = 0; i < length; ++i)
     {
         const double phase = qs::test::twoPi * 200.0 * i / 48000.0;
-        in[(size_t)i] = (float)(0.3 * std::sin (phase) + 0.15 * std::sin (2 * phase) + 0.1 * std::sin (3 * phase));
+        in[(size_t)i] =
+            (float)(0.3 * std::sin (phase) + 0.15 * std::sin (2 * phase) + 0.1 * std::sin (3 * phase));
     }
     auto left = in, right = in;
     for (int start = 0; start < length; start += 512)
         t.effect->processStereo (left.data() + start, right.data() + start, std::min (512, length - start));
     const double wanted = 200.0 * std::exp2 (5.0 / 12.0);
-    const double found = qs::test::dominantFrequency (left.data() + length / 2, length / 2, 48000.0, wanted * 0.85,
-                                                      wanted * 1.15);
+    const double found = qs::test::dominantFrequency (left.data() + length / 2, length / 2, 48000.0,
+                                                      wanted * 0.85, wanted * 1.15);
     EXPECT_NEAR (qs::test::centsBetween (found, wanted), 0.0, 10.0) << found;
     EXPECT_GT (t.effect->detectedNote, 50.0f);
 }
