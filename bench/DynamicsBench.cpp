@@ -5,63 +5,21 @@
 #include "dsp/dynamics_eq/MultibandCompressor.h"
 #include "dsp/dynamics_eq/NoiseGate.h"
 
-#include <benchmark/benchmark.h>
-#include <juce_dsp/juce_dsp.h>
-
-#include <random>
+#include "StereoBenchBlock.h"
 
 namespace
 {
-constexpr double rate = 48000.0;
-constexpr int blockSize = 512;
-
-struct StereoBlock
-{
-    explicit StereoBlock (float amplitude)
-    {
-        std::mt19937 rng (11);
-        std::uniform_real_distribution<float> dist (-amplitude, amplitude);
-        for (int i = 0; i < blockSize; ++i)
-        {
-            source[0][(size_t)i] = dist (rng);
-            source[1][(size_t)i] = dist (rng);
-        }
-    }
-    void refill()
-    {
-        left = source[0];
-        right = source[1];
-    }
-    std::array<std::array<float, blockSize>, 2> source{};
-    std::array<float, blockSize> left{}, right{};
-};
+using qs::bench::blockSize;
+using qs::bench::rate;
+using qs::bench::runJuce;
+using qs::bench::StereoBlock;
 
 template <typename Effect, typename Setup>
 void runEffect (benchmark::State& state, float amplitude, Setup setup)
 {
     Effect effect;
     setup (effect);
-    StereoBlock block (amplitude);
-    for (auto _ : state)
-    {
-        block.refill();
-        effect.processStereo (block.left.data(), block.right.data(), blockSize);
-        benchmark::DoNotOptimize (block.left.data());
-    }
-}
-
-template <typename Processor> void runJuce (benchmark::State& state, Processor& processor, float amplitude)
-{
-    processor.prepare ({rate, (juce::uint32)blockSize, 2});
-    StereoBlock block (amplitude);
-    for (auto _ : state)
-    {
-        block.refill();
-        float* channels[] = {block.left.data(), block.right.data()};
-        juce::dsp::AudioBlock<float> audio (channels, 2, (size_t)blockSize);
-        processor.process (juce::dsp::ProcessContextReplacing<float> (audio));
-        benchmark::DoNotOptimize (block.left.data());
-    }
+    qs::bench::runPrepared (state, effect, amplitude);
 }
 } // namespace
 

@@ -23,7 +23,8 @@ struct Tone
     std::vector<float> samples;
     double truthAt (double t) const
     {
-        return base * std::pow (2.0, depthCents / 1200.0 * std::sin (juce::MathConstants<double>::twoPi * vibratoHz * t));
+        return base * std::pow (2.0, depthCents / 1200.0 *
+                                         std::sin (juce::MathConstants<double>::twoPi * vibratoHz * t));
     }
 };
 
@@ -36,16 +37,16 @@ const std::vector<Tone>& toneSet()
         juce::Random random (7);
         for (int i = 0; i < 24; ++i)
         {
-            Tone tone { 80.0 * std::pow (2.0, i / 6.0), 4.5 + 0.1 * (i % 5), 20.0 + 5.0 * (i % 7), {} };
-            tone.samples.resize ((size_t) (2 * rate));
+            Tone tone{80.0 * std::pow (2.0, i / 6.0), 4.5 + 0.1 * (i % 5), 20.0 + 5.0 * (i % 7), {}};
+            tone.samples.resize ((size_t)(2 * rate));
             double phase = 0.0;
             for (size_t n = 0; n < tone.samples.size(); ++n)
             {
-                phase += juce::MathConstants<double>::twoPi * tone.truthAt ((double) n / rate) / rate;
+                phase += juce::MathConstants<double>::twoPi * tone.truthAt ((double)n / rate) / rate;
                 double v = 0.0;
                 for (int h = 1; h <= 5; ++h)
                     v += std::sin (h * phase) / (h * h);
-                tone.samples[n] = (float) (0.3 * v) + 0.005f * (random.nextFloat() - 0.5f);
+                tone.samples[n] = (float)(0.3 * v) + 0.005f * (random.nextFloat() - 0.5f);
             }
             tones.push_back (std::move (tone));
         }
@@ -57,12 +58,12 @@ const std::vector<Tone>& toneSet()
             juce::WavAudioFormat wav;
             for (size_t i = 0; i < tones.size(); ++i)
             {
-                const auto file = dir.getChildFile ("tone" + juce::String ((int) i) + ".wav");
+                const auto file = dir.getChildFile ("tone" + juce::String ((int)i) + ".wav");
                 file.deleteFile();
                 std::unique_ptr<juce::AudioFormatWriter> writer (
                     wav.createWriterFor (new juce::FileOutputStream (file), rate, 1, 24, {}, 0));
-                const float* channels[] = { tones[i].samples.data() };
-                writer->writeFromFloatArrays (channels, 1, (int) tones[i].samples.size());
+                const float* channels[] = {tones[i].samples.data()};
+                writer->writeFromFloatArrays (channels, 1, (int)tones[i].samples.size());
                 truth << file.getFileName() << " " << tones[i].base << " " << tones[i].vibratoHz << " "
                       << tones[i].depthCents << "\n";
             }

@@ -17,17 +17,7 @@ trap 'rm -rf "$work"' EXIT
 "$tool" sine "$work/sine.wav" 10 48000 440
 expected=523.2511306
 
-runs=${RUNS:-3}
-best_time() {
-    best=""
-    i=0
-    while [ "$i" -lt "$runs" ]; do
-        /usr/bin/time -f "%e" -o "$work/time" "$@" > /dev/null 2>&1
-        best=$(awk -v a="$best" -v b="$(cat "$work/time")" 'BEGIN { print (a == "" || b < a) ? b : a }')
-        i=$((i + 1))
-    done
-    echo "$best"
-}
+. ./bench/peer_timing.sh
 
 ours=$(best_time "$tool" shift "$work/music.wav" "$work/ours.wav" 3)
 r3=$(best_time rubberband -q -3 -p 3 "$work/music.wav" "$work/r3.wav")

@@ -10,16 +10,8 @@ program=./build/tormivex2_artefacts/Release/Standalone/tormivex2
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 
-# A minute of 16-bit stereo noise at 48 kHz: a WAV header, then random bytes limited to 0..63,
-# so every sample lies between 0 and about half of full scale.
-bytes=$((60 * 48000 * 4))
-le32() { printf "$(printf '\\%03o\\%03o\\%03o\\%03o' $(($1 & 255)) $(($1 >> 8 & 255)) $(($1 >> 16 & 255)) $(($1 >> 24 & 255)))"; }
-{
-    printf 'RIFF'; le32 $((36 + bytes)); printf 'WAVEfmt '; le32 16
-    printf '\001\000\002\000'; le32 48000; le32 192000; printf '\004\000\020\000'
-    printf 'data'; le32 "$bytes"
-    head -c "$bytes" /dev/urandom | tr '\200-\377' '\000-\177' | tr '\100-\177' '\000-\077'
-} > "$work/in.wav"
+. bench/noise_wav.sh
+noise_wav "$work/in.wav" 60
 
 runs=${RUNS:-3}
 # The best wall time of RUNS runs of a command, in seconds.

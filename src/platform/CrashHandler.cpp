@@ -2,8 +2,8 @@
 
 #include <atomic>
 #include <csignal>
-#include <ctime>
 #include <cstring>
+#include <ctime>
 
 #include <dlfcn.h>
 #include <execinfo.h>
@@ -15,9 +15,9 @@ namespace qs::platform
 {
 namespace
 {
-constexpr int handledSignals[] = { SIGSEGV, SIGBUS, SIGILL, SIGFPE, SIGABRT };
+constexpr int handledSignals[] = {SIGSEGV, SIGBUS, SIGILL, SIGFPE, SIGABRT};
 
-std::atomic<bool> installed { false };
+std::atomic<bool> installed{false};
 CrashReportWriter reportWriter = nullptr;
 struct sigaction previousActions[sizeof (handledSignals) / sizeof (handledSignals[0])];
 
@@ -30,26 +30,26 @@ const char* reasonOf (int signal, const siginfo_t* info)
         return "Unknown exception";
     switch (signal)
     {
-        case SIGSEGV:
-            return "Access violation (SIGSEGV equivalent)";
-        case SIGILL:
-            return "Illegal instruction (SIGILL equivalent)";
-        case SIGFPE:
-            switch (info->si_code)
-            {
-                case FPE_FLTDIV:
-                    return "Float divide by zero";
-                case FPE_FLTOVF:
-                    return "Float overflow";
-                case FPE_FLTUND:
-                    return "Float underflow";
-                case FPE_INTDIV:
-                    return "Integer divide by zero";
-                default:
-                    return "Unhandled exception";
-            }
+    case SIGSEGV:
+        return "Access violation (SIGSEGV equivalent)";
+    case SIGILL:
+        return "Illegal instruction (SIGILL equivalent)";
+    case SIGFPE:
+        switch (info->si_code)
+        {
+        case FPE_FLTDIV:
+            return "Float divide by zero";
+        case FPE_FLTOVF:
+            return "Float overflow";
+        case FPE_FLTUND:
+            return "Float underflow";
+        case FPE_INTDIV:
+            return "Integer divide by zero";
         default:
             return "Unhandled exception";
+        }
+    default:
+        return "Unhandled exception";
     }
 }
 
@@ -76,12 +76,14 @@ bool installCrashHandler (CrashReportWriter writer)
     void* warmUp[1];
     backtrace (warmUp, 1);
 
-    stack_t stack {};
+    stack_t stack{};
     stack.ss_sp = alternateStack;
     stack.ss_size = sizeof (alternateStack);
     sigaltstack (&stack, nullptr);
 
-    struct sigaction action {};
+    struct sigaction action
+    {
+    };
     action.sa_sigaction = handleFatalSignal;
     action.sa_flags = SA_SIGINFO | SA_ONSTACK;
     sigemptyset (&action.sa_mask);
@@ -97,7 +99,7 @@ int captureStackFrames (void** frames, int maxFrames)
 
 const char* symbolNameOf (void* address)
 {
-    Dl_info info {};
+    Dl_info info{};
     if (dladdr (address, &info) == 0 || info.dli_sname == nullptr)
         return nullptr;
     return info.dli_sname;
@@ -123,7 +125,7 @@ bool writeWholeFile (const char* path, const char* bytes, std::size_t length)
         const auto n = ::write (fd, bytes + written, length - written);
         if (n <= 0)
             break;
-        written += (std::size_t) n;
+        written += (std::size_t)n;
     }
     close (fd);
     return written == length;

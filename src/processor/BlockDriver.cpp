@@ -92,13 +92,13 @@ BlockDriver::Position BlockDriver::positionAt (int offset) const noexcept
         {
             // Whole bars passed since the host's bar start, counted at once; the loops only mend
             // the rounding of the division.
-            auto passed = (juce::int64) std::floor ((p.ppq - p.barStart) / beatsPerBar);
-            while (passed > 0 && p.ppq < p.barStart + (double) passed * beatsPerBar)
+            auto passed = (juce::int64)std::floor ((p.ppq - p.barStart) / beatsPerBar);
+            while (passed > 0 && p.ppq < p.barStart + (double)passed * beatsPerBar)
                 --passed;
-            while (p.ppq >= p.barStart + (double) (passed + 1) * beatsPerBar)
+            while (p.ppq >= p.barStart + (double)(passed + 1) * beatsPerBar)
                 ++passed;
             p.bars += passed;
-            p.barStart += (double) passed * beatsPerBar;
+            p.barStart += (double)passed * beatsPerBar;
         }
     }
     return p;

@@ -26,11 +26,11 @@ constexpr int maxFrames = 64;
 // Live processors' trees with the order of their construction; the newest live one is reported.
 struct RegisteredTree
 {
-    std::atomic<juce::AudioProcessorValueTreeState*> tree { nullptr };
-    std::atomic<juce::uint64> order { 0 };
+    std::atomic<juce::AudioProcessorValueTreeState*> tree{nullptr};
+    std::atomic<juce::uint64> order{0};
 };
 std::array<RegisteredTree, 64> registeredTrees;
-std::atomic<juce::uint64> constructions { 0 };
+std::atomic<juce::uint64> constructions{0};
 
 juce::AudioProcessorValueTreeState* newestLiveTree()
 {
@@ -51,36 +51,24 @@ juce::AudioProcessorValueTreeState* newestLiveTree()
 
 juce::String operatingSystemName()
 {
-    switch (juce::SystemStats::getOperatingSystemType())
-    {
-        case juce::SystemStats::Win2000:
-            return "Windows 2000";
-        case juce::SystemStats::WinXP:
-            return "Windows XP";
-        case juce::SystemStats::WinVista:
-            return "Windows Vista";
-        case juce::SystemStats::Windows7:
-            return "Windows 7";
-        case juce::SystemStats::Windows8_0:
-            return "Windows 8.0";
-        case juce::SystemStats::Windows8_1:
-            return "Windows 8.1";
-        case juce::SystemStats::Windows10:
-            return "Windows 10";
-        case juce::SystemStats::Windows11:
-            return "Windows 11";
-        case juce::SystemStats::Linux:
-            return "Linux";
-        default:
-            return "Unknown OS";
-    }
+    using OS = juce::SystemStats::OperatingSystemType;
+    static const std::pair<OS, const char*> names[] = {
+        {OS::Win2000, "Windows 2000"}, {OS::WinXP, "Windows XP"},       {OS::WinVista, "Windows Vista"},
+        {OS::Windows7, "Windows 7"},   {OS::Windows8_0, "Windows 8.0"}, {OS::Windows8_1, "Windows 8.1"},
+        {OS::Windows10, "Windows 10"}, {OS::Windows11, "Windows 11"},   {OS::Linux, "Linux"},
+    };
+    const auto type = juce::SystemStats::getOperatingSystemType();
+    for (const auto& [os, name] : names)
+        if (os == type)
+            return name;
+    return "Unknown OS";
 }
 
 void copyLimited (char* destination, int capacity, const juce::String& text, int* length = nullptr)
 {
     const auto utf8 = text.toRawUTF8();
-    const auto n = std::min ((int) std::strlen (utf8), capacity - 1);
-    std::memcpy (destination, utf8, (size_t) n);
+    const auto n = std::min ((int)std::strlen (utf8), capacity - 1);
+    std::memcpy (destination, utf8, (size_t)n);
     destination[n] = 0;
     if (length != nullptr)
         *length = n;
@@ -100,7 +88,8 @@ void CrashLog::prepare()
     text << "Sample Rate: (see parameters below)\n";
     text << "\n";
     copyLimited (header, textCapacity, text, &headerLength);
-    copyLimited (path, (int) sizeof (path), qs::getSettingsFolder().getChildFile ("crashlog.txt").getFullPathName());
+    copyLimited (path, (int)sizeof (path),
+                 qs::getSettingsFolder().getChildFile ("crashlog.txt").getFullPathName());
 }
 
 void CrashLog::registerTree (juce::AudioProcessorValueTreeState* tree)
@@ -143,10 +132,10 @@ int CrashLog::appendDecimal (char* buffer, int position, int value)
 {
     char digits[16];
     int count = 0;
-    auto magnitude = value < 0 ? -(juce::int64) value : (juce::int64) value;
+    auto magnitude = value < 0 ? -(juce::int64)value : (juce::int64)value;
     do
     {
-        digits[count++] = (char) ('0' + magnitude % 10);
+        digits[count++] = (char)('0' + magnitude % 10);
         magnitude /= 10;
     } while (magnitude > 0 && count < 15);
     if (value < 0 && position < textCapacity - 1)
@@ -162,12 +151,12 @@ int CrashLog::appendValue (char* buffer, int position, float value)
     if (value < 0.0f)
         position = appendText (buffer, position, "-");
     const float magnitude = std::abs (value);
-    const auto whole = (int) magnitude;
+    const auto whole = (int)magnitude;
     position = appendDecimal (buffer, position, whole);
     position = appendText (buffer, position, ".");
-    const auto fraction = std::max (0, (int) ((magnitude - (float) whole) * 10000.0f));
-    char digits[5] = { (char) ('0' + fraction / 1000 % 10), (char) ('0' + fraction / 100 % 10),
-                       (char) ('0' + fraction / 10 % 10), (char) ('0' + fraction % 10), 0 };
+    const auto fraction = std::max (0, (int)((magnitude - (float)whole) * 10000.0f));
+    char digits[5] = {(char)('0' + fraction / 1000 % 10), (char)('0' + fraction / 100 % 10),
+                      (char)('0' + fraction / 10 % 10), (char)('0' + fraction % 10), 0};
     return appendText (buffer, position, digits);
 }
 
@@ -198,7 +187,8 @@ int CrashLog::assemble (const char* reason, char* buffer)
                 continue;
             p = appendText (buffer, p, ranged->getParameterID().toRawUTF8());
             p = appendText (buffer, p, " = ");
-            p = appendValue (buffer, p, ranged->convertFrom0to1 (juce::jlimit (0.0f, 1.0f, ranged->getValue())));
+            p = appendValue (buffer, p,
+                             ranged->convertFrom0to1 (juce::jlimit (0.0f, 1.0f, ranged->getValue())));
             p = appendText (buffer, p, "\n");
             if (p > parameterLimit)
                 break;
@@ -226,6 +216,6 @@ void CrashLog::write (const char* reason)
     char buffer[textCapacity];
     const int length = assemble (reason, buffer);
     if (path[0] != 0)
-        qs::platform::writeWholeFile (path, buffer, (size_t) length);
+        qs::platform::writeWholeFile (path, buffer, (size_t)length);
 }
 } // namespace qs::core

@@ -18,18 +18,18 @@ using S = Stage;
 const ChainPlace placeTable[] = {
     {"inputFilter", S::input, 0, "flt3", false, L::none, 0, M::own, true, &DSPChain::member<&DSPChain::inputFilter>},
     {"noiseGate", S::input, 1, "denoise", true, L::none, 0, M::own, false, &DSPChain::member<&DSPChain::noiseGate>},
-    {"breathControl", S::input, 2, "breath", false, L::none, 0, M::copyToRight, false, nullptr},
+    {"breathControl", S::input, 2, "breath", false, L::none, 0, M::copyToRight, false, &DSPChain::member<&DSPChain::breathControl>, nullptr, "pitch"},
     {"pitchCorrection", S::input, 3, "atune", false, L::summed, 0, M::copyToRight, false, nullptr},
-    {"formantShifter", S::input, 4, "throat", false, L::summed, 0, M::copyToRight, false, &DSPChain::member<&DSPChain::formantShifter>, "pitch"},
-    {"harmonizer", S::input, 6, "harm", false, L::none, 0, M::own, false, &DSPChain::member<&DSPChain::harmonizer>, "pitch"},
-    {"vocoder", S::input, 5, "voc", false, L::summed, 0, M::copyToRight, false, nullptr},
-    {"deEsser", S::input, 7, "deess", false, L::summed, 0, M::copyToRightChunked, false, nullptr},
+    {"formantShifter", S::input, 4, "throat", false, L::summed, 0, M::copyToRight, false, &DSPChain::member<&DSPChain::formantShifter>, nullptr, "pitch"},
+    {"harmonizer", S::input, 6, "harm", false, L::none, 0, M::own, false, &DSPChain::member<&DSPChain::harmonizer>, nullptr, "pitch"},
+    {"vocoder", S::input, 5, "voc", false, L::summed, 0, M::copyToRight, false, &DSPChain::member<&DSPChain::vocoder>, nullptr, "pitch"},
+    {"deEsser", S::input, 7, "deess", false, L::summed, 0, M::copyToRightChunked, false, &DSPChain::member<&DSPChain::deEsser>},
     {"preFilter", S::pre, 0, "flt0", false, L::none, 0, M::own, true, &DSPChain::member<&DSPChain::preFilter>},
     {"preCompressor", S::pre, 1, "comp", false, L::none, 0, M::own, false, &DSPChain::member<&DSPChain::preCompressor>},
     {"pitchShifter", S::pre, 2, "ps", false, L::summed, 0, M::copyToRight, false, &DSPChain::member<&DSPChain::pitchShifter>},
-    {"preFlanger", S::pre, 3, "flanger", false, L::none, 0, M::own, false, nullptr},
-    {"prePhaser", S::pre, 4, "phaser", false, L::none, 0, M::own, false, nullptr},
-    {"preWah", S::pre, 5, "wah", false, L::none, 0, M::own, false, nullptr},
+    {"preFlanger", S::pre, 3, "flanger", false, L::none, 0, M::own, false, &DSPChain::member<&DSPChain::preFlanger>},
+    {"prePhaser", S::pre, 4, "phaser", false, L::none, 0, M::own, false, &DSPChain::member<&DSPChain::prePhaser>},
+    {"preWah", S::pre, 5, "wah", false, L::none, 0, M::own, false, &DSPChain::member<&DSPChain::preWah>},
     {"eq1Parametric", S::tone, DSPChain::eq1ParametricValue, "peq1", false, L::none, 0, M::own, true, &DSPChain::member<&DSPChain::eq1Parametric>, "eq1"},
     {"toneFilter1", S::tone, DSPChain::toneFilter1Value, "flt1", false, L::none, 1, M::own, true, &DSPChain::member<&DSPChain::toneFilter1>},
     {"saturator", S::tone, DSPChain::saturatorValue, "amp", true, L::polled, 2, M::own, true, nullptr},
@@ -40,14 +40,14 @@ const ChainPlace placeTable[] = {
     {"cabinet", S::tone, DSPChain::cabinetValue, "cab", true, L::none, 5, M::own, true, &DSPChain::member<&DSPChain::cabinet>},
     {"irLoader", S::tone, DSPChain::irLoaderValue, "ir", true, L::none, -1, M::own, true, &DSPChain::member<&DSPChain::irLoader>},
     {"postCompressor", S::post, 0, "comp2", false, L::none, -1, M::own, false, &DSPChain::member<&DSPChain::postCompressor>},
-    {"postFlanger", S::post, 1, "flanger2", false, L::none, -1, M::own, false, nullptr},
-    {"postPhaser", S::post, 2, "phaser2", false, L::none, -1, M::own, false, nullptr},
-    {"postWah", S::post, 3, "wah2", false, L::none, -1, M::own, false, nullptr},
-    {"tremolo", S::post, 4, "tremolo", false, L::none, -1, M::own, false, nullptr},
-    {"reverb", S::post, 5, "reverb", false, L::none, -1, M::own, false, nullptr},
-    {"delay", S::post, 6, "delay", false, L::none, -1, M::sharedChannel, false, nullptr},
-    {"air", S::post, 7, "air", false, L::none, -1, M::copyToRight, false, nullptr},
-    {"doubler", S::post, 8, "dbl", false, L::none, -1, M::own, false, nullptr},
+    {"postFlanger", S::post, 1, "flanger2", false, L::none, -1, M::own, false, &DSPChain::member<&DSPChain::postFlanger>},
+    {"postPhaser", S::post, 2, "phaser2", false, L::none, -1, M::own, false, &DSPChain::member<&DSPChain::postPhaser>},
+    {"postWah", S::post, 3, "wah2", false, L::none, -1, M::own, false, &DSPChain::member<&DSPChain::postWah>},
+    {"tremolo", S::post, 4, "tremolo", false, L::none, -1, M::own, false, &DSPChain::member<&DSPChain::tremolo>},
+    {"reverb", S::post, 5, "reverb", false, L::none, -1, M::own, false, &DSPChain::member<&DSPChain::reverb>},
+    {"delay", S::post, 6, "delay", false, L::none, -1, M::sharedChannel, false, &DSPChain::member<&DSPChain::delay>},
+    {"air", S::post, 7, "air", false, L::none, -1, M::copyToRight, false, &DSPChain::member<&DSPChain::air>},
+    {"doubler", S::post, 8, "dbl", false, L::none, -1, M::own, false, &DSPChain::member<&DSPChain::doubler>},
     {"postFilter", S::post, 9, "flt4", false, L::none, -1, M::own, true, &DSPChain::member<&DSPChain::postFilter>},
     {"looper", S::output, DSPChain::looperValue, "looper", true, L::none, -1, M::own, false, nullptr},
     {"advancedLooper", S::output, DSPChain::advancedLooperValue, "advLoop", true, L::none, -1, M::own, false, nullptr},
@@ -89,6 +89,8 @@ DSPChain::DSPChain() : monoScratch ((size_t) maxCallSamples, 0.0f)
                                                (int) monoScratch.size());
         slotAt (place.stage, place.value) = &slot;
     }
+    spillover.addReverb (reverb);
+    spillover.addDelay (delay);
 }
 
 ChainSlot*& DSPChain::slotAt (Stage stage, int value)
@@ -108,6 +110,24 @@ ChainSlot* DSPChain::slotAt (Stage stage, int value) const
 
 DSPChain::~DSPChain() = default;
 
+void DSPChain::bind (const ChainPlace& place, qs::dsp::EffectBase& effect,
+                     juce::AudioProcessorValueTreeState* newTree)
+{
+    if (place.sharedPrefix != nullptr)
+        effect.setSharedPrefix (place.sharedPrefix);
+    if (place.fixedIdentifiers)
+        effect.setState (newTree);
+    else
+        effect.setState (newTree, place.prefix, place.switchPrefix != nullptr ? place.switchPrefix : "");
+}
+
+void DSPChain::setLatencyListener (const std::function<void()>& listener)
+{
+    for (const auto& place : placeTable)
+        if (place.effect != nullptr && place.latency == Latency::summed)
+            place.effect (*this)->onLatencyChanged = listener;
+}
+
 void DSPChain::attachParameters (juce::AudioProcessorValueTreeState* newTree)
 {
     tree = newTree;
@@ -124,15 +144,8 @@ void DSPChain::attachParameters (juce::AudioProcessorValueTreeState* newTree)
 
     // Every effect detaches from an earlier binding before it attaches.
     for (const auto& place : placeTable)
-    {
-        if (place.effect == nullptr)
-            continue;
-        auto* effect = place.effect (*this);
-        if (place.fixedIdentifiers)
-            effect->setState (tree);
-        else
-            effect->setState (tree, place.prefix, place.switchPrefix != nullptr ? place.switchPrefix : "");
-    }
+        if (place.effect != nullptr)
+            bind (place, *place.effect (*this), tree);
 
     testPlayerGainReader.attach (tree, "testPlayerGain");
     testGenGainReader.attach (tree, "testGenGain");
@@ -160,6 +173,7 @@ void DSPChain::prepare (double newSampleRate)
     blockSize = maxCallSamples;
     scratch.assign ((size_t)maxCallSamples, 0.0f);
     prepareEffects();
+    spillover.reset();
 
     tailBuffer.setSize (2, maxCallSamples);
     tailBuffer.clear();
@@ -178,15 +192,22 @@ void DSPChain::prepare (double newSampleRate)
 void DSPChain::resetState()
 {
     prepareEffects();
+    spillover.reset();
     tailsPending = false;
     prepareOutputEffects();
     if (modulationEngine != nullptr)
         modulationEngine->prepare (sampleRate, blockSize);
 }
 
-void DSPChain::switchSnapshot (int, int) {}
+void DSPChain::switchSnapshot (int from, int to)
+{
+    spillover.switchSnapshot (from, to);
+}
 
-void DSPChain::restartSnapshot (int) {}
+void DSPChain::restartSnapshot (int slot)
+{
+    spillover.restartSnapshot (slot);
+}
 
 void DSPChain::reset()
 {
@@ -306,14 +327,28 @@ void DSPChain::processPostChainHead (juce::AudioBuffer<float>& buffer, int c, in
         processPostSlot (orderField (word, i), buffer, c, n);
 }
 
-void DSPChain::processPostChainTail (juce::AudioBuffer<float>& buffer, int c, int n, const float*)
+void DSPChain::processPostChainTail (juce::AudioBuffer<float>& buffer, int c, int n, const float* rampGains)
 {
+    reverb.setRampGains (rampGains);
+    delay.setRampGains (rampGains);
     const auto word = postChainOrder;
     for (int i = findFirstSpaceSlot(); i < postPositions; ++i)
         processPostSlot (orderField (word, i), buffer, c, n);
 
-    // Only the reverb and the delay ring on for snapshots that were left.
+    // Only the reverb and the delay ring on for snapshots that were left. An effect the order
+    // leaves out offers no tails: its flag is released once the bus has taken them.
     tailsPending = false;
+    if ((reverb.tailsInUse() || delay.tailsInUse()) && c > 0 && n <= tailBuffer.getNumSamples())
+    {
+        tailBuffer.clear (0, n);
+        auto* left = tailBuffer.getWritePointer (0);
+        auto* right = tailBuffer.getWritePointer (1);
+        reverb.processTails (left, right, n);
+        delay.processTails (left, right, n);
+        tailsPending = true;
+    }
+    reverb.releaseTails();
+    delay.releaseTails();
 }
 
 void DSPChain::mixSpilloverTails (juce::AudioBuffer<float>& buffer, int c, int n)

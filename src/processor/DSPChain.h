@@ -7,10 +7,22 @@
 #include "dsp/dynamics_eq/NoiseGate.h"
 #include "dsp/dynamics_eq/ParametricEQ.h"
 #include "dsp/modulation_space/CabSimulator2.h"
+#include "dsp/modulation_space/Flanger.h"
 #include "dsp/modulation_space/IRLoader.h"
+#include "dsp/modulation_space/Phaser.h"
+#include "dsp/modulation_space/Reverb.h"
+#include "dsp/modulation_space/SpilloverManager.h"
+#include "dsp/modulation_space/StereoDelay.h"
+#include "dsp/modulation_space/Tremolo.h"
+#include "dsp/modulation_space/Wah.h"
 #include "dsp/pitch/PitchShifter.h"
+#include "dsp/voice/Air.h"
+#include "dsp/voice/BreathControl.h"
+#include "dsp/voice/DeEsser.h"
+#include "dsp/voice/Doubler.h"
 #include "dsp/voice/Harmonizer.h"
 #include "dsp/voice/Throat.h"
+#include "dsp/voice/Vocoder.h"
 #include "processor/ChainSlot.h"
 #include "processor/MidiHeldNoteTracker.h"
 #include "processor/MidiSpan.h"
@@ -21,6 +33,7 @@
 
 #include <array>
 #include <cstdint>
+#include <functional>
 #include <span>
 #include <string_view>
 #include <vector>
@@ -69,6 +82,7 @@ struct ChainPlace
     bool resetsAtSnapshotSilence; // cleared when a snapshot change has faded to silence; the rest ring on
     qs::dsp::EffectBase* (*effect) (DSPChain&); // null while the effect is not part of the chain
     const char* switchPrefix = nullptr; // prefix of the switches it shares with its slot's other effect
+    const char* sharedPrefix = nullptr; // the voice effects' common detection settings ("pitch")
 };
 
 // Owns every sound-producing object of one processor and runs its stages.
@@ -134,6 +148,11 @@ public:
     int getLatencySamples (bool polledOnly = false) const;
 
     void attachParameters (juce::AudioProcessorValueTreeState* newTree);
+    // Binds one place's effect to a tree with the place's prefixes (or its fixed identifiers).
+    static void bind (const ChainPlace& place, qs::dsp::EffectBase& effect,
+                      juce::AudioProcessorValueTreeState* newTree);
+    // Installs the processor's latency update in every effect whose latency is summed (empty: removes it).
+    void setLatencyListener (const std::function<void()>& listener);
     void prepare (double newSampleRate);
     void resetState();
 
@@ -181,11 +200,17 @@ public:
     // The effects, in construction order.
     qs::dsp::HpLpFilter inputFilter;
     qs::dsp::NoiseGate noiseGate;
+    qs::dsp::BreathControl breathControl;
     qs::dsp::Throat formantShifter;
     qs::dsp::Harmonizer harmonizer;
+    qs::dsp::Vocoder vocoder;
+    qs::dsp::DeEsser deEsser;
     qs::dsp::HpLpFilter preFilter;
     qs::dsp::MultibandCompressor preCompressor;
     qs::dsp::PitchShifter pitchShifter;
+    qs::dsp::Flanger preFlanger;
+    qs::dsp::Phaser prePhaser;
+    qs::dsp::Wah preWah;
     qs::dsp::ParametricEQ eq1Parametric;
     qs::dsp::HpLpFilter toneFilter1;
     qs::dsp::HpLpFilter toneFilter2;
@@ -195,7 +220,17 @@ public:
     qs::dsp::CabSimulator2 cabinet;
     qs::dsp::IRLoader irLoader;
     qs::dsp::MultibandCompressor postCompressor;
+    qs::dsp::Flanger postFlanger;
+    qs::dsp::Phaser postPhaser;
+    qs::dsp::Wah postWah;
+    qs::dsp::Tremolo tremolo;
+    qs::dsp::Reverb reverb;
+    qs::dsp::StereoDelay delay;
+    qs::dsp::Air air;
+    qs::dsp::Doubler doubler;
     qs::dsp::HpLpFilter postFilter;
+    // Which of the reverb's and the delay's voices belongs to which snapshot.
+    qs::dsp::SpilloverManager spillover;
     qs::dsp::Limiter limiter;
 
     // Places of the stages, by value. The constructor fills them from the table of places.

@@ -43,7 +43,7 @@ public:
     KeyDetectionResult poll (float reference);
 
     double getSampleRate() const noexcept { return sampleRate; }
-    int getFifoSize() const noexcept { return (int) fifoBuffer.size(); }
+    int getFifoSize() const noexcept { return (int)fifoBuffer.size(); }
 
     // The correlation of a profile with a key profile rotated to the tonic.
     static double correlation (const std::array<double, 12>& chroma, const std::array<double, 12>& profile,
@@ -58,15 +58,15 @@ private:
 
     double sampleRate = 12000.0;
     DecimationFilter decimator;
-    std::atomic<bool> active { false };
-    juce::AbstractFifo fifo { 1 };
+    std::atomic<bool> active{false};
+    juce::AbstractFifo fifo{1};
     std::vector<float> fifoBuffer;
-    juce::dsp::FFT fft { 12 };
+    juce::dsp::FFT fft{12};
     std::vector<float> frame;
     int frameFill = 0;
     std::vector<float> window;
     std::vector<float> fftBuffer;
-    std::array<double, 12> chroma {};
+    std::array<double, 12> chroma{};
     double secondsAnalysed = 0.0;
 };
 } // namespace qs::dsp

@@ -18,7 +18,7 @@ public:
         juce::MidiMessageMetadata operator*() const noexcept
         {
             const auto m = *it;
-            return { m.data, m.numBytes, m.samplePosition - offset };
+            return {m.data, m.numBytes, m.samplePosition - offset};
         }
         Iterator& operator++() noexcept
         {
@@ -41,8 +41,8 @@ public:
     {
     }
 
-    Iterator begin() const noexcept { return { first, offset }; }
-    Iterator end() const noexcept { return { last, offset }; }
+    Iterator begin() const noexcept { return {first, offset}; }
+    Iterator end() const noexcept { return {last, offset}; }
     bool isEmpty() const noexcept { return first == last; }
 
 private:

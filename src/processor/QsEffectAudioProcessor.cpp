@@ -135,9 +135,8 @@ QsEffectAudioProcessor::QsEffectAudioProcessor()
 
 QsEffectAudioProcessor::~QsEffectAudioProcessor()
 {
-    dspChain.pitchShifter.onLatencyChanged = nullptr;
-    dspChain.formantShifter.onLatencyChanged = nullptr;
     cancelPendingUpdate();
+    dspChain.setLatencyListener ({});
     parameters.removeParameterListener ("geq1Bands", this);
     parameters.removeParameterListener ("geq2Bands", this);
     qs::core::releaseModulationEngine (&parameters);
@@ -174,6 +173,7 @@ void QsEffectAudioProcessor::prepareToPlay (double sampleRate, int maximumBlockS
     dspChain.attachParameters (&parameters);
     graphicEqBandCounts.applyCurrent (parameters);
     dspChain.prepare (sampleRate);
+    dspChain.setLatencyListener ([this] { latencyDirty = true; });
 
     modulationManager.setParameterTree (&parameters);
     modulationManager.setEffectSwitches (effectSwitches());
@@ -207,10 +207,6 @@ void QsEffectAudioProcessor::prepareToPlay (double sampleRate, int maximumBlockS
         globalModSmoothingReader.target = globalModSmoothing->load();
     globalModRateReader.prepare (sampleRate);
     globalModSmoothingReader.prepare (sampleRate);
-
-    const auto reportLatency = [this] { latencyReported.store (true); };
-    dspChain.pitchShifter.onLatencyChanged = reportLatency;
-    dspChain.formantShifter.onLatencyChanged = reportLatency;
 
     latencyDirty = true;
     if (wrapperType != wrapperType_Undefined)
@@ -384,7 +380,7 @@ void QsEffectAudioProcessor::updateLatencyIfChanged()
 {
     // The limiter and the saturator change their latency on the audio thread; the other sources
     // report their changes through their callbacks.
-    if (latencyReported.exchange (false) || latencyDirty)
+    if (latencyDirty)
     {
         latencyDirty = false;
         updateLatency();

@@ -181,9 +181,9 @@ private:
     void applyInputGainAndMeters (juce::AudioBuffer<float>& buffer, int c, int n);
     void feedModulation (juce::AudioBuffer<float>& buffer, const qs::core::MidiSpan& midi, int c, int n, int offset);
 
-    bool latencyDirty = false;
-    // Raised by effects whose latency changed, on the thread of the change; taken at the next block.
-    std::atomic<bool> latencyReported{false};
+    // Set by the latency listener of the chain's effects on the thread of a setting's change; the
+    // next block reports the new total.
+    std::atomic<bool> latencyDirty{false};
     int lastPolledLatency = 0; // the limiter's and the saturator's latency when the sum was computed
 
     qs::core::HostRequests hostRequests;

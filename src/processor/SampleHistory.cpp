@@ -15,7 +15,8 @@ void SampleHistory::write (const float* left, const float* right, int n) noexcep
         auto* ring = buffer.getWritePointer (ch);
         // Relaxed atomic stores: a reader on another thread is well defined and never waited for.
         for (int i = 0, p = w; i < n; ++i, p = (p + 1) & (length - 1))
-            std::atomic_ref<float> (ring[p]).store (source != nullptr ? source[i] : 0.0f, std::memory_order_relaxed);
+            std::atomic_ref<float> (ring[p]).store (source != nullptr ? source[i] : 0.0f,
+                                                    std::memory_order_relaxed);
     }
     writePosition.store ((w + n) & (length - 1), std::memory_order_release);
 }
@@ -49,7 +50,7 @@ int LockedPropertySet::getInt (const juce::Identifier& name, int defaultValue) c
 {
     const juce::ScopedLock sl (lock);
     if (const auto* value = values.getVarPointer (name))
-        return (int) *value;
+        return (int)*value;
     return defaultValue;
 }
 

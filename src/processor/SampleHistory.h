@@ -13,7 +13,7 @@ struct SampleHistory
     static constexpr int length = 16384;
 
     juce::AudioBuffer<float> buffer;
-    std::atomic<int> writePosition { 0 };
+    std::atomic<int> writePosition{0};
 
     // Audio thread: appends n samples of both channels (right null: left again, both null: zeros).
     void write (const float* left, const float* right, int n) noexcept;

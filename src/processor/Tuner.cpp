@@ -28,9 +28,9 @@ void Tuner::feed (const float* samples, int n) noexcept
     for (int i = 0; i < n; ++i)
     {
         float kept;
-        if (! decimator.push (samples[i], kept))
+        if (!decimator.push (samples[i], kept))
             continue;
-        std::atomic_ref<float> (ring[(size_t) w]).store (kept, std::memory_order_relaxed);
+        std::atomic_ref<float> (ring[(size_t)w]).store (kept, std::memory_order_relaxed);
         if (++w == ringLength)
             w = 0;
     }
@@ -43,10 +43,11 @@ double Tuner::copyNewest (std::vector<float>& destination, int count) const
     double sum = 0.0;
     for (int i = 0; i < count; ++i)
     {
-        auto* cell = const_cast<float*> (&ring[(size_t) (((w - count + i) % ringLength + ringLength) % ringLength)]);
+        auto* cell =
+            const_cast<float*> (&ring[(size_t)(((w - count + i) % ringLength + ringLength) % ringLength)]);
         const auto v = std::atomic_ref<float> (*cell).load (std::memory_order_relaxed);
-        destination[(size_t) i] = v;
-        sum += (double) v * v;
+        destination[(size_t)i] = v;
+        sum += (double)v * v;
     }
     return std::sqrt (sum / count);
 }
@@ -60,7 +61,7 @@ void Tuner::analyse (const std::atomic<float>* referenceValue)
         if (value >= 400.0f && value <= 500.0f)
             reference = value;
     }
-    if ((int) ring.size() < frameSize)
+    if ((int)ring.size() < frameSize)
         return;
     if (isPolyphonic())
         analysePoly();
@@ -93,15 +94,16 @@ void Tuner::analysePoly()
     bool low = false;
     for (const auto note : notes)
         low = low || std::pow (2.0, (note - 69) / 12.0) * reference < 70.0;
-    auto window = (int) std::nearbyint ((low ? 0.34 : 0.17) * rate);
+    auto window = (int)std::nearbyint ((low ? 0.34 : 0.17) * rate);
     window = window < frameSize ? frameSize : std::min (window, ringLength);
 
     qs::dsp::PolyTunerReading next;
-    next.stringCount = std::min ((int) notes.size(), 8);
+    next.stringCount = std::min ((int)notes.size(), 8);
     for (int s = 0; s < next.stringCount; ++s)
-        next.strings[(size_t) s].note = notes[(size_t) s];
-    if ((int) polyScratch.size() >= window && copyNewest (polyScratch, window) >= 0.005)
-        next = polyStringAnalyzer.analyse (polyScratch.data(), window, reference, notes.data(), (int) notes.size());
+        next.strings[(size_t)s].note = notes[(size_t)s];
+    if ((int)polyScratch.size() >= window && copyNewest (polyScratch, window) >= 0.005)
+        next = polyStringAnalyzer.analyse (polyScratch.data(), window, reference, notes.data(),
+                                           (int)notes.size());
 
     const juce::SpinLock::ScopedLockType lock (readingLock);
     polyReading = next;
@@ -125,19 +127,19 @@ void Tuner::setSettings (const qs::dsp::TunerSettings& settings)
     properties.set ("tunerCapo", settings.capo);
     properties.set ("tunerCustomStrings", settings.customStringCount);
     for (int i = 0; i < 8; ++i)
-        properties.set (juce::Identifier (customNoteKey (i)), settings.customNotes[(size_t) i]);
+        properties.set (juce::Identifier (customNoteKey (i)), settings.customNotes[(size_t)i]);
 }
 
 qs::dsp::TunerSettings Tuner::getSettings() const
 {
     qs::dsp::TunerSettings s;
-    const auto tableSize = (int) qs::dsp::getTuningTable().size();
+    const auto tableSize = (int)qs::dsp::getTuningTable().size();
     s.tuning = juce::jlimit (0, tableSize, properties.getInt ("tunerTuning", s.tuning));
     s.capo = juce::jlimit (0, 12, properties.getInt ("tunerCapo", s.capo));
     s.customStringCount = juce::jlimit (4, 8, properties.getInt ("tunerCustomStrings", s.customStringCount));
     for (int i = 0; i < 8; ++i)
-        s.customNotes[(size_t) i] =
-            juce::jlimit (0, 127, properties.getInt (juce::Identifier (customNoteKey (i)), s.customNotes[(size_t) i]));
+        s.customNotes[(size_t)i] = juce::jlimit (
+            0, 127, properties.getInt (juce::Identifier (customNoteKey (i)), s.customNotes[(size_t)i]));
     return s;
 }
 } // namespace qs::core

@@ -43,7 +43,7 @@ public:
     qs::dsp::TunerSettings getSettings() const;
     static juce::String customNoteKey (int index) { return "tunerCustomNote" + juce::String (index); }
     void setPolyphonic (bool on) { properties.set ("tunerPolyphonic", on); }
-    bool isPolyphonic() const { return (bool) properties.get ("tunerPolyphonic", false); }
+    bool isPolyphonic() const { return (bool)properties.get ("tunerPolyphonic", false); }
 
 private:
     void analyseMono();
@@ -55,7 +55,7 @@ private:
     double sampleRate = 44100.0;
     qs::dsp::DecimationFilter decimator;
     std::vector<float> ring = std::vector<float> (ringLength, 0.0f);
-    std::atomic<int> ringWriteIndex { 0 };
+    std::atomic<int> ringWriteIndex{0};
     std::vector<float> monoScratch = std::vector<float> (frameSize, 0.0f);
     std::vector<float> polyScratch;
     qs::dsp::YinState yin;

@@ -29,7 +29,7 @@ struct PolyTunerReading
         juce::uint8 detected = 0;
         float cents = 0.0f;
     };
-    std::array<StringReading, 8> strings {};
+    std::array<StringReading, 8> strings{};
     int stringCount = 0;
     juce::uint8 anyDetected = 0;
 };
@@ -50,7 +50,7 @@ TunerReading describeTunerPitch (float frequency, float confidence, float refere
 // more than a semitone and a half.
 struct TunerSmoother
 {
-    std::array<float, 7> history {};
+    std::array<float, 7> history{};
     int writeIndex = 0;
     float lastOutput = 0.0f;
 
@@ -63,7 +63,8 @@ class PolyStringAnalyzer
 {
 public:
     void prepare (double newSampleRate, int maxWindow);
-    PolyTunerReading analyse (const float* samples, int count, float reference, const int* notes, int noteCount);
+    PolyTunerReading analyse (const float* samples, int count, float reference, const int* notes,
+                              int noteCount);
     HarmonicPeak findHarmonicPeak (double frequency) const;
 
     double sampleRate = 48000.0;

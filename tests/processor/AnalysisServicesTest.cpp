@@ -17,14 +17,14 @@ TEST (DecimationFilter, CutoffFollowsTheFactorWithinItsLimits)
         double ratio;
         double expectedCutoff;
     };
-    const Case cases[] = { { 48000.0, 4, 0.25, 3000.0 }, { 100.0, 8, 0.25, 9.999 }, { 1000.0, 2, 1.0, 450.0 } };
+    const Case cases[] = {{48000.0, 4, 0.25, 3000.0}, {100.0, 8, 0.25, 9.999}, {1000.0, 2, 1.0, 450.0}};
     for (const auto& c : cases)
     {
         DecimationFilter filter;
         filter.prepare (c.rate, c.factor, c.ratio);
         // A fourth-order Butterworth low-pass is 3 dB down at its cutoff.
-        const auto gain = filter.stage1.coefficients->getMagnitudeForFrequency (c.expectedCutoff, c.rate)
-                          * filter.stage2.coefficients->getMagnitudeForFrequency (c.expectedCutoff, c.rate);
+        const auto gain = filter.stage1.coefficients->getMagnitudeForFrequency (c.expectedCutoff, c.rate) *
+                          filter.stage2.coefficients->getMagnitudeForFrequency (c.expectedCutoff, c.rate);
         EXPECT_NEAR (juce::Decibels::gainToDecibels (gain), -3.01, 0.05) << c.rate << " " << c.factor;
     }
 }
@@ -38,14 +38,15 @@ TEST (DecimationFilter, KeepsEveryFactorthSampleAndPassesAllAtFactorOne)
     for (int i = 1; i <= 12; ++i)
         if (filter.push (1.0f, out))
             kept.push_back (i);
-    EXPECT_EQ (kept, (std::vector<int> { 4, 8, 12 }));
+    EXPECT_EQ (kept, (std::vector<int>{4, 8, 12}));
 
     DecimationFilter plain;
     plain.prepare (48000.0, 1, 0.25);
     ASSERT_TRUE (plain.push (0.7f, out));
     EXPECT_EQ (out, 0.7f) << "unfiltered";
 
-    const std::pair<double, int> factors[] = { { 44100.0, 1 }, { 48000.0, 1 }, { 96000.0, 2 }, { 192000.0, 4 }, { 22050.0, 1 } };
+    const std::pair<double, int> factors[] = {
+        {44100.0, 1}, {48000.0, 1}, {96000.0, 2}, {192000.0, 4}, {22050.0, 1}};
     for (const auto& [rate, factor] : factors)
         EXPECT_EQ (DecimationFilter::factorFor (rate, 46000.0), factor) << rate;
 }
@@ -56,12 +57,12 @@ TEST (SampleHistory, CopiesTheNewestSamplesOldestFirst)
     history.buffer.setSize (2, qs::core::SampleHistory::length);
     std::vector<float> ramp (qs::core::SampleHistory::length);
     for (size_t i = 0; i < ramp.size(); ++i)
-        ramp[i] = (float) (i + 1);
-    history.write (ramp.data(), ramp.data(), (int) ramp.size());
+        ramp[i] = (float)(i + 1);
+    history.write (ramp.data(), ramp.data(), (int)ramp.size());
 
     std::vector<float> left (4), right (4);
     history.copyLatest (left.data(), right.data(), 4);
-    EXPECT_EQ (left, (std::vector<float> { 16381, 16382, 16383, 16384 }));
+    EXPECT_EQ (left, (std::vector<float>{16381, 16382, 16383, 16384}));
 
     std::vector<float> longLeft (20000), longRight (20000);
     history.copyLatest (longLeft.data(), longRight.data(), 20000);
@@ -90,7 +91,7 @@ TEST (InputLevelLearn, MovesTheMeasuredPeakToMinusThreeDecibels)
         float peak;
         float expectedGainDb;
     };
-    const Case cases[] = { { 0.5f, 3.0206f }, { 0.001f, 48.0f }, { 1.0f, -3.0f } };
+    const Case cases[] = {{0.5f, 3.0206f}, {0.001f, 48.0f}, {1.0f, -3.0f}};
     for (const auto& c : cases)
     {
         qs::test::ProcessorRig rig;
@@ -99,11 +100,13 @@ TEST (InputLevelLearn, MovesTheMeasuredPeakToMinusThreeDecibels)
         rig.render (std::vector<float> (signal.begin(), signal.begin() + 72000), 512);
         EXPECT_NEAR (rig->getInputLevelLearnProgress(), 72000.0f / 144000.0f, 0.01f);
         const auto out = rig.render (std::vector<float> (signal.begin() + 72000, signal.end()), 512);
-        EXPECT_EQ (qs::test::peakOf (out.getReadPointer (0), out.getNumSamples()), 0.0f) << "silent while learning";
+        EXPECT_EQ (qs::test::peakOf (out.getReadPointer (0), out.getNumSamples()), 0.0f)
+            << "silent while learning";
         ASSERT_TRUE (rig->levelLearnDone.load());
         rig->applyInputLevelLearn();
         EXPECT_FALSE (rig->levelLearnActive.load());
-        EXPECT_NEAR (rig->parameters.getRawParameterValue ("inputGain")->load(), c.expectedGainDb, 0.02f) << c.peak;
+        EXPECT_NEAR (rig->parameters.getRawParameterValue ("inputGain")->load(), c.expectedGainDb, 0.02f)
+            << c.peak;
     }
 
     qs::test::ProcessorRig rig;
@@ -111,6 +114,7 @@ TEST (InputLevelLearn, MovesTheMeasuredPeakToMinusThreeDecibels)
     rig->startInputLevelLearn();
     rig.render (std::vector<float> (48000 * 3 + 512, 0.0f), 512);
     rig->applyInputLevelLearn();
-    EXPECT_FLOAT_EQ (rig->parameters.getRawParameterValue ("inputGain")->load(), 5.0f) << "silence changes nothing";
+    EXPECT_FLOAT_EQ (rig->parameters.getRawParameterValue ("inputGain")->load(), 5.0f)
+        << "silence changes nothing";
     EXPECT_EQ (rig->getInputLevelLearnProgress(), 0.0f);
 }

@@ -338,11 +338,11 @@ TEST (BlockDriver, BarsPassedUnderTheTempoLockAreCountedAtOnce)
     };
     // A host that reports its position without moving the bar start: every bar since it is counted.
     const Case cases[] = {
-        { 3.99, 0.0, 0, 4, 4, 0, 0.0 },
-        { 4.0, 0.0, 0, 4, 4, 1, 4.0 },
-        { 10.0, 2.0, 5, 3, 4, 7, 8.0 },
-        { 7.0, 0.0, 0, 7, 8, 2, 7.0 },
-        { 4.0e9, 0.0, 0, 4, 4, 1000000000, 4.0e9 },
+        {3.99, 0.0, 0, 4, 4, 0, 0.0},
+        {4.0, 0.0, 0, 4, 4, 1, 4.0},
+        {10.0, 2.0, 5, 3, 4, 7, 8.0},
+        {7.0, 0.0, 0, 7, 8, 2, 7.0},
+        {4.0e9, 0.0, 0, 4, 4, 1000000000, 4.0e9},
     };
     for (const auto& c : cases)
     {
@@ -354,7 +354,7 @@ TEST (BlockDriver, BarsPassedUnderTheTempoLockAreCountedAtOnce)
         head.info.setPpqPosition (c.ppq);
         head.info.setPpqPositionOfLastBarStart (c.barStart);
         head.info.setBarCount (c.bars);
-        head.info.setTimeSignature (juce::AudioPlayHead::TimeSignature { c.numerator, c.denominator });
+        head.info.setTimeSignature (juce::AudioPlayHead::TimeSignature{c.numerator, c.denominator});
         driver.beginBlock (&head, 48000.0);
         ASSERT_TRUE (driver.isTempoLocked());
         const auto at = driver.positionAt (0);

@@ -14,7 +14,7 @@ namespace
 {
 juce::String assembled (const char* reason)
 {
-    std::vector<char> buffer ((size_t) CrashLog::textCapacity);
+    std::vector<char> buffer ((size_t)CrashLog::textCapacity);
     const auto length = CrashLog::assemble (reason, buffer.data());
     return juce::String::fromUTF8 (buffer.data(), length);
 }
@@ -23,7 +23,8 @@ juce::String assembled (const char* reason)
 TEST (CrashLog, ValuesAreTruncatedToFourDigits)
 {
     const std::pair<float, const char*> cases[] = {
-        { -0.05f, "-0.0500" }, { 20000.0f, "20000.0000" }, { 0.99999f, "0.9999" }, { 2.5f, "2.5000" }, { 0.0f, "0.0000" },
+        {-0.05f, "-0.0500"}, {20000.0f, "20000.0000"}, {0.99999f, "0.9999"},
+        {2.5f, "2.5000"},    {0.0f, "0.0000"},
     };
     for (const auto& [value, expected] : cases)
     {
@@ -40,23 +41,25 @@ TEST (CrashLog, ReportListsTheNewestLiveProcessorAndNeverADestroyedOne)
 {
     auto first = std::make_unique<QsEffectAudioProcessor>();
     auto second = std::make_unique<QsEffectAudioProcessor>();
-    second->parameters.getParameter ("outputGain")->setValueNotifyingHost (
-        second->parameters.getParameter ("outputGain")->convertTo0to1 (-6.0f));
+    second->parameters.getParameter ("outputGain")
+        ->setValueNotifyingHost (second->parameters.getParameter ("outputGain")->convertTo0to1 (-6.0f));
 
     auto report = assembled ("Access violation (SIGSEGV equivalent)");
-    EXPECT_TRUE (report.startsWith ("=== CRASH LOG ===\nReason: Access violation (SIGSEGV equivalent)\nTime: "));
+    EXPECT_TRUE (
+        report.startsWith ("=== CRASH LOG ===\nReason: Access violation (SIGSEGV equivalent)\nTime: "));
     EXPECT_TRUE (report.contains ("\nPlugin: tormivex2 v2.21 build 2026.11.18\nFormat: VST3\n"));
     EXPECT_TRUE (report.contains ("\noutputGain = -6.0000\n")) << "the newest processor's values";
     EXPECT_TRUE (report.contains ("\n=== STACK TRACE ===\n[0] "));
     EXPECT_TRUE (report.endsWith ("=== END ===\n"));
-    EXPECT_LT (report.getNumBytesAsUTF8(), (size_t) CrashLog::textCapacity);
+    EXPECT_LT (report.getNumBytesAsUTF8(), (size_t)CrashLog::textCapacity);
 
     second.reset();
     report = assembled ("x");
     EXPECT_TRUE (report.contains ("\noutputGain = 0.0000\n")) << "the other live processor";
     first.reset();
     report = assembled ("x");
-    EXPECT_TRUE (report.contains ("=== PARAMETERS ===\n\n=== STACK TRACE ===")) << "no live processor, no parameters";
+    EXPECT_TRUE (report.contains ("=== PARAMETERS ===\n\n=== STACK TRACE ==="))
+        << "no live processor, no parameters";
 }
 
 TEST (CrashLogDeathTest, AFaultWritesTheReportAndTheProcessStillDiesOfIt)
@@ -72,7 +75,9 @@ TEST (CrashLogDeathTest, AFaultWritesTheReportAndTheProcessStillDiesOfIt)
         ::testing::KilledBySignal (SIGSEGV), "");
 
     ASSERT_TRUE (file.existsAsFile());
-    struct stat info {};
+    struct stat info
+    {
+    };
     ASSERT_EQ (stat (file.getFullPathName().toRawUTF8(), &info), 0);
     EXPECT_EQ (info.st_mode & 0777, 0600u);
     const auto report = file.loadFileAsString();

@@ -107,13 +107,13 @@ TEST (DSPChainEffects, EveryEffectIsPreparedForTheRateAndOneThousandTwentyFourSa
     auto& chain = rig->dspChain;
     auto check = [&chain]
     {
-        for (const qs::dsp::EffectBase* e : std::initializer_list<const qs::dsp::EffectBase*>{
-                 &chain.inputFilter, &chain.noiseGate, &chain.preFilter, &chain.preCompressor,
-                 &chain.toneFilter1, &chain.toneFilter2, &chain.postCompressor, &chain.postFilter,
-                 &chain.limiter})
+        for (const auto& place : qs::core::DSPChain::places())
         {
-            EXPECT_EQ (e->getSampleRate(), 96000.0);
-            EXPECT_EQ (e->getMaximumBlockSize(), 1024);
+            if (place.effect == nullptr)
+                continue;
+            const auto* e = place.effect (chain);
+            EXPECT_EQ (e->getSampleRate(), 96000.0) << place.name;
+            EXPECT_EQ (e->getMaximumBlockSize(), 1024) << place.name;
         }
     };
     check();

@@ -28,7 +28,7 @@ std::vector<float> notesInTurn (const std::vector<int>& midiNotes, double second
         for (const auto note : midiNotes)
         {
             const auto f = 440.0 * std::pow (2.0, (note - 69) / 12.0);
-            const auto tone = qs::test::makeSine (f, rate, (int) (secondsEach * rate), 0.3f);
+            const auto tone = qs::test::makeSine (f, rate, (int)(secondsEach * rate), 0.3f);
             signal.insert (signal.end(), tone.begin(), tone.end());
         }
     return signal;
@@ -39,7 +39,7 @@ TEST (KeyDetector, EightSecondsOfACMajorScaleGiveCMajor)
 {
     KeyDetector detector;
     detector.prepare (48000.0);
-    const auto scale = notesInTurn ({ 60, 62, 64, 65, 67, 69, 71 }, 0.7, 48000.0);
+    const auto scale = notesInTurn ({60, 62, 64, 65, 67, 69, 71}, 0.7, 48000.0);
     const auto result = learn (detector, scale);
     ASSERT_TRUE (result.valid);
     EXPECT_EQ (result.tonic, 0);
@@ -67,7 +67,7 @@ TEST (KeyDetector, SilenceNeverFinishesAndRatesFollowTheInput)
 
 TEST (KeyDetector, ScaleRefinementPrefersFewerNotesThenTheKeysTonic)
 {
-    std::array<double, 12> chroma {};
+    std::array<double, 12> chroma{};
     // Only C, E and G sound: the smallest scale holding 90 % wins.
     chroma[0] = 0.5;
     chroma[4] = 0.2;
@@ -79,7 +79,7 @@ TEST (KeyDetector, ScaleRefinementPrefersFewerNotesThenTheKeysTonic)
     EXPECT_EQ (refined.scale, 9) << "the major pentatonic holds C, E and G with five notes";
     EXPECT_EQ (refined.tonic, 0);
 
-    std::array<double, 12> fifth {};
+    std::array<double, 12> fifth{};
     fifth[2] = 0.7;
     fifth[9] = 0.3;
     const auto onD = KeyDetector::refineScale (fifth, KeyDetector::chooseKey (fifth));

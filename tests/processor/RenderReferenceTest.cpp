@@ -23,18 +23,32 @@ struct RenderCase
 const std::vector<RenderCase>& renderCases()
 {
     static const std::vector<RenderCase> cases = {
-        { "default", {} },
-        { "odd-blocks", {}, 100 },
-        { "filters", { { "flt3Enabled", 1 }, { "flt3HPFFreq", 300 }, { "flt0Enabled", 1 }, { "flt0LPFFreq", 5000 },
-                       { "flt1Enabled", 1 }, { "flt1MidGain", 6 }, { "flt2Enabled", 1 }, { "flt4Enabled", 1 },
-                       { "flt4LPFFreq", 9000 } } },
-        { "gate", { { "denoiseEnabled", 1 } } },
-        { "compressors", { { "compEnabled", 1 }, { "compThreshold", -24 }, { "comp2Enabled", 1 }, { "comp2Mode", 1 } } },
-        { "limiter", { { "limiterEnabled", 1 }, { "limiterThreshold", -9 } } },
-        { "output", { { "outputGain", -6 }, { "outputPan", 0.3f }, { "mix", 0.5f }, { "outputHP", 1 },
-                      { "delayRightSamples", 100 }, { "invertRight", 1 } } },
-        { "automation", { { "flt0Enabled", 1 } }, 256,
-          { { "flt0LPFFreq", 800 }, { "outputGain", -12 }, { "delayRightSamples", 300 }, { "mix", 0.2f } } },
+        {"default", {}},
+        {"odd-blocks", {}, 100},
+        {"filters",
+         {{"flt3Enabled", 1},
+          {"flt3HPFFreq", 300},
+          {"flt0Enabled", 1},
+          {"flt0LPFFreq", 5000},
+          {"flt1Enabled", 1},
+          {"flt1MidGain", 6},
+          {"flt2Enabled", 1},
+          {"flt4Enabled", 1},
+          {"flt4LPFFreq", 9000}}},
+        {"gate", {{"denoiseEnabled", 1}}},
+        {"compressors", {{"compEnabled", 1}, {"compThreshold", -24}, {"comp2Enabled", 1}, {"comp2Mode", 1}}},
+        {"limiter", {{"limiterEnabled", 1}, {"limiterThreshold", -9}}},
+        {"output",
+         {{"outputGain", -6},
+          {"outputPan", 0.3f},
+          {"mix", 0.5f},
+          {"outputHP", 1},
+          {"delayRightSamples", 100},
+          {"invertRight", 1}}},
+        {"automation",
+         {{"flt0Enabled", 1}},
+         256,
+         {{"flt0LPFFreq", 800}, {"outputGain", -12}, {"delayRightSamples", 300}, {"mix", 0.2f}}},
     };
     return cases;
 }
@@ -49,9 +63,9 @@ juce::AudioBuffer<float> testSignal (int length)
     {
         phase += juce::MathConstants<double>::twoPi * (100.0 + 4000.0 * i / length) / 48000.0;
         state = state * 1664525u + 1013904223u;
-        const auto noise = ((float) (state >> 8) / 16777216.0f - 0.5f) * 0.05f;
-        signal.setSample (0, i, 0.5f * (float) std::sin (phase) + noise);
-        signal.setSample (1, i, 0.4f * (float) std::sin (phase * 1.5) - noise);
+        const auto noise = ((float)(state >> 8) / 16777216.0f - 0.5f) * 0.05f;
+        signal.setSample (0, i, 0.5f * (float)std::sin (phase) + noise);
+        signal.setSample (1, i, 0.4f * (float)std::sin (phase * 1.5) - noise);
     }
     return signal;
 }
@@ -68,8 +82,10 @@ juce::AudioBuffer<float> renderCase (const RenderCase& c)
     for (int start = 0; start < length; start += c.blockSize)
     {
         if (start >= length / 2 && start - c.blockSize < length / 2)
+        {
             for (const auto& [id, value] : c.halfway)
                 EXPECT_TRUE (rig.set (id, value)) << id;
+        }
         const auto n = std::min (c.blockSize, length - start);
         juce::AudioBuffer<float> block (buffer.getArrayOfWritePointers(), 2, start, n);
         rig->processBlock (block, midi);
@@ -79,7 +95,9 @@ juce::AudioBuffer<float> renderCase (const RenderCase& c)
 
 juce::File referenceFile (const RenderCase& c)
 {
-    return juce::File (TORMIVEX2_TEST_DATA_DIR).getChildFile ("renders").getChildFile (juce::String (c.name) + ".wav");
+    return juce::File (TORMIVEX2_TEST_DATA_DIR)
+        .getChildFile ("renders")
+        .getChildFile (juce::String (c.name) + ".wav");
 }
 } // namespace
 
@@ -102,7 +120,8 @@ TEST (RenderReference, FixedSettingsRenderAsTheStoredReferences)
         float worst = 0.0f;
         for (int ch = 0; ch < 2; ++ch)
             for (int i = 0; i < out.getNumSamples(); ++i)
-                worst = std::max (worst, std::abs (out.getSample (ch, i) - reference.samples.getSample (ch, i)));
+                worst =
+                    std::max (worst, std::abs (out.getSample (ch, i) - reference.samples.getSample (ch, i)));
         EXPECT_LE (worst, 1.0e-6f) << c.name;
     }
     // Rewriting the references is never a pass.

@@ -11,10 +11,12 @@ qs::dsp::TunerReading monoReadingOf (float frequency, float reference, double ra
     qs::test::ProcessorRig rig (rate, 512);
     rig.set ("tunerBaseFrequency", reference);
     rig->setTunerEnabled (true);
-    const auto signal = qs::test::makeSine (frequency, rate, (int) (rate * 0.5), 0.5f);
+    const auto signal = qs::test::makeSine (frequency, rate, (int)(rate * 0.5), 0.5f);
     for (int i = 0; i < 5; ++i)
     {
-        rig.render (std::vector<float> (signal.begin() + i * (int) (rate * 0.1), signal.begin() + (i + 1) * (int) (rate * 0.1)), 512);
+        rig.render (std::vector<float> (signal.begin() + i * (int)(rate * 0.1),
+                                        signal.begin() + (i + 1) * (int)(rate * 0.1)),
+                    512);
         rig->analyseTuner();
     }
     return rig->getTuner().getReading();
@@ -32,10 +34,10 @@ TEST (Tuner, ASineIsNamedWithItsDeviationFromTheReference)
         double rate;
     };
     const Case cases[] = {
-        { 440.0f, 440.0f, "A", 4, 0.0f, 48000.0 },
-        { 440.0f, 442.0f, "A", 4, -7.85f, 48000.0 },
-        { 261.63f, 440.0f, "C", 4, 0.0f, 96000.0 },
-        { 82.41f, 440.0f, "E", 2, 0.0f, 44100.0 },
+        {440.0f, 440.0f, "A", 4, 0.0f, 48000.0},
+        {440.0f, 442.0f, "A", 4, -7.85f, 48000.0},
+        {261.63f, 440.0f, "C", 4, 0.0f, 96000.0},
+        {82.41f, 440.0f, "E", 2, 0.0f, 44100.0},
     };
     for (const auto& c : cases)
     {
@@ -68,8 +70,8 @@ TEST (Tuner, PolyModeReadsEveryStringOfAChord)
     rig->setTunerEnabled (true);
     rig->setTunerPolyphonic (true);
     // A standard six-string chord, each string a few cents off: +5, -5, +10, 0, -10, +3.
-    const int notes[] = { 40, 45, 50, 55, 59, 64 };
-    const float offsets[] = { 5, -5, 10, 0, -10, 3 };
+    const int notes[] = {40, 45, 50, 55, 59, 64};
+    const float offsets[] = {5, -5, 10, 0, -10, 3};
     std::vector<float> chord (48000, 0.0f);
     for (int s = 0; s < 6; ++s)
     {
@@ -85,9 +87,9 @@ TEST (Tuner, PolyModeReadsEveryStringOfAChord)
     EXPECT_TRUE (reading.anyDetected);
     for (int s = 0; s < 6; ++s)
     {
-        EXPECT_EQ (reading.strings[(size_t) s].note, notes[s]);
-        EXPECT_TRUE (reading.strings[(size_t) s].detected) << s;
-        EXPECT_NEAR (reading.strings[(size_t) s].cents, offsets[s], 2.0f) << s;
+        EXPECT_EQ (reading.strings[(size_t)s].note, notes[s]);
+        EXPECT_TRUE (reading.strings[(size_t)s].detected) << s;
+        EXPECT_NEAR (reading.strings[(size_t)s].cents, offsets[s], 2.0f) << s;
     }
 }
 
@@ -101,7 +103,7 @@ TEST (Tuner, StoredTuningIsLimitedWhenRead)
     settings.customNotes[0] = 200;
     rig->setTunerCustomNote (settings);
     auto read = rig->getTunerTuning();
-    EXPECT_EQ (read.tuning, (int) qs::dsp::getTuningTable().size()) << "the custom tuning";
+    EXPECT_EQ (read.tuning, (int)qs::dsp::getTuningTable().size()) << "the custom tuning";
     EXPECT_EQ (read.capo, 12);
     EXPECT_EQ (read.customStringCount, 4);
     EXPECT_EQ (read.customNotes[0], 127);

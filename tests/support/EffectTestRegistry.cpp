@@ -41,11 +41,8 @@ ChainPlaceHarness::ChainPlaceHarness (const qs::core::ChainPlace& place,
                                       const EffectSetup& setup)
     : holder (productLayout()), chain (std::make_unique<qs::core::DSPChain>()), effect (place.effect (*chain))
 {
+    qs::core::DSPChain::bind (place, *effect, &holder.tree());
     const juce::String switchPrefix (place.switchPrefix != nullptr ? place.switchPrefix : place.prefix);
-    if (place.fixedIdentifiers)
-        effect->setState (&holder.tree());
-    else
-        effect->setState (&holder.tree(), place.prefix, switchPrefix);
     const auto enabledId = switchPrefix + "Enabled";
     if (holder.tree().getParameter (enabledId) != nullptr)
         holder.setValue (enabledId, 1.0f);

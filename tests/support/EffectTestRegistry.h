@@ -32,15 +32,27 @@ struct Expectation
 {
     enum Kind
     {
-        reduces,    // a sine at `level` comes out quieter by minDropDb..maxDropDb
-        cutsHighs,  // white noise loses its highs (above 6 kHz) and keeps its lows (below 300 Hz)
-        cutsLows,   // white noise loses its lows and keeps its highs
-        shiftsPitch // a sine at 440 Hz comes out with its strongest peak at 440 x frequencyRatio
+        reduces,        // a sine at `level` comes out quieter by minDropDb..maxDropDb
+        cutsHighs,      // white noise loses its highs (above 6 kHz) and keeps its lows (below 300 Hz)
+        cutsLows,       // white noise loses its lows and keeps its highs
+        liftsHighs,     // the highs rise by at least minDropDb (read as a lift) and the lows are kept
+        delays,         // the output is the input delayed by the reported latency, at least minDropDb samples
+        changes,        // what the effect adds or removes (output minus input) lies minDropDb..maxDropDb
+                        // below the input
+        quietensBreath, // a sung phrase, then a breath 20 dB below it: the breath comes out quieter
+                        // by minDropDb..maxDropDb
+        echoes,         // white noise comes out echoSamples later (cross-correlation), within 6 dB
+        alters,         // a sine comes out clearly altered (what was added or taken is within 12 dB of
+                        // it) and not silent
+        shiftsPitch     // a sine at `frequency` comes out with its strongest peak at frequency x
+                        // frequencyRatio
     };
     Kind kind = reduces;
     float level = 0.5f;
     double minDropDb = 3.0;
     double maxDropDb = 60.0;
+    double frequency = 440.0; // of the sine a reduction is measured on
+    int echoSamples = 0;
     double frequencyRatio = 1.0;
 };
 

@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <complex>
 #include <vector>
 
 namespace qs::test
@@ -38,23 +39,32 @@ inline double dominantFrequency (const float* x, int n, double sampleRate, doubl
 }
 
 // The delay (0..maxDelay samples) at which `delayed` best matches `reference`, by the largest
-// cross-correlation over the overlap.
+// cross-correlation over the overlap (computed through a zero-padded transform).
 inline int delayByCrossCorrelation (const float* reference, const float* delayed, int numSamples,
                                     int maxDelay)
 {
-    int best = 0;
-    double bestSum = -1.0e300;
-    for (int lag = 0; lag <= maxDelay && lag < numSamples; ++lag)
+    int order = 1;
+    while ((1 << order) < 2 * numSamples)
+        ++order;
+    const int size = 1 << order;
+    juce::dsp::FFT fft (order);
+    std::vector<std::complex<float>> a ((size_t)size), b ((size_t)size), spectrumA ((size_t)size),
+        spectrumB ((size_t)size);
+    for (int i = 0; i < numSamples; ++i)
     {
-        double sum = 0.0;
-        for (int i = 0; i + lag < numSamples; ++i)
-            sum += (double)reference[i] * delayed[i + lag];
-        if (sum > bestSum)
-        {
-            bestSum = sum;
-            best = lag;
-        }
+        a[(size_t)i] = reference[i];
+        b[(size_t)i] = delayed[i];
     }
+    fft.perform (a.data(), spectrumA.data(), false);
+    fft.perform (b.data(), spectrumB.data(), false);
+    for (int k = 0; k < size; ++k)
+        spectrumA[(size_t)k] = std::conj (spectrumA[(size_t)k]) * spectrumB[(size_t)k];
+    fft.perform (spectrumA.data(), a.data(), true);
+
+    int best = 0;
+    for (int lag = 1; lag <= maxDelay && lag < numSamples; ++lag)
+        if (a[(size_t)lag].real() > a[(size_t)best].real())
+            best = lag;
     return best;
 }
 

@@ -19,22 +19,76 @@ EffectBase::~EffectBase()
 
 int EffectBase::addEntry (Entry entry)
 {
-    entry.identifier = prefix + entry.suffix;
+    formIdentifier (entry);
     parameters.push_back (std::move (entry));
     return (int)parameters.size() - 1;
 }
 
-void EffectBase::useSlotPrefix (int index)
+void EffectBase::formIdentifier (Entry& entry) const
 {
-    auto& entry = parameters[(size_t)index];
-    entry.slotScoped = true;
-    entry.identifier = slotPrefix + entry.suffix;
+    switch (entry.naming)
+    {
+    case Naming::whole:
+        break;
+    case Naming::slot:
+        entry.identifier = slotPrefix + entry.suffix;
+        break;
+    case Naming::shared:
+        entry.identifier = (sharedPrefix.isNotEmpty() ? sharedPrefix : prefix) + entry.suffix;
+        break;
+    case Naming::own:
+        entry.identifier = prefix + entry.suffix;
+        break;
+    }
 }
 
 void EffectBase::formIdentifiers()
 {
     for (auto& entry : parameters)
-        entry.identifier = (entry.slotScoped ? slotPrefix : prefix) + entry.suffix;
+        formIdentifier (entry);
+}
+
+void EffectBase::rebind()
+{
+    auto* boundTree = tree;
+    if (boundTree != nullptr)
+        detachFromState();
+    formIdentifiers();
+    if (boundTree != nullptr)
+        attachToState();
+}
+
+int EffectBase::addValue (const juce::String& suffix, std::atomic<float>& value)
+{
+    Entry e{suffix, {}, Kind::value};
+    e.value = &value;
+    return addEntry (std::move (e));
+}
+
+void EffectBase::readUnderSharedPrefix (int index)
+{
+    parameters[(size_t)index].naming = Naming::shared;
+    rebind();
+}
+
+void EffectBase::useSlotPrefix (int index)
+{
+    parameters[(size_t)index].naming = Naming::slot;
+    rebind();
+}
+
+void EffectBase::setWholeIdentifier (int index, const juce::String& identifier)
+{
+    auto& entry = parameters[(size_t)index];
+    entry.naming = Naming::whole;
+    entry.identifier = identifier;
+    rebind();
+}
+
+void EffectBase::setSharedPrefix (const juce::String& newSharedPrefix)
+{
+    sharedPrefix = newSharedPrefix;
+    rebind();
 }
 
 int EffectBase::addContinuous (const juce::String& suffix, qs::core::SmoothedParameterValue& reader)
@@ -58,6 +112,13 @@ int EffectBase::addChoice (const juce::String& suffix, std::atomic<int>& value, 
     e.minValue = minValue;
     e.maxValue = maxValue;
     return addEntry (std::move (e));
+}
+
+int EffectBase::addContinuous (const juce::String& suffix, qs::core::SmoothedParameterValue& reader,
+                               float minValue, float maxValue)
+{
+    reader.setRange (minValue, maxValue);
+    return addContinuous (suffix, reader);
 }
 
 void EffectBase::setState (juce::AudioProcessorValueTreeState* newTree, const juce::String& newPrefix)
@@ -84,11 +145,15 @@ void EffectBase::attachToState()
         return;
 
     for (const auto& entry : parameters)
-        tree->addParameterListener (entry.identifier, this);
+        if (entry.identifier.isNotEmpty())
+            tree->addParameterListener (entry.identifier, this);
 
+    attaching = true;
     for (int i = 0; i < (int)parameters.size(); ++i)
     {
         auto& entry = parameters[(size_t)i];
+        if (entry.identifier.isEmpty())
+            continue;
         const auto* raw = tree->getRawParameterValue (entry.identifier);
         if (raw == nullptr)
             continue;
@@ -96,6 +161,7 @@ void EffectBase::attachToState()
             entry.reader->attach (tree, entry.identifier);
         store (i, raw->load());
     }
+    attaching = false;
     stateAttached();
 }
 
@@ -104,11 +170,14 @@ void EffectBase::detachFromState()
     if (tree == nullptr)
         return;
     for (const auto& entry : parameters)
-        tree->removeParameterListener (entry.identifier, this);
+        if (entry.identifier.isNotEmpty())
+            tree->removeParameterListener (entry.identifier, this);
 }
 
 void EffectBase::parameterChanged (const juce::String& parameterID, float newValue)
 {
+    if (parameterID.isEmpty())
+        return;
     for (int i = 0; i < (int)parameters.size(); ++i)
     {
         if (parameters[(size_t)i].identifier == parameterID)
@@ -137,6 +206,9 @@ void EffectBase::store (int index, float value) noexcept
         entry.choice->exchange ((int)limited);
         break;
     }
+    case Kind::value:
+        entry.value->exchange (value);
+        break;
     }
     parameterStored (index, value);
 }
@@ -155,6 +227,14 @@ void EffectBase::prepare (double newSampleRate, int maximumBlockSize)
     else
         reset();
     skippedBlocks = false;
+    latencySamples.store (getLatencySamples());
+}
+
+void EffectBase::updateLatency()
+{
+    const int now = getLatencySamples();
+    if (latencySamples.exchange (now) != now && onLatencyChanged)
+        onLatencyChanged();
 }
 
 float EffectBase::getOutputLevelDb() const noexcept
@@ -180,6 +260,8 @@ void EffectBase::processStereo (float* left, float* right, int numSamples) noexc
         return; // not prepared: pass through
     if (right == left)
         right = nullptr;
+    // Flush-to-zero and denormals-are-zero for the call, whoever calls; the previous mode returns.
+    const juce::ScopedNoDenormals noDenormals;
 
     // A caller with a longer block than announced is served in pieces of the prepared size.
     for (int start = 0; start < numSamples; start += maximumBlock)
@@ -200,8 +282,7 @@ void EffectBase::processChunk (float* left, float* right, int numSamples) noexce
         resetEffect();
     skippedBlocks = false;
 
-    const bool metering =
-        meteringEnabled.load (std::memory_order_relaxed) || meteringWanted.load (std::memory_order_relaxed);
+    const bool metering = meteringRequested();
     if (metering)
     {
         const float peak = blockPeak (left, right, numSamples);

@@ -7,6 +7,7 @@
 
 #include <atomic>
 #include <climits>
+#include <functional>
 #include <vector>
 
 namespace qs::dsp
@@ -29,6 +30,11 @@ public:
     void setState (juce::AudioProcessorValueTreeState* newTree, const juce::String& newPrefix,
                    const juce::String& newSlotPrefix);
 
+    // The second prefix of the voice effects' common detection settings; entries marked with
+    // readUnderSharedPrefix use it while it is not empty. Set before binding.
+    void setSharedPrefix (const juce::String& newSharedPrefix);
+    const juce::String& getSharedPrefix() const noexcept { return sharedPrefix; }
+
     void attachToState();
     void detachFromState();
     void parameterChanged (const juce::String& parameterID, float newValue) override;
@@ -41,6 +47,13 @@ public:
 
     // The delay the effect adds now, in samples (0 while off).
     virtual int getLatencySamples() const noexcept { return 0; }
+    // Stores getLatencySamples in latencySamples; when that changed, calls onLatencyChanged on this
+    // thread. Effects whose latency follows a setting call it after the setting is stored.
+    void updateLatency();
+    // The latency last stored (prepare stores it without calling onLatencyChanged).
+    std::atomic<int> latencySamples{0};
+    // The processor's latency update; empty until the processor installs it.
+    std::function<void()> onLatencyChanged;
     // The processor's chain level readings: asks for block metering, then reads the level the
     // effect shows as its output.
     virtual void requestMetering() noexcept { meteringWanted.store (true, std::memory_order_relaxed); }
@@ -84,10 +97,19 @@ protected:
     // The parameter list, in registration/reading/matching order; call from the constructor.
     // Returns the entry's index. "Enabled" is added by addEnabledSwitch.
     int addContinuous (const juce::String& suffix, qs::core::SmoothedParameterValue& reader);
+    // With the parameter's range, which the reader keeps until it is attached to a tree.
+    int addContinuous (const juce::String& suffix, qs::core::SmoothedParameterValue& reader, float minValue,
+                       float maxValue);
     int addSwitch (const juce::String& suffix, std::atomic<bool>& value);
     int addChoice (const juce::String& suffix, std::atomic<int>& value, int minValue = INT_MIN,
                    int maxValue = INT_MAX);
     int addEnabledSwitch() { return addSwitch ("Enabled", enableFade.enabled); }
+    // A plain float stored by atomic exchange (no smoothing, no modulation).
+    int addValue (const juce::String& suffix, std::atomic<float>& value);
+    // The entry is read as shared prefix + suffix once a shared prefix is set.
+    void readUnderSharedPrefix (int index);
+    // The entry is read under this whole identifier, whatever the prefixes; empty binds nothing.
+    void setWholeIdentifier (int index, const juce::String& identifier);
     // The entry's identifier is formed with the slot prefix.
     void useSlotPrefix (int index);
 
@@ -99,6 +121,8 @@ protected:
     virtual bool processesWhileOff() const noexcept { return false; }
     // Called at the end of attachToState.
     virtual void stateAttached() {}
+    // True while attachToState reads the current values (parameterStored runs then too).
+    bool isAttaching() const noexcept { return attaching; }
     // Called after the on/off fade has mixed a processed block (not for skipped blocks), for
     // effects with a fade stage of their own after it.
     virtual void blockFinished (float* /*left*/, float* /*right*/, int /*numSamples*/) noexcept {}
@@ -118,12 +142,30 @@ protected:
     // Effects whose panels show levels across a re-preparation (delay, reverb, impulse loader).
     bool keepsPeaksAcrossPrepare = false;
 
+    // For effects that run their own block sequence: whether block peaks are wanted, and the
+    // largest magnitude of both channels (returned as is when non-finite, for the caller to refuse).
+    bool meteringRequested() const noexcept
+    {
+        return meteringEnabled.load (std::memory_order_relaxed) ||
+               meteringWanted.load (std::memory_order_relaxed);
+    }
+    static float blockPeak (const float* left, const float* right, int numSamples) noexcept;
+
 private:
     enum class Kind
     {
         continuous,
         toggle,
-        choice
+        choice,
+        value
+    };
+
+    enum class Naming
+    {
+        own,
+        shared, // the shared prefix while one is set, else the own prefix
+        slot,   // the slot prefix
+        whole   // the identifier as given
     };
 
     struct Entry
@@ -134,25 +176,30 @@ private:
         qs::core::SmoothedParameterValue* reader = nullptr;
         std::atomic<bool>* toggle = nullptr;
         std::atomic<int>* choice = nullptr;
+        std::atomic<float>* value = nullptr;
+        Naming naming = Naming::own;
         int minValue = INT_MIN;
         int maxValue = INT_MAX;
-        bool slotScoped = false;
     };
 
     int addEntry (Entry entry);
+    void formIdentifier (Entry& entry) const;
     void formIdentifiers();
+    // Detaches, re-forms every identifier and attaches again when bound.
+    void rebind();
     void store (int index, float value) noexcept;
     void processChunk (float* left, float* right, int numSamples) noexcept;
-    static float blockPeak (const float* left, const float* right, int numSamples) noexcept;
     bool guardOutput (float* left, float* right, int numSamples) noexcept;
 
     std::vector<Entry> parameters;
     juce::AudioProcessorValueTreeState* tree = nullptr;
     juce::String prefix;
+    juce::String sharedPrefix;
     juce::String slotPrefix;
     double sampleRate = 44100.0;
     int maximumBlock = 0;
     bool skippedBlocks = false;
+    bool attaching = false;
 
     JUCE_DECLARE_NON_COPYABLE (EffectBase)
 };

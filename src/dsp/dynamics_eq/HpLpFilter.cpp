@@ -101,4 +101,25 @@ float HpLpFilter::processSample (float x) noexcept
     sections.setMidPeak (midFreq.getNextValue(), q, gain);
     return sections.processSample (x);
 }
+
+bool HpLpFilter::beginSteadyRun() noexcept
+{
+    if (!(hpfFreq.isSteady() && lpfFreq.isSteady() && filterQ.isSteady() && midFreq.isSteady() &&
+          midGain.isSteady()))
+        return false;
+    // A reset snaps the readers without a new design; the setters return at once when unchanged.
+    const float q = filterQ.getCurrentValue();
+    sections.setHighLow (hpfFreq.getCurrentValue(), lpfFreq.getCurrentValue(), q);
+    sections.setMidPeak (midFreq.getCurrentValue(), q, midGain.getCurrentValue());
+    return true;
+}
+
+float HpLpFilter::processSteadySample (float x) noexcept
+{
+    if (!enableFade.enabled.load (std::memory_order_relaxed))
+        return x;
+    if (isNonFinite (x))
+        return 0.0f;
+    return sections.processSample (x);
+}
 } // namespace qs::dsp

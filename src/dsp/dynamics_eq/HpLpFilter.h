@@ -20,6 +20,11 @@ public:
     void prepare (double sampleRate, int maximumBlockSize, int numChannels);
     // One sample of channel 0 without the on/off crossfade, for a feedback path.
     float processSample (float x) noexcept;
+    // For a feedback path run sample by sample: true when no reader moves during the coming block;
+    // the sections then hold the readers' design and processSteadySample may stand in for
+    // processSample for the whole block.
+    bool beginSteadyRun() noexcept;
+    float processSteadySample (float x) noexcept;
 
     qs::core::SmoothedParameterValue hpfFreq{20.0f}, lpfFreq{20000.0f}, filterQ{0.707f}, midFreq{1000.0f},
         midGain{0.0f};

@@ -7,7 +7,6 @@
 #include "dsp/pitch/SpliceShifter.h"
 
 #include <atomic>
-#include <functional>
 #include <vector>
 
 namespace qs::dsp
@@ -38,9 +37,6 @@ public:
     int getAlgorithm() const noexcept { return algorithm.load (std::memory_order_relaxed); }
     const pitchshift::SpliceShifter& getSpliceShifter() const noexcept { return spliceShifter; }
     const pitchshift::Octaver& getOctaver() const noexcept { return octaver; }
-
-    // Set by the processor; called on the changing thread when the latency may have changed.
-    std::function<void()> onLatencyChanged;
 
 private:
     void prepareEffect (double rate, int maximumBlockSize) override;

@@ -84,13 +84,14 @@ Harmonizer::Harmonizer() : EffectBase ("harm")
 {
     guardsNonFinite = true;
     resetsAfterSkippedBlocks = true;
+    setWholeIdentifier (addValue ("tunerBaseFrequency", referencePitch), "tunerBaseFrequency");
     addEnabledSwitch();
-    useSlotPrefix (addChoice ("Key", key, 0, 11));
-    useSlotPrefix (addChoice ("Scale", scale, 0, 14));
+    readUnderSharedPrefix (addChoice ("Key", key, 0, 11));
+    readUnderSharedPrefix (addChoice ("Scale", scale, 0, 14));
     addChoice ("Mode", mode, 0, 1);
     rangeIndex = addChoice ("Range", range, 0, 2);
-    useSlotPrefix (rangeIndex);
-    useSlotPrefix (addChoice ("Detector", detector, 0, 1));
+    readUnderSharedPrefix (rangeIndex);
+    readUnderSharedPrefix (addChoice ("Detector", detector, 0, 1));
     addContinuous ("Correction", correction);
     addContinuous ("Glide", glide);
     addContinuous ("Humanize", humanize);
@@ -116,7 +117,7 @@ Harmonizer::Harmonizer() : EffectBase ("harm")
         addContinuous (getVoicePrefix (v) + "Pan", p.pan);
     }
     for (int n = 0; n < 12; ++n)
-        useSlotPrefix (addChoice (getScaleNoteParameterName (n), noteOverrides[(size_t)n], 0, 2));
+        readUnderSharedPrefix (addChoice (getScaleNoteParameterName (n), noteOverrides[(size_t)n], 0, 2));
 }
 
 Harmonizer::~Harmonizer()
@@ -129,16 +130,9 @@ juce::String Harmonizer::getVoicePrefix (int index)
     return "Voice" + juce::String (std::clamp (index + 1, 1, numVoices));
 }
 
-void Harmonizer::stateAttached()
-{
-    referenceFrequency =
-        getTree() != nullptr ? getTree()->getRawParameterValue ("tunerBaseFrequency") : nullptr;
-}
-
 float Harmonizer::referenceHz() const noexcept
 {
-    const float value =
-        referenceFrequency != nullptr ? referenceFrequency->load (std::memory_order_relaxed) : 440.0f;
+    const float value = referencePitch.load (std::memory_order_relaxed);
     return std::isfinite (value) ? std::clamp (value, 400.0f, 500.0f) : 440.0f;
 }
 

@@ -48,7 +48,7 @@ public:
         float readDelay (float d) const noexcept;
     };
 
-    // The chain binds the detection and scale settings under the shared prefix (its slot prefix).
+    // The detection and scale settings are read under the shared detection prefix.
     Harmonizer();
     ~Harmonizer() override;
 
@@ -77,7 +77,6 @@ private:
     void prepareEffect (double rate, int maximumBlockSize) override;
     void resetEffect() noexcept override;
     void processEffect (float* left, float* right, int numSamples) noexcept override;
-    void stateAttached() override;
     void processChunk (float* left, float* right, int m) noexcept;
     void updateVoices() noexcept;
     void updateVoiceGains (bool snap) noexcept;
@@ -92,7 +91,7 @@ private:
     std::atomic<int> mode{0}, key{0}, scale{1}, range{0}, detector{0};
     std::array<std::atomic<int>, 12> noteOverrides{};
     int rangeIndex = -1;
-    std::atomic<float>* referenceFrequency = nullptr;
+    std::atomic<float> referencePitch{440.0f};
 
     int hopLength = 256;
     VoiceAnalyzer analyzer;

@@ -9,14 +9,16 @@ Throat::Throat() : EffectBase ("throat")
 {
     guardsNonFinite = true;
     resetsAfterSkippedBlocks = true;
+    const int referenceIndex = addValue ("tunerBaseFrequency", referencePitch);
     enabledIndex = addEnabledSwitch();
     addContinuous ("Formant", formant);
     addContinuous ("Pitch", pitch);
     addSwitch ("Link", link);
     addContinuous ("Mix", mix);
     rangeIndex = addChoice ("Range", range, 0, 2);
-    useSlotPrefix (rangeIndex);
-    useSlotPrefix (addChoice ("Detector", detector, 0, 1));
+    readUnderSharedPrefix (rangeIndex);
+    readUnderSharedPrefix (addChoice ("Detector", detector, 0, 1));
+    setWholeIdentifier (referenceIndex, "tunerBaseFrequency");
     formant.setRange (-12.0f, 12.0f);
     pitch.setRange (-12.0f, 12.0f);
 }
@@ -26,16 +28,9 @@ Throat::~Throat()
     detachFromState();
 }
 
-void Throat::stateAttached()
-{
-    referenceFrequency =
-        getTree() != nullptr ? getTree()->getRawParameterValue ("tunerBaseFrequency") : nullptr;
-}
-
 float Throat::referenceHz() const noexcept
 {
-    const float value =
-        referenceFrequency != nullptr ? referenceFrequency->load (std::memory_order_relaxed) : 440.0f;
+    const float value = referencePitch.load (std::memory_order_relaxed);
     return std::isfinite (value) ? std::clamp (value, 400.0f, 500.0f) : 440.0f;
 }
 
@@ -49,13 +44,6 @@ int Throat::getLatencySamples() const noexcept
     return isEnabled() ? 2 * windowFor (range.load (std::memory_order_relaxed)) : 0;
 }
 
-void Throat::updateLatency()
-{
-    const int now = getLatencySamples();
-    if (latencySamples.exchange (now) != now && onLatencyChanged)
-        onLatencyChanged();
-}
-
 void Throat::parameterChanged (const juce::String& parameterID, float newValue)
 {
     EffectBase::parameterChanged (parameterID, newValue);
@@ -66,7 +54,6 @@ void Throat::parameterChanged (const juce::String& parameterID, float newValue)
 void Throat::prepare (double newSampleRate, int maximumBlockSize)
 {
     EffectBase::prepare (std::max (newSampleRate, 8000.0), maximumBlockSize);
-    latencySamples.exchange (getLatencySamples());
 }
 
 void Throat::prepareEffect (double rate, int maximumBlockSize)

@@ -7,7 +7,6 @@
 
 #include <atomic>
 #include <cstdint>
-#include <functional>
 #include <vector>
 
 namespace qs::dsp
@@ -19,7 +18,7 @@ namespace qs::dsp
 class Throat : public EffectBase
 {
 public:
-    // The chain binds "Range" and "Detector" under the shared detection prefix (its slot prefix).
+    // "Range" and "Detector" are read under the shared detection prefix.
     Throat();
     ~Throat() override;
 
@@ -27,10 +26,6 @@ public:
     void parameterChanged (const juce::String& parameterID, float newValue) override;
     // 0 while off; otherwise twice the analysis window of the range. Any thread.
     int getLatencySamples() const noexcept override;
-    // Publishes the latency; calls onLatencyChanged when it changed.
-    void updateLatency();
-
-    std::function<void()> onLatencyChanged;
 
     // Display values, written by the audio thread.
     float detectedNote = -1.0f;
@@ -46,7 +41,6 @@ private:
     void prepareEffect (double rate, int maximumBlockSize) override;
     void resetEffect() noexcept override;
     void processEffect (float* left, float* right, int numSamples) noexcept override;
-    void stateAttached() override;
     void analyseHop() noexcept;
     void updateRatios() noexcept;
     float referenceHz() const noexcept;
@@ -55,8 +49,8 @@ private:
     qs::core::SmoothedParameterValue formant{0.0f}, pitch{0.0f}, mix{1.0f};
     std::atomic<bool> link{false};
     std::atomic<int> range{0}, detector{0};
+    std::atomic<float> referencePitch{440.0f};
     int enabledIndex = -1, rangeIndex = -1;
-    std::atomic<float>* referenceFrequency = nullptr;
 
     VoiceAnalyzer analyzer;
     pitchshift::PsolaShifter shifter;
@@ -67,6 +61,5 @@ private:
     Biquad lowPass[2];
     std::vector<float> ringLeft, ringRight, scratch, dryLeft, dryRight;
     int ringMask = 0, ringWrite = 0;
-    std::atomic<int> latencySamples{0};
 };
 } // namespace qs::dsp

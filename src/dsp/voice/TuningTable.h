@@ -14,7 +14,7 @@ struct TunerSettings
     int tuning = 0;
     int capo = 0;
     int customStringCount = 6;
-    std::array<int, 8> customNotes { 40, 45, 50, 55, 59, 64, 64, 64 };
+    std::array<int, 8> customNotes{40, 45, 50, 55, 59, 64, 64, 64};
 };
 
 struct Tuning

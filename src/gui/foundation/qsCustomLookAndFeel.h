@@ -4,11 +4,20 @@
 
 #include <vector>
 
-// The value box of a slider; its editing behaviour belongs to the randomizable slider.
+// The value box of a slider; its editing behaviour belongs to the randomizable slider. Paints
+// nothing while its text, background and outline are all transparent.
 class SliderTextBoxLabel : public juce::Label
 {
 public:
-    using juce::Label::Label;
+    explicit SliderTextBoxLabel (juce::Slider* owner = nullptr) : slider (owner) {}
+    ~SliderTextBoxLabel() override;
+
+    void mouseEnter (const juce::MouseEvent&) override;
+    void mouseExit (const juce::MouseEvent&) override;
+    void paint (juce::Graphics&) override;
+
+private:
+    juce::Component::SafePointer<juce::Slider> slider;
 };
 
 // Corner radii from the theme's radius and nesting (all in pixels at the given scale).

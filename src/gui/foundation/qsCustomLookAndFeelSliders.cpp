@@ -326,9 +326,32 @@ juce::Slider::SliderLayout qsCustomLookAndFeel::getSliderLayout (juce::Slider& s
     return layout;
 }
 
-juce::Label* qsCustomLookAndFeel::createSliderTextBox (juce::Slider&)
+SliderTextBoxLabel::~SliderTextBoxLabel() = default;
+
+void SliderTextBoxLabel::mouseEnter (const juce::MouseEvent&)
 {
-    auto* label = new SliderTextBoxLabel();
+    if (slider != nullptr)
+        slider->repaint();
+}
+
+void SliderTextBoxLabel::mouseExit (const juce::MouseEvent&)
+{
+    if (slider != nullptr)
+        slider->repaint();
+}
+
+void SliderTextBoxLabel::paint (juce::Graphics& g)
+{
+    const auto clear = [this] (int id) { return findColour (id).getAlpha() == 0; };
+    if (clear (juce::Label::textColourId) && clear (juce::Label::backgroundColourId) &&
+        clear (juce::Label::outlineColourId))
+        return;
+    getLookAndFeel().drawLabel (g, *this);
+}
+
+juce::Label* qsCustomLookAndFeel::createSliderTextBox (juce::Slider& slider)
+{
+    auto* label = new SliderTextBoxLabel (&slider);
     label->setJustificationType (juce::Justification::centred);
     label->setFont (getScaledFont());
     label->setColour (juce::Label::textColourId, textColour.withAlpha ((juce::uint8)0));

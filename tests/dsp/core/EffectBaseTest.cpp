@@ -208,3 +208,67 @@ TEST_F (EffectPattern, PrepareClearsPeaksUnlessTheEffectKeepsThem)
         EXPECT_EQ (effect.resetCalls, resets + 1);
     }
 }
+
+namespace
+{
+// An effect with a plain value, a setting under the shared prefix and one under a whole identifier.
+class SharedSettingsProbe : public qs::dsp::EffectBase
+{
+public:
+    SharedSettingsProbe() : EffectBase ("own")
+    {
+        addValue ("Level", level);
+        readUnderSharedPrefix (addChoice ("Range", range, 0, 2));
+        reference = addValue ("Reference", referencePitch);
+    }
+    ~SharedSettingsProbe() override { detachFromState(); }
+
+    void bindReference (const juce::String& id) { setWholeIdentifier (reference, id); }
+
+    std::atomic<float> level { 0.0f }, referencePitch { 440.0f };
+    std::atomic<int> range { 0 };
+    int storedWhileAttaching = 0, storedOtherwise = 0;
+
+private:
+    void parameterStored (int, float) override { ++(isAttaching() ? storedWhileAttaching : storedOtherwise); }
+    void processEffect (float*, float*, int) noexcept override {}
+    int reference = -1;
+};
+} // namespace
+
+TEST (EffectBaseSharedSettings, SharedPrefixAndWholeIdentifierBindWhereTheyAreAsked)
+{
+    juce::AudioProcessorValueTreeState::ParameterLayout layout;
+    layout.add (qs::test::makeFloatParameter ("ownLevel", 0.0f, 1.0f, 0.25f));
+    layout.add (qs::test::makeChoiceParameter ("ownRange", { "a", "b", "c" }, 1));
+    layout.add (qs::test::makeChoiceParameter ("pitchRange", { "a", "b", "c" }, 2));
+    layout.add (qs::test::makeFloatParameter ("tunerBase", 400.0f, 500.0f, 432.0f));
+    qs::test::ParameterTreeHolder holder (std::move (layout));
+
+    SharedSettingsProbe probe;
+    probe.setSharedPrefix ("pitch");
+    probe.bindReference ("tunerBase");
+    probe.setState (&holder.tree(), "own");
+    EXPECT_EQ (probe.level.load(), 0.25f);
+    EXPECT_EQ (probe.range.load(), 2) << "read under the shared prefix, not as ownRange";
+    EXPECT_EQ (probe.referencePitch.load(), 432.0f);
+    EXPECT_EQ (probe.storedWhileAttaching, 3);
+    EXPECT_EQ (probe.storedOtherwise, 0);
+
+    holder.setValue ("ownRange", 0.0f);
+    EXPECT_EQ (probe.range.load(), 2);
+    holder.setValue ("pitchRange", 1.0f);
+    holder.setValue ("tunerBase", 450.0f);
+    holder.setValue ("ownLevel", 0.75f);
+    EXPECT_EQ (probe.range.load(), 1);
+    EXPECT_EQ (probe.referencePitch.load(), 450.0f);
+    EXPECT_EQ (probe.level.load(), 0.75f);
+    EXPECT_EQ (probe.storedOtherwise, 3);
+
+    // Without a shared prefix the setting is the effect's own again; an empty identifier binds nothing.
+    probe.setSharedPrefix ({});
+    probe.bindReference ({});
+    EXPECT_EQ (probe.range.load(), 0);
+    holder.setValue ("tunerBase", 410.0f);
+    EXPECT_EQ (probe.referencePitch.load(), 450.0f);
+}

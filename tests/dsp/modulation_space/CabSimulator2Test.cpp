@@ -197,13 +197,15 @@ TEST_F (CabSimulatorTest, ATransitionRunsItsChangeInSilenceAndTakesNoSecondChang
     EXPECT_TRUE (cab.transition.tryStart ([&] { changed = true; }));
     EXPECT_FALSE (cab.transition.tryStart ([] {}));
 
+    // The change runs on the message thread once the fade reached silence; a loaded machine may
+    // take a while to serve it.
     std::vector<float> left (512, 0.5f), right (512, 0.5f);
-    for (int block = 0; block < 4 && !changed; ++block)
-    {
-        cab.processStereo (left.data(), right.data(), 512);
-        qs::test::pumpMessagesFor (5);
-    }
-    EXPECT_TRUE (changed);
+    EXPECT_TRUE (qs::test::pumpMessagesUntil (
+        [&]
+        {
+            cab.processStereo (left.data(), right.data(), 512);
+            return changed;
+        }));
     EXPECT_TRUE (qs::test::pumpMessagesUntil (
         [&]
         {

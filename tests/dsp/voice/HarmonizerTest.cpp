@@ -24,7 +24,8 @@ struct BoundHarmonizer
 
     explicit BoundHarmonizer (std::initializer_list<std::pair<const char*, float>> settings)
     {
-        effect->setState (&holder.tree(), "harm", "pitch");
+        effect->setSharedPrefix ("pitch");
+        effect->setState (&holder.tree(), "harm");
         holder.setValue ("harmEnabled", 1.0f);
         for (const auto& [id, value] : settings)
             holder.setValue (id, value);

@@ -21,7 +21,8 @@ struct BoundThroat
 
     BoundThroat (double rate, std::initializer_list<std::pair<const char*, float>> settings)
     {
-        effect->setState (&holder.tree(), "throat", "pitch");
+        effect->setSharedPrefix ("pitch");
+        effect->setState (&holder.tree(), "throat");
         holder.setValue ("throatEnabled", 1.0f);
         for (const auto& [id, value] : settings)
             holder.setValue (id, value);

@@ -3,8 +3,21 @@
 // different from the normal one.
 #include <gtest/gtest.h>
 
+#include "BinaryData.h"
+#include "gui/foundation/BarSlider.h"
+#include "gui/foundation/HpLpControl.h"
 #include "gui/foundation/LevelMeter.h"
+#include "gui/foundation/Overlays.h"
+#include "gui/foundation/SvgIconButton.h"
+#include "gui/foundation/TempoSyncControl.h"
+#include "gui/foundation/TwoValueRotarySlider.h"
+#include "gui/foundation/qsComboBox.h"
+#include "gui/foundation/qsComponentFader.h"
 #include "gui/foundation/qsCustomLookAndFeel.h"
+#include "gui/foundation/qsFormulaEditor.h"
+#include "gui/foundation/qsGradientButton.h"
+#include "gui/foundation/qsRandomizableSlider.h"
+#include "gui/foundation/qsTextButton.h"
 #include "support/ImageTools.h"
 #include "support/MessageLoop.h"
 
@@ -167,6 +180,293 @@ private:
     std::function<void (juce::Graphics&, juce::Component&)> paintWith;
 };
 
+// Children owned by one component, laid out by a function of its size.
+class Holder : public juce::Component
+{
+public:
+    template <typename T> T& own (std::unique_ptr<T> child)
+    {
+        auto& ref = *child;
+        addAndMakeVisible (ref);
+        owned.push_back (std::move (child));
+        return ref;
+    }
+    void resized() override
+    {
+        if (layout)
+            layout (*this);
+    }
+    std::function<void (Holder&)> layout;
+    std::vector<std::unique_ptr<juce::Component>> owned;
+};
+
+juce::String iconSvg()
+{
+    return juce::String::fromUTF8 (BinaryData::LinkIcon_svg, BinaryData::LinkIcon_svgSize);
+}
+
+void markBarModulated (juce::Component& c, State state)
+{
+    markModulated (c, state);
+    if (state == State::modulated)
+        c.getProperties().set ("modulationModulatedNorm", 0.7);
+}
+
+void addPanelControlKinds (std::vector<Kind>& kinds, qsCustomLookAndFeel& laf)
+{
+    using S = State;
+    const std::vector<S> all{S::normal, S::hover, S::disabled, S::modulated};
+    kinds.push_back ({"randomizable-dial", 100, 90, all,
+                      [] (S s)
+                      {
+                          auto slider = std::make_unique<qsRandomizableSlider>();
+                          slider->setSliderStyle (juce::Slider::RotaryHorizontalVerticalDrag);
+                          slider->setTextBoxStyle (juce::Slider::TextBoxBelow, false, 80, 20);
+                          slider->setName ("Drive");
+                          slider->setRange (0.0, 10.0, 0.01);
+                          slider->setValue (4.0, juce::dontSendNotification);
+                          slider->updateProperties();
+                          markModulated (*slider, s);
+                          return slider;
+                      }});
+    kinds.push_back ({"vertical-bar",
+                      40,
+                      140,
+                      {S::normal, S::hover, S::modulated},
+                      [&laf] (S s)
+                      {
+                          auto bar = std::make_unique<qs::gui::VerticalBar> (&laf);
+                          bar->setName ("Gain");
+                          bar->setRange (-12.0, 12.0, 0.1);
+                          bar->setTextValueSuffix (" dB");
+                          bar->setValue (6.0, juce::dontSendNotification);
+                          markBarModulated (*bar, s);
+                          return bar;
+                      }});
+    kinds.push_back ({"bar-horizontal-two-strips",
+                      200,
+                      36,
+                      {S::normal, S::hover, S::modulated},
+                      [&laf] (S s)
+                      {
+                          auto bar = std::make_unique<qs::gui::BarSlider> (&laf);
+                          bar->vertical = 0;
+                          bar->labelMode = 2;
+                          bar->setName ("Mix");
+                          bar->setRange (0.0, 100.0, 1.0);
+                          bar->setTextValueSuffix (" %");
+                          bar->setValue (35.0, juce::dontSendNotification);
+                          markBarModulated (*bar, s);
+                          return bar;
+                      }});
+    kinds.push_back ({"bar-text-inside",
+                      44,
+                      140,
+                      {S::normal, S::hover, S::modulated},
+                      [&laf] (S s)
+                      {
+                          auto bar = std::make_unique<qs::gui::VerticalBar> (&laf);
+                          bar->labelMode = 4;
+                          bar->setName ("Q");
+                          bar->setRange (0.1, 10.0, 0.01);
+                          bar->setValue (0.7, juce::dontSendNotification);
+                          markBarModulated (*bar, s);
+                          return bar;
+                      }});
+    kinds.push_back ({"two-value-dial", 100, 90, all,
+                      [] (S s)
+                      {
+                          auto dial = std::make_unique<qs::gui::TwoValueRotarySlider>();
+                          dial->setName ("Delay");
+                          dial->suffix = " ms";
+                          dial->setRange (0.0, 20.0, 0.0, 1.0);
+                          dial->enableMid();
+                          dial->setLowAndHighValues (4.0, 14.0, 0);
+                          dial->setMidValue (9.0, 0);
+                          dial->getProperties().set ("randomizable", s == S::modulated);
+                          dial->getProperties().set ("modRandomizable", s == S::modulated);
+                          if (s == S::modulated)
+                              dial->setModulationDisplay (qs::gui::TwoValueRotarySlider::ValuePart::high,
+                                                          true, 0.9f, 0.55f, 0.95f);
+                          return dial;
+                      }});
+    kinds.push_back ({"two-value-linked",
+                      100,
+                      90,
+                      {S::normal, S::disabled},
+                      [] (S)
+                      {
+                          auto dial = std::make_unique<qs::gui::TwoValueRotarySlider>();
+                          dial->setName ("Capture");
+                          dial->setRange (-100.0, 100.0, 0.0, 1.0);
+                          dial->setLinked (0.0, 50.0);
+                          dial->setLowAndHighValues (-80.0, 70.0, 0);
+                          dial->setMidValue (20.0, 0);
+                          return dial;
+                      }});
+    kinds.push_back ({"hp-lp-bars",
+                      148,
+                      90,
+                      {S::normal},
+                      [&laf] (S)
+                      {
+                          auto control = std::make_unique<qs::HpLpControl> (&laf, 1);
+                          control->enableMidSection();
+                          control->filterDial.setRange (20.0, 20000.0, 0.0, 0.3);
+                          control->filterDial.setLowAndHighValues (80.0, 12000.0, 0);
+                          control->filterDial.setMidValue (1200.0, 0);
+                          control->getQSlider().setRange (0.1, 10.0);
+                          control->getQSlider().setValue (0.7, juce::dontSendNotification);
+                          return control;
+                      }});
+    kinds.push_back ({"hp-lp-knobs",
+                      158,
+                      90,
+                      {S::normal},
+                      [&laf] (S)
+                      {
+                          auto control = std::make_unique<qs::HpLpControl> (&laf, 0);
+                          control->filterDial.setRange (20.0, 20000.0, 0.0, 0.3);
+                          control->filterDial.setLowAndHighValues (200.0, 8000.0, 0);
+                          control->getQSlider().setRange (0.1, 10.0);
+                          return control;
+                      }});
+    kinds.push_back ({"tempo-sync",
+                      130,
+                      60,
+                      {S::normal},
+                      [&laf] (S)
+                      {
+                          auto control = std::make_unique<qs::TempoSyncControl> (&laf, 0);
+                          for (auto* knob : {&control->leftSlider, &control->rightSlider})
+                          {
+                              knob->setRange (0.01, 20.0);
+                              knob->setValue (2.5, juce::dontSendNotification);
+                          }
+                          return control;
+                      }});
+    kinds.push_back ({"randomizable-combo-box",
+                      140,
+                      28,
+                      {S::normal, S::disabled, S::modulated},
+                      [] (S s)
+                      {
+                          auto box = std::make_unique<qsRandomizableComboBox>();
+                          box->addItemList ({"Sine", "Triangle", "Square"}, 1);
+                          box->setSelectedId (3, juce::dontSendNotification);
+                          box->getProperties().set ("randomizable", s == S::modulated);
+                          return box;
+                      }});
+    kinds.push_back ({"icon-text-button",
+                      40,
+                      40,
+                      {S::normal, S::hover},
+                      [] (S)
+                      {
+                          auto button = std::make_unique<qsTextButton>();
+                          button->setIcon (iconSvg());
+                          button->iconScale = 0.6f;
+                          return button;
+                      }});
+    kinds.push_back ({"scrolling-text-button",
+                      110,
+                      30,
+                      {S::normal, S::disabled},
+                      [] (S)
+                      {
+                          auto button = std::make_unique<qsTextButton> ("Warm vocal with long tail");
+                          button->scrollingTextEnabled = true;
+                          return button;
+                      }});
+    kinds.push_back ({"file-label",
+                      160,
+                      28,
+                      {S::normal, S::hover, S::modulated},
+                      [&laf] (S s)
+                      {
+                          auto button = std::make_unique<qsFileLabelButton>();
+                          button->setButtonText ("Small room.wav");
+                          button->setColour (qsFileLabelButton::bodyColourId, laf.trackColour);
+                          button->setColour (qsFileLabelButton::textColourId, laf.buttonTextColour);
+                          if (s == S::modulated)
+                              button->setRandomizable (true);
+                          return button;
+                      }});
+    kinds.push_back ({"gradient-button",
+                      120,
+                      26,
+                      {S::normal, S::hover},
+                      [&laf] (S)
+                      {
+                          auto button = std::make_unique<qsGradientButton> ("rnd");
+                          button->lookAndFeel = &laf;
+                          return button;
+                      }});
+    kinds.push_back ({"randomization-button", 30, 26, {S::normal, S::hover}, [] (S) {
+                          return std::make_unique<qsRandomizationButton> ("r");
+                      }});
+    kinds.push_back ({"svg-icon-button",
+                      20,
+                      20,
+                      {S::normal, S::hover, S::modulated},
+                      [] (S s)
+                      {
+                          auto button = std::make_unique<qs::gui::SvgIconButton> ("link");
+                          button->setSvg (iconSvg());
+                          button->setToggleState (s == S::modulated, juce::dontSendNotification);
+                          return button;
+                      }});
+    kinds.push_back ({"formula-editor",
+                      200,
+                      60,
+                      {S::normal},
+                      [] (S)
+                      {
+                          auto editor = std::make_unique<qsFormulaEditor>();
+                          editor->setText ("sin(2 * pi * t)\n  * 0.5", false);
+                          return editor;
+                      }});
+    kinds.push_back ({"modal-overlay",
+                      240,
+                      140,
+                      {S::normal},
+                      [] (S)
+                      {
+                          auto holder = std::make_unique<Holder>();
+                          auto& content = holder->own (std::make_unique<juce::TextButton> ("Tuner"));
+                          auto overlay = qsModalOverlay::create();
+                          overlay->setContent (&content, 120, 60);
+                          auto* raw = overlay.get();
+                          holder->own (std::move (overlay));
+                          holder->layout = [raw] (Holder& h)
+                          {
+                              raw->show (&h);
+                              raw->getFader().finish();
+                          };
+                          return holder;
+                      }});
+    kinds.push_back (
+        {"spotlight",
+         240,
+         140,
+         {S::normal},
+         [&laf] (S)
+         {
+             auto holder = std::make_unique<Holder>();
+             auto& a = holder->own (std::make_unique<juce::TextButton> ("Advanced"));
+             auto& b = holder->own (std::make_unique<juce::TextButton> ("Close"));
+             auto& spot = holder->own (std::make_unique<qs::qsSpotlightOverlay> (&laf));
+             spot.setHighlightedComponents ({&b});
+             holder->layout = [&a, &b, &spot] (Holder& h)
+             {
+                 a.setBounds (h.getWidth() / 10, h.getHeight() / 4, h.getWidth() / 3, h.getHeight() / 4);
+                 b.setBounds (h.getWidth() / 2, h.getHeight() / 2, h.getWidth() / 3, h.getHeight() / 4);
+                 spot.setBounds (h.getLocalBounds());
+             };
+             return holder;
+         }});
+}
+
 std::vector<Kind> makeKinds (qsCustomLookAndFeel& laf)
 {
     using S = State;
@@ -308,6 +608,7 @@ std::vector<Kind> makeKinds (qsCustomLookAndFeel& laf)
                           editor->setText ("sin(t) * 0.5", false);
                           return editor;
                       }});
+    addPanelControlKinds (kinds, laf);
     return kinds;
 }
 } // namespace

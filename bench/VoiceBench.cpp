@@ -1,0 +1,138 @@
+// One 512-sample stereo block at 48 kHz through each voice effect, at its defaults and at the
+// settings that cost it most. The input is a sung vowel with sibilant bursts, so the voice
+// analyses detect pitch and the detectors have work to do; blocks are taken in turn from 2 s of it.
+// A block lasts 10.67 ms: the time per iteration over that is the share of one core the effect takes.
+#include "dsp/voice/Air.h"
+#include "dsp/voice/BreathControl.h"
+#include "dsp/voice/DeEsser.h"
+#include "dsp/voice/Doubler.h"
+#include "dsp/voice/Vocoder.h"
+#include "support/VoiceSignals.h"
+
+#include <benchmark/benchmark.h>
+
+#include <initializer_list>
+#include <utility>
+
+namespace
+{
+constexpr double rate = 48000.0;
+constexpr int blockSize = 512;
+constexpr int sourceLength = 96000;
+using Settings = std::initializer_list<std::pair<const char*, float>>;
+
+struct VoiceSource
+{
+    VoiceSource()
+    {
+        left = qs::test::makeVowel (196.0, rate, sourceLength, 0.3f);
+        const auto ess = qs::test::makeBandNoise (6000.0, 8000.0, rate, sourceLength, 0.8f, 5);
+        for (int i = 0; i < sourceLength; ++i)
+            if ((i / 24000) % 2 == 1)
+                left[(size_t)i] += ess[(size_t)i];
+        right = left;
+    }
+    std::vector<float> left, right;
+};
+
+template <typename Effect>
+void runVoiceEffect (benchmark::State& state, const char* prefix, Settings settings)
+{
+    static const VoiceSource source;
+    Effect effect;
+    effect.parameterChanged (juce::String (prefix) + "Enabled", 1.0f);
+    for (const auto& [suffix, value] : settings)
+        effect.parameterChanged (juce::String (prefix) + suffix, value);
+    effect.prepare (rate, 1024);
+    effect.enableFade.restartRequested = false;
+
+    std::array<float, blockSize> left{}, right{};
+    int position = 0;
+    for (auto _ : state)
+    {
+        std::copy_n (source.left.begin() + position, blockSize, left.begin());
+        std::copy_n (source.right.begin() + position, blockSize, right.begin());
+        position = (position + blockSize) % (sourceLength - blockSize);
+        effect.processStereo (left.data(), right.data(), blockSize);
+        benchmark::DoNotOptimize (left.data());
+    }
+}
+} // namespace
+
+static void DoublerDefault (benchmark::State& state)
+{
+    runVoiceEffect<qs::dsp::Doubler> (state, "dbl", {});
+}
+BENCHMARK (DoublerDefault);
+
+// Four voices on the detuned two-head path, saturated, with tape wow and flutter.
+static void DoublerWorst (benchmark::State& state)
+{
+    runVoiceEffect<qs::dsp::Doubler> (
+        state, "dbl", {{"Voices", 4.0f}, {"Style", 2.0f}, {"Detune", 25.0f}, {"Drive", 1.0f}});
+}
+BENCHMARK (DoublerWorst);
+
+static void AirDefault (benchmark::State& state)
+{
+    runVoiceEffect<qs::dsp::Air> (state, "air", {});
+}
+BENCHMARK (AirDefault);
+
+// Harmonics loud enough that their level is compressed (one power function per sample).
+static void AirWorst (benchmark::State& state)
+{
+    runVoiceEffect<qs::dsp::Air> (
+        state, "air", {{"Harmonics", 0.0f}, {"Drive", 24.0f}, {"Dynamics", 1.0f}, {"Density", 1.0f}});
+}
+BENCHMARK (AirWorst);
+
+static void DeEsserDefault (benchmark::State& state)
+{
+    runVoiceEffect<qs::dsp::DeEsser> (state, "deess", {});
+}
+BENCHMARK (DeEsserDefault);
+
+// Split reduction with the high cut on and the full look-ahead.
+static void DeEsserWorst (benchmark::State& state)
+{
+    runVoiceEffect<qs::dsp::DeEsser> (state, "deess", {{"Lookahead", 10.0f}, {"HighCut", 12000.0f}});
+}
+BENCHMARK (DeEsserWorst);
+
+static void BreathControlDefault (benchmark::State& state)
+{
+    runVoiceEffect<qs::dsp::BreathControl> (state, "breath", {});
+}
+BENCHMARK (BreathControlDefault);
+
+static void BreathControlWorst (benchmark::State& state)
+{
+    runVoiceEffect<qs::dsp::BreathControl> (state, "breath", {{"Tone", 1.0f}, {"Adapt", 1.0f}});
+}
+BENCHMARK (BreathControlWorst);
+
+static void VocoderDefault (benchmark::State& state)
+{
+    runVoiceEffect<qs::dsp::Vocoder> (state, "voc", {});
+}
+BENCHMARK (VocoderDefault);
+
+// 32 bands on a four-note chord.
+static void VocoderWorst (benchmark::State& state)
+{
+    runVoiceEffect<qs::dsp::Vocoder> (state, "voc", {{"Bands", 32.0f}, {"Carrier", 2.0f}, {"Chord", 4.0f}});
+}
+BENCHMARK (VocoderWorst);
+
+static void VocoderTalkbox (benchmark::State& state)
+{
+    runVoiceEffect<qs::dsp::Vocoder> (state, "voc", {{"Mode", 1.0f}, {"Carrier", 2.0f}, {"Chord", 4.0f}});
+}
+BENCHMARK (VocoderTalkbox);
+
+static void VocoderRobot (benchmark::State& state)
+{
+    runVoiceEffect<qs::dsp::Vocoder> (state, "voc", {{"Mode", 2.0f}});
+}
+BENCHMARK (VocoderRobot);

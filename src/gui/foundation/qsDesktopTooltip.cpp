@@ -1,0 +1,190 @@
+#include "gui/foundation/qsDesktopTooltip.h"
+
+#include "gui/foundation/qsCustomLookAndFeel.h"
+
+qsDesktopTooltip::qsDesktopTooltip (qsCustomLookAndFeel* lookAndFeel) : laf (lookAndFeel)
+{
+    setAlwaysOnTop (true);
+    setOpaque (false);
+    juce::Desktop::getInstance().addGlobalMouseListener (this);
+}
+
+qsDesktopTooltip::~qsDesktopTooltip()
+{
+    juce::Desktop::getInstance().removeGlobalMouseListener (this);
+    stopTimer();
+}
+
+juce::String qsDesktopTooltip::tooltipOf (juce::Component* component)
+{
+    if (auto* client = dynamic_cast<juce::TooltipClient*> (component))
+        return client->getTooltip();
+    return {};
+}
+
+void qsDesktopTooltip::trackMouse()
+{
+    if (isOnDesktop() && isVisible())
+        toFront (false);
+    auto& desktop = juce::Desktop::getInstance();
+    auto source = desktop.getMainMouseSource();
+    for (auto& s : desktop.getMouseSources())
+        if (s.getType() == juce::MouseInputSource::InputSourceType::mouse)
+        {
+            source = s;
+            break;
+        }
+    auto position = source.getScreenPosition();
+    const float scale = desktop.getGlobalScaleFactor();
+    if (!juce::approximatelyEqual (scale, 1.0f))
+        position /= scale;
+    trackMouseAt (source.getComponentUnderMouse(), position.roundToInt(), source.isDragging());
+}
+
+void qsDesktopTooltip::trackMouseAt (juce::Component* under, juce::Point<int> position, bool buttonDown)
+{
+    if (buttonDown)
+    {
+        if (under != nullptr)
+            clickedComponent = under;
+    }
+    else if (clickedComponent.getComponent() != under)
+        clickedComponent = nullptr;
+
+    juce::String text;
+    if (under != nullptr && !buttonDown && under != clickedComponent.getComponent() &&
+        !under->isCurrentlyBlockedByAnotherModalComponent())
+        text = tooltipOf (under);
+
+    if (!enabled)
+    {
+        if (tooltipAreaLabel != nullptr)
+            tooltipAreaLabel->setText ({}, juce::dontSendNotification);
+        if (isVisible())
+            hideTip();
+        lastComponent = under;
+        lastMousePosition = position;
+        return;
+    }
+    if (mode != 0)
+    {
+        if (tooltipAreaLabel != nullptr)
+            tooltipAreaLabel->setText (text, juce::dontSendNotification);
+        if (isVisible())
+            hideTip();
+        lastComponent = under;
+        lastMousePosition = position;
+        return;
+    }
+
+    const int moved = (int)lastMousePosition.getDistanceFrom (position);
+    lastMousePosition = position;
+    if (text.isNotEmpty() && under == lastComponent && moved <= stillRadius)
+        return;
+    if (!(text.isNotEmpty() && under == lastComponent))
+    {
+        hideTip();
+        stopTimer();
+    }
+    if (text.isNotEmpty() && !isVisible())
+    {
+        pendingText = text;
+        tipPosition = position;
+        start (delayMs, true);
+    }
+    lastComponent = under;
+}
+
+juce::Rectangle<int> qsDesktopTooltip::placeTip (juce::Point<int> mouse, juce::Point<int> size, int gap,
+                                                 juce::Rectangle<int> area)
+{
+    int y = mouse.y + 4 * gap;
+    if (y + size.y > area.getBottom())
+        y = mouse.y - size.y - gap;
+    const int x = juce::jmax (area.getX(), juce::jmin (mouse.x, area.getRight() - size.x));
+    y = juce::jmax (area.getY(), juce::jmin (y, area.getBottom() - size.y));
+    return {x, y, size.x, size.y};
+}
+
+void qsDesktopTooltip::timerCallback()
+{
+    const auto source = juce::Desktop::getInstance().getMainMouseSource();
+    showPendingTip (source.isDragging(), source.getComponentUnderMouse());
+}
+
+void qsDesktopTooltip::showPendingTip (bool buttonDown, juce::Component* under)
+{
+    stopTimer();
+    if (pendingText.isEmpty() || buttonDown ||
+        (clickedComponent.getComponent() != nullptr && clickedComponent.getComponent() == under))
+        return;
+    shownText = pendingText;
+    const auto* display = juce::Desktop::getInstance().getDisplays().getDisplayForPoint (tipPosition);
+    const auto user =
+        display != nullptr ? display->userArea.toNearestInt() : juce::Rectangle<int> (0, 0, 1920, 1080);
+    juce::Point<int> size;
+    int gap = 5;
+    if (laf != nullptr)
+    {
+        size = laf->getTooltipSize (shownText, user.getWidth());
+        gap = (int)(5.0f * laf->uiScale);
+    }
+    else
+    {
+        const juce::Font font (14.0f);
+        juce::StringArray lines;
+        lines.addLines (shownText);
+        int widest = 0;
+        for (const auto& line : lines)
+            widest = juce::jmax (widest, font.getStringWidth (line));
+        size = {widest + 20, (int)(font.getHeight() * (float)lines.size()) + 16};
+    }
+    setBounds (placeTip (tipPosition, size, gap, user));
+    if (!isOnDesktop())
+        addToDesktop (juce::ComponentPeer::windowIsTemporary | juce::ComponentPeer::windowIgnoresMouseClicks |
+                      juce::ComponentPeer::windowIgnoresKeyPresses);
+    setVisible (true);
+    setAlwaysOnTop (true);
+    toFront (false);
+}
+
+void qsDesktopTooltip::hideTip()
+{
+    stopTimer();
+    if (isVisible())
+    {
+        setVisible (false);
+        removeFromDesktop();
+    }
+    shownText.clear();
+}
+
+void qsDesktopTooltip::setMode (int newMode)
+{
+    if (newMode == mode)
+        return;
+    mode = newMode;
+    hideTip();
+    if (mode == 0 && tooltipAreaLabel != nullptr)
+        tooltipAreaLabel->setText ({}, juce::dontSendNotification);
+}
+
+void qsDesktopTooltip::mouseDown (const juce::MouseEvent& e)
+{
+    clickedComponent = e.eventComponent;
+    hideTip();
+}
+
+void qsDesktopTooltip::mouseWheelMove (const juce::MouseEvent& e, const juce::MouseWheelDetails&)
+{
+    clickedComponent = e.eventComponent;
+    hideTip();
+}
+
+void qsDesktopTooltip::paint (juce::Graphics& g)
+{
+    juce::LookAndFeel* look = laf;
+    if (look == nullptr)
+        look = &getLookAndFeel();
+    look->drawTooltip (g, shownText, getWidth(), getHeight());
+}
