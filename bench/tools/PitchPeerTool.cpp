@@ -25,6 +25,21 @@ juce::File fileArgument (const char* path)
     return juce::File::getCurrentWorkingDirectory().getChildFile (path);
 }
 
+// A WAV file with at least two channels (a mono file's channel twice).
+qs::test::WavContent readStereo (const char* in)
+{
+    auto content = qs::test::readWav (fileArgument (in));
+    if (content.ok && content.samples.getNumChannels() < 1)
+        content.ok = false;
+    if (content.ok && content.samples.getNumChannels() == 1)
+    {
+        auto& samples = content.samples;
+        samples.setSize (2, samples.getNumSamples(), true);
+        samples.copyFrom (1, 0, samples, 0, 0, samples.getNumSamples());
+    }
+    return content;
+}
+
 int writeSine (const char* out, double seconds, double rate, double hz)
 {
     juce::AudioBuffer<float> buffer (2, (int)(seconds * rate));
@@ -67,15 +82,10 @@ int writeMusic (const char* out, double seconds, double rate)
 
 int shiftFile (const char* in, const char* out, float semitones)
 {
-    auto content = qs::test::readWav (fileArgument (in));
-    if (!content.ok || content.samples.getNumChannels() < 1)
+    auto content = readStereo (in);
+    if (!content.ok)
         return 1;
     auto& samples = content.samples;
-    if (samples.getNumChannels() == 1)
-    {
-        samples.setSize (2, samples.getNumSamples(), true);
-        samples.copyFrom (1, 0, samples, 0, 0, samples.getNumSamples());
-    }
     constexpr int blockSize = 1024;
     qs::dsp::pitchshift::OctaveStretchProcessor processor;
     processor.prepare (content.sampleRate, blockSize);
@@ -94,15 +104,10 @@ int shiftFile (const char* in, const char* out, float semitones)
 
 int shiftFileWithEffect (const char* in, const char* out, float semitones, int algorithm)
 {
-    auto content = qs::test::readWav (fileArgument (in));
-    if (!content.ok || content.samples.getNumChannels() < 1)
+    auto content = readStereo (in);
+    if (!content.ok)
         return 1;
     auto& samples = content.samples;
-    if (samples.getNumChannels() == 1)
-    {
-        samples.setSize (2, samples.getNumSamples(), true);
-        samples.copyFrom (1, 0, samples, 0, 0, samples.getNumSamples());
-    }
     constexpr int blockSize = 1024;
     qs::dsp::PitchShifter effect;
     effect.parameterChanged ("psEnabled", 1.0f);

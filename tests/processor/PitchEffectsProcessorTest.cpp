@@ -3,6 +3,7 @@
 #include "processor/ProcessorTestRig.h"
 #include "support/SignalMeasures.h"
 #include "support/SignalTools.h"
+#include "support/VoiceSignals.h"
 
 #include <gtest/gtest.h>
 
@@ -10,18 +11,6 @@ namespace
 {
 using qs::test::ProcessorRig;
 constexpr double rate = 48000.0;
-
-struct Rig
-{
-    explicit Rig (std::initializer_list<std::pair<const char*, float>> settings)
-    {
-        for (auto& [id, value] : settings)
-            EXPECT_TRUE (rig.set (id, value)) << id;
-        rig->prepareToPlay (rate, 512);
-    }
-
-    ProcessorRig rig{rate, 512};
-};
 
 // The processor's latency with none of these effects on (the output limiter's look-ahead).
 int baseLatency()
@@ -31,17 +20,6 @@ int baseLatency()
     return rig->getLatencySamples();
 }
 
-std::vector<float> voiceTone (double frequency, int numSamples)
-{
-    std::vector<float> x ((size_t)numSamples);
-    for (int i = 0; i < numSamples; ++i)
-    {
-        const double phase = qs::test::twoPi * frequency * i / rate;
-        x[(size_t)i] =
-            (float)(0.3 * std::sin (phase) + 0.15 * std::sin (2 * phase) + 0.08 * std::sin (3 * phase));
-    }
-    return x;
-}
 } // namespace
 
 // Each latency-adding effect in a setting that only delays: the measured delay is the reported one.
@@ -82,18 +60,20 @@ TEST (PitchEffectsProcessor, ReportedLatencyEqualsTheMeasuredDelay)
 // A change of the algorithm while audio runs reaches the host's latency at the next block.
 TEST (PitchEffectsProcessor, AlgorithmChangeUpdatesTheReportedLatency)
 {
-    Rig r ({{"psEnabled", 1}});
+    ProcessorRig rig (rate, 512);
+    rig.set ("psEnabled", 1);
+    rig->prepareToPlay (rate, 512);
     const int base = baseLatency();
     const auto in = qs::test::makeNoise (2048, 0.3f, 2);
-    r.rig.render (in, 512);
-    EXPECT_EQ (r.rig->getLatencySamples(), base + 960);
-    r.rig.set ("psAlgorithm", 1);
-    r.rig.render (in, 512);
-    EXPECT_EQ (r.rig->getLatencySamples(), base + r.rig->dspChain.getLatencyOf ("pitchShifter"));
-    EXPECT_NE (r.rig->getLatencySamples(), base + 960);
-    r.rig.set ("psEnabled", 0);
-    r.rig.render (in, 512);
-    EXPECT_EQ (r.rig->getLatencySamples(), base);
+    rig.render (in, 512);
+    EXPECT_EQ (rig->getLatencySamples(), base + 960);
+    rig.set ("psAlgorithm", 1);
+    rig.render (in, 512);
+    EXPECT_EQ (rig->getLatencySamples(), base + rig->dspChain.getLatencyOf ("pitchShifter"));
+    EXPECT_NE (rig->getLatencySamples(), base + 960);
+    rig.set ("psEnabled", 0);
+    rig.render (in, 512);
+    EXPECT_EQ (rig->getLatencySamples(), base);
 }
 
 TEST (PitchEffectsProcessor, EachEffectMovesThePitch)
@@ -124,7 +104,7 @@ TEST (PitchEffectsProcessor, EachEffectMovesThePitch)
         for (auto& [id, value] : c.settings)
             ASSERT_TRUE (rig.set (id, value)) << id;
         rig->prepareToPlay (rate, 512);
-        const auto out = rig.render (voiceTone (220.0, 48000), 512);
+        const auto out = rig.render (qs::test::makeVowel (220.0, rate, 48000), 512);
         const double wanted = 220.0 * c.ratio;
         const double found = qs::test::dominantFrequency (out.getReadPointer (0) + 24000, 24000, rate,
                                                           wanted * 0.85, wanted * 1.15);

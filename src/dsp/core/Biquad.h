@@ -12,7 +12,6 @@ struct Biquad
     float s1 = 0.0f, s2 = 0.0f;
 
     void setLowPass (double cutoffHz, double q, double sampleRate) noexcept;
-    void setHighPass (double cutoffHz, double q, double sampleRate) noexcept;
     void reset() noexcept { s1 = s2 = 0.0f; }
     // Zeroes a state that has decayed far below audibility, before it turns subnormal.
     void dropTinyState() noexcept

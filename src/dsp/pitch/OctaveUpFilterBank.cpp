@@ -1,10 +1,10 @@
 #include "dsp/pitch/OctaveUpFilterBank.h"
 
+#include "dsp/core/FastInverseSqrt.h"
+
 #include <algorithm>
 #include <cmath>
 #include <complex>
-#include <cstdint>
-#include <cstring>
 
 namespace qs::dsp::pitchshift
 {
@@ -37,15 +37,6 @@ float stepFloat (float value, int steps) noexcept
     return value;
 }
 
-float fastInverseSqrt (float x) noexcept
-{
-    std::uint32_t bits;
-    std::memcpy (&bits, &x, sizeof bits);
-    bits = 1597463007u - (bits >> 1);
-    float y;
-    std::memcpy (&y, &bits, sizeof y);
-    return y * (1.5f - 0.5f * x * y * y);
-}
 } // namespace
 
 double OctaveUpFilterBank::centreFrequency (int band, double firstErb, double bandsPer4Erb) noexcept

@@ -1,9 +1,9 @@
 #include "dsp/pitch/SpliceShifter.h"
 
+#include "dsp/core/FastInverseSqrt.h"
+
 #include <algorithm>
 #include <cmath>
-#include <cstdint>
-#include <cstring>
 
 namespace qs::dsp::pitchshift
 {
@@ -11,15 +11,6 @@ namespace
 {
 constexpr float halfPi = 1.5707963267948966f;
 
-float fastInverseSqrt (float x) noexcept
-{
-    std::uint32_t bits;
-    std::memcpy (&bits, &x, sizeof bits);
-    bits = 1597463007u - (bits >> 1);
-    float y;
-    std::memcpy (&y, &bits, sizeof y);
-    return y * (1.5f - 0.5f * x * y * y);
-}
 } // namespace
 
 int SpliceShifter::latencyCap (double rate) noexcept

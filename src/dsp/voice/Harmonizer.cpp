@@ -1,5 +1,6 @@
 #include "dsp/voice/Harmonizer.h"
 
+#include "dsp/core/BiquadDesigns.h"
 #include "dsp/voice/ScaleTables.h"
 
 #include <algorithm>
@@ -51,7 +52,7 @@ void setRamp (LinearRamp& ramp, float value, int steps) noexcept
 
 void designHighPass (Biquad& filter, double sampleRate, double f, double q) noexcept
 {
-    filter.setHighPass (std::clamp (f, 10.0, 0.49 * sampleRate), q, sampleRate);
+    setHighPass (filter, std::clamp (f, 10.0, 0.49 * sampleRate), q, sampleRate);
 }
 } // namespace
 

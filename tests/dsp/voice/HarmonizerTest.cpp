@@ -7,6 +7,7 @@
 #include "support/ParameterTreeHolder.h"
 #include "support/SignalMeasures.h"
 #include "support/SignalTools.h"
+#include "support/VoiceSignals.h"
 
 #include <memory>
 
@@ -47,18 +48,6 @@ double midiToHz (double note)
     return 440.0 * std::exp2 ((note - 69.0) / 12.0);
 }
 
-// A voice-like tone: a fundamental and two weaker harmonics.
-std::vector<float> sungNote (double frequency, int numSamples)
-{
-    std::vector<float> x ((size_t)numSamples);
-    for (int i = 0; i < numSamples; ++i)
-    {
-        const double phase = qs::test::twoPi * frequency * i / rate;
-        x[(size_t)i] =
-            (float)(0.3 * std::sin (phase) + 0.15 * std::sin (2 * phase) + 0.08 * std::sin (3 * phase));
-    }
-    return x;
-}
 } // namespace
 
 TEST (Harmonizer, ScaleStepsFollowTheKey)
@@ -118,7 +107,7 @@ TEST (Harmonizer, VoicesLandOnTheirScaleNotesForAHeldNote)
                             {"harmDry", 0.0f},
                             {"harmWet", 1.0f}});
         const int length = (int)rate;
-        const auto out = h.render (sungNote (midiToHz (60), length));
+        const auto out = h.render (qs::test::makeVowel (midiToHz (60), rate, length));
         EXPECT_EQ (h.effect->referenceNote, 60) << c.interval;
         EXPECT_EQ (h.effect->voiceTargetNotes[0], c.expectedNote) << c.interval;
         const double wanted = midiToHz (c.expectedNote);

@@ -6,6 +6,7 @@
 #include "support/ParameterTreeHolder.h"
 #include "support/SignalMeasures.h"
 #include "support/SignalTools.h"
+#include "support/VoiceSignals.h"
 
 #include <memory>
 
