@@ -1,5 +1,7 @@
 #include "dsp/pitch/OctaveDownVoice.h"
 
+#include <juce_core/juce_core.h>
+
 #include <algorithm>
 #include <cmath>
 
@@ -9,18 +11,14 @@ void OctaveDownVoice::prepare (double sampleRate)
 {
     basePeriod = (int)std::lround (sampleRate * 60.0 / 1000.0);
     const int wanted = std::max (1, (int)std::lround (sampleRate / 3000.0));
-    decimation = 1;
-    while (decimation < wanted)
-        decimation <<= 1;
+    decimation = juce::nextPowerOfTwo (wanted);
     const int e = (int)std::ceil (sampleRate * 25.0 / 1000.0);
     coarseLags = e / decimation + 2;
     referenceBlocks = std::max (4, e / (2 * decimation));
     fineLength = std::max (32, (int)std::lround (sampleRate * 0.0015));
     const int needed =
         decimation * (e / decimation + referenceBlocks + 4) + 2 * basePeriod + minimumLag + 10 + fineLength;
-    size = 1;
-    while (size < needed)
-        size <<= 1;
+    size = juce::nextPowerOfTwo (needed);
     mask = size - 1;
     ring.assign ((size_t)size, 0.0f);
     referenceSums.assign ((size_t)referenceBlocks, 0.0f);

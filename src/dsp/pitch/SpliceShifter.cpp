@@ -2,6 +2,8 @@
 
 #include "dsp/core/FastInverseSqrt.h"
 
+#include <juce_core/juce_core.h>
+
 #include <algorithm>
 #include <cmath>
 
@@ -29,9 +31,7 @@ void SpliceShifter::prepare (double newSampleRate)
 {
     sampleRate = newSampleRate;
     nominalSpan = (int)std::lround (sampleRate * 341.3333333333333 / 1000.0);
-    size = 1;
-    while (size < nominalSpan)
-        size <<= 1;
+    size = juce::nextPowerOfTwo (nominalSpan);
     mask = size - 1;
     ringLeft.assign ((size_t)size, 0.0f);
     ringRight.assign ((size_t)size, 0.0f);

@@ -182,9 +182,7 @@ void Harmonizer::prepareEffect (double rate, int maximumBlockSize)
     attackCoefficient = (float)(1.0 - std::exp (-1.0 / (0.005 * rate)));
     releaseCoefficient = (float)(1.0 - std::exp (-1.0 / (0.04 * rate)));
     const int longest = (int)std::ceil (analyzer.getSampleRate() / 40.0);
-    int length = 1;
-    while (length <= (int)std::ceil (0.06 * rate) + 7)
-        length <<= 1;
+    const int length = juce::nextPowerOfTwo ((int)std::ceil (0.06 * rate) + 8);
     for (auto& voice : voices)
     {
         voice.shifter.prepare (rate, longest);

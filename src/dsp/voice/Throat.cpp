@@ -61,9 +61,7 @@ void Throat::prepareEffect (double rate, int maximumBlockSize)
     analyzer.prepare (rate);
     const int longest = (int)std::ceil (analyzer.getSampleRate() / 40.0);
     shifter.prepare (rate, longest);
-    int length = 1;
-    while (length <= 2 * longest)
-        length <<= 1;
+    const int length = juce::nextPowerOfTwo (2 * longest + 1);
     ringLeft.assign ((size_t)length, 0.0f);
     ringRight.assign ((size_t)length, 0.0f);
     ringMask = length - 1;

@@ -2,12 +2,9 @@
 
 #include "dsp/pitch/PitchShifter.h"
 
-#include "support/EffectTestRegistry.h"
-#include "support/ParameterTreeHolder.h"
+#include "support/BoundEffect.h"
 #include "support/SignalMeasures.h"
 #include "support/SignalTools.h"
-
-#include <memory>
 
 using qs::dsp::PitchShifter;
 
@@ -15,31 +12,11 @@ namespace
 {
 constexpr double rate = 48000.0;
 
-struct BoundShifter
+struct BoundShifter : qs::test::BoundEffect<PitchShifter>
 {
-    qs::test::ParameterTreeHolder holder{qs::test::productLayout()};
-    std::unique_ptr<PitchShifter> effect = std::make_unique<PitchShifter>();
-    int latencyCalls = 0;
-
-    explicit BoundShifter (std::initializer_list<std::pair<const char*, float>> settings)
-    {
-        effect->setState (&holder.tree(), "ps");
-        holder.setValue ("psEnabled", 1.0f);
-        for (const auto& [id, value] : settings)
-            holder.setValue (id, value);
-        effect->prepare (rate, 1024);
-        effect->onLatencyChanged = [this] { ++latencyCalls; };
-    }
-
-    std::vector<float> render (const std::vector<float>& in, int block = 512)
-    {
-        auto left = in, right = in;
-        for (size_t start = 0; start < in.size(); start += (size_t)block)
-            effect->processStereo (left.data() + start, right.data() + start,
-                                   (int)std::min<size_t> ((size_t)block, in.size() - start));
-        return left;
-    }
+    explicit BoundShifter (Settings settings) : BoundEffect ("ps", settings) {}
 };
+
 } // namespace
 
 // Splice at 0 semitones with the base voice alone: the 20 Hz high-passed input, delayed by the

@@ -3,13 +3,10 @@
 #include "dsp/voice/Harmonizer.h"
 #include "dsp/voice/ScaleTables.h"
 
-#include "support/EffectTestRegistry.h"
-#include "support/ParameterTreeHolder.h"
+#include "support/BoundEffect.h"
 #include "support/SignalMeasures.h"
 #include "support/SignalTools.h"
 #include "support/VoiceSignals.h"
-
-#include <memory>
 
 using qs::dsp::Harmonizer;
 
@@ -17,30 +14,9 @@ namespace
 {
 constexpr double rate = 48000.0;
 
-// A harmonizer bound to the product layout under the chain's prefixes, switched on.
-struct BoundHarmonizer
+struct BoundHarmonizer : qs::test::BoundEffect<Harmonizer>
 {
-    qs::test::ParameterTreeHolder holder{qs::test::productLayout()};
-    std::unique_ptr<Harmonizer> effect = std::make_unique<Harmonizer>();
-
-    explicit BoundHarmonizer (std::initializer_list<std::pair<const char*, float>> settings)
-    {
-        effect->setSharedPrefix ("pitch");
-        effect->setState (&holder.tree(), "harm");
-        holder.setValue ("harmEnabled", 1.0f);
-        for (const auto& [id, value] : settings)
-            holder.setValue (id, value);
-        effect->prepare (rate, 1024);
-    }
-
-    std::vector<float> render (const std::vector<float>& in)
-    {
-        auto left = in, right = in;
-        for (size_t start = 0; start < in.size(); start += 512)
-            effect->processStereo (left.data() + start, right.data() + start,
-                                   (int)std::min<size_t> (512, in.size() - start));
-        return left;
-    }
+    explicit BoundHarmonizer (Settings settings) : BoundEffect ("harm", settings) {}
 };
 
 double midiToHz (double note)

@@ -2,34 +2,18 @@
 
 #include "dsp/voice/Throat.h"
 
-#include "support/EffectTestRegistry.h"
-#include "support/ParameterTreeHolder.h"
+#include "support/BoundEffect.h"
 #include "support/SignalMeasures.h"
 #include "support/SignalTools.h"
 #include "support/VoiceSignals.h"
-
-#include <memory>
 
 using qs::dsp::Throat;
 
 namespace
 {
-struct BoundThroat
+struct BoundThroat : qs::test::BoundEffect<Throat>
 {
-    qs::test::ParameterTreeHolder holder{qs::test::productLayout()};
-    std::unique_ptr<Throat> effect = std::make_unique<Throat>();
-    int latencyCalls = 0;
-
-    BoundThroat (double rate, std::initializer_list<std::pair<const char*, float>> settings)
-    {
-        effect->setSharedPrefix ("pitch");
-        effect->setState (&holder.tree(), "throat");
-        holder.setValue ("throatEnabled", 1.0f);
-        for (const auto& [id, value] : settings)
-            holder.setValue (id, value);
-        effect->prepare (rate, 1024);
-        effect->onLatencyChanged = [this] { ++latencyCalls; };
-    }
+    BoundThroat (double rate, Settings settings) : BoundEffect ("throat", settings, rate) {}
 };
 } // namespace
 
