@@ -146,16 +146,17 @@ static void PitchShifterDefault (benchmark::State& state)
 }
 BENCHMARK (PitchShifterDefault);
 
-// +3 semitones with each algorithm (0 Splice, 1 Smooth), the transposed voice alone.
+// +3 semitones with each algorithm (0 Splice, 1 Smooth, 2 Peaks), the transposed voice alone.
 static void PitchShifterThreeSemitones (benchmark::State& state)
 {
     runVoiceEffect<qs::dsp::PitchShifter> (
         state, "ps", {{"Algorithm", (float)state.range (0)}, {"Semitones", 3.0f}, {"OctBase", 1.0f}});
 }
-BENCHMARK (PitchShifterThreeSemitones)->Arg (0)->Arg (1);
+BENCHMARK (PitchShifterThreeSemitones)->Arg (0)->Arg (1)->Arg (2);
 
 // Every octave voice on, off unison, with the delayed dry: Splice runs both up banks and both
-// down voices per channel; Smooth renders all five outputs with split computation.
+// down voices per channel; Smooth renders all five outputs with split computation; Peaks shifts
+// five voices at its longest latency with the timbre correction.
 static void PitchShifterWorst (benchmark::State& state)
 {
     runVoiceEffect<qs::dsp::PitchShifter> (state, "ps",
@@ -167,9 +168,11 @@ static void PitchShifterWorst (benchmark::State& state)
                                             {"OctPlus2", 0.5f},
                                             {"SmoothDry", 0.5f},
                                             {"SmoothDelayDry", 1.0f},
-                                            {"SmoothSplitComputation", 1.0f}});
+                                            {"SmoothSplitComputation", 1.0f},
+                                            {"PeaksLatencyMs", 40.0f},
+                                            {"PeaksTimbre", 1.0f}});
 }
-BENCHMARK (PitchShifterWorst)->Arg (0)->Arg (1);
+BENCHMARK (PitchShifterWorst)->Arg (0)->Arg (1)->Arg (2);
 
 static void FormantShifterDefault (benchmark::State& state)
 {

@@ -4,7 +4,7 @@
 //   shift IN OUT SEMITONES        the processor's unshifted output, transposed; prints the
 //                                 processing time without file reading and writing
 //   effect IN OUT SEMITONES ALGORITHM  the same through the pitch shifter effect (0 Splice,
-//                                 1 Smooth), the transposed voice alone
+//                                 1 Smooth, 2 Peaks), the transposed voice alone
 //   peak IN HZ [SKIP_SECONDS]     the strongest spectral peak and its distance from HZ in cents
 #include "dsp/pitch/OctaveStretchProcessor.h"
 #include "dsp/pitch/PitchShifter.h"

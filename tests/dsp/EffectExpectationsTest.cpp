@@ -101,6 +101,32 @@ TEST_P (EffectExpectations, SettingsDoWhatTheCaseSays)
         EXPECT_GT (rmsOf (out.data() + half, half), 0.05 * rmsOf (in.data() + half, half)) << entry.name;
         return;
     }
+    if (expectation.kind == Expectation::replays)
+    {
+        // A quarter second of 440 Hz is recorded, then played back over silence.
+        const auto tone = makeSine (440.0, rate, length / 4, 0.5f);
+        effect->setParameter (expectation.recordPress, 1.0f);
+        render (*effect, tone);
+        effect->setParameter (expectation.recordPress, 0.0f);
+        effect->setParameter (expectation.playPress, 1.0f);
+        const auto out = render (*effect, std::vector<float> ((size_t)half, 0.0f));
+        const auto heard = amplitudeAt (out.data() + 2048, half - 2048, 440.0, rate);
+        EXPECT_NEAR (toDb (heard), toDb (expectation.level), 1.0) << entry.name;
+        return;
+    }
+    if (expectation.kind == Expectation::distorts)
+    {
+        const auto in = makeSine (440.0, rate, length, expectation.level);
+        const auto out = render (*effect, in);
+        const auto fundamentalIn = toDb (amplitudeAt (in.data() + half, half, 440.0, rate));
+        const auto fundamentalOut = toDb (amplitudeAt (out.data() + half, half, 440.0, rate));
+        const auto thirdIn = toDb (amplitudeAt (in.data() + half, half, 1320.0, rate));
+        const auto thirdOut = toDb (amplitudeAt (out.data() + half, half, 1320.0, rate));
+        EXPECT_LE (fundamentalIn - fundamentalOut, expectation.maxDropDb) << entry.name << " (silent?)";
+        EXPECT_GE (thirdOut, fundamentalOut - 30.0) << entry.name;
+        EXPECT_GE (thirdOut - thirdIn, 40.0) << entry.name;
+        return;
+    }
     if (expectation.kind == Expectation::echoes)
     {
         const auto in = makeNoise (length);

@@ -1,6 +1,7 @@
 // The dynamics and filter effects heard through the whole processor, each switched on by its
 // "...Enabled" parameter.
 #include "processor/ProcessorTestRig.h"
+#include "support/SignalMeasures.h"
 #include "support/SignalTools.h"
 
 #include <gtest/gtest.h>
@@ -120,4 +121,41 @@ TEST (DSPChainEffects, EveryEffectIsPreparedForTheRateAndOneThousandTwentyFourSa
     chain.resetState();
     check();
     EXPECT_EQ (chain.limiter.getLookAheadSamples(), 192);
+}
+
+TEST (DSPChainEffects, SaturatorDistortsAndItsLatencyKeepsMixAndBypassAligned)
+{
+    Rig driven ({{"limiterEnabled", 0.0f}, {"ampEnabled", 1.0f}, {"ampMidSaturation", 24.0f}});
+    const auto sine = qs::test::makeSine (440.0, rate, 48000, 0.5f);
+    const auto out = driven.rig.render (sine, 512);
+    const double fundamental = qs::test::amplitudeAt (out.getReadPointer (0) + 24000, 24000, 440.0, rate);
+    const double third = qs::test::amplitudeAt (out.getReadPointer (0) + 24000, 24000, 1320.0, rate);
+    EXPECT_GT (qs::test::toDb (third / fundamental), -30.0);
+
+    // Clean bands only, splits at the ends of the range: the delay is the oversamplers' alone.
+    Rig clean ({{"limiterEnabled", 0.0f},
+                {"ampEnabled", 1.0f},
+                {"ampLowMidSplit", 20.0f},
+                {"ampMidHighSplit", 22000.0f},
+                {"ampLowDry", 1.0f},
+                {"ampMidDry", 1.0f},
+                {"ampHighDry", 1.0f},
+                {"ampLowWet", 0.0f},
+                {"ampMidWet", 0.0f},
+                {"ampHighWet", 0.0f}});
+    auto noise = qs::test::makeNoise (16384, 0.3f, 5);
+    for (int pass = 0; pass < 4; ++pass)
+        for (size_t i = noise.size() - 1; i > 0; --i)
+            noise[i] = 0.5f * (noise[i] + noise[i - 1]);
+    const auto delayOf = [&] (const juce::AudioBuffer<float>& rendered)
+    { return qs::test::delayByCrossCorrelation (noise.data(), rendered.getReadPointer (0), 16384, 64); };
+    const auto wet = clean.rig.render (noise, 512);
+    const int latency = clean.rig->getLatencySamples(); // polled while processing
+    EXPECT_EQ (latency, clean.rig->dspChain.saturator.getLatencySamples());
+    EXPECT_GT (latency, 0);
+    EXPECT_NEAR (delayOf (wet), latency, 1);
+    EXPECT_EQ (delayOf (clean.rig.render (noise, 512, nullptr, true)), latency);
+    clean.rig.set ("mix", 0.0f);
+    clean.rig->prepareToPlay (rate, 512);
+    EXPECT_EQ (delayOf (clean.rig.render (noise, 512)), latency);
 }

@@ -4,7 +4,7 @@
 
 namespace qs::dsp
 {
-ThreeBandCrossover::ThreeBandCrossover()
+ThreeBandCrossover::ThreeBandCrossover (double maxSplitFraction) : maxFraction (maxSplitFraction)
 {
     using Type = juce::dsp::LinkwitzRileyFilterType;
     for (auto& c : channels)
@@ -36,7 +36,7 @@ void ThreeBandCrossover::reset()
 
 void ThreeBandCrossover::setSplits (float lowMidHz, float midHighHz)
 {
-    const float top = (float)(0.49 * sampleRate);
+    const float top = (float)(maxFraction * sampleRate);
     lowMid = std::clamp (lowMidHz, 1.0f, top);
     midHigh = std::clamp (midHighHz, 1.0f, top);
     for (auto& c : channels)

@@ -13,11 +13,12 @@ class ThreeBandCrossover
 public:
     static constexpr int maxChannels = 2;
 
-    ThreeBandCrossover();
+    // Splits are limited to maxSplitFraction of the sample rate.
+    explicit ThreeBandCrossover (double maxSplitFraction = 0.49);
 
     void prepare (double sampleRate, int maximumBlockSize);
     void reset();
-    // Both splits are limited to 0.49 of the sample rate. Audio thread (or while not processing).
+    // Audio thread (or while not processing).
     void setSplits (float lowMidHz, float midHighHz);
 
     void split (int channel, const float* input, float* low, float* mid, float* high, int numSamples);
@@ -34,6 +35,7 @@ private:
 
     std::array<Channel, maxChannels> channels;
     double sampleRate = 44100.0;
+    double maxFraction = 0.49;
     float lowMid = 200.0f, midHigh = 3000.0f;
 };
 } // namespace qs::dsp

@@ -1,5 +1,7 @@
 #include "dsp/pitch/PitchShifter.h"
 
+#include "core/SampleGuards.h"
+
 #include <algorithm>
 #include <cmath>
 
@@ -31,10 +33,10 @@ PitchShifter::PitchShifter() : EffectBase ("ps")
     // Listened to; the sound takes its dry settings from SmoothDry and SmoothDelayDry.
     addContinuous ("OctaverDry", octaverDry);
     addSwitch ("OctaverDelayDry", octaverDelayDry);
-    addContinuous ("PeaksLatencyMs", peaksLatencyMs);
-    addContinuous ("PeaksTransientReset", peaksTransientReset);
-    addContinuous ("PeaksTonalityLimit", peaksTonalityLimit);
-    addContinuous ("PeaksTimbre", peaksTimbre);
+    peaksLatencyIndex = addContinuous ("PeaksLatencyMs", peaksLatencyMs, 2.0f, 40.0f);
+    peaksTransientIndex = addContinuous ("PeaksTransientReset", peaksTransientReset, 0.0f, 4.0f);
+    peaksTonalityIndex = addContinuous ("PeaksTonalityLimit", peaksTonalityLimit, 1000.0f, 24000.0f);
+    peaksTimbreIndex = addContinuous ("PeaksTimbre", peaksTimbre, 0.0f, 1.0f);
 
     semitones.setRange (-24.0f, 24.0f);
     crossfadeMs.setRange (2.0f, 20.0f);
@@ -44,11 +46,13 @@ PitchShifter::PitchShifter() : EffectBase ("ps")
     stretch.setTonalityLimit (8000.0f);
     stretch.setFormantBase (100.0f);
     stretch.onEngineRebuilt = [this] { notifyLatency(); };
+    peaksShifter.onLatencyChanged = [this] { notifyLatency(); };
 }
 
 PitchShifter::~PitchShifter()
 {
     stretch.onEngineRebuilt = nullptr;
+    peaksShifter.onLatencyChanged = nullptr;
     detachFromState();
 }
 
@@ -82,10 +86,22 @@ void PitchShifter::parameterStored (int index, float value)
     else if (index == formantBaseIndex)
         stretch.setFormantBase (value);
     else if (index == delayDryIndex)
+    {
         stretch.delayDry.store (delayDry.load());
+        peaksShifter.delayDry.store (delayDry.load());
+    }
+    else if (index == peaksLatencyIndex)
+        peaksShifter.setLatencyMs (value);
+    else if (index == peaksTransientIndex)
+        peaksShifter.transientReset.store (value);
+    else if (index == peaksTonalityIndex)
+        peaksShifter.tonalityLimit.store (value);
+    else if (index == peaksTimbreIndex)
+        peaksShifter.timbre.store (value);
     else if (index == smoothDryIndex)
     {
         stretch.dryLevel.store (value);
+        peaksShifter.dryLevel.store (value);
     }
     else
     {
@@ -98,6 +114,7 @@ void PitchShifter::parameterStored (int index, float value)
             else
                 octaver.levels[(size_t)(v < 2 ? v : v - 1)].store (value);
             stretch.octaveLevels[(size_t)v].store (value);
+            peaksShifter.levels[(size_t)v].store (value);
         }
     }
 }
@@ -134,6 +151,8 @@ int PitchShifter::getLatencySamples() const noexcept
         return spliceShifter.getLatencySamples();
     case smooth:
         return stretch.getLatencySamples();
+    case peaks:
+        return peaksShifter.latencySamples.load (std::memory_order_relaxed);
     default:
         return 0;
     }
@@ -144,6 +163,7 @@ void PitchShifter::prepareEffect (double rate, int maximumBlockSize)
     octaver.prepare (rate, maximumBlockSize);
     stretch.prepare (rate, maximumBlockSize);
     spliceShifter.prepare (rate);
+    peaksShifter.prepare (rate, maximumBlockSize);
     const auto block = (size_t)maximumBlockSize;
     dryLeft.assign (block, 0.0f);
     dryRight.assign (block, 0.0f);
@@ -160,6 +180,7 @@ void PitchShifter::resetEffect() noexcept
     octaver.reset();
     spliceShifter.reset();
     stretch.reset();
+    peaksShifter.reset();
     std::fill (ringLeft.begin(), ringLeft.end(), 0.0f);
     std::fill (ringRight.begin(), ringRight.end(), 0.0f);
     dryWriteIndex = 0;
@@ -179,6 +200,8 @@ void PitchShifter::processEffect (float* left, float* right, int numSamples) noe
     const float s = semitones.skip (n);
     if (selected == smooth)
         stretch.setTransposeSemitones (s);
+    else if (selected == peaks)
+        peaksShifter.semitones.store (s, std::memory_order_relaxed);
     else
         spliceShifter.setSemitones (s);
 
@@ -191,9 +214,11 @@ void PitchShifter::processEffect (float* left, float* right, int numSamples) noe
         else
             octaver.levels[(size_t)(v < 2 ? v : v - 1)].store (level, std::memory_order_relaxed);
         stretch.octaveLevels[(size_t)v].store (level, std::memory_order_relaxed);
+        peaksShifter.levels[(size_t)v].store (level, std::memory_order_relaxed);
     }
     const float dry = smoothDry.skip (n);
     stretch.dryLevel.store (dry, std::memory_order_relaxed);
+    peaksShifter.dryLevel.store (dry, std::memory_order_relaxed);
     dryRamp.setTarget (dry);
 
     std::copy (left, left + n, dryLeft.begin());
@@ -205,7 +230,11 @@ void PitchShifter::processEffect (float* left, float* right, int numSamples) noe
         stretch.process (left, right, n);
         break;
     case peaks:
-        break; // the spectral-peaks engine is not part of this build: the input passes
+        // A non-finite sample would stay in the spectral engine's history past any reset.
+        zeroNonFinite (left, n);
+        zeroNonFinite (right, n);
+        peaksShifter.process (left, right, n);
+        break;
     default:
         spliceShifter.process (left, right, n);
         octaver.process (left, right, n);

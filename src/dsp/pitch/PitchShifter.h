@@ -4,6 +4,7 @@
 #include "dsp/core/LinearRamp.h"
 #include "dsp/pitch/OctaveStretchProcessor.h"
 #include "dsp/pitch/Octaver.h"
+#include "dsp/pitch/PeaksShifter.h"
 #include "dsp/pitch/SpliceShifter.h"
 
 #include <atomic>
@@ -13,7 +14,8 @@ namespace qs::dsp
 {
 // Pitch shifter of the pre stage: transposes by -24..+24 semitones and mixes five octave voices
 // of the transposed signal plus the dry input (optionally delayed to line up). "Splice" is the
-// splice shifter followed by the octaver, "Smooth" the octave stretch processor. Only the selected
+// splice shifter followed by the octaver, "Smooth" the octave stretch processor, "Peaks" the
+// spectral-peaks shifter. Only the selected
 // engine runs; the others keep their state and receive the levels every block.
 class PitchShifter : public EffectBase
 {
@@ -58,12 +60,14 @@ private:
 
     int semitonesIndex = -1, enabledIndex = -1, algorithmIndex = -1, crossfadeIndex = -1;
     int octaveIndices[5]{};
+    int peaksLatencyIndex = -1, peaksTransientIndex = -1, peaksTonalityIndex = -1, peaksTimbreIndex = -1;
     int smoothDryIndex = -1, delayDryIndex = -1, blockIndex = -1, intervalIndex = -1, splitIndex = -1,
         tonalityIndex = -1, formantFactorIndex = -1, formantCompensateIndex = -1, formantBaseIndex = -1;
 
     pitchshift::SpliceShifter spliceShifter;
     pitchshift::Octaver octaver;
     pitchshift::OctaveStretchProcessor stretch;
+    pitchshift::PeaksShifter peaksShifter;
 
     std::vector<float> dryLeft, dryRight, scratch;
     std::vector<float> ringLeft, ringRight;
