@@ -18,11 +18,14 @@
 #include "dsp/modulation_space/StereoDelay.h"
 #include "dsp/modulation_space/Tremolo.h"
 #include "dsp/modulation_space/Wah.h"
+#include "dsp/pitch/PitchShifter.h"
 #include "dsp/voice/Air.h"
 #include "dsp/voice/BreathControl.h"
 #include "dsp/voice/DeEsser.h"
 #include "dsp/voice/Doubler.h"
+#include "dsp/voice/Harmonizer.h"
 #include "dsp/voice/PitchCorrection.h"
+#include "dsp/voice/Throat.h"
 #include "dsp/voice/Vocoder.h"
 #include "processor/ChainSlot.h"
 #include "processor/MidiSpan.h"
@@ -204,10 +207,13 @@ public:
     qs::dsp::NoiseGate noiseGate;
     qs::dsp::BreathControl breathControl;
     qs::dsp::PitchCorrection pitchCorrection;
+    qs::dsp::Throat formantShifter;
+    qs::dsp::Harmonizer harmonizer;
     qs::dsp::Vocoder vocoder;
     qs::dsp::DeEsser deEsser;
     qs::dsp::HpLpFilter preFilter;
     qs::dsp::MultibandCompressor preCompressor;
+    qs::dsp::PitchShifter pitchShifter;
     qs::dsp::Flanger preFlanger;
     qs::dsp::Phaser prePhaser;
     qs::dsp::Wah preWah;

@@ -91,6 +91,16 @@ TEST_P (EffectExpectations, SettingsDoWhatTheCaseSays)
         return;
     }
 
+    if (expectation.kind == Expectation::shiftsPitch)
+    {
+        const auto in = makeSine (expectation.frequency, rate, length, expectation.level);
+        const auto out = render (*effect, in);
+        const double wanted = expectation.frequency * expectation.frequencyRatio;
+        const double found = dominantFrequency (out.data() + half, half, rate, 50.0, 8000.0);
+        EXPECT_NEAR (centsBetween (found, wanted), 0.0, 15.0) << entry.name << ": " << found << " Hz";
+        EXPECT_GT (rmsOf (out.data() + half, half), 0.05 * rmsOf (in.data() + half, half)) << entry.name;
+        return;
+    }
     if (expectation.kind == Expectation::replays)
     {
         // A quarter second of 440 Hz is recorded, then played back over silence.

@@ -48,7 +48,9 @@ struct Expectation
                         // it) and not silent
         distorts,       // a 440 Hz sine at `level` gains a third harmonic within 30 dB of its fundamental,
                         // which drops by no more than maxDropDb
-        replays         // a sine recorded between the two presses comes back at `level` over silence
+        replays,        // a sine recorded between the two presses comes back at `level` over silence
+        shiftsPitch     // a sine at `frequency` comes out with its strongest peak at frequency x
+                        // frequencyRatio
     };
     Kind kind = reduces;
     float level = 0.5f;
@@ -58,6 +60,7 @@ struct Expectation
     int echoSamples = 0;
     const char* recordPress = nullptr; // replays: the trigger that starts recording
     const char* playPress = nullptr;   // replays: the trigger that ends it and plays the loop
+    double frequencyRatio = 1.0;
 };
 
 struct RegisteredEffect
