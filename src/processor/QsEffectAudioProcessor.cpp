@@ -1,14 +1,14 @@
 #include "processor/QsEffectAudioProcessor.h"
 
 #include "core/LevelConversions.h"
+#include "core/ModulationEngineTable.h"
+#include "core/SettingsFolders.h"
 #include "gui/foundation/RandomSeed.h"
 #include "gui/foundation/Theme.h"
 #include "modulation/ModulationEngine.h"
 #include "parameters/DefaultRandomization.h"
 #include "parameters/ParameterLayout.h"
 #include "processor/CrashLog.h"
-#include "core/ModulationEngineTable.h"
-#include "core/SettingsFolders.h"
 #include "state/SettingsManager.h"
 #include "state/TormivexSound.h"
 
@@ -18,7 +18,6 @@
 namespace
 {
 constexpr std::int64_t engineSeedMask = 0x1a2b3c4d5e6f7788ll;
-
 
 void followPeak (float& meter, float p)
 {
@@ -92,13 +91,26 @@ QsEffectAudioProcessor::QsEffectAudioProcessor()
     sampleHistory.buffer.setSize (2, qs::core::SampleHistory::length);
     sampleHistory.buffer.clear();
 
-    soundDefinition = std::make_unique<qs::core::TormivexSound> (parameters, randomizationManager,
-                                                                 modulationManager, dspChain);
+    soundDefinition =
+        std::make_unique<qs::core::TormivexSound> (parameters, randomizationManager, modulationManager,
+                                                   qs::core::SoundLiveObjects{{},
+                                                                              dspChain.eq2Graphic,
+                                                                              dspChain.eq1Graphic,
+                                                                              dspChain.saturator.getCurve(),
+                                                                              dspChain.inputChainOrder,
+                                                                              dspChain.preChainOrder,
+                                                                              dspChain.postChainOrder,
+                                                                              dspChain.irLoader});
     snapshotManager.bindParameters (*soundDefinition, dspChain);
 
     stateSerializer.parameterTree = &parameters;
     stateSerializer.snapshotManager = &snapshotManager;
     stateSerializer.soundDefinition = soundDefinition.get();
+    stateSerializer.getUiScale = [this] { return uiScaleFactor; };
+    stateSerializer.setUiScale = [this] (float factor) { uiScaleFactor = factor; };
+    stateSerializer.getSelectedTab = [this] { return selectedTab; };
+    stateSerializer.setSelectedTab = [this] (int index) { selectedTab = index; };
+    stateSerializer.getEditorView = [this] { return editorViewProperties.copy(); };
 
     auto& settings = qs::SettingsManager::getInstance();
     const auto normalisedFolder = [] (const juce::String& path)
@@ -348,7 +360,8 @@ void QsEffectAudioProcessor::processBlock (juce::AudioBuffer<float>& buffer, juc
 
     processHostTriggers();
     blockDriver.beginBlock (getPlayHead(), currentSampleRate);
-    blockDriver.run (buffer, midi, [this] (juce::AudioBuffer<float>& sub, const qs::core::MidiSpan& subMidi, int offset)
+    blockDriver.run (buffer, midi,
+                     [this] (juce::AudioBuffer<float>& sub, const qs::core::MidiSpan& subMidi, int offset)
                      { processSubBlock (sub, subMidi, offset); });
 
     const auto endTicks = juce::Time::getHighResolutionTicks();
@@ -397,7 +410,8 @@ void QsEffectAudioProcessor::delayDrySignal (juce::AudioBuffer<float>& buffer, b
 {
     const auto* inputBus = getBus (true, 0);
     const auto busChannels = inputBus != nullptr ? std::min (2, inputBus->getNumberOfChannels()) : 0;
-    outputStage.delayDrySignal (buffer, std::min (buffer.getNumChannels(), busChannels), getLatencySamples(), write);
+    outputStage.delayDrySignal (buffer, std::min (buffer.getNumChannels(), busChannels), getLatencySamples(),
+                                write);
 }
 
 float QsEffectAudioProcessor::readStageLevel (qs::core::Stage stage, std::uint64_t word, int positions,
@@ -420,8 +434,8 @@ float QsEffectAudioProcessor::readStageLevel (qs::core::Stage stage, std::uint64
 
 float QsEffectAudioProcessor::getInputChainLevelDb()
 {
-    return readStageLevel (qs::core::Stage::input, dspChain.inputChainOrder, qs::core::DSPChain::inputPositions,
-                           qs::dsp::gainToDecibels (inputLevel));
+    return readStageLevel (qs::core::Stage::input, dspChain.inputChainOrder,
+                           qs::core::DSPChain::inputPositions, qs::dsp::gainToDecibels (inputLevel));
 }
 
 float QsEffectAudioProcessor::getPreChainLevelDb()
@@ -450,20 +464,20 @@ float QsEffectAudioProcessor::getToneChainLevelDb()
             if (slot == nullptr)
                 continue;
             slot->requestMetering();
-            if (! taken && slot->isOn())
+            if (!taken && slot->isOn())
             {
                 r = slot->getOutputLevelDb();
                 taken = true;
             }
         }
-        if (! rankSeen)
+        if (!rankSeen)
             return r;
     }
 }
 
 //==============================================================================
-void QsEffectAudioProcessor::processSubBlock (juce::AudioBuffer<float>& buffer, const qs::core::MidiSpan& midi,
-                                              int offset)
+void QsEffectAudioProcessor::processSubBlock (juce::AudioBuffer<float>& buffer,
+                                              const qs::core::MidiSpan& midi, int offset)
 {
     const auto n = buffer.getNumSamples();
     const auto* inputBus = getBus (true, 0);
@@ -524,7 +538,8 @@ void QsEffectAudioProcessor::processSubBlock (juce::AudioBuffer<float>& buffer, 
 
     followPeak (chainOutputLevel, qs::dsp::peakOf (buffer, c, n));
     outputStage.process (buffer, c, n, getLatencySamples(), dspChain, &parameters);
-    sampleHistory.write (c > 0 ? buffer.getReadPointer (0) : nullptr, c > 1 ? buffer.getReadPointer (1) : nullptr, n);
+    sampleHistory.write (c > 0 ? buffer.getReadPointer (0) : nullptr,
+                         c > 1 ? buffer.getReadPointer (1) : nullptr, n);
 
     if ((tunerEnabled != nullptr && tunerEnabled->load() > 0.5f) || levelLearnActive)
         for (int ch = 0; ch < std::min (getTotalNumOutputChannels(), buffer.getNumChannels()); ++ch)
@@ -549,8 +564,8 @@ void QsEffectAudioProcessor::applyInputGainAndMeters (juce::AudioBuffer<float>& 
     followPeak (inputLevelAfterGain, g == 1.0f ? inputPeak : qs::dsp::peakOf (buffer, c, n));
 }
 
-void QsEffectAudioProcessor::feedModulation (juce::AudioBuffer<float>& buffer, const qs::core::MidiSpan& midi, int c,
-                                             int n, int offset)
+void QsEffectAudioProcessor::feedModulation (juce::AudioBuffer<float>& buffer, const qs::core::MidiSpan& midi,
+                                             int c, int n, int offset)
 {
     auto* engine = modulationEngine;
     if (engine != nullptr)
@@ -694,10 +709,10 @@ void QsEffectAudioProcessor::cancelInputLevelLearn()
 
 float QsEffectAudioProcessor::getInputLevelLearnProgress() const
 {
-    if (! levelLearnActive)
+    if (!levelLearnActive)
         return 0.0f;
     const auto duration = (juce::int64) (3.0 * currentSampleRate);
-    return duration > 0 ? juce::jlimit (0.0f, 1.0f, (float) levelLearnSamples.load() / (float) duration) : 0.0f;
+    return duration > 0 ? juce::jlimit (0.0f, 1.0f, (float)levelLearnSamples.load() / (float)duration) : 0.0f;
 }
 
 void QsEffectAudioProcessor::applyInputLevelLearn()
@@ -705,12 +720,13 @@ void QsEffectAudioProcessor::applyInputLevelLearn()
     const auto peak = levelLearnPeak.load();
     levelLearnActive = false;
     levelLearnDone = false;
-    if (! (peak > 1.0e-5f))
+    if (!(peak > 1.0e-5f))
         return;
     const auto peakDb = qs::dsp::gainToDecibels (peak);
     const auto gain = juce::jlimit (-48.0f, 48.0f, levelLearnTargetDb - peakDb);
     if (auto* parameter = dynamic_cast<juce::RangedAudioParameter*> (parameters.getParameter ("inputGain")))
-        parameter->setValueNotifyingHost (parameter->convertTo0to1 (parameter->getNormalisableRange().snapToLegalValue (gain)));
+        parameter->setValueNotifyingHost (
+            parameter->convertTo0to1 (parameter->getNormalisableRange().snapToLegalValue (gain)));
 }
 
 void QsEffectAudioProcessor::setTunerEnabled (bool on)
@@ -722,7 +738,7 @@ void QsEffectAudioProcessor::setTunerEnabled (bool on)
 
 void QsEffectAudioProcessor::analyseTuner()
 {
-    if (tunerEnabled == nullptr || ! (tunerEnabled->load() > 0.5f))
+    if (tunerEnabled == nullptr || !(tunerEnabled->load() > 0.5f))
         return;
     tuner.analyse (tunerBaseFrequency);
 }
