@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "core/BinaryXml.h"
+#include "core/ChainOrder.h"
 #include "processor/QsEffectAudioProcessor.h"
 #include "state/Sound.h"
 #include "state/StateEnvelope.h"
@@ -21,14 +22,18 @@ Values valuesOf (QsEffectAudioProcessor& processor)
     return values;
 }
 
-// Moves every parameter that is restored from a host state away from its default.
+// Moves every parameter that is restored from a host state to a random legal value.
 void scramble (QsEffectAudioProcessor& processor, int seed)
 {
     juce::Random random (seed);
     for (auto* parameter : processor.getParameters())
         if (auto* ranged = dynamic_cast<juce::RangedAudioParameter*> (parameter))
             if (!processor.soundDefinition->isMomentary (ranged->getParameterID()))
-                ranged->setValueNotifyingHost (random.nextFloat());
+            {
+                const auto& range = ranged->getNormalisableRange();
+                const auto plain = range.snapToLegalValue (range.convertFrom0to1 (random.nextFloat()));
+                ranged->setValueNotifyingHost (range.convertTo0to1 (plain));
+            }
     processor.dspChain.postChainOrder = 0x0965843217ull;
     processor.dspChain.inputChainOrder = 0x01234567ull;
 }
@@ -77,8 +82,8 @@ TEST (SoundState, HostStateRestoresEveryParameterAndTheChainOrder)
         if (tags.isEmpty() || tags[tags.size() - 1] != child->getTagName())
             tags.add (child->getTagName());
     EXPECT_EQ (tags.joinIntoString (" "),
-               "PARAM RandomizableStates GraphicEQSeeds WaveshaperCurve ChainOrder "
-               "MathFormula PARAM RandomizeScopes UIScale SelectedTab");
+               juce::String ("PARAM RandomizableStates GraphicEQSeeds WaveshaperCurve ChainOrder PARAM "
+                             "RandomizeScopes UIScale SelectedTab"));
 }
 
 TEST (SoundState, MomentaryParametersAreWrittenButNeverRestored)
