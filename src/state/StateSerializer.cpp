@@ -2,6 +2,7 @@
 
 #include "core/BinaryXml.h"
 #include "modulation/qsRandomizationManager.h"
+#include "state/SnapshotManager.h"
 #include "state/Sound.h"
 #include "state/StateEnvelope.h"
 
@@ -12,10 +13,15 @@ void PluginStateSerializer::getStateInformation (juce::MemoryBlock& block)
     if (parameterTree == nullptr || soundDefinition == nullptr)
         return;
 
-    const auto sound = Sound::capture (*soundDefinition);
+    if (snapshotManager != nullptr)
+        snapshotManager->waitUntilIdle();
+    auto sound = Sound::capture (*soundDefinition);
     auto state = sound.toXml (*soundDefinition);
     if (state == nullptr)
         return;
+    // The saved slot matches what is heard.
+    if (snapshotManager != nullptr)
+        snapshotManager->storeIntoSlot (snapshotManager->getCurrentSlot(), std::move (sound));
 
     soundDefinition->writeNonSoundParameters (*state);
     if (auto* randomization = soundDefinition->randomizationManager)
@@ -29,6 +35,9 @@ void PluginStateSerializer::getStateInformation (juce::MemoryBlock& block)
     state->setAttribute ("formatVersion", formatVersion);
 
     writeExtraState (*state);
+    if (snapshotManager != nullptr)
+        if (auto slots = snapshotManager->writeSlotsXml())
+            state->addChildElement (slots.release());
     writeAfterSlots (*state);
 
     if (getUiScale)
@@ -76,6 +85,8 @@ void PluginStateSerializer::setStateInformation (const void* data, int size)
         randomization->readScopes (tree);
     readExtraState (*state);
     afterRestore (*state, version);
+    if (snapshotManager != nullptr)
+        snapshotManager->readSlotsXml (state->getChildByName ("ComparisonSlots"));
 
     if (setUiScale)
         if (auto* scale = state->getChildByName ("UIScale"))
@@ -95,7 +106,7 @@ void PluginStateSerializer::setStateInformation (const void* data, int size)
     readProductState (*state);
 }
 
-bool PluginStateSerializer::loadSoundState (const void* data, int size, bool /*immediate*/)
+bool PluginStateSerializer::loadSoundState (const void* data, int size, bool immediate)
 {
     if (parameterTree == nullptr || soundDefinition == nullptr || data == nullptr || size <= 0)
         return false;
@@ -105,12 +116,15 @@ bool PluginStateSerializer::loadSoundState (const void* data, int size, bool /*i
     if (element->hasTagName (parameterTree->state.getType().toString()))
         upgradeState (*element, element->getIntAttribute ("formatVersion", 1), true);
 
-    const auto sound = Sound::fromXml (*element, *soundDefinition);
+    auto sound = Sound::fromXml (*element, *soundDefinition);
     if (!sound)
         return false;
     readSoundExtras (*element);
-    // Until the snapshot transition exists every load is applied at once.
-    sound->applyTo (*soundDefinition, Sound::makeApplyOptions (*soundDefinition, SoundApplyOptions::preset));
+    if (snapshotManager == nullptr || immediate)
+        sound->applyTo (*soundDefinition,
+                        Sound::makeApplyOptions (*soundDefinition, SoundApplyOptions::preset));
+    else
+        snapshotManager->loadSound (std::move (*sound));
     return true;
 }
 

@@ -83,7 +83,7 @@ TEST (SoundState, HostStateRestoresEveryParameterAndTheChainOrder)
             tags.add (child->getTagName());
     EXPECT_EQ (tags.joinIntoString (" "),
                juce::String ("PARAM RandomizableStates GraphicEQSeeds WaveshaperCurve ChainOrder PARAM "
-                             "RandomizeScopes UIScale SelectedTab"));
+                             "RandomizeScopes ComparisonSlots UIScale SelectedTab"));
 }
 
 TEST (SoundState, MomentaryParametersAreWrittenButNeverRestored)
