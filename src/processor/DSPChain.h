@@ -7,9 +7,11 @@
 #include "dsp/dynamics_eq/MultibandSaturator.h"
 #include "dsp/dynamics_eq/NoiseGate.h"
 #include "dsp/dynamics_eq/ParametricEQ.h"
+#include "dsp/modulation_space/AdvancedLooper.h"
 #include "dsp/modulation_space/CabSimulator2.h"
 #include "dsp/modulation_space/Flanger.h"
 #include "dsp/modulation_space/IRLoader.h"
+#include "dsp/modulation_space/Looper.h"
 #include "dsp/modulation_space/Phaser.h"
 #include "dsp/modulation_space/Reverb.h"
 #include "dsp/modulation_space/SpilloverManager.h"
@@ -20,12 +22,14 @@
 #include "dsp/voice/BreathControl.h"
 #include "dsp/voice/DeEsser.h"
 #include "dsp/voice/Doubler.h"
+#include "dsp/voice/PitchCorrection.h"
 #include "dsp/voice/Vocoder.h"
 #include "processor/ChainSlot.h"
-#include "processor/MidiHeldNoteTracker.h"
 #include "processor/MidiSpan.h"
 #include "dsp/core/SmoothedParameterValue.h"
 #include "state/SnapshotAudioHooks.h"
+#include "test_audio/TestAudioPlayer.h"
+#include "test_audio/TestSignalGenerator.h"
 
 #include <juce_audio_processors/juce_audio_processors.h>
 
@@ -199,6 +203,7 @@ public:
     qs::dsp::HpLpFilter inputFilter;
     qs::dsp::NoiseGate noiseGate;
     qs::dsp::BreathControl breathControl;
+    qs::dsp::PitchCorrection pitchCorrection;
     qs::dsp::Vocoder vocoder;
     qs::dsp::DeEsser deEsser;
     qs::dsp::HpLpFilter preFilter;
@@ -225,9 +230,13 @@ public:
     qs::dsp::Air air;
     qs::dsp::Doubler doubler;
     qs::dsp::HpLpFilter postFilter;
+    qs::dsp::Looper looper;
+    qs::dsp::AdvancedLooper advancedLooper;
     // Which of the reverb's and the delay's voices belongs to which snapshot.
     qs::dsp::SpilloverManager spillover;
     qs::dsp::Limiter limiter;
+    qs::TestAudioPlayer testPlayer;
+    qs::TestSignalGenerator testGenerator;
 
     // Places of the stages, by value. The constructor fills them from the table of places.
     std::array<ChainSlot*, 16> inputSlots{};
@@ -237,10 +246,7 @@ public:
     std::array<ChainSlot*, 16> outputSlots{};
     ChainSlot*& limiterSlot = outputSlots[limiterValue];
     ChainSlot*& looperSlot = outputSlots[looperValue];
-
-    // Held MIDI keys for the pitch correction's MIDI modes; fed every sub-block whether or not the
-    // effect is on.
-    qs::dsp::MidiHeldNoteTracker heldNotes;
+    ChainSlot*& advancedLooperSlot = outputSlots[advancedLooperValue];
 
     juce::AudioBuffer<float> tailBuffer;
     bool tailsPending = false;
@@ -268,8 +274,9 @@ private:
     std::vector<float> monoScratch;
 
     void prepareEffects();
-    void prepareOutputEffects();
+    void prepareOutputEffects (bool withLoopers);
     void runSlot (ChainSlot* slot, juce::AudioBuffer<float>& buffer, int c, int n);
+    void runLooperStep (juce::AudioBuffer<float>& buffer, int c, int n);
     // Runs the places the packed order word names, first field first; values past the stage's
     // positions are skipped.
     void runOrderedStage (std::uint64_t word, int positions, const std::array<ChainSlot*, 16>& slots,

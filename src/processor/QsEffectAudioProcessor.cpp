@@ -3,6 +3,7 @@
 #include "core/LevelConversions.h"
 #include "core/ModulationEngineTable.h"
 #include "core/SettingsFolders.h"
+#include "gui/foundation/ModulationRingClock.h"
 #include "gui/foundation/RandomSeed.h"
 #include "gui/foundation/Theme.h"
 #include "modulation/ModulationEngine.h"
@@ -85,6 +86,7 @@ QsEffectAudioProcessor::QsEffectAudioProcessor()
                     [this] { return isNonRealtime(); }, undoManager)
 {
     qs::gui::Theme::current().applyBuiltInUnlessUserTheme();
+    modulationManager.setDisplayClock (std::make_unique<qs::gui::ModulationRingClock> (modulationManager));
 
     tunerEnabled = parameters.getRawParameterValue ("tunerEnabled");
     tunerBaseFrequency = parameters.getRawParameterValue ("tunerBaseFrequency");
@@ -189,8 +191,8 @@ void QsEffectAudioProcessor::prepareToPlay (double sampleRate, int maximumBlockS
     dspChain.prepare (sampleRate);
     dspChain.setLatencyListener ([this] { latencyDirty = true; });
 
-    modulationManager.setParameterTree (&parameters);
-    modulationManager.setEffectSwitches (effectSwitches());
+    modulationManager.attach (parameters);
+    modulationManager.bindEnableParameters (effectSwitches());
     modulationEngine = &modulationManager.getEngine();
     modulationEngine->prepare (sampleRate, 1024);
     modulationEngine->keySourcesEnabled = false; // no note reaches the key sources once prepared

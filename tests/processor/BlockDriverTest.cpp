@@ -274,13 +274,13 @@ TEST (BlockDriver, HeldNoteTrackerReadsEverySubBlock)
     midi.addEvent (juce::MidiMessage::noteOn (1, 60, (juce::uint8)100), 3);
     midi.addEvent (juce::MidiMessage::noteOn (1, 64, (juce::uint8)100), 200);
     runBlock (*rig, 256, midi);
-    EXPECT_EQ (rig->dspChain.heldNotes.latestHeldNote, 64);
+    EXPECT_EQ (rig->dspChain.pitchCorrection.getHeldNotes().latestHeldNote, 64);
 
     midi.clear();
     midi.addEvent (juce::MidiMessage::noteOff (1, 64), 0);
     runBlock (*rig, 64, midi);
-    EXPECT_EQ (rig->dspChain.heldNotes.latestHeldNote, 60);
-    EXPECT_EQ (rig->dspChain.heldNotes.heldPitchClassMask, 1u);
+    EXPECT_EQ (rig->dspChain.pitchCorrection.getHeldNotes().latestHeldNote, 60);
+    EXPECT_EQ (rig->dspChain.pitchCorrection.getHeldNotes().heldPitchClassMask, 1u);
 }
 
 TEST (BlockDriver, PresetSelectActsWhenItsRoundedValueChanges)

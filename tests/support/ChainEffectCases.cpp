@@ -42,6 +42,11 @@ const std::vector<ChainEffectCase>& chainEffectCases()
          "breathControl",
          {{"breathMode", 1.0f}, {"breathReduction", -12.0f}},
          {E::quietensBreath, 0.3f, 9.0, 15.0}},
+        {"PitchCorrectionDryDelay", "pitchCorrection", {{"atuneMix", 0.0f}}, {E::delays, 0.5f, 480.0}},
+        {"PitchCorrectionPsolaDryDelay",
+         "pitchCorrection",
+         {{"atuneEngine", 1.0f}, {"atuneMix", 0.0f}},
+         {E::delays, 0.5f, 1920.0}},
         {"VocoderRobotDryDelay",
          "vocoder",
          {{"vocMode", 2.0f}, {"vocMix", 0.0f}, {"pitchRange", 2.0f}},
@@ -151,6 +156,12 @@ const std::vector<ChainEffectCase>& chainEffectCases()
          "delay",
          {{"delayLeftTime", 30.0f}, {"delayRightTime", 45.0f}, {"delayFeedback", 0.9f}},
          {E::alters}},
+        {"Looper", "looper", {}, {E::replays, 0.5f, 0.0, 0.0, 440.0, 0, "looperRecord", "looperPlay"}},
+        // The slot's gain halves what comes back.
+        {"AdvancedLooper",
+         "advancedLooper",
+         {{"advLoopGain0", -6.0f}},
+         {E::replays, 0.25f, 0.0, 0.0, 440.0, 0, "advLoopRecord", "advLoopPlay"}},
         {"Limiter", "limiter", {{"limiterThreshold", -12.0f}}, {E::reduces, 0.9f, 6.0, 20.0}},
     };
     return cases;
