@@ -7,21 +7,6 @@ namespace qs::core
 {
 namespace
 {
-// The modulation manager's element, while the manager has one.
-template <typename Manager> std::unique_ptr<juce::XmlElement> writeModulation (Manager& manager)
-{
-    if constexpr (requires { manager.writeXml(); })
-        return std::unique_ptr<juce::XmlElement> (manager.writeXml());
-    else
-        return nullptr;
-}
-
-template <typename Manager> void readModulation (Manager& manager, const juce::XmlElement& element)
-{
-    if constexpr (requires { manager.readXml (element); })
-        manager.readXml (element);
-}
-
 juce::ValueTree takeRandomizableStates (const juce::ValueTree& wrapper)
 {
     auto states = wrapper.getChildWithName ("RandomizableStates");
@@ -59,7 +44,7 @@ Sound Sound::capture (const SoundDefinition& definition)
     for (const auto& ingredient : definition.ingredients)
         sound.ingredientStates.push_back (ingredient->capture());
     if (definition.modulationManager != nullptr)
-        sound.modulation = writeModulation (*definition.modulationManager);
+        sound.modulation = definition.modulationManager->writeXml();
     if (definition.randomizationManager != nullptr)
     {
         juce::ValueTree wrapper ("SoundState");
@@ -198,7 +183,7 @@ void Sound::applyTo (SoundDefinition& definition, const SoundApplyOptions& optio
             i < ingredientStates.size() ? ingredientStates[i] : juce::ValueTree(), options);
 
     if (definition.modulationManager != nullptr && modulation != nullptr)
-        readModulation (*definition.modulationManager, *modulation);
+        definition.modulationManager->readXml (modulation.get());
 }
 
 std::unique_ptr<juce::XmlElement> Sound::toSlotXml (const juce::String& tagName,

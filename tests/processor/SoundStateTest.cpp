@@ -81,9 +81,10 @@ TEST (SoundState, HostStateRestoresEveryParameterAndTheChainOrder)
     for (auto* child : element->getChildIterator())
         if (tags.isEmpty() || tags[tags.size() - 1] != child->getTagName())
             tags.add (child->getTagName());
-    EXPECT_EQ (tags.joinIntoString (" "),
-               juce::String ("PARAM RandomizableStates GraphicEQSeeds WaveshaperCurve ChainOrder PARAM "
-                             "RandomizeScopes ComparisonSlots UIScale SelectedTab"));
+    EXPECT_EQ (
+        tags.joinIntoString (" "),
+        juce::String ("PARAM RandomizableStates GraphicEQSeeds WaveshaperCurve ChainOrder Modulation PARAM "
+                      "RandomizeScopes ComparisonSlots UIScale SelectedTab"));
 }
 
 TEST (SoundState, MomentaryParametersAreWrittenButNeverRestored)
@@ -198,6 +199,7 @@ TEST (SoundState, SoundXmlAndSlotFormsRoundTrip)
 {
     QsEffectAudioProcessor source;
     scramble (source, 5);
+    source.modulationManager.getEngine().setGlobalRate (3.25f);
     auto& definition = *source.soundDefinition;
     const auto sound = qs::core::Sound::capture (definition);
     ASSERT_EQ (sound.ingredientStates.size(), 6u);
@@ -225,6 +227,7 @@ TEST (SoundState, SoundXmlAndSlotFormsRoundTrip)
                 EXPECT_FLOAT_EQ (value, expected.at (id)) << id;
         EXPECT_EQ (target->dspChain.postChainOrder, 0x0965843217ull);
         EXPECT_EQ (target->dspChain.inputChainOrder, 0x01234567ull);
+        EXPECT_FLOAT_EQ (target->modulationManager.getEngine().globalRate, 3.25f);
     }
 
     EXPECT_FALSE (qs::core::Sound::fromXml (juce::XmlElement ("Other"), definition).has_value());
