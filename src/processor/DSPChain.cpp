@@ -156,7 +156,7 @@ void DSPChain::attachParameters (juce::AudioProcessorValueTreeState* newTree)
 
 void DSPChain::prepareEffects()
 {
-    // The limiter is prepared after the spill-over tails (prepare) or last (resetState).
+    // The output stage is prepared after the spill-over tails; resetState prepares only the limiter.
     for (const auto& place : placeTable)
         if (place.effect != nullptr && place.stage != Stage::output)
             place.effect (*this)->prepare (sampleRate, blockSize);

@@ -17,6 +17,16 @@ void press (ProcessorRig& rig, const char* id)
     rig.set (id, 0.0f);
 }
 
+// The limiter off and the generator on with a 1 kHz sine at gainDb.
+void startGeneratorSine (ProcessorRig& rig, float gainDb)
+{
+    rig.set ("limiterEnabled", 0.0f);
+    rig.set ("testGenEnabled", 1.0f);
+    rig.set ("testGenType", 12.0f); // sine
+    rig.set ("testGenFrequency", 1000.0f);
+    rig.set ("testGenGain", gainDb);
+}
+
 double levelAt (const juce::AudioBuffer<float>& out, int from, int n, double frequency)
 {
     return qs::test::toDb (qs::test::amplitudeAt (out.getReadPointer (0) + from, n, frequency, rate));
@@ -72,11 +82,7 @@ TEST (LoopersInTheProcessor, ReturnedSlotIsHeardThroughTheChainOneSubBlockLater)
 TEST (TestSourcesInTheProcessor, GeneratorAndPlayerAddToTheInput)
 {
     ProcessorRig rig;
-    rig.set ("limiterEnabled", 0.0f);
-    rig.set ("testGenEnabled", 1.0f);
-    rig.set ("testGenType", 12.0f); // sine
-    rig.set ("testGenFrequency", 1000.0f);
-    rig.set ("testGenGain", -12.0f);
+    startGeneratorSine (rig, -12.0f);
     const auto out = rig.render (std::vector<float> (24000, 0.0f), 512);
     EXPECT_NEAR (levelAt (out, 12000, 12000, 1000.0), -12.0, 0.5);
 
@@ -93,4 +99,34 @@ TEST (TestSourcesInTheProcessor, GeneratorAndPlayerAddToTheInput)
     press (rig, "testPlayerPlay");
     const auto played = rig.render (std::vector<float> (12000, 0.0f), 512);
     EXPECT_NEAR (levelAt (played, 2000, 8000, 300.0), qs::test::toDb (0.5), 0.5);
+}
+
+TEST (TestSourcesInTheProcessor, InputStageLevelShowsTheSourcesOverTheInput)
+{
+    // Every input-stage effect off and silent input: the pre page shows the sources' level.
+    ProcessorRig rig;
+    startGeneratorSine (rig, -12.0f);
+    rig->getInputChainLevelDb(); // asks the sources to measure
+    rig.render (std::vector<float> (9600, 0.0f), 480);
+    EXPECT_NEAR (rig->getInputChainLevelDb(), -12.0f, 0.5f);
+
+    // A playing player: its level, and the generator's while that runs too.
+    rig.set ("testGenType", 0.0f);
+    rig.set ("testPlayerEnabled", 1.0f);
+    press (rig, "testPlayerRecord");
+    rig.render (qs::test::makeSine (300.0, rate, 24000, 0.25f), 512);
+    press (rig, "testPlayerRecord");
+    press (rig, "testPlayerPlay");
+    rig->getInputChainLevelDb();
+    rig.render (std::vector<float> (9600, 0.0f), 480);
+    EXPECT_NEAR (rig->getInputChainLevelDb(), qs::test::toDb (0.25), 0.5);
+    rig.set ("testGenGain", -20.0f);
+    rig.set ("testGenType", 12.0f);
+    rig.render (std::vector<float> (9600, 0.0f), 480);
+    EXPECT_NEAR (rig->getInputChainLevelDb(), -20.0f, 0.5);
+    rig.set ("testGenType", 0.0f);
+
+    rig.set ("testPlayerEnabled", 0.0f);
+    rig.render (std::vector<float> (9600, 0.0f), 480);
+    EXPECT_LT (rig->getInputChainLevelDb(), -40.0f) << "both sources off: the silent input's level";
 }
