@@ -1,5 +1,6 @@
 #pragma once
 
+#include "core/ChainOrder.h"
 #include "dsp/dynamics_eq/GraphicEQ.h"
 #include "dsp/dynamics_eq/HpLpFilter.h"
 #include "dsp/dynamics_eq/Limiter.h"
@@ -100,13 +101,13 @@ struct ChainPlace
 class DSPChain : public SnapshotAudioHooks
 {
 public:
-    static constexpr std::uint64_t defaultInputChainOrder = 0x76543210ull;
-    static constexpr std::uint64_t defaultPreChainOrder = 0x543210ull;
-    static constexpr std::uint64_t defaultPostChainOrder = 0x9658432170ull;
+    static constexpr std::uint64_t defaultInputChainOrder = PackedChainOrders::defaultInput;
+    static constexpr std::uint64_t defaultPreChainOrder = PackedChainOrders::defaultPre;
+    static constexpr std::uint64_t defaultPostChainOrder = PackedChainOrders::defaultPost;
 
-    static constexpr int inputPositions = 8;
-    static constexpr int prePositions = 6;
-    static constexpr int postPositions = 10;
+    static constexpr int inputPositions = PackedChainOrders::inputCount;
+    static constexpr int prePositions = PackedChainOrders::preCount;
+    static constexpr int postPositions = PackedChainOrders::postCount;
     static constexpr int maxCallSamples = 1024;
 
     // Values of the tone places and the output places.

@@ -93,13 +93,26 @@ QsEffectAudioProcessor::QsEffectAudioProcessor()
     sampleHistory.buffer.setSize (2, qs::core::SampleHistory::length);
     sampleHistory.buffer.clear();
 
-    soundDefinition = std::make_unique<qs::core::TormivexSound> (parameters, randomizationManager,
-                                                                 modulationManager, dspChain);
+    soundDefinition =
+        std::make_unique<qs::core::TormivexSound> (parameters, randomizationManager, modulationManager,
+                                                   qs::core::SoundLiveObjects{{},
+                                                                              dspChain.eq2Graphic,
+                                                                              dspChain.eq1Graphic,
+                                                                              dspChain.saturator.getCurve(),
+                                                                              dspChain.inputChainOrder,
+                                                                              dspChain.preChainOrder,
+                                                                              dspChain.postChainOrder,
+                                                                              dspChain.irLoader});
     snapshotManager.bindParameters (*soundDefinition, dspChain);
 
     stateSerializer.parameterTree = &parameters;
     stateSerializer.snapshotManager = &snapshotManager;
     stateSerializer.soundDefinition = soundDefinition.get();
+    stateSerializer.getUiScale = [this] { return uiScaleFactor; };
+    stateSerializer.setUiScale = [this] (float factor) { uiScaleFactor = factor; };
+    stateSerializer.getSelectedTab = [this] { return selectedTab; };
+    stateSerializer.setSelectedTab = [this] (int index) { selectedTab = index; };
+    stateSerializer.getEditorView = [this] { return editorViewProperties.copy(); };
 
     auto& settings = qs::SettingsManager::getInstance();
     const auto normalisedFolder = [] (const juce::String& path)
