@@ -7,9 +7,11 @@
 #include "dsp/dynamics_eq/MultibandSaturator.h"
 #include "dsp/dynamics_eq/NoiseGate.h"
 #include "dsp/dynamics_eq/ParametricEQ.h"
+#include "dsp/modulation_space/AdvancedLooper.h"
 #include "dsp/modulation_space/CabSimulator2.h"
 #include "dsp/modulation_space/Flanger.h"
 #include "dsp/modulation_space/IRLoader.h"
+#include "dsp/modulation_space/Looper.h"
 #include "dsp/modulation_space/Phaser.h"
 #include "dsp/modulation_space/Reverb.h"
 #include "dsp/modulation_space/SpilloverManager.h"
@@ -26,6 +28,8 @@
 #include "processor/MidiSpan.h"
 #include "dsp/core/SmoothedParameterValue.h"
 #include "state/SnapshotAudioHooks.h"
+#include "test_audio/TestAudioPlayer.h"
+#include "test_audio/TestSignalGenerator.h"
 
 #include <juce_audio_processors/juce_audio_processors.h>
 
@@ -226,9 +230,13 @@ public:
     qs::dsp::Air air;
     qs::dsp::Doubler doubler;
     qs::dsp::HpLpFilter postFilter;
+    qs::dsp::Looper looper;
+    qs::dsp::AdvancedLooper advancedLooper;
     // Which of the reverb's and the delay's voices belongs to which snapshot.
     qs::dsp::SpilloverManager spillover;
     qs::dsp::Limiter limiter;
+    qs::TestAudioPlayer testPlayer;
+    qs::TestSignalGenerator testGenerator;
 
     // Places of the stages, by value. The constructor fills them from the table of places.
     std::array<ChainSlot*, 16> inputSlots{};
@@ -238,6 +246,7 @@ public:
     std::array<ChainSlot*, 16> outputSlots{};
     ChainSlot*& limiterSlot = outputSlots[limiterValue];
     ChainSlot*& looperSlot = outputSlots[looperValue];
+    ChainSlot*& advancedLooperSlot = outputSlots[advancedLooperValue];
 
     juce::AudioBuffer<float> tailBuffer;
     bool tailsPending = false;
@@ -265,8 +274,9 @@ private:
     std::vector<float> monoScratch;
 
     void prepareEffects();
-    void prepareOutputEffects();
+    void prepareOutputEffects (bool withLoopers);
     void runSlot (ChainSlot* slot, juce::AudioBuffer<float>& buffer, int c, int n);
+    void runLooperStep (juce::AudioBuffer<float>& buffer, int c, int n);
     // Runs the places the packed order word names, first field first; values past the stage's
     // positions are skipped.
     void runOrderedStage (std::uint64_t word, int positions, const std::array<ChainSlot*, 16>& slots,

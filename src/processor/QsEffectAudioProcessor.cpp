@@ -425,8 +425,21 @@ float QsEffectAudioProcessor::readStageLevel (qs::core::Stage stage, std::uint64
 
 float QsEffectAudioProcessor::getInputChainLevelDb()
 {
+    // The test sources enter the chain over the input: a playing player, then a running
+    // generator, stands for the input's level.
+    auto r = qs::dsp::gainToDecibels (inputLevel);
+    auto& player = dspChain.testPlayer;
+    auto& generator = dspChain.testGenerator;
+    player.meteringWanted = true;
+    generator.meteringWanted = true;
+    const auto value = [this] (const char* id)
+    { return qs::core::DSPChain::readParameter (&parameters, id, 0.0f); };
+    if (value ("testPlayerEnabled") >= 0.5f && player.playing.load())
+        r = player.getLevelDb();
+    if (value ("testGenEnabled") >= 0.5f && value ("testGenType") >= 0.5f)
+        r = generator.getLevelDb();
     return readStageLevel (qs::core::Stage::input, dspChain.inputChainOrder,
-                           qs::core::DSPChain::inputPositions, qs::dsp::gainToDecibels (inputLevel));
+                           qs::core::DSPChain::inputPositions, r);
 }
 
 float QsEffectAudioProcessor::getPreChainLevelDb()
@@ -495,15 +508,14 @@ void QsEffectAudioProcessor::processSubBlock (juce::AudioBuffer<float>& buffer,
 
     applyInputGainAndMeters (buffer, c, n);
     feedModulation (buffer, midi, c, n, offset);
-    if (c > 0)
-    {
-        if (tunerEnabled != nullptr && tunerEnabled->load() > 0.5f)
-            tuner.feed (buffer.getReadPointer (0), n);
-        keyDetector.pushSamples (buffer.getReadPointer (0), c > 1 ? buffer.getReadPointer (1) : nullptr, n);
-    }
+    if (c > 0 && tunerEnabled != nullptr && tunerEnabled->load() > 0.5f)
+        tuner.feed (buffer.getReadPointer (0), n);
 
     dspChain.addLooperReturn (buffer, c, n);
     dspChain.processTestSources (buffer, &parameters, c, n);
+    // The key detection hears the test sources and the looper's return as well as the input.
+    if (c > 0)
+        keyDetector.pushSamples (buffer.getReadPointer (0), c > 1 ? buffer.getReadPointer (1) : nullptr, n);
 
     snapshotManager.processInputRamp (buffer, c, n);
     if (isNonRealtime())

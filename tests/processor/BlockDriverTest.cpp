@@ -159,6 +159,27 @@ TEST (BlockDriver, PublishesBlockTimesAsShareOfTheBudget)
                  1.0e-3);
 }
 
+TEST (BlockDriver, ReaderOfTheCpuFiguresNeverGetsBlanksWhileBlocksPublish)
+{
+    qs::core::CpuMeter meter;
+    meter.prepare (48000.0, 480);
+    meter.publish (2.0);
+    std::atomic<bool> stop{false};
+    std::thread audio (
+        [&]
+        {
+            while (!stop.load())
+                meter.publish (2.0);
+        });
+    int blanks = 0;
+    for (int i = 0; i < 200000; ++i)
+        if (meter.read().lastMs != 2.0)
+            ++blanks;
+    stop = true;
+    audio.join();
+    EXPECT_EQ (blanks, 0) << "a read that met a publishing block returned empty figures";
+}
+
 TEST (BlockDriver, TempoLockFollowsASteadyHostAndRetakesOnAJump)
 {
     struct Head : juce::AudioPlayHead

@@ -156,6 +156,12 @@ const std::vector<ChainEffectCase>& chainEffectCases()
          "delay",
          {{"delayLeftTime", 30.0f}, {"delayRightTime", 45.0f}, {"delayFeedback", 0.9f}},
          {E::alters}},
+        {"Looper", "looper", {}, {E::replays, 0.5f, 0.0, 0.0, 440.0, 0, "looperRecord", "looperPlay"}},
+        // The slot's gain halves what comes back.
+        {"AdvancedLooper",
+         "advancedLooper",
+         {{"advLoopGain0", -6.0f}},
+         {E::replays, 0.25f, 0.0, 0.0, 440.0, 0, "advLoopRecord", "advLoopPlay"}},
         {"Limiter", "limiter", {{"limiterThreshold", -12.0f}}, {E::reduces, 0.9f, 6.0, 20.0}},
     };
     return cases;

@@ -105,6 +105,11 @@ int EffectBase::addSwitch (const juce::String& suffix, std::atomic<bool>& value)
     return addEntry (std::move (e));
 }
 
+int EffectBase::addTrigger (const juce::String& suffix)
+{
+    return addEntry (Entry{suffix, {}, Kind::trigger});
+}
+
 int EffectBase::addChoice (const juce::String& suffix, std::atomic<int>& value, int minValue, int maxValue)
 {
     Entry e{suffix, {}, Kind::choice};
@@ -209,6 +214,14 @@ void EffectBase::store (int index, float value) noexcept
     case Kind::value:
         entry.value->exchange (value);
         break;
+    case Kind::trigger:
+    {
+        const bool rising = entry.lastValue <= 0.5f && value > 0.5f;
+        entry.lastValue = value;
+        if (rising && !attaching)
+            triggered (index);
+        return;
+    }
     }
     parameterStored (index, value);
 }
