@@ -3,6 +3,7 @@
 #include "core/LevelConversions.h"
 #include "core/ModulationEngineTable.h"
 #include "core/SettingsFolders.h"
+#include "core/TextDrawing.h"
 #include "gui/foundation/ModulationRingClock.h"
 #include "gui/foundation/RandomSeed.h"
 #include "gui/foundation/Theme.h"
@@ -157,6 +158,7 @@ QsEffectAudioProcessor::~QsEffectAudioProcessor()
     qs::core::CrashLog::unregisterTree (&parameters);
 
     juce::Typeface::clearTypefaceCache();
+    if (qs::core::processDrawsText.load (std::memory_order_relaxed))
     {
         juce::Font font (14.0f);
         font.setTypefaceStyle ("Regular");

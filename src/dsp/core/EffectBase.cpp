@@ -273,6 +273,14 @@ void EffectBase::processStereo (float* left, float* right, int numSamples) noexc
         return; // not prepared: pass through
     if (right == left)
         right = nullptr;
+    if (numSamples > 0 && isResting())
+    {
+        // Off with no fade or restart to run: what the first chunk would find, without the
+        // floating-point mode switch.
+        enableFade.fadeState = EnableFade::steady;
+        skippedBlocks = true;
+        return;
+    }
     // Flush-to-zero and denormals-are-zero for the call, whoever calls; the previous mode returns.
     const juce::ScopedNoDenormals noDenormals;
 
@@ -282,6 +290,13 @@ void EffectBase::processStereo (float* left, float* right, int numSamples) noexc
         const int n = std::min (maximumBlock, numSamples - start);
         processChunk (left + start, right != nullptr ? right + start : nullptr, n);
     }
+}
+
+bool EffectBase::isResting() const noexcept
+{
+    return !enableFade.active && !(enableFade.gain > 0.0f) && !enableFade.restartPending &&
+           !enableFade.enabled.load (std::memory_order_acquire) &&
+           !enableFade.restartRequested.load (std::memory_order_acquire) && !processesWhileOff();
 }
 
 void EffectBase::processChunk (float* left, float* right, int numSamples) noexcept

@@ -206,6 +206,8 @@ private:
     double sampleRate = 44100.0;
     int maximumBlock = 0;
     bool skippedBlocks = false;
+    // Off, faded out and nothing requested: a block would pass untouched.
+    bool isResting() const noexcept;
     bool attaching = false;
 
     JUCE_DECLARE_NON_COPYABLE (EffectBase)
