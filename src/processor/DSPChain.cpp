@@ -1,7 +1,7 @@
 #include "processor/DSPChain.h"
 
-#include "modulation/ModulationEngine.h"
 #include "core/SampleGuards.h"
+#include "modulation/ModulationEngine.h"
 
 #include <cmath>
 
@@ -16,42 +16,73 @@ using S = Stage;
 // Every place of the chain, in construction order. A row whose effect is null keeps its place
 // empty: the stage passes its audio unchanged there.
 const ChainPlace placeTable[] = {
-    {"inputFilter", S::input, 0, "flt3", false, L::none, 0, M::own, true, &DSPChain::member<&DSPChain::inputFilter>},
-    {"noiseGate", S::input, 1, "denoise", true, L::none, 0, M::own, false, &DSPChain::member<&DSPChain::noiseGate>},
-    {"breathControl", S::input, 2, "breath", false, L::none, 0, M::copyToRight, false, &DSPChain::member<&DSPChain::breathControl>, nullptr, "pitch"},
-    {"pitchCorrection", S::input, 3, "atune", false, L::summed, 0, M::copyToRight, false, &DSPChain::member<&DSPChain::pitchCorrection>, nullptr, "pitch"},
-    {"formantShifter", S::input, 4, "throat", false, L::summed, 0, M::copyToRight, false, &DSPChain::member<&DSPChain::formantShifter>, nullptr, "pitch"},
-    {"harmonizer", S::input, 6, "harm", false, L::none, 0, M::own, false, &DSPChain::member<&DSPChain::harmonizer>, nullptr, "pitch"},
-    {"vocoder", S::input, 5, "voc", false, L::summed, 0, M::copyToRight, false, &DSPChain::member<&DSPChain::vocoder>, nullptr, "pitch"},
-    {"deEsser", S::input, 7, "deess", false, L::summed, 0, M::copyToRightChunked, false, &DSPChain::member<&DSPChain::deEsser>},
-    {"preFilter", S::pre, 0, "flt0", false, L::none, 0, M::own, true, &DSPChain::member<&DSPChain::preFilter>},
-    {"preCompressor", S::pre, 1, "comp", false, L::none, 0, M::own, false, &DSPChain::member<&DSPChain::preCompressor>},
-    {"pitchShifter", S::pre, 2, "ps", false, L::summed, 0, M::copyToRight, false, &DSPChain::member<&DSPChain::pitchShifter>},
-    {"preFlanger", S::pre, 3, "flanger", false, L::none, 0, M::own, false, &DSPChain::member<&DSPChain::preFlanger>},
-    {"prePhaser", S::pre, 4, "phaser", false, L::none, 0, M::own, false, &DSPChain::member<&DSPChain::prePhaser>},
+    {"inputFilter", S::input, 0, "flt3", false, L::none, 0, M::own, true,
+     &DSPChain::member<&DSPChain::inputFilter>},
+    {"noiseGate", S::input, 1, "denoise", true, L::none, 0, M::own, false,
+     &DSPChain::member<&DSPChain::noiseGate>},
+    {"breathControl", S::input, 2, "breath", false, L::none, 0, M::copyToRight, false,
+     &DSPChain::member<&DSPChain::breathControl>, nullptr, "pitch"},
+    {"pitchCorrection", S::input, 3, "atune", false, L::summed, 0, M::copyToRight, false,
+     &DSPChain::member<&DSPChain::pitchCorrection>, nullptr, "pitch"},
+    {"formantShifter", S::input, 4, "throat", false, L::summed, 0, M::copyToRight, false,
+     &DSPChain::member<&DSPChain::formantShifter>, nullptr, "pitch"},
+    {"harmonizer", S::input, 6, "harm", false, L::none, 0, M::own, false,
+     &DSPChain::member<&DSPChain::harmonizer>, nullptr, "pitch"},
+    {"vocoder", S::input, 5, "voc", false, L::summed, 0, M::copyToRight, false,
+     &DSPChain::member<&DSPChain::vocoder>, nullptr, "pitch"},
+    {"deEsser", S::input, 7, "deess", false, L::summed, 0, M::copyToRightChunked, false,
+     &DSPChain::member<&DSPChain::deEsser>},
+    {"preFilter", S::pre, 0, "flt0", false, L::none, 0, M::own, true,
+     &DSPChain::member<&DSPChain::preFilter>},
+    {"preCompressor", S::pre, 1, "comp", false, L::none, 0, M::own, false,
+     &DSPChain::member<&DSPChain::preCompressor>},
+    {"pitchShifter", S::pre, 2, "ps", false, L::summed, 0, M::copyToRight, false,
+     &DSPChain::member<&DSPChain::pitchShifter>},
+    {"preFlanger", S::pre, 3, "flanger", false, L::none, 0, M::own, false,
+     &DSPChain::member<&DSPChain::preFlanger>},
+    {"prePhaser", S::pre, 4, "phaser", false, L::none, 0, M::own, false,
+     &DSPChain::member<&DSPChain::prePhaser>},
     {"preWah", S::pre, 5, "wah", false, L::none, 0, M::own, false, &DSPChain::member<&DSPChain::preWah>},
-    {"eq1Parametric", S::tone, DSPChain::eq1ParametricValue, "peq1", false, L::none, 0, M::own, true, &DSPChain::member<&DSPChain::eq1Parametric>, "eq1"},
-    {"toneFilter1", S::tone, DSPChain::toneFilter1Value, "flt1", false, L::none, 1, M::own, true, &DSPChain::member<&DSPChain::toneFilter1>},
-    {"saturator", S::tone, DSPChain::saturatorValue, "amp", true, L::polled, 2, M::own, true, &DSPChain::member<&DSPChain::saturator>},
-    {"toneFilter2", S::tone, DSPChain::toneFilter2Value, "flt2", false, L::none, 4, M::own, true, &DSPChain::member<&DSPChain::toneFilter2>},
-    {"eq2Parametric", S::tone, DSPChain::eq2ParametricValue, "peq2", false, L::none, 3, M::own, true, &DSPChain::member<&DSPChain::eq2Parametric>, "eq2"},
-    {"eq2Graphic", S::tone, DSPChain::eq2GraphicValue, "geq2", false, L::none, 3, M::own, true, &DSPChain::member<&DSPChain::eq2Graphic>, "eq2"},
-    {"eq1Graphic", S::tone, DSPChain::eq1GraphicValue, "geq1", false, L::none, 0, M::own, true, &DSPChain::member<&DSPChain::eq1Graphic>, "eq1"},
-    {"cabinet", S::tone, DSPChain::cabinetValue, "cab", true, L::none, 5, M::own, true, &DSPChain::member<&DSPChain::cabinet>},
-    {"irLoader", S::tone, DSPChain::irLoaderValue, "ir", true, L::none, -1, M::own, true, &DSPChain::member<&DSPChain::irLoader>},
-    {"postCompressor", S::post, 0, "comp2", false, L::none, -1, M::own, false, &DSPChain::member<&DSPChain::postCompressor>},
-    {"postFlanger", S::post, 1, "flanger2", false, L::none, -1, M::own, false, &DSPChain::member<&DSPChain::postFlanger>},
-    {"postPhaser", S::post, 2, "phaser2", false, L::none, -1, M::own, false, &DSPChain::member<&DSPChain::postPhaser>},
+    {"eq1Parametric", S::tone, DSPChain::eq1ParametricValue, "peq1", false, L::none, 0, M::own, true,
+     &DSPChain::member<&DSPChain::eq1Parametric>, "eq1"},
+    {"toneFilter1", S::tone, DSPChain::toneFilter1Value, "flt1", false, L::none, 1, M::own, true,
+     &DSPChain::member<&DSPChain::toneFilter1>},
+    {"saturator", S::tone, DSPChain::saturatorValue, "amp", true, L::polled, 2, M::own, true,
+     &DSPChain::member<&DSPChain::saturator>},
+    {"toneFilter2", S::tone, DSPChain::toneFilter2Value, "flt2", false, L::none, 4, M::own, true,
+     &DSPChain::member<&DSPChain::toneFilter2>},
+    {"eq2Parametric", S::tone, DSPChain::eq2ParametricValue, "peq2", false, L::none, 3, M::own, true,
+     &DSPChain::member<&DSPChain::eq2Parametric>, "eq2"},
+    {"eq2Graphic", S::tone, DSPChain::eq2GraphicValue, "geq2", false, L::none, 3, M::own, true,
+     &DSPChain::member<&DSPChain::eq2Graphic>, "eq2"},
+    {"eq1Graphic", S::tone, DSPChain::eq1GraphicValue, "geq1", false, L::none, 0, M::own, true,
+     &DSPChain::member<&DSPChain::eq1Graphic>, "eq1"},
+    {"cabinet", S::tone, DSPChain::cabinetValue, "cab", true, L::none, 5, M::own, true,
+     &DSPChain::member<&DSPChain::cabinet>},
+    {"irLoader", S::tone, DSPChain::irLoaderValue, "ir", true, L::none, -1, M::own, true,
+     &DSPChain::member<&DSPChain::irLoader>},
+    {"postCompressor", S::post, 0, "comp2", false, L::none, -1, M::own, false,
+     &DSPChain::member<&DSPChain::postCompressor>},
+    {"postFlanger", S::post, 1, "flanger2", false, L::none, -1, M::own, false,
+     &DSPChain::member<&DSPChain::postFlanger>},
+    {"postPhaser", S::post, 2, "phaser2", false, L::none, -1, M::own, false,
+     &DSPChain::member<&DSPChain::postPhaser>},
     {"postWah", S::post, 3, "wah2", false, L::none, -1, M::own, false, &DSPChain::member<&DSPChain::postWah>},
-    {"tremolo", S::post, 4, "tremolo", false, L::none, -1, M::own, false, &DSPChain::member<&DSPChain::tremolo>},
+    {"tremolo", S::post, 4, "tremolo", false, L::none, -1, M::own, false,
+     &DSPChain::member<&DSPChain::tremolo>},
     {"reverb", S::post, 5, "reverb", false, L::none, -1, M::own, false, &DSPChain::member<&DSPChain::reverb>},
-    {"delay", S::post, 6, "delay", false, L::none, -1, M::sharedChannel, false, &DSPChain::member<&DSPChain::delay>},
+    {"delay", S::post, 6, "delay", false, L::none, -1, M::sharedChannel, false,
+     &DSPChain::member<&DSPChain::delay>},
     {"air", S::post, 7, "air", false, L::none, -1, M::copyToRight, false, &DSPChain::member<&DSPChain::air>},
     {"doubler", S::post, 8, "dbl", false, L::none, -1, M::own, false, &DSPChain::member<&DSPChain::doubler>},
-    {"postFilter", S::post, 9, "flt4", false, L::none, -1, M::own, true, &DSPChain::member<&DSPChain::postFilter>},
-    {"looper", S::output, DSPChain::looperValue, "looper", true, L::none, -1, M::own, false, &DSPChain::member<&DSPChain::looper>},
-    {"advancedLooper", S::output, DSPChain::advancedLooperValue, "advLoop", true, L::none, -1, M::own, false, &DSPChain::member<&DSPChain::advancedLooper>},
-    {"limiter", S::output, DSPChain::limiterValue, "limiter", true, L::polled, -1, M::own, false, &DSPChain::member<&DSPChain::limiter>},
+    {"postFilter", S::post, 9, "flt4", false, L::none, -1, M::own, true,
+     &DSPChain::member<&DSPChain::postFilter>},
+    {"looper", S::output, DSPChain::looperValue, "looper", true, L::none, -1, M::own, false,
+     &DSPChain::member<&DSPChain::looper>},
+    {"advancedLooper", S::output, DSPChain::advancedLooperValue, "advLoop", true, L::none, -1, M::own, false,
+     &DSPChain::member<&DSPChain::advancedLooper>},
+    {"limiter", S::output, DSPChain::limiterValue, "limiter", true, L::polled, -1, M::own, false,
+     &DSPChain::member<&DSPChain::limiter>},
 };
 } // namespace
 
@@ -76,7 +107,7 @@ const ChainPlace* DSPChain::findPlace (Stage stage, int value)
     return nullptr;
 }
 
-DSPChain::DSPChain() : monoScratch ((size_t) maxCallSamples, 0.0f)
+DSPChain::DSPChain() : monoScratch ((size_t)maxCallSamples, 0.0f)
 {
     // Each row with an effect puts the effect's place into its stage. Places left null pass their
     // audio unchanged.
@@ -86,7 +117,7 @@ DSPChain::DSPChain() : monoScratch ((size_t) maxCallSamples, 0.0f)
         if (place.effect == nullptr)
             continue;
         auto& slot = effectSlots.emplace_back (*place.effect (*this), place.mono, monoScratch.data(),
-                                               (int) monoScratch.size());
+                                               (int)monoScratch.size());
         slotAt (place.stage, place.value) = &slot;
     }
     spillover.addReverb (reverb);
@@ -95,12 +126,12 @@ DSPChain::DSPChain() : monoScratch ((size_t) maxCallSamples, 0.0f)
 
 ChainSlot*& DSPChain::slotAt (Stage stage, int value)
 {
-    auto& slots = stage == Stage::input ? inputSlots
-                : stage == Stage::pre   ? preSlots
-                : stage == Stage::tone  ? toneSlots
-                : stage == Stage::post  ? postSlots
-                                        : outputSlots;
-    return slots[(size_t) (value & 15)];
+    auto& slots = stage == Stage::input  ? inputSlots
+                  : stage == Stage::pre  ? preSlots
+                  : stage == Stage::tone ? toneSlots
+                  : stage == Stage::post ? postSlots
+                                         : outputSlots;
+    return slots[(size_t)(value & 15)];
 }
 
 ChainSlot* DSPChain::slotAt (Stage stage, int value) const
@@ -243,7 +274,10 @@ void DSPChain::setBeatsPerBar (int numerator, int denominator)
             place.effect (*this)->setHostBeatsPerBar (numerator, denominator);
 }
 
-void DSPChain::processMidi (const MidiSpan& midi) { pitchCorrection.trackMidiNotes (midi); }
+void DSPChain::processMidi (const MidiSpan& midi)
+{
+    pitchCorrection.trackMidiNotes (midi);
+}
 
 void DSPChain::processTestSources (juce::AudioBuffer<float>& buffer,
                                    juce::AudioProcessorValueTreeState* parameterTree, int c, int n)
@@ -415,9 +449,9 @@ void DSPChain::processOutputStage (juce::AudioBuffer<float>& buffer,
                                    juce::AudioProcessorValueTreeState* parameterTree, int c, int n)
 {
     // The pointer cached at attachment serves the tree the chain is bound to.
-    const auto* swappedValue =
-        parameterTree == tree ? looperLimiterSwapped
-        : parameterTree != nullptr ? parameterTree->getRawParameterValue ("looperLimiterSwapped")
+    const auto* swappedValue = parameterTree == tree ? looperLimiterSwapped
+                               : parameterTree != nullptr
+                                   ? parameterTree->getRawParameterValue ("looperLimiterSwapped")
                                    : nullptr;
     const auto swapped = swappedValue != nullptr && swappedValue->load() > 0.5f;
     if (swapped)

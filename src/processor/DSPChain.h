@@ -1,6 +1,7 @@
 #pragma once
 
 #include "core/ChainOrder.h"
+#include "dsp/core/SmoothedParameterValue.h"
 #include "dsp/dynamics_eq/GraphicEQ.h"
 #include "dsp/dynamics_eq/HpLpFilter.h"
 #include "dsp/dynamics_eq/Limiter.h"
@@ -30,7 +31,6 @@
 #include "dsp/voice/Vocoder.h"
 #include "processor/ChainSlot.h"
 #include "processor/MidiSpan.h"
-#include "dsp/core/SmoothedParameterValue.h"
 #include "state/SnapshotAudioHooks.h"
 #include "test_audio/TestAudioPlayer.h"
 #include "test_audio/TestSignalGenerator.h"
@@ -77,13 +77,13 @@ enum class Latency
 // processor reads of it.
 struct ChainPlace
 {
-    const char* name;      // the chain member
+    const char* name; // the chain member
     Stage stage;
     int value;             // the value an order word names (tone and output: the place's own value)
     const char* prefix;    // identifier prefix; for fixed identifiers the effect's own (kept)
     bool fixedIdentifiers; // binds with the identifiers its constructor lists
     Latency latency;
-    int levelRank;         // -1: not in its stage's level reading; tone: the reading's order
+    int levelRank; // -1: not in its stage's level reading; tone: the reading's order
     MonoRoute mono;
     bool resetsAtSnapshotSilence; // cleared when a snapshot change has faded to silence; the rest ring on
     qs::dsp::EffectBase* (*effect) (DSPChain&); // null while the effect is not part of the chain

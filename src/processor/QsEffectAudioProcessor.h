@@ -1,22 +1,22 @@
 #pragma once
 
-#include "processor/CommandLineTarget.h"
+#include "dsp/core/SmoothedParameterValue.h"
+#include "dsp/core/TransitionFade.h"
 #include "modulation/qsModulationManager.h"
 #include "modulation/qsRandomizationController.h"
 #include "modulation/qsRandomizationManager.h"
 #include "processor/BlockDriver.h"
+#include "processor/CommandLineTarget.h"
 #include "processor/CpuMeter.h"
 #include "processor/DSPChain.h"
 #include "processor/GraphicEqBandCounts.h"
 #include "processor/HostRequests.h"
-#include "processor/OutputStage.h"
 #include "processor/InstanceSeedParameter.h"
 #include "processor/KeyDetector.h"
+#include "processor/OutputStage.h"
 #include "processor/SampleHistory.h"
-#include "processor/Tuner.h"
 #include "processor/SilenceDetector.h"
-#include "dsp/core/SmoothedParameterValue.h"
-#include "dsp/core/TransitionFade.h"
+#include "processor/Tuner.h"
 #include "state/MidiLearn.h"
 #include "state/SnapshotManager.h"
 #include "state/SoundDefinition.h"
@@ -118,7 +118,7 @@ public:
     const qs::core::CpuMeter& getCpuMeter() const noexcept { return cpuMeter; }
     std::atomic<bool>& resetRequest() noexcept { return resetPending; }
     float getInputLevel() const noexcept { return inputLevel; }
-    int getMonoMixSize() const noexcept { return (int) monoMixBuffer.size(); }
+    int getMonoMixSize() const noexcept { return (int)monoMixBuffer.size(); }
     const qs::core::SilenceDetector& getSilenceDetector() const noexcept { return silenceDetector; }
 
     // The objects the processor owns, in construction order.
@@ -179,7 +179,8 @@ public:
 
 private:
     void applyInputGainAndMeters (juce::AudioBuffer<float>& buffer, int c, int n);
-    void feedModulation (juce::AudioBuffer<float>& buffer, const qs::core::MidiSpan& midi, int c, int n, int offset);
+    void feedModulation (juce::AudioBuffer<float>& buffer, const qs::core::MidiSpan& midi, int c, int n,
+                         int offset);
 
     // Set by the latency listener of the chain's effects on the thread of a setting's change; the
     // next block reports the new total.

@@ -150,7 +150,7 @@ TEST (AudioThread, ASubBlockCrowdedWithMidiAllocatesNothing)
     juce::MidiBuffer none, midi;
     rig->processBlock (buffer, none);
     for (int i = 0; i < 1000; ++i)
-        midi.addEvent (juce::MidiMessage::noteOn (1, i % 128, (juce::uint8) 100), i % 128);
+        midi.addEvent (juce::MidiMessage::noteOn (1, i % 128, (juce::uint8)100), i % 128);
 
     qs::test::AllocationCounter counter;
     rig->processBlock (buffer, midi);

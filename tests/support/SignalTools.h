@@ -8,11 +8,12 @@ namespace qs::test
 {
 constexpr double twoPi = 6.283185307179586;
 
-inline std::vector<float> makeSine (double frequency, double sampleRate, int numSamples, float amplitude = 1.0f)
+inline std::vector<float> makeSine (double frequency, double sampleRate, int numSamples,
+                                    float amplitude = 1.0f)
 {
-    std::vector<float> out ((size_t) numSamples);
+    std::vector<float> out ((size_t)numSamples);
     for (int i = 0; i < numSamples; ++i)
-        out[(size_t) i] = amplitude * (float) std::sin (twoPi * frequency * i / sampleRate);
+        out[(size_t)i] = amplitude * (float)std::sin (twoPi * frequency * i / sampleRate);
     return out;
 }
 
@@ -21,7 +22,7 @@ inline std::vector<float> makeNoise (int numSamples, float amplitude = 0.5f, uns
 {
     std::mt19937 rng (seed);
     std::uniform_real_distribution<float> dist (-amplitude, amplitude);
-    std::vector<float> out ((size_t) numSamples);
+    std::vector<float> out ((size_t)numSamples);
     for (auto& v : out)
         v = dist (rng);
     return out;
@@ -39,7 +40,7 @@ inline double rmsOf (const float* x, int n)
 {
     double sum = 0.0;
     for (int i = 0; i < n; ++i)
-        sum += (double) x[i] * x[i];
+        sum += (double)x[i] * x[i];
     return n > 0 ? std::sqrt (sum / n) : 0.0;
 }
 
@@ -57,12 +58,15 @@ inline double amplitudeAt (const float* x, int n, double frequency, double sampl
     return n > 0 ? 2.0 * std::sqrt (s * s + c * c) / n : 0.0;
 }
 
-inline double toDb (double gain) { return gain > 0.0 ? 20.0 * std::log10 (gain) : -200.0; }
+inline double toDb (double gain)
+{
+    return gain > 0.0 ? 20.0 * std::log10 (gain) : -200.0;
+}
 
 inline bool allFinite (const float* x, int n)
 {
     for (int i = 0; i < n; ++i)
-        if (! std::isfinite (x[i]))
+        if (!std::isfinite (x[i]))
             return false;
     return true;
 }

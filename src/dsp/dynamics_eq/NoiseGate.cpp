@@ -44,8 +44,9 @@ bool NoiseGate::processesWhileOff() const noexcept
 void NoiseGate::processEffect (float* left, float* right, int n) noexcept
 {
     // The listeners only store targets; the settings reach the denoiser here, with modulation.
-    denoiser->setParameters (threshold.applyModulation (threshold.target), ratio.applyModulation (ratio.target),
-                             attack.applyModulation (attack.target), release.applyModulation (release.target));
+    denoiser->setParameters (threshold.applyModulation (threshold.target),
+                             ratio.applyModulation (ratio.target), attack.applyModulation (attack.target),
+                             release.applyModulation (release.target));
     if (right == nullptr)
     {
         n = std::min (n, (int)scratch.size());
