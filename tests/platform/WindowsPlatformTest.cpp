@@ -80,8 +80,15 @@ TEST (WindowsDialogs, FindsOnlyADialogOfAnotherThread)
                     ::DispatchMessageW (&message);
             ::DestroyWindow (window);
         });
-    while (dialog == nullptr)
+    const auto deadline = ::GetTickCount64() + 10000;
+    while (dialog == nullptr && ::GetTickCount64() < deadline)
         std::this_thread::yield();
+    if (dialog == nullptr)
+    {
+        done = true;
+        owner.join();
+        FAIL() << "no window was made";
+    }
 
     EXPECT_EQ (qs::platform::findDialogOfAnotherThread(), static_cast<void*> (dialog.load()));
     EXPECT_EQ (seenFromOwnThread.load(), nullptr);
