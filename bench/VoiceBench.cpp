@@ -2,10 +2,13 @@
 // settings that cost it most. The input is a sung vowel with sibilant bursts, so the voice
 // analyses detect pitch and the detectors have work to do; blocks are taken in turn from 2 s of it.
 // A block lasts 10.67 ms: the time per iteration over that is the share of one core the effect takes.
+#include "dsp/pitch/PitchShifter.h"
 #include "dsp/voice/Air.h"
 #include "dsp/voice/BreathControl.h"
 #include "dsp/voice/DeEsser.h"
 #include "dsp/voice/Doubler.h"
+#include "dsp/voice/Harmonizer.h"
+#include "dsp/voice/Throat.h"
 #include "dsp/voice/Vocoder.h"
 #include "support/VoiceSignals.h"
 
@@ -136,3 +139,69 @@ static void VocoderRobot (benchmark::State& state)
     runVoiceEffect<qs::dsp::Vocoder> (state, "voc", {{"Mode", 2.0f}});
 }
 BENCHMARK (VocoderRobot);
+
+static void PitchShifterDefault (benchmark::State& state)
+{
+    runVoiceEffect<qs::dsp::PitchShifter> (state, "ps", {});
+}
+BENCHMARK (PitchShifterDefault);
+
+// +3 semitones with each algorithm (0 Splice, 1 Smooth, 2 Peaks), the transposed voice alone.
+static void PitchShifterThreeSemitones (benchmark::State& state)
+{
+    runVoiceEffect<qs::dsp::PitchShifter> (
+        state, "ps", {{"Algorithm", (float)state.range (0)}, {"Semitones", 3.0f}, {"OctBase", 1.0f}});
+}
+BENCHMARK (PitchShifterThreeSemitones)->Arg (0)->Arg (1)->Arg (2);
+
+// Every octave voice on, off unison, with the delayed dry: Splice runs both up banks and both
+// down voices per channel; Smooth renders all five outputs with split computation; Peaks shifts
+// five voices at its longest latency with the timbre correction.
+static void PitchShifterWorst (benchmark::State& state)
+{
+    runVoiceEffect<qs::dsp::PitchShifter> (state, "ps",
+                                           {{"Algorithm", (float)state.range (0)},
+                                            {"Semitones", 3.0f},
+                                            {"OctMinus2", 0.5f},
+                                            {"OctMinus1", 0.5f},
+                                            {"OctPlus1", 0.5f},
+                                            {"OctPlus2", 0.5f},
+                                            {"SmoothDry", 0.5f},
+                                            {"SmoothDelayDry", 1.0f},
+                                            {"SmoothSplitComputation", 1.0f},
+                                            {"PeaksLatencyMs", 40.0f},
+                                            {"PeaksTimbre", 1.0f}});
+}
+BENCHMARK (PitchShifterWorst)->Arg (0)->Arg (1)->Arg (2);
+
+static void FormantShifterDefault (benchmark::State& state)
+{
+    runVoiceEffect<qs::dsp::Throat> (state, "throat", {});
+}
+BENCHMARK (FormantShifterDefault);
+
+// Formants up (the anti-alias low-pass fully in), pitch moved, the longest window.
+static void FormantShifterWorst (benchmark::State& state)
+{
+    runVoiceEffect<qs::dsp::Throat> (state, "throat",
+                                     {{"Formant", 12.0f}, {"Pitch", 7.0f}, {"Link", 1.0f}, {"Range", 1.0f}});
+}
+BENCHMARK (FormantShifterWorst);
+
+static void HarmonizerDefault (benchmark::State& state)
+{
+    runVoiceEffect<qs::dsp::Harmonizer> (state, "harm", {});
+}
+BENCHMARK (HarmonizerDefault);
+
+// All four voices audible, full humanize and formant change, the longest window.
+static void HarmonizerWorst (benchmark::State& state)
+{
+    runVoiceEffect<qs::dsp::Harmonizer> (state, "harm",
+                                         {{"Voice3Level", 0.6f},
+                                          {"Voice4Level", 0.6f},
+                                          {"Humanize", 1.0f},
+                                          {"Formant", 1.0f},
+                                          {"Range", 1.0f}});
+}
+BENCHMARK (HarmonizerWorst);

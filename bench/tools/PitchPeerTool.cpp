@@ -3,8 +3,11 @@
 //   music OUT SECONDS RATE        stereo test material: drifting harmonic tones over soft noise
 //   shift IN OUT SEMITONES        the processor's unshifted output, transposed; prints the
 //                                 processing time without file reading and writing
+//   effect IN OUT SEMITONES ALGORITHM  the same through the pitch shifter effect (0 Splice,
+//                                 1 Smooth, 2 Peaks), the transposed voice alone
 //   peak IN HZ [SKIP_SECONDS]     the strongest spectral peak and its distance from HZ in cents
 #include "dsp/pitch/OctaveStretchProcessor.h"
+#include "dsp/pitch/PitchShifter.h"
 
 #include "support/SignalMeasures.h"
 #include "support/WavFiles.h"
@@ -20,6 +23,21 @@ namespace
 juce::File fileArgument (const char* path)
 {
     return juce::File::getCurrentWorkingDirectory().getChildFile (path);
+}
+
+// A WAV file with at least two channels (a mono file's channel twice).
+qs::test::WavContent readStereo (const char* in)
+{
+    auto content = qs::test::readWav (fileArgument (in));
+    if (content.ok && content.samples.getNumChannels() < 1)
+        content.ok = false;
+    if (content.ok && content.samples.getNumChannels() == 1)
+    {
+        auto& samples = content.samples;
+        samples.setSize (2, samples.getNumSamples(), true);
+        samples.copyFrom (1, 0, samples, 0, 0, samples.getNumSamples());
+    }
+    return content;
 }
 
 int writeSine (const char* out, double seconds, double rate, double hz)
@@ -64,15 +82,10 @@ int writeMusic (const char* out, double seconds, double rate)
 
 int shiftFile (const char* in, const char* out, float semitones)
 {
-    auto content = qs::test::readWav (fileArgument (in));
-    if (!content.ok || content.samples.getNumChannels() < 1)
+    auto content = readStereo (in);
+    if (!content.ok)
         return 1;
     auto& samples = content.samples;
-    if (samples.getNumChannels() == 1)
-    {
-        samples.setSize (2, samples.getNumSamples(), true);
-        samples.copyFrom (1, 0, samples, 0, 0, samples.getNumSamples());
-    }
     constexpr int blockSize = 1024;
     qs::dsp::pitchshift::OctaveStretchProcessor processor;
     processor.prepare (content.sampleRate, blockSize);
@@ -83,6 +96,32 @@ int shiftFile (const char* in, const char* out, float semitones)
     {
         const int n = std::min (blockSize, samples.getNumSamples() - position);
         processor.process (samples.getWritePointer (0, position), samples.getWritePointer (1, position), n);
+    }
+    const double elapsed = std::chrono::duration<double> (std::chrono::steady_clock::now() - start).count();
+    std::printf ("processing %.3f s\n", elapsed);
+    return qs::test::writeWav (fileArgument (out), samples, content.sampleRate, 32) ? 0 : 1;
+}
+
+int shiftFileWithEffect (const char* in, const char* out, float semitones, int algorithm)
+{
+    auto content = readStereo (in);
+    if (!content.ok)
+        return 1;
+    auto& samples = content.samples;
+    constexpr int blockSize = 1024;
+    qs::dsp::PitchShifter effect;
+    effect.parameterChanged ("psEnabled", 1.0f);
+    effect.parameterChanged ("psAlgorithm", (float)algorithm);
+    effect.parameterChanged ("psSemitones", semitones);
+    effect.parameterChanged ("psOctBase", 1.0f);
+    effect.prepare (content.sampleRate, blockSize);
+
+    const auto start = std::chrono::steady_clock::now();
+    for (int position = 0; position < samples.getNumSamples(); position += blockSize)
+    {
+        const int n = std::min (blockSize, samples.getNumSamples() - position);
+        effect.processStereo (samples.getWritePointer (0, position), samples.getWritePointer (1, position),
+                              n);
     }
     const double elapsed = std::chrono::duration<double> (std::chrono::steady_clock::now() - start).count();
     std::printf ("processing %.3f s\n", elapsed);
@@ -113,12 +152,15 @@ int main (int argc, char** argv)
         return writeSine (argv[2], std::atof (argv[3]), std::atof (argv[4]), std::atof (argv[5]));
     if (command == "music" && argc == 5)
         return writeMusic (argv[2], std::atof (argv[3]), std::atof (argv[4]));
+    if (command == "effect" && argc == 6)
+        return shiftFileWithEffect (argv[2], argv[3], (float)std::atof (argv[4]), std::atoi (argv[5]));
     if (command == "shift" && argc == 5)
         return shiftFile (argv[2], argv[3], (float)std::atof (argv[4]));
     if (command == "peak" && (argc == 4 || argc == 5))
         return measurePeak (argv[2], std::atof (argv[3]), argc == 5 ? std::atof (argv[4]) : 1.0);
     std::fprintf (stderr,
                   "usage: sine OUT SECONDS RATE HZ | music OUT SECONDS RATE | shift IN OUT SEMITONES | "
+                  "effect IN OUT SEMITONES ALGORITHM | "
                   "peak IN HZ [SKIP_SECONDS]\n");
     return 2;
 }

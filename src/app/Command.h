@@ -105,6 +105,8 @@ public:
     int runRender();
     int runSave();
     int runHelp();
+    // Writes the processor's preset; the preset extension is appended when the path lacks it.
+    int writePreset (const juce::File& path, juce::File& written);
 
     juce::File numberedPath (const juce::File& path) const;
     void printJson (const juce::var& value) const;

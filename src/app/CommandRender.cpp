@@ -108,7 +108,11 @@ int Command::renderRun()
             if (const auto result = failOutputOverInput (**output); result != 0)
                 return result;
     if (o.savePreset.has_value())
-        return failUnavailable ("--save-preset");
+    {
+        juce::File written;
+        if (const auto result = writePreset (numberedPath (*o.savePreset), written); result != 0)
+            return result;
+    }
 
     // 3-5. The events to play, in time order.
     std::vector<TimedMidiEvent> inputEvents;

@@ -136,7 +136,38 @@ int Command::runParams()
 
 int Command::runSave()
 {
-    // A preset holds the processor's whole sound, which the processor cannot write.
-    return failUnavailable (options->command);
+    juce::File written;
+    if (const auto result = writePreset (numberedPath (*options->out), written); result != 0)
+        return result;
+    if (options->json)
+    {
+        auto* report = new juce::DynamicObject();
+        report->setProperty ("out", written.getFullPathName());
+        report->setProperty ("bytes", written.existsAsFile() ? written.getSize() : (juce::int64)0);
+        printJson (juce::var (report));
+    }
+    else
+        outputSink ("saved " + written.getFullPathName() + "\n");
+    return 0;
+}
+
+int Command::writePreset (const juce::File& path, juce::File& written)
+{
+    auto* target = dynamic_cast<CommandLineTarget*> (processor.get());
+    if (target == nullptr)
+        return fail ("this plugin cannot save a preset from the command line");
+
+    written = path;
+    const auto extension = target->getPresetExtension();
+    if (extension.isNotEmpty() && !written.hasFileExtension (extension))
+        written = written.getParentDirectory().getChildFile (written.getFileName() + "." + extension);
+
+    juce::MemoryBlock data;
+    if (!target->savePresetData (data) || data.isEmpty())
+        return fail ("the plugin wrote no preset");
+    written.getParentDirectory().createDirectory();
+    if (!written.replaceWithData (data.getData(), data.getSize()))
+        return fail ("cannot write " + written.getFullPathName());
+    return 0;
 }
 } // namespace qs::cli

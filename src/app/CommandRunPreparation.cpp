@@ -65,7 +65,11 @@ int Command::prepareRun()
 
     juce::MemoryBlock presetData;
     if (o.preset.has_value())
-        return failUnavailable ("--preset");
+    {
+        const auto& file = *o.preset;
+        if (file.getFullPathName().isEmpty() || file.isDirectory() || !file.loadFileAsData (presetData))
+            return fail ("cannot read the preset " + file.getFullPathName());
+    }
 
     if (o.init || o.randomiseAmount.has_value() || o.rndScopeGiven)
     {

@@ -1,5 +1,7 @@
 #include "app/StandaloneApp.h"
 
+#include "core/TextDrawing.h"
+
 #include <juce_audio_plugin_client/utility/juce_CreatePluginFilter.h>
 
 namespace qs::cli
@@ -49,6 +51,7 @@ void StandaloneApp::initialise (const juce::String&)
         return;
     }
 
+    qs::core::processDrawsText.store (false, std::memory_order_relaxed);
     juce::StringArray arguments;
     for (int i = cliIndex + 1; i < parameters.size(); ++i)
         arguments.add (parameters[i]);

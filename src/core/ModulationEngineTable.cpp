@@ -6,6 +6,8 @@ std::array<ModulationEngineEntry, modulationEngineTableSize> modulationEngineTab
 
 std::atomic<int> modulationEngineEntriesInUse{0};
 
+std::atomic<juce::uint32> modulationBindingsVersion{0};
+
 namespace
 {
 void noteEntryInUse (int index) noexcept
@@ -29,6 +31,7 @@ bool claimModulationEngine (const juce::AudioProcessorValueTreeState* tree,
         if (entry.tree.load (std::memory_order_acquire) == tree)
         {
             entry.engine.store (engine, std::memory_order_release);
+            noteModulationBindingsChanged();
             return true;
         }
     }
@@ -41,6 +44,7 @@ bool claimModulationEngine (const juce::AudioProcessorValueTreeState* tree,
         {
             entry.engine.store (engine, std::memory_order_release);
             noteEntryInUse (i);
+            noteModulationBindingsChanged();
             return true;
         }
     }
@@ -58,6 +62,7 @@ void releaseModulationEngine (const juce::AudioProcessorValueTreeState* tree) no
         {
             entry.engine.store (nullptr, std::memory_order_release);
             entry.tree.store (nullptr, std::memory_order_release);
+            noteModulationBindingsChanged();
             return;
         }
     }

@@ -27,6 +27,16 @@ extern std::array<ModulationEngineEntry, modulationEngineTableSize> modulationEn
 // One past the highest entry ever claimed; lookups skip the entries never used.
 extern std::atomic<int> modulationEngineEntriesInUse;
 
+// Counts changes of what readers find through the table: entries, and the parameters and
+// settings an engine holds, in steps of two (it stays even). A steady reader answers from its
+// last value while this stays put.
+extern std::atomic<juce::uint32> modulationBindingsVersion;
+
+inline void noteModulationBindingsChanged() noexcept
+{
+    modulationBindingsVersion.fetch_add (2, std::memory_order_acq_rel);
+}
+
 // Stores the engine in the tree's entry, or in the first free entry. False when the table is full.
 bool claimModulationEngine (const juce::AudioProcessorValueTreeState* tree,
                             qs::modulation::ModulationEngine* engine) noexcept;

@@ -1,5 +1,7 @@
 #include "modulation/ModulationEngine.h"
 
+#include "core/ModulationEngineTable.h"
+
 #include <algorithm>
 #include <cmath>
 
@@ -91,6 +93,7 @@ void ModulationEngine::registerParameter (const juce::String& id, juce::Normalis
     slot->semitoneUnits = semitoneUnits;
     slot->rateScale = rateScale;
     slot->depthScale = depthScale;
+    qs::core::noteModulationBindingsChanged();
 }
 
 void ModulationEngine::setEnableParameter (const juce::String& id, const std::atomic<float>* value)
@@ -99,6 +102,7 @@ void ModulationEngine::setEnableParameter (const juce::String& id, const std::at
     const auto found = parameterTable.find (id);
     if (found != parameterTable.end())
         found->second->enable = value;
+    qs::core::noteModulationBindingsChanged();
 }
 
 void ModulationEngine::refreshUsesSignalEnvelope() noexcept
@@ -155,6 +159,7 @@ void ModulationEngine::setLinkGroups (const std::map<juce::String, std::set<juce
                 found->second->linkLeader.store (first->second.get(), std::memory_order_relaxed);
         }
     }
+    qs::core::noteModulationBindingsChanged();
 }
 
 ModulationMapping ModulationEngine::getMapping (const juce::String& id) const

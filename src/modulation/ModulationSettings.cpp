@@ -1,5 +1,7 @@
 #include "modulation/ModulationSettings.h"
 
+#include "modulation/ModulationSupport.h"
+
 #include <algorithm>
 #include <cmath>
 #include <cstring>
@@ -71,13 +73,14 @@ bool sameText (const char* a, const char* b) noexcept
     return std::strncmp (a, b, formulaTextBytes) == 0;
 }
 
-bool stepsMatch (const ModulationStep& a, const ModulationStep& b) noexcept
+} // namespace
+
+bool nearlyEqualStep (const ModulationStep& a, const ModulationStep& b) noexcept
 {
     return a.split == b.split && near (a.start, b.start, 0.001f) && near (a.end, b.end, 0.001f) &&
            near (a.curve, b.curve, 0.001f) && allNear (a.pieceStart, b.pieceStart, 0.001f) &&
            allNear (a.pieceEnd, b.pieceEnd, 0.001f) && allNear (a.pieceCurve, b.pieceCurve, 0.001f);
 }
-} // namespace
 
 bool ModulationSettings::isEquivalentTo (const ModulationSettings& o) const noexcept
 {
@@ -140,7 +143,7 @@ bool ModulationSettings::isEquivalentTo (const ModulationSettings& o) const noex
     if (!allNear (keyEnvMsegLength, o.keyEnvMsegLength, 0.01f))
         return false;
     for (int i = 0; i < numSteps; ++i)
-        if (!stepsMatch (steps[i], o.steps[i]))
+        if (!nearlyEqualStep (steps[i], o.steps[i]))
             return false;
     return sameText (formulaText, o.formulaText) && sameText (formulaFile, o.formulaFile);
 }

@@ -1,7 +1,7 @@
 #include "modulation/qsRandomizationController.h"
 
-#include "modulation/ModulatableControlRegistry.h"
 #include "modulation/FormulaFilePicking.h"
+#include "modulation/ModulatableControlRegistry.h"
 
 #include <algorithm>
 
@@ -384,6 +384,43 @@ void qsRandomizationController::removeDeadReferences()
     removeDead<qs::RandomizableChoiceControl> (comboBoxes);
     removeDead<qs::RandomizableRotaryRangeControl> (rotarySliders);
     removeDead<qs::RandomizableHorizontalRangeControl> (horizontalSliders);
+}
+
+juce::StringArray qsRandomizationController::collectRandomizableParameterIds() const
+{
+    juce::StringArray ids;
+    const auto add = [&ids] (const juce::String& id)
+    {
+        if (id.isNotEmpty())
+            ids.addIfNotAlreadyThere (id);
+    };
+    forEachControl<const qs::RandomizableSliderControl> (
+        sliders,
+        [&] (const juce::Component&, const qs::RandomizableSliderControl& slider)
+        {
+            if (slider.isRandomizationSupported() && switchAllows (slider, false))
+                add (slider.getRandomizationId());
+        });
+    forEachControl<const qs::RandomizableRotaryRangeControl> (
+        rotarySliders,
+        [&] (const juce::Component&, const qs::RandomizableRotaryRangeControl& slider)
+        {
+            if (switchAllows (slider, false))
+                for (const auto& id : {slider.getLowId(), slider.getHighId(), slider.getMidId()})
+                    add (id);
+        });
+    forEachControl<const qs::RandomizableHorizontalRangeControl> (
+        horizontalSliders,
+        [&] (const juce::Component&, const qs::RandomizableHorizontalRangeControl& slider)
+        {
+            if (switchAllows (slider, false))
+                for (const auto& id : {slider.getLowId(), slider.getHighId()})
+                    add (id);
+        });
+    for (const auto& id : extraParameterIds)
+        if (manager.getFlags (id).randomizable)
+            add (id);
+    return ids;
 }
 
 juce::StringArray qsRandomizationController::collectParameterIds (const juce::StringArray& groupKeys,

@@ -72,6 +72,11 @@ public:
     void randomize (const juce::StringArray& groupKeys, float amount);
     void initialize (const juce::StringArray& groupKeys);
 
+    // Identifiers randomisation may change: of the registered controls whose switches allow it,
+    // then the extra identifiers the manager marks randomizable; each once.
+    juce::StringArray collectRandomizableParameterIds() const;
+    juce::StringArray extraParameterIds;
+
     // Identifiers of the matching modulatable controls, without duplicates or empty entries.
     juce::StringArray collectParameterIds (const juce::StringArray& groupKeys, bool modulationOnly) const;
 

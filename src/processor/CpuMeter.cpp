@@ -38,9 +38,10 @@ void CpuMeter::publish (double ms) noexcept
 
 bool CpuMeter::read (Figures& destination) const noexcept
 {
-    int expected = 0;
-    if (!lock.compare_exchange_strong (expected, 1))
-        return false;
+    // The audio thread holds the flag only while it copies a few numbers.
+    for (int expected = 0; !lock.compare_exchange_weak (expected, 1); expected = 0)
+    {
+    }
     destination = figures;
     lock.store (0);
     return true;

@@ -6,8 +6,8 @@
 namespace qs::core
 {
 // The processor's CPU figures: the time of every block against the block's budget, with a mean
-// over the last 30 blocks and the peak. The audio thread publishes under a tried flag; a reader
-// that finds the flag taken keeps its last figures.
+// over the last 30 blocks and the peak. The audio thread publishes under a tried flag (a block that
+// finds it taken drops its figures); a reader spins on the flag.
 class CpuMeter
 {
 public:
@@ -25,7 +25,7 @@ public:
     void prepare (double sampleRate, int maximumBlockSize) noexcept;
     // Audio thread, at the end of every block.
     void publish (double milliseconds) noexcept;
-    // Any thread; false (figures untouched) while a block publishes.
+    // Message thread; waits out a publishing block (always true).
     bool read (Figures& destination) const noexcept;
     Figures read() const noexcept;
 

@@ -19,14 +19,14 @@ const ChainPlace placeTable[] = {
     {"inputFilter", S::input, 0, "flt3", false, L::none, 0, M::own, true, &DSPChain::member<&DSPChain::inputFilter>},
     {"noiseGate", S::input, 1, "denoise", true, L::none, 0, M::own, false, &DSPChain::member<&DSPChain::noiseGate>},
     {"breathControl", S::input, 2, "breath", false, L::none, 0, M::copyToRight, false, &DSPChain::member<&DSPChain::breathControl>, nullptr, "pitch"},
-    {"pitchCorrection", S::input, 3, "atune", false, L::summed, 0, M::copyToRight, false, nullptr},
-    {"formantShifter", S::input, 4, "throat", false, L::summed, 0, M::copyToRight, false, nullptr},
-    {"harmonizer", S::input, 6, "harm", false, L::none, 0, M::own, false, nullptr},
+    {"pitchCorrection", S::input, 3, "atune", false, L::summed, 0, M::copyToRight, false, &DSPChain::member<&DSPChain::pitchCorrection>, nullptr, "pitch"},
+    {"formantShifter", S::input, 4, "throat", false, L::summed, 0, M::copyToRight, false, &DSPChain::member<&DSPChain::formantShifter>, nullptr, "pitch"},
+    {"harmonizer", S::input, 6, "harm", false, L::none, 0, M::own, false, &DSPChain::member<&DSPChain::harmonizer>, nullptr, "pitch"},
     {"vocoder", S::input, 5, "voc", false, L::summed, 0, M::copyToRight, false, &DSPChain::member<&DSPChain::vocoder>, nullptr, "pitch"},
     {"deEsser", S::input, 7, "deess", false, L::summed, 0, M::copyToRightChunked, false, &DSPChain::member<&DSPChain::deEsser>},
     {"preFilter", S::pre, 0, "flt0", false, L::none, 0, M::own, true, &DSPChain::member<&DSPChain::preFilter>},
     {"preCompressor", S::pre, 1, "comp", false, L::none, 0, M::own, false, &DSPChain::member<&DSPChain::preCompressor>},
-    {"pitchShifter", S::pre, 2, "ps", false, L::summed, 0, M::copyToRight, false, nullptr},
+    {"pitchShifter", S::pre, 2, "ps", false, L::summed, 0, M::copyToRight, false, &DSPChain::member<&DSPChain::pitchShifter>},
     {"preFlanger", S::pre, 3, "flanger", false, L::none, 0, M::own, false, &DSPChain::member<&DSPChain::preFlanger>},
     {"prePhaser", S::pre, 4, "phaser", false, L::none, 0, M::own, false, &DSPChain::member<&DSPChain::prePhaser>},
     {"preWah", S::pre, 5, "wah", false, L::none, 0, M::own, false, &DSPChain::member<&DSPChain::preWah>},
@@ -49,8 +49,8 @@ const ChainPlace placeTable[] = {
     {"air", S::post, 7, "air", false, L::none, -1, M::copyToRight, false, &DSPChain::member<&DSPChain::air>},
     {"doubler", S::post, 8, "dbl", false, L::none, -1, M::own, false, &DSPChain::member<&DSPChain::doubler>},
     {"postFilter", S::post, 9, "flt4", false, L::none, -1, M::own, true, &DSPChain::member<&DSPChain::postFilter>},
-    {"looper", S::output, DSPChain::looperValue, "looper", true, L::none, -1, M::own, false, nullptr},
-    {"advancedLooper", S::output, DSPChain::advancedLooperValue, "advLoop", true, L::none, -1, M::own, false, nullptr},
+    {"looper", S::output, DSPChain::looperValue, "looper", true, L::none, -1, M::own, false, &DSPChain::member<&DSPChain::looper>},
+    {"advancedLooper", S::output, DSPChain::advancedLooperValue, "advLoop", true, L::none, -1, M::own, false, &DSPChain::member<&DSPChain::advancedLooper>},
     {"limiter", S::output, DSPChain::limiterValue, "limiter", true, L::polled, -1, M::own, false, &DSPChain::member<&DSPChain::limiter>},
 };
 } // namespace
@@ -147,6 +147,8 @@ void DSPChain::attachParameters (juce::AudioProcessorValueTreeState* newTree)
         if (place.effect != nullptr)
             bind (place, *place.effect (*this), tree);
 
+    testPlayer.attachToState (tree);
+    testGenerator.attachToState (tree);
     testPlayerGainReader.attach (tree, "testPlayerGain");
     testGenGainReader.attach (tree, "testGenGain");
     testGenFrequencyReader.attach (tree, "testGenFrequency");
@@ -154,16 +156,18 @@ void DSPChain::attachParameters (juce::AudioProcessorValueTreeState* newTree)
 
 void DSPChain::prepareEffects()
 {
-    // The limiter is prepared after the spill-over tails (prepare) or last (resetState).
+    // The output stage is prepared after the spill-over tails; resetState prepares only the limiter.
     for (const auto& place : placeTable)
         if (place.effect != nullptr && place.stage != Stage::output)
             place.effect (*this)->prepare (sampleRate, blockSize);
 }
 
-void DSPChain::prepareOutputEffects()
+void DSPChain::prepareOutputEffects (bool withLoopers)
 {
+    // The loopers keep their loops through a reset; only a preparation empties them.
     for (const auto& place : placeTable)
-        if (place.effect != nullptr && place.stage == Stage::output)
+        if (place.effect != nullptr && place.stage == Stage::output &&
+            (withLoopers || place.value == limiterValue))
             place.effect (*this)->prepare (sampleRate, maxCallSamples);
 }
 
@@ -178,7 +182,7 @@ void DSPChain::prepare (double newSampleRate)
     tailBuffer.setSize (2, maxCallSamples);
     tailBuffer.clear();
     tailsPending = false;
-    prepareOutputEffects();
+    prepareOutputEffects (true);
 
     looperReturnBuffer.setSize (2, maxCallSamples);
     looperReturnBuffer.clear();
@@ -187,6 +191,8 @@ void DSPChain::prepare (double newSampleRate)
     testPlayerGainReader.prepare (sampleRate);
     testGenGainReader.prepare (sampleRate);
     testGenFrequencyReader.prepare (sampleRate);
+    testPlayer.prepare (sampleRate);
+    testGenerator.prepare (sampleRate);
 }
 
 void DSPChain::resetState()
@@ -194,7 +200,7 @@ void DSPChain::resetState()
     prepareEffects();
     spillover.reset();
     tailsPending = false;
-    prepareOutputEffects();
+    prepareOutputEffects (false);
     if (modulationEngine != nullptr)
         modulationEngine->prepare (sampleRate, blockSize);
 }
@@ -237,11 +243,37 @@ void DSPChain::setBeatsPerBar (int numerator, int denominator)
             place.effect (*this)->setHostBeatsPerBar (numerator, denominator);
 }
 
-void DSPChain::processMidi (const MidiSpan& midi) { heldNotes.processEvents (midi); }
+void DSPChain::processMidi (const MidiSpan& midi) { pitchCorrection.trackMidiNotes (midi); }
 
-void DSPChain::processTestSources (juce::AudioBuffer<float>& buffer, juce::AudioProcessorValueTreeState*,
-                                   int c, int n)
+void DSPChain::processTestSources (juce::AudioBuffer<float>& buffer,
+                                   juce::AudioProcessorValueTreeState* parameterTree, int c, int n)
 {
+    if (c > 0 && n > 0)
+    {
+        auto* left = buffer.getWritePointer (0);
+        auto* right = c >= 2 ? buffer.getWritePointer (1) : left;
+        if (readParameter (parameterTree, "testGenEnabled", 0.0f) > 0.5f &&
+            (int)readParameter (parameterTree, "testGenType", 0.0f) != 0)
+        {
+            if (auto* raw = parameterTree->getRawParameterValue ("testGenGain"))
+                testGenGainReader.target = raw->load();
+            if (auto* raw = parameterTree->getRawParameterValue ("testGenFrequency"))
+                testGenFrequencyReader.target = raw->load();
+            const auto gain = testGenGainReader.applyModulation (testGenGainReader.target);
+            const auto frequency = testGenFrequencyReader.applyModulation (testGenFrequencyReader.target);
+            testGenerator.process (left, right, n, gain, frequency);
+        }
+        // A take is recorded whether or not a sound is loaded.
+        if (readParameter (parameterTree, "testPlayerEnabled", 0.0f) > 0.5f &&
+            (testPlayer.getLoadedSamples() > 0 || testPlayer.recording.load (std::memory_order_relaxed)))
+        {
+            if (auto* raw = parameterTree->getRawParameterValue ("testPlayerGain"))
+                testPlayerGainReader.target = raw->load();
+            const auto gain = testPlayerGainReader.applyModulation (testPlayerGainReader.target);
+            testPlayer.process (left, right, n, gain);
+        }
+    }
+
     if (modulationEngine == nullptr || !modulationEngine->wantsAudio || c <= 0 || n <= 0)
         return;
 
@@ -391,13 +423,32 @@ void DSPChain::processOutputStage (juce::AudioBuffer<float>& buffer,
     if (swapped)
     {
         runSlot (limiterSlot, buffer, c, n);
-        runSlot (looperSlot, buffer, c, n);
+        runLooperStep (buffer, c, n);
     }
     else
     {
-        runSlot (looperSlot, buffer, c, n);
+        runLooperStep (buffer, c, n);
         runSlot (limiterSlot, buffer, c, n);
     }
+}
+
+void DSPChain::runLooperStep (juce::AudioBuffer<float>& buffer, int c, int n)
+{
+    if (looperMode != 1)
+    {
+        runSlot (looperSlot, buffer, c, n);
+        return;
+    }
+    runSlot (advancedLooperSlot, buffer, c, n);
+    if (advancedLooperSlot == nullptr || c <= 0 || !advancedLooper.hasReturnSignal())
+        return;
+    // Heard through the chain from the next sub-block on.
+    const auto& back = advancedLooper.getReturnBuffer();
+    const auto channels = std::min ({back.getNumChannels(), c, looperReturnBuffer.getNumChannels()});
+    const auto samples = std::min ({back.getNumSamples(), n, looperReturnBuffer.getNumSamples()});
+    for (int ch = 0; ch < channels; ++ch)
+        looperReturnBuffer.copyFrom (ch, 0, back, ch, 0, samples);
+    looperReturnPending = true;
 }
 
 void DSPChain::addLooperReturn (juce::AudioBuffer<float>& buffer, int c, int n)

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "core/ChainOrder.h"
 #include "dsp/dynamics_eq/GraphicEQ.h"
 #include "dsp/dynamics_eq/HpLpFilter.h"
 #include "dsp/dynamics_eq/Limiter.h"
@@ -7,25 +8,32 @@
 #include "dsp/dynamics_eq/MultibandSaturator.h"
 #include "dsp/dynamics_eq/NoiseGate.h"
 #include "dsp/dynamics_eq/ParametricEQ.h"
+#include "dsp/modulation_space/AdvancedLooper.h"
 #include "dsp/modulation_space/CabSimulator2.h"
 #include "dsp/modulation_space/Flanger.h"
 #include "dsp/modulation_space/IRLoader.h"
+#include "dsp/modulation_space/Looper.h"
 #include "dsp/modulation_space/Phaser.h"
 #include "dsp/modulation_space/Reverb.h"
 #include "dsp/modulation_space/SpilloverManager.h"
 #include "dsp/modulation_space/StereoDelay.h"
 #include "dsp/modulation_space/Tremolo.h"
 #include "dsp/modulation_space/Wah.h"
+#include "dsp/pitch/PitchShifter.h"
 #include "dsp/voice/Air.h"
 #include "dsp/voice/BreathControl.h"
 #include "dsp/voice/DeEsser.h"
 #include "dsp/voice/Doubler.h"
+#include "dsp/voice/Harmonizer.h"
+#include "dsp/voice/PitchCorrection.h"
+#include "dsp/voice/Throat.h"
 #include "dsp/voice/Vocoder.h"
 #include "processor/ChainSlot.h"
-#include "processor/MidiHeldNoteTracker.h"
 #include "processor/MidiSpan.h"
 #include "dsp/core/SmoothedParameterValue.h"
 #include "state/SnapshotAudioHooks.h"
+#include "test_audio/TestAudioPlayer.h"
+#include "test_audio/TestSignalGenerator.h"
 
 #include <juce_audio_processors/juce_audio_processors.h>
 
@@ -93,13 +101,13 @@ struct ChainPlace
 class DSPChain : public SnapshotAudioHooks
 {
 public:
-    static constexpr std::uint64_t defaultInputChainOrder = 0x76543210ull;
-    static constexpr std::uint64_t defaultPreChainOrder = 0x543210ull;
-    static constexpr std::uint64_t defaultPostChainOrder = 0x9658432170ull;
+    static constexpr std::uint64_t defaultInputChainOrder = PackedChainOrders::defaultInput;
+    static constexpr std::uint64_t defaultPreChainOrder = PackedChainOrders::defaultPre;
+    static constexpr std::uint64_t defaultPostChainOrder = PackedChainOrders::defaultPost;
 
-    static constexpr int inputPositions = 8;
-    static constexpr int prePositions = 6;
-    static constexpr int postPositions = 10;
+    static constexpr int inputPositions = PackedChainOrders::inputCount;
+    static constexpr int prePositions = PackedChainOrders::preCount;
+    static constexpr int postPositions = PackedChainOrders::postCount;
     static constexpr int maxCallSamples = 1024;
 
     // Values of the tone places and the output places.
@@ -199,10 +207,14 @@ public:
     qs::dsp::HpLpFilter inputFilter;
     qs::dsp::NoiseGate noiseGate;
     qs::dsp::BreathControl breathControl;
+    qs::dsp::PitchCorrection pitchCorrection;
+    qs::dsp::Throat formantShifter;
+    qs::dsp::Harmonizer harmonizer;
     qs::dsp::Vocoder vocoder;
     qs::dsp::DeEsser deEsser;
     qs::dsp::HpLpFilter preFilter;
     qs::dsp::MultibandCompressor preCompressor;
+    qs::dsp::PitchShifter pitchShifter;
     qs::dsp::Flanger preFlanger;
     qs::dsp::Phaser prePhaser;
     qs::dsp::Wah preWah;
@@ -225,9 +237,13 @@ public:
     qs::dsp::Air air;
     qs::dsp::Doubler doubler;
     qs::dsp::HpLpFilter postFilter;
+    qs::dsp::Looper looper;
+    qs::dsp::AdvancedLooper advancedLooper;
     // Which of the reverb's and the delay's voices belongs to which snapshot.
     qs::dsp::SpilloverManager spillover;
     qs::dsp::Limiter limiter;
+    qs::TestAudioPlayer testPlayer;
+    qs::TestSignalGenerator testGenerator;
 
     // Places of the stages, by value. The constructor fills them from the table of places.
     std::array<ChainSlot*, 16> inputSlots{};
@@ -237,10 +253,7 @@ public:
     std::array<ChainSlot*, 16> outputSlots{};
     ChainSlot*& limiterSlot = outputSlots[limiterValue];
     ChainSlot*& looperSlot = outputSlots[looperValue];
-
-    // Held MIDI keys for the pitch correction's MIDI modes; fed every sub-block whether or not the
-    // effect is on.
-    qs::dsp::MidiHeldNoteTracker heldNotes;
+    ChainSlot*& advancedLooperSlot = outputSlots[advancedLooperValue];
 
     juce::AudioBuffer<float> tailBuffer;
     bool tailsPending = false;
@@ -268,8 +281,9 @@ private:
     std::vector<float> monoScratch;
 
     void prepareEffects();
-    void prepareOutputEffects();
+    void prepareOutputEffects (bool withLoopers);
     void runSlot (ChainSlot* slot, juce::AudioBuffer<float>& buffer, int c, int n);
+    void runLooperStep (juce::AudioBuffer<float>& buffer, int c, int n);
     // Runs the places the packed order word names, first field first; values past the stage's
     // positions are skipped.
     void runOrderedStage (std::uint64_t word, int positions, const std::array<ChainSlot*, 16>& slots,

@@ -93,7 +93,9 @@ void KeyDetector::pushSamples (const float* left, const float* right, int numSam
 void KeyDetector::start()
 {
     active = false;
-    fifo.reset();
+    // The reader's side only: the audio thread may still be finishing a write, and resetting the
+    // write position under it would hand stale samples to the next frame.
+    fifo.finishedRead (fifo.getNumReady());
     frameFill = 0;
     secondsAnalysed = 0.0;
     chroma.fill (0.0);

@@ -6,9 +6,16 @@ namespace qs::dsp
 {
 void OutputHighPass::prepare (double sampleRate, bool on)
 {
-    auto coefficients = juce::dsp::IIR::Coefficients<float>::makeHighPass (sampleRate, 20.0f);
-    filters[0].coefficients = coefficients;
-    filters[1].coefficients = coefficients;
+    const auto coefficients = juce::dsp::IIR::Coefficients<float>::makeHighPass (sampleRate, 20.0f);
+    const auto* c = coefficients->getRawCoefficients();
+    for (auto& filter : filters)
+    {
+        filter.b0 = c[0];
+        filter.b1 = c[1];
+        filter.b2 = c[2];
+        filter.a1 = c[3];
+        filter.a2 = c[4];
+    }
     mix.reset ((int)std::floor (sampleRate * 0.01));
     mix.setCurrentAndTargetValue (on ? 1.0f : 0.0f);
     resetFilters();
@@ -26,15 +33,30 @@ void OutputHighPass::process (float* const* channels, int numChannels, int numSa
     if (c <= 0)
         return;
 
-    for (int i = 0; i < numSamples; ++i)
+    if (!mix.isSmoothing() && mix.getCurrentValue() == 0.0f)
     {
-        const float m = mix.getNextValue();
+        // Off: the filters keep running for when it is switched on; dry stays bit-identical.
         for (int k = 0; k < c; ++k)
         {
-            const float x = channels[k][i];
-            const float y = filters[k].processSample (x);
-            if (m != 0.0f) // dry stays bit-identical
-                channels[k][i] = x + (y - x) * m;
+            auto filter = filters[k];
+            const float* x = channels[k];
+            for (int i = 0; i < numSamples; ++i)
+                filter.process (x[i]);
+            filters[k] = filter;
+        }
+    }
+    else
+    {
+        for (int i = 0; i < numSamples; ++i)
+        {
+            const float m = mix.getNextValue();
+            for (int k = 0; k < c; ++k)
+            {
+                const float x = channels[k][i];
+                const float y = filters[k].process (x);
+                if (m != 0.0f) // dry stays bit-identical
+                    channels[k][i] = x + (y - x) * m;
+            }
         }
     }
 

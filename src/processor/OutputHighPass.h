@@ -1,5 +1,7 @@
 #pragma once
 
+#include "dsp/core/Biquad.h"
+
 #include <juce_dsp/juce_dsp.h>
 
 namespace qs::dsp
@@ -24,7 +26,7 @@ public:
     float getMix() const noexcept { return mix.getCurrentValue(); }
 
 private:
-    juce::dsp::IIR::Filter<float> filters[2];
+    qs::dsp::Biquad filters[2];
     juce::SmoothedValue<float, juce::ValueSmoothingTypes::Linear> mix;
 };
 } // namespace qs::dsp

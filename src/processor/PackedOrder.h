@@ -1,18 +1,20 @@
 #pragma once
 
+#include "core/ChainOrder.h"
+
 #include <cstdint>
 
 namespace qs::core
 {
 // Packed chain order: position i of a stage is the 4-bit field i from the least significant bits
 // (position 0 runs first); each value names one effect slot of the stage.
-inline constexpr int inputChainPositions = 8;
-inline constexpr int preChainPositions = 6;
-inline constexpr int postChainPositions = 10;
+inline constexpr int inputChainPositions = PackedChainOrders::inputCount;
+inline constexpr int preChainPositions = PackedChainOrders::preCount;
+inline constexpr int postChainPositions = PackedChainOrders::postCount;
 
-inline constexpr std::uint64_t defaultInputChainOrder = 0x76543210ull;
-inline constexpr std::uint64_t defaultPreChainOrder = 0x543210ull;
-inline constexpr std::uint64_t defaultPostChainOrder = 0x9658432170ull;
+inline constexpr std::uint64_t defaultInputChainOrder = PackedChainOrders::defaultInput;
+inline constexpr std::uint64_t defaultPreChainOrder = PackedChainOrders::defaultPre;
+inline constexpr std::uint64_t defaultPostChainOrder = PackedChainOrders::defaultPost;
 
 // The slot number at a position of a word.
 inline constexpr int packedOrderSlotAt (std::uint64_t word, int position) noexcept

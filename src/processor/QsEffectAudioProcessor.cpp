@@ -1,14 +1,16 @@
 #include "processor/QsEffectAudioProcessor.h"
 
 #include "core/LevelConversions.h"
+#include "core/ModulationEngineTable.h"
+#include "core/SettingsFolders.h"
+#include "core/TextDrawing.h"
+#include "gui/foundation/ModulationRingClock.h"
 #include "gui/foundation/RandomSeed.h"
 #include "gui/foundation/Theme.h"
 #include "modulation/ModulationEngine.h"
 #include "parameters/DefaultRandomization.h"
 #include "parameters/ParameterLayout.h"
 #include "processor/CrashLog.h"
-#include "core/ModulationEngineTable.h"
-#include "core/SettingsFolders.h"
 #include "state/SettingsManager.h"
 #include "state/TormivexSound.h"
 
@@ -18,7 +20,6 @@
 namespace
 {
 constexpr std::int64_t engineSeedMask = 0x1a2b3c4d5e6f7788ll;
-
 
 void followPeak (float& meter, float p)
 {
@@ -86,19 +87,33 @@ QsEffectAudioProcessor::QsEffectAudioProcessor()
                     [this] { return isNonRealtime(); }, undoManager)
 {
     qs::gui::Theme::current().applyBuiltInUnlessUserTheme();
+    modulationManager.setDisplayClock (std::make_unique<qs::gui::ModulationRingClock> (modulationManager));
 
     tunerEnabled = parameters.getRawParameterValue ("tunerEnabled");
     tunerBaseFrequency = parameters.getRawParameterValue ("tunerBaseFrequency");
     sampleHistory.buffer.setSize (2, qs::core::SampleHistory::length);
     sampleHistory.buffer.clear();
 
-    soundDefinition = std::make_unique<qs::core::TormivexSound> (parameters, randomizationManager,
-                                                                 modulationManager, dspChain);
+    soundDefinition =
+        std::make_unique<qs::core::TormivexSound> (parameters, randomizationManager, modulationManager,
+                                                   qs::core::SoundLiveObjects{{},
+                                                                              dspChain.eq2Graphic,
+                                                                              dspChain.eq1Graphic,
+                                                                              dspChain.saturator.getCurve(),
+                                                                              dspChain.inputChainOrder,
+                                                                              dspChain.preChainOrder,
+                                                                              dspChain.postChainOrder,
+                                                                              dspChain.irLoader});
     snapshotManager.bindParameters (*soundDefinition, dspChain);
 
     stateSerializer.parameterTree = &parameters;
     stateSerializer.snapshotManager = &snapshotManager;
     stateSerializer.soundDefinition = soundDefinition.get();
+    stateSerializer.getUiScale = [this] { return uiScaleFactor; };
+    stateSerializer.setUiScale = [this] (float factor) { uiScaleFactor = factor; };
+    stateSerializer.getSelectedTab = [this] { return selectedTab; };
+    stateSerializer.setSelectedTab = [this] (int index) { selectedTab = index; };
+    stateSerializer.getEditorView = [this] { return editorViewProperties.copy(); };
 
     auto& settings = qs::SettingsManager::getInstance();
     const auto normalisedFolder = [] (const juce::String& path)
@@ -143,6 +158,7 @@ QsEffectAudioProcessor::~QsEffectAudioProcessor()
     qs::core::CrashLog::unregisterTree (&parameters);
 
     juce::Typeface::clearTypefaceCache();
+    if (qs::core::processDrawsText.load (std::memory_order_relaxed))
     {
         juce::Font font (14.0f);
         font.setTypefaceStyle ("Regular");
@@ -177,8 +193,8 @@ void QsEffectAudioProcessor::prepareToPlay (double sampleRate, int maximumBlockS
     dspChain.prepare (sampleRate);
     dspChain.setLatencyListener ([this] { latencyDirty = true; });
 
-    modulationManager.setParameterTree (&parameters);
-    modulationManager.setEffectSwitches (effectSwitches());
+    modulationManager.attach (parameters);
+    modulationManager.bindEnableParameters (effectSwitches());
     modulationEngine = &modulationManager.getEngine();
     modulationEngine->prepare (sampleRate, 1024);
     modulationEngine->keySourcesEnabled = false; // no note reaches the key sources once prepared
@@ -348,7 +364,8 @@ void QsEffectAudioProcessor::processBlock (juce::AudioBuffer<float>& buffer, juc
 
     processHostTriggers();
     blockDriver.beginBlock (getPlayHead(), currentSampleRate);
-    blockDriver.run (buffer, midi, [this] (juce::AudioBuffer<float>& sub, const qs::core::MidiSpan& subMidi, int offset)
+    blockDriver.run (buffer, midi,
+                     [this] (juce::AudioBuffer<float>& sub, const qs::core::MidiSpan& subMidi, int offset)
                      { processSubBlock (sub, subMidi, offset); });
 
     const auto endTicks = juce::Time::getHighResolutionTicks();
@@ -397,7 +414,8 @@ void QsEffectAudioProcessor::delayDrySignal (juce::AudioBuffer<float>& buffer, b
 {
     const auto* inputBus = getBus (true, 0);
     const auto busChannels = inputBus != nullptr ? std::min (2, inputBus->getNumberOfChannels()) : 0;
-    outputStage.delayDrySignal (buffer, std::min (buffer.getNumChannels(), busChannels), getLatencySamples(), write);
+    outputStage.delayDrySignal (buffer, std::min (buffer.getNumChannels(), busChannels), getLatencySamples(),
+                                write);
 }
 
 float QsEffectAudioProcessor::readStageLevel (qs::core::Stage stage, std::uint64_t word, int positions,
@@ -420,8 +438,21 @@ float QsEffectAudioProcessor::readStageLevel (qs::core::Stage stage, std::uint64
 
 float QsEffectAudioProcessor::getInputChainLevelDb()
 {
-    return readStageLevel (qs::core::Stage::input, dspChain.inputChainOrder, qs::core::DSPChain::inputPositions,
-                           qs::dsp::gainToDecibels (inputLevel));
+    // The test sources enter the chain over the input: a playing player, then a running
+    // generator, stands for the input's level.
+    auto r = qs::dsp::gainToDecibels (inputLevel);
+    auto& player = dspChain.testPlayer;
+    auto& generator = dspChain.testGenerator;
+    player.meteringWanted = true;
+    generator.meteringWanted = true;
+    const auto value = [this] (const char* id)
+    { return qs::core::DSPChain::readParameter (&parameters, id, 0.0f); };
+    if (value ("testPlayerEnabled") >= 0.5f && player.playing.load())
+        r = player.getLevelDb();
+    if (value ("testGenEnabled") >= 0.5f && value ("testGenType") >= 0.5f)
+        r = generator.getLevelDb();
+    return readStageLevel (qs::core::Stage::input, dspChain.inputChainOrder,
+                           qs::core::DSPChain::inputPositions, r);
 }
 
 float QsEffectAudioProcessor::getPreChainLevelDb()
@@ -450,20 +481,20 @@ float QsEffectAudioProcessor::getToneChainLevelDb()
             if (slot == nullptr)
                 continue;
             slot->requestMetering();
-            if (! taken && slot->isOn())
+            if (!taken && slot->isOn())
             {
                 r = slot->getOutputLevelDb();
                 taken = true;
             }
         }
-        if (! rankSeen)
+        if (!rankSeen)
             return r;
     }
 }
 
 //==============================================================================
-void QsEffectAudioProcessor::processSubBlock (juce::AudioBuffer<float>& buffer, const qs::core::MidiSpan& midi,
-                                              int offset)
+void QsEffectAudioProcessor::processSubBlock (juce::AudioBuffer<float>& buffer,
+                                              const qs::core::MidiSpan& midi, int offset)
 {
     const auto n = buffer.getNumSamples();
     const auto* inputBus = getBus (true, 0);
@@ -490,15 +521,14 @@ void QsEffectAudioProcessor::processSubBlock (juce::AudioBuffer<float>& buffer, 
 
     applyInputGainAndMeters (buffer, c, n);
     feedModulation (buffer, midi, c, n, offset);
-    if (c > 0)
-    {
-        if (tunerEnabled != nullptr && tunerEnabled->load() > 0.5f)
-            tuner.feed (buffer.getReadPointer (0), n);
-        keyDetector.pushSamples (buffer.getReadPointer (0), c > 1 ? buffer.getReadPointer (1) : nullptr, n);
-    }
+    if (c > 0 && tunerEnabled != nullptr && tunerEnabled->load() > 0.5f)
+        tuner.feed (buffer.getReadPointer (0), n);
 
     dspChain.addLooperReturn (buffer, c, n);
     dspChain.processTestSources (buffer, &parameters, c, n);
+    // The key detection hears the test sources and the looper's return as well as the input.
+    if (c > 0)
+        keyDetector.pushSamples (buffer.getReadPointer (0), c > 1 ? buffer.getReadPointer (1) : nullptr, n);
 
     snapshotManager.processInputRamp (buffer, c, n);
     if (isNonRealtime())
@@ -524,7 +554,8 @@ void QsEffectAudioProcessor::processSubBlock (juce::AudioBuffer<float>& buffer, 
 
     followPeak (chainOutputLevel, qs::dsp::peakOf (buffer, c, n));
     outputStage.process (buffer, c, n, getLatencySamples(), dspChain, &parameters);
-    sampleHistory.write (c > 0 ? buffer.getReadPointer (0) : nullptr, c > 1 ? buffer.getReadPointer (1) : nullptr, n);
+    sampleHistory.write (c > 0 ? buffer.getReadPointer (0) : nullptr,
+                         c > 1 ? buffer.getReadPointer (1) : nullptr, n);
 
     if ((tunerEnabled != nullptr && tunerEnabled->load() > 0.5f) || levelLearnActive)
         for (int ch = 0; ch < std::min (getTotalNumOutputChannels(), buffer.getNumChannels()); ++ch)
@@ -549,8 +580,8 @@ void QsEffectAudioProcessor::applyInputGainAndMeters (juce::AudioBuffer<float>& 
     followPeak (inputLevelAfterGain, g == 1.0f ? inputPeak : qs::dsp::peakOf (buffer, c, n));
 }
 
-void QsEffectAudioProcessor::feedModulation (juce::AudioBuffer<float>& buffer, const qs::core::MidiSpan& midi, int c,
-                                             int n, int offset)
+void QsEffectAudioProcessor::feedModulation (juce::AudioBuffer<float>& buffer, const qs::core::MidiSpan& midi,
+                                             int c, int n, int offset)
 {
     auto* engine = modulationEngine;
     if (engine != nullptr)
@@ -694,10 +725,10 @@ void QsEffectAudioProcessor::cancelInputLevelLearn()
 
 float QsEffectAudioProcessor::getInputLevelLearnProgress() const
 {
-    if (! levelLearnActive)
+    if (!levelLearnActive)
         return 0.0f;
     const auto duration = (juce::int64) (3.0 * currentSampleRate);
-    return duration > 0 ? juce::jlimit (0.0f, 1.0f, (float) levelLearnSamples.load() / (float) duration) : 0.0f;
+    return duration > 0 ? juce::jlimit (0.0f, 1.0f, (float)levelLearnSamples.load() / (float)duration) : 0.0f;
 }
 
 void QsEffectAudioProcessor::applyInputLevelLearn()
@@ -705,12 +736,13 @@ void QsEffectAudioProcessor::applyInputLevelLearn()
     const auto peak = levelLearnPeak.load();
     levelLearnActive = false;
     levelLearnDone = false;
-    if (! (peak > 1.0e-5f))
+    if (!(peak > 1.0e-5f))
         return;
     const auto peakDb = qs::dsp::gainToDecibels (peak);
     const auto gain = juce::jlimit (-48.0f, 48.0f, levelLearnTargetDb - peakDb);
     if (auto* parameter = dynamic_cast<juce::RangedAudioParameter*> (parameters.getParameter ("inputGain")))
-        parameter->setValueNotifyingHost (parameter->convertTo0to1 (parameter->getNormalisableRange().snapToLegalValue (gain)));
+        parameter->setValueNotifyingHost (
+            parameter->convertTo0to1 (parameter->getNormalisableRange().snapToLegalValue (gain)));
 }
 
 void QsEffectAudioProcessor::setTunerEnabled (bool on)
@@ -722,7 +754,7 @@ void QsEffectAudioProcessor::setTunerEnabled (bool on)
 
 void QsEffectAudioProcessor::analyseTuner()
 {
-    if (tunerEnabled == nullptr || ! (tunerEnabled->load() > 0.5f))
+    if (tunerEnabled == nullptr || !(tunerEnabled->load() > 0.5f))
         return;
     tuner.analyse (tunerBaseFrequency);
 }

@@ -9,8 +9,7 @@ namespace qs
 {
 // Callbacks keyed by their owner's address, one per owner. Notification copies the list first and
 // then calls the copy in ascending owner order, so a callback may add or remove listeners.
-template <typename Value>
-class SettingsListenerList
+template <typename Value> class SettingsListenerList
 {
 public:
     using Callback = std::function<void (Value)>;
@@ -42,7 +41,7 @@ public:
     int size() const
     {
         const juce::ScopedLock sl (lock);
-        return (int) callbacks.size();
+        return (int)callbacks.size();
     }
 
 private:

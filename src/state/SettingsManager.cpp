@@ -7,9 +7,9 @@ namespace qs
 namespace
 {
 const char* const folderKeys[SettingsManager::numFolders] = {
-    "lastPresetDirectory",     "lastThemeDirectory",   "lastIRDirectory",         "lastLooperDirectory",
+    "lastPresetDirectory",      "lastThemeDirectory",        "lastIRDirectory",         "lastLooperDirectory",
     "lastAudioPlayerDirectory", "lastRandomizableDirectory", "lastOscillatorDirectory", "lastSampleDirectory",
-    "lastGeneratorDirectory",  "lastFlowDirectory",    "lastModulationDirectory",
+    "lastGeneratorDirectory",   "lastFlowDirectory",         "lastModulationDirectory",
 };
 
 // Limited as a number first: a huge value converted straight to int would not land on 1.
@@ -39,7 +39,7 @@ SettingsManager::SettingsManager (juce::File file) : settingsFile (std::move (fi
 
 void SettingsManager::loadFromFile (const juce::File& file)
 {
-    if (file.getFullPathName().isEmpty() || ! file.existsAsFile())
+    if (file.getFullPathName().isEmpty() || !file.existsAsFile())
         return;
 
     const auto parsed = juce::JSON::parse (file.loadFileAsString());
@@ -55,7 +55,7 @@ void SettingsManager::loadFromFile (const juce::File& file)
             if (object->hasProperty (folderKeys[i]))
                 lastDirectories[i] = object->getProperty (folderKeys[i]).toString();
         if (object->hasProperty ("checkForUpdatesOnStartup"))
-            checkForUpdatesOnStartup = (bool) object->getProperty ("checkForUpdatesOnStartup");
+            checkForUpdatesOnStartup = (bool)object->getProperty ("checkForUpdatesOnStartup");
         if (object->hasProperty ("randomizationDistribution"))
             randomizationDistribution = limitToSwitch (object->getProperty ("randomizationDistribution"));
         if (object->hasProperty ("recordingSaveMode"))
@@ -63,11 +63,11 @@ void SettingsManager::loadFromFile (const juce::File& file)
         if (object->hasProperty ("tooltipMode"))
             tooltipMode = limitToSwitch (object->getProperty ("tooltipMode"));
         if (object->hasProperty ("renderingEngine"))
-            renderingEngine = (RenderingEngine) limitToSwitch (object->getProperty ("renderingEngine"));
+            renderingEngine = (RenderingEngine)limitToSwitch (object->getProperty ("renderingEngine"));
         if (object->hasProperty ("controlSmoothingMs"))
         {
             const double ms = object->getProperty ("controlSmoothingMs");
-            controlSmoothingMs = std::isfinite (ms) ? (float) juce::jlimit (0.0, 200.0, ms) : 9.0f;
+            controlSmoothingMs = std::isfinite (ms) ? (float)juce::jlimit (0.0, 200.0, ms) : 9.0f;
             smoothing = controlSmoothingMs;
             smoothingLoaded = true;
         }
@@ -87,8 +87,8 @@ juce::String SettingsManager::toJsonText() const
         object->setProperty ("checkForUpdatesOnStartup", checkForUpdatesOnStartup);
         object->setProperty ("randomizationDistribution", randomizationDistribution);
         object->setProperty ("recordingSaveMode", recordingSaveMode);
-        object->setProperty ("renderingEngine", (int) renderingEngine);
-        object->setProperty ("controlSmoothingMs", (double) controlSmoothingMs);
+        object->setProperty ("renderingEngine", (int)renderingEngine);
+        object->setProperty ("controlSmoothingMs", (double)controlSmoothingMs);
         if (tooltipMode >= 0)
             object->setProperty ("tooltipMode", tooltipMode);
     }
@@ -101,13 +101,12 @@ void SettingsManager::save() const
     const auto folder = settingsFile.getParentDirectory();
     if (settingsFile.getFullPathName().isEmpty())
         return;
-    if (! folder.isDirectory())
+    if (!folder.isDirectory())
         folder.createDirectory();
     settingsFile.replaceWithText (toJsonText(), false, false, "\r\n");
 }
 
-template <typename Value>
-bool SettingsManager::exchange (Value& field, Value value)
+template <typename Value> bool SettingsManager::exchange (Value& field, Value value)
 {
     const juce::ScopedLock sl (lock);
     if (field == value)
@@ -119,13 +118,13 @@ bool SettingsManager::exchange (Value& field, Value value)
 juce::String SettingsManager::getLastDirectory (Folder folder) const
 {
     const juce::ScopedLock sl (lock);
-    return lastDirectories[(int) folder];
+    return lastDirectories[(int)folder];
 }
 
 void SettingsManager::setLastDirectory (Folder folder, const juce::File& directory)
 {
     const juce::ScopedLock sl (lock);
-    if (exchange (lastDirectories[(int) folder], directory.getFullPathName()))
+    if (exchange (lastDirectories[(int)folder], directory.getFullPathName()))
         save();
 }
 
@@ -162,7 +161,7 @@ int SettingsManager::getRandomizationDistribution() const
 void SettingsManager::setRandomizationDistribution (int distribution)
 {
     const int limited = juce::jlimit (0, 1, distribution);
-    if (! exchange (randomizationDistribution, limited))
+    if (!exchange (randomizationDistribution, limited))
         return;
     sharedRandomizationDistribution.store (limited);
     randomizationDistributionListeners.notify (limited);
@@ -177,8 +176,8 @@ SettingsManager::RenderingEngine SettingsManager::getRenderingEngine() const
 
 void SettingsManager::setRenderingEngine (RenderingEngine engine)
 {
-    const auto limited = (RenderingEngine) juce::jlimit (0, 1, (int) engine);
-    if (! exchange (renderingEngine, limited))
+    const auto limited = (RenderingEngine)juce::jlimit (0, 1, (int)engine);
+    if (!exchange (renderingEngine, limited))
         return;
     renderingEngineListeners.notify (limited);
     save();
@@ -193,7 +192,7 @@ int SettingsManager::getTooltipMode() const
 void SettingsManager::setTooltipMode (int mode)
 {
     const int limited = juce::jlimit (0, 1, mode);
-    if (! exchange (tooltipMode, limited))
+    if (!exchange (tooltipMode, limited))
         return;
     tooltipModeListeners.notify (limited);
     save();
@@ -207,7 +206,7 @@ float SettingsManager::getControlSmoothingMs() const
 
 void SettingsManager::setControlSmoothingMs (float milliseconds)
 {
-    if (! std::isfinite (milliseconds))
+    if (!std::isfinite (milliseconds))
         return;
     const float limited = juce::jlimit (0.0f, 200.0f, milliseconds);
     {
@@ -240,7 +239,7 @@ SettingsManager::UIScaleFactor SettingsManager::getUIScaleFactor() const
 
 void SettingsManager::setUIScaleFactor (UIScaleFactor factor)
 {
-    const auto limited = (UIScaleFactor) juce::jlimit (0, 6, (int) factor);
+    const auto limited = (UIScaleFactor)juce::jlimit (0, 6, (int)factor);
     if (exchange (uiScaleFactor, limited))
         uiScaleListeners.notify (limited);
 }
@@ -265,8 +264,8 @@ SettingsManager::LooperMode SettingsManager::getLooperMode() const
 
 void SettingsManager::setLooperMode (int mode)
 {
-    const auto limited = (LooperMode) juce::jlimit (0, 1, mode);
-    if (! exchange (looperMode, limited))
+    const auto limited = (LooperMode)juce::jlimit (0, 1, mode);
+    if (!exchange (looperMode, limited))
         return;
     looperModeListeners.notify (limited);
     runChangeNotification();

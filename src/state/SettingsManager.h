@@ -1,7 +1,7 @@
 #pragma once
 
-#include "state/SettingsListenerList.h"
 #include "core/SharedSettingsValues.h"
+#include "state/SettingsListenerList.h"
 
 #include <juce_core/juce_core.h>
 
@@ -134,8 +134,11 @@ public:
         list.notify (value);
     }
     // The looper-mode listeners, told the given mode.
-    void notifyListeners (int mode) const { looperModeListeners.notify ((LooperMode) mode); }
-    void notifyVisualizerViewListeners (const juce::String& view) const { visualizerViewListeners.notify (view); }
+    void notifyListeners (int mode) const { looperModeListeners.notify ((LooperMode)mode); }
+    void notifyVisualizerViewListeners (const juce::String& view) const
+    {
+        visualizerViewListeners.notify (view);
+    }
 
     SettingsListenerList<bool> performanceReadoutListeners;
     SettingsListenerList<UIScaleFactor> uiScaleListeners;
@@ -146,8 +149,7 @@ public:
     SettingsListenerList<juce::String> visualizerViewListeners;
 
 private:
-    template <typename Value>
-    bool exchange (Value& field, Value value);
+    template <typename Value> bool exchange (Value& field, Value value);
 
     const juce::File settingsFile;
     juce::CriticalSection lock;

@@ -2,52 +2,106 @@
 
 #include "core/MessageThreadTrigger.h"
 #include "state/SnapshotAudioHooks.h"
-#include "state/SoundDefinition.h"
+#include "state/Sound.h"
 
-#include <juce_audio_basics/juce_audio_basics.h>
+#include <juce_audio_processors/juce_audio_processors.h>
 
+#include <array>
+#include <atomic>
+#include <memory>
+#include <optional>
 #include <vector>
 
 namespace qs::core
 {
-// Six snapshot slots and the transition between them.
-class SnapshotManager
+// Six snapshot slots, a compare slot, and the click-free switch between sounds: the audio thread
+// fades out over 256 samples, the message thread stores the sound left and applies the new one
+// while the signal is silent, and the audio thread fades back in over 256 samples.
+class SnapshotManager : private juce::AudioProcessorParameter::Listener
 {
 public:
     static constexpr int numSlots = 6;
+    static constexpr int rampLength = 256;
 
-    SnapshotManager() = default;
-    ~SnapshotManager() { cancelPendingUpdate(); }
-
-    void bindParameters (SoundDefinition& definition, SnapshotAudioHooks& hooks)
+    enum TransitionState : int
     {
-        soundDefinition = &definition;
-        audioHooks = &hooks;
-    }
+        idle = 0,
+        requested = 1,
+        fadingOut = 2,
+        switching = 3,
+        fadingIn = 4
+    };
 
-    // The ramps shape the audio only while a transition runs.
-    void processInputRamp (juce::AudioBuffer<float>&, int, int) {}
-    void processOutputRamp (juce::AudioBuffer<float>&, int, int) {}
+    SnapshotManager();
+    ~SnapshotManager() override;
 
-    bool isTransitionRunning() const { return rampActive && !rampGains.empty(); }
-    const float* getActiveRampGains() const { return isTransitionRunning() ? rampGains.data() : nullptr; }
+    // Message thread.
+    void bindParameters (SoundDefinition& definition, SnapshotAudioHooks& hooks);
+    void unbindParameters();
+    void queueSound (Sound sound, int loadMode);
+    void loadSound (Sound sound) { queueSound (std::move (sound), SoundApplyOptions::preset); }
+    void storeCompareSound();
+    void recallCompareSound();
+    bool hasCompareSound() const;
+    void storeIntoSlot (int index, Sound sound);
+    void storeCurrentSound (int index);
+    std::optional<Sound> getSlot (int index) const;
+    std::unique_ptr<juce::XmlElement> writeSlotsXml() const;
+    void readSlotsXml (const juce::XmlElement* element);
+    void setSlots (std::array<std::optional<Sound>, numSlots> sounds, int current);
+    // 0 once no switch is under way; non-zero after 50 sleeps of 1 ms.
+    int waitUntilIdle() const;
+    int getCurrentSlot() const noexcept { return currentSlot.load(); }
+    int getTransitionState() const noexcept { return transitionState.load(); }
 
-    // Message thread: applies what the audio side has queued.
-    void handleAsyncUpdate() {}
+    // Any thread: asks for a switch; false when the target is invalid, current or a switch runs.
+    bool requestSlot (int target);
 
-    // Queues handleAsyncUpdate for the message thread; lock-free, safe on the audio thread.
+    // Audio thread, once per sub-block.
+    void processInputRamp (juce::AudioBuffer<float>& buffer, int numChannels, int numSamples);
+    void processOutputRamp (juce::AudioBuffer<float>& buffer, int numChannels, int numSamples);
+    const float* getRampGains() const noexcept { return rampActive ? rampGains.data() : nullptr; }
+    const float* getActiveRampGains() const noexcept { return getRampGains(); }
+    bool isTransitionRunning() const noexcept { return transitionState.load() != idle || rampActive; }
+
+    // Message thread (or the processing thread when offline): applies the queued switch.
+    void handleAsyncUpdate();
     void triggerAsyncUpdate() noexcept { pendingUpdate.trigger(); }
-    // Runs a queued update at once on the calling thread (offline rendering).
     void handleUpdateNowIfNeeded() { pendingUpdate.handleNowIfNeeded(); }
     void cancelPendingUpdate() noexcept { pendingUpdate.cancelPending(); }
 
-    bool rampActive = false;
-    std::vector<float> rampGains;
-
 private:
-    SoundDefinition* soundDefinition = nullptr;
+    void parameterValueChanged (int parameterIndex, float newValue) override;
+    void parameterGestureChanged (int, bool) override {}
+    void beginSwitch();
+    void updateSlotParameters (int index);
+
+    SoundDefinition* definition = nullptr;
     SnapshotAudioHooks* audioHooks = nullptr;
-    MessageThreadTrigger pendingUpdate { [this] { handleAsyncUpdate(); } };
+    // Guards the slots, the compare slot and the queued sound; never taken on the audio thread.
+    mutable juce::CriticalSection slotLock;
+    std::array<std::optional<Sound>, numSlots> slots;
+    std::atomic<int> currentSlot{0};
+    std::optional<Sound> compareSlot;
+    std::array<juce::RangedAudioParameter*, numSlots> slotParameters{};
+    juce::RangedAudioParameter* prevParameter = nullptr;
+    juce::RangedAudioParameter* nextParameter = nullptr;
+    std::atomic<bool> updatingParameters{false};
+    std::atomic<float> lastPrevValue{0.0f};
+    std::atomic<float> lastNextValue{0.0f};
+    std::atomic<int> transitionState{idle};
+    std::atomic<int> targetSlot{-1};
+    std::atomic<bool> messageWorkPending{false};
+    int rampPosition = 0;
+    float rampGain = 1.0f;
+    std::vector<float> rampGains;
+    bool outputRampPending = false;
+    bool rampActive = false;
+    bool fadeOutDone = false;
+    std::unique_ptr<Sound> pendingSound;
+    int pendingLoadMode = SoundApplyOptions::preset;
+    std::atomic<bool> soundPending{false};
+    MessageThreadTrigger pendingUpdate{[this] { handleAsyncUpdate(); }};
 
     JUCE_DECLARE_NON_COPYABLE (SnapshotManager)
 };

@@ -1,14 +1,87 @@
 #pragma once
 
+#include "core/SoundIngredient.h"
+
+#include <juce_audio_processors/juce_audio_processors.h>
+
+#include <functional>
+#include <memory>
+#include <vector>
+
+class qsRandomizationManager;
+
+namespace qs::modulation
+{
+class qsModulationManager;
+}
+
 namespace qs::core
 {
-// What a sound of this program is made of.
+enum SoundLoadMode : int
+{
+    snapshot = SoundApplyOptions::snapshot,
+    preset = SoundApplyOptions::preset,
+    fullState = SoundApplyOptions::fullState
+};
+
+// What a sound of this program is made of: which parameters travel with it, which pieces that are
+// not parameters (the ingredients, in index order) and the hooks around applying one.
 class SoundDefinition
 {
 public:
+    SoundDefinition (juce::AudioProcessorValueTreeState* tree, qsRandomizationManager* randomization,
+                     qs::modulation::qsModulationManager* modulation)
+        : parameterTree (tree), randomizationManager (randomization), modulationManager (modulation)
+    {
+    }
     virtual ~SoundDefinition() = default;
 
-    // How much of the processor a loaded sound replaces.
-    virtual int getLoadScope() const = 0;
+    virtual bool isSoundParameter (const juce::String& id) const = 0;
+    virtual bool isMomentary (const juce::String& id) const = 0;
+    virtual bool isSoloOrListen (const juce::String& id) const = 0;
+    virtual int getLoadSoloListenMode() const = 0;
+    virtual juce::StringArray getNonParameterChildNames() const { return {}; }
+    virtual float fixLoadedValue (const juce::String&, float value) const { return value; }
+    virtual void upgradeSoundTree (juce::ValueTree&) const {}
+    virtual const juce::XmlElement* findModulationElement (const juce::XmlElement& sound) const
+    {
+        return sound.getChildByName ("Modulation");
+    }
+    virtual void beginApply (const SoundApplyOptions&) {}
+    virtual void endApply() {}
+    virtual float getDefaultValue (const juce::RangedAudioParameter& parameter) const
+    {
+        return parameter.getDefaultValue();
+    }
+
+    void addIngredient (std::unique_ptr<SoundIngredient> ingredient)
+    {
+        if (ingredient != nullptr)
+            ingredients.push_back (std::move (ingredient));
+    }
+
+    // The parameter entries of a stored sound or state: "PARAM" children by their "id", older
+    // children by their tag; reserved and non-parameter children are skipped.
+    void forEachStoredParameter (const juce::ValueTree& tree,
+                                 const std::function<void (const juce::String&, float)>& visit) const;
+    // A "PARAM" child for every parameter outside the sound, momentary ones included.
+    void writeNonSoundParameters (juce::XmlElement& element) const;
+    // Restores the stored parameters that are neither in the sound nor momentary.
+    void applyNonSoundParameters (const juce::ValueTree& tree) const;
+
+    // Ranged parameters of the processor, in its order.
+    std::vector<juce::RangedAudioParameter*> getRangedParameters() const;
+
+    juce::AudioProcessorValueTreeState* parameterTree = nullptr;
+    qsRandomizationManager* randomizationManager = nullptr;
+    qs::modulation::qsModulationManager* modulationManager = nullptr;
+    std::vector<std::unique_ptr<SoundIngredient>> ingredients;
+
+    JUCE_DECLARE_NON_COPYABLE (SoundDefinition)
 };
+
+// Plain value of a parameter: a float parameter's stored value, otherwise its snapped conversion.
+float getPlainValue (const juce::RangedAudioParameter& parameter);
+// The normalised value whose plain value comes nearest, searched up to 8 float steps either way.
+float toNearestNormalisedValue (const juce::RangedAudioParameter& parameter, float plainValue);
 } // namespace qs::core

@@ -2,35 +2,47 @@
 
 #include "state/SoundDefinition.h"
 
-#include <juce_audio_processors/juce_audio_processors.h>
+#include <cstdint>
+#include <functional>
 
-class qsRandomizationManager;
-
-namespace qs::modulation
+namespace qs::dsp
 {
-class qsModulationManager;
-}
+class GraphicEQ;
+class IRLoader;
+class WaveshaperCurve;
+} // namespace qs::dsp
 
 namespace qs::core
 {
-class DSPChain;
+// The chain's objects whose state travels with a sound.
+struct SoundLiveObjects
+{
+    std::function<void()> resyncPitchShifter; // empty while the chain has no pitch shifter
+    qs::dsp::GraphicEQ& eq2Graphic;
+    qs::dsp::GraphicEQ& eq1Graphic;
+    qs::dsp::WaveshaperCurve& waveshaperCurve;
+    std::uint64_t& inputChainOrder;
+    std::uint64_t& preChainOrder;
+    std::uint64_t& postChainOrder;
+    qs::dsp::IRLoader& irLoader;
+};
 
-// The product's sound: the parameter tree, randomisation, modulation and the chain's ingredients.
+bool isHostTriggerParameter (const juce::String& id);
+bool isSnapshotSlotParameter (const juce::String& id);
+
+// The product's sound: every parameter but the loopers, the limiter, the tuner switch, the slot
+// selectors and the host triggers, plus six ingredients.
 class TormivexSound : public SoundDefinition
 {
 public:
     TormivexSound (juce::AudioProcessorValueTreeState& tree, qsRandomizationManager& randomization,
-                   qs::modulation::qsModulationManager& modulation, DSPChain& chain)
-        : parameters (tree), randomizationManager (randomization), modulationManager (modulation),
-          dspChain (chain)
-    {
-    }
+                   qs::modulation::qsModulationManager& modulation, const SoundLiveObjects& live);
 
-    int getLoadScope() const override { return 1; }
-
-    juce::AudioProcessorValueTreeState& parameters;
-    qsRandomizationManager& randomizationManager;
-    qs::modulation::qsModulationManager& modulationManager;
-    DSPChain& dspChain;
+    bool isSoundParameter (const juce::String& id) const override;
+    bool isMomentary (const juce::String& id) const override;
+    bool isSoloOrListen (const juce::String& id) const override;
+    int getLoadSoloListenMode() const override { return 1; }
+    juce::StringArray getNonParameterChildNames() const override;
+    float fixLoadedValue (const juce::String& id, float value) const override;
 };
 } // namespace qs::core

@@ -113,15 +113,13 @@ TEST (CommandLineProgram, WrongArgumentsPrintTheirMessageAndExitWithTwo)
     }
 }
 
-TEST (CommandLineProgram, PresetAndRandomisationOptionsFailNamingTheOption)
+TEST (CommandLineProgram, RandomisationOptionsFailNamingTheOption)
 {
     const std::vector<std::pair<std::vector<std::string>, std::string>> cases = {
-        {{"render", "--out", "x.wav", "--preset", "p.tormivex2preset"}, "--preset"},
         {{"render", "--out", "x.wav", "--init"}, "--init"},
         {{"render", "--out", "x.wav", "--rnd"}, "--rnd"},
+        {{"save", "--out", "p", "--count", "3", "--rnd"}, "--rnd"},
         {{"info", "--rnd-scope", "values"}, "--rnd-scope"},
-        {{"render", "--out", "x.wav", "--save-preset", "p"}, "--save-preset"},
-        {{"save", "--out", "p"}, "save"},
     };
     for (const auto& [arguments, option] : cases)
     {
@@ -130,6 +128,57 @@ TEST (CommandLineProgram, PresetAndRandomisationOptionsFailNamingTheOption)
         EXPECT_EQ (result.exitCode, 1) << option;
         EXPECT_EQ (result.err, "error: " + option +
                                    " is not available: this program cannot load, save or randomise sounds\n");
+        EXPECT_FALSE (folder.file ("x.wav").exists());
+    }
+}
+
+TEST (CommandLineProgram, SavedPresetLoadsToTheSameSound)
+{
+    qs::test::ScratchFolder folder;
+    const auto saved = runCliIn (
+        folder, {"save", "--out", "sub/p", "--set", "compThreshold=-31", "--set", "delayMix=0.4", "--json"});
+    ASSERT_EQ (saved.exitCode, 0) << saved.err;
+    const auto written = folder.file ("sub/p.tormivex2preset");
+    ASSERT_TRUE (written.existsAsFile());
+    const auto report = juce::JSON::parse (juce::String (saved.out));
+    EXPECT_EQ (report["out"].toString(), written.getFullPathName());
+    EXPECT_EQ ((juce::int64)report["bytes"], written.getSize());
+
+    const auto direct = runCliIn (
+        folder, {"params", "--json", "--seed", "5", "--set", "compThreshold=-31", "--set", "delayMix=0.4"});
+    const auto loaded =
+        runCliIn (folder, {"params", "--json", "--seed", "5", "--preset", "sub/p.tormivex2preset"});
+    const auto plain = runCliIn (folder, {"params", "--json", "--seed", "5"});
+    ASSERT_EQ (loaded.exitCode, 0) << loaded.err;
+    // The seed is per instance and stays out of the preset; --seed fixes it for the comparison.
+    EXPECT_TRUE (loaded.out == direct.out);
+    EXPECT_FALSE (loaded.out == plain.out);
+
+    const auto rendered = runCliIn (folder, {"render", "--out", "x.wav", "--seconds", "0.1", "--count", "2",
+                                             "--save-preset", "r.TORMIVEX2PRESET"});
+    ASSERT_EQ (rendered.exitCode, 0) << rendered.err;
+    EXPECT_TRUE (folder.file ("r_001.TORMIVEX2PRESET").existsAsFile());
+    EXPECT_TRUE (folder.file ("r_002.TORMIVEX2PRESET").existsAsFile());
+}
+
+TEST (CommandLineProgram, UnusablePresetsFailWithTheirPath)
+{
+    qs::test::ScratchFolder folder;
+    folder.file ("junk.tormivex2preset").replaceWithText ("not a sound");
+    folder.file ("dir").createDirectory();
+    const auto junk = folder.file ("junk.tormivex2preset").getFullPathName();
+    const std::vector<std::pair<std::vector<std::string>, juce::String>> cases = {
+        {{"params", "--preset", "missing.tormivex2preset"},
+         "cannot read the preset " + folder.file ("missing.tormivex2preset").getFullPathName()},
+        {{"params", "--preset", "dir"}, "cannot read the preset " + folder.file ("dir").getFullPathName()},
+        {{"render", "--out", "x.wav", "--preset", "junk.tormivex2preset"},
+         junk + " is not a preset of tormivex2"},
+    };
+    for (const auto& [arguments, message] : cases)
+    {
+        const auto result = runCliIn (folder, arguments);
+        EXPECT_EQ (result.exitCode, 1) << message;
+        EXPECT_EQ (juce::String (result.err), "error: " + message + "\n");
         EXPECT_FALSE (folder.file ("x.wav").exists());
     }
 }

@@ -91,6 +91,29 @@ TEST_P (EffectExpectations, SettingsDoWhatTheCaseSays)
         return;
     }
 
+    if (expectation.kind == Expectation::shiftsPitch)
+    {
+        const auto in = makeSine (expectation.frequency, rate, length, expectation.level);
+        const auto out = render (*effect, in);
+        const double wanted = expectation.frequency * expectation.frequencyRatio;
+        const double found = dominantFrequency (out.data() + half, half, rate, 50.0, 8000.0);
+        EXPECT_NEAR (centsBetween (found, wanted), 0.0, 15.0) << entry.name << ": " << found << " Hz";
+        EXPECT_GT (rmsOf (out.data() + half, half), 0.05 * rmsOf (in.data() + half, half)) << entry.name;
+        return;
+    }
+    if (expectation.kind == Expectation::replays)
+    {
+        // A quarter second of 440 Hz is recorded, then played back over silence.
+        const auto tone = makeSine (440.0, rate, length / 4, 0.5f);
+        effect->setParameter (expectation.recordPress, 1.0f);
+        render (*effect, tone);
+        effect->setParameter (expectation.recordPress, 0.0f);
+        effect->setParameter (expectation.playPress, 1.0f);
+        const auto out = render (*effect, std::vector<float> ((size_t)half, 0.0f));
+        const auto heard = amplitudeAt (out.data() + 2048, half - 2048, 440.0, rate);
+        EXPECT_NEAR (toDb (heard), toDb (expectation.level), 1.0) << entry.name;
+        return;
+    }
     if (expectation.kind == Expectation::distorts)
     {
         const auto in = makeSine (440.0, rate, length, expectation.level);

@@ -5,8 +5,8 @@
 #include "support/RandomizableTestControls.h"
 #include "support/ScopedRandomizationDistribution.h"
 
-#include "modulation/ModulatableControlRegistry.h"
 #include "modulation/FormulaFilePicking.h"
+#include "modulation/ModulatableControlRegistry.h"
 #include "modulation/qsRandomizationController.h"
 
 #include <map>

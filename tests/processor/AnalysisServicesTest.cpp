@@ -118,3 +118,26 @@ TEST (InputLevelLearn, MovesTheMeasuredPeakToMinusThreeDecibels)
         << "silence changes nothing";
     EXPECT_EQ (rig->getInputLevelLearnProgress(), 0.0f);
 }
+
+TEST (KeyDetection, HearsWhatIsAddedToTheInputBeforeTheChain)
+{
+    // Silent input with the looper's return carrying a tone: the key detection must hear the tone.
+    qs::test::ProcessorRig rig;
+    auto& chain = rig->dspChain;
+    rig->keyDetector.start();
+    const auto tone = qs::test::makeSine (261.63, 48000.0, 48000, 0.5f);
+    juce::AudioBuffer<float> block (2, 128);
+    juce::MidiBuffer midi;
+    for (int start = 0; start + 128 <= (int)tone.size(); start += 128)
+    {
+        for (int ch = 0; ch < 2; ++ch)
+            chain.looperReturnBuffer.copyFrom (ch, 0, tone.data() + start, 128);
+        chain.looperReturnPending = true;
+        block.clear();
+        rig->processBlock (block, midi);
+        if ((start / 128) % 64 == 0)
+            rig->keyDetector.poll (440.0f);
+    }
+    rig->keyDetector.poll (440.0f);
+    EXPECT_GT (rig->keyDetector.getProgress(), 0.05f);
+}

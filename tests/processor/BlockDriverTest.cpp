@@ -159,6 +159,27 @@ TEST (BlockDriver, PublishesBlockTimesAsShareOfTheBudget)
                  1.0e-3);
 }
 
+TEST (BlockDriver, ReaderOfTheCpuFiguresNeverGetsBlanksWhileBlocksPublish)
+{
+    qs::core::CpuMeter meter;
+    meter.prepare (48000.0, 480);
+    meter.publish (2.0);
+    std::atomic<bool> stop{false};
+    std::thread audio (
+        [&]
+        {
+            while (!stop.load())
+                meter.publish (2.0);
+        });
+    int blanks = 0;
+    for (int i = 0; i < 200000; ++i)
+        if (meter.read().lastMs != 2.0)
+            ++blanks;
+    stop = true;
+    audio.join();
+    EXPECT_EQ (blanks, 0) << "a read that met a publishing block returned empty figures";
+}
+
 TEST (BlockDriver, TempoLockFollowsASteadyHostAndRetakesOnAJump)
 {
     struct Head : juce::AudioPlayHead
@@ -274,13 +295,13 @@ TEST (BlockDriver, HeldNoteTrackerReadsEverySubBlock)
     midi.addEvent (juce::MidiMessage::noteOn (1, 60, (juce::uint8)100), 3);
     midi.addEvent (juce::MidiMessage::noteOn (1, 64, (juce::uint8)100), 200);
     runBlock (*rig, 256, midi);
-    EXPECT_EQ (rig->dspChain.heldNotes.latestHeldNote, 64);
+    EXPECT_EQ (rig->dspChain.pitchCorrection.getHeldNotes().latestHeldNote, 64);
 
     midi.clear();
     midi.addEvent (juce::MidiMessage::noteOff (1, 64), 0);
     runBlock (*rig, 64, midi);
-    EXPECT_EQ (rig->dspChain.heldNotes.latestHeldNote, 60);
-    EXPECT_EQ (rig->dspChain.heldNotes.heldPitchClassMask, 1u);
+    EXPECT_EQ (rig->dspChain.pitchCorrection.getHeldNotes().latestHeldNote, 60);
+    EXPECT_EQ (rig->dspChain.pitchCorrection.getHeldNotes().heldPitchClassMask, 1u);
 }
 
 TEST (BlockDriver, PresetSelectActsWhenItsRoundedValueChanges)

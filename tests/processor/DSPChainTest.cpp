@@ -32,6 +32,7 @@ struct ProbedChain
             chain.toneSlots[(size_t)i] = add (toneNames[i]);
         chain.limiterSlot = add ("limiter");
         chain.looperSlot = add ("looper");
+        chain.advancedLooperSlot = add ("advancedLooper");
     }
 
     ProbeSlot* add (const char* name)
@@ -60,6 +61,7 @@ TEST (DSPChain, DefaultOrderWordsRunEveryStageInItsOrder)
 {
     qs::test::ProcessorRig rig;
     ProbedChain probed (rig->dspChain);
+    rig->dspChain.looperMode = 0;
     juce::AudioBuffer<float> buffer (2, 64);
     buffer.clear();
     buffer.setSample (0, 0, 0.5f);
@@ -193,6 +195,12 @@ TEST (DSPChain, LooperLimiterSwapRunsTheLimiterFirst)
     holder.setValue ("looperLimiterSwapped", 1.0f);
     chain.processOutputStage (buffer, &holder.tree(), 2, 32);
     EXPECT_EQ (probed.names(), (Names{"limiter", "looper"}));
+
+    // Looper mode 1 runs the advanced looper in the looper's turn.
+    probed.calls.clear();
+    chain.looperMode = 1;
+    chain.processOutputStage (buffer, &holder.tree(), 2, 32);
+    EXPECT_EQ (probed.names(), (Names{"limiter", "advancedLooper"}));
 }
 
 TEST (DSPChain, PlacesDispatchByChannelCount)

@@ -59,6 +59,15 @@ TEST (KeyDetector, SilenceNeverFinishesAndRatesFollowTheInput)
     EXPECT_EQ (detector.getProgress(), 0.0f);
     EXPECT_TRUE (detector.isActive());
 
+    // What was pushed before a new start never reaches the new run.
+    detector.start();
+    const auto tone = qs::test::makeSine (440.0, 48000.0, 48000, 0.5f);
+    for (size_t start = 0; start + 128 <= tone.size(); start += 128)
+        detector.pushSamples (tone.data() + start, nullptr, 128);
+    detector.start();
+    EXPECT_FALSE (detector.poll (440.0f).valid);
+    EXPECT_EQ (detector.getProgress(), 0.0f) << "samples of the earlier run were analysed";
+
     detector.prepare (44100.0);
     EXPECT_EQ (detector.getSampleRate(), 11025.0);
     EXPECT_EQ (detector.getFifoSize(), 22050);

@@ -126,9 +126,11 @@ TEST (Processor, CommandLineSideAnswersWithoutItsEditor)
     EXPECT_FALSE (target->showPage (&generic, "pre"));
     EXPECT_EQ (target->getRandomizationStrip (&generic), nullptr);
 
-    // Preset data needs the state format; until then loading and saving report failure.
+    // Preset data is the sound's framing; bytes that are none are refused.
     juce::MemoryBlock block;
-    EXPECT_FALSE (target->savePresetData (block));
+    EXPECT_TRUE (target->savePresetData (block));
+    EXPECT_GT (block.getSize(), 8u);
+    EXPECT_TRUE (target->loadPresetData (block.getData(), (int)block.getSize()));
     EXPECT_FALSE (target->loadPresetData ("x", 1));
 }
 

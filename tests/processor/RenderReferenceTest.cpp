@@ -18,6 +18,8 @@ struct RenderCase
     int blockSize = 512;
     // Moved halfway through the render, as automation would.
     std::vector<std::pair<const char*, float>> halfway = {};
+    // The noise gate learns its floors from a second of the signal before the render.
+    bool learnFloors = false;
 };
 
 const std::vector<RenderCase>& renderCases()
@@ -36,6 +38,7 @@ const std::vector<RenderCase>& renderCases()
           {"flt4Enabled", 1},
           {"flt4LPFFreq", 9000}}},
         {"gate", {{"denoiseEnabled", 1}}},
+        {"gate-learned", {{"denoiseEnabled", 1}, {"denoiseFilterBandThreshold", 3}}, 512, {}, true},
         {"compressors", {{"compEnabled", 1}, {"compThreshold", -24}, {"comp2Enabled", 1}, {"comp2Mode", 1}}},
         {"limiter", {{"limiterEnabled", 1}, {"limiterThreshold", -9}}},
         {"output",
@@ -79,6 +82,18 @@ juce::AudioBuffer<float> renderCase (const RenderCase& c)
     constexpr int length = 24000;
     auto buffer = testSignal (length);
     juce::MidiBuffer midi;
+    if (c.learnFloors)
+    {
+        rig->dspChain.noiseGate.getDenoiser().startLearning();
+        auto learnSignal = testSignal (48000 + c.blockSize);
+        for (int start = 0; start < learnSignal.getNumSamples(); start += c.blockSize)
+        {
+            const auto n = std::min (c.blockSize, learnSignal.getNumSamples() - start);
+            juce::AudioBuffer<float> block (learnSignal.getArrayOfWritePointers(), 2, start, n);
+            rig->processBlock (block, midi);
+        }
+        EXPECT_FALSE (rig->dspChain.noiseGate.getDenoiser().isLearning()) << c.name;
+    }
     for (int start = 0; start < length; start += c.blockSize)
     {
         if (start >= length / 2 && start - c.blockSize < length / 2)

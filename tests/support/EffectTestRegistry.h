@@ -22,6 +22,8 @@ public:
     virtual void process (float* left, float* right, int numSamples) = 0; // right null: mono
     virtual void reset() = 0;
     virtual int getLatencySamples() const { return 0; }
+    // Sets a parameter in its own units while the effect runs (a button press, for instance).
+    virtual void setParameter (const juce::String& /*id*/, float /*value*/) {}
 };
 
 using EffectFactory = std::function<std::unique_ptr<EffectHarness>()>;
@@ -44,8 +46,11 @@ struct Expectation
         echoes,         // white noise comes out echoSamples later (cross-correlation), within 6 dB
         alters,         // a sine comes out clearly altered (what was added or taken is within 12 dB of
                         // it) and not silent
-        distorts        // a 440 Hz sine at `level` gains a third harmonic within 30 dB of its fundamental,
+        distorts,       // a 440 Hz sine at `level` gains a third harmonic within 30 dB of its fundamental,
                         // which drops by no more than maxDropDb
+        replays,        // a sine recorded between the two presses comes back at `level` over silence
+        shiftsPitch     // a sine at `frequency` comes out with its strongest peak at frequency x
+                        // frequencyRatio
     };
     Kind kind = reduces;
     float level = 0.5f;
@@ -53,6 +58,9 @@ struct Expectation
     double maxDropDb = 60.0;
     double frequency = 440.0; // of the sine a reduction is measured on
     int echoSamples = 0;
+    const char* recordPress = nullptr; // replays: the trigger that starts recording
+    const char* playPress = nullptr;   // replays: the trigger that ends it and plays the loop
+    double frequencyRatio = 1.0;
 };
 
 struct RegisteredEffect
@@ -100,6 +108,7 @@ public:
     void process (float* left, float* right, int numSamples) override;
     void reset() override { effect->reset(); }
     int getLatencySamples() const override { return effect->getLatencySamples(); }
+    void setParameter (const juce::String& id, float value) override { holder.setValue (id, value); }
 
     ParameterTreeHolder holder;
     std::unique_ptr<qs::core::DSPChain> chain;

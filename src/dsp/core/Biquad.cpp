@@ -16,4 +16,5 @@ void Biquad::setLowPass (double cutoffHz, double q, double sampleRate) noexcept
     a1 = (float)(-2.0 * cosW / a0);
     a2 = (float)((1.0 - alpha) / a0);
 }
+
 } // namespace qs::dsp

@@ -1,5 +1,7 @@
 #pragma once
 
+#include <cmath>
+
 namespace qs::dsp
 {
 // One biquad section in transposed direct form II; coefficients designed in double precision
@@ -11,6 +13,12 @@ struct Biquad
 
     void setLowPass (double cutoffHz, double q, double sampleRate) noexcept;
     void reset() noexcept { s1 = s2 = 0.0f; }
+    // Zeroes a state that has decayed far below audibility, before it turns subnormal.
+    void dropTinyState() noexcept
+    {
+        if (std::abs (s1) < 1.0e-15f && std::abs (s2) < 1.0e-15f)
+            s1 = s2 = 0.0f;
+    }
 
     inline float process (float x) noexcept
     {

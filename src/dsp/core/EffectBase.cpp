@@ -105,6 +105,11 @@ int EffectBase::addSwitch (const juce::String& suffix, std::atomic<bool>& value)
     return addEntry (std::move (e));
 }
 
+int EffectBase::addTrigger (const juce::String& suffix)
+{
+    return addEntry (Entry{suffix, {}, Kind::trigger});
+}
+
 int EffectBase::addChoice (const juce::String& suffix, std::atomic<int>& value, int minValue, int maxValue)
 {
     Entry e{suffix, {}, Kind::choice};
@@ -209,6 +214,14 @@ void EffectBase::store (int index, float value) noexcept
     case Kind::value:
         entry.value->exchange (value);
         break;
+    case Kind::trigger:
+    {
+        const bool rising = entry.lastValue <= 0.5f && value > 0.5f;
+        entry.lastValue = value;
+        if (rising && !attaching)
+            triggered (index);
+        return;
+    }
     }
     parameterStored (index, value);
 }
@@ -260,6 +273,14 @@ void EffectBase::processStereo (float* left, float* right, int numSamples) noexc
         return; // not prepared: pass through
     if (right == left)
         right = nullptr;
+    if (numSamples > 0 && isResting())
+    {
+        // Off with no fade or restart to run: what the first chunk would find, without the
+        // floating-point mode switch.
+        enableFade.fadeState = EnableFade::steady;
+        skippedBlocks = true;
+        return;
+    }
     // Flush-to-zero and denormals-are-zero for the call, whoever calls; the previous mode returns.
     const juce::ScopedNoDenormals noDenormals;
 
@@ -269,6 +290,13 @@ void EffectBase::processStereo (float* left, float* right, int numSamples) noexc
         const int n = std::min (maximumBlock, numSamples - start);
         processChunk (left + start, right != nullptr ? right + start : nullptr, n);
     }
+}
+
+bool EffectBase::isResting() const noexcept
+{
+    return !enableFade.active && !(enableFade.gain > 0.0f) && !enableFade.restartPending &&
+           !enableFade.enabled.load (std::memory_order_acquire) &&
+           !enableFade.restartRequested.load (std::memory_order_acquire) && !processesWhileOff();
 }
 
 void EffectBase::processChunk (float* left, float* right, int numSamples) noexcept

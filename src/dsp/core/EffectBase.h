@@ -112,10 +112,15 @@ protected:
     void setWholeIdentifier (int index, const juce::String& identifier);
     // The entry's identifier is formed with the slot prefix.
     void useSlotPrefix (int index);
+    // A command button: triggered (index) runs when the value rises above 0.5 from 0.5 or less.
+    // Attaching stores the current value without acting on it.
+    int addTrigger (const juce::String& suffix);
 
     // Called after a parameter's value was stored, on the thread that changed it (or while
     // attaching), for effects that derive values at once.
     virtual void parameterStored (int /*index*/, float /*value*/) {}
+    // A trigger's rising edge, on the thread that changed the parameter.
+    virtual void triggered (int /*index*/) {}
     // An effect that must keep working while it is off and faded out (a running learn) returns
     // true: the block is then processed, metered and guarded as if on, without the fade's mixing.
     virtual bool processesWhileOff() const noexcept { return false; }
@@ -157,7 +162,8 @@ private:
         continuous,
         toggle,
         choice,
-        value
+        value,
+        trigger
     };
 
     enum class Naming
@@ -180,6 +186,7 @@ private:
         Naming naming = Naming::own;
         int minValue = INT_MIN;
         int maxValue = INT_MAX;
+        float lastValue = 0.0f;
     };
 
     int addEntry (Entry entry);
@@ -199,6 +206,8 @@ private:
     double sampleRate = 44100.0;
     int maximumBlock = 0;
     bool skippedBlocks = false;
+    // Off, faded out and nothing requested: a block would pass untouched.
+    bool isResting() const noexcept;
     bool attaching = false;
 
     JUCE_DECLARE_NON_COPYABLE (EffectBase)

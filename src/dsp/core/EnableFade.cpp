@@ -22,7 +22,8 @@ bool EnableFade::beginBlock (const float* left, int numSamples, const float* rig
 {
     const float* other = (right != nullptr && right != left) ? right : nullptr;
 
-    if (restartRequested.exchange (false, std::memory_order_acq_rel))
+    if (restartRequested.load (std::memory_order_relaxed) &&
+        restartRequested.exchange (false, std::memory_order_acq_rel))
     {
         if (active && fadeState == steady && gain >= 1.0f)
         {

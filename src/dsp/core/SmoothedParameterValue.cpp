@@ -13,8 +13,8 @@ int roundHalfToEven (double value) noexcept
 {
     const double rounded = std::round (value);
     if (std::abs (value - std::trunc (value)) == 0.5)
-        return (int) (2.0 * std::round (value * 0.5));
-    return (int) rounded;
+        return (int)(2.0 * std::round (value * 0.5));
+    return (int)rounded;
 }
 
 // Moves one linear ramp by n samples; it lands exactly on its target.
@@ -31,16 +31,17 @@ void moveRamp (float& current, float target, float& step, int& remaining, int n)
     else
     {
         remaining -= n;
-        current += (float) n * step;
+        current += (float)n * step;
     }
 }
 } // namespace
 
-void SmoothedParameterValue::attach (juce::AudioProcessorValueTreeState* newTree, const juce::String& newParameterId)
+void SmoothedParameterValue::attach (juce::AudioProcessorValueTreeState* newTree,
+                                     const juce::String& newParameterId)
 {
     parameterId = newParameterId;
     tree = newTree;
-    steadyLeft = 0;
+    steadyBindings = notSteady;
     cachedSlot = nullptr;
     cachedSlotCount = -1;
 
@@ -64,7 +65,7 @@ void SmoothedParameterValue::prepare (double newSampleRate)
 
 void SmoothedParameterValue::snapToTarget() noexcept
 {
-    steadyLeft = 0;
+    steadyBindings = notSteady;
     baseCurrent = baseTarget = target;
     baseStep = 0.0f;
     baseRemaining = 0;
@@ -75,24 +76,24 @@ void SmoothedParameterValue::snapToTarget() noexcept
 
 void SmoothedParameterValue::advance (int numSamples) noexcept
 {
-    steadyLeft = 0;
+    steadyBindings = notSteady;
     const int version = qs::sharedSettingsChangeCount.load (std::memory_order_acquire);
     if (version != seenSmoothingVersion)
     {
         seenSmoothingVersion = version;
         const double samples =
-            (double) qs::sharedControlSmoothingMs.load (std::memory_order_relaxed) * 0.001 * sampleRate;
+            (double)qs::sharedControlSmoothingMs.load (std::memory_order_relaxed) * 0.001 * sampleRate;
         baseRampSamples = samples > 0.0 ? roundHalfToEven (samples) : 0;
         modulationRampSamples = juce::jmax (1, modulationSmoothingSamples);
     }
 
-    if (! (target == baseTarget))
+    if (!(target == baseTarget))
     {
         baseTarget = target;
         if (baseRampSamples > 0)
         {
             baseRemaining = baseRampSamples;
-            baseStep = (target - baseCurrent) / (float) baseRampSamples;
+            baseStep = (target - baseCurrent) / (float)baseRampSamples;
         }
         else
         {
@@ -105,11 +106,11 @@ void SmoothedParameterValue::advance (int numSamples) noexcept
     moveRamp (baseCurrent, baseTarget, baseStep, baseRemaining, numSamples);
 
     const float newOffset = applyModulation (baseCurrent) - limit (baseCurrent);
-    if (! (newOffset == offsetTarget))
+    if (!(newOffset == offsetTarget))
     {
         offsetTarget = newOffset;
         offsetRemaining = modulationRampSamples;
-        offsetStep = (newOffset - offsetCurrent) / (float) modulationRampSamples;
+        offsetStep = (newOffset - offsetCurrent) / (float)modulationRampSamples;
     }
 
     moveRamp (offsetCurrent, offsetTarget, offsetStep, offsetRemaining, numSamples);
@@ -117,15 +118,16 @@ void SmoothedParameterValue::advance (int numSamples) noexcept
 
 bool SmoothedParameterValue::isSteady() noexcept
 {
-    if (baseRemaining != 0 || offsetRemaining != 0 || ! (target == baseTarget)
-        || qs::sharedSettingsChangeCount.load (std::memory_order_acquire) != seenSmoothingVersion)
+    if (baseRemaining != 0 || offsetRemaining != 0 || !(target == baseTarget) ||
+        qs::sharedSettingsChangeCount.load (std::memory_order_acquire) != seenSmoothingVersion)
         return false;
     return applyModulation (baseCurrent) - limit (baseCurrent) == offsetTarget;
 }
 
 float SmoothedParameterValue::nextValueAfterCheck() noexcept
 {
-    steadyLeft = 0;
+    steadyBindings = notSteady;
+    const auto bindings = modulationBindingsVersion.load (std::memory_order_acquire);
     advance (1);
     const float value = limit (baseCurrent + offsetCurrent);
     if (baseRemaining == 0 && offsetRemaining == 0)
@@ -136,7 +138,8 @@ float SmoothedParameterValue::nextValueAfterCheck() noexcept
         steadyClock = steadyEngine != nullptr ? steadyEngine->clock : 0;
         steadyOffset = cachedSlot != nullptr ? cachedSlot->offset.load (std::memory_order_relaxed) : 0.0f;
         steadyValue = value;
-        steadyLeft = steadyRun;
+        steadyTargetBits = std::bit_cast<juce::uint32> (baseTarget);
+        steadyBindings = bindings;
     }
     return value;
 }
@@ -148,7 +151,7 @@ float SmoothedParameterValue::skip (int numSamples) noexcept
 }
 
 qs::modulation::ModulationEngine::ParameterState*
-    SmoothedParameterValue::findRuntime (qs::modulation::ModulationEngine& engine) noexcept
+SmoothedParameterValue::findRuntime (qs::modulation::ModulationEngine& engine) noexcept
 {
     if (cachedSlot != nullptr)
         return cachedSlot;

@@ -1,10 +1,12 @@
 #pragma once
 
+#include "core/ModulationEngineTable.h"
 #include "modulation/ModulationEngine.h"
 
 #include <juce_audio_processors/juce_audio_processors.h>
 
 #include <atomic>
+#include <bit>
 
 namespace qs::core
 {
@@ -20,7 +22,7 @@ struct SmoothedParameterValue
 
     // Base value in the parameter's own units, written by the owner or a parameter listener on any
     // thread while the audio thread reads it.
-    std::atomic<float> target { 0.0f };
+    std::atomic<float> target{0.0f};
     juce::String parameterId;
     juce::AudioProcessorValueTreeState* tree = nullptr;
     float rangeMin = 0.0f;
@@ -40,10 +42,12 @@ struct SmoothedParameterValue
     float offsetStep = 0.0f;
     int offsetRemaining = 0;
 
-    // A steady reader answers from here for up to steadyRun samples: while its target stays the
-    // reached one and the engine that modulates it has not moved on.
-    static constexpr int steadyRun = 256;
-    int steadyLeft = 0;
+    // A steady reader answers from here while its target stays the reached one (bit for bit),
+    // nothing changed the modulation bindings and the engine that modulates it has not moved on.
+    // The bindings count is even; notSteady marks a reader that must compute.
+    static constexpr juce::uint32 notSteady = 1;
+    juce::uint32 steadyBindings = notSteady;
+    juce::uint32 steadyTargetBits = 0;
     float steadyValue = 0.0f;
     const qs::modulation::ModulationEngine* steadyEngine = nullptr;
     juce::int64 steadyClock = 0;
@@ -59,25 +63,32 @@ struct SmoothedParameterValue
     {
         rangeMin = minimum;
         rangeMax = maximum;
-        steadyLeft = 0;
+        steadyBindings = notSteady;
     }
     void snapToTarget() noexcept;
     void advance (int numSamples) noexcept;
     float getNextValue() noexcept
     {
-        if (steadyLeft > 0 && target.load (std::memory_order_relaxed) == baseTarget
-            && (steadyEngine == nullptr || steadyEngine->clock == steadyClock)
-            && (cachedSlot == nullptr || cachedSlot->offset.load (std::memory_order_relaxed) == steadyOffset))
+        if (std::bit_cast<juce::uint32> (target.load (std::memory_order_relaxed)) == steadyTargetBits &&
+            modulationBindingsVersion.load (std::memory_order_relaxed) == steadyBindings)
         {
-            --steadyLeft;
-            return steadyValue;
+            // Without an engine there is no slot either (releasing one changes the bindings).
+            if (steadyEngine == nullptr)
+                return steadyValue;
+            if (steadyEngine->clock == steadyClock &&
+                (cachedSlot == nullptr ||
+                 cachedSlot->offset.load (std::memory_order_relaxed) == steadyOffset))
+                return steadyValue;
         }
         return nextValueAfterCheck();
     }
     float skip (int numSamples) noexcept;
 
     // A ramp has samples left or a modulation offset is wanted; owners then update in chunks.
-    bool isMoving() const noexcept { return baseRemaining > 0 || offsetRemaining > 0 || !(offsetTarget == 0.0f); }
+    bool isMoving() const noexcept
+    {
+        return baseRemaining > 0 || offsetRemaining > 0 || !(offsetTarget == 0.0f);
+    }
 
     // The value with the parameter's current modulation, limited to the range; no ramp.
     float applyModulation (float value) noexcept;
@@ -96,6 +107,7 @@ struct SmoothedParameterValue
 
 private:
     float nextValueAfterCheck() noexcept;
-    qs::modulation::ModulationEngine::ParameterState* findRuntime (qs::modulation::ModulationEngine& engine) noexcept;
+    qs::modulation::ModulationEngine::ParameterState*
+    findRuntime (qs::modulation::ModulationEngine& engine) noexcept;
 };
 } // namespace qs::core

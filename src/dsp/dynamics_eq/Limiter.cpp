@@ -91,7 +91,7 @@ void Limiter::processEffect (float* left, float* right, int n) noexcept
     }
 
     const int channels = right != nullptr ? 2 : 1;
-    float* io[] = { left, right };
+    float* io[] = {left, right};
     for (int ch = 0; ch < channels; ++ch)
     {
         auto* x = scaled.getWritePointer (ch);
@@ -102,23 +102,23 @@ void Limiter::processEffect (float* left, float* right, int n) noexcept
     }
     delay.advance (n);
 
-    const auto* l = scaled.getReadPointer (0);
+    // The levels make way for the gains.
+    auto* gains = scaled.getWritePointer (0);
+    gainComputer.process (gains, right != nullptr ? scaled.getReadPointer (1) : nullptr, t, gains, n);
     const auto* dl = delayed.getReadPointer (0);
     if (right != nullptr)
     {
-        const auto* r = scaled.getReadPointer (1);
         const auto* dr = delayed.getReadPointer (1);
         for (int i = 0; i < n; ++i)
         {
-            const float gain = gainComputer.process (std::max (std::abs (l[i]), std::abs (r[i])), t);
-            left[i] = clampToThreshold (gain * dl[i], t);
-            right[i] = clampToThreshold (gain * dr[i], t);
+            left[i] = clampToThreshold (gains[i] * dl[i], t);
+            right[i] = clampToThreshold (gains[i] * dr[i], t);
         }
     }
     else
     {
         for (int i = 0; i < n; ++i)
-            left[i] = clampToThreshold (gainComputer.process (std::abs (l[i]), t) * dl[i], t);
+            left[i] = clampToThreshold (gains[i] * dl[i], t);
     }
 }
 } // namespace qs::dsp

@@ -75,4 +75,18 @@ float LookAheadGain::process (float level, float threshold)
     previousGain = gain;
     return gain;
 }
+
+void LookAheadGain::process (const float* a, const float* b, float threshold, float* gains, int numSamples)
+{
+    if (b != nullptr)
+    {
+        for (int i = 0; i < numSamples; ++i)
+            gains[i] = process (std::max (std::abs (a[i]), std::abs (b[i])), threshold);
+    }
+    else
+    {
+        for (int i = 0; i < numSamples; ++i)
+            gains[i] = process (std::abs (a[i]), threshold);
+    }
+}
 } // namespace qs::dsp

@@ -19,6 +19,9 @@ public:
     static float releaseCoefficient (float releaseMs, double sampleRate);
 
     float process (float level, float thresholdGain);
+    // process() for each sample of a block, the level being the larger magnitude of the channels
+    // (b may be null). gains may be a, sample i being read before its gain is written.
+    void process (const float* a, const float* b, float thresholdGain, float* gains, int numSamples);
 
     int getWindowLength() const { return window; }
 

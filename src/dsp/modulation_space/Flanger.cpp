@@ -29,7 +29,8 @@ Flanger::~Flanger() = default;
 
 void Flanger::updateTempo (double bpm) noexcept
 {
-    clock.storeTempo (std::clamp (bpm, 20.0, 300.0));
+    // A NaN tempo is no tempo: 20 bpm like any other below the range.
+    clock.storeTempo (bpm >= 20.0 ? std::min (bpm, 300.0) : 20.0);
 }
 
 void Flanger::prepareEffect (double rate, int maximumBlockSize)

@@ -72,7 +72,8 @@ private:
             double phase = std::fmod (beats * (double)cycles, 1.0);
             if (phase < 0.0)
                 phase += 1.0;
-            if ((float)phase >= 1.0f)
+            // A non-finite host position or tempo counts as phase 0, like a phase of 1.
+            if (!((float)phase < 1.0f))
                 phase = 0.0;
             stored = (Phase)phase;
             return (float)stored;

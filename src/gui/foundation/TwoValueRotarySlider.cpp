@@ -264,6 +264,23 @@ TwoValueRotarySlider::getModulationDisplay (ValuePart part) const
     return part == ValuePart::high ? highModulation : part == ValuePart::mid ? midModulation : lowModulation;
 }
 
+void TwoValueRotarySlider::setModulationGestures (qs::modulation::OpenModulatorCallback openModulator,
+                                                  qs::modulation::QuickModulationCallback quick)
+{
+    modulationEditorCallback = std::move (openModulator);
+    modulationToggleCallback = std::move (quick);
+}
+
+void TwoValueRotarySlider::setModulationRing (int value, const qs::modulation::RingValues& ring)
+{
+    using Target = qs::modulation::ModulationDisplayTarget;
+    const auto part = value == Target::low      ? ValuePart::low
+                      : value == Target::high   ? ValuePart::high
+                      : value == Target::middle ? ValuePart::mid
+                                                : ValuePart::none;
+    setModulationDisplay (part, ring.hasModulation, ring.modulated, ring.reachLow, ring.reachHigh);
+}
+
 double TwoValueRotarySlider::proportionToValue (double p)
 {
     p = juce::jlimit (0.0, 1.0, p);

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "core/MessageThreadTrigger.h"
+#include "modulation/ModulationDisplayTarget.h"
 #include "modulation/RandomizableControls.h"
 #include "modulation/RandomizationRule.h"
 
@@ -20,6 +21,7 @@ namespace qs::gui
 class TwoValueRotarySlider : public juce::Component,
                              public juce::SettableTooltipClient,
                              public qs::RandomizableRotaryRangeControl,
+                             public qs::modulation::ModulationDisplayTarget,
                              private juce::Label::Listener
 {
 public:
@@ -56,6 +58,9 @@ public:
     void setModulationDisplay (ValuePart part, bool hasModulation, float modulated, float reachLow,
                                float reachHigh);
     const ModulationDisplay& getModulationDisplay (ValuePart part) const;
+    void setModulationGestures (qs::modulation::OpenModulatorCallback openModulator,
+                                qs::modulation::QuickModulationCallback quick) override;
+    void setModulationRing (int value, const qs::modulation::RingValues& ring) override;
     void randomise (juce::Random& random, float amount, const qs::RuleFinder& ruleLookup) override;
     double proportionToValue (double proportion) override;
     double randomValueForRule (const qs::RandomizationRule& rule, juce::Random& random) override;

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "modulation/ModulationDisplayTarget.h"
 #include "modulation/RandomizableControls.h"
 #include "modulation/RandomizationRule.h"
 
@@ -32,9 +33,19 @@ juce::MouseCursor makeDialCursor();
 
 // A slider that stands for one parameter: right-clicks mark it for randomisation, alt and ctrl clicks
 // reach the host menu and the modulation editor, typed values may be arithmetic with units.
-class qsRandomizableSlider : public juce::Slider, public qs::RandomizableSliderControl
+class qsRandomizableSlider : public juce::Slider,
+                             public qs::RandomizableSliderControl,
+                             public qs::modulation::ModulationDisplayTarget
 {
 public:
+    // The modulation manager's gestures become the editor and toggle callbacks.
+    void setModulationGestures (qs::modulation::OpenModulatorCallback openModulator,
+                                qs::modulation::QuickModulationCallback quick) override
+    {
+        modulationEditorCallback = std::move (openModulator);
+        modulationToggleCallback = std::move (quick);
+    }
+
     qsRandomizableSlider();
     ~qsRandomizableSlider() override;
 

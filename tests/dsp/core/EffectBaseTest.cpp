@@ -225,8 +225,8 @@ public:
 
     void bindReference (const juce::String& id) { setWholeIdentifier (reference, id); }
 
-    std::atomic<float> level { 0.0f }, referencePitch { 440.0f };
-    std::atomic<int> range { 0 };
+    std::atomic<float> level{0.0f}, referencePitch{440.0f};
+    std::atomic<int> range{0};
     int storedWhileAttaching = 0, storedOtherwise = 0;
 
 private:
@@ -240,8 +240,8 @@ TEST (EffectBaseSharedSettings, SharedPrefixAndWholeIdentifierBindWhereTheyAreAs
 {
     juce::AudioProcessorValueTreeState::ParameterLayout layout;
     layout.add (qs::test::makeFloatParameter ("ownLevel", 0.0f, 1.0f, 0.25f));
-    layout.add (qs::test::makeChoiceParameter ("ownRange", { "a", "b", "c" }, 1));
-    layout.add (qs::test::makeChoiceParameter ("pitchRange", { "a", "b", "c" }, 2));
+    layout.add (qs::test::makeChoiceParameter ("ownRange", {"a", "b", "c"}, 1));
+    layout.add (qs::test::makeChoiceParameter ("pitchRange", {"a", "b", "c"}, 2));
     layout.add (qs::test::makeFloatParameter ("tunerBase", 400.0f, 500.0f, 432.0f));
     qs::test::ParameterTreeHolder holder (std::move (layout));
 

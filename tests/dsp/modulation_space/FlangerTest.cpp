@@ -6,6 +6,8 @@
 #include "support/ScopedControlSmoothing.h"
 #include "support/SignalTools.h"
 
+#include <limits>
+
 namespace
 {
 constexpr double rate = 48000.0;
@@ -103,7 +105,8 @@ TEST_F (FlangerTest, SyncedRatesAndTempoAreLimited)
                           {500.0, 300.0, 20.0f, 5.0f},
                           {0.0, 20.0, 16.0f / 6.0f, 1.0f / 3.0f},
                           {10.0, 20.0, 16.0f / 6.0f, 1.0f / 3.0f},
-                          {60.0, 60.0, 8.0f, 1.0f}};
+                          {60.0, 60.0, 8.0f, 1.0f},
+                          {std::numeric_limits<double>::quiet_NaN(), 20.0, 16.0f / 6.0f, 1.0f / 3.0f}};
     for (const auto& c : cases)
     {
         flanger.updateTempo (c.hostBpm);
@@ -157,4 +160,26 @@ TEST_F (FlangerTest, BarberpoleDownDelaysFallContinuouslyAndJumpBackAtTheirFades
             ASSERT_NEAR (change, -480.0f / 4800.0f, 1e-3f) << i;
     }
     EXPECT_EQ (jumps, 2);
+}
+
+TEST_F (FlangerTest, NonFiniteHostPositionsKeepTheDelaysInsideTheLine)
+{
+    set ({{"TempoSync", 1.0f}, {"Mode", 0.0f}});
+    flanger.updateTempo (120.0);
+    flanger.prepare (rate, 1024);
+    for (const double ppq :
+         {std::numeric_limits<double>::quiet_NaN(), std::numeric_limits<double>::infinity()})
+    {
+        flanger.setTransport (ppq, true);
+        auto left = qs::test::makeNoise (512), right = left;
+        flanger.processStereo (left.data(), right.data(), 512);
+        for (int path : {0, 2})
+        {
+            const float delay = flanger.getPathDelay (path);
+            EXPECT_TRUE (delay >= 1.0f && delay <= (float)flanger.getMaxDelaySamples())
+                << ppq << ": " << delay;
+        }
+        for (size_t i = 0; i < left.size(); ++i)
+            ASSERT_TRUE (std::isfinite (left[i]) && std::isfinite (right[i])) << ppq << " at " << i;
+    }
 }

@@ -128,3 +128,36 @@ TEST (LfoClock, TransportLockedPhaseComesFromTheBeatPositionWhateverRanBefore)
     EXPECT_NEAR (clock.nextLeftPhase(), 0.75f, 1e-5f);
     EXPECT_NEAR (clock.nextLeftPhase(), 0.75f + 2.0f / 48000.0f, 1e-5f);
 }
+
+TEST (LfoClock, NonFiniteHostPositionOrTempoNeverLeavesAPhaseOutsideTheCycle)
+{
+    constexpr double inf = std::numeric_limits<double>::infinity();
+    constexpr double nan = std::numeric_limits<double>::quiet_NaN();
+    struct Case
+    {
+        double ppq, bpm;
+    };
+    const Case cases[] = {{nan, 120.0}, {inf, 120.0}, {-inf, 120.0}, {1.0, inf}};
+    for (const auto& c : cases)
+    {
+        LfoClock<double> clock;
+        clock.prepare (48000.0);
+        clock.storeTempo (c.bpm);
+        clock.setTransport (c.ppq, true);
+        clock.beginBlock (2.0, 2.0, true, 48000.0);
+        for (int i = 0; i < 4; ++i)
+        {
+            const float phase = clock.nextLeftPhase();
+            EXPECT_TRUE (phase >= 0.0f && phase < 1.0f) << c.ppq << " ppq, " << c.bpm << " bpm: " << phase;
+            clock.endSample();
+        }
+
+        // Once the host stops, the clock runs free again from a phase inside the cycle.
+        clock.setTransport (0.0, false);
+        clock.beginBlock (2.0, 2.0, true, 48000.0);
+        const float first = clock.nextLeftPhase();
+        const float second = clock.nextLeftPhase();
+        EXPECT_TRUE (first >= 0.0f && first < 1.0f) << c.ppq << " ppq, " << c.bpm << " bpm";
+        EXPECT_NEAR (second - first, 2.0f / 48000.0f, 1e-6f) << c.ppq << " ppq, " << c.bpm << " bpm";
+    }
+}

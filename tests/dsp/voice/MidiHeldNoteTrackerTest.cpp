@@ -1,6 +1,6 @@
 #include <gtest/gtest.h>
 
-#include "processor/MidiHeldNoteTracker.h"
+#include "dsp/voice/MidiHeldNoteTracker.h"
 
 using qs::dsp::MidiHeldNoteTracker;
 

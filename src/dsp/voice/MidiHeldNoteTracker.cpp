@@ -1,4 +1,4 @@
-#include "processor/MidiHeldNoteTracker.h"
+#include "dsp/voice/MidiHeldNoteTracker.h"
 
 namespace qs::dsp
 {

@@ -1,0 +1,608 @@
+#include "dsp/modulation_space/AdvancedLooper.h"
+
+#include "dsp/core/BlockPeaks.h"
+#include "dsp/modulation_space/Looper.h"
+
+#include <cmath>
+
+namespace qs::dsp
+{
+namespace
+{
+bool isPlaying (int state) noexcept
+{
+    return state == Loop::playing || state == Loop::playingBackwards;
+}
+
+// Raises the count to the value unless it is already higher.
+void raiseTo (std::atomic<int>& count, int value) noexcept
+{
+    auto seen = count.load();
+    while (value > seen && !count.compare_exchange_weak (seen, value))
+    {
+    }
+}
+} // namespace
+
+AdvancedLooper::AdvancedLooper()
+{
+    enableFade.enabled = true; // always in the chain; the output stage picks it by the looper mode
+    rules.resetRegionAndSpeedWhenRecordingEnds = false;
+    rules.bringTailIntoRegionBeforeRead = true;
+    recordTrigger = addTrigger ("advLoopRecord");
+    playTrigger = addTrigger ("advLoopPlay");
+    reverseTrigger = addTrigger ("advLoopReverse");
+    halfTrigger = addTrigger ("advLoopHalfSpeed");
+    doubleTrigger = addTrigger ("advLoopDoubleSpeed");
+    nextTrigger = addTrigger ("advLoopSlotNext");
+    previousTrigger = addTrigger ("advLoopSlotPrev");
+    mainGainIndex = addContinuous ("advLoopMainGain", mainGainReader);
+    addSwitch ("advLoopTiedBuffers", tiedBuffers);
+    for (int i = 0; i < numSlots; ++i)
+    {
+        const auto index = addContinuous ("advLoopGain" + juce::String (i), slotGainReaders[(size_t)i]);
+        if (i == 0)
+            firstSlotGainIndex = index;
+    }
+}
+
+AdvancedLooper::~AdvancedLooper()
+{
+    fileLoader.cancel();
+    detachFromState();
+}
+
+void AdvancedLooper::parameterStored (int index, float value)
+{
+    if (index == mainGainIndex)
+        setMainGain (value);
+    else if (index >= firstSlotGainIndex && index < firstSlotGainIndex + numSlots)
+        setSlotGain (index - firstSlotGainIndex, value);
+}
+
+void AdvancedLooper::triggered (int index)
+{
+    if (index == recordTrigger)
+        toggleRecord();
+    else if (index == playTrigger)
+        togglePlay();
+    else if (index == reverseTrigger)
+        toggleReverse();
+    else if (index == halfTrigger)
+        speedDown();
+    else if (index == doubleTrigger)
+        speedUp();
+    else if (index == nextTrigger)
+        selectNextSlot();
+    else if (index == previousTrigger)
+        selectPreviousSlot();
+}
+
+void AdvancedLooper::setMainGain (float decibels) noexcept
+{
+    mainGainDb = decibels;
+    mainGainFactor = loopGainFactor (decibels);
+}
+
+void AdvancedLooper::setSlotGain (int slot, float decibels) noexcept
+{
+    if (!valid (slot))
+        return;
+    slots[(size_t)slot].gainDb = decibels;
+    slots[(size_t)slot].gainFactor = loopGainFactor (decibels);
+}
+
+void AdvancedLooper::setSlotReturn (int slot, bool on) noexcept
+{
+    if (valid (slot))
+        slots[(size_t)slot].returns = on;
+}
+
+bool AdvancedLooper::getSlotReturn (int slot) const noexcept
+{
+    return valid (slot) && slots[(size_t)slot].returns.load();
+}
+
+void AdvancedLooper::setSlotRegion (int slot, float start, float end) noexcept
+{
+    if (!valid (slot))
+        return;
+    auto& loop = slots[(size_t)slot].loop;
+    loop.regionStart = std::clamp (start, 0.0f, 1.0f);
+    loop.regionEnd = std::clamp (end, loop.regionStart.load(), 1.0f);
+    loop.overviewOutdated = true;
+}
+
+int AdvancedLooper::recordingLimit (int slot) const noexcept
+{
+    if (tiedBuffers.load (std::memory_order_relaxed) && slot > 0 && slots[0].loop.loopLength > 0)
+        return slots[0].loop.loopLength;
+    return capacity;
+}
+
+void AdvancedLooper::clearPending (int slot) noexcept
+{
+    if (slot < 0 || pendingSlot == slot)
+    {
+        pendingAction = 0;
+        pendingSlot = -1;
+    }
+}
+
+void AdvancedLooper::changeSlotState (int slot, int state) noexcept
+{
+    slots[(size_t)slot].loop.changeState (state, ring, fadeLength, rules);
+}
+
+void AdvancedLooper::setSlotState (int slot, int state)
+{
+    if (!valid (slot))
+        return;
+    if (state == Loop::recording && loadingSlot == slot)
+        fileLoader.cancel();
+    const juce::ScopedLock sl (lock);
+    changeSlotState (slot, state);
+}
+
+void AdvancedLooper::toggleRecord()
+{
+    const auto s = currentSlot.load();
+    auto& loop = slots[(size_t)s].loop;
+    if (loop.state != Loop::recording)
+    {
+        if (loadingSlot == s)
+        {
+            fileLoader.cancel(); // the loader must not write into a buffer that is swapped out
+            loadingSlot = -1;
+        }
+        const auto limit = recordingLimit (s);
+        if (loop.buffer.getNumSamples() < limit || loop.buffer.getNumChannels() < 2)
+        {
+            // The grown buffer keeps the old samples, so a loop that plays on until the recording
+            // starts (or its release tail) reads no unwritten samples.
+            juce::AudioBuffer<float> grown;
+            grown.setSize (2, limit, false, true, false);
+            const auto keep = std::min (loop.buffer.getNumSamples(), limit);
+            if (keep > 0 && !loop.buffer.hasBeenCleared())
+                for (int ch = 0; ch < 2; ++ch)
+                    grown.copyFrom (ch, 0, loop.buffer, std::min (ch, loop.buffer.getNumChannels() - 1), 0,
+                                    keep);
+            {
+                const juce::ScopedLock sl (lock);
+                std::swap (grown, loop.buffer);
+                loop.track.invalidate();
+                ++loop.version;
+            }
+        }
+    }
+
+    const juce::ScopedLock sl (lock);
+    if (loop.state == Loop::recording)
+    {
+        changeSlotState (s, Loop::stopped);
+        clearPending();
+    }
+    else if (tiedBuffers.load() && s > 0 && slots[0].loop.loopLength > 0 && isPlaying (slots[0].loop.state))
+    {
+        pendingAction = Loop::recording;
+        pendingSlot = s;
+    }
+    else
+    {
+        changeSlotState (s, Loop::recording);
+    }
+}
+
+void AdvancedLooper::togglePlayback (int state)
+{
+    const juce::ScopedLock sl (lock);
+    const auto s = currentSlot.load();
+    auto& loop = slots[(size_t)s].loop;
+    if (loop.state == state)
+    {
+        changeSlotState (s, Loop::stopped);
+        clearPending();
+    }
+    else if (loop.loopLength > 0)
+    {
+        if (tiedBuffers.load() && s > 0 && slots[0].loop.loopLength > 0 && isPlaying (slots[0].loop.state))
+        {
+            pendingAction = state;
+            pendingSlot = s;
+        }
+        else
+        {
+            changeSlotState (s, state);
+        }
+    }
+}
+
+void AdvancedLooper::togglePlay()
+{
+    togglePlayback (Loop::playing);
+}
+void AdvancedLooper::toggleReverse()
+{
+    togglePlayback (Loop::playingBackwards);
+}
+
+void AdvancedLooper::speedDown()
+{
+    const juce::ScopedLock sl (lock);
+    auto& index = slots[(size_t)currentSlot.load()].loop.speedIndex;
+    index = std::max (0, index.load() - 1);
+}
+
+void AdvancedLooper::speedUp()
+{
+    const juce::ScopedLock sl (lock);
+    auto& index = slots[(size_t)currentSlot.load()].loop.speedIndex;
+    index = std::min (4, index.load() + 1);
+}
+
+int AdvancedLooper::getSelectableSlotLimit() const noexcept
+{
+    for (int i = 0; i < numSlots - 1; ++i)
+        if (slots[(size_t)i].loop.loopLength <= 0)
+            return i;
+    return numSlots - 1;
+}
+
+void AdvancedLooper::selectSlot (int n)
+{
+    const juce::ScopedLock sl (lock);
+    if (!valid (n) || n > getSelectableSlotLimit())
+        return;
+    const auto c = currentSlot.load();
+    if (n != c && slots[(size_t)c].loop.state == Loop::recording)
+        changeSlotState (c, Loop::stopped);
+    currentSlot = n;
+}
+
+void AdvancedLooper::selectNextSlot()
+{
+    const juce::ScopedLock sl (lock);
+    auto target = currentSlot.load() + 1;
+    if (target > getSelectableSlotLimit())
+        target = 0;
+    selectSlot (target);
+}
+
+void AdvancedLooper::selectPreviousSlot()
+{
+    const juce::ScopedLock sl (lock);
+    auto target = currentSlot.load() - 1;
+    if (target < 0)
+        target = getSelectableSlotLimit();
+    selectSlot (target);
+}
+
+void AdvancedLooper::prepareEffect (double sampleRate, int maximumBlockSize)
+{
+    fadeLength = loopFadeLength (sampleRate);
+    capacity = (int)std::trunc (loopSeconds * sampleRate);
+    for (auto& slot : slots)
+    {
+        if (slot.loop.buffer.getNumSamples() != capacity || slot.loop.buffer.getNumChannels() != 2)
+        {
+            fileLoader.cancel();
+            loadingSlot = -1;
+            slot.loop.buffer.setSize (2, capacity, false, true, false);
+        }
+    }
+    const auto returnLength = std::max (returnSamples, maximumBlockSize);
+    if (returnBuffer.getNumSamples() != returnLength || returnBuffer.getNumChannels() != 2)
+        returnBuffer.setSize (2, returnLength);
+    returnBuffer.clear();
+    hasReturn = false;
+
+    const juce::ScopedLock sl (lock);
+    for (auto& slot : slots)
+    {
+        slot.loop.empty();
+        slot.returns = false;
+    }
+    ring.reset (fadeLength);
+}
+
+void AdvancedLooper::syncTiedSlots() noexcept
+{
+    if (pendingAction != 0 && valid (pendingSlot))
+        changeSlotState (pendingSlot, pendingAction);
+    clearPending();
+
+    const auto& master = slots[0].loop;
+    const auto lm = master.loopLength;
+    const auto fm = master.regionStart.load (std::memory_order_relaxed);
+    const auto sm = loopSpeedFactor (master.speedIndex.load (std::memory_order_relaxed));
+    const auto pm = master.playPosition;
+    for (int i = 1; i < numSlots; ++i)
+    {
+        auto& loop = slots[(size_t)i].loop;
+        if (!isPlaying (loop.state))
+            continue;
+        const auto li = loop.loopLength;
+        const auto bi = (int)std::trunc ((double)li * loop.regionStart.load (std::memory_order_relaxed));
+        const auto ri = (int)std::trunc ((double)li * loop.regionEnd.load (std::memory_order_relaxed)) - bi;
+        if (ri <= 0)
+            continue;
+        const auto si = loopSpeedFactor (loop.speedIndex.load (std::memory_order_relaxed));
+        const auto target = bi + std::fmod ((pm - std::trunc ((double)lm * fm)) / sm * si, (double)ri);
+        if (std::abs (loop.playPosition - target) >= 1.0e-9)
+        {
+            loop.tailCount = loopDeclickSamples;
+            loop.tailLength = li;
+            loop.tailPosition = loop.playPosition;
+            loop.tailDirection = loop.state;
+            loop.playPosition = target;
+            loop.declickCount = loopDeclickSamples;
+            loop.wrapped = false;
+        }
+    }
+}
+
+void AdvancedLooper::processEffect (float* left, float* right, int n) noexcept
+{
+    const juce::ScopedTryLock sl (lock);
+    if (!sl.isLocked())
+    {
+        hasReturn = false;
+        return;
+    }
+
+    const auto meter = metering.load (std::memory_order_relaxed);
+    if (meter)
+    {
+        const auto peak = finitePeak (left, right, n);
+        if (peak >= 0.0f)
+            inputLevel = peak;
+        for (auto& slot : slots)
+            slot.peak = 0.0f;
+    }
+
+    const auto c = currentSlot.load (std::memory_order_relaxed);
+    const auto tied = tiedBuffers.load (std::memory_order_relaxed);
+    const auto mainGain = mainGainFactor.load (std::memory_order_relaxed);
+    std::array<float, numSlots> gains{};
+    bool anyReturn = false;
+    for (int j = 0; j < numSlots; ++j)
+    {
+        gains[(size_t)j] = slots[(size_t)j].gainFactor.load (std::memory_order_relaxed) * mainGain;
+        anyReturn = anyReturn || slots[(size_t)j].returns.load (std::memory_order_relaxed);
+        slots[(size_t)j].loop.beginBlock();
+    }
+    n = anyReturn ? std::min (n, returnBuffer.getNumSamples()) : n;
+    float* returnLeft = anyReturn ? returnBuffer.getWritePointer (0) : nullptr;
+    float* returnRight = anyReturn ? returnBuffer.getWritePointer (1) : nullptr;
+    if (anyReturn)
+    {
+        std::fill (returnLeft, returnLeft + n, 0.0f);
+        std::fill (returnRight, returnRight + n, 0.0f);
+    }
+    hasReturn = anyReturn;
+    const auto stereo = right != nullptr;
+    bool active = false;
+    for (const auto& slot : slots)
+        active = active || slot.loop.state != Loop::stopped || slot.loop.tailCount > 0;
+    if (!active)
+    {
+        // Nothing records or sounds: only the pre-roll ring follows the input.
+        for (int i = 0; i < n; ++i)
+            ring.write (left[i], right != nullptr ? right[i] : left[i]);
+        if (meter)
+            outputLevel = inputLevel;
+        return;
+    }
+
+    for (int i = 0; i < n; ++i)
+    {
+        const auto l = left[i];
+        const float* r = right != nullptr ? right + i : nullptr;
+        auto& current = slots[(size_t)c].loop;
+        if (current.state == Loop::recording && !current.record (l, r, recordingLimit (c)))
+            changeSlotState (c, tied && c > 0 ? Loop::playing : Loop::stopped);
+        ring.write (l, r != nullptr ? *r : l);
+
+        float outL = 0.0f, outR = 0.0f;
+        bool masterWrapped = false;
+        for (int j = 0; j < numSlots; ++j)
+        {
+            auto& slot = slots[(size_t)j];
+            slot.loop.addTail (outL, outR, gains[(size_t)j], rules);
+            if (!isPlaying (slot.loop.state))
+                continue;
+            float sl = 0.0f, sr = 0.0f;
+            const auto wrappedNow = slot.loop.nextSample (sl, sr, gains[(size_t)j], stereo, fadeLength);
+            if (j == 0)
+                masterWrapped = wrappedNow;
+            if (meter)
+                slot.peak = std::max ({slot.peak, std::abs (sl), std::abs (sr)});
+            if (anyReturn && slot.returns.load (std::memory_order_relaxed))
+            {
+                returnLeft[i] += sl;
+                returnRight[i] += sr;
+            }
+            else
+            {
+                outL += sl;
+                outR += sr;
+            }
+        }
+        left[i] += outL;
+        if (right != nullptr)
+            right[i] += outR;
+        if (tied && masterWrapped)
+            syncTiedSlots();
+    }
+
+    if (meter)
+    {
+        const auto peak = finitePeak (left, right, n);
+        if (peak >= 0.0f)
+            outputLevel = peak;
+    }
+}
+
+bool AdvancedLooper::loadSlotFile (int slot, const juce::File& file)
+{
+    if (!valid (slot) || file.getFullPathName().isEmpty() || file.isDirectory())
+        return false;
+    fileLoader.cancel();
+    const juce::ScopedLock sl (lock);
+    auto& loop = slots[(size_t)slot].loop;
+    loop.state = Loop::stopped;
+    loop.tailCount = 0;
+    clearPending (slot);
+    const auto previousAvailable = loop.available.exchange (0);
+    loadingSlot = slot;
+    fileLoader.onChunkLoaded = [this, slot]
+    {
+        raiseTo (slots[(size_t)slot].loop.available, fileLoader.getSamplesLoaded());
+        slots[(size_t)slot].loop.overviewOutdated = true;
+    };
+    if (!fileLoader.startLoading (file, loop.buffer, capacity))
+    {
+        loop.available = previousAvailable;
+        loadingSlot = -1;
+        return false;
+    }
+    loop.loopLength = loop.recordCount = fileLoader.getTotalSamples();
+    raiseTo (loop.available, fileLoader.getSamplesLoaded());
+    loop.playPosition = 0.0;
+    loop.regionStart = 0.0f;
+    loop.regionEnd = 1.0f;
+    loop.speedIndex = 2;
+    loop.overviewOutdated = true;
+    loop.snapshot.count = 0;
+    loop.bakedLength = 0;
+    ++loop.version;
+    return true;
+}
+
+bool AdvancedLooper::saveSlotToWavFile (int slot, const juce::File& file)
+{
+    if (!valid (slot))
+        return false;
+    juce::AudioBuffer<float> copy;
+    int n = 0;
+    {
+        const juce::ScopedLock sl (lock);
+        const auto& loop = slots[(size_t)slot].loop;
+        n = std::min (loop.loopLength, loop.available.load());
+        if (n <= 0)
+            return false;
+        copy.setSize (loop.buffer.getNumChannels(), n, false, true, false);
+        if (!loop.buffer.hasBeenCleared())
+            for (int ch = 0; ch < copy.getNumChannels(); ++ch)
+                copy.copyFrom (ch, 0, loop.buffer, ch, 0, n);
+    }
+    return qs::writeWavFile (file, copy, n, getSampleRate());
+}
+
+bool AdvancedLooper::saveAllSlots (const juce::File& folder)
+{
+    if (!folder.isDirectory())
+        return false;
+    bool anyWritten = false, allWritten = true;
+    for (int i = 0; i < numSlots; ++i)
+    {
+        if (slots[(size_t)i].loop.loopLength <= 0)
+            continue;
+        const auto ok = saveSlotToWavFile (i, folder.getChildFile ("slot_" + juce::String (i + 1) + ".wav"));
+        anyWritten = anyWritten || ok;
+        allWritten = allWritten && ok;
+    }
+    return anyWritten && allWritten;
+}
+
+bool AdvancedLooper::saveToWavFile (const juce::File& file)
+{
+    const juce::ScopedLock sl (lock);
+    int length = 0, channels = 2;
+    for (const auto& slot : slots)
+    {
+        const auto n = std::min (slot.loop.loopLength, slot.loop.available.load());
+        if (n <= 0)
+            continue;
+        length = std::max (length, n);
+        channels = std::max (channels, slot.loop.buffer.getNumChannels());
+    }
+    if (length <= 0)
+        return false;
+
+    juce::AudioBuffer<float> mix (channels, length);
+    mix.clear();
+    bool added = false;
+    for (const auto& slot : slots)
+    {
+        const auto n = std::min (slot.loop.loopLength, slot.loop.available.load());
+        if (n <= 0 || slot.loop.buffer.hasBeenCleared())
+            continue;
+        const auto gain = slot.gainFactor.load();
+        for (int ch = 0; ch < slot.loop.buffer.getNumChannels(); ++ch)
+            mix.addFrom (ch, 0, slot.loop.buffer, ch, 0, n, gain);
+        added = true;
+    }
+    if (added)
+        mix.applyGain (mainGainFactor.load());
+    return qs::writeWavFile (file, mix, length, getSampleRate());
+}
+
+void AdvancedLooper::clearSlot (int slot)
+{
+    if (!valid (slot))
+        return;
+    const juce::ScopedLock sl (lock);
+    if (loadingSlot == slot)
+    {
+        fileLoader.cancel();
+        loadingSlot = -1;
+    }
+    clearPending (slot);
+    slots[(size_t)slot].loop.empty();
+    slots[(size_t)slot].returns = false;
+}
+
+float AdvancedLooper::getSlotAvailableFraction (int slot) const noexcept
+{
+    if (!valid (slot) || slots[(size_t)slot].loop.loopLength <= 0)
+        return 1.0f;
+    const auto& loop = slots[(size_t)slot].loop;
+    return (float)loop.available.load() / (float)loop.loopLength;
+}
+
+void AdvancedLooper::buildSlotOverview (int slot, int columns)
+{
+    if (valid (slot) && columns >= 1)
+        slots[(size_t)slot].loop.buildOverview (columns);
+}
+
+int AdvancedLooper::getOverallState() const noexcept
+{
+    for (const int wanted : {Loop::recording, Loop::playing, Loop::playingBackwards})
+        for (const auto& slot : slots)
+            if (slot.loop.state == wanted)
+                return wanted;
+    return Loop::stopped;
+}
+
+float AdvancedLooper::getSlotPlayPosition (int slot) const noexcept
+{
+    return valid (slot) ? slots[(size_t)slot].loop.getPositionFraction (capacity) : 0.0f;
+}
+
+double AdvancedLooper::getSlotLengthSeconds (int slot) const noexcept
+{
+    const auto rate = getSampleRate();
+    return valid (slot) && rate > 0.0 ? slots[(size_t)slot].loop.loopLength / rate : 0.0;
+}
+
+double AdvancedLooper::getCurrentPositionSeconds() const noexcept
+{
+    const auto rate = getSampleRate();
+    if (rate <= 0.0)
+        return 0.0;
+    const auto& loop = slots[(size_t)currentSlot.load()].loop;
+    return (loop.state == Loop::recording ? (double)loop.recordCount : loop.playPosition) / rate;
+}
+} // namespace qs::dsp

@@ -1,0 +1,119 @@
+#pragma once
+
+#include "core/AudioFileLoader.h"
+#include "dsp/core/EffectBase.h"
+#include "dsp/modulation_space/LoopPlayback.h"
+
+#include <array>
+#include <atomic>
+
+namespace qs::dsp
+{
+// Six loops (slots) that play at once, each with its gain, speed, region, direction and return
+// switch, under a main gain. Commands address the current slot; with tied buffers slot 0 is the
+// master loop that limits the other slots' length, starts their pending commands and keeps them
+// in line at each of its wraps. A returning slot is fed back into the processor's input.
+class AdvancedLooper : public EffectBase
+{
+public:
+    static constexpr int numSlots = 6;
+    static constexpr int returnSamples = 8192;
+
+    struct Slot
+    {
+        Loop loop;
+        std::atomic<float> gainDb{0.0f}, gainFactor{1.0f};
+        std::atomic<bool> returns{false};
+        float peak = 0.0f;
+    };
+
+    AdvancedLooper();
+    ~AdvancedLooper() override;
+
+    void setLoopSeconds (double seconds) noexcept { loopSeconds = seconds; }
+
+    void setSlotState (int slot, int state);
+    void toggleRecord();
+    void togglePlay();
+    void toggleReverse();
+    void speedDown();
+    void speedUp();
+    int getSelectableSlotLimit() const noexcept;
+    void selectSlot (int slot);
+    void selectNextSlot();
+    void selectPreviousSlot();
+    void setSlotReturn (int slot, bool on) noexcept;
+    bool getSlotReturn (int slot) const noexcept;
+    void setMainGain (float decibels) noexcept;
+    void setSlotGain (int slot, float decibels) noexcept;
+    void setSlotRegion (int slot, float start, float end) noexcept;
+
+    // Slot files and editing (message thread).
+    bool loadSlotFile (int slot, const juce::File& file);
+    bool saveSlotToWavFile (int slot, const juce::File& file);
+    bool saveAllSlots (const juce::File& folder);
+    bool saveToWavFile (const juce::File& file);
+    void clearSlot (int slot);
+    float getSlotAvailableFraction (int slot) const noexcept;
+    void buildSlotOverview (int slot, int columns);
+
+    int getOverallState() const noexcept;
+    float getSlotPlayPosition (int slot) const noexcept;
+    double getSlotLengthSeconds (int slot) const noexcept;
+    double getCurrentPositionSeconds() const noexcept;
+    static double getSlotSpeedFactor (int speedIndex) noexcept { return loopSpeedFactor (speedIndex); }
+    int getCurrentSlot() const noexcept { return currentSlot.load(); }
+    int getSlotState (int slot) const noexcept { return valid (slot) ? slots[(size_t)slot].loop.state : 0; }
+    const Slot& getSlot (int slot) const noexcept { return slots[(size_t)slot]; }
+    int getCapacity() const noexcept { return capacity; }
+    int getPendingAction() const noexcept { return pendingAction; }
+    int getPendingSlot() const noexcept { return pendingSlot; }
+    const AudioFileLoader& getFileLoader() const noexcept { return fileLoader; }
+    float getInputLevel() const noexcept { return inputLevel; }
+    float getOutputLevel() const noexcept { return outputLevel; }
+
+    // The block's returned signal (valid until the next block).
+    bool hasReturnSignal() const noexcept { return hasReturn; }
+    const juce::AudioBuffer<float>& getReturnBuffer() const noexcept { return returnBuffer; }
+
+    std::atomic<bool> tiedBuffers{false};
+    std::atomic<bool> metering{false};
+
+protected:
+    void prepareEffect (double sampleRate, int maximumBlockSize) override;
+    void processEffect (float* left, float* right, int numSamples) noexcept override;
+    void parameterStored (int index, float value) override;
+    void triggered (int index) override;
+
+private:
+    static bool valid (int slot) noexcept { return slot >= 0 && slot < numSlots; }
+    int recordingLimit (int slot) const noexcept;
+    void changeSlotState (int slot, int state) noexcept; // lock held
+    void togglePlayback (int state);
+    void syncTiedSlots() noexcept;
+    void clearPending (int slot = -1) noexcept;
+
+    std::array<Slot, numSlots> slots;
+    Loop::Rules rules;
+    PreRollRing ring;
+    juce::CriticalSection lock;
+    AudioFileLoader fileLoader;
+    std::atomic<int> loadingSlot{-1};
+    std::atomic<int> currentSlot{0};
+    std::atomic<float> mainGainDb{0.0f}, mainGainFactor{1.0f};
+    int pendingAction = 0, pendingSlot = -1;
+    juce::AudioBuffer<float> returnBuffer;
+    bool hasReturn = false;
+
+    qs::core::SmoothedParameterValue mainGainReader{0.0f};
+    std::array<qs::core::SmoothedParameterValue, numSlots> slotGainReaders;
+    int mainGainIndex = -1, firstSlotGainIndex = -1;
+    int recordTrigger = -1, playTrigger = -1, reverseTrigger = -1, halfTrigger = -1, doubleTrigger = -1,
+        nextTrigger = -1, previousTrigger = -1;
+
+    double loopSeconds = 199.0;
+    int fadeLength = 432;
+    int capacity = 0;
+    float inputLevel = 0.0f, outputLevel = 0.0f;
+};
+} // namespace qs::dsp

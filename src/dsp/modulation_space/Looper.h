@@ -1,0 +1,85 @@
+#pragma once
+
+#include "core/AudioFileLoader.h"
+#include "dsp/core/EffectBase.h"
+#include "dsp/modulation_space/LoopPlayback.h"
+
+#include <atomic>
+
+namespace qs::dsp
+{
+// One loop recorded from the output stage and played on top of the live signal: forwards or
+// backwards, at five speeds, over a trimmed region. It can play a loaded file and export its loop.
+class Looper : public EffectBase
+{
+public:
+    static constexpr double defaultLoopSeconds = 199.0;
+
+    Looper();
+    ~Looper() override;
+
+    // The loop capacity prepare sizes the buffer for (the chain keeps 199 seconds).
+    void setLoopSeconds (double seconds) noexcept { loopSeconds = seconds; }
+
+    // Under the lock, the loop follows the switches: record, else play, else reverse, else stop.
+    void applySwitches();
+    // The panel's commands (the parameters' rising edges run them too).
+    void pressRecord();
+    void pressPlay();
+    void pressReverse();
+    void speedDown() noexcept;
+    void speedUp() noexcept;
+
+    bool exportWav (const juce::File& file);
+    bool loadAudioFile (const juce::File& file);
+
+    void setRegionStart (float fraction) noexcept;
+    void setRegionEnd (float fraction) noexcept;
+    void buildOverview (int columns);
+
+    int getState() const noexcept { return loop.state; }
+    int getSpeedIndex() const noexcept { return loop.speedIndex.load(); }
+    static double getSpeedFactor (int speedIndex) noexcept { return loopSpeedFactor (speedIndex); }
+    int getLoopLength() const noexcept { return loop.loopLength; }
+    int getRecordCount() const noexcept { return loop.recordCount; }
+    int getCapacity() const noexcept { return capacity; }
+    int getFadeLength() const noexcept { return fadeLength; }
+    float getPositionFraction() const noexcept { return loop.getPositionFraction (capacity); }
+    double getPositionSeconds() const noexcept;
+    const Loop& getLoop() const noexcept { return loop; }
+    const AudioFileLoader& getFileLoader() const noexcept { return fileLoader; }
+    float getInputLevel() const noexcept { return inputLevel; }
+    float getOutputLevel() const noexcept { return outputLevel; }
+
+    std::atomic<bool> recordSwitch{false}, playSwitch{false}, reverseSwitch{false};
+    std::atomic<bool> metering{false};
+
+protected:
+    void prepareEffect (double sampleRate, int maximumBlockSize) override;
+    void processEffect (float* left, float* right, int numSamples) noexcept override;
+    void parameterStored (int index, float value) override;
+    void triggered (int index) override;
+    void stateAttached() override;
+
+private:
+    // Allocated outside the lock, swapped in under it, freed after it.
+    void growForRecording();
+    void toggle (std::atomic<bool>& on, std::atomic<bool>& other1, std::atomic<bool>& other2);
+
+    Loop loop;
+    Loop::Rules rules;
+    PreRollRing ring;
+    juce::CriticalSection lock;
+    AudioFileLoader fileLoader;
+    qs::core::SmoothedParameterValue gainReader{0.0f};
+    std::atomic<float> gainDb{0.0f}, gainFactor{1.0f};
+    int recordTrigger = -1, playTrigger = -1, reverseTrigger = -1, halfTrigger = -1, doubleTrigger = -1;
+    double loopSeconds = defaultLoopSeconds;
+    int fadeLength = 432;
+    int capacity = 0;
+    float inputLevel = 0.0f, outputLevel = 0.0f;
+};
+
+// 10^(dB/20) above -100 dB, else 0.
+float loopGainFactor (float decibels) noexcept;
+} // namespace qs::dsp

@@ -1,0 +1,300 @@
+#include "dsp/pitch/SpectralPeaks.h"
+
+#include <algorithm>
+#include <cmath>
+
+namespace qs::dsp::spectral
+{
+namespace
+{
+inline float magnitude (float re, float im) noexcept
+{
+    return std::sqrt (re * re + im * im);
+}
+} // namespace
+
+void smoothAcrossBands (float* values, int count, float width) noexcept
+{
+    if (!(width > 1e-18f) || count <= 1)
+        return;
+    const float c = 1.0f / (width + 1.0f);
+    float a = values[count - 1];
+    for (int i = count - 2; i >= 0; --i)
+    {
+        a += (values[i] - a) * c;
+        values[i] = a;
+    }
+    for (int i = 0; i < count; ++i)
+    {
+        a += (values[i] - a) * c;
+        values[i] = a;
+    }
+}
+
+void Peak::applyShift (float shiftHz, float gain, float radiansPerHz, const float* bandFrequencies,
+                       float* phasorRe, float* phasorIm, float* outputFrequency) const noexcept
+{
+    const float phi = shiftHz * radiansPerHz;
+    const float c = std::cos (phi), s = std::sin (phi);
+    const float r0 = phasorRe[maxBand], i0 = phasorIm[maxBand];
+    float nr = c * r0 - s * i0;
+    float ni = c * i0 + s * r0;
+    const float m2 = nr * nr + ni * ni;
+    if (m2 >= 1e-30f)
+    {
+        const float scale = gain / std::sqrt (m2);
+        nr *= scale;
+        ni *= scale;
+    }
+    else
+    {
+        nr = gain;
+        ni = 0.0f;
+    }
+    for (int b = startBand; b < endBand; ++b)
+    {
+        phasorRe[b] = nr;
+        phasorIm[b] = ni;
+        outputFrequency[b] = shiftHz + bandFrequencies[b];
+    }
+}
+
+void PeakAnalysis::prepare (const SpectralEngine& engine)
+{
+    numBands = engine.numBands;
+    power.assign ((size_t)numBands, 0.0f);
+    frequency.assign ((size_t)numBands, 0.0f);
+    peaks.assign ((size_t)numBands, Peak{});
+    numPeaks = 0;
+}
+
+void PeakAnalysis::analyse (const SpectralEngine& engine) noexcept
+{
+    const int n = numBands;
+    const float* re0 = engine.bandReOf (0);
+    const float* im0 = engine.bandImOf (0);
+    const float* f0 = engine.frequencyEstimateOf (0);
+    for (int b = 0; b < n; ++b)
+    {
+        power[(size_t)b] = re0[b] * re0[b] + im0[b] * im0[b] + 1e-30f;
+        frequency[(size_t)b] = f0[b];
+    }
+    for (int c = 1; c < engine.numChannels; ++c)
+    {
+        const float* re = engine.bandReOf (c);
+        const float* im = engine.bandImOf (c);
+        const float* f = engine.frequencyEstimateOf (c);
+        for (int b = 0; b < n; ++b)
+        {
+            power[(size_t)b] += re[b] * re[b] + im[b] * im[b];
+            frequency[(size_t)b] += (f[b] - frequency[(size_t)b]) / (float)(c + 1);
+        }
+    }
+
+    const float w = smoothingPercent * 0.01f * engine.bandDensity;
+    if (w >= 1e-18f)
+    {
+        for (int b = 0; b < n; ++b)
+            frequency[(size_t)b] *= power[(size_t)b];
+        smoothAcrossBands (power.data(), n, w);
+        smoothAcrossBands (frequency.data(), n, w);
+        for (int b = 0; b < n; ++b)
+            frequency[(size_t)b] /= power[(size_t)b] + 1e-30f;
+    }
+
+    numPeaks = 0;
+    int start = 0;
+    while (start < n)
+    {
+        int k = start;
+        while (k + 1 < n && power[(size_t)k + 1] >= power[(size_t)k])
+            ++k;
+        int end = k + 1;
+        while (end < n)
+        {
+            if (power[(size_t)end] <= power[(size_t)end - 1])
+            {
+                ++end;
+                continue;
+            }
+            if (end > 2 && power[(size_t)end] > power[(size_t)end - 2])
+                --end;
+            break;
+        }
+        float sum = 0.0f, weighted = 0.0f;
+        for (int b = start; b < end; ++b)
+        {
+            sum += power[(size_t)b];
+            weighted += power[(size_t)b] * frequency[(size_t)b];
+        }
+        peaks[(size_t)numPeaks++] = {start, end, k, sum, weighted / (sum + 1e-30f)};
+        start = end;
+    }
+}
+
+void TimbreEnvelope::prepare (const SpectralEngine& engine)
+{
+    envelope.assign ((size_t)engine.numBands, 0.0f);
+}
+
+void TimbreEnvelope::update (const SpectralEngine& engine, const float* power) noexcept
+{
+    const int n = (int)envelope.size();
+    if (n == 0)
+        return;
+    const float a = std::max (1e-6f, width) * engine.bandDensity;
+    const float d = std::exp (-2.0f / a);
+    for (int b = 0; b < n; ++b)
+        envelope[(size_t)b] = power[b] + 1e-30f;
+    for (int b = 1; b < n; ++b)
+        envelope[(size_t)b] = std::max (envelope[(size_t)b], d * envelope[(size_t)b - 1]);
+    for (int b = n - 1; b >= 1; --b)
+        envelope[(size_t)b - 1] = std::max (envelope[(size_t)b - 1], d * envelope[(size_t)b]);
+    for (auto& v : envelope)
+        v = std::sqrt (v);
+    smoothAcrossBands (envelope.data(), n, a * 0.71f);
+    for (auto& v : envelope)
+        v = std::sqrt (v);
+}
+
+void ShiftVoice::prepare (const SpectralEngine& engine)
+{
+    const auto n = (size_t)engine.numBands;
+    for (auto* v : {&phasorRe, &phasorIm, &outputFrequency, &previousPower, &weightedPower, &transient,
+                    &targetMagnitude, &smoothedMagnitude, &shiftedRe, &shiftedIm})
+        v->assign (n, 0.0f);
+    lowCutBand = engine.bandPosition (120.0f);
+    reset (engine);
+}
+
+void ShiftVoice::reset (const SpectralEngine& engine) noexcept
+{
+    std::fill (phasorRe.begin(), phasorRe.end(), 0.0f);
+    std::fill (phasorIm.begin(), phasorIm.end(), 0.0f);
+    std::fill (previousPower.begin(), previousPower.end(), 0.0f);
+    const auto n = std::min (outputFrequency.size(), engine.bandFrequency.size());
+    std::copy (engine.bandFrequency.begin(), engine.bandFrequency.begin() + (std::ptrdiff_t)n,
+               outputFrequency.begin());
+}
+
+void ShiftVoice::finishFrame (const SpectralEngine& engine, const float* power) noexcept
+{
+    const int n = (int)phasorRe.size();
+    for (int b = 0; b < n; ++b)
+        targetMagnitude[(size_t)b] = magnitude (phasorRe[(size_t)b], phasorIm[(size_t)b]);
+    for (int b = 0; b < n; ++b)
+    {
+        float p = power[b];
+        if ((float)b < lowCutBand)
+        {
+            const float ramp = std::max (0.0f, 2.0f * (float)b / lowCutBand - 1.0f);
+            p *= ramp * ramp;
+        }
+        weightedPower[(size_t)b] = p;
+    }
+    if (powerSmoothing > 0.0f)
+    {
+        smoothAcrossBands (weightedPower.data(), n, powerSmoothing * engine.bandDensity);
+        for (auto& v : weightedPower)
+            v = std::max (0.0f, v);
+    }
+    for (int b = 0; b < n; ++b)
+    {
+        const float wp = weightedPower[(size_t)b];
+        const float t = std::max (0.0f, wp - previousPower[(size_t)b]) / (wp + 1e-30f);
+        transient[(size_t)b] = t * t;
+        previousPower[(size_t)b] = wp;
+    }
+    const float comp = std::max (-0.99f, magnitudeCompensation);
+    const float r = std::max (0.0f, transientReset);
+    if (comp != 0.0f)
+        for (int b = 0; b < n; ++b)
+            targetMagnitude[(size_t)b] += (targetMagnitude[(size_t)b] - phasorRe[(size_t)b]) *
+                                          transient[(size_t)b] * (r * comp / (r + 1.0f));
+    if (transientBoost != 0.0f)
+        for (int b = 0; b < n; ++b)
+            targetMagnitude[(size_t)b] *= 1.0f + transientBoost * transient[(size_t)b];
+    for (int b = 0; b < n; ++b)
+    {
+        phasorRe[(size_t)b] =
+            (phasorRe[(size_t)b] + r * transient[(size_t)b] * targetMagnitude[(size_t)b]) * power[b];
+        phasorIm[(size_t)b] *= power[b];
+    }
+    const float w = smoothingPercent * 0.01f * engine.bandDensity;
+    if (comp != 0.0f)
+    {
+        for (int b = 0; b < n; ++b)
+            smoothedMagnitude[(size_t)b] = magnitude (phasorRe[(size_t)b], phasorIm[(size_t)b]);
+        smoothAcrossBands (smoothedMagnitude.data(), n, w);
+    }
+    smoothAcrossBands (phasorRe.data(), n, w);
+    smoothAcrossBands (phasorIm.data(), n, w);
+    const float t = comp < 0.0f ? comp / (comp + 1.0f) : comp;
+    for (int b = 0; b < n; ++b)
+    {
+        const float m = magnitude (phasorRe[(size_t)b], phasorIm[(size_t)b]);
+        float factor = targetMagnitude[(size_t)b] / (m + 1e-15f);
+        if (comp != 0.0f)
+        {
+            const float sm = smoothedMagnitude[(size_t)b];
+            factor *= sm / ((1.0f - t) * sm + m * t + 1e-30f);
+        }
+        phasorRe[(size_t)b] *= factor;
+        phasorIm[(size_t)b] *= factor;
+    }
+}
+
+void ShiftVoice::writeOutput (SpectralEngine& engine, int outChannel, int bandChannel, float gain) noexcept
+{
+    const int n = (int)phasorRe.size();
+    const float* xr = engine.bandReOf (bandChannel);
+    const float* xi = engine.bandImOf (bandChannel);
+    for (int b = 0; b < n; ++b)
+    {
+        const float pr = phasorRe[(size_t)b] * gain, pi = phasorIm[(size_t)b] * gain;
+        shiftedRe[(size_t)b] = xr[b] * pr - xi[b] * pi;
+        shiftedIm[(size_t)b] = xi[b] * pr + xr[b] * pi;
+    }
+    engine.spreadBands (outChannel, shiftedRe.data(), shiftedIm.data(), outputFrequency.data());
+}
+
+void ShiftVoice::shiftPeaks (const SpectralEngine& engine, const PeakAnalysis& analysis,
+                             const float* shiftsHz) noexcept
+{
+    const float radiansPerHz = 6.2831855f / engine.frameRate;
+    for (int i = 0; i < analysis.numPeaks; ++i)
+        analysis.peaks[(size_t)i].applyShift (shiftsHz[i], 1.0f, radiansPerHz, analysis.frequency.data(),
+                                              phasorRe.data(), phasorIm.data(), outputFrequency.data());
+    finishFrame (engine, analysis.power.data());
+}
+
+void ShiftVoice::shiftPeaksLimited (const SpectralEngine& engine, const PeakAnalysis& analysis,
+                                    float semitones, float tonalityLimit, const float* envelope,
+                                    float timbre) noexcept
+{
+    const float ratio = std::exp2 (semitones / 12.0f);
+    const float limit = std::max (1.0f, tonalityLimit);
+    const float top = std::max (15000.0f, limit * ratio + limit);
+    const float h = limit / std::sqrt (ratio);
+    const float slope = (top - h * ratio) / (top - h);
+    const float radiansPerHz = 6.2831855f / engine.frameRate;
+    const int last = engine.numBands - 1;
+    for (int i = 0; i < analysis.numPeaks; ++i)
+    {
+        const auto& peak = analysis.peaks[(size_t)i];
+        const float f = peak.frequency;
+        const float t = f < h ? f * ratio : (f <= top ? (f - h) * slope + h * ratio : f);
+        float gain = 1.0f;
+        if (envelope != nullptr && timbre > 0.0f)
+        {
+            const float et = envelope[std::clamp ((int)engine.bandPosition (t), 0, last)];
+            const float ef = envelope[std::clamp ((int)engine.bandPosition (f), 0, last)];
+            const float g = et / (timbre * 0.99f * (ef - et) + et + 1e-30f);
+            gain = g * g;
+        }
+        peak.applyShift (t - f, gain, radiansPerHz, analysis.frequency.data(), phasorRe.data(),
+                         phasorIm.data(), outputFrequency.data());
+    }
+    finishFrame (engine, analysis.power.data());
+}
+} // namespace qs::dsp::spectral

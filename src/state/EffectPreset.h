@@ -1,0 +1,27 @@
+#pragma once
+
+#include "state/EffectClipboard.h"
+
+#include <optional>
+
+namespace qs::core
+{
+// A clip as a "QsEffectSettings" tree, and back. No clip for another tree, one without "type" or
+// one with nothing usable in it.
+juce::ValueTree writeEffectPreset (const EffectClipboard::Clip& clip);
+std::optional<EffectClipboard::Clip> readEffectPreset (const juce::ValueTree& tree);
+
+// Effect preset files: "tormivex2fx" files in the maker folder, "tormivex2", "effect presets" and
+// the effect type.
+juce::String getEffectPresetExtension();
+juce::File getEffectPresetFolder (const juce::String& type);
+
+// Reads a file as XML text from memory; no clip when it is missing, does not parse or is no effect
+// preset.
+std::optional<EffectClipboard::Clip> readEffectPresetFile (const juce::File& file);
+bool writeEffectPresetFile (const EffectClipboard::Clip& clip, const juce::File& file);
+
+// What a load into an effect of the given type tells the user; empty when the clip fits.
+juce::String describeEffectPresetMismatch (const std::optional<EffectClipboard::Clip>& clip,
+                                           const juce::String& type);
+} // namespace qs::core

@@ -1,0 +1,380 @@
+#include "state/SnapshotManager.h"
+
+#include <cmath>
+
+namespace qs::core
+{
+namespace
+{
+constexpr float halfPi = 1.5707964f;
+const char* const slotLetters[]{"A", "B", "C", "D", "E", "F"};
+} // namespace
+
+SnapshotManager::SnapshotManager() : rampGains (8192, 0.0f) {}
+
+SnapshotManager::~SnapshotManager()
+{
+    cancelPendingUpdate();
+    unbindParameters();
+}
+
+void SnapshotManager::bindParameters (SoundDefinition& soundDefinition, SnapshotAudioHooks& hooks)
+{
+    unbindParameters();
+    definition = &soundDefinition;
+    audioHooks = &hooks;
+    if (definition->parameterTree == nullptr)
+        return;
+    auto& tree = *definition->parameterTree;
+    for (int i = 0; i < numSlots; ++i)
+        if ((slotParameters[(size_t)i] = tree.getParameter (juce::String ("selectSlot") + slotLetters[i])))
+            slotParameters[(size_t)i]->addListener (this);
+    if ((prevParameter = tree.getParameter ("snapshotSlotPrev")))
+        prevParameter->addListener (this);
+    if ((nextParameter = tree.getParameter ("snapshotSlotNext")))
+        nextParameter->addListener (this);
+}
+
+void SnapshotManager::unbindParameters()
+{
+    for (auto*& parameter : slotParameters)
+    {
+        if (parameter != nullptr)
+            parameter->removeListener (this);
+        parameter = nullptr;
+    }
+    for (auto** parameter : {&prevParameter, &nextParameter})
+    {
+        if (*parameter != nullptr)
+            (*parameter)->removeListener (this);
+        *parameter = nullptr;
+    }
+}
+
+void SnapshotManager::parameterValueChanged (int parameterIndex, float newValue)
+{
+    if (updatingParameters.load())
+        return;
+    const auto current = currentSlot.load();
+    if (prevParameter != nullptr && parameterIndex == prevParameter->getParameterIndex())
+    {
+        if (lastPrevValue.exchange (newValue) <= 0.5f && newValue > 0.5f)
+            requestSlot ((current + 5) % numSlots);
+        return;
+    }
+    if (nextParameter != nullptr && parameterIndex == nextParameter->getParameterIndex())
+    {
+        if (lastNextValue.exchange (newValue) <= 0.5f && newValue > 0.5f)
+            requestSlot ((current + 1) % numSlots);
+        return;
+    }
+    if (newValue <= 0.5f)
+        return;
+    for (int k = 0; k < numSlots; ++k)
+        if (slotParameters[(size_t)k] != nullptr &&
+            slotParameters[(size_t)k]->getParameterIndex() == parameterIndex)
+        {
+            if (k != current)
+                requestSlot (k);
+            return;
+        }
+}
+
+bool SnapshotManager::requestSlot (int target)
+{
+    if (target < 0 || target >= numSlots || target == currentSlot.load())
+        return false;
+    auto expected = (int)idle;
+    if (!transitionState.compare_exchange_strong (expected, requested))
+        return false;
+    targetSlot.store (target);
+    transitionState.store (fadingOut);
+    return true;
+}
+
+void SnapshotManager::queueSound (Sound sound, int loadMode)
+{
+    {
+        const juce::ScopedLock lock (slotLock);
+        pendingSound = std::make_unique<Sound> (std::move (sound));
+        pendingLoadMode = loadMode;
+    }
+    soundPending.store (true);
+    auto expected = (int)idle;
+    transitionState.compare_exchange_strong (expected, fadingOut);
+}
+
+void SnapshotManager::storeCompareSound()
+{
+    if (definition == nullptr)
+        return;
+    auto sound = Sound::capture (*definition);
+    const juce::ScopedLock lock (slotLock);
+    compareSlot = std::move (sound);
+}
+
+void SnapshotManager::recallCompareSound()
+{
+    std::optional<Sound> copy;
+    {
+        const juce::ScopedLock lock (slotLock);
+        copy = compareSlot;
+    }
+    if (copy.has_value())
+        queueSound (std::move (*copy), SoundApplyOptions::snapshot);
+}
+
+bool SnapshotManager::hasCompareSound() const
+{
+    const juce::ScopedLock lock (slotLock);
+    return compareSlot.has_value();
+}
+
+void SnapshotManager::storeIntoSlot (int index, Sound sound)
+{
+    if (index < 0 || index >= numSlots)
+        return;
+    const juce::ScopedLock lock (slotLock);
+    slots[(size_t)index] = std::move (sound);
+}
+
+void SnapshotManager::storeCurrentSound (int index)
+{
+    if (definition != nullptr)
+        storeIntoSlot (index, Sound::capture (*definition));
+}
+
+std::optional<Sound> SnapshotManager::getSlot (int index) const
+{
+    if (index < 0 || index >= numSlots)
+        return std::nullopt;
+    const juce::ScopedLock lock (slotLock);
+    return slots[(size_t)index];
+}
+
+std::unique_ptr<juce::XmlElement> SnapshotManager::writeSlotsXml() const
+{
+    if (definition == nullptr)
+        return nullptr;
+    auto element = std::make_unique<juce::XmlElement> ("ComparisonSlots");
+    element->setAttribute ("currentSlot", currentSlot.load());
+    const juce::ScopedLock lock (slotLock);
+    for (int i = 0; i < numSlots; ++i)
+        if (slots[(size_t)i].has_value())
+            if (auto slot = slots[(size_t)i]->toSlotXml ("Slot" + juce::String (i), *definition))
+                element->addChildElement (slot.release());
+    return element;
+}
+
+void SnapshotManager::readSlotsXml (const juce::XmlElement* element)
+{
+    if (element == nullptr || definition == nullptr)
+        return;
+    std::array<std::optional<Sound>, numSlots> sounds;
+    for (int i = 0; i < numSlots; ++i)
+        if (auto* child = element->getChildByName ("Slot" + juce::String (i)))
+            sounds[(size_t)i] = Sound::fromSlotXml (*child, *definition);
+    setSlots (std::move (sounds), element->getStringAttribute ("currentSlot").getIntValue());
+}
+
+void SnapshotManager::setSlots (std::array<std::optional<Sound>, numSlots> sounds, int current)
+{
+    cancelPendingUpdate();
+    soundPending.store (false);
+    {
+        const juce::ScopedLock lock (slotLock);
+        slots = std::move (sounds);
+        pendingSound.reset();
+    }
+    currentSlot.store (juce::jlimit (0, numSlots - 1, current));
+    transitionState.store (idle);
+    targetSlot.store (-1);
+    messageWorkPending.store (false);
+    updateSlotParameters (currentSlot.load());
+}
+
+int SnapshotManager::waitUntilIdle() const
+{
+    for (int sleeps = 0;; ++sleeps)
+    {
+        if (transitionState.load() == idle && !messageWorkPending.load())
+            return 0;
+        if (sleeps == 50)
+            return 1;
+        juce::Thread::sleep (1);
+    }
+}
+
+void SnapshotManager::beginSwitch()
+{
+    if (audioHooks != nullptr)
+    {
+        const auto target = targetSlot.load();
+        if (target >= 0)
+            audioHooks->switchSnapshot (currentSlot.load(), target);
+        else
+            audioHooks->restartSnapshot (currentSlot.load());
+    }
+    messageWorkPending.store (true);
+    triggerAsyncUpdate();
+    transitionState.store (switching);
+}
+
+void SnapshotManager::processInputRamp (juce::AudioBuffer<float>& buffer, int numChannels, int numSamples)
+{
+    auto state = transitionState.load();
+    if (state == idle || state == requested)
+    {
+        rampPosition = 0;
+        rampGain = 1.0f;
+        rampActive = outputRampPending = fadeOutDone = false;
+        return;
+    }
+    if (state == fadingOut && fadeOutDone)
+    {
+        fadeOutDone = false;
+        beginSwitch();
+        state = switching;
+    }
+    if (state == switching && !messageWorkPending.load())
+    {
+        if (soundPending.load())
+            beginSwitch();
+        else
+        {
+            if (audioHooks != nullptr)
+                audioHooks->reset();
+            rampPosition = 0;
+            state = fadingIn;
+            transitionState.store (fadingIn);
+        }
+    }
+
+    if ((int)rampGains.size() < numSamples)
+        rampGains.resize ((size_t)numSamples);
+    for (int i = 0; i < numSamples; ++i)
+    {
+        float gain = rampGain;
+        if (state == fadingOut)
+        {
+            if (fadeOutDone)
+                gain = 0.0f;
+            else
+            {
+                gain = std::cos ((float)rampPosition * (1.0f / (float)rampLength) * halfPi);
+                rampGain = gain;
+                if (++rampPosition >= rampLength)
+                {
+                    rampPosition = 0;
+                    rampGain = 0.0f;
+                    fadeOutDone = true;
+                }
+            }
+        }
+        else if (state == switching)
+        {
+            gain = 0.0f;
+            rampGain = 0.0f;
+        }
+        else if (state == fadingIn)
+        {
+            gain = std::sin ((float)rampPosition * (1.0f / (float)rampLength) * halfPi);
+            rampGain = gain;
+            if (++rampPosition >= rampLength)
+            {
+                rampPosition = 0;
+                rampGain = 1.0f;
+                state = idle;
+                transitionState.store (idle);
+                auto expected = (int)idle;
+                if (soundPending.load() && transitionState.compare_exchange_strong (expected, fadingOut))
+                    state = fadingOut;
+            }
+        }
+        rampGains[(size_t)i] = gain;
+    }
+    rampActive = outputRampPending = true;
+
+    const auto m = juce::jmin ((int)rampGains.size(), numSamples);
+    for (int ch = 0; ch < numChannels; ++ch)
+        juce::FloatVectorOperations::multiply (buffer.getWritePointer (ch), rampGains.data(), m);
+}
+
+void SnapshotManager::processOutputRamp (juce::AudioBuffer<float>& buffer, int numChannels, int numSamples)
+{
+    if (!outputRampPending)
+        return;
+    outputRampPending = false;
+    const auto m = juce::jmin ((int)rampGains.size(), numSamples);
+    for (int ch = 0; ch < numChannels; ++ch)
+    {
+        auto* samples = buffer.getWritePointer (ch);
+        for (int j = 0; j < m; ++j)
+        {
+            const auto gain = rampGains[(size_t)j];
+            if (gain >= 1.0f)
+                continue;
+            samples[j] = gain <= 0.0f ? 0.0f : samples[j] * gain;
+        }
+        for (int j = m; j < numSamples; ++j)
+            samples[j] = 0.0f;
+    }
+}
+
+void SnapshotManager::handleAsyncUpdate()
+{
+    if (definition != nullptr)
+    {
+        const auto t = targetSlot.load();
+        if (t >= 0 && t < numSlots)
+        {
+            storeCurrentSound (currentSlot.load());
+            auto target = getSlot (t);
+            const auto options = Sound::makeApplyOptions (*definition, SoundApplyOptions::snapshot);
+            if (target.has_value())
+                target->applyTo (*definition, options);
+            else
+                Sound::makeDefault (*definition).applyTo (*definition, options);
+            currentSlot.store (t);
+            targetSlot.store (-1);
+            updateSlotParameters (t);
+        }
+        else if (soundPending.exchange (false))
+        {
+            std::unique_ptr<Sound> sound;
+            int mode = SoundApplyOptions::preset;
+            {
+                const juce::ScopedLock lock (slotLock);
+                sound = std::move (pendingSound);
+                mode = pendingLoadMode;
+            }
+            if (sound != nullptr)
+            {
+                sound->applyTo (*definition, Sound::makeApplyOptions (*definition, mode));
+                storeCurrentSound (currentSlot.load());
+                if (definition->parameterTree != nullptr)
+                    definition->parameterTree->processor.updateHostDisplay();
+            }
+        }
+    }
+    messageWorkPending.store (false);
+}
+
+void SnapshotManager::updateSlotParameters (int index)
+{
+    if (index < 0 || index >= numSlots)
+        return;
+    updatingParameters.store (true);
+    for (int k = 0; k < numSlots; ++k)
+    {
+        auto* parameter = slotParameters[(size_t)k];
+        if (parameter == nullptr)
+            continue;
+        if (k != index && parameter->getValue() > 0.5f)
+            parameter->setValue (0.0f);
+        else if (k == index && parameter->getValue() < 0.5f)
+            parameter->setValueNotifyingHost (1.0f);
+    }
+    updatingParameters.store (false);
+}
+} // namespace qs::core

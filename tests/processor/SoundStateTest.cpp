@@ -1,0 +1,319 @@
+#include <gtest/gtest.h>
+
+#include "core/BinaryXml.h"
+#include "core/ChainOrder.h"
+#include "processor/QsEffectAudioProcessor.h"
+#include "state/Sound.h"
+#include "state/StateEnvelope.h"
+#include "state/TormivexSound.h"
+
+#include <map>
+
+namespace
+{
+using Values = std::map<juce::String, float>;
+
+Values valuesOf (QsEffectAudioProcessor& processor)
+{
+    Values values;
+    for (auto* parameter : processor.getParameters())
+        if (auto* ranged = dynamic_cast<juce::RangedAudioParameter*> (parameter))
+            values[ranged->getParameterID()] = ranged->getValue();
+    return values;
+}
+
+// Moves every parameter that is restored from a host state to a random legal value.
+void scramble (QsEffectAudioProcessor& processor, int seed)
+{
+    juce::Random random (seed);
+    for (auto* parameter : processor.getParameters())
+        if (auto* ranged = dynamic_cast<juce::RangedAudioParameter*> (parameter))
+            if (!processor.soundDefinition->isMomentary (ranged->getParameterID()))
+            {
+                const auto& range = ranged->getNormalisableRange();
+                const auto plain = range.snapToLegalValue (range.convertFrom0to1 (random.nextFloat()));
+                ranged->setValueNotifyingHost (range.convertTo0to1 (plain));
+            }
+    processor.dspChain.postChainOrder = 0x0965843217ull;
+    processor.dspChain.inputChainOrder = 0x01234567ull;
+}
+
+void expectSameValues (const Values& expected, const Values& actual,
+                       const qs::core::SoundDefinition& definition)
+{
+    ASSERT_EQ (expected.size(), actual.size());
+    for (const auto& [id, value] : expected)
+        if (!definition.isMomentary (id))
+            EXPECT_FLOAT_EQ (actual.at (id), value) << id;
+}
+
+juce::MemoryBlock hostState (QsEffectAudioProcessor& processor)
+{
+    juce::MemoryBlock block;
+    processor.getStateInformation (block);
+    return block;
+}
+} // namespace
+
+TEST (SoundState, HostStateRestoresEveryParameterAndTheChainOrder)
+{
+    QsEffectAudioProcessor source;
+    scramble (source, 7);
+    source.uiScaleFactor = 1.25f;
+    source.selectedTab = 3;
+    const auto state = hostState (source);
+    ASSERT_GT (state.getSize(), qs::core::stateEnvelopeHeaderSize);
+
+    QsEffectAudioProcessor target;
+    target.setStateInformation (state.getData(), (int)state.getSize());
+    expectSameValues (valuesOf (source), valuesOf (target), *source.soundDefinition);
+    EXPECT_EQ (target.dspChain.postChainOrder, 0x0965843217ull);
+    EXPECT_EQ (target.dspChain.inputChainOrder, 0x01234567ull);
+    EXPECT_FLOAT_EQ (target.uiScaleFactor, 1.25f);
+    EXPECT_EQ (target.selectedTab, 3);
+
+    // The element keeps its child order: sound parameters, ingredients, outside parameters, the rest.
+    auto element = qs::core::readStateBlob (state.getData(), (juce::int64)state.getSize());
+    ASSERT_NE (element, nullptr);
+    EXPECT_EQ (element->getTagName(), "Parameters");
+    EXPECT_EQ (element->getIntAttribute ("formatVersion"), 1);
+    juce::StringArray tags;
+    for (auto* child : element->getChildIterator())
+        if (tags.isEmpty() || tags[tags.size() - 1] != child->getTagName())
+            tags.add (child->getTagName());
+    EXPECT_EQ (
+        tags.joinIntoString (" "),
+        juce::String ("PARAM RandomizableStates GraphicEQSeeds WaveshaperCurve ChainOrder Modulation PARAM "
+                      "RandomizeScopes ComparisonSlots UIScale SelectedTab"));
+}
+
+TEST (SoundState, MomentaryParametersAreWrittenButNeverRestored)
+{
+    QsEffectAudioProcessor source;
+    source.parameters.getParameter ("selectSlotB")->setValueNotifyingHost (1.0f);
+    const auto state = hostState (source);
+    auto element = qs::core::readStateBlob (state.getData(), (juce::int64)state.getSize());
+    ASSERT_NE (element, nullptr);
+    bool written = false;
+    for (auto* child : element->getChildWithTagNameIterator ("PARAM"))
+        written = written || child->getStringAttribute ("id") == "selectSlotB";
+    EXPECT_TRUE (written);
+
+    QsEffectAudioProcessor target;
+    target.setStateInformation (state.getData(), (int)state.getSize());
+    EXPECT_EQ (target.parameters.getParameter ("selectSlotB")->getValue(), 0.0f);
+}
+
+TEST (SoundState, UnusableStatesChangeNothing)
+{
+    QsEffectAudioProcessor source;
+    scramble (source, 11);
+    const auto good = hostState (source);
+
+    juce::MemoryBlock plain;
+    juce::XmlElement foreign ("Other");
+    foreign.createNewChildElement ("PARAM")->setAttribute ("id", "compThreshold");
+    qs::core::writeBinaryXml (foreign, plain);
+
+    const juce::String entity = "<?xml version=\"1.0\"?><!DOCTYPE Parameters [<!ENTITY x SYSTEM "
+                                "\"file:///etc/passwd\">]><Parameters><PARAM id=\"compThreshold\" "
+                                "value=\"&x;\"/></Parameters>";
+    juce::MemoryBlock entityFraming;
+    {
+        juce::MemoryOutputStream out (entityFraming, false);
+        out.writeInt (0x21324356);
+        out.writeInt ((int)entity.getNumBytesAsUTF8() + 1);
+        out.write (entity.toRawUTF8(), entity.getNumBytesAsUTF8() + 1);
+    }
+
+    struct Case
+    {
+        const char* name;
+        juce::MemoryBlock blob;
+    };
+    std::vector<Case> cases;
+    cases.push_back ({"empty", {}});
+    cases.push_back ({"truncated", juce::MemoryBlock (good.getData(), good.getSize() / 2)});
+    cases.push_back ({"header only", juce::MemoryBlock (good.getData(), qs::core::stateEnvelopeHeaderSize)});
+    auto flipped = good;
+    for (size_t i = qs::core::stateEnvelopeHeaderSize; i < flipped.getSize(); i += 7)
+        flipped[i] = (char)(flipped[i] ^ 0x5a);
+    cases.push_back ({"flipped bytes", flipped});
+    auto magic = good;
+    magic[0] = 'X';
+    cases.push_back ({"wrong magic", magic});
+    auto huge = good;
+    huge[4] = huge[5] = huge[6] = (char)0xff;
+    huge[7] = 0x7f;
+    cases.push_back ({"huge announced length", huge});
+    cases.push_back ({"foreign root", plain});
+    cases.push_back ({"external entity", entityFraming});
+
+    for (const auto& c : cases)
+    {
+        QsEffectAudioProcessor target;
+        scramble (target, 23);
+        const auto before = valuesOf (target);
+        target.setStateInformation (c.blob.getData(), (int)c.blob.getSize());
+        expectSameValues (before, valuesOf (target), *target.soundDefinition);
+        EXPECT_EQ (target.dspChain.postChainOrder, 0x0965843217ull) << c.name;
+        EXPECT_FALSE (target.loadPresetData (c.blob.getData(), (int)c.blob.getSize())) << c.name;
+    }
+}
+
+TEST (SoundState, PresetCarriesTheSoundWithSoloAndListenOff)
+{
+    QsEffectAudioProcessor source;
+    scramble (source, 3);
+    source.parameters.getParameter ("deessListen")->setValueNotifyingHost (1.0f);
+    juce::MemoryBlock preset;
+    ASSERT_TRUE (source.savePresetData (preset));
+    auto element = qs::core::readBinaryXml (preset.getData(), preset.getSize());
+    ASSERT_NE (element, nullptr);
+    EXPECT_FALSE (element->hasAttribute ("formatVersion"));
+
+    QsEffectAudioProcessor target;
+    const auto limiterBefore = target.parameters.getParameter ("limiterThreshold")->getValue();
+    ASSERT_TRUE (target.loadPresetData (preset.getData(), (int)preset.getSize()));
+    const auto& definition = *target.soundDefinition;
+    const auto expected = valuesOf (source);
+    for (const auto& [id, value] : valuesOf (target))
+    {
+        if (definition.isSoloOrListen (id))
+            EXPECT_EQ (value, 0.0f) << id;
+        else if (definition.isSoundParameter (id))
+            EXPECT_FLOAT_EQ (value, expected.at (id)) << id;
+    }
+    EXPECT_EQ (target.parameters.getParameter ("limiterThreshold")->getValue(), limiterBefore);
+    EXPECT_EQ (target.dspChain.postChainOrder, 0x0965843217ull);
+
+    // A host state also loads as a preset: only its sound is taken.
+    QsEffectAudioProcessor third;
+    const auto state = hostState (source);
+    ASSERT_TRUE (third.loadPresetData (state.getData(), (int)state.getSize()));
+    EXPECT_FLOAT_EQ (third.parameters.getParameter ("compThreshold")->getValue(),
+                     expected.at ("compThreshold"));
+}
+
+TEST (SoundState, SoundXmlAndSlotFormsRoundTrip)
+{
+    QsEffectAudioProcessor source;
+    scramble (source, 5);
+    source.modulationManager.getEngine().setGlobalRate (3.25f);
+    auto& definition = *source.soundDefinition;
+    const auto sound = qs::core::Sound::capture (definition);
+    ASSERT_EQ (sound.ingredientStates.size(), 6u);
+    EXPECT_FALSE (sound.ingredientStates[0].isValid());
+    EXPECT_EQ (sound.ingredientStates[3]["post"].toString(), "7 1 2 3 4 8 5 6 9 0");
+
+    const auto xml = sound.toXml (definition);
+    const auto slot = sound.toSlotXml ("Slot2", definition);
+    ASSERT_NE (xml, nullptr);
+    ASSERT_NE (slot, nullptr);
+    EXPECT_EQ (slot->getTagName(), "Slot2");
+
+    QsEffectAudioProcessor viaXml, viaSlot;
+    const auto read = qs::core::Sound::fromXml (*xml, *viaXml.soundDefinition);
+    ASSERT_TRUE (read.has_value());
+    const auto full = qs::core::Sound::makeApplyOptions (definition, qs::core::SoundApplyOptions::fullState);
+    read->applyTo (*viaXml.soundDefinition, full);
+    qs::core::Sound::fromSlotXml (*slot, *viaSlot.soundDefinition).applyTo (*viaSlot.soundDefinition, full);
+
+    const auto expected = valuesOf (source);
+    for (auto* target : {&viaXml, &viaSlot})
+    {
+        for (const auto& [id, value] : valuesOf (*target))
+            if (definition.isSoundParameter (id))
+                EXPECT_FLOAT_EQ (value, expected.at (id)) << id;
+        EXPECT_EQ (target->dspChain.postChainOrder, 0x0965843217ull);
+        EXPECT_EQ (target->dspChain.inputChainOrder, 0x01234567ull);
+        EXPECT_FLOAT_EQ (target->modulationManager.getEngine().globalRate, 3.25f);
+    }
+
+    EXPECT_FALSE (qs::core::Sound::fromXml (juce::XmlElement ("Other"), definition).has_value());
+
+    // The default sound restores the chain orders and the defaults of the sound parameters.
+    qs::core::Sound::makeDefault (definition)
+        .applyTo (definition,
+                  qs::core::Sound::makeApplyOptions (definition, qs::core::SoundApplyOptions::preset));
+    EXPECT_EQ (source.dspChain.postChainOrder, qs::core::PackedChainOrders::defaultPost);
+    auto* threshold = source.parameters.getParameter ("compThreshold");
+    EXPECT_FLOAT_EQ (threshold->getValue(), threshold->getDefaultValue());
+}
+
+TEST (SoundState, StoredEntriesSkipReservedChildrenAndFixOldValues)
+{
+    QsEffectAudioProcessor processor;
+    const auto& definition = *processor.soundDefinition;
+    juce::ValueTree tree ("Parameters");
+    const auto add = [&] (const juce::String& type, const juce::String& id, const juce::var& value)
+    {
+        juce::ValueTree child (type);
+        if (id.isNotEmpty())
+            child.setProperty ("id", id, nullptr);
+        if (!value.isVoid())
+            child.setProperty ("value", value, nullptr);
+        tree.appendChild (child, nullptr);
+    };
+    add ("PARAM", "compThreshold", -12.0);
+    add ("compRatio", {}, 4.0);
+    add ("Modulation", {}, 1.0);
+    add ("Settings", {}, 1.0);
+    add ("RandomizeScopes", {}, 1.0);
+    add ("PARAM", {}, 1.0);
+    add ("PARAM", "compAttack", {});
+    add ("PARAM", "globalModSmoothing", 9.5);
+    add ("globalModSmoothing", {}, 9.0);
+
+    std::vector<std::pair<juce::String, float>> seen;
+    definition.forEachStoredParameter (tree,
+                                       [&] (const juce::String& id, float v) { seen.emplace_back (id, v); });
+    const std::vector<std::pair<juce::String, float>> expected{{"compThreshold", -12.0f},
+                                                               {"compRatio", 4.0f},
+                                                               {"globalModSmoothing", 1.0f},
+                                                               {"globalModSmoothing", 9.0f}};
+    EXPECT_EQ (seen, expected);
+}
+
+TEST (SoundState, ParameterClassesOfTheProduct)
+{
+    QsEffectAudioProcessor processor;
+    const auto& d = *processor.soundDefinition;
+    struct Case
+    {
+        const char* id;
+        bool sound, momentary, soloOrListen;
+    };
+    const Case cases[]{
+        {"looperRecord", false, true, false},      {"advLoopSlotPrev", false, true, false},
+        {"snapshotSlotNext", false, true, false},  {"selectSlotC", false, true, false},
+        {"tunerEnabled", false, true, false},      {"undo", false, true, false},
+        {"limiterThreshold", false, false, false}, {"looperGain", false, false, false},
+        {"randomSeed", false, false, false},       {"looper", false, false, false},
+        {"looperRecordX", false, false, false},    {"compThreshold", true, false, false},
+        {"deessListen", true, false, true},        {"mbHighSolo", true, false, true},
+        {"mbSoloGain", true, false, false},
+    };
+    for (const auto& c : cases)
+    {
+        EXPECT_EQ (d.isSoundParameter (c.id), c.sound) << c.id;
+        EXPECT_EQ (d.isMomentary (c.id), c.momentary) << c.id;
+        EXPECT_EQ (d.isSoloOrListen (c.id), c.soloOrListen) << c.id;
+    }
+}
+
+TEST (SoundState, NearestNormalisedValueOnASkewedRange)
+{
+    juce::AudioParameterFloat skewed (juce::ParameterID{"x", 1}, "X",
+                                      juce::NormalisableRange<float> (0.0f, 10.0f, 0.0f, 0.3f), 1.0f);
+    for (const float plain : {0.3f, 2.5f, 7.77f, 10.0f, 0.0f})
+    {
+        const auto normalised = qs::core::toNearestNormalisedValue (skewed, plain);
+        const auto direct = skewed.convertTo0to1 (plain);
+        const auto errorOf = [&] (float n) { return std::abs (skewed.convertFrom0to1 (n) - plain); };
+        EXPECT_LE (errorOf (normalised), errorOf (direct)) << plain;
+        EXPECT_NEAR (skewed.convertFrom0to1 (normalised), plain, 1.0e-5f) << plain;
+    }
+    juce::AudioParameterChoice choice (juce::ParameterID{"c", 1}, "C", {"a", "b", "c"}, 0);
+    EXPECT_FLOAT_EQ (qs::core::toNearestNormalisedValue (choice, 2.0f), 1.0f);
+}
