@@ -1,5 +1,7 @@
 #include "platform/ConsoleHandles.h"
 
+#if !defined(_WIN32)
+
 #include <cerrno>
 #include <csignal>
 #include <fcntl.h>
@@ -65,3 +67,4 @@ void ignoreBrokenPipes()
     std::signal (SIGPIPE, SIG_IGN);
 }
 } // namespace qs::platform
+#endif

@@ -1,13 +1,19 @@
 #pragma once
 
 #include <cstddef>
+#include <cstdint>
 
 namespace qs::platform
 {
 // The standard output handles of the process and the console of its parent. On Windows a GUI
-// program may have to attach to the parent's console; on Linux the handles are file descriptors
-// 1 and 2, there is no separate console to attach to, and terminals take UTF-8 bytes.
+// program may have to attach to the parent's console, and a console takes UTF-16 text; on Linux
+// the handles are file descriptors 1 and 2, there is no separate console to attach to, and
+// terminals take UTF-8 bytes.
+#if defined(_WIN32)
+using ConsoleHandle = std::intptr_t; // a HANDLE
+#else
 using ConsoleHandle = int;
+#endif
 constexpr ConsoleHandle noConsoleHandle = -1;
 
 constexpr int standardOutputId = -11;

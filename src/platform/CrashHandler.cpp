@@ -1,5 +1,7 @@
 #include "platform/CrashHandler.h"
 
+#if !defined(_WIN32)
+
 #include <atomic>
 #include <csignal>
 #include <cstring>
@@ -131,3 +133,4 @@ bool writeWholeFile (const char* path, const char* bytes, std::size_t length)
     return written == length;
 }
 } // namespace qs::platform
+#endif

@@ -9,6 +9,12 @@ namespace qs::platform
 // is raised again with the system's own handling, so the process ends as it would have.
 using CrashReportWriter = void (*) (const char* reason);
 
+#if defined(_WIN32)
+// On Windows: an unhandled-exception filter that writes the report and leaves the exception to the
+// system. The reason text of an exception (an EXCEPTION_POINTERS*, or null).
+const char* reasonForException (const void* exceptionPointers);
+#endif
+
 // Installs the handler (once per process; later calls do nothing). Returns true when installed.
 bool installCrashHandler (CrashReportWriter writer);
 

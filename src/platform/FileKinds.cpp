@@ -1,5 +1,7 @@
 #include "platform/FileKinds.h"
 
+#if !defined(_WIN32)
+
 #include <cerrno>
 #include <climits>
 #include <cstdlib>
@@ -161,3 +163,4 @@ bool FileBeside::moveOverTarget()
     return true;
 }
 } // namespace qs::platform
+#endif

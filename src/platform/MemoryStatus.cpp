@@ -1,5 +1,7 @@
 #include "platform/MemoryStatus.h"
 
+#if !defined(_WIN32)
+
 #include <cstdlib>
 #if defined(__GLIBC__)
 #include <malloc.h>
@@ -36,3 +38,4 @@ std::uint64_t getHeapBytesInUse()
 #endif
 }
 } // namespace qs::platform
+#endif

@@ -4,8 +4,8 @@
 
 namespace qs::platform
 {
-// Bytes of memory the process can still take without swapping (MemAvailable); the physical
-// memory size when the system does not tell.
+// Bytes of memory the process can still take without swapping (MemAvailable on Linux, the
+// available physical memory on Windows); the physical memory size when the system does not tell.
 std::uint64_t getAvailableMemoryBytes();
 
 // Bytes the process's heap holds at the moment; 0 when the allocator does not tell.

@@ -1,5 +1,7 @@
 #include "platform/NativeDialogWindows.h"
 
+#if !defined(_WIN32)
+
 namespace qs::platform
 {
 NativeWindow findDialogOfAnotherThread()
@@ -9,3 +11,4 @@ NativeWindow findDialogOfAnotherThread()
 
 void bringWindowToFront (NativeWindow) {}
 } // namespace qs::platform
+#endif

@@ -1,5 +1,7 @@
 #include "platform/SpecialFolders.h"
 
+#if !defined(_WIN32)
+
 namespace qs::platform
 {
 juce::File getRoamingAppDataFolder()
@@ -7,3 +9,4 @@ juce::File getRoamingAppDataFolder()
     return juce::File::getSpecialLocation (juce::File::userApplicationDataDirectory);
 }
 } // namespace qs::platform
+#endif

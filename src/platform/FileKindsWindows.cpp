@@ -1,0 +1,208 @@
+#include "platform/FileKinds.h"
+
+#if defined(_WIN32)
+
+#include <windows.h>
+
+#include <fcntl.h>
+#include <io.h>
+#include <random>
+#include <sys/stat.h>
+
+namespace qs::platform
+{
+namespace
+{
+std::wstring toWide (const std::string& utf8)
+{
+    if (utf8.empty())
+        return {};
+    const auto length =
+        ::MultiByteToWideChar (CP_UTF8, 0, utf8.data(), static_cast<int> (utf8.size()), nullptr, 0);
+    std::wstring wide (static_cast<std::size_t> (length > 0 ? length : 0), L'\0');
+    if (length > 0)
+        ::MultiByteToWideChar (CP_UTF8, 0, utf8.data(), static_cast<int> (utf8.size()), wide.data(), length);
+    return wide;
+}
+
+std::string toUtf8 (const std::wstring& wide)
+{
+    if (wide.empty())
+        return {};
+    const auto length = ::WideCharToMultiByte (CP_UTF8, 0, wide.data(), static_cast<int> (wide.size()),
+                                               nullptr, 0, nullptr, nullptr);
+    std::string utf8 (static_cast<std::size_t> (length > 0 ? length : 0), '\0');
+    if (length > 0)
+        ::WideCharToMultiByte (CP_UTF8, 0, wide.data(), static_cast<int> (wide.size()), utf8.data(), length,
+                               nullptr, nullptr);
+    return utf8;
+}
+
+HANDLE openForQuery (const std::string& path)
+{
+    return ::CreateFileW (toWide (path).c_str(), 0, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
+                          nullptr, OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr);
+}
+
+bool isDeviceName (const std::string& path)
+{
+    return path.rfind ("\\\\.\\", 0) == 0 || path.rfind ("//./", 0) == 0;
+}
+
+bool writeAll (HANDLE file, const void* data, std::size_t size)
+{
+    const auto* bytes = static_cast<const char*> (data);
+    while (size > 0)
+    {
+        const auto chunk = static_cast<DWORD> (size < 0x10000000u ? size : 0x10000000u);
+        DWORD written = 0;
+        if (::WriteFile (file, bytes, chunk, &written, nullptr) == 0 || written == 0)
+            return false;
+        bytes += written;
+        size -= written;
+    }
+    return true;
+}
+} // namespace
+
+FileKind getFileKind (const std::string& path)
+{
+    if (isDeviceName (path))
+        return FileKind::deviceOrPipe;
+    const auto attributes = ::GetFileAttributesW (toWide (path).c_str());
+    if (attributes == INVALID_FILE_ATTRIBUTES)
+    {
+        const auto error = ::GetLastError();
+        return error == ERROR_FILE_NOT_FOUND || error == ERROR_PATH_NOT_FOUND ? FileKind::missing
+                                                                              : FileKind::other;
+    }
+    if ((attributes & FILE_ATTRIBUTE_DIRECTORY) != 0)
+        return FileKind::folder;
+
+    const auto file = openForQuery (path);
+    if (file == INVALID_HANDLE_VALUE)
+        return FileKind::other;
+    const auto type = ::GetFileType (file);
+    ::CloseHandle (file);
+    if (type == FILE_TYPE_DISK)
+        return FileKind::regularFile;
+    if (type == FILE_TYPE_CHAR || type == FILE_TYPE_PIPE)
+        return FileKind::deviceOrPipe;
+    return FileKind::other;
+}
+
+std::string followLinks (const std::string& path)
+{
+    const auto file = openForQuery (path);
+    if (file == INVALID_HANDLE_VALUE)
+        return path; // nothing there yet (or a link to nothing): written where it was named
+    wchar_t buffer[32768];
+    const auto length =
+        ::GetFinalPathNameByHandleW (file, buffer, 32768, FILE_NAME_NORMALIZED | VOLUME_NAME_DOS);
+    ::CloseHandle (file);
+    if (length == 0 || length >= 32768)
+        return path;
+    std::wstring resolved (buffer, length);
+    if (resolved.rfind (L"\\\\?\\UNC\\", 0) == 0)
+        resolved = L"\\\\" + resolved.substr (8);
+    else if (resolved.rfind (L"\\\\?\\", 0) == 0)
+        resolved = resolved.substr (4);
+    return toUtf8 (resolved);
+}
+
+bool isSameFile (const std::string& a, const std::string& b)
+{
+    const auto first = openForQuery (a);
+    if (first == INVALID_HANDLE_VALUE)
+        return false;
+    const auto second = openForQuery (b);
+    BY_HANDLE_FILE_INFORMATION one{}, two{};
+    const auto same = second != INVALID_HANDLE_VALUE && ::GetFileInformationByHandle (first, &one) != 0 &&
+                      ::GetFileInformationByHandle (second, &two) != 0 &&
+                      one.dwVolumeSerialNumber == two.dwVolumeSerialNumber &&
+                      one.nFileIndexHigh == two.nFileIndexHigh && one.nFileIndexLow == two.nFileIndexLow;
+    ::CloseHandle (first);
+    if (second != INVALID_HANDLE_VALUE)
+        ::CloseHandle (second);
+    return same;
+}
+
+bool writeToDevice (const std::string& path, const void* data, std::size_t size)
+{
+    const auto file = ::CreateFileW (toWide (path).c_str(), GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE,
+                                     nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+    if (file == INVALID_HANDLE_VALUE)
+        return false;
+    const auto type = ::GetFileType (file);
+    const auto ok = (type == FILE_TYPE_CHAR || type == FILE_TYPE_PIPE) && writeAll (file, data, size);
+    return ::CloseHandle (file) != 0 && ok;
+}
+
+FileBeside::FileBeside (const std::string& targetPath) : target (targetPath)
+{
+    const auto slash = target.find_last_of ("/\\");
+    const auto folder = slash == std::string::npos ? std::string() : target.substr (0, slash + 1);
+    const auto name = slash == std::string::npos ? target : target.substr (slash + 1);
+
+    std::random_device entropy;
+    for (int attempt = 0; attempt < 16 && fd < 0; ++attempt)
+    {
+        path = folder + "." + name + "." + std::to_string (entropy()) + ".part";
+        fd = ::_wopen (toWide (path).c_str(), _O_WRONLY | _O_CREAT | _O_EXCL | _O_BINARY | _O_NOINHERIT,
+                       _S_IREAD | _S_IWRITE);
+        if (fd < 0 && errno != EEXIST)
+            break;
+    }
+    if (fd < 0)
+        path.clear();
+}
+
+FileBeside::~FileBeside()
+{
+    if (fd >= 0)
+        ::_close (fd);
+    if (!path.empty())
+        ::DeleteFileW (toWide (path).c_str());
+}
+
+bool FileBeside::write (const void* data, std::size_t size)
+{
+    if (fd < 0)
+        return false;
+    const auto* bytes = static_cast<const char*> (data);
+    while (size > 0)
+    {
+        const auto chunk = static_cast<unsigned> (size < 0x10000000u ? size : 0x10000000u);
+        const auto written = ::_write (fd, bytes, chunk);
+        if (written <= 0)
+            return false;
+        bytes += written;
+        size -= static_cast<std::size_t> (written);
+    }
+    return true;
+}
+
+bool FileBeside::seek (long long position)
+{
+    return fd >= 0 && ::_lseeki64 (fd, position, SEEK_SET) == position;
+}
+
+long long FileBeside::size() const
+{
+    return fd >= 0 ? static_cast<long long> (::_filelengthi64 (fd)) : -1;
+}
+
+bool FileBeside::moveOverTarget()
+{
+    if (fd < 0)
+        return false;
+    const auto closed = ::_close (fd) == 0;
+    fd = -1;
+    if (!closed || ::MoveFileExW (toWide (path).c_str(), toWide (target).c_str(),
+                                  MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH) == 0)
+        return false;
+    path.clear();
+    return true;
+}
+} // namespace qs::platform
+#endif
