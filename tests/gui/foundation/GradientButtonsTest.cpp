@@ -125,13 +125,20 @@ TEST (GradientButton, TheChosenAmountShowsAsABarOnlyWhileHeld)
     EXPECT_EQ (pixelAt (120), button.bodyColour);
     send (50.0f, {});
     EXPECT_EQ (pixelAt (25), button.bodyColour) << "gone after the release";
-    // The guide line reads the pointer itself: move it there, as the windowing system would.
+    // The guide line reads the pointer itself: move it there, as the windowing system would. Other
+    // tests on the same display may move the shared pointer meanwhile, so this is retried.
     const auto screen = button.localPointToGlobal (juce::Point<float> (150.0f, 12.0f));
-    juce::Desktop::getInstance().getMainMouseSource().setScreenPosition (screen);
-    ASSERT_TRUE (qs::test::pumpMessagesUntil (
-        [&] { return juce::Desktop::getMousePosition().toFloat().getDistanceFrom (screen) < 1.0f; }, 1000));
-    send (150.0f, {});
-    EXPECT_EQ (pixelAt (150), button.fillColour) << "the guide line follows the pointer";
+    EXPECT_TRUE (qs::test::pumpMessagesUntil (
+        [&]
+        {
+            juce::Desktop::getInstance().getMainMouseSource().setScreenPosition (screen);
+            if (juce::Desktop::getMousePosition().toFloat().getDistanceFrom (screen) >= 1.0f)
+                return false;
+            send (150.0f, {});
+            return pixelAt (150) == button.fillColour;
+        },
+        5000))
+        << "the guide line follows the pointer";
     EXPECT_EQ (pixelAt (149), button.bodyColour);
     window.removeAllChildren();
     window.removeFromDesktop();
