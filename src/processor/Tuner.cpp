@@ -9,10 +9,10 @@ Tuner::Tuner (LockedPropertySet& propertySet) : properties (propertySet) {}
 void Tuner::prepare (double newSampleRate)
 {
     const juce::ScopedLock sl (analysisLock);
-    sampleRate = newSampleRate;
-    const auto d = qs::dsp::DecimationFilter::factorFor (sampleRate, 46000.0);
-    decimator.prepare (sampleRate, d, 0.25);
-    const auto rate = sampleRate / d;
+    const auto d = qs::dsp::DecimationFilter::factorFor (newSampleRate, 46000.0);
+    decimator.prepare (newSampleRate, d, 0.25);
+    analysisRate = newSampleRate / d;
+    const auto rate = analysisRate;
     ring.assign (ringLength, 0.0f);
     monoScratch.assign (frameSize, 0.0f);
     yin.prepare (rate, frameSize);
@@ -90,7 +90,7 @@ void Tuner::analyseMono()
 void Tuner::analysePoly()
 {
     const auto notes = qs::dsp::getTuningNotes (getSettings());
-    const auto rate = sampleRate / qs::dsp::DecimationFilter::factorFor (sampleRate, 46000.0);
+    const auto rate = analysisRate;
     bool low = false;
     for (const auto note : notes)
         low = low || std::pow (2.0, (note - 69) / 12.0) * reference < 70.0;

@@ -52,7 +52,7 @@ private:
     double copyNewest (std::vector<float>& destination, int count) const;
 
     LockedPropertySet& properties;
-    double sampleRate = 44100.0;
+    double analysisRate = 44100.0; // the sample rate divided by the decimation factor
     qs::dsp::DecimationFilter decimator;
     std::vector<float> ring = std::vector<float> (ringLength, 0.0f);
     std::atomic<int> ringWriteIndex{0};
