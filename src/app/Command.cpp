@@ -96,7 +96,7 @@ int Command::failUsage (const juce::String& message) const
 
 int Command::failUnavailable (const juce::String& what) const
 {
-    return fail (what + " is not available: this program cannot load, save or randomise sounds");
+    return fail (what + " is not available: this program cannot initialise or randomise sounds");
 }
 
 void Command::releaseProcessor()

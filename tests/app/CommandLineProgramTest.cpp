@@ -127,7 +127,7 @@ TEST (CommandLineProgram, RandomisationOptionsFailNamingTheOption)
         const auto result = runCliIn (folder, arguments);
         EXPECT_EQ (result.exitCode, 1) << option;
         EXPECT_EQ (result.err, "error: " + option +
-                                   " is not available: this program cannot load, save or randomise sounds\n");
+                                   " is not available: this program cannot initialise or randomise sounds\n");
         EXPECT_FALSE (folder.file ("x.wav").exists());
     }
 }
