@@ -157,7 +157,8 @@ int Command::applyPresetAndSeed (juce::AudioProcessor& target, const juce::Memor
         }
     }
 
-    if (presetData.isEmpty())
+    // With --preset there is preset data even when the file is empty; loading it then fails.
+    if (presetData.isEmpty() && !options->preset.has_value())
         return 0;
     if (commandLineTarget == nullptr)
         return fail ("this plugin cannot load a preset from the command line");

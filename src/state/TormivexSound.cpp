@@ -6,6 +6,8 @@
 #include "dsp/modulation_space/IRLoader.h"
 #include "formula/FormulaIngredient.h"
 
+#include <cmath>
+
 namespace qs::core
 {
 namespace
@@ -223,7 +225,11 @@ public:
             {
                 if (!parameter.hasProperty ("value"))
                     return {};
-                return makeLegacyChainOrderTree ((int)(float)parameter["value"].toString().getDoubleValue());
+                // Limited first and compared as a float: a huge stored number never reaches an int.
+                const auto stored =
+                    juce::jlimit (-1.0e6, 1.0e6, parameter["value"].toString().getDoubleValue());
+                const auto position = std::trunc ((float)stored);
+                return makeLegacyChainOrderTree (position >= 2.0f ? 2 : position >= 1.0f ? 1 : 0);
             }
         return {};
     }

@@ -165,6 +165,7 @@ TEST (CommandLineProgram, UnusablePresetsFailWithTheirPath)
 {
     qs::test::ScratchFolder folder;
     folder.file ("junk.tormivex2preset").replaceWithText ("not a sound");
+    folder.file ("empty.tormivex2preset").create();
     folder.file ("dir").createDirectory();
     const auto junk = folder.file ("junk.tormivex2preset").getFullPathName();
     const std::vector<std::pair<std::vector<std::string>, juce::String>> cases = {
@@ -173,6 +174,8 @@ TEST (CommandLineProgram, UnusablePresetsFailWithTheirPath)
         {{"params", "--preset", "dir"}, "cannot read the preset " + folder.file ("dir").getFullPathName()},
         {{"render", "--out", "x.wav", "--preset", "junk.tormivex2preset"},
          junk + " is not a preset of tormivex2"},
+        {{"save", "--out", "x.wav", "--preset", "empty.tormivex2preset"},
+         folder.file ("empty.tormivex2preset").getFullPathName() + " is not a preset of tormivex2"},
     };
     for (const auto& [arguments, message] : cases)
     {
