@@ -225,10 +225,9 @@ public:
             {
                 if (!parameter.hasProperty ("value"))
                     return {};
-                // Limited first and compared as a float: a huge stored number never reaches an int.
-                const auto stored =
-                    juce::jlimit (-1.0e6, 1.0e6, parameter["value"].toString().getDoubleValue());
-                const auto position = std::trunc ((float)stored);
+                // Compared as a float: a huge or unreadable stored number never reaches an int.
+                const auto stored = readStoredValue (parameter["value"]);
+                const auto position = stored.has_value() ? std::trunc (*stored) : 0.0f;
                 return makeLegacyChainOrderTree (position >= 2.0f ? 2 : position >= 1.0f ? 1 : 0);
             }
         return {};

@@ -288,6 +288,35 @@ TEST (SoundState, StoredEntriesSkipReservedChildrenAndFixOldValues)
     EXPECT_EQ (seen, expected);
 }
 
+TEST (SoundState, StoredValuesThatAreNoNumbersLeaveTheirParameters)
+{
+    QsEffectAudioProcessor processor;
+    auto* threshold = processor.parameters.getParameter ("compThreshold");
+    auto* limiter = processor.parameters.getParameter ("limiterThreshold");
+    threshold->setValueNotifyingHost (0.3f);
+    limiter->setValueNotifyingHost (0.6f);
+
+    juce::XmlElement state ("Parameters");
+    for (const auto& [id, value] : {std::pair{"compThreshold", "nan"}, std::pair{"compRatio", "1e999"},
+                                    std::pair{"limiterThreshold", "nan"}})
+    {
+        auto* child = state.createNewChildElement ("PARAM");
+        child->setAttribute ("id", id);
+        child->setAttribute ("value", value);
+    }
+    juce::MemoryBlock blob;
+    ASSERT_TRUE (qs::core::writeBinaryXml (state, blob));
+    processor.setStateInformation (blob.getData(), (int)blob.getSize());
+    EXPECT_FLOAT_EQ (threshold->getValue(), 0.3f);
+    EXPECT_FLOAT_EQ (limiter->getValue(), 0.6f);
+    EXPECT_FLOAT_EQ (processor.parameters.getParameter ("compRatio")->getValue(), 1.0f);
+
+    const auto slot = juce::parseXML ("<Slot0 compThreshold=\"nan\" compRatio=\"0.25\"/>");
+    const auto sound = qs::core::Sound::fromSlotXml (*slot, *processor.soundDefinition);
+    const std::vector<std::pair<juce::String, float>> expected{{"compRatio", 0.25f}};
+    EXPECT_EQ (sound.parameters, expected);
+}
+
 TEST (SoundState, ParameterClassesOfTheProduct)
 {
     QsEffectAudioProcessor processor;
