@@ -159,6 +159,18 @@ TEST (CommandLineProgram, SavedPresetLoadsToTheSameSound)
     ASSERT_EQ (rendered.exitCode, 0) << rendered.err;
     EXPECT_TRUE (folder.file ("r_001.TORMIVEX2PRESET").existsAsFile());
     EXPECT_TRUE (folder.file ("r_002.TORMIVEX2PRESET").existsAsFile());
+    EXPECT_TRUE (
+        juce::String (rendered.out)
+            .contains ("\n  " + folder.file ("r_002.TORMIVEX2PRESET").getFullPathName() + ": the preset\n"))
+        << rendered.out;
+
+    // The report names the preset as written, with its extension.
+    const auto json =
+        runCliIn (folder, {"render", "--json", "--seconds", "0.1", "--out", "y.wav", "--save-preset", "q"});
+    ASSERT_EQ (json.exitCode, 0) << json.err;
+    EXPECT_EQ (juce::JSON::parse (juce::String (json.out))["preset"].toString(),
+               folder.file ("q.tormivex2preset").getFullPathName());
+    EXPECT_TRUE (folder.file ("q.tormivex2preset").existsAsFile());
 }
 
 TEST (CommandLineProgram, UnusablePresetsFailWithTheirPath)
