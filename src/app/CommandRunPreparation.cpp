@@ -67,7 +67,17 @@ int Command::prepareRun()
     if (o.preset.has_value())
     {
         const auto& file = *o.preset;
-        if (file.getFullPathName().isEmpty() || file.isDirectory() || !file.loadFileAsData (presetData))
+        bool read = false;
+        try
+        {
+            read = file.getFullPathName().isNotEmpty() && !file.isDirectory() &&
+                   file.loadFileAsData (presetData);
+        }
+        catch (const std::bad_alloc&)
+        {
+            presetData.reset();
+        }
+        if (!read)
             return fail ("cannot read the preset " + file.getFullPathName());
     }
 
