@@ -201,6 +201,11 @@ TEST (SoundState, SoundXmlAndSlotFormsRoundTrip)
     QsEffectAudioProcessor source;
     scramble (source, 5);
     source.modulationManager.getEngine().setGlobalRate (3.25f);
+    source.dspChain.eq2Graphic.randomiseBandSeeds (1.0f);
+    source.dspChain.eq1Graphic.randomiseBandSeeds (0.5f);
+    auto& curve = source.dspChain.saturator.getCurve();
+    curve.editMode = 1;
+    curve.setPreset (7);
     auto& definition = *source.soundDefinition;
     const auto sound = qs::core::Sound::capture (definition);
     ASSERT_EQ (sound.ingredientStates.size(), 6u);
@@ -229,6 +234,12 @@ TEST (SoundState, SoundXmlAndSlotFormsRoundTrip)
         EXPECT_EQ (target->dspChain.postChainOrder, 0x0965843217ull);
         EXPECT_EQ (target->dspChain.inputChainOrder, 0x01234567ull);
         EXPECT_FLOAT_EQ (target->modulationManager.getEngine().globalRate, 3.25f);
+        EXPECT_EQ (target->dspChain.eq2Graphic.getBandSeeds(), source.dspChain.eq2Graphic.getBandSeeds());
+        EXPECT_EQ (target->dspChain.eq1Graphic.getBandSeeds(), source.dspChain.eq1Graphic.getBandSeeds());
+        const auto& copied = target->dspChain.saturator.getCurve();
+        EXPECT_EQ (copied.presetType, 7);
+        EXPECT_EQ (copied.editMode, 1);
+        EXPECT_TRUE (copied.getPoints() == curve.getPoints());
     }
 
     EXPECT_FALSE (qs::core::Sound::fromXml (juce::XmlElement ("Other"), definition).has_value());
