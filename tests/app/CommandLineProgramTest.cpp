@@ -164,6 +164,20 @@ TEST (CommandLineProgram, SavedPresetLoadsToTheSameSound)
             .contains ("\n  " + folder.file ("r_002.TORMIVEX2PRESET").getFullPathName() + ": the preset\n"))
         << rendered.out;
 
+    // Numbered presets, one JSON line each.
+    const auto counted = runCliIn (folder, {"save", "--out", "p", "--count", "3", "--json"});
+    ASSERT_EQ (counted.exitCode, 0) << counted.err;
+    juce::StringArray lines;
+    lines.addLines (juce::String (counted.out).trimEnd());
+    ASSERT_EQ (lines.size(), 3) << counted.out;
+    for (int i = 0; i < 3; ++i)
+    {
+        const auto file = folder.file ("p_00" + juce::String (i + 1) + ".tormivex2preset");
+        const auto line = juce::JSON::parse (lines[i]);
+        EXPECT_EQ (line["out"].toString(), file.getFullPathName());
+        EXPECT_EQ ((juce::int64)line["bytes"], file.getSize());
+    }
+
     // The report names the preset as written, with its extension.
     const auto json =
         runCliIn (folder, {"render", "--json", "--seconds", "0.1", "--out", "y.wav", "--save-preset", "q"});
