@@ -23,6 +23,8 @@ class IRLoader;
 
 namespace qs::core
 {
+class LockedPropertySet;
+
 // One effect of the chain as presets and the effect clipboard see it.
 struct EffectIngredients
 {
@@ -77,6 +79,7 @@ struct EffectContext
     qsRandomizationManager* randomizationManager = nullptr;
     juce::UndoManager* undoManager = nullptr;
     std::function<void()> notifyActionBoundary = [] {};
+    LockedPropertySet* uiProperties = nullptr;
 
     void applyRandomizationFlags (const juce::String& id, RandomizationFlags flags, bool applyRandomizable,
                                   bool applyModRandomizable) const;
