@@ -6,6 +6,7 @@
 #include <juce_audio_processors/juce_audio_processors.h>
 
 #include <functional>
+#include <memory>
 #include <utility>
 #include <vector>
 
@@ -66,6 +67,12 @@ ExtraStateEntry makeGraphicCurveEntry (dsp::GraphicEQ& eq, const juce::String& r
 ExtraStateEntry makeWaveshaperCurveEntry (dsp::WaveshaperCurve& curve);
 ExtraStateEntry makeIrFileEntry (dsp::IRLoader& loader,
                                  std::function<void (const juce::String&, const juce::String&)> warn);
+
+// Hands the action to the undo manager's perform; without an undo manager it performs once.
+void performUndoableAction (juce::UndoManager* undoManager, std::unique_ptr<juce::UndoableAction> action);
+
+// The per-parameter modulation rate and depth ids, which travel with their parameter.
+bool isModulationCompanionId (const juce::String& id);
 
 // One undo step from a pair of functions; without an undo manager perform runs once.
 void performStateChange (juce::UndoManager* undoManager, std::function<void()> perform,
