@@ -85,6 +85,24 @@ TEST (HostRequests, ProgramChangeInRealTimeIsAppliedThroughTheSnapshotSwitch)
     EXPECT_TRUE (playUntil (rig, [&] { return soundIsDefault (rig); }));
 }
 
+TEST (HostRequests, PresetLoadedWithTransitionArrivesThroughTheSnapshotSwitch)
+{
+    ProcessorRig rig;
+    rig->setNonRealtime (false);
+    runBlock (*rig);
+    ASSERT_TRUE (rig.set ("outputGain", -4.0f));
+    juce::MemoryBlock preset;
+    ASSERT_TRUE (rig->savePresetDataCopy (preset));
+
+    ASSERT_TRUE (rig.set ("outputGain", 5.0f));
+    EXPECT_TRUE (rig->loadPresetDataWithTransition (preset.getData(), (int)preset.getSize()));
+    EXPECT_NEAR (valueOf (rig, "outputGain"), 5.0f, 1.0e-4f) << "applied later, with the output faded out";
+    EXPECT_TRUE (playUntil (rig, [&] { return std::abs (valueOf (rig, "outputGain") + 4.0f) < 1.0e-3f; }));
+
+    const char garbage[] = "no preset";
+    EXPECT_FALSE (rig->loadPresetDataWithTransition (garbage, (int)sizeof (garbage)));
+}
+
 TEST (HostRequests, InitTriggerInANonRealtimeRenderResetsTheSoundInThatBlock)
 {
     ProcessorRig rig;
@@ -180,7 +198,14 @@ TEST (HostRequests, ChangeArrivingDuringATransitionRunsAfterIt)
 
 TEST (HostRequests, TransitionCompletesWithoutAudio)
 {
-    // Never played since preparation (a standalone program without a device): at once.
+    // Never prepared (a standalone program without a device), or never played since: at once.
+    {
+        QsEffectAudioProcessor unprepared;
+        int changes = 0;
+        EXPECT_TRUE (unprepared.startTransition ([&] { ++changes; }));
+        EXPECT_EQ (changes, 1);
+        EXPECT_FALSE (unprepared.isTransitionRunning());
+    }
     {
         ProcessorRig rig;
         rig->setNonRealtime (false);
