@@ -94,7 +94,7 @@ QsEffectAudioProcessor::QsEffectAudioProcessor()
     sampleHistory.buffer.setSize (2, qs::core::SampleHistory::length);
     sampleHistory.buffer.clear();
 
-    soundDefinition =
+    auto sound =
         std::make_unique<qs::core::TormivexSound> (parameters, randomizationManager, modulationManager,
                                                    qs::core::SoundLiveObjects{{},
                                                                               dspChain.eq2Graphic,
@@ -104,26 +104,12 @@ QsEffectAudioProcessor::QsEffectAudioProcessor()
                                                                               dspChain.preChainOrder,
                                                                               dspChain.postChainOrder,
                                                                               dspChain.irLoader});
-    snapshotManager.bindParameters (*soundDefinition, dspChain);
+    snapshotManager.bindParameters (*sound, dspChain);
 
     stateSerializer.parameterTree = &parameters;
     stateSerializer.snapshotManager = &snapshotManager;
-    stateSerializer.soundDefinition = soundDefinition.get();
-    stateSerializer.getUiScale = [this] { return uiScaleFactor; };
-    stateSerializer.setUiScale = [this] (float factor) { uiScaleFactor = factor; };
-    stateSerializer.getSelectedTab = [this] { return selectedTab; };
-    stateSerializer.setSelectedTab = [this] (int index) { selectedTab = index; };
-    stateSerializer.getEditorView = [this] { return editorViewProperties.copy(); };
-
-    auto& settings = qs::SettingsManager::getInstance();
-    const auto normalisedFolder = [] (const juce::String& path)
-    { return path.isEmpty() ? juce::String() : juce::File (path).getFullPathName(); };
-    lastPresetDirectory = normalisedFolder (settings.getLastPresetDirectory());
-    lastThemeDirectory = normalisedFolder (settings.getLastThemeDirectory());
-    lastRandomizableDirectory = normalisedFolder (settings.getLastRandomizableDirectory());
-    displaySignalLevels = settings.getDisplaySignalLevels();
-    looperMode = (int)settings.getLooperMode();
-    dspChain.looperMode = looperMode;
+    stateSerializer.setSound (sound.get());
+    soundDefinition = std::move (sound);
 
     randomizationManager.resetFlagsToDefaults (qs::core::getDefaultExcludedIds(), {});
     qs::core::applyDefaultRandomizationRules (randomizationManager);
@@ -145,7 +131,9 @@ QsEffectAudioProcessor::QsEffectAudioProcessor()
                        { modulationManager.getEngine().seed = (std::int64_t)seed ^ engineSeedMask; });
     instanceSeed.setSeed (qs::core::makeRandomSeed());
 
-    stateSerializer.setRandomSeed = [this] (juce::uint64 seed) { setRandomSeed64 (seed); };
+    instanceSettings.bind (stateSerializer, {[this] { updateLatency(); },
+                                             [this] (juce::uint64 seed) { setRandomSeed64 (seed); },
+                                             [this] { updateHostDisplay(); }});
 }
 
 QsEffectAudioProcessor::~QsEffectAudioProcessor()
@@ -187,8 +175,7 @@ void QsEffectAudioProcessor::prepareToPlay (double sampleRate, int maximumBlockS
 
     qs::core::releaseModulationEngine (&parameters);
     dspChain.attachParameters (&parameters);
-    dspChain.saturator.setOversampling (oversamplingFactor);
-    dspChain.saturator.setAntiAliasing (adaaEnabled);
+    instanceSettings.applyToSaturator();
     graphicEqBandCounts.applyCurrent (parameters);
     dspChain.prepare (sampleRate);
     dspChain.setLatencyListener ([this] { latencyDirty = true; });
@@ -592,7 +579,8 @@ void QsEffectAudioProcessor::processSubBlock (juce::AudioBuffer<float>& buffer,
 
     const auto keepRunning = snapshotManager.isTransitionRunning() || chainEntryFade.isActive() ||
                              postSplitFade.isActive() ||
-                             (learnNoise != nullptr && learnNoise->load() > 0.5f) || !suspendEffectsOnSilence;
+                             (learnNoise != nullptr && learnNoise->load() > 0.5f) ||
+                             !instanceSettings.suspendEffectsOnSilence.load();
 
     auto* const* channels = buffer.getArrayOfWritePointers();
     if (!silenceDetector.checkInput (channels, c, n, keepRunning))

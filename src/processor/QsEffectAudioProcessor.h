@@ -12,6 +12,7 @@
 #include "processor/GraphicEqBandCounts.h"
 #include "processor/HostRequests.h"
 #include "processor/InstanceSeedParameter.h"
+#include "processor/InstanceSettings.h"
 #include "processor/KeyDetector.h"
 #include "processor/OutputStage.h"
 #include "processor/ProcessorTransition.h"
@@ -145,18 +146,6 @@ public:
     qs::core::DSPChain dspChain;
     qs::MidiLearn midiLearn;
 
-    // Per-instance settings (kept in the host state).
-    float uiScaleFactor = 0.0f;
-    int selectedTab = 0;
-    bool parameterArtEnabled = true;
-    bool adaaEnabled = true;
-    int oversamplingFactor = 2;
-    bool displaySignalLevels = true;
-    int looperMode = 1;
-    bool suspendEffectsOnSilence = true;
-    juce::String lastPresetDirectory;
-    juce::String lastThemeDirectory;
-    juce::String lastRandomizableDirectory;
     RoutingOverlayStyle routingOverlayStyle;
 
     // Input-level learn: the editor starts, polls and ends it; the audio thread measures.
@@ -172,6 +161,11 @@ public:
 
     // Analysis services for the editor.
     qs::core::LockedPropertySet editorViewProperties;
+    // Per-instance settings (kept in the host state).
+    qs::core::InstanceSettings instanceSettings{qs::SettingsManager::getInstance(), dspChain,
+                                                editorViewProperties};
+    void setDisplaySignalLevels (bool on) { instanceSettings.setDisplaySignalLevels (on); }
+    void setLooperMode (int mode) { instanceSettings.setLooperMode (mode); }
     qs::core::SampleHistory sampleHistory;
     qs::dsp::KeyDetector keyDetector;
 

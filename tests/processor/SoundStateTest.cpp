@@ -59,8 +59,8 @@ TEST (SoundState, HostStateRestoresEveryParameterAndTheChainOrder)
 {
     QsEffectAudioProcessor source;
     scramble (source, 7);
-    source.uiScaleFactor = 1.25f;
-    source.selectedTab = 3;
+    source.instanceSettings.uiScaleFactor = 1.25f;
+    source.instanceSettings.selectedTab = 3;
     const auto state = hostState (source);
     ASSERT_GT (state.getSize(), qs::core::stateEnvelopeHeaderSize);
 
@@ -69,8 +69,8 @@ TEST (SoundState, HostStateRestoresEveryParameterAndTheChainOrder)
     expectSameValues (valuesOf (source), valuesOf (target), *source.soundDefinition);
     EXPECT_EQ (target.dspChain.postChainOrder, 0x0965843217ull);
     EXPECT_EQ (target.dspChain.inputChainOrder, 0x01234567ull);
-    EXPECT_FLOAT_EQ (target.uiScaleFactor, 1.25f);
-    EXPECT_EQ (target.selectedTab, 3);
+    EXPECT_FLOAT_EQ (target.instanceSettings.uiScaleFactor, 1.25f);
+    EXPECT_EQ (target.instanceSettings.selectedTab, 3);
 
     // The element keeps its child order: sound parameters, ingredients, outside parameters, the rest.
     auto element = qs::core::readStateBlob (state.getData(), (juce::int64)state.getSize());
@@ -81,10 +81,11 @@ TEST (SoundState, HostStateRestoresEveryParameterAndTheChainOrder)
     for (auto* child : element->getChildIterator())
         if (tags.isEmpty() || tags[tags.size() - 1] != child->getTagName())
             tags.add (child->getTagName());
-    EXPECT_EQ (
-        tags.joinIntoString (" "),
-        juce::String ("PARAM RandomizableStates GraphicEQSeeds WaveshaperCurve ChainOrder Modulation PARAM "
-                      "RandomizeScopes ComparisonSlots UIScale SelectedTab"));
+    EXPECT_EQ (tags.joinIntoString (" "),
+               juce::String (
+                   "PARAM RandomizableStates GraphicEQSeeds WaveshaperCurve ChainOrder Modulation PARAM "
+                   "RandomizeScopes AudioPlayer IRLoader ComparisonSlots UIScale SelectedTab LastDirectories "
+                   "Settings"));
 }
 
 TEST (SoundState, MomentaryParametersAreWrittenButNeverRestored)
