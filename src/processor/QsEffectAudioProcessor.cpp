@@ -320,7 +320,8 @@ bool QsEffectAudioProcessor::loadRandomizableState (const void* data, int size)
     if (!soundDefinition->randomizationManager->readStateFile ({}, size > 0 ? data : nullptr,
                                                                size > 0 ? (size_t)size : 0))
         return false;
-    updateHostDisplay();
+    if (stateSerializer.onRestored)
+        stateSerializer.onRestored();
     return true;
 }
 
