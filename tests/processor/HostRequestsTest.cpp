@@ -247,10 +247,20 @@ TEST (HostRequests, RandomizableStateRoundTripsAndRejectsOtherFiles)
     rig->saveRandomizableState (saved);
     ASSERT_GT (saved.getSize(), 0u);
 
+    // The host hears of a successful load only.
+    struct HostDisplay : juce::AudioProcessorListener
+    {
+        void audioProcessorParameterChanged (juce::AudioProcessor*, int, float) override {}
+        void audioProcessorChanged (juce::AudioProcessor*, const ChangeDetails&) override { ++updates; }
+        int updates = 0;
+    } host;
+    rig->addListener (&host);
+
     manager.setRandomizable ("outputGain", true);
     manager.setModRandomizable ("inputGain", true);
     manager.setRandomizable ("delayMix", false);
     EXPECT_TRUE (rig->loadRandomizableState (saved.getData(), (int)saved.getSize()));
+    EXPECT_EQ (host.updates, 1);
     EXPECT_FALSE (manager.isRandomizable ("outputGain"));
     EXPECT_FALSE (manager.isModRandomizable ("inputGain"));
     EXPECT_TRUE (manager.isRandomizable ("delayMix"));
@@ -264,4 +274,6 @@ TEST (HostRequests, RandomizableStateRoundTripsAndRejectsOtherFiles)
     EXPECT_FALSE (rig->loadRandomizableState (garbage, (int)sizeof (garbage)));
     EXPECT_FALSE (rig->loadRandomizableState (nullptr, 0));
     EXPECT_TRUE (manager.isRandomizable ("outputGain"));
+    EXPECT_EQ (host.updates, 1);
+    rig->removeListener (&host);
 }
