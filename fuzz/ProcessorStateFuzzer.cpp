@@ -94,6 +94,37 @@ void writePartSeeds (const std::filesystem::path& folder, const juce::MemoryBloc
     }
 }
 
+// A state naming a short sound file (beside the corpus) for the test player and the IR loader.
+void writeFileSeed (const std::filesystem::path& folder)
+{
+    const auto wav =
+        juce::File (folder.string()).getSiblingFile ("processor-state-files").getChildFile ("ir.wav");
+    wav.getParentDirectory().createDirectory();
+    juce::AudioBuffer<float> impulse (2, 480);
+    impulse.clear();
+    impulse.setSample (0, 0, 0.5f);
+    impulse.setSample (1, 3, 0.5f);
+    {
+        juce::WavAudioFormat format;
+        std::unique_ptr<juce::AudioFormatWriter> writer (
+            format.createWriterFor (wav.createOutputStream().release(), sampleRate, 2, 24, {}, 0));
+        if (writer != nullptr)
+            writer->writeFromAudioSampleBuffer (impulse, 0, impulse.getNumSamples());
+    }
+    juce::XmlElement root ("Parameters");
+    root.setAttribute ("formatVersion", 1);
+    auto* enabled = root.createNewChildElement ("PARAM");
+    enabled->setAttribute ("id", "irEnabled");
+    enabled->setAttribute ("value", 1);
+    root.createNewChildElement ("AudioPlayer")->setAttribute ("path", wav.getFullPathName());
+    root.createNewChildElement ("IRLoader")->setAttribute ("path", wav.getFullPathName());
+    juce::MemoryBlock block;
+    if (qs::core::writeBinaryXml (root, block))
+        juce::File (folder.string())
+            .getChildFile ("part_files")
+            .replaceWithData (block.getData(), block.getSize());
+}
+
 void writeSeeds (const std::filesystem::path& folder)
 {
     std::filesystem::create_directories (folder);
@@ -123,6 +154,7 @@ void writeSeeds (const std::filesystem::path& folder)
     p.getStateInformation (state);
     writeSeed (folder, "snapshots", state);
     writePartSeeds (folder, state);
+    writeFileSeed (folder);
 
     juce::MemoryBlock preset;
     if (p.savePresetData (preset))
