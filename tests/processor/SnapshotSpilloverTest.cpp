@@ -77,7 +77,7 @@ TEST (SnapshotSpillover, ReverbOfTheSlotLeftRingsOnAndDecaysWhileTheNewSlotHasNo
 {
     // Half a second of noise into a long reverb, the switch a tenth of a second after it.
     constexpr int switchAt = 57 * block;
-    const auto input = burstThenSilence (24000, switchAt + 4 * 48000);
+    const auto input = burstThenSilence (24000, switchAt + 48000);
     const Settings reverb{
         {"reverbEnabled", 1.0f}, {"reverbRoomSize", 0.95f}, {"reverbDamping", 0.2f}, {"reverbMix", 0.5f}};
     auto spilling = reverb, cut = reverb;
@@ -96,10 +96,10 @@ TEST (SnapshotSpillover, ReverbOfTheSlotLeftRingsOnAndDecaysWhileTheNewSlotHasNo
     EXPECT_GT (rmsAt (on, gapStart, subBlock), 0.5 * beforeSwitch);
     EXPECT_LT (qs::test::peakOf (off.data() + gapStart, (int)off.size() - gapStart), 1.0e-6f);
 
-    // The tail decays steadily over the next seconds.
+    // The tail decays steadily over the next second.
     std::vector<double> levels;
-    for (int second = 0; second < 4; ++second)
-        levels.push_back (rmsAt (on, switchAt + 1024 + second * 11000, 11000));
+    for (int window = 0; window < 4; ++window)
+        levels.push_back (rmsAt (on, switchAt + 1024 + window * 11000, 11000));
     EXPECT_GT (levels[0], 0.3 * beforeSwitch);
     for (size_t i = 1; i < levels.size(); ++i)
         EXPECT_LT (levels[i], 0.8 * levels[i - 1]) << i;
