@@ -7,10 +7,12 @@
 #include "processor/QsEffectAudioProcessor.h"
 #include "state/StateEnvelope.h"
 
+#include <cmath>
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
+#include <limits>
 #include <string>
 #include <unistd.h>
 
@@ -136,14 +138,14 @@ void writeSeeds (const std::filesystem::path& folder)
     for (const char* id : {"reverbEnabled", "delayEnabled", "compEnabled", "reverbSpillover"})
         p.parameters.getParameter (id)->setValueNotifyingHost (1.0f);
     p.parameters.getParameter ("compThreshold")->setValueNotifyingHost (0.3f);
-    qs::modulation::ModulationSettings lfo;
-    lfo.enabled = lfo.lfoEnabled = true;
-    lfo.stepEnabled = true;
-    lfo.keyEnvEnabled = true;
-    lfo.exprEnabled = true;
-    std::strcpy (lfo.formulaText, "sin(t*2)*x");
-    p.modulationManager.setSettings ("compThreshold", lfo);
-    p.modulationManager.setSettings ("reverbMix", lfo);
+    qs::modulation::ModulationSettings setup;
+    setup.enabled = setup.lfoEnabled = true;
+    setup.stepEnabled = true;
+    setup.keyEnvEnabled = true;
+    setup.exprEnabled = true;
+    std::strcpy (setup.formulaText, "sin(t*2)*x");
+    p.modulationManager.setSettings ("compThreshold", setup);
+    p.modulationManager.setSettings ("reverbMix", setup);
     p.getStateInformation (state);
     writeSeed (folder, "modulated", state);
 
