@@ -223,6 +223,7 @@ void QsEffectAudioProcessor::prepareToPlay (double sampleRate, int maximumBlockS
     modulationEngine->allNotesOff();
     modulationEngine->reset();
     blockDriver.prepare();
+    transition.prepared();
 }
 
 //==============================================================================
@@ -263,10 +264,24 @@ bool QsEffectAudioProcessor::loadProgram (int index, bool direct)
 {
     if ((unsigned int)index >= (unsigned int)hostRequests.getPrograms().size())
         return false;
+    if (index != 0 || soundDefinition == nullptr)
+        return false;
 
-    // The only program is the initial sound; it is loaded once the sound model can build it.
-    juce::ignoreUnused (direct);
-    return false;
+    if (direct)
+        applyDefaultSound();
+    else
+        snapshotManager.loadSound (qs::core::Sound::makeDefault (*soundDefinition));
+    hostRequests.setCurrentProgram (0);
+    return true;
+}
+
+void QsEffectAudioProcessor::applyDefaultSound()
+{
+    if (soundDefinition == nullptr)
+        return;
+    qs::core::Sound::makeDefault (*soundDefinition)
+        .applyTo (*soundDefinition,
+                  qs::core::Sound::makeApplyOptions (*soundDefinition, qs::core::SoundApplyOptions::preset));
 }
 
 void QsEffectAudioProcessor::getStateInformation (juce::MemoryBlock& destination)
@@ -291,6 +306,29 @@ bool QsEffectAudioProcessor::loadPresetData (const void* data, int size)
 bool QsEffectAudioProcessor::savePresetData (juce::MemoryBlock& destination)
 {
     return stateSerializer.saveSoundState (destination);
+}
+
+bool QsEffectAudioProcessor::loadPresetDataWithTransition (const void* data, int size)
+{
+    return stateSerializer.loadSoundState (data, size, false);
+}
+
+bool QsEffectAudioProcessor::loadRandomizableState (const void* data, int size)
+{
+    if (soundDefinition == nullptr || soundDefinition->randomizationManager == nullptr)
+        return false;
+    if (!soundDefinition->randomizationManager->readStateFile ({}, size > 0 ? data : nullptr,
+                                                               size > 0 ? (size_t)size : 0))
+        return false;
+    if (stateSerializer.onRestored)
+        stateSerializer.onRestored();
+    return true;
+}
+
+void QsEffectAudioProcessor::saveRandomizableState (juce::MemoryBlock& destination)
+{
+    if (soundDefinition != nullptr && soundDefinition->randomizationManager != nullptr)
+        destination = soundDefinition->randomizationManager->writeStateFile ({});
 }
 
 bool QsEffectAudioProcessor::setRandomSeed64 (juce::uint64 seed)
@@ -325,6 +363,17 @@ void QsEffectAudioProcessor::requestDspReset()
     }
 }
 
+void QsEffectAudioProcessor::runWithAudioSuspended (const std::function<void()>& work)
+{
+    // Already suspended by the caller: the audio thread is out, and stays out after the work.
+    const auto wasSuspended = isSuspended();
+    if (!wasSuspended)
+        suspendProcessing (true);
+    work();
+    if (!wasSuspended)
+        suspendProcessing (false);
+}
+
 void QsEffectAudioProcessor::parameterChanged (const juce::String& parameterID, float newValue)
 {
     graphicEqBandCounts.parameterChanged (parameterID, newValue);
@@ -335,6 +384,7 @@ void QsEffectAudioProcessor::processBlock (juce::AudioBuffer<float>& buffer, juc
 {
     const auto startTicks = juce::Time::getHighResolutionTicks();
     juce::ScopedNoDenormals noDenormals;
+    transition.audioBlockStarted();
 
     updateLatencyIfChanged();
 
