@@ -470,3 +470,28 @@ TEST (SoundState, ImpulseResponseFileTravelsOnlyWhileItExists)
     ASSERT_TRUE (second.deleteFile());
     EXPECT_EQ (qs::core::Sound::capture (definition).toXml (definition)->getChildByName ("IRFile"), nullptr);
 }
+
+TEST (SoundState, LoadedSoundMakesThePitchShifterReadItsParametersAgain)
+{
+    QsEffectAudioProcessor processor;
+    processor.prepareToPlay (48000.0, 512);
+    auto set = [&] (const char* id, float plain)
+    {
+        auto* parameter = processor.parameters.getParameter (id);
+        parameter->setValueNotifyingHost (parameter->convertTo0to1 (plain));
+    };
+    set ("psEnabled", 1.0f);
+    set ("psAlgorithm", (float)qs::dsp::PitchShifter::smooth);
+    auto& shifter = processor.dspChain.pitchShifter;
+    const auto smoothLatency = shifter.getLatencySamples();
+
+    juce::MemoryBlock preset;
+    ASSERT_TRUE (processor.savePresetDataCopy (preset));
+
+    // The shifter misses a change: its own copy says splice while the tree still says smooth.
+    shifter.parameterChanged ("psAlgorithm", (float)qs::dsp::PitchShifter::splice);
+    ASSERT_NE (shifter.getLatencySamples(), smoothLatency);
+
+    ASSERT_TRUE (processor.loadPresetData (preset.getData(), (int)preset.getSize()));
+    EXPECT_EQ (shifter.getLatencySamples(), smoothLatency);
+}
