@@ -105,6 +105,7 @@ QsEffectAudioProcessor::QsEffectAudioProcessor()
                                                                               dspChain.postChainOrder,
                                                                               dspChain.irLoader});
     snapshotManager.bindParameters (*sound, dspChain);
+    snapshotManager.setAudioActivity (&audioActivity);
 
     stateSerializer.parameterTree = &parameters;
     stateSerializer.snapshotManager = &snapshotManager;
@@ -139,6 +140,7 @@ QsEffectAudioProcessor::QsEffectAudioProcessor()
 QsEffectAudioProcessor::~QsEffectAudioProcessor()
 {
     cancelPendingUpdate();
+    snapshotManager.setAudioActivity (nullptr);
     dspChain.setLatencyListener ({});
     parameters.removeParameterListener ("geq1Bands", this);
     parameters.removeParameterListener ("geq2Bands", this);
@@ -223,7 +225,7 @@ void QsEffectAudioProcessor::prepareToPlay (double sampleRate, int maximumBlockS
     modulationEngine->allNotesOff();
     modulationEngine->reset();
     blockDriver.prepare();
-    transition.prepared();
+    audioActivity.prepared();
 }
 
 //==============================================================================
@@ -384,7 +386,8 @@ void QsEffectAudioProcessor::processBlock (juce::AudioBuffer<float>& buffer, juc
 {
     const auto startTicks = juce::Time::getHighResolutionTicks();
     juce::ScopedNoDenormals noDenormals;
-    transition.audioBlockStarted();
+    if (buffer.getNumSamples() > 0)
+        audioActivity.blockStarted();
 
     updateLatencyIfChanged();
 
