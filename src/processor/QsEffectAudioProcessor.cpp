@@ -365,15 +365,12 @@ void QsEffectAudioProcessor::requestDspReset()
     }
 }
 
-void QsEffectAudioProcessor::runWithAudioSuspended (const std::function<void()>& work)
+void QsEffectAudioProcessor::runWithAudioKeptOut (const std::function<void()>& work)
 {
-    // Already suspended by the caller: the audio thread is out, and stays out after the work.
-    const auto wasSuspended = isSuspended();
-    if (!wasSuspended)
-        suspendProcessing (true);
+    // The hosts run every audio callback under this lock. Holding it keeps the audio thread out
+    // also when processing was suspended by another thread, whose resumption may come at any time.
+    const juce::ScopedLock lock (getCallbackLock());
     work();
-    if (!wasSuspended)
-        suspendProcessing (false);
 }
 
 void QsEffectAudioProcessor::parameterChanged (const juce::String& parameterID, float newValue)

@@ -192,11 +192,11 @@ private:
     std::atomic<bool> latencyDirty{false};
     int lastPolledLatency = 0; // the limiter's and the saturator's latency when the sum was computed
 
-    void runWithAudioSuspended (const std::function<void()>& work);
+    void runWithAudioKeptOut (const std::function<void()>& work);
 
     qs::core::HostRequests hostRequests;
     qs::core::AudioActivity audioActivity{[this] (const std::function<void()>& work)
-                                          { runWithAudioSuspended (work); }};
+                                          { runWithAudioKeptOut (work); }};
     qs::core::ProcessorTransition transition{chainEntryFade, postSplitFade, audioActivity};
     qs::core::InstanceSeedParameter instanceSeed;
     qs::core::BlockDriver blockDriver;

@@ -260,4 +260,27 @@ TEST (SnapshotSwitch, CompletionWithoutAudioWaitsForARunningAudioCallback)
         EXPECT_EQ (processor.snapshotManager.waitUntilIdle(), 0) << c.what;
         EXPECT_FALSE (processor.isTransitionRunning()) << c.what;
     }
+
+    // Processing suspended by a host thread (restoring its state there) may resume at any time:
+    // the audio thread is kept out by the lock all the same.
+    QsEffectAudioProcessor processor;
+    std::thread host ([&] { processor.suspendProcessing (true); });
+    host.join();
+    bool audioKeptOut = false;
+    processor.chainEntryFade.setAudioThreadAction (
+        [&]
+        {
+            std::thread audio (
+                [&]
+                {
+                    auto& lock = processor.getCallbackLock();
+                    audioKeptOut = !lock.tryEnter();
+                    if (!audioKeptOut)
+                        lock.exit();
+                });
+            audio.join();
+        });
+    EXPECT_TRUE (processor.startTransition ([] {}));
+    EXPECT_TRUE (audioKeptOut);
+    processor.suspendProcessing (false);
 }
