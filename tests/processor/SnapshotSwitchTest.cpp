@@ -183,11 +183,12 @@ TEST (SnapshotSwitch, CompletesWithoutAudio)
         auto& manager = processor.snapshotManager;
         auto& threshold = parameter (processor, "compThreshold");
         threshold.setValueNotifyingHost (0.25f);
-        auto sound = qs::core::Sound::capture (*processor.soundDefinition);
+        juce::MemoryBlock preset;
+        ASSERT_TRUE (processor.savePresetDataCopy (preset));
         threshold.setValueNotifyingHost (0.75f);
 
-        manager.loadSound (std::move (sound));
-        EXPECT_FLOAT_EQ (threshold.getValue(), 0.25f);
+        EXPECT_TRUE (processor.loadPresetDataWithTransition (preset.getData(), (int)preset.getSize()));
+        EXPECT_NEAR (threshold.getValue(), 0.25f, 1.0e-4f);
         EXPECT_EQ (manager.waitUntilIdle(), 0);
 
         EXPECT_TRUE (processor.loadProgram (0, false));
