@@ -94,16 +94,12 @@ QsEffectAudioProcessor::QsEffectAudioProcessor()
     sampleHistory.buffer.setSize (2, qs::core::SampleHistory::length);
     sampleHistory.buffer.clear();
 
-    auto sound =
-        std::make_unique<qs::core::TormivexSound> (parameters, randomizationManager, modulationManager,
-                                                   qs::core::SoundLiveObjects{{},
-                                                                              dspChain.eq2Graphic,
-                                                                              dspChain.eq1Graphic,
-                                                                              dspChain.saturator.getCurve(),
-                                                                              dspChain.inputChainOrder,
-                                                                              dspChain.preChainOrder,
-                                                                              dspChain.postChainOrder,
-                                                                              dspChain.irLoader});
+    auto sound = std::make_unique<qs::core::TormivexSound> (
+        parameters, randomizationManager, modulationManager,
+        qs::core::SoundLiveObjects{[this] { dspChain.pitchShifter.readAllParameters(); }, dspChain.eq2Graphic,
+                                   dspChain.eq1Graphic, dspChain.saturator.getCurve(),
+                                   dspChain.inputChainOrder, dspChain.preChainOrder, dspChain.postChainOrder,
+                                   dspChain.irLoader});
     snapshotManager.bindParameters (*sound, dspChain);
     snapshotManager.setAudioActivity (&audioActivity);
 
