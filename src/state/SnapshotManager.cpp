@@ -427,16 +427,13 @@ void SnapshotManager::updateSlotParameters (int index)
     if (index < 0 || index >= numSlots)
         return;
     updatingParameters.store (true);
+    // The others are off before the host hears of the selected one.
     for (int k = 0; k < numSlots; ++k)
-    {
-        auto* parameter = slotParameters[(size_t)k];
-        if (parameter == nullptr)
-            continue;
-        if (k != index && parameter->getValue() > 0.5f)
-            parameter->setValue (0.0f);
-        else if (k == index && parameter->getValue() < 0.5f)
-            parameter->setValueNotifyingHost (1.0f);
-    }
+        if (auto* parameter = slotParameters[(size_t)k]; parameter != nullptr && k != index)
+            if (parameter->getValue() > 0.5f)
+                parameter->setValue (0.0f);
+    if (auto* selected = slotParameters[(size_t)index]; selected != nullptr && selected->getValue() < 0.5f)
+        selected->setValueNotifyingHost (1.0f);
     updatingParameters.store (false);
 }
 } // namespace qs::core

@@ -285,3 +285,33 @@ TEST (SnapshotSwitch, CompletionWithoutAudioWaitsForARunningAudioCallback)
     EXPECT_TRUE (audioKeptOut);
     processor.suspendProcessing (false);
 }
+
+TEST (SnapshotSwitch, HostHearsOfTheSelectedSlotOnlyOnceTheOthersAreOff)
+{
+    QsEffectAudioProcessor processor;
+    auto& slotA = parameter (processor, "selectSlotA");
+    auto& slotF = parameter (processor, "selectSlotF");
+    slotA.setValue (0.0f);
+    slotF.setValue (1.0f);
+
+    struct Watch : juce::AudioProcessorParameter::Listener
+    {
+        juce::RangedAudioParameter* other = nullptr;
+        int calls = 0;
+        float otherWhenCalled = -1.0f;
+        void parameterValueChanged (int, float) override
+        {
+            ++calls;
+            otherWhenCalled = other->getValue();
+        }
+        void parameterGestureChanged (int, bool) override {}
+    } watch;
+    watch.other = &slotF;
+    slotA.addListener (&watch);
+    processor.snapshotManager.setSlots ({}, 0);
+    slotA.removeListener (&watch);
+
+    EXPECT_EQ (watch.calls, 1);
+    EXPECT_EQ (watch.otherWhenCalled, 0.0f);
+    EXPECT_EQ (slotA.getValue(), 1.0f);
+}
