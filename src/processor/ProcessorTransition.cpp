@@ -3,8 +3,8 @@
 namespace qs::core
 {
 ProcessorTransition::ProcessorTransition (qs::dsp::TransitionFade& first, qs::dsp::TransitionFade& second,
-                                          std::function<void (const std::function<void()>&)> keepAudioOut)
-    : fades{&first, &second}, runWithAudioKeptOut (std::move (keepAudioOut))
+                                          const AudioActivity& audioActivity)
+    : fades{&first, &second}, audio (audioActivity)
 {
 }
 
@@ -23,7 +23,7 @@ bool ProcessorTransition::start (std::function<void()> change)
     queued.push_back (std::move (change));
     if (isRunning())
     {
-        startTimer (pollIntervalMs);
+        startTimer (AudioActivity::pollIntervalMs);
         return false;
     }
     beginQueued();
@@ -45,25 +45,15 @@ void ProcessorTransition::beginQueued()
     juce::ignoreUnused (started);
     fades[1]->tryStart ([] {});
 
-    const auto running = audioIsRunning();
-    blocksSeen = audioBlocks.load (std::memory_order_relaxed);
-    lastProgressMs = juce::Time::getMillisecondCounterHiRes();
-    stalled = !running;
-    startTimer (pollIntervalMs);
-    if (!running)
+    startTimer (AudioActivity::pollIntervalMs);
+    if (!audio.isRunning())
         finishWithoutAudio();
-}
-
-bool ProcessorTransition::audioIsRunning() const noexcept
-{
-    const auto blocks = audioBlocks.load (std::memory_order_relaxed);
-    return blocks != 0 && !(stalled && blocks == blocksSeen);
 }
 
 void ProcessorTransition::finishWithoutAudio()
 {
     std::array<bool, 2> changePending{};
-    runWithAudioKeptOut (
+    audio.runWithAudioKeptOut (
         [&]
         {
             for (size_t i = 0; i < fades.size(); ++i)
@@ -73,7 +63,7 @@ void ProcessorTransition::finishWithoutAudio()
     for (size_t i = 0; i < fades.size(); ++i)
         if (changePending[i])
             fades[i]->handleAsyncUpdate();
-    runWithAudioKeptOut (
+    audio.runWithAudioKeptOut (
         [&]
         {
             for (auto* fade : fades)
@@ -92,19 +82,8 @@ void ProcessorTransition::timerCallback()
         return;
     }
 
-    const auto blocks = audioBlocks.load (std::memory_order_relaxed);
-    const auto now = juce::Time::getMillisecondCounterHiRes();
-    if (blocks != blocksSeen)
-    {
-        blocksSeen = blocks;
-        lastProgressMs = now;
-        stalled = false;
+    if (audio.isRunning())
         return;
-    }
-    if (now - lastProgressMs < stallMs)
-        return;
-
-    stalled = true;
     finishWithoutAudio();
     if (!queued.empty())
         beginQueued();

@@ -101,6 +101,7 @@ QsEffectAudioProcessor::QsEffectAudioProcessor()
                                    dspChain.inputChainOrder, dspChain.preChainOrder, dspChain.postChainOrder,
                                    dspChain.irLoader});
     snapshotManager.bindParameters (*sound, dspChain);
+    snapshotManager.setAudioActivity (&audioActivity);
 
     stateSerializer.parameterTree = &parameters;
     stateSerializer.snapshotManager = &snapshotManager;
@@ -135,6 +136,7 @@ QsEffectAudioProcessor::QsEffectAudioProcessor()
 QsEffectAudioProcessor::~QsEffectAudioProcessor()
 {
     cancelPendingUpdate();
+    snapshotManager.setAudioActivity (nullptr);
     dspChain.setLatencyListener ({});
     parameters.removeParameterListener ("geq1Bands", this);
     parameters.removeParameterListener ("geq2Bands", this);
@@ -219,7 +221,7 @@ void QsEffectAudioProcessor::prepareToPlay (double sampleRate, int maximumBlockS
     modulationEngine->allNotesOff();
     modulationEngine->reset();
     blockDriver.prepare();
-    transition.prepared();
+    audioActivity.prepared();
 }
 
 //==============================================================================
@@ -359,15 +361,12 @@ void QsEffectAudioProcessor::requestDspReset()
     }
 }
 
-void QsEffectAudioProcessor::runWithAudioSuspended (const std::function<void()>& work)
+void QsEffectAudioProcessor::runWithAudioKeptOut (const std::function<void()>& work)
 {
-    // Already suspended by the caller: the audio thread is out, and stays out after the work.
-    const auto wasSuspended = isSuspended();
-    if (!wasSuspended)
-        suspendProcessing (true);
+    // The hosts run every audio callback under this lock. Holding it keeps the audio thread out
+    // also when processing was suspended by another thread, whose resumption may come at any time.
+    const juce::ScopedLock lock (getCallbackLock());
     work();
-    if (!wasSuspended)
-        suspendProcessing (false);
 }
 
 void QsEffectAudioProcessor::parameterChanged (const juce::String& parameterID, float newValue)
@@ -380,7 +379,8 @@ void QsEffectAudioProcessor::processBlock (juce::AudioBuffer<float>& buffer, juc
 {
     const auto startTicks = juce::Time::getHighResolutionTicks();
     juce::ScopedNoDenormals noDenormals;
-    transition.audioBlockStarted();
+    if (buffer.getNumSamples() > 0)
+        audioActivity.blockStarted();
 
     updateLatencyIfChanged();
 

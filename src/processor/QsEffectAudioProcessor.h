@@ -126,6 +126,7 @@ public:
     qs::core::BlockDriver& getBlockDriver() noexcept { return blockDriver; }
     qs::core::OutputStage& getOutputStage() noexcept { return outputStage; }
     qs::core::HostRequests& getHostRequests() noexcept { return hostRequests; }
+    qs::core::AudioActivity& getAudioActivity() noexcept { return audioActivity; }
     const qs::core::CpuMeter& getCpuMeter() const noexcept { return cpuMeter; }
     std::atomic<bool>& resetRequest() noexcept { return resetPending; }
     float getInputLevel() const noexcept { return inputLevel; }
@@ -191,12 +192,12 @@ private:
     std::atomic<bool> latencyDirty{false};
     int lastPolledLatency = 0; // the limiter's and the saturator's latency when the sum was computed
 
-    void runWithAudioSuspended (const std::function<void()>& work);
+    void runWithAudioKeptOut (const std::function<void()>& work);
 
     qs::core::HostRequests hostRequests;
-    qs::core::ProcessorTransition transition{chainEntryFade, postSplitFade,
-                                             [this] (const std::function<void()>& work)
-                                             { runWithAudioSuspended (work); }};
+    qs::core::AudioActivity audioActivity{[this] (const std::function<void()>& work)
+                                          { runWithAudioKeptOut (work); }};
+    qs::core::ProcessorTransition transition{chainEntryFade, postSplitFade, audioActivity};
     qs::core::InstanceSeedParameter instanceSeed;
     qs::core::BlockDriver blockDriver;
     qs::core::OutputStage outputStage;

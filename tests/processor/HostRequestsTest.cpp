@@ -103,6 +103,32 @@ TEST (HostRequests, PresetLoadedWithTransitionArrivesThroughTheSnapshotSwitch)
     EXPECT_FALSE (rig->loadPresetDataWithTransition (garbage, (int)sizeof (garbage)));
 }
 
+TEST (HostRequests, TriggersActOnTheirEdges)
+{
+    ProcessorRig rig;
+    rig->setNonRealtime (false);
+    auto& pending = rig->getHostRequests().pendingProgramRequest();
+    const struct
+    {
+        const char* id;
+        float value;
+        int program; // queued by the block, -1 for none
+    } steps[] = {
+        {"init", 1.0f, 0},          {"init", 1.0f, -1},         {"init", 0.0f, -1},
+        {"init", 1.0f, 0},          {"init", 0.0f, -1},         {"presetNext", 1.0f, -1},
+        {"presetPrev", 1.0f, -1},   {"presetSelect", 3.0f, -1}, {"presetSelect", 0.0f, 0},
+        {"presetSelect", 0.0f, -1},
+    };
+    for (const auto& step : steps)
+    {
+        pending.store (-1);
+        ASSERT_TRUE (rig.set (step.id, step.value)) << step.id;
+        runBlock (*rig);
+        EXPECT_EQ (pending.exchange (-1), step.program) << step.id << " " << step.value;
+    }
+    rig->cancelPendingUpdate();
+}
+
 TEST (HostRequests, InitTriggerInANonRealtimeRenderResetsTheSoundInThatBlock)
 {
     ProcessorRig rig;

@@ -94,7 +94,7 @@ TEST (InstanceSettings, RestoredValuesAreLimitedAndReachTheChainAndTheStore)
         rig.restore (juce::String ("<Settings ") + c.settings + "/>");
         EXPECT_EQ (rig.settings->getOversamplingFactor(), c.oversampling) << c.settings;
         EXPECT_EQ (rig.settings->getLooperMode(), c.looperMode) << c.settings;
-        EXPECT_EQ (rig.chain.looperMode, c.looperMode) << c.settings;
+        EXPECT_EQ (rig.chain.looperMode.load(), c.looperMode) << c.settings;
         EXPECT_EQ ((int)rig.store.getLooperMode(), c.looperMode) << c.settings;
         EXPECT_EQ (rig.looperModes, c.toldLooperModes) << c.settings;
         EXPECT_EQ (rig.storeChanges, (int)c.toldLooperModes.size()) << c.settings;
@@ -214,6 +214,43 @@ TEST (InstanceSettings, HostStateRoundTripKeepsEveryInstanceSettingAndTellsTheHo
     EXPECT_EQ (target.dspChain.testPlayer.getCurrentFile(), scratch.file ("take.wav"));
     EXPECT_EQ (target.dspChain.irLoader.getExistingIrFilePath(), scratch.file ("room.wav").getFullPathName());
     EXPECT_EQ (host.everythingChanged, 1);
+}
+
+TEST (InstanceSettings, EditorViewValuesTravelAsTextAndARestoreReplacesThemWhole)
+{
+    const auto viewOf = [] (const QsEffectAudioProcessor& processor)
+    {
+        juce::StringArray texts;
+        for (const auto& value : processor.editorViewProperties.copy())
+            texts.add (value.name.toString() + "=" + value.value.toString());
+        return texts.joinIntoString (" ");
+    };
+    const auto stateOf = [] (QsEffectAudioProcessor& processor)
+    {
+        juce::MemoryBlock state;
+        processor.getStateInformation (state);
+        return state;
+    };
+
+    QsEffectAudioProcessor empty;
+    const auto emptyState = stateOf (empty);
+    const auto emptyElement =
+        qs::core::readStateBlob (emptyState.getData(), (juce::int64)emptyState.getSize());
+    ASSERT_NE (emptyElement, nullptr);
+    EXPECT_EQ (emptyElement->getChildByName ("EditorView"), nullptr);
+
+    QsEffectAudioProcessor source;
+    source.editorViewProperties.set ("tunerCustomNote3", "a<b\"c");
+    source.editorViewProperties.set ("tooltipsEnabled", true);
+    const auto state = stateOf (source);
+
+    QsEffectAudioProcessor target;
+    target.editorViewProperties.set ("tunerCapo", 5);
+    target.setStateInformation (state.getData(), (int)state.getSize());
+    EXPECT_EQ (viewOf (target), "tunerCustomNote3=a<b\"c tooltipsEnabled=1");
+
+    target.setStateInformation (emptyState.getData(), (int)emptyState.getSize());
+    EXPECT_EQ (viewOf (target), "");
 }
 
 TEST (InstanceSettings, ARestoredSeedIsKeptModuloAMillion)
