@@ -6,6 +6,7 @@
 #include "core/BinaryXml.h"
 #include "processor/QsEffectAudioProcessor.h"
 #include "state/StateEnvelope.h"
+#include "support/TemporaryHome.h"
 
 #include <cmath>
 #include <cstdint>
@@ -14,7 +15,6 @@
 #include <filesystem>
 #include <limits>
 #include <string>
-#include <unistd.h>
 
 extern "C" int LLVMFuzzerInitialize (int* argc, char*** argv);
 extern "C" int LLVMFuzzerTestOneInput (const std::uint8_t* data, std::size_t size);
@@ -169,13 +169,7 @@ void writeSeeds (const std::filesystem::path& folder)
 extern "C" int LLVMFuzzerInitialize (int* argc, char*** argv)
 {
     // Settings the restore writes go to a folder of this run, never to the user's.
-    const auto home =
-        std::filesystem::temp_directory_path() / ("tormivex2-fuzz-" + std::to_string (getpid()));
-    std::filesystem::create_directories (home);
-    setenv ("HOME", home.c_str(), 1);
-    unsetenv ("XDG_CONFIG_HOME");
-    unsetenv ("XDG_DATA_HOME");
-
+    static const qs::test::TemporaryHome home;
     host = new Host();
 
     const std::string flag = "--write-seeds=";
