@@ -64,9 +64,17 @@ private:
     static void clearSpectrum (Direction& direction) noexcept;
     void copySpectrum (const Direction& direction, float* destination) const;
 
+    struct WindowTable
+    {
+        std::array<float, frameSize> values{};
+        float sum = 0.0f;
+    };
+    // One table per window kind for the whole process, made at its first use.
+    static const WindowTable& windowTable (Window kind);
+
     juce::dsp::FFT fft{fftOrder};
-    std::array<float, frameSize> window{};
-    float windowSum = 0.0f;
+    const std::array<float, frameSize>& window;
+    const float windowSum;
     std::array<float, 2 * frameSize> work{};
     Direction input, output;
     mutable juce::SpinLock lock;
