@@ -91,8 +91,8 @@ QsEffectAudioProcessor::QsEffectAudioProcessor()
 
     tunerEnabled = parameters.getRawParameterValue ("tunerEnabled");
     tunerBaseFrequency = parameters.getRawParameterValue ("tunerBaseFrequency");
-    sampleHistory.buffer.setSize (2, qs::core::SampleHistory::length);
-    sampleHistory.buffer.clear();
+    // Allocated cleared: a large block then comes zeroed from the system, untouched until written.
+    sampleHistory.buffer.setSize (2, qs::core::SampleHistory::length, false, true);
 
     auto sound = std::make_unique<qs::core::TormivexSound> (
         parameters, randomizationManager, modulationManager,

@@ -52,7 +52,7 @@ public:
 private:
     struct Direction
     {
-        std::array<float, frameSize> collected{};
+        std::array<float, frameSize> collected; // a frame is analysed once all of it is written
         std::atomic<int> writePosition{0};
         std::array<float, numBins> spectrumDb{};
         std::atomic<bool> ready{false};
@@ -75,7 +75,7 @@ private:
     juce::dsp::FFT fft{fftOrder};
     const std::array<float, frameSize>& window;
     const float windowSum;
-    std::array<float, 2 * frameSize> work{};
+    std::array<float, 2 * frameSize> work; // filled by each analysis
     Direction input, output;
     mutable juce::SpinLock lock;
 };
