@@ -143,9 +143,10 @@ QsEffectAudioProcessor::~QsEffectAudioProcessor()
     qs::core::releaseModulationEngine (&parameters);
     qs::core::CrashLog::unregisterTree (&parameters);
 
-    juce::Typeface::clearTypefaceCache();
+    // A process that draws no text has no typefaces to release; the caches are not made for it.
     if (qs::core::processDrawsText.load (std::memory_order_relaxed))
     {
+        juce::Typeface::clearTypefaceCache();
         juce::Font font (14.0f);
         font.setTypefaceStyle ("Regular");
         juce::ignoreUnused (font.getTypefacePtr());
