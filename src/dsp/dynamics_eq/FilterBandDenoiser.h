@@ -60,6 +60,7 @@ private:
     void beginLearnIfRequested();
     void processLearning (float* left, float* right, int numSamples);
     void processDenoising (float* left, float* right, int numSamples);
+    friend struct DenoiseChunk;
 
     float thresholdDb = 6.0f, ratio = 10.0f, attackMs = 1.0f, releaseMs = 100.0f;
     double sampleRate = 44100.0;
@@ -70,6 +71,15 @@ private:
     std::array<float, numBands> centres{};
     float bandQ = 1.0f;
     std::array<Channel, numChannels> channels{};
+
+    // Per-sample working rows of one chunk: band levels, then gain targets; split outputs; the
+    // terms of each output sample in the order they are summed.
+    static constexpr int chunkLength = 64;
+    std::array<BandArray, chunkLength> chunkLevels{};
+    std::array<SplitArray, chunkLength> chunkLows{};
+    std::array<BandArray, chunkLength> chunkTerms{};
+    bool vectorPower = false;
+    int wideFilters = 0; // 0: the build's own vectors, 1: AVX2, 2: AVX-512
 
     std::atomic<bool> learnRequested{false};
     std::atomic<bool> learning{false};
