@@ -253,9 +253,11 @@ struct DenoiseChunk
     using Channel = FilterBandDenoiser::Channel;
     using BandArray = FilterBandDenoiser::BandArray;
 
-    [[gnu::always_inline]] static inline void body (FilterBandDenoiser& d, Channel& c, float* samples, int n,
-                                                    const BandArray& limits, float p) noexcept
+    [[gnu::always_inline]] static inline void body (FilterBandDenoiser& d, Channel& channel, float* samples,
+                                                    int n, const BandArray& limits, float p) noexcept
     {
+        // A local copy of the states, which nothing else can alias, so that they stay in registers.
+        Channel c = channel;
         constexpr size_t bands = (size_t)FilterBandDenoiser::numBands;
         constexpr size_t splits = (size_t)FilterBandDenoiser::numSplits;
         // The filters first: the band levels and the split outputs depend on the input alone.
@@ -290,6 +292,7 @@ struct DenoiseChunk
                 terms[j + 1] = (c.gains[j] - c.gains[j + 1]) * low[j];
         }
         sumTermsInOrder (d.chunkTerms.data(), samples, n);
+        channel = c;
     }
 
 #if QS_DENOISER_WIDE
