@@ -8,9 +8,10 @@
 #     stereo gate through ffmpeg's lv2 filter (lv2apply runs a plugin one frame at a time, which is
 #     not a fair peer); also each effect's own cost: our gate render minus our default render,
 #     against ffmpeg with the gate minus a plain ffmpeg copy;
-#   - the limiter: our default render (its limiter on) against dpl through lv2file as a whole, and
-#     its own cost (default render minus the render with the limiter off) against dpl's (ffmpeg
-#     with dpl minus a plain ffmpeg copy);
+#   - the limiter: our default render (its limiter on, at rest: the noise stays below its -1 dB
+#     threshold) against dpl through lv2file (also -1 dB) as a whole, and its own cost (default
+#     render minus the render with the limiter off) against dpl's (ffmpeg with dpl minus a plain
+#     ffmpeg copy); then both limiting at -12 dB;
 #   - the start-up of "--cli info".
 # Installs the peers with apt when they are missing. Build first (scripts/build.sh).
 set -e
@@ -39,14 +40,17 @@ fi
 noise_wav "$work/in.wav" 60
 
 ours() { env -u DISPLAY "$program" --cli render --in "$work/in.wav" --tail 0 "$@" --out "$work/ours.wav"; }
-ffmpeg_lv2() { ffmpeg -hide_banner -loglevel error -y -i "$work/in.wav" -af "lv2=p=$(echo "$1" | sed 's/:/\\\\:/g')" "$work/ff.wav"; }
+ffmpeg_lv2() { ffmpeg -hide_banner -loglevel error -y -i "$work/in.wav" -af "lv2=p=$(echo "$1" | sed 's/:/\\\\:/g')$2" "$work/ff.wav"; }
 
 # name|command; every command runs once per round.
 cases="default|ours
 limiter-off|ours --set limiterEnabled=off
+limiting|ours --set limiterThreshold=-12
 gate|ours --set denoiseEnabled=on --set denoiseFilterBandThreshold=48
 sox-copy|sox $work/in.wav $work/sox.wav
 dpl-lv2file|lv2file -i $work/in.wav -o $work/dpl.wav $dpl
+dpl-limiting|lv2file -i $work/in.wav -o $work/dpl12.wav -p threshold:-12 $dpl
+dpl-limiting-ffmpeg|ffmpeg_lv2 $dpl :c=threshold=-12
 ffmpeg-copy|ffmpeg -hide_banner -loglevel error -y -i $work/in.wav $work/ffcopy.wav
 dpl-ffmpeg|ffmpeg_lv2 $dpl
 lsp-gate-ffmpeg|ffmpeg_lv2 $lspGate
@@ -75,6 +79,7 @@ factor() { awk -v t="$1" 'BEGIN { printf "%.0f", 60 / t }'; }
 diff_of() { awk -v a="$1" -v b="$2" 'BEGIN { d = a - b; if (d < 0.0001) d = 0.0001; printf "%.4f", d }'; }
 
 default=$(median default); off=$(median limiter-off); gate=$(median gate)
+limiting=$(median limiting); dplLimiting=$(median dpl-limiting); dplLimitingFf=$(median dpl-limiting-ffmpeg)
 sox=$(median sox-copy); dplFile=$(median dpl-lv2file); ffcopy=$(median ffmpeg-copy)
 dplFf=$(median dpl-ffmpeg); lsp=$(median lsp-gate-ffmpeg); info=$(median info)
 echo "60 s stereo 48 kHz, median of $runs interleaved runs, whole processes (s)"
@@ -84,6 +89,9 @@ echo "default render:   ${default} s, real-time factor $(factor "$default") (tar
 echo "limiter:          default render / dpl through lv2file $(ratio "$default" "$dplFile") (target 1);" \
     "own cost $(diff_of "$default" "$off") s against dpl's $(diff_of "$dplFf" "$ffcopy") s in ffmpeg:" \
     "$(ratio "$(diff_of "$default" "$off")" "$(diff_of "$dplFf" "$ffcopy")")"
+echo "limiter limiting (threshold -12 dB in both): ours ${limiting} s, dpl through lv2file ${dplLimiting} s:" \
+    "$(ratio "$limiting" "$dplLimiting"); own cost $(diff_of "$limiting" "$off") s against dpl's" \
+    "$(diff_of "$dplLimitingFf" "$ffcopy") s in ffmpeg: $(ratio "$(diff_of "$limiting" "$off")" "$(diff_of "$dplLimitingFf" "$ffcopy")")"
 echo "noise gate, every band active: ${gate} s against LSP's gate through ffmpeg ${lsp} s:" \
     "$(ratio "$gate" "$lsp") (target 2); own cost $(diff_of "$gate" "$default") s against" \
     "$(diff_of "$lsp" "$ffcopy") s: $(ratio "$(diff_of "$gate" "$default")" "$(diff_of "$lsp" "$ffcopy")")"

@@ -276,20 +276,27 @@ struct DenoiseChunk
         }
         exactPowerOfEach (d.chunkLevels[0].data(), p, d.chunkLevels[0].data(), n * (int)bands, d.vectorPower);
 
+        // The gains of each sample replace its targets, so that the terms below read them from rows
+        // stored well before.
         for (int i = 0; i < n; ++i)
         {
-            const auto& targets = d.chunkLevels[(size_t)i];
+            auto& row = d.chunkLevels[(size_t)i];
             for (size_t j = 0; j < bands; ++j)
             {
-                const float k = targets[j] > c.gains[j] ? d.attackCoef : d.releaseCoef;
-                c.gains[j] = (c.gains[j] - targets[j]) * k + targets[j];
+                const float k = row[j] > c.gains[j] ? d.attackCoef : d.releaseCoef;
+                c.gains[j] = (c.gains[j] - row[j]) * k + row[j];
             }
-            // y = x * gain[N-1] + sum of (gain[j] - gain[j+1]) * LP_j (x), in that order.
-            auto& terms = d.chunkTerms[(size_t)i];
+            row = c.gains;
+        }
+        // y = x * gain[N-1] + sum of (gain[j] - gain[j+1]) * LP_j (x), in that order.
+        for (int i = 0; i < n; ++i)
+        {
+            const auto& gains = d.chunkLevels[(size_t)i];
             const auto& low = d.chunkLows[(size_t)i];
-            terms[0] = samples[i] * c.gains[bands - 1];
+            auto& terms = d.chunkTerms[(size_t)i];
+            terms[0] = samples[i] * gains[bands - 1];
             for (size_t j = 0; j < splits; ++j)
-                terms[j + 1] = (c.gains[j] - c.gains[j + 1]) * low[j];
+                terms[j + 1] = (gains[j] - gains[j + 1]) * low[j];
         }
         sumTermsInOrder (d.chunkTerms.data(), samples, n);
         channel = c;
