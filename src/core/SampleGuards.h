@@ -15,18 +15,7 @@ inline bool isNonFinite (float value) noexcept
 
 // The bits of the largest |sample|, compared as integers: for magnitudes their order is the
 // numbers' order, and at or above 0x7f800000 the block holds an infinite or NaN sample.
-inline std::int32_t largestMagnitudeBits (const float* samples, int numSamples) noexcept
-{
-    std::int32_t largest = 0;
-    for (int i = 0; i < numSamples; ++i)
-    {
-        std::int32_t bits;
-        std::memcpy (&bits, samples + i, sizeof bits);
-        bits &= 0x7fffffff;
-        largest = bits > largest ? bits : largest;
-    }
-    return largest;
-}
+std::int32_t largestMagnitudeBits (const float* samples, int numSamples) noexcept;
 
 // Replaces infinite and NaN samples by 0; true when there was one.
 inline bool zeroNonFinite (float* samples, int numSamples) noexcept

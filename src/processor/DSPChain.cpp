@@ -264,23 +264,21 @@ void DSPChain::reset()
 
 void DSPChain::updateTempo (double bpm)
 {
-    for (const auto& place : placeTable)
-        if (place.effect != nullptr)
-            place.effect (*this)->setHostTempo (bpm);
+    // Called every sub-block; the slots hold the table's effects in its order.
+    for (auto& slot : effectSlots)
+        slot.getEffect().setHostTempo (bpm);
 }
 
 void DSPChain::setTransport (double position, bool playing)
 {
-    for (const auto& place : placeTable)
-        if (place.effect != nullptr)
-            place.effect (*this)->setHostTransport (position, playing);
+    for (auto& slot : effectSlots)
+        slot.getEffect().setHostTransport (position, playing);
 }
 
 void DSPChain::setBeatsPerBar (int numerator, int denominator)
 {
-    for (const auto& place : placeTable)
-        if (place.effect != nullptr)
-            place.effect (*this)->setHostBeatsPerBar (numerator, denominator);
+    for (auto& slot : effectSlots)
+        slot.getEffect().setHostBeatsPerBar (numerator, denominator);
 }
 
 void DSPChain::processMidi (const MidiSpan& midi)
