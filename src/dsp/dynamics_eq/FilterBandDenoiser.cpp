@@ -137,7 +137,7 @@ void FilterBandDenoiser::beginLearnIfRequested()
 [[gnu::always_inline]] inline void FilterBandDenoiser::splitAll (Channel& c, float x,
                                                                  SplitArray& lows) const noexcept
 {
-    for (size_t j = 0; j < (size_t)numSplits; ++j)
+    for (size_t j = 0; j < lows.size(); ++j)
     {
         const float d = x - c.ic2[j];
         const float bp = splits.a1[j] * c.ic1[j] + splits.a2[j] * d;

@@ -36,7 +36,9 @@ public:
 private:
     static constexpr int numSplits = numBands - 1;
     using BandArray = std::array<float, numBands>;
-    using SplitArray = std::array<float, numSplits>;
+    // One lane per split, and a last lane of padding (coefficients 0, never read) so that the
+    // split loop runs in whole vectors.
+    using SplitArray = std::array<float, numBands>;
 
     // Coefficients by band, side by side so that the per-band loops run in vector registers.
     struct BandPassBank
