@@ -12,7 +12,7 @@
 #     threshold) against dpl through lv2file (also -1 dB) as a whole, and its own cost (default
 #     render minus the render with the limiter off) against dpl's (ffmpeg with dpl minus a plain
 #     ffmpeg copy); then both limiting at -12 dB;
-#   - the start-up of "--cli info".
+#   - then bench/startup_speed.py: the start-up and the parameter reader.
 # Installs the peers with apt when they are missing. Build first (scripts/build.sh).
 set -e
 cd "$(dirname "$0")/.."
@@ -53,8 +53,7 @@ dpl-limiting|lv2file -i $work/in.wav -o $work/dpl12.wav -p threshold:-12 $dpl
 dpl-limiting-ffmpeg|ffmpeg_lv2 $dpl :c=threshold=-12
 ffmpeg-copy|ffmpeg -hide_banner -loglevel error -y -i $work/in.wav $work/ffcopy.wav
 dpl-ffmpeg|ffmpeg_lv2 $dpl
-lsp-gate-ffmpeg|ffmpeg_lv2 $lspGate
-info|env -u DISPLAY $program --cli info"
+lsp-gate-ffmpeg|ffmpeg_lv2 $lspGate"
 
 runs=${RUNS:-5}
 round=0
@@ -81,7 +80,7 @@ diff_of() { awk -v a="$1" -v b="$2" 'BEGIN { d = a - b; if (d < 0.0001) d = 0.00
 default=$(median default); off=$(median limiter-off); gate=$(median gate)
 limiting=$(median limiting); dplLimiting=$(median dpl-limiting); dplLimitingFf=$(median dpl-limiting-ffmpeg)
 sox=$(median sox-copy); dplFile=$(median dpl-lv2file); ffcopy=$(median ffmpeg-copy)
-dplFf=$(median dpl-ffmpeg); lsp=$(median lsp-gate-ffmpeg); info=$(median info)
+dplFf=$(median dpl-ffmpeg); lsp=$(median lsp-gate-ffmpeg)
 echo "60 s stereo 48 kHz, median of $runs interleaved runs, whole processes (s)"
 echo "default render:   ${default} s, real-time factor $(factor "$default") (target 250);" \
     "sox copy ${sox} s ($(factor "$sox")x real time, ours $(ratio "$default" "$sox")x its time);" \
@@ -95,4 +94,5 @@ echo "limiter limiting (threshold -12 dB in both): ours ${limiting} s, dpl throu
 echo "noise gate, every band active: ${gate} s against LSP's gate through ffmpeg ${lsp} s:" \
     "$(ratio "$gate" "$lsp") (target 2); own cost $(diff_of "$gate" "$default") s against" \
     "$(diff_of "$lsp" "$ffcopy") s: $(ratio "$(diff_of "$gate" "$default")" "$(diff_of "$lsp" "$ffcopy")")"
-echo "start-up and \"--cli info\": ${info} s (target 0.020)"
+# Start-up beside the program without a processor, and the parameter reader beside JUCE's smoother.
+python3 bench/startup_speed.py
