@@ -1,7 +1,10 @@
 #include "dsp/dynamics_eq/LookAheadGain.h"
 
+#include "core/SampleGuards.h"
+
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 
 namespace qs::dsp
 {
@@ -88,13 +91,14 @@ bool LookAheadGain::process (const float* a, const float* b, float threshold, fl
 {
     if (numSamples > 0 && atRest())
     {
-        // Every required gain of the block is 1 when no level exceeds the threshold (a NaN level
-        // requires 1 as well); the window, the average and the release then stay at 1.
-        bool quiet = true;
-        for (int i = 0; i < numSamples; ++i)
-            quiet &= !(std::abs (a[i]) > threshold);
-        for (int i = 0; b != nullptr && i < numSamples; ++i)
-            quiet &= !(std::abs (b[i]) > threshold);
+        // Every required gain of the block is 1 when no level exceeds the threshold. Blocks with
+        // a non-finite level take the per-sample path.
+        std::int32_t largest = largestMagnitudeBits (a, numSamples);
+        if (b != nullptr)
+            largest = std::max (largest, largestMagnitudeBits (b, numSamples));
+        float peak;
+        std::memcpy (&peak, &largest, sizeof peak);
+        const bool quiet = largest < 0x7f800000 && !(peak > threshold);
         if (quiet)
         {
             // The state the samples would have left one by one: the queue holds the newest 1, the
