@@ -2,9 +2,12 @@
 
 #include "dsp/dynamics_eq/ExactPower.h"
 
+#include <juce_audio_basics/juce_audio_basics.h>
+
 #include <cmath>
 #include <cstdint>
 #include <cstring>
+#include <optional>
 #include <vector>
 
 using qs::dsp::exactPowerIsVectorised;
@@ -53,18 +56,26 @@ TEST (ExactPower, EveryResultIsStdPowBitForBit)
         bases.push_back (std::exp2 (-14.9f - 0.2f * (float)i / 4000.0f));
 
     std::vector<float> out (bases.size());
-    for (const float exponent : {1.0f, 1.5f, 2.5f, 3.0f, 10.0f, 37.3f, 100.0f, 0.0f, NAN})
+    // Once as the tests run, once with denormals flushed as on the audio thread.
+    for (const bool flushDenormals : {false, true})
     {
-        exactPowerOfEach (bases.data(), exponent, out.data(), (int)bases.size(), vectorised);
-        int mismatches = 0;
-        for (size_t i = 0; i < bases.size() && mismatches < 5; ++i)
+        std::optional<juce::ScopedNoDenormals> noDenormals;
+        if (flushDenormals)
+            noDenormals.emplace();
+        for (const float exponent : {1.0f, 1.5f, 2.5f, 3.0f, 10.0f, 37.3f, 100.0f, 0.0f, NAN})
         {
-            const float expected = std::pow (bases[i], exponent);
-            if (bitsOf (expected) != bitsOf (out[i]))
+            exactPowerOfEach (bases.data(), exponent, out.data(), (int)bases.size(), vectorised);
+            int mismatches = 0;
+            for (size_t i = 0; i < bases.size() && mismatches < 5; ++i)
             {
-                ++mismatches;
-                ADD_FAILURE() << "pow (" << bases[i] << ", " << exponent << "): " << out[i] << " instead of "
-                              << expected;
+                const float expected = std::pow (bases[i], exponent);
+                if (bitsOf (expected) != bitsOf (out[i]))
+                {
+                    ++mismatches;
+                    ADD_FAILURE() << "pow (" << bases[i] << ", " << exponent << "): " << out[i]
+                                  << " instead of " << expected
+                                  << (flushDenormals ? " (denormals flushed)" : "");
+                }
             }
         }
     }
