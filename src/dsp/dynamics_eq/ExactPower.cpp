@@ -145,9 +145,7 @@ __attribute__ ((target ("avx512f"))) void powerOfEachAvx512 (const float* base, 
         const __m256i specialBase =
             _mm256_cmpgt_epi32 (_mm256_xor_si256 (offset, _mm256_set1_epi32 ((int)0x80000000u)),
                                 _mm256_set1_epi32 ((int)(0x7f000000u ^ 0x80000000u) - 1));
-        const __m256i zeroBase = _mm256_cmpeq_epi32 (ix, _mm256_setzero_si256());
         const int specialBits = _mm256_movemask_ps (_mm256_castsi256_ps (specialBase));
-        const int zeroBaseBits = _mm256_movemask_ps (_mm256_castsi256_ps (zeroBase));
 
         const __m256i tmp = _mm256_sub_epi32 (ix, _mm256_set1_epi32 (0x3f330000));
         const __m512i index =
@@ -184,6 +182,16 @@ __attribute__ ((target ("avx512f"))) void powerOfEachAvx512 (const float* base, 
         ey = _mm512_fmadd_pd (ez, er2, ey);
         ey = _mm512_mul_pd (ey, s);
 
+        // Usually every lane takes the common path: normal bases, -149 <= ylogx < 126.
+        const __mmask8 common = _mm512_cmp_pd_mask (ylogx, _mm512_set1_pd (-149.0), _CMP_GE_OQ) &
+                                _mm512_cmp_pd_mask (ylogx, _mm512_set1_pd (126.0), _CMP_LT_OQ);
+        if (specialBits == 0 && common == 0xff)
+        {
+            _mm256_storeu_ps (out + i, _mm512_cvtpd_ps (ey));
+            continue;
+        }
+        const int zeroBaseBits =
+            _mm256_movemask_ps (_mm256_castsi256_ps (_mm256_cmpeq_epi32 (ix, _mm256_setzero_si256())));
         const int underflowBits = (int)_mm512_cmp_pd_mask (ylogx, _mm512_set1_pd (-150.0), _CMP_LE_OQ);
         const int nearUnderflowBits = (int)(_mm512_cmp_pd_mask (ylogx, _mm512_set1_pd (-150.0), _CMP_GT_OQ) &
                                             _mm512_cmp_pd_mask (ylogx, _mm512_set1_pd (-149.0), _CMP_LT_OQ));
