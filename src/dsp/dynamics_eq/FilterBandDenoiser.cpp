@@ -13,6 +13,12 @@
 #if defined(__x86_64__) && defined(__GNUC__) && !defined(__clang__)
 #define QS_DENOISER_WIDE 1
 #endif
+// The channel loops unrolled, so that both channels' states stay in registers.
+#if defined(__GNUC__) && !defined(__clang__)
+#define QS_BOTH_CHANNELS _Pragma ("GCC unroll 2")
+#else
+#define QS_BOTH_CHANNELS
+#endif
 
 namespace qs::dsp
 {
@@ -279,7 +285,7 @@ struct DenoiseChunk
         auto* lows = reinterpret_cast<SplitArray*> (d.chunkLows);
         // The filters first: the band levels and the split outputs depend on the input alone.
         for (int i = 0; i < n; ++i)
-            for (size_t ch = 0; ch < channels; ++ch)
+            QS_BOTH_CHANNELS for (size_t ch = 0; ch < channels; ++ch)
             {
                 const size_t row = (size_t)i * channels + ch;
                 d.detectAll (c[ch], io[ch][i], levels[row]);
@@ -288,7 +294,7 @@ struct DenoiseChunk
 
         // Downward expansion below each band's limit, no change above it; the powers in one pass.
         for (int i = 0; i < n; ++i)
-            for (size_t ch = 0; ch < channels; ++ch)
+            QS_BOTH_CHANNELS for (size_t ch = 0; ch < channels; ++ch)
             {
                 auto& row = levels[(size_t)i * channels + ch];
                 const auto& limit = limits[ch];
@@ -301,7 +307,7 @@ struct DenoiseChunk
         // The gains of each sample replace its targets, so that the terms below read them from rows
         // stored well before.
         for (int i = 0; i < n; ++i)
-            for (size_t ch = 0; ch < channels; ++ch)
+            QS_BOTH_CHANNELS for (size_t ch = 0; ch < channels; ++ch)
             {
                 auto& row = levels[(size_t)i * channels + ch];
                 auto& gains = c[ch].gains;
@@ -315,7 +321,7 @@ struct DenoiseChunk
         // y = x * gain[N-1] + sum of (gain[j] - gain[j+1]) * LP_j (x), in that order; the first
         // term is stored last, in the lane of the padding split.
         for (int i = 0; i < n; ++i)
-            for (size_t ch = 0; ch < channels; ++ch)
+            QS_BOTH_CHANNELS for (size_t ch = 0; ch < channels; ++ch)
             {
                 const size_t row = ((size_t)i * channels + ch) * bands;
                 const float* __restrict gains = d.chunkLevels + row;
