@@ -221,8 +221,9 @@ void FilterBandDenoiser::processLearning (float* left, float* right, int numSamp
 namespace
 {
 // out[i] = terms[i][31] + terms[i][0] + terms[i][1] + ... + terms[i][30], added in that order;
-// row i of the terms starts at terms + i * stride.
-void sumTermsInOrder (const float* terms, size_t stride, float* out, int n) noexcept
+// row i of the terms starts at terms + i * stride. Inlined into each of the chunk's code paths.
+[[gnu::always_inline]] inline void sumTermsInOrder (const float* terms, size_t stride, float* out,
+                                                    int n) noexcept
 {
     int i = 0;
 #if defined(__SSE2__)
