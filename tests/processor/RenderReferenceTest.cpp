@@ -68,6 +68,16 @@ const std::vector<RenderCase>& renderCases()
          {{"flt0Enabled", 1}},
          256,
          {{"flt0LPFFreq", 800}, {"outputGain", -12}, {"delayRightSamples", 300}, {"mix", 0.2f}}},
+        // The reverb's engines are made at preparation; the loop's seam and pre-roll storage starts
+        // unwritten: the advanced looper records the first half and plays it in the second.
+        {"space-and-loops",
+         {{"reverbEnabled", 1},
+          {"reverbRoomSize", 0.8f},
+          {"reverbMix", 0.5f},
+          {"looperMode", 1},
+          {"advLoopRecord", 1}},
+         512,
+         {{"reverbDamping", 0.2f}, {"advLoopPlay", 1}}},
     };
     return cases;
 }
