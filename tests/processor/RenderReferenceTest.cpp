@@ -41,6 +41,14 @@ const std::vector<RenderCase>& renderCases()
         {"gate-learned", {{"denoiseEnabled", 1}, {"denoiseFilterBandThreshold", 3}}, 512, {}, true},
         // Every band below its limit, with a ratio that is not a whole number.
         {"gate-quiet", {{"denoiseEnabled", 1}, {"inputGain", -40}, {"denoiseRatio", 2.5f}}},
+        // Every band active, blocks that split the denoiser's chunks, its settings moved halfway.
+        {"gate-every-band",
+         {{"denoiseEnabled", 1}, {"denoiseFilterBandThreshold", 48}},
+         100,
+         {{"denoiseFilterBandThreshold", 30},
+          {"denoiseRatio", 2.5f},
+          {"denoiseAttack", 5},
+          {"denoiseRelease", 300}}},
         {"compressors", {{"compEnabled", 1}, {"compThreshold", -24}, {"comp2Enabled", 1}, {"comp2Mode", 1}}},
         {"limiter", {{"limiterEnabled", 1}, {"limiterThreshold", -9}}},
         // From rest to limiting and back, the threshold moved halfway.

@@ -127,79 +127,139 @@ __attribute__ ((target ("avx2,fma"))) void powerOfEachAvx2 (const float* base, f
         out[i] = std::pow (base[i], exponent);
 }
 
+struct Avx512Tables
+{
+    __m512d invcLow, invcHigh, logcLow, logcHigh;
+    __m512i exp2[4];
+};
+
+// The common path of eight lanes from the pieces of their bases (table index, scaled mantissa and
+// binary exponent): ylogx = y * log2 (x) and 2^ylogx, not yet rounded to float.
+__attribute__ ((target ("avx512f"), always_inline)) inline __m512d commonEight (const Avx512Tables& tables,
+                                                                                __m512d y, __m512i index,
+                                                                                __m256i iz, __m256i k,
+                                                                                __m512d& ylogx) noexcept
+{
+    const __m512d invc = _mm512_permutex2var_pd (tables.invcLow, index, tables.invcHigh);
+    const __m512d logc = _mm512_permutex2var_pd (tables.logcLow, index, tables.logcHigh);
+    const __m512d z = _mm512_cvtps_pd (_mm256_castsi256_ps (iz));
+    const __m512d r = _mm512_fmadd_pd (z, invc, _mm512_set1_pd (-1.0));
+    const __m512d y0 = _mm512_add_pd (_mm512_cvtepi32_pd (k), logc);
+    const __m512d r2 = _mm512_mul_pd (r, r);
+    __m512d ly = _mm512_fmadd_pd (_mm512_set1_pd (logPoly[0]), r, _mm512_set1_pd (logPoly[1]));
+    const __m512d lp = _mm512_fmadd_pd (_mm512_set1_pd (logPoly[2]), r, _mm512_set1_pd (logPoly[3]));
+    const __m512d r4 = _mm512_mul_pd (r2, r2);
+    __m512d q = _mm512_fmadd_pd (_mm512_set1_pd (logPoly[4]), r, y0);
+    q = _mm512_fmadd_pd (lp, r2, q);
+    ly = _mm512_fmadd_pd (ly, r4, q);
+    ylogx = _mm512_mul_pd (y, ly);
+
+    __m512d kd = _mm512_add_pd (ylogx, _mm512_set1_pd (exp2Shift));
+    const __m512i ki = _mm512_castpd_si512 (kd);
+    kd = _mm512_sub_pd (kd, _mm512_set1_pd (exp2Shift));
+    const __m512d er = _mm512_sub_pd (ylogx, kd);
+    const __m512i low = _mm512_permutex2var_epi64 (tables.exp2[0], ki, tables.exp2[1]);
+    const __m512i high = _mm512_permutex2var_epi64 (tables.exp2[2], ki, tables.exp2[3]);
+    __m512i t = _mm512_mask_blend_epi64 (_mm512_test_epi64_mask (ki, _mm512_set1_epi64 (16)), low, high);
+    t = _mm512_add_epi64 (t, _mm512_slli_epi64 (ki, 47));
+    const __m512d s = _mm512_castsi512_pd (t);
+    const __m512d ez = _mm512_fmadd_pd (_mm512_set1_pd (exp2Poly[0]), er, _mm512_set1_pd (exp2Poly[1]));
+    const __m512d er2 = _mm512_mul_pd (er, er);
+    __m512d ey = _mm512_fmadd_pd (_mm512_set1_pd (exp2Poly[2]), er, _mm512_set1_pd (1.0));
+    ey = _mm512_fmadd_pd (ez, er2, ey);
+    return _mm512_mul_pd (ey, s);
+}
+
+// Lanes where -149 <= ylogx < 126: the common path's result stands.
+__attribute__ ((target ("avx512f"), always_inline)) inline __mmask8 inCommonRange (__m512d ylogx) noexcept
+{
+    return _mm512_cmp_pd_mask (ylogx, _mm512_set1_pd (-149.0), _CMP_GE_OQ) &
+           _mm512_cmp_pd_mask (ylogx, _mm512_set1_pd (126.0), _CMP_LT_OQ);
+}
+
+// Eight lanes with every case the library treats apart.
+__attribute__ ((target ("avx512f"), always_inline)) inline void
+powerOfEight (const Avx512Tables& tables, __m512d y, const float* base, float exponent, float* out) noexcept
+{
+    const __m256i ix = _mm256_loadu_si256 ((const __m256i*)base);
+    // Zero, subnormal, negative, infinite or NaN bases leave the common path.
+    const __m256i offset = _mm256_sub_epi32 (ix, _mm256_set1_epi32 (0x00800000));
+    const __m256i specialBase =
+        _mm256_cmpgt_epi32 (_mm256_xor_si256 (offset, _mm256_set1_epi32 ((int)0x80000000u)),
+                            _mm256_set1_epi32 ((int)(0x7f000000u ^ 0x80000000u) - 1));
+    const int specialBits = _mm256_movemask_ps (_mm256_castsi256_ps (specialBase));
+
+    const __m256i tmp = _mm256_sub_epi32 (ix, _mm256_set1_epi32 (0x3f330000));
+    const __m512i index =
+        _mm512_cvtepu32_epi64 (_mm256_and_si256 (_mm256_srli_epi32 (tmp, 19), _mm256_set1_epi32 (15)));
+    const __m256i top = _mm256_and_si256 (tmp, _mm256_set1_epi32 ((int)0xff800000u));
+    __m512d ylogx;
+    __m512d ey =
+        commonEight (tables, y, index, _mm256_sub_epi32 (ix, top), _mm256_srai_epi32 (top, 23), ylogx);
+    if (specialBits == 0 && inCommonRange (ylogx) == 0xff)
+    {
+        _mm256_storeu_ps (out, _mm512_cvtpd_ps (ey));
+        return;
+    }
+    const int zeroBaseBits =
+        _mm256_movemask_ps (_mm256_castsi256_ps (_mm256_cmpeq_epi32 (ix, _mm256_setzero_si256())));
+    const int underflowBits = (int)_mm512_cmp_pd_mask (ylogx, _mm512_set1_pd (-150.0), _CMP_LE_OQ);
+    const int nearUnderflowBits = (int)(_mm512_cmp_pd_mask (ylogx, _mm512_set1_pd (-150.0), _CMP_GT_OQ) &
+                                        _mm512_cmp_pd_mask (ylogx, _mm512_set1_pd (-149.0), _CMP_LT_OQ));
+    const int largeBits = (int)_mm512_cmp_pd_mask (ylogx, _mm512_set1_pd (126.0), _CMP_NLT_UQ);
+    const int zeroBits = zeroBaseBits | (underflowBits & ~specialBits);
+    const int scalarBits = (specialBits & ~zeroBaseBits) | ((nearUnderflowBits | largeBits) & ~specialBits);
+    ey = _mm512_mask_mov_pd (ey, (__mmask8)zeroBits, _mm512_setzero_pd());
+    _mm256_storeu_ps (out, _mm512_cvtpd_ps (ey));
+    if (scalarBits != 0)
+    {
+        for (int lane = 0; lane < 8; ++lane)
+            if ((scalarBits >> lane) & 1)
+                out[lane] = std::pow (base[lane], exponent);
+    }
+}
+
 __attribute__ ((target ("avx512f"))) void powerOfEachAvx512 (const float* base, float exponent, float* out,
                                                              int n) noexcept
 {
     int i = 0;
     const int vectorEnd = (exponent == 0.0f || !std::isfinite (exponent)) ? 0 : n;
     const __m512d y = _mm512_set1_pd ((double)exponent);
-    const __m512d invcLow = _mm512_loadu_pd (logInverseCentre),
-                  invcHigh = _mm512_loadu_pd (logInverseCentre + 8);
-    const __m512d logcLow = _mm512_loadu_pd (logCentre), logcHigh = _mm512_loadu_pd (logCentre + 8);
-    const __m512i exp2Tables[4] = {_mm512_loadu_si512 (exp2Table), _mm512_loadu_si512 (exp2Table + 8),
-                                   _mm512_loadu_si512 (exp2Table + 16), _mm512_loadu_si512 (exp2Table + 24)};
-    for (; i + 8 <= vectorEnd; i += 8)
+    const Avx512Tables tables{_mm512_loadu_pd (logInverseCentre),
+                              _mm512_loadu_pd (logInverseCentre + 8),
+                              _mm512_loadu_pd (logCentre),
+                              _mm512_loadu_pd (logCentre + 8),
+                              {_mm512_loadu_si512 (exp2Table), _mm512_loadu_si512 (exp2Table + 8),
+                               _mm512_loadu_si512 (exp2Table + 16), _mm512_loadu_si512 (exp2Table + 24)}};
+    // Sixteen lanes share the integer steps; where any lane leaves the common path, both halves are
+    // computed again with every case.
+    for (; i + 16 <= vectorEnd; i += 16)
     {
-        const __m256i ix = _mm256_loadu_si256 ((const __m256i*)(base + i));
-        const __m256i offset = _mm256_sub_epi32 (ix, _mm256_set1_epi32 (0x00800000));
-        const __m256i specialBase =
-            _mm256_cmpgt_epi32 (_mm256_xor_si256 (offset, _mm256_set1_epi32 ((int)0x80000000u)),
-                                _mm256_set1_epi32 ((int)(0x7f000000u ^ 0x80000000u) - 1));
-        const __m256i zeroBase = _mm256_cmpeq_epi32 (ix, _mm256_setzero_si256());
-        const int specialBits = _mm256_movemask_ps (_mm256_castsi256_ps (specialBase));
-        const int zeroBaseBits = _mm256_movemask_ps (_mm256_castsi256_ps (zeroBase));
-
-        const __m256i tmp = _mm256_sub_epi32 (ix, _mm256_set1_epi32 (0x3f330000));
-        const __m512i index =
-            _mm512_cvtepu32_epi64 (_mm256_and_si256 (_mm256_srli_epi32 (tmp, 19), _mm256_set1_epi32 (15)));
-        const __m256i top = _mm256_and_si256 (tmp, _mm256_set1_epi32 ((int)0xff800000u));
-        const __m256i iz = _mm256_sub_epi32 (ix, top);
-        const __m256i k = _mm256_srai_epi32 (top, 23);
-        const __m512d invc = _mm512_permutex2var_pd (invcLow, index, invcHigh);
-        const __m512d logc = _mm512_permutex2var_pd (logcLow, index, logcHigh);
-        const __m512d z = _mm512_cvtps_pd (_mm256_castsi256_ps (iz));
-        const __m512d r = _mm512_fmadd_pd (z, invc, _mm512_set1_pd (-1.0));
-        const __m512d y0 = _mm512_add_pd (_mm512_cvtepi32_pd (k), logc);
-        const __m512d r2 = _mm512_mul_pd (r, r);
-        __m512d ly = _mm512_fmadd_pd (_mm512_set1_pd (logPoly[0]), r, _mm512_set1_pd (logPoly[1]));
-        const __m512d lp = _mm512_fmadd_pd (_mm512_set1_pd (logPoly[2]), r, _mm512_set1_pd (logPoly[3]));
-        const __m512d r4 = _mm512_mul_pd (r2, r2);
-        __m512d q = _mm512_fmadd_pd (_mm512_set1_pd (logPoly[4]), r, y0);
-        q = _mm512_fmadd_pd (lp, r2, q);
-        ly = _mm512_fmadd_pd (ly, r4, q);
-        const __m512d ylogx = _mm512_mul_pd (y, ly);
-
-        __m512d kd = _mm512_add_pd (ylogx, _mm512_set1_pd (exp2Shift));
-        const __m512i ki = _mm512_castpd_si512 (kd);
-        kd = _mm512_sub_pd (kd, _mm512_set1_pd (exp2Shift));
-        const __m512d er = _mm512_sub_pd (ylogx, kd);
-        const __m512i low = _mm512_permutex2var_epi64 (exp2Tables[0], ki, exp2Tables[1]);
-        const __m512i high = _mm512_permutex2var_epi64 (exp2Tables[2], ki, exp2Tables[3]);
-        __m512i t = _mm512_mask_blend_epi64 (_mm512_test_epi64_mask (ki, _mm512_set1_epi64 (16)), low, high);
-        t = _mm512_add_epi64 (t, _mm512_slli_epi64 (ki, 47));
-        const __m512d s = _mm512_castsi512_pd (t);
-        const __m512d ez = _mm512_fmadd_pd (_mm512_set1_pd (exp2Poly[0]), er, _mm512_set1_pd (exp2Poly[1]));
-        const __m512d er2 = _mm512_mul_pd (er, er);
-        __m512d ey = _mm512_fmadd_pd (_mm512_set1_pd (exp2Poly[2]), er, _mm512_set1_pd (1.0));
-        ey = _mm512_fmadd_pd (ez, er2, ey);
-        ey = _mm512_mul_pd (ey, s);
-
-        const int underflowBits = (int)_mm512_cmp_pd_mask (ylogx, _mm512_set1_pd (-150.0), _CMP_LE_OQ);
-        const int nearUnderflowBits = (int)(_mm512_cmp_pd_mask (ylogx, _mm512_set1_pd (-150.0), _CMP_GT_OQ) &
-                                            _mm512_cmp_pd_mask (ylogx, _mm512_set1_pd (-149.0), _CMP_LT_OQ));
-        const int largeBits = (int)_mm512_cmp_pd_mask (ylogx, _mm512_set1_pd (126.0), _CMP_NLT_UQ);
-        const int zeroBits = zeroBaseBits | (underflowBits & ~specialBits);
-        const int scalarBits =
-            (specialBits & ~zeroBaseBits) | ((nearUnderflowBits | largeBits) & ~specialBits);
-        ey = _mm512_mask_mov_pd (ey, (__mmask8)zeroBits, _mm512_setzero_pd());
-        _mm256_storeu_ps (out + i, _mm512_cvtpd_ps (ey));
-        if (scalarBits != 0)
+        const __m512i ix = _mm512_loadu_si512 (base + i);
+        const __mmask16 special = _mm512_cmpgt_epu32_mask (
+            _mm512_sub_epi32 (ix, _mm512_set1_epi32 (0x00800000)), _mm512_set1_epi32 (0x7f000000 - 1));
+        const __m512i tmp = _mm512_sub_epi32 (ix, _mm512_set1_epi32 (0x3f330000));
+        const __m512i index = _mm512_and_si512 (_mm512_srli_epi32 (tmp, 19), _mm512_set1_epi32 (15));
+        const __m512i top = _mm512_and_si512 (tmp, _mm512_set1_epi32 ((int)0xff800000u));
+        const __m512i iz = _mm512_sub_epi32 (ix, top);
+        const __m512i k = _mm512_srai_epi32 (top, 23);
+        __m512d ylogxLow, ylogxHigh;
+        const __m512d eyLow = commonEight (tables, y, _mm512_cvtepu32_epi64 (_mm512_castsi512_si256 (index)),
+                                           _mm512_castsi512_si256 (iz), _mm512_castsi512_si256 (k), ylogxLow);
+        const __m512d eyHigh =
+            commonEight (tables, y, _mm512_cvtepu32_epi64 (_mm512_extracti64x4_epi64 (index, 1)),
+                         _mm512_extracti64x4_epi64 (iz, 1), _mm512_extracti64x4_epi64 (k, 1), ylogxHigh);
+        if (special == 0 && (inCommonRange (ylogxLow) & inCommonRange (ylogxHigh)) == 0xff)
         {
-            for (int lane = 0; lane < 8; ++lane)
-                if ((scalarBits >> lane) & 1)
-                    out[i + lane] = std::pow (base[i + lane], exponent);
+            _mm256_storeu_ps (out + i, _mm512_cvtpd_ps (eyLow));
+            _mm256_storeu_ps (out + i + 8, _mm512_cvtpd_ps (eyHigh));
+            continue;
         }
+        powerOfEight (tables, y, base + i, exponent, out + i);
+        powerOfEight (tables, y, base + i + 8, exponent, out + i + 8);
     }
+    for (; i + 8 <= vectorEnd; i += 8)
+        powerOfEight (tables, y, base + i, exponent, out + i);
     powerOfEachAvx2 (base + i, exponent, out + i, n - i);
 }
 

@@ -13,6 +13,12 @@
 #if defined(__x86_64__) && defined(__GNUC__) && !defined(__clang__)
 #define QS_DENOISER_WIDE 1
 #endif
+// The channel loops unrolled, so that both channels' states stay in registers.
+#if defined(__GNUC__) && !defined(__clang__)
+#define QS_BOTH_CHANNELS _Pragma ("GCC unroll 2")
+#else
+#define QS_BOTH_CHANNELS
+#endif
 
 namespace qs::dsp
 {
@@ -214,118 +220,148 @@ void FilterBandDenoiser::processLearning (float* left, float* right, int numSamp
 
 namespace
 {
-// out[i] = terms[i][0] + terms[i][1] + ... + terms[i][31], added in that order.
-void sumTermsInOrder (const std::array<float, 32>* terms, float* out, int n) noexcept
+// out[i] = terms[i][31] + terms[i][0] + terms[i][1] + ... + terms[i][30], added in that order;
+// row i of the terms starts at terms + i * stride. Inlined into each of the chunk's code paths.
+[[gnu::always_inline]] inline void sumTermsInOrder (const float* terms, size_t stride, float* out,
+                                                    int n) noexcept
 {
     int i = 0;
 #if defined(__SSE2__)
     // Four samples side by side; each lane adds its own terms in the same order.
     for (; i + 4 <= n; i += 4)
     {
-        __m128 sum = _mm_setzero_ps();
-        for (size_t j = 0; j < 32; j += 4)
+        const float* row = terms + (size_t)i * stride;
+        auto columns = [row, stride] (size_t j, __m128& t0, __m128& t1, __m128& t2, __m128& t3)
         {
-            __m128 t0 = _mm_loadu_ps (terms[i].data() + j), t1 = _mm_loadu_ps (terms[i + 1].data() + j);
-            __m128 t2 = _mm_loadu_ps (terms[i + 2].data() + j), t3 = _mm_loadu_ps (terms[i + 3].data() + j);
+            t0 = _mm_loadu_ps (row + j), t1 = _mm_loadu_ps (row + stride + j);
+            t2 = _mm_loadu_ps (row + 2 * stride + j), t3 = _mm_loadu_ps (row + 3 * stride + j);
             _MM_TRANSPOSE4_PS (t0, t1, t2, t3);
-            sum = j == 0 ? t0 : _mm_add_ps (sum, t0);
+        };
+        __m128 l0, l1, l2, l3;
+        columns (28, l0, l1, l2, l3);
+        __m128 sum = l3;
+        for (size_t j = 0; j < 28; j += 4)
+        {
+            __m128 t0, t1, t2, t3;
+            columns (j, t0, t1, t2, t3);
+            sum = _mm_add_ps (sum, t0);
             sum = _mm_add_ps (sum, t1);
             sum = _mm_add_ps (sum, t2);
             sum = _mm_add_ps (sum, t3);
         }
+        sum = _mm_add_ps (sum, l0);
+        sum = _mm_add_ps (sum, l1);
+        sum = _mm_add_ps (sum, l2);
         _mm_storeu_ps (out + i, sum);
     }
 #endif
     for (; i < n; ++i)
     {
-        float sum = terms[i][0];
-        for (size_t j = 1; j < 32; ++j)
-            sum += terms[i][j];
+        const float* row = terms + (size_t)i * stride;
+        float sum = row[31];
+        for (size_t j = 0; j < 31; ++j)
+            sum += row[j];
         out[i] = sum;
     }
 }
 } // namespace
 
-// One chunk of one channel, written once and compiled for the build's vectors and for wider ones;
-// every path rounds each step alike.
+// One chunk of both channels, written once and compiled for the build's vectors and for wider
+// ones; every path rounds each step alike. The channels take turns sample by sample, so that their
+// independent recurrences overlap.
 struct DenoiseChunk
 {
     using Channel = FilterBandDenoiser::Channel;
     using BandArray = FilterBandDenoiser::BandArray;
+    using SplitArray = FilterBandDenoiser::SplitArray;
+    static constexpr size_t bands = (size_t)FilterBandDenoiser::numBands;
+    static constexpr size_t channels = (size_t)FilterBandDenoiser::numChannels;
 
-    [[gnu::always_inline]] static inline void body (FilterBandDenoiser& d, Channel& channel, float* samples,
-                                                    int n, const BandArray& limits, float p) noexcept
+    [[gnu::always_inline]] static inline void body (FilterBandDenoiser& d, float* const* io, int n,
+                                                    const BandArray* limits, float p) noexcept
     {
-        // A local copy of the states, which nothing else can alias, so that they stay in registers.
-        Channel c = channel;
-        constexpr size_t bands = (size_t)FilterBandDenoiser::numBands;
-        constexpr size_t splits = (size_t)FilterBandDenoiser::numSplits;
+        // Local copies of the states, which nothing else can alias, so that they stay in registers.
+        Channel c[channels] = {d.channels[0], d.channels[1]};
+        auto* levels = reinterpret_cast<BandArray*> (d.chunkLevels);
+        auto* lows = reinterpret_cast<SplitArray*> (d.chunkLows);
         // The filters first: the band levels and the split outputs depend on the input alone.
         for (int i = 0; i < n; ++i)
-        {
-            d.detectAll (c, samples[i], d.chunkLevels[(size_t)i]);
-            d.splitAll (c, samples[i], d.chunkLows[(size_t)i]);
-        }
+            QS_BOTH_CHANNELS for (size_t ch = 0; ch < channels; ++ch)
+            {
+                const size_t row = (size_t)i * channels + ch;
+                d.detectAll (c[ch], io[ch][i], levels[row]);
+                d.splitAll (c[ch], io[ch][i], lows[row]);
+            }
 
         // Downward expansion below each band's limit, no change above it; the powers in one pass.
         for (int i = 0; i < n; ++i)
-        {
-            auto& row = d.chunkLevels[(size_t)i];
-            for (size_t j = 0; j < bands; ++j)
-                row[j] = (limits[j] > row[j] && limits[j] > 0.000001f) ? row[j] / limits[j] : 1.0f;
-        }
-        exactPowerOfEach (d.chunkLevels[0].data(), p, d.chunkLevels[0].data(), n * (int)bands, d.vectorPower);
+            QS_BOTH_CHANNELS for (size_t ch = 0; ch < channels; ++ch)
+            {
+                auto& row = levels[(size_t)i * channels + ch];
+                const auto& limit = limits[ch];
+                for (size_t j = 0; j < bands; ++j)
+                    row[j] = (limit[j] > row[j] && limit[j] > 0.000001f) ? row[j] / limit[j] : 1.0f;
+            }
+        const int values = n * (int)(channels * bands);
+        exactPowerOfEach (d.chunkLevels, p, d.chunkLevels, values, d.vectorPower);
 
         // The gains of each sample replace its targets, so that the terms below read them from rows
         // stored well before.
         for (int i = 0; i < n; ++i)
-        {
-            auto& row = d.chunkLevels[(size_t)i];
-            for (size_t j = 0; j < bands; ++j)
+            QS_BOTH_CHANNELS for (size_t ch = 0; ch < channels; ++ch)
             {
-                const float k = row[j] > c.gains[j] ? d.attackCoef : d.releaseCoef;
-                c.gains[j] = (c.gains[j] - row[j]) * k + row[j];
+                auto& row = levels[(size_t)i * channels + ch];
+                auto& gains = c[ch].gains;
+                for (size_t j = 0; j < bands; ++j)
+                {
+                    const float k = row[j] > gains[j] ? d.attackCoef : d.releaseCoef;
+                    gains[j] = (gains[j] - row[j]) * k + row[j];
+                }
+                row = gains;
             }
-            row = c.gains;
-        }
-        // y = x * gain[N-1] + sum of (gain[j] - gain[j+1]) * LP_j (x), in that order.
+        // y = x * gain[N-1] + sum of (gain[j] - gain[j+1]) * LP_j (x), in that order; the first
+        // term is stored last, in the lane of the padding split.
         for (int i = 0; i < n; ++i)
+            QS_BOTH_CHANNELS for (size_t ch = 0; ch < channels; ++ch)
+            {
+                const size_t row = ((size_t)i * channels + ch) * bands;
+                const float* __restrict gains = d.chunkLevels + row;
+                const float* __restrict low = d.chunkLows + row;
+                float* __restrict terms = d.chunkTerms + row;
+                for (size_t j = 0; j < bands; ++j)
+                    terms[j] = (gains[j] - gains[j + 1]) * low[j];
+                terms[bands - 1] = io[ch][i] * gains[bands - 1];
+            }
+        for (size_t ch = 0; ch < channels; ++ch)
         {
-            const auto& gains = d.chunkLevels[(size_t)i];
-            const auto& low = d.chunkLows[(size_t)i];
-            auto& terms = d.chunkTerms[(size_t)i];
-            terms[0] = samples[i] * gains[bands - 1];
-            for (size_t j = 0; j < splits; ++j)
-                terms[j + 1] = (gains[j] - gains[j + 1]) * low[j];
+            sumTermsInOrder (d.chunkTerms + ch * bands, channels * bands, io[ch], n);
+            d.channels[ch] = c[ch];
         }
-        sumTermsInOrder (d.chunkTerms.data(), samples, n);
-        channel = c;
     }
 
 #if QS_DENOISER_WIDE
-    __attribute__ ((target ("avx2"))) static void runAvx2 (FilterBandDenoiser& d, Channel& c, float* samples,
-                                                           int n, const BandArray& limits, float p) noexcept
+    __attribute__ ((target ("avx2"))) static void runAvx2 (FilterBandDenoiser& d, float* const* io, int n,
+                                                           const BandArray* limits, float p) noexcept
     {
-        body (d, c, samples, n, limits, p);
+        body (d, io, n, limits, p);
     }
-    __attribute__ ((target ("avx512f"))) static void runAvx512 (FilterBandDenoiser& d, Channel& c,
-                                                                float* samples, int n,
-                                                                const BandArray& limits, float p) noexcept
+    __attribute__ ((target ("avx512f"))) static void
+    runAvx512 (FilterBandDenoiser& d, float* const* io, int n, const BandArray* limits, float p) noexcept
     {
-        body (d, c, samples, n, limits, p);
+        body (d, io, n, limits, p);
     }
 #endif
 
-    static void run (FilterBandDenoiser& d, Channel& c, float* samples, int n, const BandArray& limits,
+    static void run (FilterBandDenoiser& d, float* const* io, int n, const BandArray* limits,
                      float p) noexcept
     {
 #if QS_DENOISER_WIDE
         if (d.wideFilters == 2)
-            return runAvx512 (d, c, samples, n, limits, p);
+            return runAvx512 (d, io, n, limits, p);
         if (d.wideFilters == 1)
-            return runAvx2 (d, c, samples, n, limits, p);
+            return runAvx2 (d, io, n, limits, p);
 #endif
-        body (d, c, samples, n, limits, p);
+        body (d, io, n, limits, p);
     }
 };
 
@@ -333,16 +369,14 @@ void FilterBandDenoiser::processDenoising (float* left, float* right, int numSam
 {
     const float b = decibelsToGain (thresholdDb);
     const float p = std::max (ratio, 1.0f);
-    float* io[numChannels] = {left, right};
-    BandArray limits;
-    for (int ch = 0; ch < numChannels; ++ch)
-    {
-        auto& c = channels[(size_t)ch];
+    BandArray limits[numChannels];
+    for (size_t ch = 0; ch < (size_t)numChannels; ++ch)
         for (size_t j = 0; j < (size_t)numBands; ++j)
-            limits[j] = b * c.floors[j];
-        for (int start = 0; start < numSamples; start += chunkLength)
-            DenoiseChunk::run (*this, c, io[ch] + start, std::min (chunkLength, numSamples - start), limits,
-                               p);
+            limits[ch][j] = b * channels[ch].floors[j];
+    for (int start = 0; start < numSamples; start += chunkLength)
+    {
+        float* io[numChannels] = {left + start, right + start};
+        DenoiseChunk::run (*this, io, std::min (chunkLength, numSamples - start), limits, p);
     }
 }
 

@@ -74,12 +74,14 @@ private:
     float bandQ = 1.0f;
     std::array<Channel, numChannels> channels{};
 
-    // Per-sample working rows of one chunk: band levels, then gain targets; split outputs; the
-    // terms of each output sample in the order they are summed.
-    static constexpr int chunkLength = 64;
-    std::array<BandArray, chunkLength> chunkLevels{};
-    std::array<SplitArray, chunkLength> chunkLows{};
-    std::array<BandArray, chunkLength> chunkTerms{};
+    // Per-sample working rows of one chunk, both channels taking turns (row 2 * i + channel): band
+    // levels, then gain targets, then gains (with a vector of padding after the last row, read by
+    // the terms); split outputs; the terms of each output sample, the first last.
+    static constexpr int chunkLength = 32;
+    static constexpr int chunkRows = chunkLength * numChannels;
+    alignas (64) float chunkLevels[(chunkRows + 1) * numBands]{};
+    alignas (64) float chunkLows[chunkRows * numBands]{};
+    alignas (64) float chunkTerms[chunkRows * numBands]{};
     bool vectorPower = false;
     int wideFilters = 0; // 0: the build's own vectors, 1: AVX2, 2: AVX-512
 
