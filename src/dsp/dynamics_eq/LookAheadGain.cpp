@@ -3,6 +3,7 @@
 #include "core/SampleGuards.h"
 
 #include <algorithm>
+#include <bit>
 #include <cmath>
 #include <cstring>
 
@@ -33,52 +34,89 @@ float LookAheadGain::releaseCoefficient (float releaseMs, double sampleRate)
     return (float)std::exp (-1.0 / std::max ((double)releaseMs * sampleRate / 1000.0, 1.0));
 }
 
+namespace
+{
+// The largest gain that keeps level * gain within the threshold (1 when the level already is).
+// Branch-free so that a block of them vectorises.
+inline float requiredGain (float level, float threshold) noexcept
+{
+    const float ratio = threshold / level;
+    // One step towards 0 when rounding made the product exceed the threshold (ratio > 0 here).
+    const auto bits = std::bit_cast<std::uint32_t> (ratio) - (std::uint32_t) (ratio * level > threshold);
+    // Selected by mask: a conditional would keep the loop from vectorising.
+    const auto over = 0u - (std::uint32_t) (level > threshold);
+    return std::bit_cast<float> ((bits & over) | (std::bit_cast<std::uint32_t> (1.0f) & ~over));
+}
+} // namespace
+
 float LookAheadGain::process (float level, float threshold)
 {
-    float required = 1.0f;
-    if (level > threshold)
-    {
-        required = threshold / level;
-        if (required * level > threshold)
-            required = std::nextafter (required, 0.0f);
-    }
-
-    // A monotone queue of the window's gains; indices wrap by comparison, not division.
-    const int capacity = (int)queue.size();
-    const auto wrap = [capacity] (int index) { return index >= capacity ? index - capacity : index; };
-    while (size > 0 && queue[(size_t)wrap (front + size - 1)].gain >= required)
-        --size;
-    queue[(size_t)wrap (front + size)] = {required, counter};
-    ++size;
-    while (size > 0 && queue[(size_t)front].stamp <= counter - window)
-    {
-        front = wrap (front + 1);
-        --size;
-    }
-    const float minimum = queue[(size_t)front].gain;
-    ++counter;
-    unitMinima = minimum == 1.0f ? std::min (unitMinima + 1, window) : 0;
-
-    averageSum = averageSum - (double)averageRing[(size_t)averagePosition] + (double)minimum;
-    averageRing[(size_t)averagePosition] = minimum;
-    if (++averagePosition >= window)
-    {
-        averagePosition = 0;
-        double exact = 0.0;
-        for (float v : averageRing)
-            exact += (double)v;
-        averageSum = exact;
-    }
-    const float average = (float)(averageSum / (double)window);
-
-    float gain = average;
-    if (previousGain <= average)
-    {
-        const float u = std::min (previousGain + (1.0f - releaseCoef) * (average - previousGain), average);
-        gain = u == previousGain ? average : u;
-    }
-    previousGain = gain;
+    float gain = requiredGain (level, threshold);
+    steps (&gain, 1);
     return gain;
+}
+
+void LookAheadGain::steps (float* gains, int numSamples) noexcept
+{
+    // The state lives in locals for the loop (the gains could otherwise alias it).
+    Entry* const q = queue.data();
+    float* const ring = averageRing.data();
+    const int capacity = (int)queue.size();
+    const int w = window;
+    const float attack = 1.0f - releaseCoef;
+    int head = front, count = size, position = averagePosition, units = unitMinima;
+    std::int64_t now = counter;
+    double sum = averageSum;
+    float previous = previousGain;
+    // Indices wrap by comparison, not division.
+    const auto wrap = [capacity] (int index) { return index >= capacity ? index - capacity : index; };
+
+    for (int i = 0; i < numSamples; ++i)
+    {
+        const float required = gains[i];
+        // A monotone queue of the window's gains.
+        while (count > 0 && q[wrap (head + count - 1)].gain >= required)
+            --count;
+        q[wrap (head + count)] = {required, now};
+        ++count;
+        while (count > 0 && q[head].stamp <= now - w)
+        {
+            head = wrap (head + 1);
+            --count;
+        }
+        const float minimum = q[head].gain;
+        ++now;
+        units = minimum == 1.0f ? std::min (units + 1, w) : 0;
+
+        sum = sum - (double)ring[position] + (double)minimum;
+        ring[position] = minimum;
+        if (++position >= w)
+        {
+            position = 0;
+            double exact = 0.0;
+            for (int k = 0; k < w; ++k)
+                exact += (double)ring[k];
+            sum = exact;
+        }
+        const float average = (float)(sum / (double)w);
+
+        float gain = average;
+        if (previous <= average)
+        {
+            const float u = std::min (previous + attack * (average - previous), average);
+            gain = u == previous ? average : u;
+        }
+        previous = gain;
+        gains[i] = gain;
+    }
+
+    front = head;
+    size = count;
+    averagePosition = position;
+    unitMinima = units;
+    counter = now;
+    averageSum = sum;
+    previousGain = previous;
 }
 
 bool LookAheadGain::atRest() const noexcept
@@ -110,16 +148,21 @@ bool LookAheadGain::process (const float* a, const float* b, float threshold, fl
             return true;
         }
     }
+    // The required gains first (vectorised), then the queue, average and release in place. gains
+    // is a or lies apart from both inputs, so no iteration depends on another.
     if (b != nullptr)
     {
+#pragma GCC ivdep
         for (int i = 0; i < numSamples; ++i)
-            gains[i] = process (std::max (std::abs (a[i]), std::abs (b[i])), threshold);
+            gains[i] = requiredGain (std::max (std::abs (a[i]), std::abs (b[i])), threshold);
     }
     else
     {
+#pragma GCC ivdep
         for (int i = 0; i < numSamples; ++i)
-            gains[i] = process (std::abs (a[i]), threshold);
+            gains[i] = requiredGain (std::abs (a[i]), threshold);
     }
+    steps (gains, numSamples);
     return false;
 }
 } // namespace qs::dsp

@@ -50,5 +50,7 @@ private:
     int unitMinima = 0;
 
     bool atRest() const noexcept;
+    // Replaces each sample's required gain by its gain.
+    void steps (float* gains, int numSamples) noexcept;
 };
 } // namespace qs::dsp
