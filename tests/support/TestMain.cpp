@@ -2,15 +2,69 @@
 #include <juce_events/juce_events.h>
 
 #include <cstdlib>
-#include <dlfcn.h>
 #include <filesystem>
 #include <string>
+
+#if defined(_WIN32)
+#include <algorithm>
+#include <cstring>
+#include <vector>
+#else
+#include <dlfcn.h>
 #include <unistd.h>
+#endif
 
 namespace
 {
+#if defined(_WIN32)
+// "--test-folders=a,b" keeps the tests whose source lies in tests/a or tests/b, so that one
+// Windows test program can run as one process per group.
+void keepTestsOfFolders (int argc, char** argv)
+{
+    constexpr const char* flag = "--test-folders=";
+    std::string folders;
+    for (int i = 1; i < argc; ++i)
+        if (std::strncmp (argv[i], flag, std::strlen (flag)) == 0)
+            folders = argv[i] + std::strlen (flag);
+    if (folders.empty())
+        return;
+
+    const auto inFolders = [&folders] (const char* path)
+    {
+        const auto file = std::filesystem::path (path).generic_string();
+        for (std::size_t start = 0; start <= folders.size();)
+        {
+            const auto end = std::min (folders.find (',', start), folders.size());
+            if (file.find ("/tests/" + folders.substr (start, end - start) + "/") != std::string::npos)
+                return true;
+            start = end + 1;
+        }
+        return false;
+    };
+
+    // Whole suites where they can be, single tests otherwise.
+    std::string filter;
+    const auto add = [&filter] (const std::string& pattern)
+    { filter += (filter.empty() ? "" : ":") + pattern; };
+    const auto* unitTest = ::testing::UnitTest::GetInstance();
+    for (int s = 0; s < unitTest->total_test_suite_count(); ++s)
+    {
+        const auto* suite = unitTest->GetTestSuite (s);
+        std::vector<std::string> kept;
+        for (int t = 0; t < suite->total_test_count(); ++t)
+            if (inFolders (suite->GetTestInfo (t)->file()))
+                kept.push_back (std::string (suite->name()) + "." + suite->GetTestInfo (t)->name());
+        if (!kept.empty() && kept.size() == static_cast<std::size_t> (suite->total_test_count()))
+            add (std::string (suite->name()) + ".*");
+        else
+            for (const auto& name : kept)
+                add (name);
+    }
+    GTEST_FLAG_SET (filter, filter.empty() ? "-*" : filter);
+}
+#else
 // Every test run gets a fresh home folder, so that settings, formulas and presets of the user who
-// runs the tests are never read or written.
+// runs the tests are never read or written. (On Windows every run gets a Wine prefix of its own.)
 std::string makeTemporaryHome()
 {
     auto base = std::filesystem::temp_directory_path() / ("tormivex2-tests-" + std::to_string (getpid()));
@@ -31,10 +85,17 @@ void ignoreXErrors()
     if (auto setHandler = reinterpret_cast<SetHandler> (dlsym (x11, "XSetErrorHandler")))
         setHandler ([] (void*, void*) { return 0; });
 }
+#endif
 } // namespace
 
 int main (int argc, char** argv)
 {
+#if defined(_WIN32)
+    ::testing::InitGoogleTest (&argc, argv);
+    keepTestsOfFolders (argc, argv);
+    juce::ScopedJuceInitialiser_GUI juce;
+    return RUN_ALL_TESTS();
+#else
     // A death test's child process runs in the home folder of the run that started it.
     const char* inherited = std::getenv ("TORMIVEX2_TEST_HOME");
     const bool ownsHome = inherited == nullptr;
@@ -55,4 +116,5 @@ int main (int argc, char** argv)
     if (ownsHome)
         std::filesystem::remove_all (home, ignored);
     return result;
+#endif
 }
