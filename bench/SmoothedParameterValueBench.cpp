@@ -30,11 +30,14 @@ juce::AudioProcessorValueTreeState::ParameterLayout makeLayout()
 
 constexpr int blockSize = 128;
 
+// JUCE's smoother escapes, as a member of an effect does (and as the reader does through its
+// binding), so that every call reads its state instead of the compiler folding the loop away.
 void BM_JuceSmoothedValue (benchmark::State& state)
 {
     juce::SmoothedValue<float> value;
     value.reset (48000.0, 0.009);
     value.setCurrentAndTargetValue (0.0f);
+    benchmark::DoNotOptimize (&value);
     int n = 0;
     for (auto _ : state)
     {
@@ -71,6 +74,7 @@ void BM_JuceSmoothedValueSteady (benchmark::State& state)
     juce::SmoothedValue<float> value;
     value.reset (48000.0, 0.009);
     value.setCurrentAndTargetValue (0.5f);
+    benchmark::DoNotOptimize (&value);
     for (auto _ : state)
         for (int i = 0; i < blockSize; ++i)
             benchmark::DoNotOptimize (value.getNextValue());
@@ -78,18 +82,32 @@ void BM_JuceSmoothedValueSteady (benchmark::State& state)
 }
 BENCHMARK (BM_JuceSmoothedValueSteady);
 
+// range(0): 0 no engine for the tree; 1 an engine that holds other parameters' states; 2 an
+// engine that holds the reader's own state, unmodulated, ticking between blocks as in a render.
 void BM_SmoothedParameterValueSteady (benchmark::State& state)
 {
     qs::test::ParameterTreeHolder holder (makeLayout());
+    qs::modulation::ModulationEngine engine;
+    if (state.range (0) > 0)
+    {
+        for (int i = 0; i < 64; ++i)
+            if (i != 10 || state.range (0) == 2)
+                engine.registerParameter ("p" + juce::String (i), {0.0f, 1.0f}, false, nullptr, nullptr);
+        qs::core::claimModulationEngine (&holder.tree(), &engine);
+    }
     qs::core::SmoothedParameterValue reader (0.5f);
     reader.attach (&holder.tree(), "p10");
     reader.prepare (48000.0);
     for (auto _ : state)
+    {
+        ++engine.clock;
         for (int i = 0; i < blockSize; ++i)
             benchmark::DoNotOptimize (reader.getNextValue());
+    }
     countSamples (state, blockSize);
+    qs::core::releaseModulationEngine (&holder.tree());
 }
-BENCHMARK (BM_SmoothedParameterValueSteady);
+BENCHMARK (BM_SmoothedParameterValueSteady)->Arg (0)->Arg (1)->Arg (2);
 
 // The engine holds 64 records and the reader's is the last one; its table entry comes after
 // range(0) other processors' entries (31: the last of the 32).

@@ -48,5 +48,5 @@ if command -v lv2file >/dev/null 2>&1; then
         echo "noise gate on: ours $gate s; the peer gate does not run under lv2file here"
     fi
 fi
-info=$(best_of env -u DISPLAY "$program" --cli info)
-echo "start-up and \"--cli info\": $info s"
+# Start-up beside the program without a processor, and the parameter reader beside JUCE's smoother.
+python3 bench/startup_speed.py

@@ -107,11 +107,13 @@ int Command::renderRun()
         if (output->has_value())
             if (const auto result = failOutputOverInput (**output); result != 0)
                 return result;
+    std::optional<juce::File> presetPath;
     if (o.savePreset.has_value())
     {
         juce::File written;
         if (const auto result = writePreset (numberedPath (*o.savePreset), written); result != 0)
             return result;
+        presetPath = written;
     }
 
     // 3-5. The events to play, in time order.
@@ -338,7 +340,7 @@ int Command::renderRun()
         report->setProperty ("midiEventsIn", static_cast<int> (inputEvents.size()));
         report->setProperty ("midiEventsOut", static_cast<int> (producedEvents.size()));
         report->setProperty ("bpm", playHead->bpm);
-        report->setProperty ("preset", juce::var());
+        report->setProperty ("preset", pathOrNull (presetPath));
         report->setProperty ("automated", static_cast<int> (automationLanes.size()));
         printJson (juce::var (report));
         return 0;
@@ -357,6 +359,8 @@ int Command::renderRun()
     if (midiPath.has_value())
         text << "  " << midiPath->getFullPathName() << ": " << static_cast<int> (producedEvents.size())
              << " MIDI events at " << fixedNumberText (playHead->bpm, 2) << " bpm\n";
+    if (presetPath.has_value())
+        text << "  " << presetPath->getFullPathName() << ": the preset\n";
     outputSink (text);
     return 0;
 }

@@ -158,13 +158,17 @@ int Command::writePreset (const juce::File& path, juce::File& written)
         return fail ("this plugin cannot save a preset from the command line");
 
     written = path;
+    // A path ending in a separator names a folder: there is no file name to extend or write.
+    const auto namesFolder = path.getFileName().isEmpty();
     const auto extension = target->getPresetExtension();
-    if (extension.isNotEmpty() && !written.hasFileExtension (extension))
+    if (!namesFolder && extension.isNotEmpty() && !written.hasFileExtension (extension))
         written = written.getParentDirectory().getChildFile (written.getFileName() + "." + extension);
 
     juce::MemoryBlock data;
     if (!target->savePresetData (data) || data.isEmpty())
         return fail ("the plugin wrote no preset");
+    if (namesFolder || written.isDirectory())
+        return fail ("cannot write " + written.getFullPathName());
     written.getParentDirectory().createDirectory();
     if (!written.replaceWithData (data.getData(), data.getSize()))
         return fail ("cannot write " + written.getFullPathName());

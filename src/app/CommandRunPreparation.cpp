@@ -67,7 +67,17 @@ int Command::prepareRun()
     if (o.preset.has_value())
     {
         const auto& file = *o.preset;
-        if (file.getFullPathName().isEmpty() || file.isDirectory() || !file.loadFileAsData (presetData))
+        bool read = false;
+        try
+        {
+            read = file.getFullPathName().isNotEmpty() && !file.isDirectory() &&
+                   file.loadFileAsData (presetData);
+        }
+        catch (const std::bad_alloc&)
+        {
+            presetData.reset();
+        }
+        if (!read)
             return fail ("cannot read the preset " + file.getFullPathName());
     }
 
@@ -157,7 +167,8 @@ int Command::applyPresetAndSeed (juce::AudioProcessor& target, const juce::Memor
         }
     }
 
-    if (presetData.isEmpty())
+    // With --preset there is preset data even when the file is empty; loading it then fails.
+    if (presetData.isEmpty() && !options->preset.has_value())
         return 0;
     if (commandLineTarget == nullptr)
         return fail ("this plugin cannot load a preset from the command line");

@@ -28,13 +28,13 @@ extern std::array<ModulationEngineEntry, modulationEngineTableSize> modulationEn
 extern std::atomic<int> modulationEngineEntriesInUse;
 
 // Counts changes of what readers find through the table: entries, and the parameters and
-// settings an engine holds, in steps of two (it stays even). A steady reader answers from its
-// last value while this stays put.
+// settings an engine holds, in steps of four (it stays a multiple of four, so that readers can
+// mark their own states beside it). A steady reader answers from its last value while this stays.
 extern std::atomic<juce::uint32> modulationBindingsVersion;
 
 inline void noteModulationBindingsChanged() noexcept
 {
-    modulationBindingsVersion.fetch_add (2, std::memory_order_acq_rel);
+    modulationBindingsVersion.fetch_add (4, std::memory_order_acq_rel);
 }
 
 // Stores the engine in the tree's entry, or in the first free entry. False when the table is full.

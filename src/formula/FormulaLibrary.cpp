@@ -80,23 +80,23 @@ ArchiveData getArchiveData()
     return {BinaryData::ReadyMadeFormulas_zip, (size_t)BinaryData::ReadyMadeFormulas_zipSize};
 }
 
-const std::vector<FormulaRename>& getAllRenames()
+std::vector<FormulaRename> readAllRenames (juce::ZipFile& archive)
 {
-    static const std::vector<FormulaRename> renames = []
+    for (int i = 0; i < archive.getNumEntries(); ++i)
+        if (archive.getEntry (i)->filename == "renamed.txt")
+            return parseRenameList (readZipEntryText (archive, i));
+    return {};
+}
+
+// Built once, from the archive the first caller has open or else from one opened here.
+const std::vector<FormulaRename>& getAllRenames (juce::ZipFile* openArchive = nullptr)
+{
+    static const std::vector<FormulaRename> renames = [openArchive]
     {
-        std::vector<FormulaRename> result;
+        if (openArchive != nullptr)
+            return readAllRenames (*openArchive);
         auto archive = openReadyMadeArchive();
-        if (archive == nullptr)
-            return result;
-        for (int i = 0; i < archive->getNumEntries(); ++i)
-        {
-            if (archive->getEntry (i)->filename == "renamed.txt")
-            {
-                result = parseRenameList (readZipEntryText (*archive, i));
-                break;
-            }
-        }
-        return result;
+        return archive != nullptr ? readAllRenames (*archive) : std::vector<FormulaRename>();
     }();
     return renames;
 }
@@ -397,6 +397,11 @@ std::vector<FormulaRename> selectRenamesOfKind (const std::vector<FormulaRename>
 std::vector<FormulaRename> getFormulaRenames (FormulaKind kind)
 {
     return selectRenamesOfKind (getAllRenames(), kind);
+}
+
+std::vector<FormulaRename> getFormulaRenames (FormulaKind kind, juce::ZipFile& openArchive)
+{
+    return selectRenamesOfKind (getAllRenames (&openArchive), kind);
 }
 
 const std::vector<ReadyMadeKnobNames>& getReadyMadeKnobNameTable()

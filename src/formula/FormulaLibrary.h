@@ -94,6 +94,8 @@ juce::String writeKnobComment (const CompiledFormula& program, float a, float b,
 std::unique_ptr<juce::ZipFile> openReadyMadeArchive();
 ReadyMadeEntries listReadyMadeEntries (juce::ZipFile& archive, FormulaKind kind);
 std::vector<FormulaRename> getFormulaRenames (FormulaKind kind);
+// The same, read from the ready-made archive the caller has open when not read before.
+std::vector<FormulaRename> getFormulaRenames (FormulaKind kind, juce::ZipFile& openArchive);
 const std::vector<ReadyMadeKnobNames>& getReadyMadeKnobNameTable();
 
 // Rename pairs of a "renamed.txt" text, with the kind folder still in front; exposed for tests.

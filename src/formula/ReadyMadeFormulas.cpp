@@ -166,7 +166,7 @@ void installReadyMadeFormulas (const juce::File& makerDataFolder)
     {
         const auto folder = getFormulaFolderPath (kind, makerDataFolder);
         const auto entries = listReadyMadeEntries (*archive, kind);
-        const auto changes = getFormulaRenames (kind);
+        const auto changes = getFormulaRenames (kind, *archive);
         const auto legacy = getLegacyWrittenFormulas (kind, folder, entries.names, changes);
 
         auto* zip = archive.get();

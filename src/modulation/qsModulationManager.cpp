@@ -10,6 +10,8 @@
 #include <atomic>
 #include <cmath>
 #include <unordered_map>
+#include <unordered_set>
+#include <vector>
 
 namespace qs::modulation
 {
@@ -159,9 +161,16 @@ void qsModulationManager::bindEnableParameters (const std::vector<EffectSwitch>&
     if (tree == nullptr)
         return;
 
-    juce::StringArray enableIds;
+    // Per switch, once: its enable identifier, prefix length and switch value.
+    std::unordered_set<juce::String> enableIds;
+    std::vector<int> prefixLengths;
+    std::vector<const std::atomic<float>*> values;
     for (const auto& [prefix, enableId] : switches)
-        enableIds.addIfNotAlreadyThere (enableId);
+    {
+        enableIds.insert (enableId);
+        prefixLengths.push_back (prefix.length());
+        values.push_back (tree->getRawParameterValue (enableId));
+    }
 
     for (auto* parameter : owner.getParameters())
     {
@@ -169,24 +178,29 @@ void qsModulationManager::bindEnableParameters (const std::vector<EffectSwitch>&
         if (ranged == nullptr)
             continue;
         const auto id = ranged->getParameterID();
-        if (id.endsWith ("_modRate") || id.endsWith ("_modDepth") || enableIds.contains (id))
+        if (id.endsWith ("_modRate") || id.endsWith ("_modDepth") || enableIds.count (id) > 0)
             continue;
 
-        const EffectSwitch* chosen = nullptr;
-        for (const auto& pair : switches)
+        // The longest prefix that owns the identifier.
+        const auto idLength = id.length();
+        const auto first = *id.getCharPointer();
+        int chosen = -1;
+        for (size_t i = 0; i < switches.size(); ++i)
         {
-            const auto& prefix = pair.first;
-            if (prefix.isEmpty() || !id.startsWith (prefix) || id.length() <= prefix.length())
+            const auto& prefix = switches[i].first;
+            const int length = prefixLengths[i];
+            if (length == 0 || idLength <= length || *prefix.getCharPointer() != first ||
+                !id.startsWith (prefix))
                 continue;
             if (juce::CharacterFunctions::isDigit (prefix.getLastCharacter()) &&
-                juce::CharacterFunctions::isDigit (id[prefix.length()]))
+                juce::CharacterFunctions::isDigit (id[length]))
                 continue;
-            if (chosen == nullptr || prefix.length() > chosen->first.length())
-                chosen = &pair;
+            if (chosen < 0 || length > prefixLengths[(size_t)chosen])
+                chosen = (int)i;
         }
-        if (chosen == nullptr)
+        if (chosen < 0)
             continue;
-        if (auto* value = tree->getRawParameterValue (chosen->second))
+        if (auto* value = values[(size_t)chosen])
         {
             enableParameters[id] = value;
             engine.setEnableParameter (id, value);

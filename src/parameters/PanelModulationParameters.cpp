@@ -3,18 +3,16 @@
 #include "parameters/ParameterFactory.h"
 #include "parameters/ValueTexts.h"
 
-#include <set>
+#include <unordered_set>
 
 namespace qs::core
 {
 namespace
 {
-bool needsCompanions (const juce::String& id, const juce::StringArray& excludedIds,
-                      const std::set<juce::String>& existingIds)
+bool needsCompanions (const juce::String& id, const juce::StringArray& excludedIds)
 {
     return !(id.endsWith ("_modRate") || id.endsWith ("_modDepth") || id.startsWith ("selectSlot") ||
-             id.startsWith ("snapshotSlot") || excludedIds.contains (id, false) ||
-             existingIds.count (id + "_modRate") > 0);
+             id.startsWith ("snapshotSlot") || excludedIds.contains (id, false));
 }
 } // namespace
 
@@ -22,7 +20,8 @@ void addPanelModulationParameters (ParameterList& list, const juce::StringArray&
 {
     const auto sourceCount = list.size();
 
-    std::set<juce::String> existingIds;
+    std::unordered_set<juce::String> existingIds;
+    existingIds.reserve (sourceCount);
     for (const auto& parameter : list)
         existingIds.insert (parameter->getParameterID());
 
@@ -36,12 +35,15 @@ void addPanelModulationParameters (ParameterList& list, const juce::StringArray&
             continue;
 
         const auto id = source->getParameterID();
-        if (!needsCompanions (id, excludedIds, existingIds))
+        if (!needsCompanions (id, excludedIds))
+            continue;
+        const auto rateId = id + "_modRate";
+        if (existingIds.count (rateId) > 0)
             continue;
 
         const auto name = source->getName (64);
         const auto attributes = companionAttributes.withAutomatable (source->isAutomatable());
-        appendFloat (list, id + "_modRate", name + " Mod Rate", makeRange (0.0f, 1.0f), 1.0f, attributes);
+        appendFloat (list, rateId, name + " Mod Rate", makeRange (0.0f, 1.0f), 1.0f, attributes);
         appendFloat (list, id + "_modDepth", name + " Mod Depth", makeRange (0.0f, 1.0f), 1.0f, attributes);
     }
 }

@@ -1,6 +1,7 @@
 #include "processor/CrashLog.h"
 
 #include "core/SettingsFolders.h"
+#include "platform/CpuFacts.h"
 #include "platform/CrashHandler.h"
 
 #include <array>
@@ -82,8 +83,9 @@ void CrashLog::prepare()
     text << "Format: VST3\n";
     text << "Host: " << juce::PluginHostType().getHostDescription() << "\n";
     text << "OS: " << operatingSystemName() << "\n";
-    text << "CPU: " << juce::SystemStats::getCpuModel().trim() << "\n";
-    text << "Cores: " << juce::SystemStats::getNumCpus() << "\n";
+    static const auto cpu = qs::platform::readCpuFacts(); // the same for every instance
+    text << "CPU: " << juce::String::fromUTF8 (cpu.model.c_str()) << "\n";
+    text << "Cores: " << cpu.logicalCores << "\n";
     text << "RAM: " << juce::SystemStats::getMemorySizeInMegabytes() << " MB\n";
     text << "Sample Rate: (see parameters below)\n";
     text << "\n";

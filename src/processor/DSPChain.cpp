@@ -468,7 +468,7 @@ void DSPChain::processOutputStage (juce::AudioBuffer<float>& buffer,
 
 void DSPChain::runLooperStep (juce::AudioBuffer<float>& buffer, int c, int n)
 {
-    if (looperMode != 1)
+    if (looperMode.load (std::memory_order_relaxed) != 1)
     {
         runSlot (looperSlot, buffer, c, n);
         return;

@@ -38,6 +38,7 @@
 #include <juce_audio_processors/juce_audio_processors.h>
 
 #include <array>
+#include <atomic>
 #include <cstdint>
 #include <functional>
 #include <span>
@@ -261,7 +262,7 @@ public:
     std::vector<float> scratch;
     juce::AudioBuffer<float> looperReturnBuffer;
     bool looperReturnPending = false;
-    int looperMode = 0;
+    std::atomic<int> looperMode{0}; // written by the message thread, read by the output stage
 
     SmoothedParameterValue testPlayerGainReader{0.0f};
     SmoothedParameterValue testGenGainReader{0.0f};

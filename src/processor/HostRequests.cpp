@@ -42,7 +42,7 @@ bool HostRequests::isRisingEdge (const std::atomic<float>* value, bool& wasHigh)
 void HostRequests::processTriggers (bool nonRealtime)
 {
     const auto count = getNumPrograms();
-    const auto current = currentProgram;
+    const auto current = currentProgram.load();
     int target = -1;
 
     if (isRisingEdge (hostTriggers[0], triggerWasHigh[0]) && count > 1)

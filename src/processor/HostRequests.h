@@ -42,7 +42,8 @@ public:
     };
     std::vector<ProgramEntry>& getPrograms() noexcept { return programList; }
     int getNumPrograms() const noexcept;
-    int getCurrentProgram() const noexcept { return currentProgram; }
+    int getCurrentProgram() const noexcept { return currentProgram.load(); }
+    void setCurrentProgram (int index) noexcept { currentProgram.store (index); }
     const juce::String getProgramName (int index) const;
 
     std::atomic<int>& pendingProgramRequest() noexcept { return pendingProgram; }
@@ -57,7 +58,7 @@ private:
     juce::UndoManager& undo;
 
     std::vector<ProgramEntry> programList;
-    int currentProgram = 0;
+    std::atomic<int> currentProgram{0}; // read by the audio thread
     std::array<std::atomic<float>*, 6> hostTriggers{};
     std::array<bool, 5> triggerWasHigh{};
     int lastPresetSelect = 0;

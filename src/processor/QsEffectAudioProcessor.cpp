@@ -94,36 +94,19 @@ QsEffectAudioProcessor::QsEffectAudioProcessor()
     sampleHistory.buffer.setSize (2, qs::core::SampleHistory::length);
     sampleHistory.buffer.clear();
 
-    soundDefinition =
-        std::make_unique<qs::core::TormivexSound> (parameters, randomizationManager, modulationManager,
-                                                   qs::core::SoundLiveObjects{{},
-                                                                              dspChain.eq2Graphic,
-                                                                              dspChain.eq1Graphic,
-                                                                              dspChain.saturator.getCurve(),
-                                                                              dspChain.inputChainOrder,
-                                                                              dspChain.preChainOrder,
-                                                                              dspChain.postChainOrder,
-                                                                              dspChain.irLoader});
-    snapshotManager.bindParameters (*soundDefinition, dspChain);
+    auto sound = std::make_unique<qs::core::TormivexSound> (
+        parameters, randomizationManager, modulationManager,
+        qs::core::SoundLiveObjects{[this] { dspChain.pitchShifter.readAllParameters(); }, dspChain.eq2Graphic,
+                                   dspChain.eq1Graphic, dspChain.saturator.getCurve(),
+                                   dspChain.inputChainOrder, dspChain.preChainOrder, dspChain.postChainOrder,
+                                   dspChain.irLoader});
+    snapshotManager.bindParameters (*sound, dspChain);
+    snapshotManager.setAudioActivity (&audioActivity);
 
     stateSerializer.parameterTree = &parameters;
     stateSerializer.snapshotManager = &snapshotManager;
-    stateSerializer.soundDefinition = soundDefinition.get();
-    stateSerializer.getUiScale = [this] { return uiScaleFactor; };
-    stateSerializer.setUiScale = [this] (float factor) { uiScaleFactor = factor; };
-    stateSerializer.getSelectedTab = [this] { return selectedTab; };
-    stateSerializer.setSelectedTab = [this] (int index) { selectedTab = index; };
-    stateSerializer.getEditorView = [this] { return editorViewProperties.copy(); };
-
-    auto& settings = qs::SettingsManager::getInstance();
-    const auto normalisedFolder = [] (const juce::String& path)
-    { return path.isEmpty() ? juce::String() : juce::File (path).getFullPathName(); };
-    lastPresetDirectory = normalisedFolder (settings.getLastPresetDirectory());
-    lastThemeDirectory = normalisedFolder (settings.getLastThemeDirectory());
-    lastRandomizableDirectory = normalisedFolder (settings.getLastRandomizableDirectory());
-    displaySignalLevels = settings.getDisplaySignalLevels();
-    looperMode = (int)settings.getLooperMode();
-    dspChain.looperMode = looperMode;
+    stateSerializer.setSound (sound.get());
+    soundDefinition = std::move (sound);
 
     randomizationManager.resetFlagsToDefaults (qs::core::getDefaultExcludedIds(), {});
     qs::core::applyDefaultRandomizationRules (randomizationManager);
@@ -145,12 +128,15 @@ QsEffectAudioProcessor::QsEffectAudioProcessor()
                        { modulationManager.getEngine().seed = (std::int64_t)seed ^ engineSeedMask; });
     instanceSeed.setSeed (qs::core::makeRandomSeed());
 
-    stateSerializer.setRandomSeed = [this] (juce::uint64 seed) { setRandomSeed64 (seed); };
+    instanceSettings.bind (stateSerializer, {[this] { updateLatency(); },
+                                             [this] (juce::uint64 seed) { setRandomSeed64 (seed); },
+                                             [this] { updateHostDisplay(); }});
 }
 
 QsEffectAudioProcessor::~QsEffectAudioProcessor()
 {
     cancelPendingUpdate();
+    snapshotManager.setAudioActivity (nullptr);
     dspChain.setLatencyListener ({});
     parameters.removeParameterListener ("geq1Bands", this);
     parameters.removeParameterListener ("geq2Bands", this);
@@ -187,8 +173,7 @@ void QsEffectAudioProcessor::prepareToPlay (double sampleRate, int maximumBlockS
 
     qs::core::releaseModulationEngine (&parameters);
     dspChain.attachParameters (&parameters);
-    dspChain.saturator.setOversampling (oversamplingFactor);
-    dspChain.saturator.setAntiAliasing (adaaEnabled);
+    instanceSettings.applyToSaturator();
     graphicEqBandCounts.applyCurrent (parameters);
     dspChain.prepare (sampleRate);
     dspChain.setLatencyListener ([this] { latencyDirty = true; });
@@ -236,6 +221,7 @@ void QsEffectAudioProcessor::prepareToPlay (double sampleRate, int maximumBlockS
     modulationEngine->allNotesOff();
     modulationEngine->reset();
     blockDriver.prepare();
+    audioActivity.prepared();
 }
 
 //==============================================================================
@@ -276,10 +262,24 @@ bool QsEffectAudioProcessor::loadProgram (int index, bool direct)
 {
     if ((unsigned int)index >= (unsigned int)hostRequests.getPrograms().size())
         return false;
+    if (index != 0 || soundDefinition == nullptr)
+        return false;
 
-    // The only program is the initial sound; it is loaded once the sound model can build it.
-    juce::ignoreUnused (direct);
-    return false;
+    if (direct)
+        applyDefaultSound();
+    else
+        snapshotManager.loadSound (qs::core::Sound::makeDefault (*soundDefinition));
+    hostRequests.setCurrentProgram (0);
+    return true;
+}
+
+void QsEffectAudioProcessor::applyDefaultSound()
+{
+    if (soundDefinition == nullptr)
+        return;
+    qs::core::Sound::makeDefault (*soundDefinition)
+        .applyTo (*soundDefinition,
+                  qs::core::Sound::makeApplyOptions (*soundDefinition, qs::core::SoundApplyOptions::preset));
 }
 
 void QsEffectAudioProcessor::getStateInformation (juce::MemoryBlock& destination)
@@ -304,6 +304,29 @@ bool QsEffectAudioProcessor::loadPresetData (const void* data, int size)
 bool QsEffectAudioProcessor::savePresetData (juce::MemoryBlock& destination)
 {
     return stateSerializer.saveSoundState (destination);
+}
+
+bool QsEffectAudioProcessor::loadPresetDataWithTransition (const void* data, int size)
+{
+    return stateSerializer.loadSoundState (data, size, false);
+}
+
+bool QsEffectAudioProcessor::loadRandomizableState (const void* data, int size)
+{
+    if (soundDefinition == nullptr || soundDefinition->randomizationManager == nullptr)
+        return false;
+    if (!soundDefinition->randomizationManager->readStateFile ({}, size > 0 ? data : nullptr,
+                                                               size > 0 ? (size_t)size : 0))
+        return false;
+    if (stateSerializer.onRestored)
+        stateSerializer.onRestored();
+    return true;
+}
+
+void QsEffectAudioProcessor::saveRandomizableState (juce::MemoryBlock& destination)
+{
+    if (soundDefinition != nullptr && soundDefinition->randomizationManager != nullptr)
+        destination = soundDefinition->randomizationManager->writeStateFile ({});
 }
 
 bool QsEffectAudioProcessor::setRandomSeed64 (juce::uint64 seed)
@@ -338,6 +361,14 @@ void QsEffectAudioProcessor::requestDspReset()
     }
 }
 
+void QsEffectAudioProcessor::runWithAudioKeptOut (const std::function<void()>& work)
+{
+    // The hosts run every audio callback under this lock. Holding it keeps the audio thread out
+    // also when processing was suspended by another thread, whose resumption may come at any time.
+    const juce::ScopedLock lock (getCallbackLock());
+    work();
+}
+
 void QsEffectAudioProcessor::parameterChanged (const juce::String& parameterID, float newValue)
 {
     graphicEqBandCounts.parameterChanged (parameterID, newValue);
@@ -348,6 +379,8 @@ void QsEffectAudioProcessor::processBlock (juce::AudioBuffer<float>& buffer, juc
 {
     const auto startTicks = juce::Time::getHighResolutionTicks();
     juce::ScopedNoDenormals noDenormals;
+    if (buffer.getNumSamples() > 0)
+        audioActivity.blockStarted();
 
     updateLatencyIfChanged();
 
@@ -543,7 +576,8 @@ void QsEffectAudioProcessor::processSubBlock (juce::AudioBuffer<float>& buffer,
 
     const auto keepRunning = snapshotManager.isTransitionRunning() || chainEntryFade.isActive() ||
                              postSplitFade.isActive() ||
-                             (learnNoise != nullptr && learnNoise->load() > 0.5f) || !suspendEffectsOnSilence;
+                             (learnNoise != nullptr && learnNoise->load() > 0.5f) ||
+                             !instanceSettings.suspendEffectsOnSilence.load();
 
     auto* const* channels = buffer.getArrayOfWritePointers();
     if (!silenceDetector.checkInput (channels, c, n, keepRunning))

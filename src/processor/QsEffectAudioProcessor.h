@@ -12,8 +12,10 @@
 #include "processor/GraphicEqBandCounts.h"
 #include "processor/HostRequests.h"
 #include "processor/InstanceSeedParameter.h"
+#include "processor/InstanceSettings.h"
 #include "processor/KeyDetector.h"
 #include "processor/OutputStage.h"
+#include "processor/ProcessorTransition.h"
 #include "processor/SampleHistory.h"
 #include "processor/SilenceDetector.h"
 #include "processor/Tuner.h"
@@ -83,7 +85,16 @@ public:
     static juce::AudioProcessorValueTreeState::ParameterLayout createParameterLayout();
 
     void requestDspReset();
+    // Runs the change on the message thread while the output is faded out. False when a transition
+    // was already running: the change then runs in the next one.
+    bool startTransition (std::function<void()> change) { return transition.start (std::move (change)); }
+    bool isTransitionRunning() const noexcept { return transition.isRunning(); }
     bool loadProgram (int index, bool direct);
+    void applyDefaultSound();
+    bool loadPresetDataWithTransition (const void* data, int size);
+    bool savePresetDataCopy (juce::MemoryBlock& destination) { return savePresetData (destination); }
+    bool loadRandomizableState (const void* data, int size);
+    void saveRandomizableState (juce::MemoryBlock& destination);
     void processHostTriggers() { hostRequests.processTriggers (isNonRealtime()); }
     static bool isRisingEdge (const std::atomic<float>* value, bool& wasHigh)
     {
@@ -115,6 +126,7 @@ public:
     qs::core::BlockDriver& getBlockDriver() noexcept { return blockDriver; }
     qs::core::OutputStage& getOutputStage() noexcept { return outputStage; }
     qs::core::HostRequests& getHostRequests() noexcept { return hostRequests; }
+    qs::core::AudioActivity& getAudioActivity() noexcept { return audioActivity; }
     const qs::core::CpuMeter& getCpuMeter() const noexcept { return cpuMeter; }
     std::atomic<bool>& resetRequest() noexcept { return resetPending; }
     float getInputLevel() const noexcept { return inputLevel; }
@@ -135,18 +147,6 @@ public:
     qs::core::DSPChain dspChain;
     qs::MidiLearn midiLearn;
 
-    // Per-instance settings (kept in the host state).
-    float uiScaleFactor = 0.0f;
-    int selectedTab = 0;
-    bool parameterArtEnabled = true;
-    bool adaaEnabled = true;
-    int oversamplingFactor = 2;
-    bool displaySignalLevels = true;
-    int looperMode = 1;
-    bool suspendEffectsOnSilence = true;
-    juce::String lastPresetDirectory;
-    juce::String lastThemeDirectory;
-    juce::String lastRandomizableDirectory;
     RoutingOverlayStyle routingOverlayStyle;
 
     // Input-level learn: the editor starts, polls and ends it; the audio thread measures.
@@ -162,6 +162,11 @@ public:
 
     // Analysis services for the editor.
     qs::core::LockedPropertySet editorViewProperties;
+    // Per-instance settings (kept in the host state).
+    qs::core::InstanceSettings instanceSettings{qs::SettingsManager::getInstance(), dspChain,
+                                                editorViewProperties};
+    void setDisplaySignalLevels (bool on) { instanceSettings.setDisplaySignalLevels (on); }
+    void setLooperMode (int mode) { instanceSettings.setLooperMode (mode); }
     qs::core::SampleHistory sampleHistory;
     qs::dsp::KeyDetector keyDetector;
 
@@ -187,7 +192,12 @@ private:
     std::atomic<bool> latencyDirty{false};
     int lastPolledLatency = 0; // the limiter's and the saturator's latency when the sum was computed
 
+    void runWithAudioKeptOut (const std::function<void()>& work);
+
     qs::core::HostRequests hostRequests;
+    qs::core::AudioActivity audioActivity{[this] (const std::function<void()>& work)
+                                          { runWithAudioKeptOut (work); }};
+    qs::core::ProcessorTransition transition{chainEntryFade, postSplitFade, audioActivity};
     qs::core::InstanceSeedParameter instanceSeed;
     qs::core::BlockDriver blockDriver;
     qs::core::OutputStage outputStage;

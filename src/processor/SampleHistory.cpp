@@ -71,4 +71,10 @@ juce::NamedValueSet LockedPropertySet::copy() const
     const juce::ScopedLock sl (lock);
     return values;
 }
+
+void LockedPropertySet::replace (juce::NamedValueSet newValues)
+{
+    const juce::ScopedLock sl (lock);
+    values = std::move (newValues);
+}
 } // namespace qs::core

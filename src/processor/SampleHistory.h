@@ -30,6 +30,7 @@ public:
     juce::var get (const juce::Identifier& name, const juce::var& defaultValue = {}) const;
     void set (const juce::Identifier& name, const juce::var& value);
     juce::NamedValueSet copy() const;
+    void replace (juce::NamedValueSet newValues);
 
 private:
     juce::CriticalSection lock;

@@ -10,24 +10,11 @@ namespace qs::core
 {
 namespace
 {
-void performAction (juce::UndoManager* undoManager, std::unique_ptr<juce::UndoableAction> action)
-{
-    if (undoManager != nullptr)
-        undoManager->perform (action.release());
-    else
-        action->perform();
-}
-
 void setParameter (juce::RangedAudioParameter& parameter, float value)
 {
     parameter.beginChangeGesture();
     parameter.setValueNotifyingHost (value);
     parameter.endChangeGesture();
-}
-
-bool isCompanion (const juce::String& id)
-{
-    return id.endsWith ("_modRate") || id.endsWith ("_modDepth");
 }
 } // namespace
 
@@ -111,7 +98,7 @@ bool EffectClipboard::Clip::pasteTo (const EffectIngredients& row, const EffectC
             continue;
         const auto value = juce::jlimit (0.0f, 1.0f, entry.value);
 
-        if (isCompanion (id))
+        if (isModulationCompanionId (id))
         {
             if (modulationToo)
                 setParameter (*parameter, value);
@@ -127,11 +114,12 @@ bool EffectClipboard::Clip::pasteTo (const EffectIngredients& row, const EffectC
         if (entry.modulation.has_value())
         {
             if (manager->getLinkGroup (id).isNotEmpty())
-                performAction (context.undoManager,
-                               std::make_unique<modulation::LinkGroupAction> (manager, id, juce::String()));
-            performAction (context.undoManager, std::make_unique<modulation::ModulationSettingsAction> (
-                                                    manager, id, manager->getSettings (id),
-                                                    modulation::readModulationSettings (*entry.modulation)));
+                performUndoableAction (context.undoManager, std::make_unique<modulation::LinkGroupAction> (
+                                                                manager, id, juce::String()));
+            performUndoableAction (context.undoManager,
+                                   std::make_unique<modulation::ModulationSettingsAction> (
+                                       manager, id, manager->getSettings (id),
+                                       modulation::readModulationSettings (*entry.modulation)));
             auto group = entry.linkGroup;
             if (group.isNotEmpty() && !sameInstance)
             {
@@ -141,13 +129,13 @@ bool EffectClipboard::Clip::pasteTo (const EffectIngredients& row, const EffectC
                 group = mapped;
             }
             if (group.isNotEmpty())
-                performAction (context.undoManager,
-                               std::make_unique<modulation::LinkGroupAction> (manager, id, group));
+                performUndoableAction (context.undoManager,
+                                       std::make_unique<modulation::LinkGroupAction> (manager, id, group));
         }
         else if (manager->hasSettings (id))
         {
-            performAction (context.undoManager,
-                           std::make_unique<modulation::ModulationRemoveAction> (manager, id));
+            performUndoableAction (context.undoManager,
+                                   std::make_unique<modulation::ModulationRemoveAction> (manager, id));
         }
     }
 

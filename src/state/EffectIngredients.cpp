@@ -72,19 +72,6 @@ private:
     bool newRandomizable, newModRandomizable;
 };
 
-void performAction (juce::UndoManager* undoManager, std::unique_ptr<juce::UndoableAction> action)
-{
-    if (undoManager != nullptr)
-        undoManager->perform (action.release());
-    else
-        action->perform();
-}
-
-bool endsWithCompanion (const juce::String& id)
-{
-    return id.endsWith ("_modRate") || id.endsWith ("_modDepth");
-}
-
 EffectIngredients makeCompressorIngredients (const juce::AudioProcessor& processor,
                                              const juce::String& prefix,
                                              const juce::StringArray& excludedPrefixes)
@@ -130,7 +117,7 @@ juce::StringArray collectEffectParameterIds (const juce::AudioProcessor& process
         if (withId == nullptr)
             continue;
         const auto& id = withId->paramID;
-        if (!id.startsWith (prefix) || excludedIds.contains (id, false) || endsWithCompanion (id))
+        if (!id.startsWith (prefix) || excludedIds.contains (id, false) || isModulationCompanionId (id))
             continue;
         const auto excluded = std::any_of (excludedPrefixes.begin(), excludedPrefixes.end(),
                                            [&id] (const juce::String& p) { return id.startsWith (p); });
@@ -316,10 +303,24 @@ ExtraStateEntry makeIrFileEntry (dsp::IRLoader& loader,
     return entry;
 }
 
+void performUndoableAction (juce::UndoManager* undoManager, std::unique_ptr<juce::UndoableAction> action)
+{
+    if (undoManager != nullptr)
+        undoManager->perform (action.release());
+    else
+        action->perform();
+}
+
+bool isModulationCompanionId (const juce::String& id)
+{
+    return id.endsWith ("_modRate") || id.endsWith ("_modDepth");
+}
+
 void performStateChange (juce::UndoManager* undoManager, std::function<void()> perform,
                          std::function<void()> undo)
 {
-    performAction (undoManager, std::make_unique<StateChangeAction> (std::move (perform), std::move (undo)));
+    performUndoableAction (undoManager,
+                           std::make_unique<StateChangeAction> (std::move (perform), std::move (undo)));
 }
 
 void EffectContext::applyRandomizationFlags (const juce::String& id, RandomizationFlags flags,
@@ -333,7 +334,7 @@ void EffectContext::applyRandomizationFlags (const juce::String& id, Randomizati
     target.modRandomizable = applyModRandomizable ? flags.modRandomizable : current.modRandomizable;
     if (target == current)
         return;
-    performAction (undoManager,
-                   std::make_unique<EffectFlagsAction> (*randomizationManager, id, current, target));
+    performUndoableAction (undoManager,
+                           std::make_unique<EffectFlagsAction> (*randomizationManager, id, current, target));
 }
 } // namespace qs::core

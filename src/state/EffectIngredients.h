@@ -6,6 +6,7 @@
 #include <juce_audio_processors/juce_audio_processors.h>
 
 #include <functional>
+#include <memory>
 #include <utility>
 #include <vector>
 
@@ -23,6 +24,8 @@ class IRLoader;
 
 namespace qs::core
 {
+class LockedPropertySet;
+
 // One effect of the chain as presets and the effect clipboard see it.
 struct EffectIngredients
 {
@@ -65,6 +68,12 @@ ExtraStateEntry makeWaveshaperCurveEntry (dsp::WaveshaperCurve& curve);
 ExtraStateEntry makeIrFileEntry (dsp::IRLoader& loader,
                                  std::function<void (const juce::String&, const juce::String&)> warn);
 
+// Hands the action to the undo manager's perform; without an undo manager it performs once.
+void performUndoableAction (juce::UndoManager* undoManager, std::unique_ptr<juce::UndoableAction> action);
+
+// The per-parameter modulation rate and depth ids, which travel with their parameter.
+bool isModulationCompanionId (const juce::String& id);
+
 // One undo step from a pair of functions; without an undo manager perform runs once.
 void performStateChange (juce::UndoManager* undoManager, std::function<void()> perform,
                          std::function<void()> undo);
@@ -77,6 +86,7 @@ struct EffectContext
     qsRandomizationManager* randomizationManager = nullptr;
     juce::UndoManager* undoManager = nullptr;
     std::function<void()> notifyActionBoundary = [] {};
+    LockedPropertySet* uiProperties = nullptr;
 
     void applyRandomizationFlags (const juce::String& id, RandomizationFlags flags, bool applyRandomizable,
                                   bool applyModRandomizable) const;

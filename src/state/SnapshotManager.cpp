@@ -14,6 +14,7 @@ SnapshotManager::SnapshotManager() : rampGains (8192, 0.0f) {}
 
 SnapshotManager::~SnapshotManager()
 {
+    stopTimer();
     cancelPendingUpdate();
     unbindParameters();
 }
@@ -89,6 +90,7 @@ bool SnapshotManager::requestSlot (int target)
         return false;
     targetSlot.store (target);
     transitionState.store (fadingOut);
+    switchRequested.trigger(); // any thread: the message thread looks for audio
     return true;
 }
 
@@ -102,6 +104,7 @@ void SnapshotManager::queueSound (Sound sound, int loadMode)
     soundPending.store (true);
     auto expected = (int)idle;
     transitionState.compare_exchange_strong (expected, fadingOut);
+    watchAudio();
 }
 
 void SnapshotManager::storeCompareSound()
@@ -218,6 +221,65 @@ void SnapshotManager::beginSwitch()
     messageWorkPending.store (true);
     triggerAsyncUpdate();
     transitionState.store (switching);
+}
+
+void SnapshotManager::watchAudio()
+{
+    if (audioActivity == nullptr)
+        return;
+    if (!audioActivity->isRunning())
+        finishWithoutAudio();
+    if (transitionState.load() == idle && !messageWorkPending.load())
+        stopTimer();
+    else if (!isTimerRunning())
+        startTimer (AudioActivity::pollIntervalMs); // audio may stop before the switch is through
+}
+
+void SnapshotManager::finishWithoutAudio()
+{
+    // The audio thread's steps run with it kept out; the sounds are applied as they are with audio,
+    // while the ramp would hold the output silent. A slot switch and a sound queued meanwhile take
+    // three steps.
+    for (int step = 0; step < 4 && !audioActivity->isRunning(); ++step)
+    {
+        bool applyNow = false;
+        audioActivity->runWithAudioKeptOut ([&] { applyNow = advanceWithoutAudio(); });
+        if (!applyNow)
+            return;
+        cancelPendingUpdate();
+        handleAsyncUpdate();
+    }
+}
+
+bool SnapshotManager::advanceWithoutAudio()
+{
+    auto state = transitionState.load();
+    if ((state == switching && !messageWorkPending.load()) || state == fadingIn)
+    {
+        if (state == switching && soundPending.load())
+        {
+            beginSwitch();
+            return true;
+        }
+        if (state == switching && audioHooks != nullptr)
+            audioHooks->reset();
+        rampPosition = 0;
+        rampGain = 1.0f;
+        rampActive = outputRampPending = fadeOutDone = false;
+        transitionState.store (idle);
+        auto expected = (int)idle;
+        if (!soundPending.load() || !transitionState.compare_exchange_strong (expected, fadingOut))
+            return false;
+        state = fadingOut;
+    }
+    if (state == fadingOut)
+    {
+        rampPosition = 0;
+        fadeOutDone = false;
+        beginSwitch();
+        return true;
+    }
+    return state == switching; // the audio thread began it; its update is still to run
 }
 
 void SnapshotManager::processInputRamp (juce::AudioBuffer<float>& buffer, int numChannels, int numSamples)
@@ -365,16 +427,13 @@ void SnapshotManager::updateSlotParameters (int index)
     if (index < 0 || index >= numSlots)
         return;
     updatingParameters.store (true);
+    // The others are off before the host hears of the selected one.
     for (int k = 0; k < numSlots; ++k)
-    {
-        auto* parameter = slotParameters[(size_t)k];
-        if (parameter == nullptr)
-            continue;
-        if (k != index && parameter->getValue() > 0.5f)
-            parameter->setValue (0.0f);
-        else if (k == index && parameter->getValue() < 0.5f)
-            parameter->setValueNotifyingHost (1.0f);
-    }
+        if (auto* parameter = slotParameters[(size_t)k]; parameter != nullptr && k != index)
+            if (parameter->getValue() > 0.5f)
+                parameter->setValue (0.0f);
+    if (auto* selected = slotParameters[(size_t)index]; selected != nullptr && selected->getValue() < 0.5f)
+        selected->setValueNotifyingHost (1.0f);
     updatingParameters.store (false);
 }
 } // namespace qs::core

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "core/AudioActivity.h"
 #include "core/MessageThreadTrigger.h"
 #include "state/SnapshotAudioHooks.h"
 #include "state/Sound.h"
@@ -17,7 +18,7 @@ namespace qs::core
 // Six snapshot slots, a compare slot, and the click-free switch between sounds: the audio thread
 // fades out over 256 samples, the message thread stores the sound left and applies the new one
 // while the signal is silent, and the audio thread fades back in over 256 samples.
-class SnapshotManager : private juce::AudioProcessorParameter::Listener
+class SnapshotManager : private juce::AudioProcessorParameter::Listener, private juce::Timer
 {
 public:
     static constexpr int numSlots = 6;
@@ -38,6 +39,9 @@ public:
     // Message thread.
     void bindParameters (SoundDefinition& definition, SnapshotAudioHooks& hooks);
     void unbindParameters();
+    // With an activity, a switch or a queued sound that finds no audio running (never since
+    // preparation, or stopped) completes from the message thread instead of waiting for audio.
+    void setAudioActivity (const AudioActivity* activity) noexcept { audioActivity = activity; }
     void queueSound (Sound sound, int loadMode);
     void loadSound (Sound sound) { queueSound (std::move (sound), SoundApplyOptions::preset); }
     void storeCompareSound();
@@ -74,6 +78,10 @@ private:
     void parameterValueChanged (int parameterIndex, float newValue) override;
     void parameterGestureChanged (int, bool) override {}
     void beginSwitch();
+    void watchAudio();
+    void finishWithoutAudio();
+    bool advanceWithoutAudio();
+    void timerCallback() override { watchAudio(); }
     void updateSlotParameters (int index);
 
     SoundDefinition* definition = nullptr;
@@ -102,6 +110,8 @@ private:
     int pendingLoadMode = SoundApplyOptions::preset;
     std::atomic<bool> soundPending{false};
     MessageThreadTrigger pendingUpdate{[this] { handleAsyncUpdate(); }};
+    const AudioActivity* audioActivity = nullptr;
+    MessageThreadTrigger switchRequested{[this] { watchAudio(); }};
 
     JUCE_DECLARE_NON_COPYABLE (SnapshotManager)
 };

@@ -225,7 +225,8 @@ Sound Sound::fromSlotXml (const juce::XmlElement& element, const SoundDefinition
         const auto name = slot.getPropertyName (i).toString();
         if (name.startsWith ("_") || !definition.isSoundParameter (name))
             continue;
-        sound.parameters.emplace_back (name, (float)(double)slot[slot.getPropertyName (i)]);
+        if (const auto value = readStoredValue (slot[slot.getPropertyName (i)]))
+            sound.parameters.emplace_back (name, *value);
     }
     for (const auto& ingredient : definition.ingredients)
         sound.ingredientStates.push_back (ingredient->readFromSlotState (slot));

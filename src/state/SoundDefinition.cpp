@@ -1,6 +1,7 @@
 #include "state/SoundDefinition.h"
 
 #include <cmath>
+#include <limits>
 
 namespace qs::core
 {
@@ -18,7 +19,8 @@ void SoundDefinition::forEachStoredParameter (
         const auto id = type == "PARAM" ? child["id"].toString() : type;
         if (id.isEmpty() || !child.hasProperty ("value"))
             continue;
-        visit (id, fixLoadedValue (id, (float)(double)child["value"]));
+        if (const auto value = readStoredValue (child["value"]))
+            visit (id, fixLoadedValue (id, *value));
     }
 }
 
@@ -58,6 +60,15 @@ void SoundDefinition::applyNonSoundParameters (const juce::ValueTree& tree) cons
                                     parameter->setValueNotifyingHost (
                                         toNearestNormalisedValue (*parameter, value));
                             });
+}
+
+std::optional<float> readStoredValue (const juce::var& stored)
+{
+    const auto value = (double)stored;
+    if (std::isnan (value))
+        return std::nullopt;
+    constexpr auto largest = (double)std::numeric_limits<float>::max();
+    return (float)juce::jlimit (-largest, largest, value);
 }
 
 float getPlainValue (const juce::RangedAudioParameter& parameter)

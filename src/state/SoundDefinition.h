@@ -6,6 +6,7 @@
 
 #include <functional>
 #include <memory>
+#include <optional>
 #include <vector>
 
 class qsRandomizationManager;
@@ -80,6 +81,8 @@ public:
     JUCE_DECLARE_NON_COPYABLE (SoundDefinition)
 };
 
+// A stored value as a double narrowed to float (limited to the float range); none for NaN.
+std::optional<float> readStoredValue (const juce::var& stored);
 // Plain value of a parameter: a float parameter's stored value, otherwise its snapped conversion.
 float getPlainValue (const juce::RangedAudioParameter& parameter);
 // The normalised value whose plain value comes nearest, searched up to 8 float steps either way.

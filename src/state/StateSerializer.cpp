@@ -1,10 +1,15 @@
 #include "state/StateSerializer.h"
 
 #include "core/BinaryXml.h"
+#include "dsp/modulation_space/IRLoader.h"
 #include "modulation/qsRandomizationManager.h"
 #include "state/SnapshotManager.h"
 #include "state/Sound.h"
 #include "state/StateEnvelope.h"
+#include "state/TormivexSound.h"
+
+#include <algorithm>
+#include <cmath>
 
 namespace qs::core
 {
@@ -143,5 +148,170 @@ bool PluginStateSerializer::saveSoundState (juce::MemoryBlock& block)
         return false;
     block = std::move (framed);
     return true;
+}
+} // namespace qs::core
+
+namespace qs::core
+{
+namespace
+{
+const char* const folderAttributes[StateSerializer::numFolders] = {"preset", "theme",  "randomizable",
+                                                                   "ir",     "looper", "audioPlayer"};
+
+// A stored path names a file only when it is absolute: a relative one would resolve against
+// whatever the working folder happens to be.
+juce::File existingFile (const juce::String& path)
+{
+    if (path.isEmpty() || !juce::File::isAbsolutePath (path))
+        return {};
+    const juce::File file (path);
+    return file.existsAsFile() ? file : juce::File();
+}
+
+void writeAttribute (juce::XmlElement& element, const char* name, const StateHook<bool>& hook)
+{
+    if (hook.get)
+        element.setAttribute (name, hook.get() ? "1" : "0");
+}
+
+template <typename Value>
+void writeAttribute (juce::XmlElement& element, const char* name, const StateHook<Value>& hook)
+{
+    if (hook.get)
+        element.setAttribute (name, hook.get());
+}
+
+void readAttribute (const juce::XmlElement& element, const char* name, const StateHook<bool>& hook)
+{
+    if (hook.set && element.hasAttribute (name))
+        hook.set (element.getBoolAttribute (name));
+}
+
+void readAttribute (const juce::XmlElement& element, const char* name, const StateHook<int>& hook)
+{
+    if (hook.set && element.hasAttribute (name))
+        hook.set (element.getIntAttribute (name));
+}
+
+void readAttribute (const juce::XmlElement& element, const char* name, const StateHook<juce::String>& hook)
+{
+    if (hook.set && element.hasAttribute (name))
+        hook.set (element.getStringAttribute (name));
+}
+} // namespace
+
+void StateSerializer::setSound (TormivexSound* sound)
+{
+    tormivexSound = sound;
+    soundDefinition = sound;
+}
+
+void StateSerializer::setFolderHooks (TextHook preset, TextHook theme, TextHook randomizable, TextHook ir,
+                                      TextHook looper, TextHook audioPlayer)
+{
+    folders = {std::move (preset), std::move (theme),  std::move (randomizable),
+               std::move (ir),     std::move (looper), std::move (audioPlayer)};
+}
+
+void StateSerializer::setSettingsHooks (BoolHook parameterArt, BoolHook adaa, IntHook oversampling,
+                                        BoolHook signalLevels, IntHook looper)
+{
+    parameterArtEnabled = std::move (parameterArt);
+    adaaEnabled = std::move (adaa);
+    oversamplingFactor = std::move (oversampling);
+    displaySignalLevels = std::move (signalLevels);
+    looperMode = std::move (looper);
+}
+
+void StateSerializer::setVisualizerViewHooks (TextHook view)
+{
+    visualizerView = std::move (view);
+}
+
+void StateSerializer::writeExtraState (juce::XmlElement& state)
+{
+    auto* player = state.createNewChildElement ("AudioPlayer");
+    if (testPlayerFile.get)
+        if (const auto path = testPlayerFile.get().getFullPathName(); path.isNotEmpty())
+            player->setAttribute ("path", path);
+
+    auto* ir = state.createNewChildElement ("IRLoader");
+    if (irLoader != nullptr)
+        if (const auto path = irLoader->getExistingIrFilePath(); path.isNotEmpty())
+            ir->setAttribute ("path", path);
+}
+
+void StateSerializer::writeProductState (juce::XmlElement& state)
+{
+    const bool anyFolder =
+        std::any_of (folders.begin(), folders.end(), [] (const auto& hook) { return (bool)hook.get; });
+    if (anyFolder)
+    {
+        auto* element = state.createNewChildElement ("LastDirectories");
+        for (int i = 0; i < numFolders; ++i)
+            writeAttribute (*element, folderAttributes[i], folders[(size_t)i]);
+    }
+
+    auto* settings = state.createNewChildElement ("Settings");
+    writeAttribute (*settings, "parameterArtEnabled", parameterArtEnabled);
+    writeAttribute (*settings, "adaaEnabled", adaaEnabled);
+    writeAttribute (*settings, "oversamplingFactor", oversamplingFactor);
+    writeAttribute (*settings, "displaySignalLevels", displaySignalLevels);
+    writeAttribute (*settings, "looperMode", looperMode);
+    writeAttribute (*settings, "visualizerView", visualizerView);
+    if (suspendWhenSilent.get && !suspendWhenSilent.get())
+        settings->setAttribute ("suspendWhenSilent", "0");
+    if (getRandomSeed)
+        if (const auto seed = getRandomSeed())
+            settings->setAttribute ("randomSeed", juce::String::toHexString ((juce::int64)*seed));
+}
+
+void StateSerializer::readExtraState (const juce::XmlElement& state)
+{
+    if (auto* player = state.getChildByName ("AudioPlayer"); player != nullptr && testPlayerFile.set)
+        if (const auto file = existingFile (player->getStringAttribute ("path")); file != juce::File())
+            testPlayerFile.set (file);
+
+    if (auto* ir = state.getChildByName ("IRLoader"); ir != nullptr && irLoader != nullptr)
+    {
+        const auto path = ir->getStringAttribute ("path");
+        // The same file is not loaded twice.
+        if (existingFile (path) != juce::File() && path != irLoader->getExistingIrFilePath())
+            irLoader->loadIrFile (path);
+    }
+}
+
+void StateSerializer::readProductState (const juce::XmlElement& state)
+{
+    if (auto* element = state.getChildByName ("LastDirectories"))
+        for (int i = 0; i < numFolders; ++i)
+            readAttribute (*element, folderAttributes[i], folders[(size_t)i]);
+    if (auto* settings = state.getChildByName ("Settings"))
+        readSettings (*settings);
+    if (onRestored)
+        onRestored();
+}
+
+void StateSerializer::readSettings (const juce::XmlElement& settings)
+{
+    readAttribute (settings, "parameterArtEnabled", parameterArtEnabled);
+    readAttribute (settings, "adaaEnabled", adaaEnabled);
+    readAttribute (settings, "oversamplingFactor", oversamplingFactor);
+    readAttribute (settings, "displaySignalLevels", displaySignalLevels);
+    readAttribute (settings, "looperMode", looperMode);
+    readAttribute (settings, "visualizerView", visualizerView);
+    // Suspension is on unless the state says otherwise.
+    if (suspendWhenSilent.set)
+        suspendWhenSilent.set (settings.getBoolAttribute ("suspendWhenSilent", true));
+    if (setRandomSeed && settings.hasAttribute ("randomSeed"))
+        setRandomSeed ((juce::uint64)settings.getStringAttribute ("randomSeed").getHexValue64());
+}
+
+std::optional<float> StateSerializer::readUiScale (const juce::XmlElement& element)
+{
+    const auto factor = element.getDoubleAttribute ("factor", 1.0);
+    if (!(factor > 0.0) || !std::isfinite (factor))
+        return std::nullopt;
+    return (float)factor;
 }
 } // namespace qs::core

@@ -4,12 +4,19 @@
 
 #include <juce_audio_processors/juce_audio_processors.h>
 
+#include <array>
 #include <functional>
 #include <optional>
+
+namespace qs::dsp
+{
+class IRLoader;
+}
 
 namespace qs::core
 {
 class SnapshotManager;
+class TormivexSound;
 
 // Writes and reads the host state (framed, compressed) and the sound blob (framed) of a processor.
 class PluginStateSerializer
@@ -57,12 +64,60 @@ protected:
     virtual void afterRestore (const juce::XmlElement&, int /*version*/) {}
 };
 
-// The product's serializer.
+// One getter and one setter of a value the host state keeps outside the sound. An empty getter
+// means the value is not written, an empty setter that it is not read.
+template <typename Value> struct StateHook
+{
+    std::function<Value()> get;
+    std::function<void (Value)> set;
+};
+
+// The product's serializer: adds the test player's file, the impulse-response file, the last
+// folders and the per-instance settings to the host state (presets carry none of them).
 class StateSerializer : public PluginStateSerializer
 {
 public:
+    using TextHook = StateHook<juce::String>;
+    using BoolHook = StateHook<bool>;
+    using IntHook = StateHook<int>;
+    using FileHook = StateHook<juce::File>;
+
     StateSerializer() : PluginStateSerializer (1, false) {}
 
+    // Sets the base's sound definition too.
+    void setSound (TormivexSound* sound);
+    void setFolderHooks (TextHook preset, TextHook theme, TextHook randomizable, TextHook ir, TextHook looper,
+                         TextHook audioPlayer);
+    void setSettingsHooks (BoolHook parameterArtEnabled, BoolHook adaaEnabled, IntHook oversamplingFactor,
+                           BoolHook displaySignalLevels, IntHook looperMode);
+    void setVisualizerViewHooks (TextHook visualizerView);
+
+    TormivexSound* tormivexSound = nullptr;
+    // The test player's current file and its loading; empty while there is no player (the player
+    // lives above the state).
+    FileHook testPlayerFile;
+    qs::dsp::IRLoader* irLoader = nullptr;
+    BoolHook suspendWhenSilent;
+    std::function<std::optional<juce::uint64>()> getRandomSeed;
     std::function<void (juce::uint64)> setRandomSeed;
+    // Runs after "LastDirectories" and "Settings" were read, present or not.
+    std::function<void()> onRestored;
+
+    static constexpr int numFolders = 6;
+
+protected:
+    void writeExtraState (juce::XmlElement& state) override;
+    void writeProductState (juce::XmlElement& state) override;
+    void readExtraState (const juce::XmlElement& state) override;
+    void readProductState (const juce::XmlElement& state) override;
+    std::optional<float> readUiScale (const juce::XmlElement& element) override;
+
+private:
+    void readSettings (const juce::XmlElement& settings);
+
+    std::array<TextHook, numFolders> folders;
+    BoolHook parameterArtEnabled, adaaEnabled, displaySignalLevels;
+    IntHook oversamplingFactor, looperMode;
+    TextHook visualizerView;
 };
 } // namespace qs::core

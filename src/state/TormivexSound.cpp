@@ -6,6 +6,8 @@
 #include "dsp/modulation_space/IRLoader.h"
 #include "formula/FormulaIngredient.h"
 
+#include <cmath>
+
 namespace qs::core
 {
 namespace
@@ -223,7 +225,10 @@ public:
             {
                 if (!parameter.hasProperty ("value"))
                     return {};
-                return makeLegacyChainOrderTree ((int)(float)parameter["value"].toString().getDoubleValue());
+                // Compared as a float: a huge or unreadable stored number never reaches an int.
+                const auto stored = readStoredValue (parameter["value"]);
+                const auto position = stored.has_value() ? std::trunc (*stored) : 0.0f;
+                return makeLegacyChainOrderTree (position >= 2.0f ? 2 : position >= 1.0f ? 1 : 0);
             }
         return {};
     }

@@ -183,6 +183,9 @@ TEST (CommandLineBadInput, RefusedInputsFailWithTheirMessageAndTouchNoFile)
         {"an output that is a folder", {{"dir/", ""}, {"dir/keep", "kept"}}, {"render", "--out", "dir"}, 1, "cannot write "},
         {"an output path ending in a separator", {}, {"render", "--out", "newdir/"}, 1, "cannot write "},
         {"the MIDI output over a folder", {{"dir/", ""}}, {"render", "--midi-out", "dir"}, 1, "cannot write "},
+        {"a preset path ending in a separator", {}, {"save", "--out", "newdir/"}, 1, "cannot write "},
+        {"a preset over a folder", {{"p.tormivex2preset/", ""}}, {"save", "--out", "p"}, 1, "cannot write "},
+        {"a saved preset path ending in a separator", {}, with ({"--save-preset", "newdir/"}), 1, "cannot write "},
         {"an output over the audio input", {{"x.wav", riff (chunk ("fmt ", toneFormat()) + chunk ("data", tone))}},
          {"render", "--in", "x.wav", "--out", "x.wav"}, 1, "cannot write "},
         {"a MIDI output over the MIDI input", {{"in.mid", midiFile (960, 960)}}, with ({"--midi", "in.mid", "--midi-out", "in.mid"}), 1, "cannot write "},
@@ -373,8 +376,8 @@ TEST (CommandLineBadInput, SymbolicLinksAreWrittenThroughToTheirTarget)
 
 TEST (CommandLineBadInput, MemoryThatRunsOutEndsWithAnErrorNotAnAbort)
 {
-    // Under a limit of 1 GB of address space: an hour's worth of buffers at a high rate, and a WAV
-    // whose chunk would make the framework's reader take 2 GB.
+    // Under a limit of 1 GB of address space: an hour's worth of buffers at a high rate, a WAV
+    // whose chunk would make the framework's reader take 2 GB, and a preset of 2 GB.
     constexpr unsigned long long limit = 1ull << 30;
     const auto tone = toneData();
     const auto hugeChunk = riff (chunk ("fmt ", toneFormat()) +
@@ -382,17 +385,21 @@ TEST (CommandLineBadInput, MemoryThatRunsOutEndsWithAnErrorNotAnAbort)
     const std::vector<std::vector<std::string>> cases = {
         {"render", "--rate", "768000", "--seconds", "600", "--out", "x.wav"},
         {"render", "--in", "huge.wav", "--out", "x.wav"},
+        {"render", "--preset", "huge.tormivex2preset", "--out", "x.wav"},
     };
     for (const auto& arguments : cases)
     {
         qs::test::ScratchFolder folder;
         ASSERT_TRUE (folder.file ("huge.wav").replaceWithData (hugeChunk.data(), hugeChunk.size()));
+        const auto preset = folder.file ("huge.tormivex2preset");
+        ASSERT_TRUE (preset.create().wasOk());
+        ASSERT_EQ (truncate (preset.getFullPathName().toRawUTF8(), 2ll << 30), 0);
         const auto result = runIn (folder, arguments, limit);
         EXPECT_EQ (result.exitCode, 1) << arguments[1] << ": " << result.err;
         EXPECT_EQ (result.err.rfind ("error: ", 0), 0u) << result.err;
         EXPECT_EQ (std::count (result.err.begin(), result.err.end(), '\n'), 1) << result.err;
         EXPECT_FALSE (folder.file ("x.wav").exists());
-        EXPECT_EQ (folder.get().getNumberOfChildFiles (juce::File::findFilesAndDirectories, "*"), 1);
+        EXPECT_EQ (folder.get().getNumberOfChildFiles (juce::File::findFilesAndDirectories, "*"), 2);
     }
 }
 #endif

@@ -160,12 +160,39 @@ TEST (CommandLineProgram, SavedPresetLoadsToTheSameSound)
     ASSERT_EQ (rendered.exitCode, 0) << rendered.err;
     EXPECT_TRUE (folder.file ("r_001.TORMIVEX2PRESET").existsAsFile());
     EXPECT_TRUE (folder.file ("r_002.TORMIVEX2PRESET").existsAsFile());
+    EXPECT_TRUE (
+        juce::String (rendered.out)
+            .contains ("\n  " + folder.file ("r_002.TORMIVEX2PRESET").getFullPathName() + ": the preset\n"))
+        << rendered.out;
+
+    // Numbered presets, one JSON line each.
+    const auto counted = runCliIn (folder, {"save", "--out", "p", "--count", "3", "--json"});
+    ASSERT_EQ (counted.exitCode, 0) << counted.err;
+    juce::StringArray lines;
+    lines.addLines (juce::String (counted.out).trimEnd());
+    ASSERT_EQ (lines.size(), 3) << counted.out;
+    for (int i = 0; i < 3; ++i)
+    {
+        const auto file = folder.file ("p_00" + juce::String (i + 1) + ".tormivex2preset");
+        const auto line = juce::JSON::parse (lines[i]);
+        EXPECT_EQ (line["out"].toString(), file.getFullPathName());
+        EXPECT_EQ ((juce::int64)line["bytes"], file.getSize());
+    }
+
+    // The report names the preset as written, with its extension.
+    const auto json =
+        runCliIn (folder, {"render", "--json", "--seconds", "0.1", "--out", "y.wav", "--save-preset", "q"});
+    ASSERT_EQ (json.exitCode, 0) << json.err;
+    EXPECT_EQ (juce::JSON::parse (juce::String (json.out))["preset"].toString(),
+               folder.file ("q.tormivex2preset").getFullPathName());
+    EXPECT_TRUE (folder.file ("q.tormivex2preset").existsAsFile());
 }
 
 TEST (CommandLineProgram, UnusablePresetsFailWithTheirPath)
 {
     qs::test::ScratchFolder folder;
     folder.file ("junk.tormivex2preset").replaceWithText ("not a sound");
+    folder.file ("empty.tormivex2preset").create();
     folder.file ("dir").createDirectory();
     const auto junk = folder.file ("junk.tormivex2preset").getFullPathName();
     const std::vector<std::pair<std::vector<std::string>, juce::String>> cases = {
@@ -174,6 +201,8 @@ TEST (CommandLineProgram, UnusablePresetsFailWithTheirPath)
         {{"params", "--preset", "dir"}, "cannot read the preset " + folder.file ("dir").getFullPathName()},
         {{"render", "--out", "x.wav", "--preset", "junk.tormivex2preset"},
          junk + " is not a preset of tormivex2"},
+        {{"save", "--out", "x.wav", "--preset", "empty.tormivex2preset"},
+         folder.file ("empty.tormivex2preset").getFullPathName() + " is not a preset of tormivex2"},
     };
     for (const auto& [arguments, message] : cases)
     {

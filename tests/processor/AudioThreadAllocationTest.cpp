@@ -157,3 +157,46 @@ TEST (AudioThread, ASubBlockCrowdedWithMidiAllocatesNothing)
     EXPECT_EQ (counter.count(), 0u);
     EXPECT_EQ (midi.getNumEvents(), 1000) << "the host's buffer is read, not changed";
 }
+
+TEST (AudioThread, SnapshotSwitchesAndTransitionsAllocateNothing)
+{
+    qs::test::ProcessorRig rig (48000.0, 256);
+    rig->setNonRealtime (false);
+    ASSERT_TRUE (rig.set ("delayEnabled", 1.0f));
+    ASSERT_TRUE (rig.set ("reverbEnabled", 1.0f));
+    juce::AudioBuffer<float> buffer (2, 256);
+    juce::MidiBuffer midi;
+    juce::Random random (5);
+    std::size_t allocations = 0;
+    const auto run = [&]
+    {
+        for (int ch = 0; ch < 2; ++ch)
+            for (int i = 0; i < 256; ++i)
+                buffer.setSample (ch, i, random.nextFloat() - 0.5f);
+        qs::test::AllocationCounter counter;
+        rig->processBlock (buffer, midi);
+        allocations += counter.count();
+    };
+    for (int warmUp = 0; warmUp < 4; ++warmUp)
+        run();
+    allocations = 0;
+
+    // A slot switch with a sound queued during it, and a transition: the message-thread steps run
+    // between blocks, outside the count.
+    auto& manager = rig->snapshotManager;
+    rig.set ("selectSlotB", 1.0f);
+    run();
+    manager.loadSound (qs::core::Sound::makeDefault (*rig->soundDefinition));
+    ASSERT_TRUE (rig->startTransition ([] {}));
+    for (int block = 0; block < 16; ++block)
+    {
+        run();
+        manager.handleUpdateNowIfNeeded();
+        rig->chainEntryFade.handleUpdateNowIfNeeded();
+        rig->postSplitFade.handleUpdateNowIfNeeded();
+    }
+    EXPECT_EQ (manager.getCurrentSlot(), 1);
+    EXPECT_EQ (manager.getTransitionState(), qs::core::SnapshotManager::idle);
+    EXPECT_FALSE (rig->isTransitionRunning());
+    EXPECT_EQ (allocations, 0u);
+}

@@ -1,9 +1,12 @@
 #include <gtest/gtest.h>
 
+#include "processor/ProcessorTestRig.h"
 #include "processor/QsEffectAudioProcessor.h"
 #include "state/SnapshotManager.h"
+#include "support/MessageLoop.h"
 
 #include <cmath>
+#include <thread>
 
 namespace
 {
@@ -32,6 +35,7 @@ TEST (SnapshotSwitch, FadesOutStoresTheSoundLeftAndFadesIn)
     auto& manager = processor.snapshotManager;
     auto& threshold = parameter (processor, "compThreshold");
     threshold.setValueNotifyingHost (0.25f);
+    processor.getAudioActivity().blockStarted(); // audio runs: the switch waits for it
 
     parameter (processor, "selectSlotC").setValueNotifyingHost (1.0f);
     EXPECT_EQ (manager.getTransitionState(), qs::core::SnapshotManager::fadingOut);
@@ -91,6 +95,7 @@ TEST (SnapshotSwitch, QueuedSoundsAndTheOutputRamp)
     auto& threshold = parameter (processor, "compThreshold");
     auto& definition = *processor.soundDefinition;
 
+    processor.getAudioActivity().blockStarted(); // audio runs: the switch waits for it
     threshold.setValueNotifyingHost (0.1f);
     auto first = qs::core::Sound::capture (definition);
     threshold.setValueNotifyingHost (0.9f);
@@ -99,7 +104,7 @@ TEST (SnapshotSwitch, QueuedSoundsAndTheOutputRamp)
 
     manager.loadSound (std::move (first));
     manager.loadSound (std::move (second));
-    EXPECT_NE (manager.waitUntilIdle(), 0) << "nothing runs without audio";
+    EXPECT_NE (manager.waitUntilIdle(), 0) << "nothing runs before the audio thread fades out";
     for (int b = 0; b < 3; ++b)
         rampBlock (manager);
 
@@ -167,4 +172,146 @@ TEST (SnapshotSwitch, SlotsTravelInTheHostState)
     target.snapshotManager.storeCurrentSound (2);
     target.snapshotManager.readSlotsXml (nullptr);
     EXPECT_TRUE (target.snapshotManager.getSlot (2).has_value()) << "no element changes nothing";
+}
+
+TEST (SnapshotSwitch, CompletesWithoutAudio)
+{
+    // Never prepared (a standalone program without a device): a queued sound ("init" from the host,
+    // a preset) is applied at once, a slot switch asked from any thread on the message thread.
+    {
+        QsEffectAudioProcessor processor;
+        auto& manager = processor.snapshotManager;
+        auto& threshold = parameter (processor, "compThreshold");
+        threshold.setValueNotifyingHost (0.25f);
+        juce::MemoryBlock preset;
+        ASSERT_TRUE (processor.savePresetDataCopy (preset));
+        threshold.setValueNotifyingHost (0.75f);
+
+        EXPECT_TRUE (processor.loadPresetDataWithTransition (preset.getData(), (int)preset.getSize()));
+        EXPECT_NEAR (threshold.getValue(), 0.25f, 1.0e-4f);
+        EXPECT_EQ (manager.waitUntilIdle(), 0);
+
+        EXPECT_TRUE (processor.loadProgram (0, false));
+        EXPECT_FLOAT_EQ (threshold.getValue(), threshold.getDefaultValue());
+        EXPECT_EQ (manager.waitUntilIdle(), 0);
+
+        threshold.setValueNotifyingHost (0.4f);
+        std::thread host ([&] { parameter (processor, "selectSlotC").setValueNotifyingHost (1.0f); });
+        host.join();
+        EXPECT_TRUE (qs::test::pumpMessagesUntil ([&] { return manager.getCurrentSlot() == 2; }));
+        EXPECT_EQ (manager.waitUntilIdle(), 0);
+        EXPECT_FLOAT_EQ (threshold.getValue(), threshold.getDefaultValue()) << "slot C was empty";
+        EXPECT_EQ (parameter (processor, "selectSlotA").getValue(), 0.0f);
+        ASSERT_TRUE (manager.getSlot (0).has_value()) << "the sound left is kept";
+    }
+
+    // Audio that stops in the middle of a fade-out: the message thread completes the switch, and
+    // audio that comes back plays at unity gain.
+    qs::test::ProcessorRig rig;
+    rig->setNonRealtime (false);
+    auto& manager = rig->snapshotManager;
+    auto& threshold = parameter (*rig, "compThreshold");
+    const std::vector<float> ones (64, 1.0f);
+    rig.render (ones, 64);
+    threshold.setValueNotifyingHost (0.25f);
+    auto sound = qs::core::Sound::capture (*rig->soundDefinition);
+    threshold.setValueNotifyingHost (0.75f);
+    manager.loadSound (std::move (sound));
+    rig.render (ones, 64);
+    EXPECT_EQ (manager.getTransitionState(), qs::core::SnapshotManager::fadingOut);
+    EXPECT_FLOAT_EQ (threshold.getValue(), 0.75f);
+
+    EXPECT_TRUE (qs::test::pumpMessagesUntil ([&] { return manager.waitUntilIdle() == 0; }, 3000));
+    EXPECT_FLOAT_EQ (threshold.getValue(), 0.25f);
+    const auto gains = rampBlock (manager);
+    EXPECT_EQ (gains, std::vector<float> (block, 1.0f));
+}
+
+TEST (SnapshotSwitch, CompletionWithoutAudioWaitsForARunningAudioCallback)
+{
+    // A host's audio callback holds the callback lock while it processes; the completions from the
+    // message thread must not touch the audio thread's state meanwhile.
+    struct Case
+    {
+        const char* what;
+        std::function<void (QsEffectAudioProcessor&)> start;
+    };
+    const Case cases[] = {
+        {"queued sound", [] (QsEffectAudioProcessor& p)
+         { p.snapshotManager.loadSound (qs::core::Sound::makeDefault (*p.soundDefinition)); }},
+        {"transition", [] (QsEffectAudioProcessor& p) { p.startTransition ([] {}); }},
+    };
+    for (const auto& c : cases)
+    {
+        QsEffectAudioProcessor processor;
+        juce::WaitableEvent locked;
+        std::atomic<bool> released{false};
+        std::thread audio (
+            [&]
+            {
+                const juce::ScopedLock lock (processor.getCallbackLock());
+                locked.signal();
+                juce::Thread::sleep (200);
+                released = true;
+            });
+        locked.wait();
+        c.start (processor);
+        EXPECT_TRUE (released.load()) << c.what;
+        audio.join();
+        EXPECT_EQ (processor.snapshotManager.waitUntilIdle(), 0) << c.what;
+        EXPECT_FALSE (processor.isTransitionRunning()) << c.what;
+    }
+
+    // Processing suspended by a host thread (restoring its state there) may resume at any time:
+    // the audio thread is kept out by the lock all the same.
+    QsEffectAudioProcessor processor;
+    std::thread host ([&] { processor.suspendProcessing (true); });
+    host.join();
+    bool audioKeptOut = false;
+    processor.chainEntryFade.setAudioThreadAction (
+        [&]
+        {
+            std::thread audio (
+                [&]
+                {
+                    auto& lock = processor.getCallbackLock();
+                    audioKeptOut = !lock.tryEnter();
+                    if (!audioKeptOut)
+                        lock.exit();
+                });
+            audio.join();
+        });
+    EXPECT_TRUE (processor.startTransition ([] {}));
+    EXPECT_TRUE (audioKeptOut);
+    processor.suspendProcessing (false);
+}
+
+TEST (SnapshotSwitch, HostHearsOfTheSelectedSlotOnlyOnceTheOthersAreOff)
+{
+    QsEffectAudioProcessor processor;
+    auto& slotA = parameter (processor, "selectSlotA");
+    auto& slotF = parameter (processor, "selectSlotF");
+    slotA.setValue (0.0f);
+    slotF.setValue (1.0f);
+
+    struct Watch : juce::AudioProcessorParameter::Listener
+    {
+        juce::RangedAudioParameter* other = nullptr;
+        int calls = 0;
+        float otherWhenCalled = -1.0f;
+        void parameterValueChanged (int, float) override
+        {
+            ++calls;
+            otherWhenCalled = other->getValue();
+        }
+        void parameterGestureChanged (int, bool) override {}
+    } watch;
+    watch.other = &slotF;
+    slotA.addListener (&watch);
+    processor.snapshotManager.setSlots ({}, 0);
+    slotA.removeListener (&watch);
+
+    EXPECT_EQ (watch.calls, 1);
+    EXPECT_EQ (watch.otherWhenCalled, 0.0f);
+    EXPECT_EQ (slotA.getValue(), 1.0f);
 }

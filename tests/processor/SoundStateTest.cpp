@@ -6,6 +6,7 @@
 #include "state/Sound.h"
 #include "state/StateEnvelope.h"
 #include "state/TormivexSound.h"
+#include "support/WavFiles.h"
 
 #include <map>
 
@@ -59,8 +60,8 @@ TEST (SoundState, HostStateRestoresEveryParameterAndTheChainOrder)
 {
     QsEffectAudioProcessor source;
     scramble (source, 7);
-    source.uiScaleFactor = 1.25f;
-    source.selectedTab = 3;
+    source.instanceSettings.uiScaleFactor = 1.25f;
+    source.instanceSettings.selectedTab = 3;
     const auto state = hostState (source);
     ASSERT_GT (state.getSize(), qs::core::stateEnvelopeHeaderSize);
 
@@ -69,8 +70,8 @@ TEST (SoundState, HostStateRestoresEveryParameterAndTheChainOrder)
     expectSameValues (valuesOf (source), valuesOf (target), *source.soundDefinition);
     EXPECT_EQ (target.dspChain.postChainOrder, 0x0965843217ull);
     EXPECT_EQ (target.dspChain.inputChainOrder, 0x01234567ull);
-    EXPECT_FLOAT_EQ (target.uiScaleFactor, 1.25f);
-    EXPECT_EQ (target.selectedTab, 3);
+    EXPECT_FLOAT_EQ (target.instanceSettings.uiScaleFactor, 1.25f);
+    EXPECT_EQ (target.instanceSettings.selectedTab, 3);
 
     // The element keeps its child order: sound parameters, ingredients, outside parameters, the rest.
     auto element = qs::core::readStateBlob (state.getData(), (juce::int64)state.getSize());
@@ -81,10 +82,11 @@ TEST (SoundState, HostStateRestoresEveryParameterAndTheChainOrder)
     for (auto* child : element->getChildIterator())
         if (tags.isEmpty() || tags[tags.size() - 1] != child->getTagName())
             tags.add (child->getTagName());
-    EXPECT_EQ (
-        tags.joinIntoString (" "),
-        juce::String ("PARAM RandomizableStates GraphicEQSeeds WaveshaperCurve ChainOrder Modulation PARAM "
-                      "RandomizeScopes ComparisonSlots UIScale SelectedTab"));
+    EXPECT_EQ (tags.joinIntoString (" "),
+               juce::String (
+                   "PARAM RandomizableStates GraphicEQSeeds WaveshaperCurve ChainOrder Modulation PARAM "
+                   "RandomizeScopes AudioPlayer IRLoader ComparisonSlots UIScale SelectedTab LastDirectories "
+                   "Settings"));
 }
 
 TEST (SoundState, MomentaryParametersAreWrittenButNeverRestored)
@@ -200,6 +202,11 @@ TEST (SoundState, SoundXmlAndSlotFormsRoundTrip)
     QsEffectAudioProcessor source;
     scramble (source, 5);
     source.modulationManager.getEngine().setGlobalRate (3.25f);
+    source.dspChain.eq2Graphic.randomiseBandSeeds (1.0f);
+    source.dspChain.eq1Graphic.randomiseBandSeeds (0.5f);
+    auto& curve = source.dspChain.saturator.getCurve();
+    curve.editMode = 1;
+    curve.setPreset (7);
     auto& definition = *source.soundDefinition;
     const auto sound = qs::core::Sound::capture (definition);
     ASSERT_EQ (sound.ingredientStates.size(), 6u);
@@ -228,9 +235,27 @@ TEST (SoundState, SoundXmlAndSlotFormsRoundTrip)
         EXPECT_EQ (target->dspChain.postChainOrder, 0x0965843217ull);
         EXPECT_EQ (target->dspChain.inputChainOrder, 0x01234567ull);
         EXPECT_FLOAT_EQ (target->modulationManager.getEngine().globalRate, 3.25f);
+        EXPECT_EQ (target->dspChain.eq2Graphic.getBandSeeds(), source.dspChain.eq2Graphic.getBandSeeds());
+        EXPECT_EQ (target->dspChain.eq1Graphic.getBandSeeds(), source.dspChain.eq1Graphic.getBandSeeds());
+        const auto& copied = target->dspChain.saturator.getCurve();
+        EXPECT_EQ (copied.presetType, 7);
+        EXPECT_EQ (copied.editMode, 1);
+        EXPECT_TRUE (copied.getPoints() == curve.getPoints());
     }
 
     EXPECT_FALSE (qs::core::Sound::fromXml (juce::XmlElement ("Other"), definition).has_value());
+
+    // Plain values in the framework's double text form.
+    source.parameters.getParameter ("compThreshold")
+        ->setValueNotifyingHost (
+            source.parameters.getParameterRange ("compThreshold").convertTo0to1 (-31.0f));
+    source.parameters.getParameter ("delayMix")->setValueNotifyingHost (0.4f);
+    const auto texts = qs::core::Sound::capture (definition).toXml (definition);
+    std::map<juce::String, juce::String> valueTexts;
+    for (auto* child : texts->getChildWithTagNameIterator ("PARAM"))
+        valueTexts[child->getStringAttribute ("id")] = child->getStringAttribute ("value");
+    EXPECT_EQ (valueTexts["compThreshold"], "-31.0");
+    EXPECT_EQ (valueTexts["delayMix"], "0.4000000059604645");
 
     // The default sound restores the chain orders and the defaults of the sound parameters.
     qs::core::Sound::makeDefault (definition)
@@ -275,6 +300,35 @@ TEST (SoundState, StoredEntriesSkipReservedChildrenAndFixOldValues)
     EXPECT_EQ (seen, expected);
 }
 
+TEST (SoundState, StoredValuesThatAreNoNumbersLeaveTheirParameters)
+{
+    QsEffectAudioProcessor processor;
+    auto* threshold = processor.parameters.getParameter ("compThreshold");
+    auto* limiter = processor.parameters.getParameter ("limiterThreshold");
+    threshold->setValueNotifyingHost (0.3f);
+    limiter->setValueNotifyingHost (0.6f);
+
+    juce::XmlElement state ("Parameters");
+    for (const auto& [id, value] : {std::pair{"compThreshold", "nan"}, std::pair{"compRatio", "1e999"},
+                                    std::pair{"limiterThreshold", "nan"}})
+    {
+        auto* child = state.createNewChildElement ("PARAM");
+        child->setAttribute ("id", id);
+        child->setAttribute ("value", value);
+    }
+    juce::MemoryBlock blob;
+    ASSERT_TRUE (qs::core::writeBinaryXml (state, blob));
+    processor.setStateInformation (blob.getData(), (int)blob.getSize());
+    EXPECT_FLOAT_EQ (threshold->getValue(), 0.3f);
+    EXPECT_FLOAT_EQ (limiter->getValue(), 0.6f);
+    EXPECT_FLOAT_EQ (processor.parameters.getParameter ("compRatio")->getValue(), 1.0f);
+
+    const auto slot = juce::parseXML ("<Slot0 compThreshold=\"nan\" compRatio=\"0.25\"/>");
+    const auto sound = qs::core::Sound::fromSlotXml (*slot, *processor.soundDefinition);
+    const std::vector<std::pair<juce::String, float>> expected{{"compRatio", 0.25f}};
+    EXPECT_EQ (sound.parameters, expected);
+}
+
 TEST (SoundState, ParameterClassesOfTheProduct)
 {
     QsEffectAudioProcessor processor;
@@ -316,4 +370,128 @@ TEST (SoundState, NearestNormalisedValueOnASkewedRange)
     }
     juce::AudioParameterChoice choice (juce::ParameterID{"c", 1}, "C", {"a", "b", "c"}, 0);
     EXPECT_FLOAT_EQ (qs::core::toNearestNormalisedValue (choice, 2.0f), 1.0f);
+}
+
+TEST (SoundState, IngredientsReadOlderAndPartialSoundElements)
+{
+    QsEffectAudioProcessor processor;
+    auto& chain = processor.dspChain;
+    auto& curve = chain.saturator.getCurve();
+    auto& definition = *processor.soundDefinition;
+    chain.eq1Graphic.randomiseBandSeeds (1.0f);
+    const auto otherSeeds = chain.eq1Graphic.getBandSeeds();
+
+    struct Case
+    {
+        const char* what;
+        juce::String children;
+        bool eq2Set;
+        int editMode; // the curve itself is kept in every case
+        const char* post;
+    };
+    const char* const defaultPost = "0 7 1 2 3 4 8 5 6 9";
+    const Case cases[]{
+        {"only the older EQ element", "<EQ2Seeds seeds=\"" + otherSeeds + "\"/>", true, 1, defaultPost},
+        {"edit mode above 1", "<WaveshaperCurve curve=\"\" editMode=\"3\"/>", false, 1, defaultPost},
+        {"negative edit mode", "<WaveshaperCurve curve=\"\" editMode=\"-2\"/>", false, 0, defaultPost},
+        {"no edit mode", "<WaveshaperCurve curve=\"\"/>", false, 0, defaultPost},
+        {"compressor after the wah", "<PARAM id=\"postCompPosition\" value=\"1.9\"/>", false, 1,
+         "7 1 2 3 0 4 8 5 6 9"},
+        {"compressor last", "<PARAM id=\"postCompPosition\" value=\"2\"/>", false, 1, "7 1 2 3 4 8 5 6 9 0"},
+        {"a huge compressor position", "<PARAM id=\"postCompPosition\" value=\"1e30\"/>", false, 1,
+         "7 1 2 3 4 8 5 6 9 0"},
+        {"compressor position below 1", "<PARAM id=\"postCompPosition\" value=\"0.5\"/>", false, 1,
+         defaultPost},
+        {"an order beside the older position",
+         "<PARAM id=\"postCompPosition\" value=\"1\"/><ChainOrder input=\"1 0\" post=\"2 0 1\"/>", false, 1,
+         "2 0 7 1 3 4 8 5 6 9"},
+    };
+    for (const auto& c : cases)
+    {
+        chain.eq2Graphic.resetBandSeeds();
+        chain.eq1Graphic.resetBandSeeds();
+        const auto eq2Before = chain.eq2Graphic.getBandSeeds();
+        const auto eq1Before = chain.eq1Graphic.getBandSeeds();
+        curve.setPreset (5);
+        curve.editMode = 1;
+        const auto pointsBefore = curve.getPoints();
+        chain.postChainOrder = 0x0123456789ull;
+
+        const auto element = juce::parseXML ("<Parameters>" + c.children + "</Parameters>");
+        ASSERT_NE (element, nullptr) << c.what;
+        const auto sound = qs::core::Sound::fromXml (*element, definition);
+        ASSERT_TRUE (sound.has_value()) << c.what;
+        sound->applyTo (definition,
+                        qs::core::Sound::makeApplyOptions (definition, qs::core::SoundApplyOptions::preset));
+
+        EXPECT_EQ (chain.eq2Graphic.getBandSeeds(), c.eq2Set ? otherSeeds : eq2Before) << c.what;
+        EXPECT_EQ (chain.eq1Graphic.getBandSeeds(), eq1Before) << c.what;
+        EXPECT_EQ (curve.editMode, c.editMode) << c.what;
+        EXPECT_TRUE (curve.presetType == 5 && curve.getPoints() == pointsBefore) << c.what;
+        EXPECT_EQ (qs::core::chainOrderText (chain.postChainOrder, 10), juce::String (c.post)) << c.what;
+    }
+}
+
+TEST (SoundState, ImpulseResponseFileTravelsOnlyWhileItExists)
+{
+    qs::test::ScratchFolder folder;
+    juce::AudioBuffer<float> impulse (2, 64);
+    impulse.clear();
+    impulse.setSample (0, 0, 1.0f);
+    impulse.setSample (1, 0, 1.0f);
+    const auto first = folder.file ("first.wav");
+    const auto second = folder.file ("second.wav");
+    ASSERT_TRUE (qs::test::writeWav (first, impulse, 48000.0, 24));
+    ASSERT_TRUE (qs::test::writeWav (second, impulse, 48000.0, 24));
+
+    QsEffectAudioProcessor processor;
+    auto& loader = processor.dspChain.irLoader;
+    auto& definition = *processor.soundDefinition;
+    const auto preset = qs::core::Sound::makeApplyOptions (definition, qs::core::SoundApplyOptions::preset);
+    ASSERT_TRUE (loader.loadIrFile (first.getFullPathName()).wasOk());
+    const auto withFirst = qs::core::Sound::capture (definition);
+    const auto element = withFirst.toXml (definition);
+    ASSERT_NE (element->getChildByName ("IRFile"), nullptr);
+    EXPECT_EQ (element->getChildByName ("IRFile")->getStringAttribute ("path"), first.getFullPathName());
+
+    ASSERT_TRUE (loader.loadIrFile (second.getFullPathName()).wasOk());
+    withFirst.applyTo (definition, preset);
+    EXPECT_EQ (loader.getExistingIrFilePath(), first.getFullPathName());
+
+    // The default sound keeps the response; a sound naming a deleted file keeps it too.
+    qs::core::Sound::makeDefault (definition).applyTo (definition, preset);
+    EXPECT_EQ (loader.getExistingIrFilePath(), first.getFullPathName());
+    ASSERT_TRUE (loader.loadIrFile (second.getFullPathName()).wasOk());
+    ASSERT_TRUE (first.deleteFile());
+    qs::core::Sound::fromXml (*element, definition)->applyTo (definition, preset);
+    EXPECT_EQ (loader.getExistingIrFilePath(), second.getFullPathName());
+
+    // A sound never stores a path that names no file.
+    ASSERT_TRUE (second.deleteFile());
+    EXPECT_EQ (qs::core::Sound::capture (definition).toXml (definition)->getChildByName ("IRFile"), nullptr);
+}
+
+TEST (SoundState, LoadedSoundMakesThePitchShifterReadItsParametersAgain)
+{
+    QsEffectAudioProcessor processor;
+    processor.prepareToPlay (48000.0, 512);
+    auto set = [&] (const char* id, float plain)
+    {
+        auto* parameter = processor.parameters.getParameter (id);
+        parameter->setValueNotifyingHost (parameter->convertTo0to1 (plain));
+    };
+    set ("psEnabled", 1.0f);
+    set ("psAlgorithm", (float)qs::dsp::PitchShifter::smooth);
+    auto& shifter = processor.dspChain.pitchShifter;
+    const auto smoothLatency = shifter.getLatencySamples();
+
+    juce::MemoryBlock preset;
+    ASSERT_TRUE (processor.savePresetDataCopy (preset));
+
+    // The shifter misses a change: its own copy says splice while the tree still says smooth.
+    shifter.parameterChanged ("psAlgorithm", (float)qs::dsp::PitchShifter::splice);
+    ASSERT_NE (shifter.getLatencySamples(), smoothLatency);
+
+    ASSERT_TRUE (processor.loadPresetData (preset.getData(), (int)preset.getSize()));
+    EXPECT_EQ (shifter.getLatencySamples(), smoothLatency);
 }

@@ -5,6 +5,10 @@
 #include <gtest/gtest.h>
 #include <juce_audio_processors/juce_audio_processors.h>
 
+#include <pluginterfaces/base/funknown.h>
+#include <pluginterfaces/vst/ivstcomponent.h>
+#include <pluginterfaces/vst/ivstunits.h>
+
 #include <algorithm>
 #include <cmath>
 #include <filesystem>
@@ -61,8 +65,9 @@ TEST (Vst3Host, BuiltBundleLoadsAndPassesAudio)
         EXPECT_NE (instance->getBypassParameter(), nullptr);
     }
 
-    // The framework's VST3 wrapper publishes a program list only for two or more programs, so a
-    // host sees the single program "init" as no list at all.
+    // The framework's VST3 wrapper publishes the list ("init") through the unit information (next
+    // test) but adds its program-change parameter only for two or more programs; the framework's
+    // host finds programs through that parameter, so it sees none here.
     EXPECT_EQ (inProcess.getNumPrograms(), 1);
     EXPECT_EQ (inProcess.getProgramName (0), "init");
     EXPECT_LE (instance->getNumPrograms(), 1);
@@ -145,4 +150,33 @@ TEST (Vst3Host, HostedBundleRendersTheStoredReference)
             worst =
                 std::max (worst, std::abs (buffer.getSample (ch, i) - reference.samples.getSample (ch, i)));
     EXPECT_LE (worst, 1.0e-5f);
+}
+
+TEST (Vst3Host, BundlePublishesItsProgramListWithTheSingleProgramInit)
+{
+    juce::PluginDescription description;
+    auto instance = loadBundle (description);
+    ASSERT_NE (instance, nullptr);
+
+    // What a VST3 host reads: the unit information of the plug-in's component.
+    auto* component = static_cast<Steinberg::Vst::IComponent*> (instance->getPlatformSpecificData());
+    ASSERT_NE (component, nullptr);
+    Steinberg::Vst::IUnitInfo* units = nullptr;
+    ASSERT_EQ (component->queryInterface (Steinberg::Vst::IUnitInfo::iid, (void**)&units),
+               Steinberg::kResultOk);
+    ASSERT_NE (units, nullptr);
+
+    EXPECT_EQ (units->getProgramListCount(), 1);
+    Steinberg::Vst::ProgramListInfo list{};
+    ASSERT_EQ (units->getProgramListInfo (0, list), Steinberg::kResultTrue);
+    EXPECT_EQ (list.programCount, 1);
+    Steinberg::Vst::String128 name{};
+    ASSERT_EQ (units->getProgramName (list.id, 0, name), Steinberg::kResultTrue);
+    EXPECT_EQ (juce::String (juce::CharPointer_UTF16 (
+                   reinterpret_cast<const juce::CharPointer_UTF16::CharType*> (name))),
+               "init");
+    Steinberg::Vst::UnitInfo root{};
+    ASSERT_EQ (units->getUnitInfo (0, root), Steinberg::kResultTrue);
+    EXPECT_EQ (root.programListId, list.id);
+    units->release();
 }

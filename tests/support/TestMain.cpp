@@ -1,17 +1,16 @@
 #include <gtest/gtest.h>
 #include <juce_events/juce_events.h>
 
-#include <cstdlib>
-#include <filesystem>
-#include <string>
-
 #if defined(_WIN32)
 #include <algorithm>
 #include <cstring>
+#include <filesystem>
+#include <string>
 #include <vector>
 #else
+#include "support/TemporaryHome.h"
+
 #include <dlfcn.h>
-#include <unistd.h>
 #endif
 
 namespace
@@ -63,15 +62,6 @@ void keepTestsOfFolders (int argc, char** argv)
     GTEST_FLAG_SET (filter, filter.empty() ? "-*" : filter);
 }
 #else
-// Every test run gets a fresh home folder, so that settings, formulas and presets of the user who
-// runs the tests are never read or written. (On Windows every run gets a Wine prefix of its own.)
-std::string makeTemporaryHome()
-{
-    auto base = std::filesystem::temp_directory_path() / ("tormivex2-tests-" + std::to_string (getpid()));
-    std::filesystem::create_directories (base);
-    return base.string();
-}
-
 // The standalone program ignores X errors as JUCE sets it up to; a test binary is no standalone
 // program, so Xlib's default handler would end the run on the first error of a window manager
 // that isn't there (xvfb-run starts none).
@@ -91,19 +81,13 @@ void ignoreXErrors()
 int main (int argc, char** argv)
 {
 #if defined(_WIN32)
+    // Every run gets a Wine prefix of its own, and with it fresh user folders.
     ::testing::InitGoogleTest (&argc, argv);
     keepTestsOfFolders (argc, argv);
     juce::ScopedJuceInitialiser_GUI juce;
     return RUN_ALL_TESTS();
 #else
-    // A death test's child process runs in the home folder of the run that started it.
-    const char* inherited = std::getenv ("TORMIVEX2_TEST_HOME");
-    const bool ownsHome = inherited == nullptr;
-    const auto home = ownsHome ? makeTemporaryHome() : std::string (inherited);
-    setenv ("TORMIVEX2_TEST_HOME", home.c_str(), 1);
-    setenv ("HOME", home.c_str(), 1);
-    unsetenv ("XDG_CONFIG_HOME");
-    unsetenv ("XDG_DATA_HOME");
+    const qs::test::TemporaryHome home;
 
     ::testing::InitGoogleTest (&argc, argv);
     int result = 0;
@@ -112,9 +96,6 @@ int main (int argc, char** argv)
         ignoreXErrors();
         result = RUN_ALL_TESTS();
     }
-    std::error_code ignored;
-    if (ownsHome)
-        std::filesystem::remove_all (home, ignored);
     return result;
 #endif
 }

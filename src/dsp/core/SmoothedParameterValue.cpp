@@ -132,14 +132,21 @@ float SmoothedParameterValue::nextValueAfterCheck() noexcept
     const float value = limit (baseCurrent + offsetCurrent);
     if (baseRemaining == 0 && offsetRemaining == 0)
     {
-        // Nothing ramps: the next calls give the same value until the target or the modulation
-        // moves, which the engine's clock tells.
-        steadyEngine = tree != nullptr && parameterId.isNotEmpty() ? lookupModulationEngine (tree) : nullptr;
-        steadyClock = steadyEngine != nullptr ? steadyEngine->clock : 0;
-        steadyOffset = cachedSlot != nullptr ? cachedSlot->offset.load (std::memory_order_relaxed) : 0.0f;
+        // Nothing ramps: the next calls give the same value until the target or the bindings move,
+        // or, for a parameter with a modulation state, the engine's clock or the state's offset.
         steadyValue = value;
         steadyTargetBits = std::bit_cast<juce::uint32> (baseTarget);
-        steadyBindings = bindings;
+        steadyEngine = tree != nullptr && parameterId.isNotEmpty() ? lookupModulationEngine (tree) : nullptr;
+        if (steadyEngine == nullptr || cachedSlot == nullptr)
+        {
+            steadyBindings = bindings;
+        }
+        else
+        {
+            steadyClock = steadyEngine->clock;
+            steadyOffset = cachedSlot->offset.load (std::memory_order_relaxed);
+            steadyBindings = bindings + 1;
+        }
     }
     return value;
 }

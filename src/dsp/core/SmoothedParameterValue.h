@@ -42,16 +42,17 @@ struct SmoothedParameterValue
     float offsetStep = 0.0f;
     int offsetRemaining = 0;
 
-    // A steady reader answers from here while its target stays the reached one (bit for bit),
-    // nothing changed the modulation bindings and the engine that modulates it has not moved on.
-    // The bindings count is even; notSteady marks a reader that must compute.
-    static constexpr juce::uint32 notSteady = 1;
+    // A steady reader answers from steadyValue while its target stays the reached one (bit for bit)
+    // and the bindings count (a multiple of four) is the one it saw. A reader whose parameter has a
+    // modulation state keeps the count plus one and also waits for the engine's clock and the
+    // state's offset to stay; notSteady matches no count.
+    static constexpr juce::uint32 notSteady = 2;
     juce::uint32 steadyBindings = notSteady;
     juce::uint32 steadyTargetBits = 0;
     float steadyValue = 0.0f;
     const qs::modulation::ModulationEngine* steadyEngine = nullptr;
     juce::int64 steadyClock = 0;
-    float steadyOffset = 0.0f; // of cachedSlot, when the parameter has a modulation state
+    float steadyOffset = 0.0f; // of cachedSlot
 
     // Binds to a parameter: its range becomes the limits (kept when the tree lacks the parameter).
     // Does not touch `target`.
@@ -69,15 +70,13 @@ struct SmoothedParameterValue
     void advance (int numSamples) noexcept;
     float getNextValue() noexcept
     {
-        if (std::bit_cast<juce::uint32> (target.load (std::memory_order_relaxed)) == steadyTargetBits &&
-            modulationBindingsVersion.load (std::memory_order_relaxed) == steadyBindings)
+        if (std::bit_cast<juce::uint32> (target.load (std::memory_order_relaxed)) == steadyTargetBits)
         {
-            // Without an engine there is no slot either (releasing one changes the bindings).
-            if (steadyEngine == nullptr)
+            const auto bindings = modulationBindingsVersion.load (std::memory_order_relaxed);
+            if (bindings == steadyBindings)
                 return steadyValue;
-            if (steadyEngine->clock == steadyClock &&
-                (cachedSlot == nullptr ||
-                 cachedSlot->offset.load (std::memory_order_relaxed) == steadyOffset))
+            if (bindings + 1 == steadyBindings && steadyEngine->clock == steadyClock &&
+                cachedSlot->offset.load (std::memory_order_relaxed) == steadyOffset)
                 return steadyValue;
         }
         return nextValueAfterCheck();

@@ -30,6 +30,29 @@ void TransitionFade::handleAsyncUpdate()
     state.exchange (changeDone, std::memory_order_acq_rel);
 }
 
+bool TransitionFade::silenceNow() noexcept
+{
+    const auto s = state.load (std::memory_order_acquire);
+    if (s != fadingOut && s != silent)
+        return false;
+    cancelPendingUpdate();
+    gain = 0.0f;
+    state.exchange (silent, std::memory_order_acq_rel);
+    return true;
+}
+
+void TransitionFade::finishNow()
+{
+    const auto s = state.load (std::memory_order_acquire);
+    if (s != changeDone && s != waiting && s != fadingIn)
+        return;
+    if (s != fadingIn && audioThreadAction)
+        audioThreadAction();
+    gain = 1.0f;
+    waitedBlocks = 0;
+    state.exchange (idle, std::memory_order_acq_rel);
+}
+
 void TransitionFade::process (float* left, int numSamples, float* right) noexcept
 {
     int s = state.load (std::memory_order_acquire);

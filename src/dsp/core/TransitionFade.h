@@ -43,6 +43,13 @@ public:
     // Message thread: runs the change and lets the audio thread go on.
     void handleAsyncUpdate();
 
+    // Message thread, with the audio thread kept out: a fade that has not run its change yet goes
+    // silent and drops its queued update; true when the change is still to run (handleAsyncUpdate).
+    bool silenceNow() noexcept;
+    // Message thread, with the audio thread kept out, after the change: runs the audio-thread
+    // action unless the fade-in has begun, and returns to idle at unity gain.
+    void finishNow();
+
     // Runs a queued change at once on the calling thread; drops a queued change.
     void handleUpdateNowIfNeeded() { changeQueued.handleNowIfNeeded(); }
     void cancelPendingUpdate() noexcept { changeQueued.cancelPending(); }

@@ -191,9 +191,8 @@ void MultibandSaturator::takePendingFormula() noexcept
 
 void MultibandSaturator::setOversampling (int index) noexcept
 {
-    index = std::clamp (index, 0, maxOversamplingIndex);
-    if (index != oversamplingIndex.load (std::memory_order_relaxed))
-        pendingIndex.store (index, std::memory_order_release);
+    // The latest request holds, also one back to the current factor.
+    pendingIndex.store (std::clamp (index, 0, maxOversamplingIndex), std::memory_order_release);
 }
 
 void MultibandSaturator::setAntiAliasing (bool on) noexcept
@@ -306,7 +305,7 @@ void MultibandSaturator::setOversamplingIndex (int index) noexcept
 void MultibandSaturator::applyPendingChange() noexcept
 {
     const int pending = pendingIndex.exchange (-1, std::memory_order_acq_rel);
-    if (pending < 0)
+    if (pending < 0 || pending == oversamplingIndex.load (std::memory_order_relaxed))
         return;
     oversamplingIndex.store (pending, std::memory_order_relaxed);
     if (getMaximumBlockSize() > 0)

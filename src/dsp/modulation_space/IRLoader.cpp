@@ -78,10 +78,32 @@ juce::Result IRLoader::readAndHandOver (const juce::String& file)
     for (int c = 0; c < channels; ++c)
         zeroNonFinite (buffer.getWritePointer (c), length);
 
-    convolution.loadImpulseResponse (std::move (buffer), reader.sampleRate,
-                                     juce::dsp::Convolution::Stereo::yes, juce::dsp::Convolution::Trim::yes,
-                                     juce::dsp::Convolution::Normalise::yes);
+    getOrBuildEngine().convolution.loadImpulseResponse (
+        std::move (buffer), reader.sampleRate, juce::dsp::Convolution::Stereo::yes,
+        juce::dsp::Convolution::Trim::yes, juce::dsp::Convolution::Normalise::yes);
     return juce::Result::ok();
+}
+
+IRLoader::Engine& IRLoader::getOrBuildEngine()
+{
+    if (auto* existing = engine.load())
+        return *existing;
+    ownedEngine = std::make_unique<Engine>();
+    if (prepared.load())
+        prepareConvolution (*ownedEngine);
+    engine.store (ownedEngine.get());
+    return *ownedEngine;
+}
+
+void IRLoader::prepareConvolution (Engine& e)
+{
+    e.convolution.prepare ({preparedRate, (juce::uint32)std::min (preparedBlock, convolutionCall), 2});
+}
+
+int IRLoader::getCurrentIrSize() const
+{
+    const auto* e = engine.load();
+    return e != nullptr ? e->convolution.getCurrentIRSize() : 0;
 }
 
 juce::Result IRLoader::loadIrFile (const juce::String& newPath)
@@ -162,17 +184,19 @@ void IRLoader::prepareEffect (double rate, int maximumBlockSize)
     // at once.
     const auto stored = getIrFilePath();
     const bool haveFile = isRegularFile (stored) && readAndHandOver (stored).wasOk();
-    convolution.prepare ({rate, (juce::uint32)std::min (maximumBlockSize, convolutionCall), 2});
-    scratch.setSize (2, maximumBlockSize, false, false, true);
     preparedRate = rate;
     preparedBlock = maximumBlockSize;
+    if (auto* e = engine.load())
+        prepareConvolution (*e);
+    scratch.setSize (2, maximumBlockSize, false, false, true);
     loaded.store (haveFile);
     prepared.store (true);
 }
 
 void IRLoader::resetEffect() noexcept
 {
-    convolution.reset();
+    if (auto* e = engine.load())
+        e->convolution.reset();
     clearRequested.store (false);
     mix.snapToTarget();
     outputGain.snapToTarget();
@@ -183,9 +207,11 @@ void IRLoader::resetEffect() noexcept
 void IRLoader::processEffect (float* left, float* right, int n) noexcept
 {
     if (clearRequested.exchange (false))
-        convolution.reset();
+        if (auto* e = engine.load())
+            e->convolution.reset();
     if (!prepared.load() || !loaded.load())
         return;
+    auto& convolution = engine.load()->convolution; // built before anything was loaded
 
     const bool on = enabled.load();
     onOff.setTargetValue (on ? 1.0f : 0.0f);

@@ -39,7 +39,7 @@ public:
     bool isEnabled() const noexcept override { return enabled.load(); }
     bool isLoaded() const noexcept { return loaded.load(); }
     // Samples of the impulse response the convolution runs now (audio-thread state; for tests).
-    int getCurrentIrSize() const { return convolution.getCurrentIRSize(); }
+    int getCurrentIrSize() const;
 
     std::atomic<bool> enabled{false};
     qs::core::SmoothedParameterValue mix{1.0f}, outputGain{0.0f};
@@ -52,9 +52,20 @@ private:
 
     juce::Result readAndHandOver (const juce::String& path);
 
-    // The queue outlives the convolution that posts to it.
-    juce::dsp::ConvolutionMessageQueue queue{1000};
-    juce::dsp::Convolution convolution{juce::dsp::Convolution::NonUniform{headSize}, queue};
+    // The convolution with its queue, whose thread runs while it lives. Built at the first
+    // impulse response handed over, so that an instance without one starts no thread.
+    struct Engine
+    {
+        // The queue outlives the convolution that posts to it.
+        juce::dsp::ConvolutionMessageQueue queue{1000};
+        juce::dsp::Convolution convolution{juce::dsp::Convolution::NonUniform{headSize}, queue};
+    };
+    // Message thread. Builds the engine, prepared when the loader is, and publishes it.
+    Engine& getOrBuildEngine();
+    void prepareConvolution (Engine& engine);
+
+    std::unique_ptr<Engine> ownedEngine;
+    std::atomic<Engine*> engine{nullptr}; // what the audio thread uses once published
 
     std::atomic<bool> prepared{false};
     std::atomic<bool> loaded{false};

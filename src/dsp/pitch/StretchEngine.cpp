@@ -14,17 +14,15 @@ void StretchEngine::configure (int blockLength, int interval, bool split)
     intervalSamples = (size_t)std::max (1, interval);
     channels = numChannels;
 
-    auto setUp = [this] (StretchStft& stft)
-    {
-        stft.configure (numChannels, numChannels, blockSamples, intervalSamples + 1);
-        stft.setInterval (intervalSamples);
-        stft.reset (0.1f);
-    };
-    setUp (analysis);
+    analysis.configure (numChannels, numChannels, blockSamples, intervalSamples + 1);
+    analysis.setInterval (intervalSamples);
+    analysis.reset (0.1f);
     savedInput = analysis.getInputState();
     for (int k = 0; k < numOutputs; ++k)
     {
-        setUp (outputStfts[(size_t)k]);
+        // The output transforms are set up alike: copying the analysis one's tables costs less
+        // than computing them again.
+        outputStfts[(size_t)k] = analysis;
         savedOutput[(size_t)k] = outputStfts[(size_t)k].getOutputState();
     }
     fftSamples = analysis.getFftSamples();

@@ -6,6 +6,8 @@
 #include "modulation/ModulationEngine.h"
 #include "support/ParameterTreeHolder.h"
 
+#include <limits>
+
 using qs::core::SmoothedParameterValue;
 
 namespace
@@ -277,4 +279,49 @@ TEST_F (SmoothedReader, ModulationChangingEverySampleIsSmoothedLikeAOnePole)
         ASSERT_NEAR (next - value, (newOffset - value) / 128.0f, 1e-5f) << i;
         value = next;
     }
+}
+
+// A reader that answers from its steady value gives what the full computation (skip by one)
+// gives, through every change that can move the value.
+TEST_F (SmoothedReader, SteadyAnswersMatchTheFullComputationThroughEveryChange)
+{
+    qs::publishControlSmoothingMs (1.0f);
+    SmoothedParameterValue fast (0.3f), full (0.3f);
+    for (auto* reader : {&fast, &full})
+    {
+        reader->attach (&holder.tree(), "amount");
+        reader->prepare (48000.0);
+    }
+    const auto run = [&] (const char* step)
+    {
+        for (int i = 0; i < 200; ++i)
+            ASSERT_EQ (fast.getNextValue(), full.skip (1)) << step << ", sample " << i;
+    };
+    const auto setTarget = [&] (float value)
+    {
+        fast.target = value;
+        full.target = value;
+    };
+
+    run ("at rest");
+    setTarget (0.6f);
+    run ("a new target");
+    modulate ("gainDb", 3.0f);
+    run ("an engine for the tree without a state for the parameter");
+    auto& state = modulate ("amount", 0.0f);
+    run ("a state without modulation");
+    ++engine.clock;
+    state.offset = 0.2f;
+    run ("an offset after an engine tick");
+    state.offset = 0.25f;
+    run ("an offset within the same tick");
+    qs::core::releaseModulationEngine (&holder.tree());
+    run ("the engine released");
+    setTarget (std::numeric_limits<float>::quiet_NaN());
+    run ("a NaN target");
+    setTarget (0.5f);
+    run ("a number again");
+    fast.setRange (0.0f, 0.4f);
+    full.setRange (0.0f, 0.4f);
+    run ("new limits");
 }

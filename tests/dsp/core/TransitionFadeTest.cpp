@@ -156,3 +156,44 @@ TEST (TransitionFade, DestroyingWithAPendingUpdateNeverRunsTheChange)
     qs::test::pumpMessagesFor (30);
     EXPECT_EQ (changes, 0);
 }
+
+TEST (TransitionFade, FinishingWithoutAudioRunsChangeAndActionOnceFromAnyPoint)
+{
+    // How far the audio thread got before it stopped: samples faded out, then calls after the change.
+    const struct
+    {
+        int fadedSamples;
+        int callsAfterChange;
+        int expectedActions;
+    } cases[] = {{0, -1, 1}, {100, -1, 1}, {256, -1, 1}, {256, 0, 1}, {256, 2, 1}, {256, 3, 0}};
+    for (const auto& c : cases)
+    {
+        TransitionFade fade;
+        int changes = 0, actions = 0;
+        fade.setAudioThreadAction ([&] { ++actions; });
+        ASSERT_TRUE (fade.tryStart ([&] { ++changes; }));
+        auto block = ones (256);
+        fade.process (block.data(), c.fadedSamples, nullptr);
+        if (c.callsAfterChange >= 0)
+        {
+            fade.handleUpdateNowIfNeeded();
+            for (int i = 0; i < c.callsAfterChange; ++i)
+                fade.process (block.data(), 1, nullptr);
+        }
+        const auto actionsBefore = actions;
+
+        if (fade.silenceNow())
+            fade.handleAsyncUpdate();
+        fade.finishNow();
+        fade.handleUpdateNowIfNeeded(); // nothing left queued
+
+        EXPECT_EQ (changes, 1) << c.fadedSamples << " " << c.callsAfterChange;
+        EXPECT_EQ (actions - actionsBefore, c.expectedActions) << c.fadedSamples << " " << c.callsAfterChange;
+        EXPECT_EQ (actions, 1);
+        EXPECT_EQ (fade.state.load(), TransitionFade::idle);
+        EXPECT_EQ (fade.gain, 1.0f);
+        auto after = ones (4);
+        fade.process (after.data(), 4, nullptr);
+        EXPECT_EQ (after, ones (4));
+    }
+}

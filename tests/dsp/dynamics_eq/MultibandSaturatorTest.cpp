@@ -101,6 +101,18 @@ TEST (MultibandSaturator, NewOversamplingFactorWaitsForTheNextBlockAndResetsOnce
     EXPECT_EQ (s.saturator.getResetCount(), resets + 1);
 }
 
+TEST (MultibandSaturator, ARequestBackToTheCurrentFactorCancelsAnEarlierOne)
+{
+    BoundSaturator s;
+    s.renderSilence();
+    const int resets = s.saturator.getResetCount();
+    s.saturator.setOversampling (4);
+    s.saturator.setOversampling (2); // the current factor
+    s.renderSilence (3);
+    EXPECT_EQ (s.saturator.getOversamplingIndex(), 2);
+    EXPECT_EQ (s.saturator.getResetCount(), resets);
+}
+
 TEST (MultibandSaturator, CrossoverCutoffsStayBelowHalfTheSampleRate)
 {
     BoundSaturator s (32000.0, {{"ampLowMidSplit", 20000.0f}, {"ampMidHighSplit", 20000.0f}});

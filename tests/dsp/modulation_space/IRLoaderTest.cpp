@@ -326,6 +326,35 @@ TEST_F (IRLoaderTest, AResponseLoadedWhileRunningIsSwitchedInByTheConvolution)
     EXPECT_TRUE (switched);
 }
 
+// The convolution is built at the first response handed over, here after preparation; it
+// switches to the response on its own time, then convolves with it.
+TEST_F (IRLoaderTest, AFirstResponseLoadedAfterPrepareIsConvolved)
+{
+    holder.setValue ("irMix", 1.0f);
+    loader.prepare (rate, 1024);
+    const auto input = qs::test::makeSine (1000.0, rate, 4096, 0.5f);
+    EXPECT_EQ (render (input, input).first, input); // nothing loaded: unchanged
+    EXPECT_EQ (loader.getCurrentIrSize(), 0);
+
+    ASSERT_TRUE (loader.loadIrFile (writeIr ("unit.wav", unitImpulse())).wasOk());
+    const auto convolved = [&input] (const std::vector<float>& output)
+    {
+        for (size_t i = 0; i < output.size(); i += 97)
+            if (std::abs (output[i] - input[i] * 0.125f) > 2e-6f) // the normalised unit impulse
+                return false;
+        return true;
+    };
+    bool done = false;
+    for (int attempt = 0; attempt < 400 && !done; ++attempt)
+    {
+        done = convolved (render (input, input).first);
+        if (!done)
+            juce::Thread::sleep (5);
+    }
+    EXPECT_TRUE (done);
+    EXPECT_EQ (loader.getCurrentIrSize(), 1);
+}
+
 TEST_F (IRLoaderTest, ClearingForgetsTheFileAndALaterResponseStartsFromSilence)
 {
     ASSERT_TRUE (loader.loadIrFile (writeIr ("room.wav", roomLikeIr (4800, 41))).wasOk());

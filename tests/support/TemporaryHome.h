@@ -1,0 +1,52 @@
+#pragma once
+
+#include <cstdlib>
+#include <filesystem>
+#include <string>
+#include <system_error>
+#include <unistd.h>
+
+namespace qs::test
+{
+// Points HOME at a fresh folder under the temporary folder while it lives, so that the settings,
+// formulas and presets of the user who runs the tests or benchmarks are never read or written. A
+// child process (a death test) runs in the folder of the run that started it.
+class TemporaryHome
+{
+public:
+    TemporaryHome()
+    {
+        const char* inherited = std::getenv ("TORMIVEX2_TEST_HOME");
+        owned = inherited == nullptr;
+        if (owned)
+        {
+            const auto base =
+                std::filesystem::temp_directory_path() / ("tormivex2-tests-" + std::to_string (getpid()));
+            std::filesystem::create_directories (base);
+            folder = base.string();
+        }
+        else
+        {
+            folder = inherited;
+        }
+        setenv ("TORMIVEX2_TEST_HOME", folder.c_str(), 1);
+        setenv ("HOME", folder.c_str(), 1);
+        unsetenv ("XDG_CONFIG_HOME");
+        unsetenv ("XDG_DATA_HOME");
+    }
+
+    ~TemporaryHome()
+    {
+        std::error_code ignored;
+        if (owned)
+            std::filesystem::remove_all (folder, ignored);
+    }
+
+    TemporaryHome (const TemporaryHome&) = delete;
+    TemporaryHome& operator= (const TemporaryHome&) = delete;
+
+private:
+    std::string folder;
+    bool owned = true;
+};
+} // namespace qs::test
