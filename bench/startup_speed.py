@@ -4,6 +4,8 @@
 - Start-up: the whole process of "--cli info" (which builds and destroys one processor) beside
   "--cli help" (the same program without a processor), run interleaved RUNS times (7, at least 5);
   the medians of wall time and of CPU time (user and system, from the process's own usage).
+  BASELINE=path/to/an/older/tormivex2 adds that program's "--cli info" to the same interleaved
+  runs, with the ratios of this build to it.
 - The reader: the steady-state benchmarks of bench/SmoothedParameterValueBench.cpp beside JUCE's
   SmoothedValue in the same run, as ratios of the medians of 5 repetitions (below 1: ours is
   faster).
@@ -35,10 +37,12 @@ def run_once(arguments, environment):
     return wall, (usage.ru_utime + usage.ru_stime) * 1000.0
 
 
-def start_up(runs):
+def start_up(runs, baseline):
     environment = dict(os.environ)
     environment.pop("DISPLAY", None)  # the command line draws nothing
     commands = {"info": [PROGRAM, "--cli", "info"], "help": [PROGRAM, "--cli", "help"]}
+    if baseline:
+        commands["baseline"] = [baseline, "--cli", "info"]
     times = {name: [] for name in commands}
     for _ in range(runs):
         for name, arguments in commands.items():
@@ -50,6 +54,10 @@ def start_up(runs):
           f'(median of {runs}, interleaved)')
     print(f'floor, the program without a processor ("--cli help"): {bare[0]:.1f} ms wall, '
           f'{bare[1]:.1f} ms CPU; the processor adds {info[0] - bare[0]:.1f} ms wall')
+    if baseline:
+        old = medians["baseline"]
+        print(f'baseline "--cli info" ({baseline}): {old[0]:.1f} ms wall, {old[1]:.1f} ms CPU; '
+              f'this build / baseline: {info[0] / old[0]:.2f} wall, {info[1] / old[1]:.2f} CPU')
 
 
 def reader():
@@ -70,7 +78,7 @@ def reader():
 
 def main():
     runs = max(5, int(os.environ.get("RUNS", "7")))
-    start_up(runs)
+    start_up(runs, os.environ.get("BASELINE", ""))
     reader()
 
 

@@ -205,6 +205,10 @@ int Command::renderRun()
                         bytesText (memoryReserve (available)) + ", " + bytesText (available) +
                         " are at hand");
 
+    // With enough input channels the input's buffer also takes the output: output sample k is
+    // written after the block that reads input sample k + latency, and no earlier input sample is
+    // read again. One whole-file buffer is then filled (and paged in) instead of two.
+    const bool sharedBuffer = reader != nullptr && inputChannels >= outputChannels;
     juce::AudioBuffer<float> inputAudio;
     if (reader != nullptr)
     {
@@ -212,7 +216,8 @@ int Command::renderRun()
             return fail ("cannot read the audio file " + o.inputAudio->getFullPathName() +
                          ": its header claims " + juce::String (reader->lengthInSamples) +
                          " samples, the file holds " + juce::String (input.samplesHeld));
-        inputAudio.setSize (inputChannels, static_cast<int> (inputLength));
+        inputAudio.setSize (inputChannels,
+                            static_cast<int> (sharedBuffer ? juce::jmax (inputLength, length) : inputLength));
         if (!reader->read (&inputAudio, 0, static_cast<int> (inputLength), 0, true, true))
             return fail ("cannot read the audio file " + o.inputAudio->getFullPathName());
         reader.reset();
@@ -227,8 +232,14 @@ int Command::renderRun()
     // 10. The block loop.
     const auto L = static_cast<int> (length);
     const auto T = static_cast<int> (total);
-    juce::AudioBuffer<float> output (outputChannels, L);
-    output.clear();
+    juce::AudioBuffer<float> separateOutput;
+    if (!sharedBuffer)
+    {
+        separateOutput.setSize (outputChannels, L);
+        separateOutput.clear();
+    }
+    auto& output = sharedBuffer ? inputAudio : separateOutput;
+    const auto inputSamples = static_cast<int> (inputLength);
     juce::AudioBuffer<float> work (workChannels, blockSize);
     juce::MidiBuffer midi;
     std::vector<TimedMidiEvent> producedEvents;
@@ -265,7 +276,7 @@ int Command::renderRun()
         work.clear();
         if (inputAudio.getNumChannels() > 0)
         {
-            const auto count = juce::jmin (inputAudio.getNumSamples() - pos, n);
+            const auto count = juce::jmin (inputSamples - pos, n);
             if (count > 0)
                 for (size_t j = 0; j < inputMap.size(); ++j)
                     work.copyFrom (inputMap[j], 0, inputAudio,

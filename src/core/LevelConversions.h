@@ -2,8 +2,12 @@
 
 #include <juce_audio_basics/juce_audio_basics.h>
 
+#include "core/SampleGuards.h"
+
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
+#include <cstring>
 
 namespace qs::dsp
 {
@@ -22,6 +26,17 @@ inline float gainToDecibels (float level) noexcept
 // The largest magnitude of the first c channels' first n samples.
 inline float peakOf (const juce::AudioBuffer<float>& buffer, int c, int n) noexcept
 {
+    // All finite, the common case: the vectorised scan gives the same largest magnitude.
+    std::int32_t largest = 0;
+    for (int ch = 0; ch < c; ++ch)
+        largest = std::max (largest, largestMagnitudeBits (buffer.getReadPointer (ch), n));
+    if (largest < 0x7f800000)
+    {
+        float peak;
+        std::memcpy (&peak, &largest, sizeof peak);
+        return peak;
+    }
+    // NaN samples are passed over, as std::max does.
     float p = 0.0f;
     for (int ch = 0; ch < c; ++ch)
     {

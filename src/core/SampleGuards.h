@@ -13,9 +13,18 @@ inline bool isNonFinite (float value) noexcept
     return (bits & 0x7f800000u) == 0x7f800000u;
 }
 
+// The bits of the largest |sample|, compared as integers: for magnitudes their order is the
+// numbers' order, and at or above 0x7f800000 the block holds an infinite or NaN sample.
+std::int32_t largestMagnitudeBits (const float* samples, int numSamples) noexcept;
+
 // Replaces infinite and NaN samples by 0; true when there was one.
 inline bool zeroNonFinite (float* samples, int numSamples) noexcept
 {
+    // A scan that vectorises first (the largest magnitude's bits reach the exponent's all-ones
+    // only for a non-finite sample); the repair runs only when it finds something.
+    if (largestMagnitudeBits (samples, numSamples) < 0x7f800000)
+        return false;
+
     bool found = false;
     for (int i = 0; i < numSamples; ++i)
     {

@@ -20,10 +20,11 @@ void addPanelModulationParameters (ParameterList& list, const juce::StringArray&
 {
     const auto sourceCount = list.size();
 
-    std::unordered_set<juce::String> existingIds;
-    existingIds.reserve (sourceCount);
+    // Only an identifier ending in "_modRate" can be a rate companion that already exists.
+    std::unordered_set<juce::String> existingRateIds;
     for (const auto& parameter : list)
-        existingIds.insert (parameter->getParameterID());
+        if (const auto& id = parameter->paramID; id.endsWith ("_modRate"))
+            existingRateIds.insert (id);
 
     const auto companionAttributes =
         juce::AudioParameterFloatAttributes().withStringFromValueFunction (formatTwoDecimals);
@@ -38,7 +39,7 @@ void addPanelModulationParameters (ParameterList& list, const juce::StringArray&
         if (!needsCompanions (id, excludedIds))
             continue;
         const auto rateId = id + "_modRate";
-        if (existingIds.count (rateId) > 0)
+        if (!existingRateIds.empty() && existingRateIds.count (rateId) > 0)
             continue;
 
         const auto name = source->getName (64);

@@ -48,6 +48,7 @@ public:
     void requestMetering() override { effect.requestMetering(); }
     float getOutputPeak() const override { return effect.outputPeak; }
     float getOutputLevelDb() const override { return effect.getOutputLevelDb(); }
+    qs::dsp::EffectBase& getEffect() const noexcept { return effect; }
 
 private:
     qs::dsp::EffectBase& effect;

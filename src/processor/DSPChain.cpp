@@ -165,6 +165,9 @@ void DSPChain::attachParameters (juce::AudioProcessorValueTreeState* newTree)
     eq1Mode = nullptr;
     eq2Mode = nullptr;
     looperLimiterSwapped = nullptr;
+    for (auto* cached : {&testGenEnabled, &testGenType, &testGenGain, &testGenFrequency, &testPlayerEnabled,
+                         &testPlayerGain})
+        *cached = nullptr;
     if (tree == nullptr)
         return;
 
@@ -172,6 +175,12 @@ void DSPChain::attachParameters (juce::AudioProcessorValueTreeState* newTree)
     eq2Mode = tree->getRawParameterValue ("eq2Mode");
 
     looperLimiterSwapped = tree->getRawParameterValue ("looperLimiterSwapped");
+    testGenEnabled = tree->getRawParameterValue ("testGenEnabled");
+    testGenType = tree->getRawParameterValue ("testGenType");
+    testGenGain = tree->getRawParameterValue ("testGenGain");
+    testGenFrequency = tree->getRawParameterValue ("testGenFrequency");
+    testPlayerEnabled = tree->getRawParameterValue ("testPlayerEnabled");
+    testPlayerGain = tree->getRawParameterValue ("testPlayerGain");
 
     // Every effect detaches from an earlier binding before it attaches.
     for (const auto& place : placeTable)
@@ -255,23 +264,21 @@ void DSPChain::reset()
 
 void DSPChain::updateTempo (double bpm)
 {
-    for (const auto& place : placeTable)
-        if (place.effect != nullptr)
-            place.effect (*this)->setHostTempo (bpm);
+    // Called every sub-block; the slots hold the table's effects in its order.
+    for (auto& slot : effectSlots)
+        slot.getEffect().setHostTempo (bpm);
 }
 
 void DSPChain::setTransport (double position, bool playing)
 {
-    for (const auto& place : placeTable)
-        if (place.effect != nullptr)
-            place.effect (*this)->setHostTransport (position, playing);
+    for (auto& slot : effectSlots)
+        slot.getEffect().setHostTransport (position, playing);
 }
 
 void DSPChain::setBeatsPerBar (int numerator, int denominator)
 {
-    for (const auto& place : placeTable)
-        if (place.effect != nullptr)
-            place.effect (*this)->setHostBeatsPerBar (numerator, denominator);
+    for (auto& slot : effectSlots)
+        slot.getEffect().setHostBeatsPerBar (numerator, denominator);
 }
 
 void DSPChain::processMidi (const MidiSpan& midi)
@@ -286,23 +293,27 @@ void DSPChain::processTestSources (juce::AudioBuffer<float>& buffer,
     {
         auto* left = buffer.getWritePointer (0);
         auto* right = c >= 2 ? buffer.getWritePointer (1) : left;
-        if (readParameter (parameterTree, "testGenEnabled", 0.0f) > 0.5f &&
-            (int)readParameter (parameterTree, "testGenType", 0.0f) != 0)
+        const auto read = [&] (const std::atomic<float>* cached, const char* id, float defaultValue)
         {
-            if (auto* raw = parameterTree->getRawParameterValue ("testGenGain"))
-                testGenGainReader.target = raw->load();
-            if (auto* raw = parameterTree->getRawParameterValue ("testGenFrequency"))
-                testGenFrequencyReader.target = raw->load();
+            const auto* value = findValue (parameterTree, cached, id);
+            return value != nullptr ? value->load() : defaultValue;
+        };
+        if (read (testGenEnabled, "testGenEnabled", 0.0f) > 0.5f &&
+            (int)read (testGenType, "testGenType", 0.0f) != 0)
+        {
+            testGenGainReader.target = read (testGenGain, "testGenGain", testGenGainReader.target);
+            testGenFrequencyReader.target =
+                read (testGenFrequency, "testGenFrequency", testGenFrequencyReader.target);
             const auto gain = testGenGainReader.applyModulation (testGenGainReader.target);
             const auto frequency = testGenFrequencyReader.applyModulation (testGenFrequencyReader.target);
             testGenerator.process (left, right, n, gain, frequency);
         }
         // A take is recorded whether or not a sound is loaded.
-        if (readParameter (parameterTree, "testPlayerEnabled", 0.0f) > 0.5f &&
+        if (read (testPlayerEnabled, "testPlayerEnabled", 0.0f) > 0.5f &&
             (testPlayer.getLoadedSamples() > 0 || testPlayer.recording.load (std::memory_order_relaxed)))
         {
-            if (auto* raw = parameterTree->getRawParameterValue ("testPlayerGain"))
-                testPlayerGainReader.target = raw->load();
+            testPlayerGainReader.target =
+                read (testPlayerGain, "testPlayerGain", testPlayerGainReader.target);
             const auto gain = testPlayerGainReader.applyModulation (testPlayerGainReader.target);
             testPlayer.process (left, right, n, gain);
         }
@@ -449,10 +460,7 @@ void DSPChain::processOutputStage (juce::AudioBuffer<float>& buffer,
                                    juce::AudioProcessorValueTreeState* parameterTree, int c, int n)
 {
     // The pointer cached at attachment serves the tree the chain is bound to.
-    const auto* swappedValue = parameterTree == tree ? looperLimiterSwapped
-                               : parameterTree != nullptr
-                                   ? parameterTree->getRawParameterValue ("looperLimiterSwapped")
-                                   : nullptr;
+    const auto* swappedValue = findValue (parameterTree, looperLimiterSwapped, "looperLimiterSwapped");
     const auto swapped = swappedValue != nullptr && swappedValue->load() > 0.5f;
     if (swapped)
     {
@@ -533,6 +541,14 @@ float DSPChain::readParameter (juce::AudioProcessorValueTreeState* parameterTree
     if (auto* raw = parameterTree->getRawParameterValue (id))
         return raw->load();
     return defaultValue;
+}
+
+const std::atomic<float>* DSPChain::findValue (juce::AudioProcessorValueTreeState* parameterTree,
+                                               const std::atomic<float>* cached, juce::StringRef id) const
+{
+    if (parameterTree == nullptr)
+        return nullptr;
+    return parameterTree == tree ? cached : parameterTree->getRawParameterValue (id);
 }
 
 bool DSPChain::zeroNonFinite (juce::AudioBuffer<float>& buffer, int numChannels, int numSamples)

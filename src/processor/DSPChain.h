@@ -194,6 +194,10 @@ public:
 
     static float readParameter (juce::AudioProcessorValueTreeState* parameterTree, juce::StringRef id,
                                 float defaultValue);
+    // The value pointer cached at attachment when parameterTree is the chain's own tree, otherwise
+    // looked up by identifier (null when the tree lacks it).
+    const std::atomic<float>* findValue (juce::AudioProcessorValueTreeState* parameterTree,
+                                         const std::atomic<float>* cached, juce::StringRef id) const;
     static bool zeroNonFinite (juce::AudioBuffer<float>& buffer, int numChannels, int numSamples);
     static int orderField (std::uint64_t word, int position)
     {
@@ -275,6 +279,9 @@ public:
     std::atomic<float>* eq1Mode = nullptr;
     std::atomic<float>* eq2Mode = nullptr;
     std::atomic<float>* looperLimiterSwapped = nullptr;
+    // The test sources' settings, found once at attachment.
+    std::atomic<float>*testGenEnabled = nullptr, *testGenType = nullptr, *testGenGain = nullptr,
+    *testGenFrequency = nullptr, *testPlayerEnabled = nullptr, *testPlayerGain = nullptr;
 
 private:
     // The places of the effects above, one per row with an effect; sized once by the constructor.

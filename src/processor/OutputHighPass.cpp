@@ -35,15 +35,26 @@ void OutputHighPass::process (float* const* channels, int numChannels, int numSa
 
     if (!mix.isSmoothing() && mix.getCurrentValue() == 0.0f)
     {
-        // Off: the filters keep running for when it is switched on; dry stays bit-identical.
-        for (int k = 0; k < c; ++k)
+        // Off: the filters keep running for when it is switched on; dry stays bit-identical. The two
+        // channels' recursions run side by side.
+        auto left = filters[0], right = filters[1];
+        const float* x0 = channels[0];
+        const float* x1 = c == 2 ? channels[1] : nullptr;
+        if (x1 != nullptr)
         {
-            auto filter = filters[k];
-            const float* x = channels[k];
             for (int i = 0; i < numSamples; ++i)
-                filter.process (x[i]);
-            filters[k] = filter;
+            {
+                left.process (x0[i]);
+                right.process (x1[i]);
+            }
+            filters[1] = right;
         }
+        else
+        {
+            for (int i = 0; i < numSamples; ++i)
+                left.process (x0[i]);
+        }
+        filters[0] = left;
     }
     else
     {

@@ -91,8 +91,8 @@ QsEffectAudioProcessor::QsEffectAudioProcessor()
 
     tunerEnabled = parameters.getRawParameterValue ("tunerEnabled");
     tunerBaseFrequency = parameters.getRawParameterValue ("tunerBaseFrequency");
-    sampleHistory.buffer.setSize (2, qs::core::SampleHistory::length);
-    sampleHistory.buffer.clear();
+    // Allocated cleared: a large block then comes zeroed from the system, untouched until written.
+    sampleHistory.buffer.setSize (2, qs::core::SampleHistory::length, false, true);
 
     auto sound = std::make_unique<qs::core::TormivexSound> (
         parameters, randomizationManager, modulationManager,
@@ -143,9 +143,10 @@ QsEffectAudioProcessor::~QsEffectAudioProcessor()
     qs::core::releaseModulationEngine (&parameters);
     qs::core::CrashLog::unregisterTree (&parameters);
 
-    juce::Typeface::clearTypefaceCache();
+    // A process that draws no text has no typefaces to release; the caches are not made for it.
     if (qs::core::processDrawsText.load (std::memory_order_relaxed))
     {
+        juce::Typeface::clearTypefaceCache();
         juce::Font font (14.0f);
         font.setTypefaceStyle ("Regular");
         juce::ignoreUnused (font.getTypefacePtr());

@@ -6,6 +6,7 @@
 #include "state/Sound.h"
 #include "state/StateEnvelope.h"
 #include "state/TormivexSound.h"
+#include "support/CorruptStates.h"
 #include "support/WavFiles.h"
 
 #include <map>
@@ -112,51 +113,13 @@ TEST (SoundState, UnusableStatesChangeNothing)
     scramble (source, 11);
     const auto good = hostState (source);
 
-    juce::MemoryBlock plain;
-    juce::XmlElement foreign ("Other");
-    foreign.createNewChildElement ("PARAM")->setAttribute ("id", "compThreshold");
-    qs::core::writeBinaryXml (foreign, plain);
-
-    const juce::String entity = "<?xml version=\"1.0\"?><!DOCTYPE Parameters [<!ENTITY x SYSTEM "
-                                "\"file:///etc/passwd\">]><Parameters><PARAM id=\"compThreshold\" "
-                                "value=\"&x;\"/></Parameters>";
-    juce::MemoryBlock entityFraming;
-    {
-        juce::MemoryOutputStream out (entityFraming, false);
-        out.writeInt (0x21324356);
-        out.writeInt ((int)entity.getNumBytesAsUTF8() + 1);
-        out.write (entity.toRawUTF8(), entity.getNumBytesAsUTF8() + 1);
-    }
-
-    struct Case
-    {
-        const char* name;
-        juce::MemoryBlock blob;
-    };
-    std::vector<Case> cases;
-    cases.push_back ({"empty", {}});
-    cases.push_back ({"truncated", juce::MemoryBlock (good.getData(), good.getSize() / 2)});
-    cases.push_back ({"header only", juce::MemoryBlock (good.getData(), qs::core::stateEnvelopeHeaderSize)});
-    auto flipped = good;
-    for (size_t i = qs::core::stateEnvelopeHeaderSize; i < flipped.getSize(); i += 7)
-        flipped[i] = (char)(flipped[i] ^ 0x5a);
-    cases.push_back ({"flipped bytes", flipped});
-    auto magic = good;
-    magic[0] = 'X';
-    cases.push_back ({"wrong magic", magic});
-    auto huge = good;
-    huge[4] = huge[5] = huge[6] = (char)0xff;
-    huge[7] = 0x7f;
-    cases.push_back ({"huge announced length", huge});
-    cases.push_back ({"foreign root", plain});
-    cases.push_back ({"external entity", entityFraming});
-
-    for (const auto& c : cases)
+    for (const auto& c : qs::test::corruptHostStates (good))
     {
         QsEffectAudioProcessor target;
         scramble (target, 23);
         const auto before = valuesOf (target);
         target.setStateInformation (c.blob.getData(), (int)c.blob.getSize());
+        SCOPED_TRACE (c.name);
         expectSameValues (before, valuesOf (target), *target.soundDefinition);
         EXPECT_EQ (target.dspChain.postChainOrder, 0x0965843217ull) << c.name;
         EXPECT_FALSE (target.loadPresetData (c.blob.getData(), (int)c.blob.getSize())) << c.name;

@@ -1,6 +1,9 @@
 #include "processor/QsEffectAudioProcessor.h"
+#include "state/StateEnvelope.h"
+#include "support/CorruptStates.h"
 #include "support/ReferenceRenders.h"
 #include "support/WavFiles.h"
+#include "support/XmlFramings.h"
 
 #include <gtest/gtest.h>
 #include <juce_audio_processors/juce_audio_processors.h>
@@ -11,6 +14,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 #include <filesystem>
 
 namespace
@@ -33,6 +37,68 @@ std::unique_ptr<juce::AudioPluginInstance> loadBundle (juce::PluginDescription& 
     auto instance = format.createInstanceFromDescription (description, 48000.0, 512, error);
     EXPECT_TRUE (error.isEmpty()) << error;
     return instance;
+}
+
+// A legal value other than the default, the same on every run: the next step for a discrete
+// parameter, a point far from the default for a continuous one.
+float otherValue (const juce::AudioProcessorParameter& parameter, int index)
+{
+    const auto fallback = juce::AudioProcessor::getDefaultNumParameterSteps();
+    const auto steps = parameter.getNumSteps();
+    const auto defaultValue = parameter.getDefaultValue();
+    if (steps > 1 && steps != fallback)
+    {
+        const auto last = steps - 1;
+        const auto step = (juce::roundToInt (defaultValue * (float)last) + 1 + index % last) % steps;
+        return (float)step / (float)last;
+    }
+    return std::fmod (defaultValue + 0.3f + 0.4f * (float)(index % 7) / 7.0f, 1.0f);
+}
+
+// The plug-in's own state inside a host state of the framework's VST3 host: the component's
+// chunk without the framework's private data at its end.
+juce::MemoryBlock componentState (const juce::MemoryBlock& hostState)
+{
+    auto head = juce::AudioProcessor::getXmlFromBinary (hostState.getData(), (int)hostState.getSize());
+    if (head == nullptr || head->getChildByName ("IComponent") == nullptr)
+        return {};
+    juce::MemoryBlock chunk;
+    chunk.fromBase64Encoding (head->getChildByName ("IComponent")->getAllSubText());
+    const juce::String marker = "JUCEPrivateData";
+    const auto markerSize = (size_t)marker.length();
+    if (chunk.getSize() < markerSize + 16 ||
+        juce::String::fromUTF8 (chunk.begin() + chunk.getSize() - markerSize, (int)markerSize) != marker)
+        return chunk;
+    juce::uint64 privateSize = 0;
+    std::memcpy (&privateSize, chunk.begin() + chunk.getSize() - markerSize - 8, 8);
+    const auto pluginSize = chunk.getSize() - markerSize - 16 - (size_t)privateSize;
+    return juce::MemoryBlock (chunk.getData(), pluginSize);
+}
+
+// A host state of the framework's VST3 host whose component chunk is the given blob.
+juce::MemoryBlock hostStateAround (const juce::MemoryBlock& component)
+{
+    juce::XmlElement head ("VST3PluginState");
+    head.createNewChildElement ("IComponent")->addTextElement (component.toBase64Encoding());
+    juce::MemoryBlock block;
+    juce::AudioProcessor::copyXmlToBinary (head, block);
+    return block;
+}
+
+std::unique_ptr<juce::XmlElement> pluginElement (juce::AudioPluginInstance& instance)
+{
+    juce::MemoryBlock state;
+    instance.getStateInformation (state);
+    const auto component = componentState (state);
+    return qs::core::readStateBlob (component.getData(), (juce::int64)component.getSize());
+}
+
+std::vector<float> valuesOf (juce::AudioProcessor& instance, int count)
+{
+    std::vector<float> values;
+    for (int i = 0; i < count; ++i)
+        values.push_back (instance.getParameters()[i]->getValue());
+    return values;
 }
 } // namespace
 
@@ -150,6 +216,78 @@ TEST (Vst3Host, HostedBundleRendersTheStoredReference)
             worst =
                 std::max (worst, std::abs (buffer.getSample (ch, i) - reference.samples.getSample (ch, i)));
     EXPECT_LE (worst, 1.0e-5f);
+}
+
+TEST (Vst3Host, StateThroughTheBundleRestoresEveryParameterAndRefusesCorruptStates)
+{
+    juce::PluginDescription description;
+    auto source = loadBundle (description);
+    ASSERT_NE (source, nullptr);
+
+    // The same values set in process show what the plug-in keeps of each (ranges snap them).
+    QsEffectAudioProcessor mirror;
+    const auto& definition = *mirror.soundDefinition;
+    const auto count = mirror.getParameters().size();
+    ASSERT_GE (source->getParameters().size(), count);
+    std::vector<bool> restorable;
+    for (int i = 0; i < count; ++i)
+    {
+        auto* own = dynamic_cast<juce::RangedAudioParameter*> (mirror.getParameters()[i]);
+        ASSERT_NE (own, nullptr);
+        ASSERT_EQ (source->getParameters()[i]->getName (1024), own->getName (1024)) << i;
+        restorable.push_back (!definition.isMomentary (own->getParameterID()));
+        if (!restorable.back())
+            continue;
+        const auto value = otherValue (*own, i);
+        source->getParameters()[i]->setValue (value);
+        own->setValueNotifyingHost (value);
+        if (own->getValue() == own->getDefaultValue())
+            ADD_FAILURE() << own->getParameterID() << " kept its default";
+    }
+    const auto expected = valuesOf (mirror, count);
+
+    juce::MemoryBlock state;
+    source->getStateInformation (state);
+    const auto sourceElement = pluginElement (*source);
+    ASSERT_NE (sourceElement, nullptr);
+
+    auto target = loadBundle (description);
+    ASSERT_NE (target, nullptr);
+    target->setStateInformation (state.getData(), (int)state.getSize());
+    const auto restored = valuesOf (*target, count);
+    for (int i = 0; i < count; ++i)
+        if (restorable[(size_t)i])
+            EXPECT_EQ (restored[(size_t)i], expected[(size_t)i]) << mirror.getParameters()[i]->getName (1024);
+
+    // The reloaded plug-in writes the same state again, children in the same order.
+    const auto targetElement = pluginElement (*target);
+    ASSERT_NE (targetElement, nullptr);
+    juce::StringArray sourceTags, targetTags;
+    for (auto* child : sourceElement->getChildIterator())
+        sourceTags.add (child->getTagName() + " " + child->getStringAttribute ("id"));
+    for (auto* child : targetElement->getChildIterator())
+        targetTags.add (child->getTagName() + " " + child->getStringAttribute ("id"));
+    EXPECT_EQ (targetTags, sourceTags);
+    EXPECT_TRUE (targetElement->isEquivalentTo (sourceElement.get(), false));
+
+    for (const auto& c : qs::test::corruptHostStates (componentState (state)))
+    {
+        SCOPED_TRACE (c.name);
+        const auto hostState = hostStateAround (c.blob);
+        target->setStateInformation (hostState.getData(), (int)hostState.getSize());
+        EXPECT_EQ (valuesOf (*target, count), restored);
+        const auto after = pluginElement (*target);
+        ASSERT_NE (after, nullptr);
+        EXPECT_TRUE (after->isEquivalentTo (targetElement.get(), false));
+    }
+
+    // The same road carries a good state to the plug-in.
+    const auto threshold = qs::test::framingOfText (
+        "<Parameters formatVersion=\"1\"><PARAM id=\"compThreshold\" value=\"-3\"/></Parameters>");
+    const auto hostState = hostStateAround (threshold);
+    target->setStateInformation (hostState.getData(), (int)hostState.getSize());
+    auto* own = mirror.parameters.getParameter ("compThreshold");
+    EXPECT_EQ (target->getParameters()[own->getParameterIndex()]->getValue(), own->convertTo0to1 (-3.0f));
 }
 
 TEST (Vst3Host, BundlePublishesItsProgramListWithTheSingleProgramInit)

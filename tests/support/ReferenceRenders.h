@@ -39,8 +39,16 @@ inline const std::vector<RenderCase>& renderCases()
           {"flt4LPFFreq", 9000}}},
         {"gate", {{"denoiseEnabled", 1}}},
         {"gate-learned", {{"denoiseEnabled", 1}, {"denoiseFilterBandThreshold", 3}}, 512, {}, true},
+        // Every band below its limit, with a ratio that is not a whole number.
+        {"gate-quiet", {{"denoiseEnabled", 1}, {"inputGain", -40}, {"denoiseRatio", 2.5f}}},
         {"compressors", {{"compEnabled", 1}, {"compThreshold", -24}, {"comp2Enabled", 1}, {"comp2Mode", 1}}},
         {"limiter", {{"limiterEnabled", 1}, {"limiterThreshold", -9}}},
+        // From rest to limiting and back, the threshold moved halfway.
+        {"limiter-rest-to-active", {{"limiterThreshold", 0}}, 512, {{"limiterThreshold", -9}}},
+        {"limiter-active-to-rest",
+         {{"limiterThreshold", -9}, {"limiterRelease", 10}},
+         512,
+         {{"limiterThreshold", 0}}},
         {"output",
          {{"outputGain", -6},
           {"outputPan", 0.3f},
@@ -52,6 +60,16 @@ inline const std::vector<RenderCase>& renderCases()
          {{"flt0Enabled", 1}},
          256,
          {{"flt0LPFFreq", 800}, {"outputGain", -12}, {"delayRightSamples", 300}, {"mix", 0.2f}}},
+        // The reverb's engines are made at preparation; the loop's seam and pre-roll storage starts
+        // unwritten: the advanced looper records the first half and plays it in the second.
+        {"space-and-loops",
+         {{"reverbEnabled", 1},
+          {"reverbRoomSize", 0.8f},
+          {"reverbMix", 0.5f},
+          {"looperMode", 1},
+          {"advLoopRecord", 1}},
+         512,
+         {{"reverbDamping", 0.2f}, {"advLoopPlay", 1}}},
     };
     return cases;
 }

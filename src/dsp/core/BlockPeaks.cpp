@@ -4,23 +4,21 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
+#include <cstring>
 
 namespace qs::dsp
 {
 float finitePeak (const float* left, const float* right, int numSamples) noexcept
 {
-    float peak = 0.0f;
+    std::int32_t largest = 0;
     for (const auto* channel : {left, right == left ? nullptr : right})
-    {
-        if (channel == nullptr)
-            continue;
-        for (int i = 0; i < numSamples; ++i)
-        {
-            if (isNonFinite (channel[i]))
-                return -1.0f;
-            peak = std::max (peak, std::abs (channel[i]));
-        }
-    }
+        if (channel != nullptr)
+            largest = std::max (largest, largestMagnitudeBits (channel, numSamples));
+    if (largest >= 0x7f800000)
+        return -1.0f;
+    float peak;
+    std::memcpy (&peak, &largest, sizeof peak);
     return peak;
 }
 

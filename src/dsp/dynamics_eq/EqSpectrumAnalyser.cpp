@@ -5,14 +5,31 @@
 
 namespace qs::dsp
 {
-EqSpectrumAnalyser::EqSpectrumAnalyser (Window kind)
+const EqSpectrumAnalyser::WindowTable& EqSpectrumAnalyser::windowTable (Window kind)
 {
-    const float period = kind == Window::periodicHann ? (float)frameSize : (float)(frameSize - 1);
-    for (int i = 0; i < frameSize; ++i)
+    const auto make = [] (Window k)
     {
-        window[(size_t)i] = 0.5f * (1.0f - std::cos ((float)i * 6.2831855f / period));
-        windowSum += window[(size_t)i];
+        WindowTable table;
+        const float period = k == Window::periodicHann ? (float)frameSize : (float)(frameSize - 1);
+        for (int i = 0; i < frameSize; ++i)
+        {
+            table.values[(size_t)i] = 0.5f * (1.0f - std::cos ((float)i * 6.2831855f / period));
+            table.sum += table.values[(size_t)i];
+        }
+        return table;
+    };
+    if (kind == Window::periodicHann)
+    {
+        static const WindowTable periodic = make (Window::periodicHann);
+        return periodic;
     }
+    static const WindowTable symmetric = make (Window::symmetricHann);
+    return symmetric;
+}
+
+EqSpectrumAnalyser::EqSpectrumAnalyser (Window kind)
+    : window (windowTable (kind).values), windowSum (windowTable (kind).sum)
+{
     input.spectrumDb.fill (initialDb);
     output.spectrumDb.fill (initialDb);
 }

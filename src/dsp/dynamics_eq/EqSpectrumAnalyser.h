@@ -52,7 +52,7 @@ public:
 private:
     struct Direction
     {
-        std::array<float, frameSize> collected{};
+        std::array<float, frameSize> collected; // a frame is analysed once all of it is written
         std::atomic<int> writePosition{0};
         std::array<float, numBins> spectrumDb{};
         std::atomic<bool> ready{false};
@@ -64,10 +64,18 @@ private:
     static void clearSpectrum (Direction& direction) noexcept;
     void copySpectrum (const Direction& direction, float* destination) const;
 
+    struct WindowTable
+    {
+        std::array<float, frameSize> values{};
+        float sum = 0.0f;
+    };
+    // One table per window kind for the whole process, made at its first use.
+    static const WindowTable& windowTable (Window kind);
+
     juce::dsp::FFT fft{fftOrder};
-    std::array<float, frameSize> window{};
-    float windowSum = 0.0f;
-    std::array<float, 2 * frameSize> work{};
+    const std::array<float, frameSize>& window;
+    const float windowSum;
+    std::array<float, 2 * frameSize> work; // filled by each analysis
     Direction input, output;
     mutable juce::SpinLock lock;
 };

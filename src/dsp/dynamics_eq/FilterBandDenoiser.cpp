@@ -1,9 +1,18 @@
 #include "dsp/dynamics_eq/FilterBandDenoiser.h"
 
 #include "core/LevelConversions.h"
+#include "dsp/dynamics_eq/ExactPower.h"
 
 #include <algorithm>
 #include <cmath>
+
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#include <xmmintrin.h>
+#endif
+#if defined(__x86_64__) && defined(__GNUC__) && !defined(__clang__)
+#define QS_DENOISER_WIDE 1
+#endif
 
 namespace qs::dsp
 {
@@ -71,6 +80,10 @@ void FilterBandDenoiser::design()
         splits.a2[b] = (float)(a1 * h);
         splits.a3[b] = (float)(h * h * a1);
     }
+    vectorPower = exactPowerIsVectorised();
+#if QS_DENOISER_WIDE
+    wideFilters = __builtin_cpu_supports ("avx512f") ? 2 : __builtin_cpu_supports ("avx2") ? 1 : 0;
+#endif
     designed = true;
 }
 
@@ -107,7 +120,9 @@ void FilterBandDenoiser::beginLearnIfRequested()
     learning.store (true, std::memory_order_release);
 }
 
-void FilterBandDenoiser::detectAll (Channel& c, float x, BandArray& magnitudes) const noexcept
+// Inlined into each of the chunk's code paths.
+[[gnu::always_inline]] inline void FilterBandDenoiser::detectAll (Channel& c, float x,
+                                                                  BandArray& magnitudes) const noexcept
 {
     for (size_t j = 0; j < (size_t)numBands; ++j)
     {
@@ -119,9 +134,10 @@ void FilterBandDenoiser::detectAll (Channel& c, float x, BandArray& magnitudes) 
     }
 }
 
-void FilterBandDenoiser::splitAll (Channel& c, float x, SplitArray& lows) const noexcept
+[[gnu::always_inline]] inline void FilterBandDenoiser::splitAll (Channel& c, float x,
+                                                                 SplitArray& lows) const noexcept
 {
-    for (size_t j = 0; j < (size_t)numSplits; ++j)
+    for (size_t j = 0; j < lows.size(); ++j)
     {
         const float d = x - c.ic2[j];
         const float bp = splits.a1[j] * c.ic1[j] + splits.a2[j] * d;
@@ -196,45 +212,138 @@ void FilterBandDenoiser::processLearning (float* left, float* right, int numSamp
     learnProgress.store ((float)learnedCount / (float)std::max (learnLength, 1), std::memory_order_relaxed);
 }
 
+namespace
+{
+// out[i] = terms[i][0] + terms[i][1] + ... + terms[i][31], added in that order.
+void sumTermsInOrder (const std::array<float, 32>* terms, float* out, int n) noexcept
+{
+    int i = 0;
+#if defined(__SSE2__)
+    // Four samples side by side; each lane adds its own terms in the same order.
+    for (; i + 4 <= n; i += 4)
+    {
+        __m128 sum = _mm_setzero_ps();
+        for (size_t j = 0; j < 32; j += 4)
+        {
+            __m128 t0 = _mm_loadu_ps (terms[i].data() + j), t1 = _mm_loadu_ps (terms[i + 1].data() + j);
+            __m128 t2 = _mm_loadu_ps (terms[i + 2].data() + j), t3 = _mm_loadu_ps (terms[i + 3].data() + j);
+            _MM_TRANSPOSE4_PS (t0, t1, t2, t3);
+            sum = j == 0 ? t0 : _mm_add_ps (sum, t0);
+            sum = _mm_add_ps (sum, t1);
+            sum = _mm_add_ps (sum, t2);
+            sum = _mm_add_ps (sum, t3);
+        }
+        _mm_storeu_ps (out + i, sum);
+    }
+#endif
+    for (; i < n; ++i)
+    {
+        float sum = terms[i][0];
+        for (size_t j = 1; j < 32; ++j)
+            sum += terms[i][j];
+        out[i] = sum;
+    }
+}
+} // namespace
+
+// One chunk of one channel, written once and compiled for the build's vectors and for wider ones;
+// every path rounds each step alike.
+struct DenoiseChunk
+{
+    using Channel = FilterBandDenoiser::Channel;
+    using BandArray = FilterBandDenoiser::BandArray;
+
+    [[gnu::always_inline]] static inline void body (FilterBandDenoiser& d, Channel& channel, float* samples,
+                                                    int n, const BandArray& limits, float p) noexcept
+    {
+        // A local copy of the states, which nothing else can alias, so that they stay in registers.
+        Channel c = channel;
+        constexpr size_t bands = (size_t)FilterBandDenoiser::numBands;
+        constexpr size_t splits = (size_t)FilterBandDenoiser::numSplits;
+        // The filters first: the band levels and the split outputs depend on the input alone.
+        for (int i = 0; i < n; ++i)
+        {
+            d.detectAll (c, samples[i], d.chunkLevels[(size_t)i]);
+            d.splitAll (c, samples[i], d.chunkLows[(size_t)i]);
+        }
+
+        // Downward expansion below each band's limit, no change above it; the powers in one pass.
+        for (int i = 0; i < n; ++i)
+        {
+            auto& row = d.chunkLevels[(size_t)i];
+            for (size_t j = 0; j < bands; ++j)
+                row[j] = (limits[j] > row[j] && limits[j] > 0.000001f) ? row[j] / limits[j] : 1.0f;
+        }
+        exactPowerOfEach (d.chunkLevels[0].data(), p, d.chunkLevels[0].data(), n * (int)bands, d.vectorPower);
+
+        // The gains of each sample replace its targets, so that the terms below read them from rows
+        // stored well before.
+        for (int i = 0; i < n; ++i)
+        {
+            auto& row = d.chunkLevels[(size_t)i];
+            for (size_t j = 0; j < bands; ++j)
+            {
+                const float k = row[j] > c.gains[j] ? d.attackCoef : d.releaseCoef;
+                c.gains[j] = (c.gains[j] - row[j]) * k + row[j];
+            }
+            row = c.gains;
+        }
+        // y = x * gain[N-1] + sum of (gain[j] - gain[j+1]) * LP_j (x), in that order.
+        for (int i = 0; i < n; ++i)
+        {
+            const auto& gains = d.chunkLevels[(size_t)i];
+            const auto& low = d.chunkLows[(size_t)i];
+            auto& terms = d.chunkTerms[(size_t)i];
+            terms[0] = samples[i] * gains[bands - 1];
+            for (size_t j = 0; j < splits; ++j)
+                terms[j + 1] = (gains[j] - gains[j + 1]) * low[j];
+        }
+        sumTermsInOrder (d.chunkTerms.data(), samples, n);
+        channel = c;
+    }
+
+#if QS_DENOISER_WIDE
+    __attribute__ ((target ("avx2"))) static void runAvx2 (FilterBandDenoiser& d, Channel& c, float* samples,
+                                                           int n, const BandArray& limits, float p) noexcept
+    {
+        body (d, c, samples, n, limits, p);
+    }
+    __attribute__ ((target ("avx512f"))) static void runAvx512 (FilterBandDenoiser& d, Channel& c,
+                                                                float* samples, int n,
+                                                                const BandArray& limits, float p) noexcept
+    {
+        body (d, c, samples, n, limits, p);
+    }
+#endif
+
+    static void run (FilterBandDenoiser& d, Channel& c, float* samples, int n, const BandArray& limits,
+                     float p) noexcept
+    {
+#if QS_DENOISER_WIDE
+        if (d.wideFilters == 2)
+            return runAvx512 (d, c, samples, n, limits, p);
+        if (d.wideFilters == 1)
+            return runAvx2 (d, c, samples, n, limits, p);
+#endif
+        body (d, c, samples, n, limits, p);
+    }
+};
+
 void FilterBandDenoiser::processDenoising (float* left, float* right, int numSamples)
 {
     const float b = decibelsToGain (thresholdDb);
     const float p = std::max (ratio, 1.0f);
     float* io[numChannels] = {left, right};
-    BandArray magnitudes, targets, limits;
-    SplitArray lows;
-
+    BandArray limits;
     for (int ch = 0; ch < numChannels; ++ch)
     {
         auto& c = channels[(size_t)ch];
         for (size_t j = 0; j < (size_t)numBands; ++j)
             limits[j] = b * c.floors[j];
-
-        float* samples = io[ch];
-        for (int i = 0; i < numSamples; ++i)
-        {
-            const float x = samples[i];
-            detectAll (c, x, magnitudes);
-
-            // Downward expansion below each band's limit, no change above it.
-            for (size_t j = 0; j < (size_t)numBands; ++j)
-            {
-                const float e = magnitudes[j];
-                const float limit = limits[j];
-                targets[j] = (limit > e && limit > 0.000001f) ? std::pow (e / limit, p) : 1.0f;
-            }
-            for (size_t j = 0; j < (size_t)numBands; ++j)
-            {
-                const float k = targets[j] > c.gains[j] ? attackCoef : releaseCoef;
-                c.gains[j] = (c.gains[j] - targets[j]) * k + targets[j];
-            }
-
-            splitAll (c, x, lows);
-            float y = x * c.gains[numBands - 1];
-            for (size_t j = 0; j < (size_t)numSplits; ++j)
-                y += (c.gains[j] - c.gains[j + 1]) * lows[j];
-            samples[i] = y;
-        }
+        for (int start = 0; start < numSamples; start += chunkLength)
+            DenoiseChunk::run (*this, c, io[ch] + start, std::min (chunkLength, numSamples - start), limits,
+                               p);
     }
 }
+
 } // namespace qs::dsp

@@ -36,7 +36,9 @@ public:
 private:
     static constexpr int numSplits = numBands - 1;
     using BandArray = std::array<float, numBands>;
-    using SplitArray = std::array<float, numSplits>;
+    // One lane per split, and a last lane of padding (coefficients 0, never read) so that the
+    // split loop runs in whole vectors.
+    using SplitArray = std::array<float, numBands>;
 
     // Coefficients by band, side by side so that the per-band loops run in vector registers.
     struct BandPassBank
@@ -60,6 +62,7 @@ private:
     void beginLearnIfRequested();
     void processLearning (float* left, float* right, int numSamples);
     void processDenoising (float* left, float* right, int numSamples);
+    friend struct DenoiseChunk;
 
     float thresholdDb = 6.0f, ratio = 10.0f, attackMs = 1.0f, releaseMs = 100.0f;
     double sampleRate = 44100.0;
@@ -70,6 +73,15 @@ private:
     std::array<float, numBands> centres{};
     float bandQ = 1.0f;
     std::array<Channel, numChannels> channels{};
+
+    // Per-sample working rows of one chunk: band levels, then gain targets; split outputs; the
+    // terms of each output sample in the order they are summed.
+    static constexpr int chunkLength = 64;
+    std::array<BandArray, chunkLength> chunkLevels{};
+    std::array<SplitArray, chunkLength> chunkLows{};
+    std::array<BandArray, chunkLength> chunkTerms{};
+    bool vectorPower = false;
+    int wideFilters = 0; // 0: the build's own vectors, 1: AVX2, 2: AVX-512
 
     std::atomic<bool> learnRequested{false};
     std::atomic<bool> learning{false};

@@ -1,9 +1,12 @@
 #include "dsp/dynamics_eq/Limiter.h"
 
 #include "core/LevelConversions.h"
+#include "core/SampleGuards.h"
 
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
+#include <cstring>
 
 namespace qs::dsp
 {
@@ -71,16 +74,15 @@ void Limiter::processEffect (float* left, float* right, int n) noexcept
     {
         // The meter shows the level entering the limiter; a block with a non-finite sample keeps
         // the previous reading (scaling that again would make it drift).
-        float peak = 0.0f;
-        bool finite = true;
-        for (const float* channel : {left, right})
-            for (int i = 0; channel != nullptr && i < n; ++i)
-            {
-                finite = finite && std::isfinite (channel[i]);
-                peak = std::max (peak, std::abs (channel[i]));
-            }
-        if (finite)
+        std::int32_t largest = largestMagnitudeBits (left, n);
+        if (right != nullptr)
+            largest = std::max (largest, largestMagnitudeBits (right, n));
+        if (largest < 0x7f800000)
+        {
+            float peak;
+            std::memcpy (&peak, &largest, sizeof peak);
             inputPeak = peak * drive;
+        }
     }
     const float t = decibelsToGain (threshold.skip (n));
     const float releaseMs = release.skip (n);
@@ -104,8 +106,25 @@ void Limiter::processEffect (float* left, float* right, int n) noexcept
 
     // The levels make way for the gains.
     auto* gains = scaled.getWritePointer (0);
-    gainComputer.process (gains, right != nullptr ? scaled.getReadPointer (1) : nullptr, t, gains, n);
+    const bool unity =
+        gainComputer.process (gains, right != nullptr ? scaled.getReadPointer (1) : nullptr, t, gains, n);
     const auto* dl = delayed.getReadPointer (0);
+    if (unity)
+    {
+        // Unit gains: unless the threshold fell below a delayed sample, the output is the delay's.
+        std::int32_t largest = largestMagnitudeBits (dl, n);
+        if (right != nullptr)
+            largest = std::max (largest, largestMagnitudeBits (delayed.getReadPointer (1), n));
+        float peak;
+        std::memcpy (&peak, &largest, sizeof peak);
+        if (peak <= t)
+        {
+            std::copy (dl, dl + n, left);
+            if (right != nullptr)
+                std::copy (delayed.getReadPointer (1), delayed.getReadPointer (1) + n, right);
+            return;
+        }
+    }
     if (right != nullptr)
     {
         const auto* dr = delayed.getReadPointer (1);

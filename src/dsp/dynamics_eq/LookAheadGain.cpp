@@ -1,7 +1,10 @@
 #include "dsp/dynamics_eq/LookAheadGain.h"
 
+#include "core/SampleGuards.h"
+
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 
 namespace qs::dsp
 {
@@ -22,6 +25,7 @@ void LookAheadGain::reset()
     averagePosition = 0;
     averageSum = (double)window;
     previousGain = 1.0f;
+    unitMinima = window;
 }
 
 float LookAheadGain::releaseCoefficient (float releaseMs, double sampleRate)
@@ -53,6 +57,7 @@ float LookAheadGain::process (float level, float threshold)
     }
     const float minimum = queue[(size_t)front].gain;
     ++counter;
+    unitMinima = minimum == 1.0f ? std::min (unitMinima + 1, window) : 0;
 
     averageSum = averageSum - (double)averageRing[(size_t)averagePosition] + (double)minimum;
     averageRing[(size_t)averagePosition] = minimum;
@@ -76,8 +81,35 @@ float LookAheadGain::process (float level, float threshold)
     return gain;
 }
 
-void LookAheadGain::process (const float* a, const float* b, float threshold, float* gains, int numSamples)
+bool LookAheadGain::atRest() const noexcept
 {
+    return unitMinima >= window && averageSum == (double)window && previousGain == 1.0f && size == 1 &&
+           queue[(size_t)front].gain == 1.0f;
+}
+
+bool LookAheadGain::process (const float* a, const float* b, float threshold, float* gains, int numSamples)
+{
+    if (numSamples > 0 && atRest())
+    {
+        // Every required gain of the block is 1 when no level exceeds the threshold. Blocks with
+        // a non-finite level take the per-sample path.
+        std::int32_t largest = largestMagnitudeBits (a, numSamples);
+        if (b != nullptr)
+            largest = std::max (largest, largestMagnitudeBits (b, numSamples));
+        float peak;
+        std::memcpy (&peak, &largest, sizeof peak);
+        const bool quiet = largest < 0x7f800000 && !(peak > threshold);
+        if (quiet)
+        {
+            // The state the samples would have left one by one: the queue holds the newest 1, the
+            // ring's position moves on, its sum of ones stays exact.
+            counter += numSamples;
+            queue[(size_t)front] = {1.0f, counter - 1};
+            averagePosition = (int)((averagePosition + (std::int64_t)numSamples) % window);
+            std::fill (gains, gains + numSamples, 1.0f);
+            return true;
+        }
+    }
     if (b != nullptr)
     {
         for (int i = 0; i < numSamples; ++i)
@@ -88,5 +120,6 @@ void LookAheadGain::process (const float* a, const float* b, float threshold, fl
         for (int i = 0; i < numSamples; ++i)
             gains[i] = process (std::abs (a[i]), threshold);
     }
+    return false;
 }
 } // namespace qs::dsp

@@ -20,8 +20,10 @@ public:
 
     float process (float level, float thresholdGain);
     // process() for each sample of a block, the level being the larger magnitude of the channels
-    // (b may be null). gains may be a, sample i being read before its gain is written.
-    void process (const float* a, const float* b, float thresholdGain, float* gains, int numSamples);
+    // (b may be null). gains may be a, sample i being read before its gain is written. True when
+    // every gain is 1: the gain was at rest and no level exceeded the threshold, so that every
+    // sample leaving the look-ahead delay during the block lies within the threshold.
+    bool process (const float* a, const float* b, float thresholdGain, float* gains, int numSamples);
 
     int getWindowLength() const { return window; }
 
@@ -43,5 +45,10 @@ private:
 
     float previousGain = 1.0f;
     float releaseCoef = 0.0f;
+    // Consecutive window minima of exactly 1 (saturating); from W on, every value in the queue and
+    // the average ring is 1.
+    int unitMinima = 0;
+
+    bool atRest() const noexcept;
 };
 } // namespace qs::dsp

@@ -15,10 +15,11 @@ int loopFadeLength (double sampleRate) noexcept;
 // 0.25, 0.5, 1, 2, 4 for indices 0..4; 1 otherwise.
 double loopSpeedFactor (int speedIndex) noexcept;
 
-// The last fade-length input samples an owner processed.
+// The last fade-length input samples an owner processed. Only written samples are read (fill
+// counts them), so the storage starts uninitialised.
 struct PreRollRing
 {
-    float data[2][seamCapacity]{};
+    float data[2][seamCapacity];
     int capacity = seamCapacity;
     int writePosition = 0;
     int fill = 0;
@@ -28,10 +29,10 @@ struct PreRollRing
 };
 
 // The input that preceded a recording, oldest first and right-aligned: sample k of n lies at
-// index seamCapacity − n + k.
+// index seamCapacity − n + k. Only the count captured samples are read.
 struct PreRollSnapshot
 {
-    float data[2][seamCapacity]{};
+    float data[2][seamCapacity];
     int count = 0;
 };
 
@@ -81,8 +82,9 @@ private:
     int key[8]{};
     int mode = plain;
     int start = 0, end = 0, length = 0, fade = 0, seamStart = 0;
-    float seam[2][seamCapacity]{};
-    float pre[seamCapacity]{};
+    // Written by configure before they are read (seam only in seamBuffer mode).
+    float seam[2][seamCapacity];
+    float pre[seamCapacity];
 };
 
 // One loop: its buffer, state, recording, playback with seams and release tail, and its overview.

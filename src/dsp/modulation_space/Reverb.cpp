@@ -30,6 +30,13 @@ Reverb::Reverb()
 
 Reverb::~Reverb() = default;
 
+void Reverb::Voice::setSettings (const juce::Reverb::Parameters& newSettings) noexcept
+{
+    settings = newSettings;
+    if (engine != nullptr)
+        engine->setParameters (newSettings);
+}
+
 SpilloverEffect::StoredReaders Reverb::storedReaders() noexcept
 {
     return {&roomSize, &damping, &mix, &width, &hpfFreq, &lpfFreq, &filterQ};
@@ -52,7 +59,7 @@ void Reverb::updateReverbParameters() noexcept
     engineParameters =
         engineSettings (roomSize.applyModulation (roomSize.target), damping.applyModulation (damping.target),
                         width.applyModulation (width.target));
-    voices[(size_t)activeVoice].engine.setParameters (engineParameters);
+    voices[(size_t)activeVoice].setSettings (engineParameters);
 }
 
 void Reverb::stateAttached()
@@ -66,7 +73,12 @@ void Reverb::prepareEffect (double rate, int maximumBlockSize)
     prepareSpillover (maximumBlockSize);
     for (auto& v : voices)
     {
-        v.engine.setSampleRate (rate);
+        if (v.engine == nullptr)
+        {
+            v.engine = std::make_unique<juce::Reverb>();
+            v.engine->setParameters (v.settings);
+        }
+        v.engine->setSampleRate (rate);
         v.filters.prepare (rate, maximumBlockSize, 2);
     }
     dryLeft.assign ((size_t)maximumBlockSize, 0.0f);
@@ -88,27 +100,30 @@ void Reverb::resumeVoice (int voice) noexcept
 {
     auto& v = voices[(size_t)voice];
     const auto& stored = status[(size_t)voice].stored;
-    v.engine.setParameters (engineSettings (stored[0], stored[1], stored[3]));
+    v.setSettings (engineSettings (stored[0], stored[1], stored[3]));
     resumeToneFilters (voice);
 }
 
 void Reverb::clearVoice (int voice) noexcept
 {
     auto& v = voices[(size_t)voice];
-    v.engine.reset();
+    if (v.engine != nullptr)
+        v.engine->reset();
     v.filters.reset();
 }
 
 void Reverb::runVoice (Voice& voice, float* left, float* right, int n) noexcept
 {
+    if (voice.engine == nullptr)
+        return; // not prepared
     if (right != nullptr)
     {
-        voice.engine.processStereo (left, right, n);
+        voice.engine->processStereo (left, right, n);
         voice.filters.right.processMono (right, n);
     }
     else
     {
-        voice.engine.processMono (left, n);
+        voice.engine->processMono (left, n);
     }
     voice.filters.left.processMono (left, n);
 }

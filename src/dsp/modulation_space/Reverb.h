@@ -5,6 +5,7 @@
 #include <juce_audio_basics/juce_audio_basics.h>
 
 #include <array>
+#include <memory>
 #include <vector>
 
 namespace qs::dsp
@@ -28,8 +29,13 @@ public:
 private:
     struct Voice
     {
-        juce::Reverb engine;
+        // Made at the first preparation, since it sizes and clears its delay lines when made;
+        // until then it only keeps the settings the engine starts with.
+        std::unique_ptr<juce::Reverb> engine;
+        juce::Reverb::Parameters settings;
         VoiceToneFilters filters; // on the wet signal, a block at a time
+
+        void setSettings (const juce::Reverb::Parameters& newSettings) noexcept;
     };
 
     void stateAttached() override;

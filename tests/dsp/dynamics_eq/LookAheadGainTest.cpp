@@ -78,3 +78,45 @@ TEST (LookAheadGain, ReleaseCoefficientFollowsTheReleaseTime)
     EXPECT_FLOAT_EQ (LookAheadGain::releaseCoefficient (10.0f, 48000.0), std::exp (-1.0f / 480.0f));
     EXPECT_FLOAT_EQ (LookAheadGain::releaseCoefficient (0.01f, 48000.0), std::exp (-1.0f));
 }
+
+TEST (LookAheadGain, BlocksAtRestGiveTheGainsOfSampleBySampleProcessing)
+{
+    // Quiet stretches long enough to come to rest, loud bursts, a falling threshold and odd block
+    // lengths: the block path must leave the state the per-sample path leaves.
+    std::mt19937 random (7);
+    std::uniform_real_distribution<float> noise (-1.0f, 1.0f);
+    std::vector<float> a, b;
+    for (int section = 0; section < 12; ++section)
+    {
+        const float level = section % 3 == 2 ? 0.9f : 0.2f;
+        for (int i = 0; i < 3000; ++i)
+        {
+            a.push_back (level * noise (random));
+            b.push_back (level * noise (random));
+        }
+    }
+    LookAheadGain blocks, samples;
+    for (auto* g : {&blocks, &samples})
+    {
+        g->prepare (97);
+        g->setReleaseCoefficient (LookAheadGain::releaseCoefficient (10.0f, 48000.0));
+    }
+    std::vector<float> gains (a.size());
+    int restingBlocks = 0;
+    const int lengths[] = {64, 1, 333, 512, 7};
+    for (size_t start = 0, k = 0; start < a.size(); ++k)
+    {
+        const int n = (int)std::min ((size_t)lengths[k % 5], a.size() - start);
+        const float threshold = start < a.size() / 2 ? 0.5f : 0.25f;
+        restingBlocks +=
+            blocks.process (a.data() + start, b.data() + start, threshold, gains.data() + start, n);
+        for (int i = 0; i < n; ++i)
+        {
+            const auto j = start + (size_t)i;
+            const float expected = samples.process (std::max (std::abs (a[j]), std::abs (b[j])), threshold);
+            ASSERT_EQ (gains[j], expected) << j;
+        }
+        start += (size_t)n;
+    }
+    EXPECT_GT (restingBlocks, 20);
+}
