@@ -17,7 +17,11 @@ StandaloneApp::~StandaloneApp()
 
 juce::String programNameFromPath (const juce::String& path)
 {
+#if defined(_WIN32)
+    const auto start = juce::jmax (path.lastIndexOfChar ('/'), path.lastIndexOfChar ('\\')) + 1;
+#else
     const auto start = path.lastIndexOfChar ('/') + 1;
+#endif
     const auto dot = path.lastIndexOfChar ('.');
     return dot > start ? path.substring (start, dot) : path.substring (start);
 }

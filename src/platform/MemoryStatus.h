@@ -8,6 +8,7 @@ namespace qs::platform
 // available physical memory on Windows); the physical memory size when the system does not tell.
 std::uint64_t getAvailableMemoryBytes();
 
-// Bytes the process's heap holds at the moment; 0 when the allocator does not tell.
+// Bytes the process's heap holds at the moment (on Windows the private memory it has committed);
+// 0 when the allocator does not tell.
 std::uint64_t getHeapBytesInUse();
 } // namespace qs::platform

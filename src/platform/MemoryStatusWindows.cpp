@@ -4,8 +4,6 @@
 
 #include <windows.h>
 
-#include <malloc.h>
-
 namespace qs::platform
 {
 std::uint64_t getAvailableMemoryBytes()
@@ -17,15 +15,18 @@ std::uint64_t getAvailableMemoryBytes()
     return status.ullAvailPhys != 0 ? status.ullAvailPhys : status.ullTotalPhys;
 }
 
+// The heap walk reports block sizes in 32 bits, so a block of 4 GB or more would be miscounted:
+// the private memory committed counts every block, however it was allocated.
 std::uint64_t getHeapBytesInUse()
 {
-    _HEAPINFO entry{};
-    std::uint64_t used = 0;
-    int status;
-    while ((status = ::_heapwalk (&entry)) == _HEAPOK)
-        if (entry._useflag == _USEDENTRY)
-            used += entry._size;
-    return status == _HEAPEND ? used : 0;
+    std::uint64_t committed = 0;
+    MEMORY_BASIC_INFORMATION region{};
+    for (const char* address = nullptr;
+         ::VirtualQuery (address, &region, sizeof (region)) == sizeof (region) && region.RegionSize > 0;
+         address = static_cast<const char*> (region.BaseAddress) + region.RegionSize)
+        if (region.State == MEM_COMMIT && region.Type == MEM_PRIVATE)
+            committed += region.RegionSize;
+    return committed;
 }
 } // namespace qs::platform
 #endif

@@ -6,11 +6,14 @@
 
 #include <algorithm>
 #include <cmath>
-#include <fcntl.h>
 #include <map>
-#include <sys/stat.h>
 #include <thread>
+
+#if !defined(_WIN32)
+#include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
+#endif
 
 namespace
 {
@@ -297,6 +300,8 @@ TEST (CommandLineBadInput, LegalWavLayoutsAreReadWhole)
     }
 }
 
+// Device files, FIFOs, symbolic links and address-space limits are Linux facilities.
+#if !defined(_WIN32)
 TEST (CommandLineBadInput, DevicesAndPipesAreWrittenInPlace)
 {
     qs::test::ScratchFolder folder;
@@ -397,3 +402,4 @@ TEST (CommandLineBadInput, MemoryThatRunsOutEndsWithAnErrorNotAnAbort)
         EXPECT_EQ (folder.get().getNumberOfChildFiles (juce::File::findFilesAndDirectories, "*"), 2);
     }
 }
+#endif

@@ -1,4 +1,5 @@
 #include "support/ProgramRunner.h"
+#include "support/RunsUnderWine.h"
 #include "support/WavFiles.h"
 
 #include <gtest/gtest.h>
@@ -416,6 +417,8 @@ TEST (CommandLineProgram, TooLongRenderFailsBeforeAllocating)
 
 TEST (CommandLineProgram, SwitchInOtherCaseOrWithOneDashStartsTheWindowMode)
 {
+    if (qs::test::runsUnderWine())
+        GTEST_SKIP() << "the window needs a display; Wine runs these tests with its null graphics driver";
     for (const std::string switchText : {"--CLI", "-cli"})
     {
         qs::test::ProgramRun run;

@@ -53,7 +53,20 @@ TEST (ReportTexts, NumberValuesAreFiniteAndReadLeniently)
         {"abc", std::nullopt},   {"-0.5", -0.5},
     };
     for (const auto& [text, expected] : cases)
+    {
+#if JUCE_MINGW
+        // JUCE's MinGW build reads numbers with its own conversion, which can miss the nearest
+        // double by a few units in the last place.
+        const auto value = qs::cli::numberValue (text);
+        ASSERT_EQ (value.has_value(), expected.has_value()) << text;
+        if (value.has_value())
+        {
+            EXPECT_DOUBLE_EQ (*value, *expected) << text;
+        }
+#else
         EXPECT_EQ (qs::cli::numberValue (text), expected) << text;
+#endif
+    }
 }
 
 TEST (ReportTexts, NumberedPathsCountFromOneWithAtLeastThreeDigits)
@@ -78,6 +91,7 @@ TEST (ReportTexts, NumberedPathsCountFromOneWithAtLeastThreeDigits)
             {}, {}, "tool", "1", [] (const juce::String&) {}, [] (const juce::String&) {});
         command.getOptions().count = c.count;
         command.getOptions().runIndex = c.runIndex;
-        EXPECT_EQ (command.numberedPath (juce::File (c.path)).getFullPathName(), c.expected);
+        EXPECT_EQ (command.numberedPath (juce::File (c.path)).getFullPathName(),
+                   juce::File (c.expected).getFullPathName());
     }
 }

@@ -7,8 +7,16 @@
 TEST (StandaloneApp, ProgramNameIsTheFileNameWithoutFolderAndExtension)
 {
     const std::vector<std::pair<juce::String, juce::String>> cases = {
-        {"/usr/bin/tormivex2", "tormivex2"},  {"/opt/my.tool.exe", "my.tool"}, {"tormivex2.bin", "tormivex2"},
-        {"/home/a.b/tormivex2", "tormivex2"}, {"/x/.hidden", ".hidden"},       {"", ""},
+        {"/usr/bin/tormivex2", "tormivex2"},
+        {"/opt/my.tool.exe", "my.tool"},
+        {"tormivex2.bin", "tormivex2"},
+        {"/home/a.b/tormivex2", "tormivex2"},
+        {"/x/.hidden", ".hidden"},
+        {"", ""},
+#if defined(_WIN32)
+        {"Z:\\a.b\\tormivex2.exe", "tormivex2"},
+        {"C:\\x/y\\tool.exe", "tool"},
+#endif
     };
     for (const auto& [path, name] : cases)
         EXPECT_EQ (qs::cli::programNameFromPath (path), name) << path;

@@ -155,12 +155,17 @@ TEST (WindowsMemory, StatusTellsAvailableAndHeapUse)
 {
     EXPECT_GT (qs::platform::getAvailableMemoryBytes(), 16u * 1024u * 1024u);
 
-    const auto before = qs::platform::getHeapBytesInUse();
-    std::vector<std::unique_ptr<char[]>> blocks;
-    for (int i = 0; i < 1024; ++i)
-        blocks.emplace_back (new char[1024]);
-    const auto after = qs::platform::getHeapBytesInUse();
-    EXPECT_GE (after, before + 1000u * 1024u);
+    // A small block and one past 4 GB, whose size a heap walk would cut to 32 bits.
+    for (const std::size_t size : {std::size_t (16) << 20, std::size_t (5) << 30})
+    {
+        const auto before = qs::platform::getHeapBytesInUse();
+        // Through a volatile pointer, so that the compiler cannot drop an allocation it sees freed.
+        void* (*volatile allocate) (std::size_t) = std::malloc;
+        const std::unique_ptr<void, decltype (&std::free)> block (allocate (size), &std::free);
+        if (block == nullptr)
+            GTEST_SKIP() << "the system does not lend " << size << " bytes at once";
+        EXPECT_GE (qs::platform::getHeapBytesInUse(), before + size) << size;
+    }
 }
 
 TEST (WindowsFileKinds, KindsSameFilesAndReplacement)

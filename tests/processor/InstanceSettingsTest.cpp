@@ -140,21 +140,29 @@ TEST (InstanceSettings, SuspensionIsOnUnlessAStateSaysOffAndAStateWithoutSetting
 
 TEST (InstanceSettings, FoldersComeFromTheStoreAndARestoredOneBecomesTheStoresLatest)
 {
-    InstanceRig rig ([] (SettingsManager& store)
-                     { store.setLastPresetDirectory (juce::File ("/home/user/presets")); });
-    EXPECT_EQ (rig.settings->getFolder (InstanceSettings::Folder::preset), "/home/user/presets");
-    rig.store.setLastIRDirectory (juce::File ("/home/user/irs"));
-    EXPECT_EQ (rig.host.write()->getChildByName ("LastDirectories")->getStringAttribute ("ir"),
-               "/home/user/irs");
+    // Absolute paths of the platform the tests run on.
+#if defined(_WIN32)
+    const juce::String root = "C:";
+#else
+    const juce::String root;
+#endif
+    const auto presets = juce::File (root + "/home/user/presets").getFullPathName();
+    const auto irs = juce::File (root + "/home/user/irs").getFullPathName();
+    const auto loops = juce::File (root + "/loops").getFullPathName();
+    InstanceRig rig ([&presets] (SettingsManager& store)
+                     { store.setLastPresetDirectory (juce::File (presets)); });
+    EXPECT_EQ (rig.settings->getFolder (InstanceSettings::Folder::preset), presets);
+    rig.store.setLastIRDirectory (juce::File (irs));
+    EXPECT_EQ (rig.host.write()->getChildByName ("LastDirectories")->getStringAttribute ("ir"), irs);
 
-    rig.restore ("<LastDirectories preset=\"\" theme=\"themes/relative\" looper=\"/loops\"/>");
+    rig.restore ("<LastDirectories preset=\"\" theme=\"themes/relative\" looper=\"" + loops + "\"/>");
     EXPECT_EQ (rig.settings->getFolder (InstanceSettings::Folder::preset), "");
     EXPECT_EQ (rig.settings->getFolder (InstanceSettings::Folder::theme), ""); // relative: ignored
-    EXPECT_EQ (rig.store.getLastLooperDirectory(), "/loops");
-    EXPECT_EQ (rig.store.getLastIRDirectory(), "/home/user/irs");
+    EXPECT_EQ (rig.store.getLastLooperDirectory(), loops);
+    EXPECT_EQ (rig.store.getLastIRDirectory(), irs);
     const auto saved = juce::JSON::parse (rig.store.getSettingsFile());
     EXPECT_EQ (saved["lastPresetDirectory"].toString(), "");
-    EXPECT_EQ (saved["lastLooperDirectory"].toString(), "/loops");
+    EXPECT_EQ (saved["lastLooperDirectory"].toString(), loops);
 }
 
 TEST (InstanceSettings, HostStateRoundTripKeepsEveryInstanceSettingAndTellsTheHostOnce)

@@ -1,6 +1,8 @@
 #include "processor/QsEffectAudioProcessor.h"
 #include "state/StateEnvelope.h"
 #include "support/CorruptStates.h"
+#include "support/ReferenceRenders.h"
+#include "support/WavFiles.h"
 #include "support/XmlFramings.h"
 
 #include <gtest/gtest.h>
@@ -10,6 +12,7 @@
 #include <pluginterfaces/vst/ivstcomponent.h>
 #include <pluginterfaces/vst/ivstunits.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 #include <filesystem>
@@ -101,7 +104,7 @@ std::vector<float> valuesOf (juce::AudioProcessor& instance, int count)
 
 TEST (Vst3Host, BuiltBundleLoadsAndPassesAudio)
 {
-    ASSERT_TRUE (juce::File (bundlePath()).isDirectory()) << bundlePath();
+    ASSERT_TRUE (juce::File (bundlePath()).exists()) << bundlePath();
     juce::PluginDescription description;
     auto instance = loadBundle (description);
     ASSERT_NE (instance, nullptr);
@@ -163,6 +166,56 @@ TEST (Vst3Host, BuiltBundleLoadsAndPassesAudio)
     }
     EXPECT_GT (outputEnergy, 0.1 * inputEnergy) << "audio passes the hosted plug-in";
     instance->releaseResources();
+}
+
+// The hosted bundle renders fixed settings as the processor itself does: the stored reference
+// render (made on Linux) within float error, on every platform the bundle is built for.
+TEST (Vst3Host, HostedBundleRendersTheStoredReference)
+{
+    const auto& cases = qs::test::renderCases();
+    const auto c = std::find_if (cases.begin(), cases.end(),
+                                 [] (const auto& entry) { return juce::String (entry.name) == "filters"; });
+    ASSERT_NE (c, cases.end());
+    const auto reference = qs::test::readWav (qs::test::referenceRenderFile (c->name));
+    ASSERT_TRUE (reference.ok);
+
+    juce::PluginDescription description;
+    auto instance = loadBundle (description);
+    ASSERT_NE (instance, nullptr);
+    instance->setNonRealtime (true);
+    instance->prepareToPlay (48000.0, c->blockSize);
+
+    // Hosted parameters come in the processor's order; values go in as the processor normalises them.
+    QsEffectAudioProcessor inProcess;
+    const auto& own = inProcess.getParameters();
+    for (const auto& [id, value] : c->settings)
+    {
+        auto* parameter = inProcess.parameters.getParameter (id);
+        ASSERT_NE (parameter, nullptr) << id;
+        const auto index = own.indexOf (parameter);
+        auto* hosted = instance->getParameters()[index];
+        ASSERT_NE (hosted, nullptr) << id;
+        ASSERT_EQ (hosted->getName (100), parameter->getName (100)) << id;
+        hosted->setValueNotifyingHost (parameter->convertTo0to1 (value));
+    }
+
+    const auto length = reference.samples.getNumSamples();
+    auto buffer = qs::test::referenceTestSignal (length);
+    juce::MidiBuffer midi;
+    for (int start = 0; start < length; start += c->blockSize)
+    {
+        juce::AudioBuffer<float> block (buffer.getArrayOfWritePointers(), 2, start,
+                                        std::min (c->blockSize, length - start));
+        instance->processBlock (block, midi);
+    }
+    instance->releaseResources();
+
+    float worst = 0.0f;
+    for (int ch = 0; ch < 2; ++ch)
+        for (int i = 0; i < length; ++i)
+            worst =
+                std::max (worst, std::abs (buffer.getSample (ch, i) - reference.samples.getSample (ch, i)));
+    EXPECT_LE (worst, 1.0e-5f);
 }
 
 TEST (Vst3Host, StateThroughTheBundleRestoresEveryParameterAndRefusesCorruptStates)

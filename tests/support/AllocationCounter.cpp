@@ -1,9 +1,28 @@
 #include "support/AllocationCounter.h"
 
 #include <cerrno>
+#include <cstdint>
 #include <cstdlib>
 #include <new>
 
+#if defined(_WIN32)
+#include <malloc.h>
+#include <windows.h>
+
+#include <atomic>
+
+// The linker's --wrap sends every malloc, calloc and realloc of the test program here; the real
+// ones are the C runtime's.
+extern "C"
+{
+    void* __real_malloc (std::size_t size);
+    void* __real_calloc (std::size_t count, std::size_t size);
+    void* __real_realloc (void* p, std::size_t size);
+}
+#define QS_PLAIN_MALLOC __real_malloc
+#define QS_PLAIN_MEMALIGN(alignment, size) _aligned_malloc (size, alignment)
+#define QS_ALIGNED_FREE _aligned_free
+#else
 // glibc's own allocator entry points, which the replacements below forward to.
 extern "C"
 {
@@ -12,29 +31,88 @@ extern "C"
     void* __libc_realloc (void* p, std::size_t size) noexcept;
     void* __libc_memalign (std::size_t alignment, std::size_t size) noexcept;
 }
+#define QS_PLAIN_MALLOC __libc_malloc
+#define QS_PLAIN_MEMALIGN __libc_memalign
+#define QS_ALIGNED_FREE std::free
+#endif
 
 namespace
 {
+#if defined(_WIN32)
+// MinGW's thread_local allocates on a thread's first use, which would recurse here; a Win32 TLS
+// slot holds the thread's count << 16 | depth instead.
+std::atomic<DWORD> slot{TLS_OUT_OF_INDEXES};
+
+DWORD tlsSlot() noexcept
+{
+    auto current = slot.load();
+    if (current != TLS_OUT_OF_INDEXES)
+        return current;
+    const auto made = ::TlsAlloc();
+    if (!slot.compare_exchange_strong (current, made))
+        ::TlsFree (made);
+    return slot.load();
+}
+
+std::uintptr_t threadState() noexcept
+{
+    return reinterpret_cast<std::uintptr_t> (::TlsGetValue (tlsSlot()));
+}
+
+void setThreadState (std::uintptr_t state) noexcept
+{
+    ::TlsSetValue (tlsSlot(), reinterpret_cast<void*> (state));
+}
+
+std::size_t allocationsOnThisThread() noexcept
+{
+    return static_cast<std::size_t> (threadState() >> 16);
+}
+
+void changeCountingDepth (int change) noexcept
+{
+    setThreadState (threadState() + static_cast<std::uintptr_t> (change));
+}
+
+inline void noteAllocation() noexcept
+{
+    if (const auto state = threadState(); (state & 0xffff) > 0)
+        setThreadState (state + (std::uintptr_t (1) << 16));
+}
+#else
 // Plain thread-locals with constant initialisers: reading them needs no allocation, so the
 // replacements can run before main and on any thread without recursing.
-thread_local std::size_t allocationsOnThisThread = 0;
+thread_local std::size_t allocations = 0;
 thread_local int countingDepth = 0;
+
+std::size_t allocationsOnThisThread() noexcept
+{
+    return allocations;
+}
+
+void changeCountingDepth (int change) noexcept
+{
+    countingDepth += change;
+}
 
 inline void noteAllocation() noexcept
 {
     if (countingDepth > 0)
-        ++allocationsOnThisThread;
+        ++allocations;
 }
+#endif
 
+#if !defined(_WIN32)
 bool isPowerOfTwo (std::size_t n)
 {
     return n != 0 && (n & (n - 1)) == 0;
 }
+#endif
 
 void* allocate (std::size_t size)
 {
     noteAllocation();
-    if (auto* p = __libc_malloc (size == 0 ? 1 : size))
+    if (auto* p = QS_PLAIN_MALLOC (size == 0 ? 1 : size))
         return p;
     throw std::bad_alloc();
 }
@@ -42,12 +120,34 @@ void* allocate (std::size_t size)
 void* allocateAligned (std::size_t size, std::align_val_t alignment)
 {
     noteAllocation();
-    if (auto* p = __libc_memalign (static_cast<std::size_t> (alignment), size == 0 ? 1 : size))
+    if (auto* p = QS_PLAIN_MEMALIGN (static_cast<std::size_t> (alignment), size == 0 ? 1 : size))
         return p;
     throw std::bad_alloc();
 }
 } // namespace
 
+#if defined(_WIN32)
+extern "C"
+{
+    void* __wrap_malloc (std::size_t size)
+    {
+        noteAllocation();
+        return __real_malloc (size);
+    }
+
+    void* __wrap_calloc (std::size_t count, std::size_t size)
+    {
+        noteAllocation();
+        return __real_calloc (count, size);
+    }
+
+    void* __wrap_realloc (void* p, std::size_t size)
+    {
+        noteAllocation();
+        return __real_realloc (p, size);
+    }
+}
+#else
 extern "C"
 {
     void* malloc (std::size_t size) noexcept
@@ -93,6 +193,7 @@ extern "C"
         return ENOMEM;
     }
 }
+#endif
 
 void* operator new (std::size_t size)
 {
@@ -150,33 +251,33 @@ void operator delete[] (void* p, std::size_t) noexcept
 }
 void operator delete (void* p, std::align_val_t) noexcept
 {
-    std::free (p);
+    QS_ALIGNED_FREE (p);
 }
 void operator delete[] (void* p, std::align_val_t) noexcept
 {
-    std::free (p);
+    QS_ALIGNED_FREE (p);
 }
 void operator delete (void* p, std::size_t, std::align_val_t) noexcept
 {
-    std::free (p);
+    QS_ALIGNED_FREE (p);
 }
 void operator delete[] (void* p, std::size_t, std::align_val_t) noexcept
 {
-    std::free (p);
+    QS_ALIGNED_FREE (p);
 }
 
 namespace qs::test
 {
-AllocationCounter::AllocationCounter() : startCount (allocationsOnThisThread)
+AllocationCounter::AllocationCounter() : startCount (allocationsOnThisThread())
 {
-    ++countingDepth;
+    changeCountingDepth (1);
 }
 AllocationCounter::~AllocationCounter()
 {
-    --countingDepth;
+    changeCountingDepth (-1);
 }
 std::size_t AllocationCounter::count() const
 {
-    return allocationsOnThisThread - startCount;
+    return allocationsOnThisThread() - startCount;
 }
 } // namespace qs::test

@@ -6,7 +6,8 @@ namespace qs::test
 {
 // Counts heap allocations made on the calling thread while a scope is alive. The test binary
 // replaces the global operator new and glibc's malloc, calloc, realloc and aligned allocators to
-// feed it (juce::HeapBlock calls malloc and realloc directly).
+// feed it (juce::HeapBlock calls malloc and realloc directly); on Windows the linker wraps the C
+// runtime's malloc, calloc and realloc.
 class AllocationCounter
 {
 public:

@@ -14,8 +14,10 @@ namespace
 void* (*volatile callMalloc) (std::size_t) = std::malloc;
 void* (*volatile callCalloc) (std::size_t, std::size_t) = std::calloc;
 void* (*volatile callRealloc) (void*, std::size_t) = std::realloc;
+#if !defined(_WIN32) // the Windows C runtime has neither
 void* (*volatile callAlignedAlloc) (std::size_t, std::size_t) = std::aligned_alloc;
 int (*volatile callPosixMemalign) (void**, std::size_t, std::size_t) = posix_memalign;
+#endif
 
 struct alignas (64) WideBlock
 {
@@ -50,6 +52,7 @@ TEST (AllocationCounter, EveryAllocatorIsCountedOncePerCallAndFreeingIsNot)
              return grown;
          },
          freeIt},
+#if !defined(_WIN32)
         {"aligned_alloc", [] (void*&) { return callAlignedAlloc (64, 256); }, freeIt},
         {"posix_memalign",
          [] (void*&)
@@ -58,6 +61,7 @@ TEST (AllocationCounter, EveryAllocatorIsCountedOncePerCallAndFreeingIsNot)
              return callPosixMemalign (&p, 64, 256) == 0 ? p : nullptr;
          },
          freeIt},
+#endif
         {"new", [] (void*&) -> void* { return new int (7); }, [] (void* p) { delete static_cast<int*> (p); }},
         {"new[]", [] (void*&) -> void* { return new char[300]; },
          [] (void* p) { delete[] static_cast<char*> (p); }},

@@ -1,5 +1,7 @@
 #include "support/ProgramRunner.h"
 
+#if !defined(_WIN32)
+
 #include <chrono>
 #include <csignal>
 #include <cstdio>
@@ -158,3 +160,4 @@ ProgramResult runProgram (const std::vector<std::string>& arguments)
     return runProgram (ProgramRun{arguments, {}, false});
 }
 } // namespace qs::test
+#endif

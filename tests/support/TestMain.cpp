@@ -1,12 +1,67 @@
 #include <gtest/gtest.h>
 #include <juce_events/juce_events.h>
 
+#if defined(_WIN32)
+#include <algorithm>
+#include <cstring>
+#include <filesystem>
+#include <string>
+#include <vector>
+#else
 #include "support/TemporaryHome.h"
 
 #include <dlfcn.h>
+#endif
 
 namespace
 {
+#if defined(_WIN32)
+// "--test-folders=a,b" keeps the tests whose source lies in tests/a or tests/b, so that one
+// Windows test program can run as one process per group.
+void keepTestsOfFolders (int argc, char** argv)
+{
+    constexpr const char* flag = "--test-folders=";
+    std::string folders;
+    for (int i = 1; i < argc; ++i)
+        if (std::strncmp (argv[i], flag, std::strlen (flag)) == 0)
+            folders = argv[i] + std::strlen (flag);
+    if (folders.empty())
+        return;
+
+    const auto inFolders = [&folders] (const char* path)
+    {
+        const auto file = std::filesystem::path (path).generic_string();
+        for (std::size_t start = 0; start <= folders.size();)
+        {
+            const auto end = std::min (folders.find (',', start), folders.size());
+            if (file.find ("/tests/" + folders.substr (start, end - start) + "/") != std::string::npos)
+                return true;
+            start = end + 1;
+        }
+        return false;
+    };
+
+    // Whole suites where they can be, single tests otherwise.
+    std::string filter;
+    const auto add = [&filter] (const std::string& pattern)
+    { filter += (filter.empty() ? "" : ":") + pattern; };
+    const auto* unitTest = ::testing::UnitTest::GetInstance();
+    for (int s = 0; s < unitTest->total_test_suite_count(); ++s)
+    {
+        const auto* suite = unitTest->GetTestSuite (s);
+        std::vector<std::string> kept;
+        for (int t = 0; t < suite->total_test_count(); ++t)
+            if (inFolders (suite->GetTestInfo (t)->file()))
+                kept.push_back (std::string (suite->name()) + "." + suite->GetTestInfo (t)->name());
+        if (!kept.empty() && kept.size() == static_cast<std::size_t> (suite->total_test_count()))
+            add (std::string (suite->name()) + ".*");
+        else
+            for (const auto& name : kept)
+                add (name);
+    }
+    GTEST_FLAG_SET (filter, filter.empty() ? "-*" : filter);
+}
+#else
 // The standalone program ignores X errors as JUCE sets it up to; a test binary is no standalone
 // program, so Xlib's default handler would end the run on the first error of a window manager
 // that isn't there (xvfb-run starts none).
@@ -20,10 +75,18 @@ void ignoreXErrors()
     if (auto setHandler = reinterpret_cast<SetHandler> (dlsym (x11, "XSetErrorHandler")))
         setHandler ([] (void*, void*) { return 0; });
 }
+#endif
 } // namespace
 
 int main (int argc, char** argv)
 {
+#if defined(_WIN32)
+    // Every run gets a Wine prefix of its own, and with it fresh user folders.
+    ::testing::InitGoogleTest (&argc, argv);
+    keepTestsOfFolders (argc, argv);
+    juce::ScopedJuceInitialiser_GUI juce;
+    return RUN_ALL_TESTS();
+#else
     const qs::test::TemporaryHome home;
 
     ::testing::InitGoogleTest (&argc, argv);
@@ -34,4 +97,5 @@ int main (int argc, char** argv)
         result = RUN_ALL_TESTS();
     }
     return result;
+#endif
 }

@@ -2,6 +2,7 @@
 #include "dsp/modulation_space/AdvancedLooper.h"
 #include "support/AllocationCounter.h"
 #include "support/EffectTestRegistry.h"
+#include "support/RunsUnderWine.h"
 #include "support/SignalTools.h"
 #include "support/WavFiles.h"
 
@@ -199,12 +200,16 @@ TEST (AdvancedLooper, SlotFilesAndMixdown)
     EXPECT_EQ (readWav (slots.getChildFile ("slot_3.wav")).samples.getNumChannels(), 1);
 
     // One slot that cannot be written makes the whole save fail, though the others are written.
-    slots.getChildFile ("slot_1.wav").deleteFile();
-    ASSERT_TRUE (slots.getChildFile ("slot_3.wav").deleteFile());
-    ASSERT_TRUE (
-        slots.getChildFile ("slot_3.wav").getChildFile ("keep").create().wasOk()); // a folder in the way
-    EXPECT_FALSE (b.looper->saveAllSlots (slots));
-    EXPECT_TRUE (slots.getChildFile ("slot_1.wav").existsAsFile());
+    // (Wine's ReplaceFileW moves a folder in the way aside where Windows refuses.)
+    if (!qs::test::runsUnderWine())
+    {
+        slots.getChildFile ("slot_1.wav").deleteFile();
+        ASSERT_TRUE (slots.getChildFile ("slot_3.wav").deleteFile());
+        ASSERT_TRUE (
+            slots.getChildFile ("slot_3.wav").getChildFile ("keep").create().wasOk()); // a folder in the way
+        EXPECT_FALSE (b.looper->saveAllSlots (slots));
+        EXPECT_TRUE (slots.getChildFile ("slot_1.wav").existsAsFile());
+    }
     EXPECT_FALSE (b.looper->saveAllSlots (folder.file ("missing")));
 
     for (int slot = 0; slot < AdvancedLooper::numSlots; ++slot)
