@@ -23,11 +23,10 @@ public:
     // keepAudioOut runs its argument while the audio thread is kept out of the processor.
     explicit AudioActivity (KeepAudioOut keepAudioOut) : keepOut (std::move (keepAudioOut)) {}
 
-    // Audio thread, every block that has samples; wait-free.
-    void blockStarted() noexcept
+    // Audio thread, every block that has samples, with the block's start time; wait-free.
+    void blockStarted (juce::int64 startTicks = juce::Time::getHighResolutionTicks()) noexcept
     {
-        lastBlockTicks.store (std::max<juce::int64> (1, juce::Time::getHighResolutionTicks()),
-                              std::memory_order_relaxed);
+        lastBlockTicks.store (std::max<juce::int64> (1, startTicks), std::memory_order_relaxed);
     }
     // On preparation: no block has run since.
     void prepared() noexcept { lastBlockTicks.store (0, std::memory_order_relaxed); }

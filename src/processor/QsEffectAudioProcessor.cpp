@@ -381,7 +381,7 @@ void QsEffectAudioProcessor::processBlock (juce::AudioBuffer<float>& buffer, juc
     const auto startTicks = juce::Time::getHighResolutionTicks();
     juce::ScopedNoDenormals noDenormals;
     if (buffer.getNumSamples() > 0)
-        audioActivity.blockStarted();
+        audioActivity.blockStarted (startTicks);
 
     updateLatencyIfChanged();
 
