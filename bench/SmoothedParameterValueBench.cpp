@@ -135,7 +135,7 @@ void BM_SmoothedParameterValueModulated (benchmark::State& state)
         for (int i = 0; i < blockSize; ++i)
         {
             offset = offset > 0.2f ? -0.2f : offset + 0.001f; // changes every sample
-            record->offset.store (offset, std::memory_order_relaxed);
+            qs::modulation::ModulationEngine::storeOffset (*record, offset);
             benchmark::DoNotOptimize (reader.getNextValue());
         }
     }

@@ -4,6 +4,9 @@
 
 #include <juce_audio_plugin_client/utility/juce_CreatePluginFilter.h>
 
+#include <cstdio>
+#include <cstdlib>
+
 namespace qs::cli
 {
 StandaloneApp::StandaloneApp() = default;
@@ -91,9 +94,10 @@ std::unique_ptr<juce::StandalonePluginHolder> StandaloneApp::createPluginHolder(
 
 void StandaloneApp::finish (int exitCode)
 {
-    command.reset();
-    setApplicationReturnValue (exitCode);
-    quit();
+    // The job's files are written and closed and its text is out: taking the processor and the
+    // framework down piece by piece would change nothing but the time the job takes.
+    std::fflush (nullptr);
+    std::_Exit (exitCode);
 }
 
 void StandaloneApp::shutdown()

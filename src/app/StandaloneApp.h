@@ -28,7 +28,8 @@ public:
     void systemRequestedQuit() override;
 
     std::unique_ptr<juce::StandalonePluginHolder> createPluginHolder();
-    void finish (int exitCode);
+    // Ends a command-line job: the process exits with the code at once.
+    [[noreturn]] void finish (int exitCode);
 
     Command* getCommand() const { return command.get(); }
     juce::ApplicationProperties& getApplicationProperties() { return applicationProperties; }

@@ -215,6 +215,14 @@ ModulationEngine::ParameterState* ModulationEngine::getListedParameter (int inde
     return processingList[(size_t)index].load (std::memory_order_acquire);
 }
 
+void ModulationEngine::storeOffset (ParameterState& state, float value) noexcept
+{
+    const bool wasZero = state.offset.load (std::memory_order_relaxed) == 0.0f;
+    state.offset.store (value, std::memory_order_relaxed);
+    if (wasZero && !(value == 0.0f))
+        qs::core::noteModulationBindingsChanged();
+}
+
 ModulationMapping ModulationEngine::readModulation (const ParameterState* state) const noexcept
 {
     ModulationMapping mapping;
@@ -282,7 +290,7 @@ void ModulationEngine::resetSourceState (ParameterState& state) noexcept
     state.formulaTime = 0.0;
     deriveFormulaRandom (state);
     state.outputPrevious = 0.0f;
-    state.offset.store (0.0f);
+    storeOffset (state, 0.0f);
     state.displayValue.store (0.0f);
 }
 
@@ -486,7 +494,7 @@ bool ModulationEngine::takePending (ParameterState& state) noexcept
     state.formulaActive = s.isFormulaSourceActive();
     if (!state.active)
     {
-        state.offset.store (0.0f, std::memory_order_relaxed);
+        storeOffset (state, 0.0f);
         state.displayValue.store (0.0f, std::memory_order_relaxed);
         state.stepPosition.store (-1.0f, std::memory_order_relaxed);
     }
@@ -532,7 +540,7 @@ void ModulationEngine::evaluateParameter (ParameterState& state, const TickConte
     const float span = state.range.end - state.range.start;
     if (std::abs (span) < 0.0001f)
     {
-        state.offset.store (0.0f, std::memory_order_relaxed);
+        storeOffset (state, 0.0f);
         state.displayValue.store (0.0f, std::memory_order_relaxed);
         return;
     }
@@ -704,7 +712,7 @@ void ModulationEngine::evaluateParameter (ParameterState& state, const TickConte
         return;
     }
     state.outputPrevious = out;
-    state.offset.store (out * span, std::memory_order_relaxed);
+    storeOffset (state, out * span);
     if (displayTick)
         state.displayValue.store (out, std::memory_order_relaxed);
 }

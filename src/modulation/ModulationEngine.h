@@ -169,6 +169,10 @@ public:
     // Copies what a reader needs; a null state gives the default mapping (no modulation).
     ModulationMapping readModulation (const ParameterState* state) const noexcept;
 
+    // Every write of a state's offset. An offset that leaves zero counts as a change of the
+    // bindings: steady readers look at a state's offset only while it is not zero.
+    static void storeOffset (ParameterState& state, float value) noexcept;
+
     // Audio thread.
     void prepare (double newSampleRate, int newBlockSize);
     void reset();

@@ -168,6 +168,45 @@ TEST (ModulationEngine, LfoAtHalfDepthSwingsHalfTheRangeAroundTheValueAndTheRead
     EXPECT_FLOAT_EQ (highestClamped, 10.0f) << "8 + 5 is limited to the range";
 }
 
+// A reader at rest beside a state without a source follows the offset once a source starts, as
+// the full computation does on every sample.
+TEST (ModulationEngine, ASteadyReaderFollowsAnOffsetThatLeavesZero)
+{
+    qs::test::ParameterTreeHolder holder (
+        []
+        {
+            juce::AudioProcessorValueTreeState::ParameterLayout layout;
+            layout.add (qs::test::makeFloatParameter ("level", 0.0f, 10.0f, 5.0f));
+            return layout;
+        }());
+    EngineRig rig;
+    rig.add ("level", ModulationSettings{}, 0.0f, 10.0f);
+    ASSERT_TRUE (qs::core::claimModulationEngine (&holder.tree(), rig.engine.get()));
+
+    qs::core::SmoothedParameterValue fast (5.0f), full (5.0f);
+    for (auto* reader : {&fast, &full})
+    {
+        reader->attach (&holder.tree(), "level");
+        reader->prepare (48000.0);
+    }
+    const auto run = [&] (int ticks, const char* step)
+    {
+        bool moved = false;
+        for (int i = 0; i < ticks * rig.engine->getDecimation(); ++i)
+        {
+            rig.engine->process();
+            const float value = fast.getNextValue();
+            ASSERT_EQ (value, full.skip (1)) << step << ", sample " << i;
+            moved = moved || value != 5.0f;
+        }
+        EXPECT_EQ (moved, std::string (step) != "no source") << step;
+    };
+    run (20, "no source");
+    rig.engine->postSettings ("level", lfoSettings (0, 30.0f, rig.engine->getControlRate()));
+    run (100, "an LFO");
+    qs::core::releaseModulationEngine (&holder.tree());
+}
+
 TEST (ModulationEngine, ShapesAndStepDirectionsFollowTheirPatterns)
 {
     // Periodic shapes: value at phase p (ticks / 100), angle starting at -pi.

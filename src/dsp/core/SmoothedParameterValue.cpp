@@ -133,18 +133,21 @@ float SmoothedParameterValue::nextValueAfterCheck() noexcept
     if (baseRemaining == 0 && offsetRemaining == 0)
     {
         // Nothing ramps: the next calls give the same value until the target or the bindings move,
-        // or, for a parameter with a modulation state, the engine's clock or the state's offset.
+        // or, for a parameter whose modulation state has an offset, the engine's clock or that
+        // offset. A zero offset that starts to move changes the bindings.
         steadyValue = value;
         steadyTargetBits = std::bit_cast<juce::uint32> (baseTarget);
         steadyEngine = tree != nullptr && parameterId.isNotEmpty() ? lookupModulationEngine (tree) : nullptr;
-        if (steadyEngine == nullptr || cachedSlot == nullptr)
+        steadyOffset = steadyEngine != nullptr && cachedSlot != nullptr
+                           ? cachedSlot->offset.load (std::memory_order_relaxed)
+                           : 0.0f;
+        if (steadyOffset == 0.0f)
         {
             steadyBindings = bindings;
         }
         else
         {
             steadyClock = steadyEngine->clock;
-            steadyOffset = cachedSlot->offset.load (std::memory_order_relaxed);
             steadyBindings = bindings + 1;
         }
     }

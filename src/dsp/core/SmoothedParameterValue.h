@@ -43,9 +43,10 @@ struct SmoothedParameterValue
     int offsetRemaining = 0;
 
     // A steady reader answers from steadyValue while its target stays the reached one (bit for bit)
-    // and the bindings count (a multiple of four) is the one it saw. A reader whose parameter has a
-    // modulation state keeps the count plus one and also waits for the engine's clock and the
-    // state's offset to stay; notSteady matches no count.
+    // and the bindings count (a multiple of four) is the one it saw; an offset leaving zero moves
+    // that count. A reader whose parameter has a modulation state with an offset keeps the count
+    // plus one and also waits for the engine's clock and the state's offset to stay; notSteady
+    // matches no count.
     static constexpr juce::uint32 notSteady = 2;
     juce::uint32 steadyBindings = notSteady;
     juce::uint32 steadyTargetBits = 0;

@@ -9,6 +9,7 @@
 #include <limits>
 
 using qs::core::SmoothedParameterValue;
+using qs::modulation::ModulationEngine;
 
 namespace
 {
@@ -37,7 +38,7 @@ protected:
         for (int i = 0; i < engine.getNumListedParameters(); ++i)
             if (engine.getListedParameter (i)->id == id)
             {
-                engine.getListedParameter (i)->offset = offset;
+                ModulationEngine::storeOffset (*engine.getListedParameter (i), offset);
                 return *engine.getListedParameter (i);
             }
         std::abort();
@@ -223,7 +224,7 @@ TEST_F (SmoothedReader, ModulationOffsetIsAddedAndLimitedToTheRange)
     EXPECT_NEAR (reader.getNextValue(), 0.5f, 1e-6f);
     EXPECT_NEAR (reader.applyModulation (reader.target), 0.5f, 1e-6f);
 
-    state.offset = 0.9f;
+    ModulationEngine::storeOffset (state, 0.9f);
     EXPECT_EQ (reader.skip (128), 1.0f);
 
     reader.target = 1.7f; // base outside the range, modulation pushes further up
@@ -239,12 +240,12 @@ TEST_F (SmoothedReader, ModulationOffsetRampsOver128Samples)
     auto& state = modulate ("gainDb", 0.0f);
     reader.prepare (48000.0);
 
-    state.offset = 6.4f;
+    ModulationEngine::storeOffset (state, 6.4f);
     for (int call = 1; call < 128; ++call)
         ASSERT_NEAR (reader.getNextValue(), 6.4f * (float)call / 128.0f, 1e-4f);
     EXPECT_NEAR (reader.getNextValue(), 6.4f, 1e-6f);
 
-    state.offset = 0.0f;
+    ModulationEngine::storeOffset (state, 0.0f);
     EXPECT_EQ (reader.skip (200), 0.0f); // a skip of 128 or more reaches the offset at once
 }
 
@@ -274,7 +275,7 @@ TEST_F (SmoothedReader, ModulationChangingEverySampleIsSmoothedLikeAOnePole)
     for (int i = 1; i <= 200; ++i)
     {
         const float newOffset = 0.05f * (float)i; // a new target on every sample
-        state.offset = newOffset;
+        ModulationEngine::storeOffset (state, newOffset);
         const float next = reader.getNextValue();
         ASSERT_NEAR (next - value, (newOffset - value) / 128.0f, 1e-5f) << i;
         value = next;
@@ -311,10 +312,23 @@ TEST_F (SmoothedReader, SteadyAnswersMatchTheFullComputationThroughEveryChange)
     auto& state = modulate ("amount", 0.0f);
     run ("a state without modulation");
     ++engine.clock;
-    state.offset = 0.2f;
+    run ("an engine tick while nothing modulates");
+    state.mappingMode = 2;
+    ++engine.clock;
+    run ("a new mapping while nothing modulates");
+    state.mappingMode = 0;
+    ++engine.clock;
+    ModulationEngine::storeOffset (state, 0.2f);
     run ("an offset after an engine tick");
-    state.offset = 0.25f;
+    ModulationEngine::storeOffset (state, 0.25f);
     run ("an offset within the same tick");
+    state.mappingMode = 2;
+    ++engine.clock;
+    run ("a new mapping at an engine tick, the offset unchanged");
+    ModulationEngine::storeOffset (state, 0.0f);
+    run ("the offset back to zero within the tick");
+    ModulationEngine::storeOffset (state, 0.3f);
+    run ("an offset leaving zero within the tick");
     qs::core::releaseModulationEngine (&holder.tree());
     run ("the engine released");
     setTarget (std::numeric_limits<float>::quiet_NaN());
