@@ -63,6 +63,14 @@ struct EngineRig
     std::unique_ptr<ModulationEngine> engine = std::make_unique<ModulationEngine>();
 };
 
+// One parameter, "level", from 0 to 10 at 5.
+juce::AudioProcessorValueTreeState::ParameterLayout levelLayout()
+{
+    juce::AudioProcessorValueTreeState::ParameterLayout layout;
+    layout.add (qs::test::makeFloatParameter ("level", 0.0f, 10.0f, 5.0f));
+    return layout;
+}
+
 // An LFO of the given shape running exactly `ticksPerCycle` control ticks per cycle.
 ModulationSettings lfoSettings (int waveform, float ticksPerCycle, float controlRate, float depth = 1.0f)
 {
@@ -126,13 +134,7 @@ TEST (ModulationEngine, ControlRateIsAboutThreeThousandTicksPerSecond)
 
 TEST (ModulationEngine, LfoAtHalfDepthSwingsHalfTheRangeAroundTheValueAndTheReaderClamps)
 {
-    qs::test::ParameterTreeHolder holder (
-        []
-        {
-            juce::AudioProcessorValueTreeState::ParameterLayout layout;
-            layout.add (qs::test::makeFloatParameter ("level", 0.0f, 10.0f, 5.0f));
-            return layout;
-        }());
+    qs::test::ParameterTreeHolder holder (levelLayout());
     EngineRig rig;
     rig.add ("level", lfoSettings (0, 3000.0f, rig.engine->getControlRate(), 0.5f), 0.0f, 10.0f);
     ASSERT_TRUE (qs::core::claimModulationEngine (&holder.tree(), rig.engine.get()));
@@ -172,13 +174,7 @@ TEST (ModulationEngine, LfoAtHalfDepthSwingsHalfTheRangeAroundTheValueAndTheRead
 // the full computation does on every sample.
 TEST (ModulationEngine, ASteadyReaderFollowsAnOffsetThatLeavesZero)
 {
-    qs::test::ParameterTreeHolder holder (
-        []
-        {
-            juce::AudioProcessorValueTreeState::ParameterLayout layout;
-            layout.add (qs::test::makeFloatParameter ("level", 0.0f, 10.0f, 5.0f));
-            return layout;
-        }());
+    qs::test::ParameterTreeHolder holder (levelLayout());
     EngineRig rig;
     rig.add ("level", ModulationSettings{}, 0.0f, 10.0f);
     ASSERT_TRUE (qs::core::claimModulationEngine (&holder.tree(), rig.engine.get()));
