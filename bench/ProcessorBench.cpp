@@ -1,9 +1,13 @@
+#include "parameters/ParameterLayout.h"
 #include "processor/QsEffectAudioProcessor.h"
+
+#include "support/ParameterTreeHolder.h"
 
 #include <benchmark/benchmark.h>
 
 #include <chrono>
 #include <cmath>
+#include <memory>
 
 // processBlock of the default sound: 512-sample stereo blocks at 48 kHz. The real-time budget of
 // one block is 512 / 48000 s = 10.67 ms; the counter "budgetPercent" is the measured wall time
@@ -37,3 +41,36 @@ static void ProcessBlockDefaultSound (benchmark::State& state)
     state.SetItemsProcessed ((int64_t)state.iterations() * blockSize);
 }
 BENCHMARK (ProcessBlockDefaultSound);
+
+// Construction of the whole processor, the part of every command-line job before its work. Its
+// teardown is not timed: a job ends its process without one.
+static void ProcessorConstruction (benchmark::State& state)
+{
+    for (auto _ : state)
+    {
+        auto processor = std::make_unique<QsEffectAudioProcessor>();
+        benchmark::DoNotOptimize (processor.get());
+        state.PauseTiming();
+        processor.reset();
+        state.ResumeTiming();
+    }
+}
+BENCHMARK (ProcessorConstruction)->Unit (benchmark::kMillisecond);
+
+// The framework's share of that construction: its parameter tree over the full layout (built
+// beforehand, untimed), on a bare processor.
+static void ParameterTreeOfTheFullLayout (benchmark::State& state)
+{
+    for (auto _ : state)
+    {
+        state.PauseTiming();
+        auto layout = qs::core::createParameterLayout();
+        state.ResumeTiming();
+        auto holder = std::make_unique<qs::test::ParameterTreeHolder> (std::move (layout));
+        benchmark::DoNotOptimize (holder.get());
+        state.PauseTiming();
+        holder.reset();
+        state.ResumeTiming();
+    }
+}
+BENCHMARK (ParameterTreeOfTheFullLayout)->Unit (benchmark::kMillisecond);
