@@ -6,6 +6,8 @@
   the medians of wall time and of CPU time (user and system, from the process's own usage).
   BASELINE=path/to/an/older/tormivex2 adds that program's "--cli info" to the same interleaved
   runs, with the ratios of this build to it.
+- The processor's construction in a warm process, and the share of it that is the framework's
+  parameter tree (bench/ProcessorBench.cpp).
 - The reader: the steady-state benchmarks of bench/SmoothedParameterValueBench.cpp beside JUCE's
   SmoothedValue in the same run, as ratios of the medians of 5 repetitions (below 1: ours is
   faster).
@@ -60,6 +62,19 @@ def start_up(runs, baseline):
               f'this build / baseline: {info[0] / old[0]:.2f} wall, {info[1] / old[1]:.2f} CPU')
 
 
+def construction():
+    output = subprocess.run(
+        [BENCH, "--benchmark_filter=ProcessorConstruction|ParameterTreeOfTheFullLayout",
+         "--benchmark_repetitions=5", "--benchmark_report_aggregates_only=true",
+         "--benchmark_format=json"],
+        check=True, capture_output=True, text=True).stdout
+    medians = {b["run_name"]: b["real_time"] for b in json.loads(output)["benchmarks"]
+               if b.get("aggregate_name") == "median"}
+    whole, tree = medians["ProcessorConstruction"], medians["ParameterTreeOfTheFullLayout"]
+    print(f"processor construction in a warm process: {whole:.2f} ms, of which the framework's "
+          f"parameter tree over the full layout {tree:.2f} ms ({tree / whole * 100:.0f} %)")
+
+
 def reader():
     output = subprocess.run(
         [BENCH, "--benchmark_filter=SmoothedValueSteady|SmoothedParameterValueSteady",
@@ -79,6 +94,7 @@ def reader():
 def main():
     runs = max(5, int(os.environ.get("RUNS", "7")))
     start_up(runs, os.environ.get("BASELINE", ""))
+    construction()
     reader()
 
 
