@@ -41,7 +41,7 @@ void SmoothedParameterValue::attach (juce::AudioProcessorValueTreeState* newTree
 {
     parameterId = newParameterId;
     tree = newTree;
-    steadyBindings = notSteady;
+    steadyKey = notSteadyKey;
     cachedSlot = nullptr;
     cachedSlotCount = -1;
 
@@ -65,7 +65,7 @@ void SmoothedParameterValue::prepare (double newSampleRate)
 
 void SmoothedParameterValue::snapToTarget() noexcept
 {
-    steadyBindings = notSteady;
+    steadyKey = notSteadyKey;
     baseCurrent = baseTarget = target;
     baseStep = 0.0f;
     baseRemaining = 0;
@@ -76,7 +76,7 @@ void SmoothedParameterValue::snapToTarget() noexcept
 
 void SmoothedParameterValue::advance (int numSamples) noexcept
 {
-    steadyBindings = notSteady;
+    steadyKey = notSteadyKey;
     const int version = qs::sharedSettingsChangeCount.load (std::memory_order_acquire);
     if (version != seenSmoothingVersion)
     {
@@ -126,7 +126,7 @@ bool SmoothedParameterValue::isSteady() noexcept
 
 float SmoothedParameterValue::nextValueAfterCheck() noexcept
 {
-    steadyBindings = notSteady;
+    steadyKey = notSteadyKey;
     const auto bindings = modulationBindingsVersion.load (std::memory_order_acquire);
     advance (1);
     const float value = limit (baseCurrent + offsetCurrent);
@@ -136,19 +136,16 @@ float SmoothedParameterValue::nextValueAfterCheck() noexcept
         // or, for a parameter whose modulation state has an offset, the engine's clock or that
         // offset. A zero offset that starts to move changes the bindings.
         steadyValue = value;
-        steadyTargetBits = std::bit_cast<juce::uint32> (baseTarget);
+        const auto targetBits = std::bit_cast<juce::uint32> (baseTarget);
         steadyEngine = tree != nullptr && parameterId.isNotEmpty() ? lookupModulationEngine (tree) : nullptr;
         steadyOffset = steadyEngine != nullptr && cachedSlot != nullptr
                            ? cachedSlot->offset.load (std::memory_order_relaxed)
                            : 0.0f;
-        if (steadyOffset == 0.0f)
-        {
-            steadyBindings = bindings;
-        }
-        else
+        steadyKey = (juce::uint64)bindings << 32 | targetBits;
+        if (!(steadyOffset == 0.0f))
         {
             steadyClock = steadyEngine->clock;
-            steadyBindings = bindings + 1;
+            steadyKey += stateMark;
         }
     }
     return value;

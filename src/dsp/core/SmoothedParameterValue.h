@@ -44,12 +44,13 @@ struct SmoothedParameterValue
 
     // A steady reader answers from steadyValue while its target stays the reached one (bit for bit)
     // and the bindings count (a multiple of four) is the one it saw; an offset leaving zero moves
-    // that count. A reader whose parameter has a modulation state with an offset keeps the count
-    // plus one and also waits for the engine's clock and the state's offset to stay; notSteady
-    // matches no count.
-    static constexpr juce::uint32 notSteady = 2;
-    juce::uint32 steadyBindings = notSteady;
-    juce::uint32 steadyTargetBits = 0;
+    // that count. Both sit in steadyKey, the count in the high half and the target's bits in the
+    // low one, so that a call compares once. A reader whose parameter has a modulation state with
+    // an offset keeps the count plus one and also waits for the engine's clock and the state's
+    // offset to stay; notSteadyKey matches no count.
+    static constexpr juce::uint64 notSteadyKey = (juce::uint64)2 << 32;
+    static constexpr juce::uint64 stateMark = (juce::uint64)1 << 32;
+    juce::uint64 steadyKey = notSteadyKey;
     float steadyValue = 0.0f;
     const qs::modulation::ModulationEngine* steadyEngine = nullptr;
     juce::int64 steadyClock = 0;
@@ -65,21 +66,19 @@ struct SmoothedParameterValue
     {
         rangeMin = minimum;
         rangeMax = maximum;
-        steadyBindings = notSteady;
+        steadyKey = notSteadyKey;
     }
     void snapToTarget() noexcept;
     void advance (int numSamples) noexcept;
     float getNextValue() noexcept
     {
-        if (std::bit_cast<juce::uint32> (target.load (std::memory_order_relaxed)) == steadyTargetBits)
-        {
-            const auto bindings = modulationBindingsVersion.load (std::memory_order_relaxed);
-            if (bindings == steadyBindings)
-                return steadyValue;
-            if (bindings + 1 == steadyBindings && steadyEngine->clock == steadyClock &&
-                cachedSlot->offset.load (std::memory_order_relaxed) == steadyOffset)
-                return steadyValue;
-        }
+        const auto key = (juce::uint64)modulationBindingsVersion.load (std::memory_order_relaxed) << 32 |
+                         std::bit_cast<juce::uint32> (target.load (std::memory_order_relaxed));
+        if (key == steadyKey)
+            return steadyValue;
+        if (key + stateMark == steadyKey && steadyEngine->clock == steadyClock &&
+            cachedSlot->offset.load (std::memory_order_relaxed) == steadyOffset)
+            return steadyValue;
         return nextValueAfterCheck();
     }
     float skip (int numSamples) noexcept;
