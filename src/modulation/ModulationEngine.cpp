@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
 
 namespace qs::modulation
 {
@@ -400,16 +401,48 @@ void ModulationEngine::writePlayerRing (const float* samples, int numSamples) no
 }
 
 //==============================================================================
-void ModulationEngine::process() noexcept
+void ModulationEngine::readRingsAt (int position) noexcept
 {
     const int n = lastWrittenCount;
-    if (n > 0 && readPosition < n)
+    if (n > 0 && position < n)
     {
-        const auto index = (size_t)(((ringIndex - n + readPosition) % ringSize + ringSize) % ringSize);
+        const auto index = (size_t)(((ringIndex - n + position) % ringSize + ringSize) % ringSize);
         inputSample = inputRing[index];
         playerSample = playerRing[index];
         sidechainSample = sidechainRing[index];
     }
+}
+
+void ModulationEngine::process (int numSamples) noexcept
+{
+    int done = 0;
+    while (done < numSamples)
+    {
+        // Up to the sample before the next control tick, with no follower to feed, a sample only
+        // moves the counters: such a stretch is passed in one step.
+        const int quiet = followerCount == 0 ? std::min (countdown - 1, numSamples - done) : 0;
+        if (quiet <= 0)
+        {
+            process();
+            ++done;
+            continue;
+        }
+        if (readPosition < lastWrittenCount) // the last of them that the block wrote
+            readRingsAt (std::min (readPosition + quiet, lastWrittenCount) - 1);
+        clock += quiet;
+        const auto stamp = (std::uint32_t)sampleStamp + (std::uint32_t)quiet;
+        // The stamp steps over zero, as process() does.
+        sampleStamp = (int)(stamp < (std::uint32_t)sampleStamp ? stamp + 1 : stamp);
+        countdown -= quiet;
+        readPosition += quiet;
+        samplesSincePosition += quiet;
+        done += quiet;
+    }
+}
+
+void ModulationEngine::process() noexcept
+{
+    readRingsAt (readPosition);
 
     ++clock;
     if (++sampleStamp == 0)

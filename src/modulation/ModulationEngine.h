@@ -176,7 +176,8 @@ public:
     // Audio thread.
     void prepare (double newSampleRate, int newBlockSize);
     void reset();
-    void process() noexcept;
+    void process() noexcept;                // one sample
+    void process (int numSamples) noexcept; // the same as numSamples calls of process()
     void setGlobalRate (float hz) noexcept;
     void setGlobalSmoothing (float value) noexcept;
     void setGlobalRatio (int index) noexcept;
@@ -256,6 +257,7 @@ private:
     float evaluateStepSequencer (ParameterState& state, const TickContext& tick) noexcept;
     float evaluateKeyEnvelope (ParameterState& state, bool trigger, bool gate) noexcept;
     float evaluateInput (ParameterState& state) noexcept;
+    void readRingsAt (int position) noexcept;
 
     mutable juce::SpinLock engineLock;
     std::map<juce::String, std::unique_ptr<ParameterState>> parameterTable;

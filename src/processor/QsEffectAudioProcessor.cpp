@@ -572,8 +572,7 @@ void QsEffectAudioProcessor::processSubBlock (juce::AudioBuffer<float>& buffer,
         chainEntryFade.process (buffer.getWritePointer (0), n, c > 1 ? buffer.getWritePointer (1) : nullptr);
 
     if (modulationEngine != nullptr)
-        for (int i = 0; i < n; ++i)
-            modulationEngine->process();
+        modulationEngine->process (n);
 
     const auto keepRunning = snapshotManager.isTransitionRunning() || chainEntryFade.isActive() ||
                              postSplitFade.isActive() ||

@@ -203,6 +203,73 @@ TEST (ModulationEngine, ASteadyReaderFollowsAnOffsetThatLeavesZero)
     qs::core::releaseModulationEngine (&holder.tree());
 }
 
+// A block of samples moves the engine exactly as that many single samples: every offset, the
+// clock and the stamps, with and without followers, blocks shorter and longer than a tick, and
+// more samples than the input rings were given.
+TEST (ModulationEngine, ABlockIsTheSameAsItsSamplesOneByOne)
+{
+    EngineRig single, blocks;
+    ModulationSettings follower;
+    follower.envEnabled = true;
+    follower.envAttackMs = 1.0f;
+    follower.envReleaseMs = 30.0f;
+    for (auto* rig : {&single, &blocks})
+    {
+        const auto rate = rig->engine->getControlRate();
+        rig->add ("lfo", lfoSettings (0, 37.0f, rate));
+        rig->add ("steps", stepSettings (4, 0, rate));
+        rig->add ("shared lfo", lfoSettings (3, 23.0f, rate));
+        rig->engine->setTempo (97.0);
+    }
+
+    juce::Random random (7);
+    std::vector<float> input (2048);
+    // Samples per block and how many of them the rings were given. The follower starts at the
+    // block of round 10, whose first tick comes after the one written sample.
+    const struct
+    {
+        int samples, written;
+    } rounds[] = {{1, 1},       {3, 3},   {15, 15},     {16, 16},    {17, 8}, {64, 64},    {500, 250},
+                  {1024, 1024}, {7, 0},   {2048, 2048}, {64, 1},     {64, 1}, {33, 33},    {16, 5},
+                  {500, 500},   {17, 17}, {64, 1},      {1024, 512}, {3, 3},  {2048, 2048}};
+    bool followerMoved = false;
+    for (int round = 0; round < (int)std::size (rounds); ++round)
+    {
+        if (round == 10)
+            for (auto* rig : {&single, &blocks})
+                rig->add ("follower", follower); // from now on a follower runs on every sample
+        if (round == 16)
+            for (auto* rig : {&single, &blocks})
+                rig->engine->clearSettings ("follower");
+
+        const auto [n, written] = rounds[round];
+        for (auto& x : input)
+            x = random.nextFloat() - 0.5f;
+        for (auto* rig : {&single, &blocks})
+        {
+            rig->engine->writeInputRing (input.data(), written);
+            rig->engine->writeSidechainRing (input.data(), written);
+            rig->engine->writePlayerRing (input.data(), written);
+        }
+        for (int i = 0; i < n; ++i)
+            single.engine->process();
+        blocks.engine->process (n);
+
+        ASSERT_EQ (single.engine->clock, blocks.engine->clock) << "round " << round;
+        for (const auto* id : {"lfo", "steps", "shared lfo", "follower"})
+        {
+            if (round < 10 && juce::String (id) == "follower")
+                continue;
+            ASSERT_EQ (single.state (id).offset.load(), blocks.state (id).offset.load())
+                << id << ", round " << round;
+            ASSERT_EQ (single.state (id).displayValue.load(), blocks.state (id).displayValue.load())
+                << id << ", round " << round;
+        }
+        followerMoved = followerMoved || (round >= 10 && single.state ("follower").offset.load() != 0.0f);
+    }
+    EXPECT_TRUE (followerMoved) << "the follower heard the input";
+}
+
 TEST (ModulationEngine, ShapesAndStepDirectionsFollowTheirPatterns)
 {
     // Periodic shapes: value at phase p (ticks / 100), angle starting at -pi.
