@@ -99,6 +99,9 @@ public:
     juce::Component window;
 
 private:
+    // A loaded machine (a whole suite in parallel on one display server) can take seconds.
+    static constexpr int pointerWaitMs = 10000;
+
     // Moves the pointer there and feeds the window's peer the move, as the windowing system would;
     // hover tests read the pointer's real position too.
     void hoverOver (juce::Component* target)
@@ -112,13 +115,13 @@ private:
         juce::Desktop::getInstance().getMainMouseSource().setScreenPosition (screen);
         qs::test::pumpMessagesUntil (
             [&] { return juce::Desktop::getMousePosition().toFloat().getDistanceFrom (screen) < 2.0f; },
-            1000);
+            pointerWaitMs);
         peer->handleMouseEvent (juce::MouseInputSource::InputSourceType::mouse, local, juce::ModifierKeys(),
                                 juce::MouseInputSource::defaultPressure,
                                 juce::MouseInputSource::defaultOrientation, juce::Time::currentTimeMillis());
         const bool arrived = qs::test::pumpMessagesUntil (
             [&] { return target == nullptr ? !window.isMouseOver (true) : target->isMouseOver (true); },
-            1000);
+            pointerWaitMs);
         EXPECT_TRUE (arrived) << "the pointer did not reach the control";
     }
 
