@@ -62,27 +62,25 @@ def start_up(runs, baseline):
               f'this build / baseline: {info[0] / old[0]:.2f} wall, {info[1] / old[1]:.2f} CPU')
 
 
-def construction():
+def bench_medians(pattern):
+    """Median real time of each benchmark matching the pattern, over 5 repetitions."""
     output = subprocess.run(
-        [BENCH, "--benchmark_filter=ProcessorConstruction|ParameterTreeOfTheFullLayout",
-         "--benchmark_repetitions=5", "--benchmark_report_aggregates_only=true",
-         "--benchmark_format=json"],
+        [BENCH, "--benchmark_filter=" + pattern, "--benchmark_repetitions=5",
+         "--benchmark_report_aggregates_only=true", "--benchmark_format=json"],
         check=True, capture_output=True, text=True).stdout
-    medians = {b["run_name"]: b["real_time"] for b in json.loads(output)["benchmarks"]
-               if b.get("aggregate_name") == "median"}
+    return {b["run_name"]: b["real_time"] for b in json.loads(output)["benchmarks"]
+            if b.get("aggregate_name") == "median"}
+
+
+def construction():
+    medians = bench_medians("ProcessorConstruction|ParameterTreeOfTheFullLayout")
     whole, tree = medians["ProcessorConstruction"], medians["ParameterTreeOfTheFullLayout"]
     print(f"processor construction in a warm process: {whole:.2f} ms, of which the framework's "
           f"parameter tree over the full layout {tree:.2f} ms ({tree / whole * 100:.0f} %)")
 
 
 def reader():
-    output = subprocess.run(
-        [BENCH, "--benchmark_filter=SmoothedValueSteady|SmoothedParameterValueSteady",
-         "--benchmark_repetitions=5", "--benchmark_report_aggregates_only=true",
-         "--benchmark_format=json"],
-        check=True, capture_output=True, text=True).stdout
-    medians = {b["run_name"]: b["real_time"] for b in json.loads(output)["benchmarks"]
-               if b.get("aggregate_name") == "median"}
+    medians = bench_medians("SmoothedValueSteady|SmoothedParameterValueSteady")
     juce = medians["BM_JuceSmoothedValueSteady"]
     cases = [("no engine", "/0"), ("an engine without its state", "/1"),
              ("its own state, unmodulated", "/2")]
