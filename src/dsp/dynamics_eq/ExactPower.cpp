@@ -269,7 +269,6 @@ enum class VectorPath
     avx2,
     avx512
 };
-VectorPath chosenPath = VectorPath::none;
 
 void runPath (VectorPath path, const float* base, float exponent, float* out, int n) noexcept
 {
@@ -306,15 +305,22 @@ VectorPath choosePath() noexcept
     }
     return path;
 }
+
+// Chosen once per process; callers ask exactPowerIsVectorised() before their audio runs.
+VectorPath chosenPath() noexcept
+{
+    static const VectorPath path = choosePath();
+    return path;
+}
 #endif
 } // namespace
 
 void exactPowerOfEach (const float* base, float exponent, float* out, int n, bool vectorised) noexcept
 {
 #if QS_EXACT_POWER_VECTOR
-    if (vectorised && chosenPath != VectorPath::none)
+    if (vectorised && chosenPath() != VectorPath::none)
     {
-        runPath (chosenPath, base, exponent, out, n);
+        runPath (chosenPath(), base, exponent, out, n);
         return;
     }
 #else
@@ -327,9 +333,7 @@ void exactPowerOfEach (const float* base, float exponent, float* out, int n, boo
 bool exactPowerIsVectorised() noexcept
 {
 #if QS_EXACT_POWER_VECTOR
-    static const VectorPath path = choosePath();
-    chosenPath = path;
-    return path != VectorPath::none;
+    return chosenPath() != VectorPath::none;
 #else
     return false;
 #endif

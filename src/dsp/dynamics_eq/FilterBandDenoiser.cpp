@@ -225,6 +225,7 @@ namespace
 [[gnu::always_inline]] inline void sumTermsInOrder (const float* terms, size_t stride, float* out,
                                                     int n) noexcept
 {
+    static_assert (FilterBandDenoiser::numBands == 32, "each row holds 32 terms: the last one first");
     int i = 0;
 #if defined(__SSE2__)
     // Four samples side by side; each lane adds its own terms in the same order.

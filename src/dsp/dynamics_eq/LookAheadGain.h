@@ -21,8 +21,8 @@ public:
     float process (float level, float thresholdGain);
     // process() for each sample of a block, the level being the larger magnitude of the channels
     // (b may be null). gains may be a, sample i being read before its gain is written. True when
-    // every gain is 1: the gain was at rest and no level exceeded the threshold, so that every
-    // sample leaving the look-ahead delay during the block lies within the threshold.
+    // every gain is 1: the gain was at rest and no level of the block exceeded the threshold (the
+    // samples leaving the look-ahead delay entered under earlier thresholds).
     bool process (const float* a, const float* b, float thresholdGain, float* gains, int numSamples);
 
     int getWindowLength() const { return window; }
