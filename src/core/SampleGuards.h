@@ -1,5 +1,7 @@
 #pragma once
 
+#include <algorithm>
+#include <bit>
 #include <cstdint>
 #include <cstring>
 
@@ -16,6 +18,16 @@ inline bool isNonFinite (float value) noexcept
 // The bits of the largest |sample|, compared as integers: for magnitudes their order is the
 // numbers' order, and at or above 0x7f800000 the block holds an infinite or NaN sample.
 std::int32_t largestMagnitudeBits (const float* samples, int numSamples) noexcept;
+
+// The largest |sample| of a and of b (either may be null; b equal to a counts once). Non-finite
+// (isNonFinite) exactly when one of the samples is.
+inline float largestMagnitude (const float* a, const float* b, int numSamples) noexcept
+{
+    std::int32_t bits = a != nullptr ? largestMagnitudeBits (a, numSamples) : 0;
+    if (b != nullptr && b != a)
+        bits = std::max (bits, largestMagnitudeBits (b, numSamples));
+    return std::bit_cast<float> (bits);
+}
 
 // Replaces infinite and NaN samples by 0; true when there was one.
 inline bool zeroNonFinite (float* samples, int numSamples) noexcept

@@ -11,15 +11,8 @@ namespace qs::dsp
 {
 float finitePeak (const float* left, const float* right, int numSamples) noexcept
 {
-    std::int32_t largest = 0;
-    for (const auto* channel : {left, right == left ? nullptr : right})
-        if (channel != nullptr)
-            largest = std::max (largest, largestMagnitudeBits (channel, numSamples));
-    if (largest >= 0x7f800000)
-        return -1.0f;
-    float peak;
-    std::memcpy (&peak, &largest, sizeof peak);
-    return peak;
+    const float peak = largestMagnitude (left, right, numSamples);
+    return isNonFinite (peak) ? -1.0f : peak;
 }
 
 void columnPeaks (const float* x, int total, int available, int columns, std::vector<float>& minima,

@@ -343,15 +343,8 @@ void EffectBase::processChunk (float* left, float* right, int numSamples) noexce
 float EffectBase::blockPeak (const float* left, const float* right, int numSamples) noexcept
 {
     // The common case, all samples finite, in a scan that vectorises.
-    std::int32_t largest = left != nullptr ? largestMagnitudeBits (left, numSamples) : 0;
-    if (right != nullptr)
-        largest = std::max (largest, largestMagnitudeBits (right, numSamples));
-    if (largest < 0x7f800000)
-    {
-        float peak;
-        std::memcpy (&peak, &largest, sizeof peak);
-        return peak;
-    }
+    if (const float largest = largestMagnitude (left, right, numSamples); !isNonFinite (largest))
+        return largest;
     float peak = 0.0f;
     for (const float* channel : {left, right})
     {

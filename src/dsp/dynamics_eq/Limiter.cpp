@@ -2,6 +2,7 @@
 
 #include "core/LevelConversions.h"
 #include "core/SampleGuards.h"
+#include "dsp/core/BlockPeaks.h"
 
 #include <algorithm>
 #include <cmath>
@@ -74,15 +75,8 @@ void Limiter::processEffect (float* left, float* right, int n) noexcept
     {
         // The meter shows the level entering the limiter; a block with a non-finite sample keeps
         // the previous reading (scaling that again would make it drift).
-        std::int32_t largest = largestMagnitudeBits (left, n);
-        if (right != nullptr)
-            largest = std::max (largest, largestMagnitudeBits (right, n));
-        if (largest < 0x7f800000)
-        {
-            float peak;
-            std::memcpy (&peak, &largest, sizeof peak);
+        if (const float peak = finitePeak (left, right, n); peak >= 0.0f)
             inputPeak = peak * drive;
-        }
     }
     const float t = decibelsToGain (threshold.skip (n));
     const float releaseMs = release.skip (n);
@@ -112,12 +106,7 @@ void Limiter::processEffect (float* left, float* right, int n) noexcept
     if (unity)
     {
         // Unit gains: unless the threshold fell below a delayed sample, the output is the delay's.
-        std::int32_t largest = largestMagnitudeBits (dl, n);
-        if (right != nullptr)
-            largest = std::max (largest, largestMagnitudeBits (delayed.getReadPointer (1), n));
-        float peak;
-        std::memcpy (&peak, &largest, sizeof peak);
-        if (peak <= t)
+        if (largestMagnitude (dl, right != nullptr ? delayed.getReadPointer (1) : nullptr, n) <= t)
         {
             std::copy (dl, dl + n, left);
             if (right != nullptr)

@@ -131,12 +131,8 @@ bool LookAheadGain::process (const float* a, const float* b, float threshold, fl
     {
         // Every required gain of the block is 1 when no level exceeds the threshold. Blocks with
         // a non-finite level take the per-sample path.
-        std::int32_t largest = largestMagnitudeBits (a, numSamples);
-        if (b != nullptr)
-            largest = std::max (largest, largestMagnitudeBits (b, numSamples));
-        float peak;
-        std::memcpy (&peak, &largest, sizeof peak);
-        const bool quiet = largest < 0x7f800000 && !(peak > threshold);
+        const float peak = largestMagnitude (a, b, numSamples);
+        const bool quiet = !isNonFinite (peak) && !(peak > threshold);
         if (quiet)
         {
             // The state the samples would have left one by one: the queue holds the newest 1, the
