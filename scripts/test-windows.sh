@@ -4,7 +4,7 @@
 # line's info, params and a render against the Linux program's. Expects the Linux build in build/.
 set -e
 cd "$(dirname "$0")/.."
-sh scripts/build-windows.sh
+TORMIVEX2_WIN_TESTS=ON sh scripts/build-windows.sh
 
 program=build-win/tormivex2_artefacts/Release/Standalone/tormivex2.exe
 bundle=build-win/tormivex2_artefacts/Release/VST3/tormivex2.vst3/Contents/x86_64-win/tormivex2.vst3
@@ -20,7 +20,7 @@ for file in "$program" "$bundle"; do
     fi
 done
 
-ctest --test-dir build-win --output-on-failure --parallel "$(nproc)"
+ctest --test-dir build-win --no-tests=error --output-on-failure --parallel "$(nproc)"
 
 linux=build/tormivex2_artefacts/Release/Standalone/tormivex2
 out=build-win/wine-checks

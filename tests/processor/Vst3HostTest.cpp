@@ -104,7 +104,11 @@ std::vector<float> valuesOf (juce::AudioProcessor& instance, int count)
 
 TEST (Vst3Host, BuiltBundleLoadsAndPassesAudio)
 {
-    ASSERT_TRUE (juce::File (bundlePath()).exists()) << bundlePath();
+#if defined(_WIN32)
+    ASSERT_TRUE (juce::File (bundlePath()).existsAsFile()) << bundlePath();
+#else
+    ASSERT_TRUE (juce::File (bundlePath()).isDirectory()) << bundlePath();
+#endif
     juce::PluginDescription description;
     auto instance = loadBundle (description);
     ASSERT_NE (instance, nullptr);
