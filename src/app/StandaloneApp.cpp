@@ -72,10 +72,7 @@ void StandaloneApp::initialise (const juce::String&)
                                          versionText, std::move (outputSink), std::move (errorSink));
 
     if (const auto exitCode = command->start())
-    {
         finish (*exitCode);
-        return;
-    }
 
     juce::MessageManager::callAsync (
         []

@@ -46,12 +46,12 @@ std::string lastCpuInfoValue (const char* wanted)
 }
 
 // The brand string of CPUID leaves 0x80000002 to 0x80000004 (what the kernel shows as the model
-// name), or nothing where the processor has no such leaves.
+// name), or nothing where the processor has no such leaves or leaves them blank.
 std::optional<std::string> brandString()
 {
 #if defined(__x86_64__) || defined(__i386__)
     if (__get_cpuid_max (0x80000000u, nullptr) < 0x80000004u)
-        return std::string();
+        return std::nullopt;
     char text[49] = {};
     for (unsigned int leaf = 0; leaf < 3; ++leaf)
     {
@@ -60,7 +60,10 @@ std::optional<std::string> brandString()
         std::memcpy (text + 16 * leaf, words, sizeof (words));
     }
     const std::string brand (text);
-    return trimmed (brand, 0, brand.size());
+    auto model = trimmed (brand, 0, brand.size());
+    if (model.empty())
+        return std::nullopt;
+    return model;
 #else
     return std::nullopt;
 #endif

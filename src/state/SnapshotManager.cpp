@@ -251,6 +251,20 @@ void SnapshotManager::finishWithoutAudio()
     }
 }
 
+void SnapshotManager::restRamp() noexcept
+{
+    rampPosition = 0;
+    rampGain = 1.0f;
+    rampActive = outputRampPending = fadeOutDone = false;
+}
+
+bool SnapshotManager::finishTransition() noexcept
+{
+    transitionState.store (idle);
+    auto expected = (int)idle;
+    return soundPending.load() && transitionState.compare_exchange_strong (expected, fadingOut);
+}
+
 bool SnapshotManager::advanceWithoutAudio()
 {
     auto state = transitionState.load();
@@ -263,12 +277,8 @@ bool SnapshotManager::advanceWithoutAudio()
         }
         if (state == switching && audioHooks != nullptr)
             audioHooks->reset();
-        rampPosition = 0;
-        rampGain = 1.0f;
-        rampActive = outputRampPending = fadeOutDone = false;
-        transitionState.store (idle);
-        auto expected = (int)idle;
-        if (!soundPending.load() || !transitionState.compare_exchange_strong (expected, fadingOut))
+        restRamp();
+        if (!finishTransition())
             return false;
         state = fadingOut;
     }
@@ -287,9 +297,7 @@ void SnapshotManager::processInputRamp (juce::AudioBuffer<float>& buffer, int nu
     auto state = transitionState.load();
     if (state == idle || state == requested)
     {
-        rampPosition = 0;
-        rampGain = 1.0f;
-        rampActive = outputRampPending = fadeOutDone = false;
+        restRamp();
         return;
     }
     if (state == fadingOut && fadeOutDone)
@@ -346,11 +354,7 @@ void SnapshotManager::processInputRamp (juce::AudioBuffer<float>& buffer, int nu
             {
                 rampPosition = 0;
                 rampGain = 1.0f;
-                state = idle;
-                transitionState.store (idle);
-                auto expected = (int)idle;
-                if (soundPending.load() && transitionState.compare_exchange_strong (expected, fadingOut))
-                    state = fadingOut;
+                state = finishTransition() ? fadingOut : idle;
             }
         }
         rampGains[(size_t)i] = gain;

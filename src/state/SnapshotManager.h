@@ -78,6 +78,10 @@ private:
     void parameterValueChanged (int parameterIndex, float newValue) override;
     void parameterGestureChanged (int, bool) override {}
     void beginSwitch();
+    // The input ramp at rest: no fade, unit gain.
+    void restRamp() noexcept;
+    // Back to idle; a sound queued meanwhile starts its fade-out at once (true then).
+    bool finishTransition() noexcept;
     void watchAudio();
     void finishWithoutAudio();
     bool advanceWithoutAudio();
