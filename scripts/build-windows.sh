@@ -20,14 +20,7 @@ if ! grep -rqs "^Types:.*deb-src\|^deb-src " /etc/apt/sources.list /etc/apt/sour
     apt-get update
 fi
 
-missing=""
-for pkg in g++-mingw-w64-x86-64-posix libz-mingw-w64-dev wine64 dpkg-dev; do
-    dpkg-query -W -f='${Status}' "$pkg" 2>/dev/null | grep -q "install ok installed" || missing="$missing $pkg"
-done
-if [ -n "$missing" ]; then
-    apt-get update
-    apt-get install -y --no-install-recommends $missing
-fi
+sh scripts/deps.sh g++-mingw-w64-x86-64-posix libz-mingw-w64-dev wine64 dpkg-dev
 
 TORMIVEX2_WIN_PREFIX="$prefix" sh scripts/build-windows-deps.sh
 
