@@ -430,9 +430,7 @@ void ModulationEngine::process (int numSamples) noexcept
         if (readPosition < lastWrittenCount) // the last of them that the block wrote
             readRingsAt (std::min (readPosition + quiet, lastWrittenCount) - 1);
         clock += quiet;
-        const auto stamp = (std::uint32_t)sampleStamp + (std::uint32_t)quiet;
-        // The stamp steps over zero, as process() does.
-        sampleStamp = (int)(stamp < (std::uint32_t)sampleStamp ? stamp + 1 : stamp);
+        sampleStamp = advanceStamp (sampleStamp, (std::uint32_t)quiet);
         countdown -= quiet;
         readPosition += quiet;
         samplesSincePosition += quiet;
@@ -445,8 +443,7 @@ void ModulationEngine::process() noexcept
     readRingsAt (readPosition);
 
     ++clock;
-    if (++sampleStamp == 0)
-        sampleStamp = 1;
+    sampleStamp = advanceStamp (sampleStamp);
 
     if (--countdown > 0)
     {
@@ -466,8 +463,7 @@ void ModulationEngine::controlTick() noexcept
 {
     countdown = decimation;
     followerCount = 0;
-    if (++generation == 0)
-        generation = 1;
+    generation = advanceStamp (generation);
 
     displayTick = false;
     if (++displayCounter >= displayDivider)

@@ -8,12 +8,21 @@
 
 #include <array>
 #include <atomic>
+#include <cstdint>
 #include <map>
 #include <memory>
 #include <set>
 
 namespace qs::modulation
 {
+// Tick and sample stamps wrap round and never take the value 0, which marks "never"; a stamp moved
+// by several steps at once lands where that many single steps would.
+constexpr std::uint32_t advanceStamp (std::uint32_t stamp, std::uint32_t steps = 1) noexcept
+{
+    const std::uint32_t next = stamp + steps;
+    return next < stamp ? next + 1 : next;
+}
+
 // Audio-thread half of the modulation system: every parameter with settings has a state here; at a
 // control rate of about 3000 ticks per second the engine computes each parameter's sources, combines
 // them and publishes one offset in the parameter's units, which the parameter readers apply.
@@ -50,7 +59,7 @@ public:
         std::int64_t lastCycle = 0;
         bool started = false;
         float lastValue = 0.0f;
-        int stamp = 0;
+        std::uint32_t stamp = 0;
         float held = 0.0f;
         float chaos = 0.5f;
         std::int64_t chaosCycle = 0;
@@ -71,7 +80,7 @@ public:
         float release = 0.0f;
         std::uint64_t key = 0;
         ParameterState* shared = nullptr;
-        int generation = 0;
+        std::uint32_t generation = 0;
         float value = 0.0f;
         float seenLevel = 0.0f;
     };
@@ -218,7 +227,7 @@ public:
 private:
     struct ShareSlot
     {
-        int generation = -1;
+        std::uint32_t generation = 0;
         std::uint64_t key = 0;
         ParameterState* state = nullptr;
     };
@@ -267,7 +276,7 @@ private:
     std::array<ParameterState*, maxListedParameters> followerList{};
     int followerCount = 0;
     std::array<ShareSlot, shareTableSize> shareTable{};
-    int generation = 0;
+    std::uint32_t generation = 0;
 
     double sampleRate = 44100.0;
     int blockSize = 512;
@@ -287,7 +296,7 @@ private:
 
     int displayCounter = 0;
     bool displayTick = false;
-    int sampleStamp = 0;
+    std::uint32_t sampleStamp = 0;
     int decimation = 1;
     int countdown = 1;
     float controlRate = 44100.0f;

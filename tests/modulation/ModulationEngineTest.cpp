@@ -203,6 +203,32 @@ TEST (ModulationEngine, ASteadyReaderFollowsAnOffsetThatLeavesZero)
     qs::core::releaseModulationEngine (&holder.tree());
 }
 
+// Stamps wrap round without ever taking 0 (the mark of "never"), and a jump of several steps lands
+// where the single steps do, also across the wrap.
+TEST (ModulationEngine, StampsWrapOverZeroAndJumpsMatchSingleSteps)
+{
+    using qs::modulation::advanceStamp;
+    constexpr std::uint32_t top = 0xffffffffu;
+    struct Case
+    {
+        std::uint32_t from, steps, expected;
+    };
+    const Case cases[] = {{0, 1, 1},       {41, 1, 42},     {top - 1, 1, top}, {top, 1, 1},
+                          {top - 2, 5, 3}, {top, top, top}, {7, top - 7, top}, {7, top - 6, 1}};
+    for (const auto& c : cases)
+    {
+        EXPECT_EQ (advanceStamp (c.from, c.steps), c.expected) << c.from << " + " << c.steps;
+        std::uint32_t single = c.from;
+        for (std::uint32_t k = 0; k < c.steps && c.steps < 100; ++k)
+        {
+            single = advanceStamp (single);
+            ASSERT_NE (single, 0u);
+        }
+        if (c.steps < 100)
+            EXPECT_EQ (single, c.expected) << c.from << " + " << c.steps << " one by one";
+    }
+}
+
 // A block of samples moves the engine exactly as that many single samples: every offset, the
 // clock and the stamps, with and without followers, blocks shorter and longer than a tick, and
 // more samples than the input rings were given.
