@@ -8,10 +8,10 @@
 #include <ctime>
 
 #include <dlfcn.h>
-#include <execinfo.h>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
+#include <unwind.h>
 
 namespace qs::platform
 {
@@ -55,6 +55,25 @@ const char* reasonOf (int signal, const siginfo_t* info)
     }
 }
 
+struct FrameSink
+{
+    void** frames;
+    int capacity;
+    int count;
+};
+
+// The unwinder linked into the program, rather than the C library's backtrace, which loads the
+// shared unwinder at its first call.
+_Unwind_Reason_Code collectFrame (_Unwind_Context* context, void* argument)
+{
+    auto& sink = *static_cast<FrameSink*> (argument);
+    const auto address = _Unwind_GetIP (context);
+    if (address == 0 || sink.count >= sink.capacity)
+        return _URC_END_OF_STACK;
+    sink.frames[sink.count++] = reinterpret_cast<void*> (address);
+    return _URC_NO_REASON;
+}
+
 void handleFatalSignal (int signal, siginfo_t* info, void*)
 {
     if (reportWriter != nullptr)
@@ -74,9 +93,9 @@ bool installCrashHandler (CrashReportWriter writer)
         return false;
     reportWriter = writer;
 
-    // The first backtrace loads what it needs; afterwards it is safe in the handler.
+    // The first unwind sets up what it needs; afterwards it is safe in the handler.
     void* warmUp[1];
-    backtrace (warmUp, 1);
+    captureStackFrames (warmUp, 1);
 
     stack_t stack{};
     stack.ss_sp = alternateStack;
@@ -96,7 +115,11 @@ bool installCrashHandler (CrashReportWriter writer)
 
 int captureStackFrames (void** frames, int maxFrames)
 {
-    return maxFrames > 0 ? backtrace (frames, maxFrames) : 0;
+    if (maxFrames <= 0)
+        return 0;
+    FrameSink sink{frames, maxFrames, 0};
+    _Unwind_Backtrace (collectFrame, &sink);
+    return sink.count;
 }
 
 const char* symbolNameOf (void* address)

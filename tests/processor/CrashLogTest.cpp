@@ -85,6 +85,9 @@ TEST (CrashLogDeathTest, AFaultWritesTheReportAndTheProcessStillDiesOfIt)
     EXPECT_TRUE (report.contains ("=== PARAMETERS ===\n"));
     EXPECT_TRUE (report.contains ("\ninputGain = "));
     EXPECT_TRUE (report.endsWith ("=== STACK TRACE ===\n") == false);
+    // The handler's frames, the signal's and the test's below them.
+    EXPECT_TRUE (report.contains ("\n[3] "))
+        << report.fromFirstOccurrenceOf ("=== STACK TRACE ===", true, false);
     EXPECT_TRUE (report.endsWith ("=== END ===\n"));
     file.deleteFile();
 }
