@@ -85,12 +85,12 @@ echo "60 s stereo 48 kHz, median of $runs interleaved runs, whole processes (s)"
 echo "default render:   ${default} s, real-time factor $(factor "$default") (target 250);" \
     "sox copy ${sox} s ($(factor "$sox")x real time, ours $(ratio "$default" "$sox")x its time);" \
     "dpl through lv2file ${dplFile} s ($(factor "$dplFile")x real time)"
-echo "limiter:          default render / dpl through lv2file $(ratio "$default" "$dplFile") (target 1);" \
-    "own cost $(diff_of "$default" "$off") s against dpl's $(diff_of "$dplFf" "$ffcopy") s in ffmpeg:" \
-    "$(ratio "$(diff_of "$default" "$off")" "$(diff_of "$dplFf" "$ffcopy")")"
-echo "limiter limiting (threshold -12 dB in both): ours ${limiting} s, dpl through lv2file ${dplLimiting} s:" \
-    "$(ratio "$limiting" "$dplLimiting"); own cost $(diff_of "$limiting" "$off") s against dpl's" \
-    "$(diff_of "$dplLimitingFf" "$ffcopy") s in ffmpeg: $(ratio "$(diff_of "$limiting" "$off")" "$(diff_of "$dplLimitingFf" "$ffcopy")")"
+echo "limiter:          own cost $(diff_of "$default" "$off") s against dpl's $(diff_of "$dplFf" "$ffcopy") s" \
+    "in ffmpeg: $(ratio "$(diff_of "$default" "$off")" "$(diff_of "$dplFf" "$ffcopy")") (target 1);" \
+    "our whole default render / dpl alone through lv2file: $(ratio "$default" "$dplFile")"
+echo "limiter limiting (threshold -12 dB in both): own cost $(diff_of "$limiting" "$off") s against dpl's" \
+    "$(diff_of "$dplLimitingFf" "$ffcopy") s in ffmpeg: $(ratio "$(diff_of "$limiting" "$off")" "$(diff_of "$dplLimitingFf" "$ffcopy")")" \
+    "(target 1); our whole chain ${limiting} s, dpl through lv2file ${dplLimiting} s: $(ratio "$limiting" "$dplLimiting")"
 echo "noise gate, every band active: ${gate} s against LSP's gate through ffmpeg ${lsp} s:" \
     "$(ratio "$gate" "$lsp") (target 2); own cost $(diff_of "$gate" "$default") s against" \
     "$(diff_of "$lsp" "$ffcopy") s: $(ratio "$(diff_of "$gate" "$default")" "$(diff_of "$lsp" "$ffcopy")")"
