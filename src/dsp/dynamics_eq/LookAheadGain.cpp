@@ -12,18 +12,18 @@ namespace qs::dsp
 void LookAheadGain::prepare (int windowLength)
 {
     window = std::max (1, windowLength);
-    queue.assign ((size_t)window + 1, Entry{});
+    runMinima.assign ((size_t)window + 1, 1.0f);
     averageRing.assign ((size_t)window, 1.0f);
     reset();
 }
 
 void LookAheadGain::reset()
 {
-    std::fill (queue.begin(), queue.end(), Entry{});
+    // Gains are at most 1, so a history of ones is the same as none.
+    std::fill (runMinima.begin(), runMinima.end(), 1.0f);
+    runPrefixMinimum = 1.0f;
     std::fill (averageRing.begin(), averageRing.end(), 1.0f);
-    front = size = 0;
-    counter = 0;
-    averagePosition = 0;
+    phase = 0;
     averageSum = (double)window;
     previousGain = 1.0f;
     unitMinima = window;
@@ -59,40 +59,33 @@ float LookAheadGain::process (float level, float threshold)
 void LookAheadGain::steps (float* gains, int numSamples) noexcept
 {
     // The state lives in locals for the loop (the gains could otherwise alias it).
-    Entry* const q = queue.data();
+    float* const run = runMinima.data();
     float* const ring = averageRing.data();
-    const int capacity = (int)queue.size();
     const int w = window;
     const float attack = 1.0f - releaseCoef;
-    int head = front, count = size, position = averagePosition, units = unitMinima;
-    std::int64_t now = counter;
+    int at = phase, units = unitMinima;
+    float prefix = runPrefixMinimum;
     double sum = averageSum;
     float previous = previousGain;
-    // Indices wrap by comparison, not division.
-    const auto wrap = [capacity] (int index) { return index >= capacity ? index - capacity : index; };
 
     for (int i = 0; i < numSamples; ++i)
     {
         const float required = gains[i];
-        // A monotone queue of the window's gains.
-        while (count > 0 && q[wrap (head + count - 1)].gain >= required)
-            --count;
-        q[wrap (head + count)] = {required, now};
-        ++count;
-        while (count > 0 && q[head].stamp <= now - w)
-        {
-            head = wrap (head + 1);
-            --count;
-        }
-        const float minimum = q[head].gain;
-        ++now;
+        prefix = std::min (prefix, required);
+        const float minimum = std::min (prefix, run[at + 1]);
+        run[at] = required;
         units = minimum == 1.0f ? std::min (units + 1, w) : 0;
 
-        sum = sum - (double)ring[position] + (double)minimum;
-        ring[position] = minimum;
-        if (++position >= w)
+        sum = sum - (double)ring[at] + (double)minimum;
+        ring[at] = minimum;
+        if (++at == w)
         {
-            position = 0;
+            // The end of a run: its gains become the minima from each phase to its end, and the
+            // average is summed afresh.
+            for (int j = w - 2; j >= 0; --j)
+                run[j] = std::min (run[j], run[j + 1]);
+            prefix = 1.0f;
+            at = 0;
             double exact = 0.0;
             for (int k = 0; k < w; ++k)
                 exact += (double)ring[k];
@@ -110,19 +103,18 @@ void LookAheadGain::steps (float* gains, int numSamples) noexcept
         gains[i] = gain;
     }
 
-    front = head;
-    size = count;
-    averagePosition = position;
+    phase = at;
+    runPrefixMinimum = prefix;
     unitMinima = units;
-    counter = now;
     averageSum = sum;
     previousGain = previous;
 }
 
 bool LookAheadGain::atRest() const noexcept
 {
-    return unitMinima >= window && averageSum == (double)window && previousGain == 1.0f && size == 1 &&
-           queue[(size_t)front].gain == 1.0f;
+    // W window minima of 1 in a row: the last W gains and minima are all 1, and so is every entry
+    // of the run array.
+    return unitMinima >= window && averageSum == (double)window && previousGain == 1.0f;
 }
 
 bool LookAheadGain::process (const float* a, const float* b, float threshold, float* gains, int numSamples)
@@ -135,11 +127,9 @@ bool LookAheadGain::process (const float* a, const float* b, float threshold, fl
         const bool quiet = !isNonFinite (peak) && !(peak > threshold);
         if (quiet)
         {
-            // The state the samples would have left one by one: the queue holds the newest 1, the
-            // ring's position moves on, its sum of ones stays exact.
-            counter += numSamples;
-            queue[(size_t)front] = {1.0f, counter - 1};
-            averagePosition = (int)((averagePosition + (std::int64_t)numSamples) % window);
+            // The state the samples would have left one by one: the arrays of ones stay as they
+            // are, the phase moves on, the ring's sum of ones stays exact.
+            phase = (int)((phase + (std::int64_t)numSamples) % window);
             std::fill (gains, gains + numSamples, 1.0f);
             return true;
         }

@@ -28,25 +28,22 @@ public:
     int getWindowLength() const { return window; }
 
 private:
-    struct Entry
-    {
-        float gain = 1.0f;
-        std::int64_t stamp = 0;
-    };
-
     int window = 1;
-    std::vector<Entry> queue;
-    int front = 0, size = 0;
-    std::int64_t counter = 0;
+    // The window's minimum without branches: the window is the part of the previous run of W
+    // samples after the current phase, then the current run up to it. Before the phase the array
+    // holds the current run's gains, from it on the previous run's minima from each phase to its
+    // end (entry W is 1). At the end of a run its gains become those minima.
+    std::vector<float> runMinima;
+    float runPrefixMinimum = 1.0f; // of the current run so far
 
     std::vector<float> averageRing;
-    int averagePosition = 0;
+    int phase = 0; // of the run and of the average ring alike
     double averageSum = 1.0;
 
     float previousGain = 1.0f;
     float releaseCoef = 0.0f;
-    // Consecutive window minima of exactly 1 (saturating); from W on, every value in the queue and
-    // the average ring is 1.
+    // Consecutive window minima of exactly 1 (saturating); from W on, every value in the run array
+    // and the average ring is 1.
     int unitMinima = 0;
 
     bool atRest() const noexcept;

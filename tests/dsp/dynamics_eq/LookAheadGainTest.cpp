@@ -2,6 +2,7 @@
 
 #include "dsp/dynamics_eq/LookAheadGain.h"
 
+#include <algorithm>
 #include <cmath>
 #include <deque>
 #include <random>
@@ -119,4 +120,62 @@ TEST (LookAheadGain, BlocksAtRestGiveTheGainsOfSampleBySampleProcessing)
         start += (size_t)n;
     }
     EXPECT_GT (restingBlocks, 20);
+}
+
+// The gain computer written plainly: each sample's window minimum searched over the last W
+// required gains, their running average (in double, summed afresh every W samples) and the
+// one-pole release. Long runs of loud noise, quiet stretches and thresholds that change.
+TEST (LookAheadGain, GainsAreThoseOfThePlainComputation)
+{
+    std::mt19937 random (11);
+    std::uniform_real_distribution<float> noise (-1.0f, 1.0f);
+    for (const int w : {1, 2, 5, 97, 240})
+    {
+        LookAheadGain gain;
+        gain.prepare (w);
+        const float releaseCoef = LookAheadGain::releaseCoefficient (5.0f, 48000.0);
+        gain.setReleaseCoefficient (releaseCoef);
+
+        std::deque<float> required ((size_t)w, 1.0f), minima ((size_t)w, 1.0f);
+        double sum = w;
+        int sinceExact = 0;
+        float previous = 1.0f;
+        for (int i = 0; i < 20000; ++i)
+        {
+            const float level = (i / 1500) % 3 == 1 ? 0.1f : 1.5f;
+            const float x = std::abs (level * noise (random));
+            const float threshold = i < 10000 ? 0.5f : 0.3f;
+
+            float r = 1.0f;
+            if (x > threshold)
+            {
+                r = threshold / x;
+                if (r * x > threshold)
+                    r = std::nextafter (r, 0.0f);
+            }
+            required.pop_front();
+            required.push_back (r);
+            const float minimum = *std::min_element (required.begin(), required.end());
+            sum = sum - (double)minima.front() + (double)minimum;
+            minima.pop_front();
+            minima.push_back (minimum);
+            if (++sinceExact == w)
+            {
+                sinceExact = 0;
+                sum = 0.0;
+                for (const float m : minima)
+                    sum += (double)m;
+            }
+            const float average = (float)(sum / (double)w);
+            float expected = average;
+            if (previous <= average)
+            {
+                const float u = std::min (previous + (1.0f - releaseCoef) * (average - previous), average);
+                expected = u == previous ? average : u;
+            }
+            previous = expected;
+
+            ASSERT_EQ (gain.process (x, threshold), expected) << "window " << w << ", sample " << i;
+        }
+    }
 }
