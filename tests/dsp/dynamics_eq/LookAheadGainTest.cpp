@@ -82,8 +82,8 @@ TEST (LookAheadGain, ReleaseCoefficientFollowsTheReleaseTime)
 
 TEST (LookAheadGain, BlocksAtRestGiveTheGainsOfSampleBySampleProcessing)
 {
-    // Quiet stretches long enough to come to rest, loud bursts, a falling threshold and odd block
-    // lengths: the block path must leave the state the per-sample path leaves.
+    // Quiet stretches long enough to come to rest, loud bursts, a falling threshold, odd block
+    // lengths and a reset half way: the block path must leave the state the per-sample path leaves.
     std::mt19937 random (7);
     std::uniform_real_distribution<float> noise (-1.0f, 1.0f);
     std::vector<float> a, b;
@@ -96,30 +96,42 @@ TEST (LookAheadGain, BlocksAtRestGiveTheGainsOfSampleBySampleProcessing)
             b.push_back (level * noise (random));
         }
     }
-    LookAheadGain blocks, samples;
-    for (auto* g : {&blocks, &samples})
+    for (const int window : {1, 2, 97})
     {
-        g->prepare (97);
-        g->setReleaseCoefficient (LookAheadGain::releaseCoefficient (10.0f, 48000.0));
-    }
-    std::vector<float> gains (a.size());
-    int restingBlocks = 0;
-    const int lengths[] = {64, 1, 333, 512, 7};
-    for (size_t start = 0, k = 0; start < a.size(); ++k)
-    {
-        const int n = (int)std::min ((size_t)lengths[k % 5], a.size() - start);
-        const float threshold = start < a.size() / 2 ? 0.5f : 0.25f;
-        restingBlocks +=
-            blocks.process (a.data() + start, b.data() + start, threshold, gains.data() + start, n);
-        for (int i = 0; i < n; ++i)
+        LookAheadGain blocks, samples;
+        for (auto* g : {&blocks, &samples})
         {
-            const auto j = start + (size_t)i;
-            const float expected = samples.process (std::max (std::abs (a[j]), std::abs (b[j])), threshold);
-            ASSERT_EQ (gains[j], expected) << j;
+            g->prepare (window);
+            g->setReleaseCoefficient (LookAheadGain::releaseCoefficient (10.0f, 48000.0));
         }
-        start += (size_t)n;
+        std::vector<float> gains (a.size());
+        int restingBlocks = 0;
+        bool wasReset = false;
+        const int lengths[] = {64, 1, 333, 512, 7};
+        for (size_t start = 0, k = 0; start < a.size(); ++k)
+        {
+            const int n = (int)std::min ((size_t)lengths[k % 5], a.size() - start);
+            const float threshold = start < a.size() / 2 ? 0.5f : 0.25f;
+            if (!wasReset && start >= a.size() / 2 + 1000)
+            {
+                blocks.reset();
+                samples.reset();
+                wasReset = true;
+            }
+            restingBlocks +=
+                blocks.process (a.data() + start, b.data() + start, threshold, gains.data() + start, n);
+            for (int i = 0; i < n; ++i)
+            {
+                const auto j = start + (size_t)i;
+                const float expected =
+                    samples.process (std::max (std::abs (a[j]), std::abs (b[j])), threshold);
+                ASSERT_EQ (gains[j], expected) << "window " << window << ", sample " << j;
+            }
+            start += (size_t)n;
+        }
+        EXPECT_TRUE (wasReset);
+        EXPECT_GT (restingBlocks, 20) << "window " << window;
     }
-    EXPECT_GT (restingBlocks, 20);
 }
 
 // The gain computer written plainly: each sample's window minimum searched over the last W
