@@ -195,21 +195,25 @@ void OutputStage::mixWithDry (float* const* channels, int c, int n, int latency)
     if (dryDelayCap <= 0)
         return;
 
-    // The dry line runs whatever the mix, so that a mix change finds it current.
+    // The dry line runs whatever the mix, so that a mix change finds it current; it is only read
+    // when some of it is heard.
+    const bool steady = mixReader.isSteady();
+    const bool allWet = steady && mixReader.getCurrentValue() == 1.0f;
     const auto mixChannels = std::min (c, 2);
     const auto delay = juce::jlimit (0, dryDelay.getMaximumDelay(), latency);
     for (int k = 0; k < mixChannels; ++k)
     {
         dryDelay.write (k, dryBuffer.getReadPointer (k), n);
-        dryDelay.read (k, delayedDry.getWritePointer (k), n, delay);
+        if (!allWet)
+            dryDelay.read (k, delayedDry.getWritePointer (k), n, delay);
     }
     dryDelay.advance (n);
+    if (allWet)
+        return;
 
-    if (mixReader.isSteady())
+    if (steady)
     {
         const auto m = mixReader.getCurrentValue();
-        if (m == 1.0f)
-            return; // all wet
         for (int k = 0; k < mixChannels; ++k)
         {
             const auto* d = delayedDry.getReadPointer (k);

@@ -160,6 +160,38 @@ TEST (OutputStage, DryMixIsTheInputDelayedByTheReportedLatency)
         ASSERT_FLOAT_EQ (out.getSample (0, i), i >= 96 ? signal[(size_t)(i - 96)] : 0.0f) << i;
 }
 
+// While the mix is all wet the dry line is still fed: once the mix turns dry, what is heard is the
+// input of those blocks, delayed by the latency.
+TEST (OutputStage, DryLineStaysCurrentWhileTheMixIsAllWet)
+{
+    ProcessorRig rig;
+    ASSERT_TRUE (rig.set ("mix", 1.0f));
+    std::vector<ProbeCall> calls;
+    ProbeSlot limiter ("limiter", calls);
+    limiter.latency = 96;
+    limiter.action = [] (float* const* ch, int c, int n)
+    {
+        for (int k = 0; k < c; ++k)
+            juce::FloatVectorOperations::clear (ch[k], n); // the wet path is silent
+    };
+    rig->dspChain.limiterSlot = &limiter;
+    rig->prepareToPlay (48000.0, 512);
+
+    const auto signal = noise (16384, 4);
+    const std::vector<float> first (signal.begin(), signal.begin() + 8192);
+    const std::vector<float> second (signal.begin() + 8192, signal.end());
+    const auto wet = rig.render (first, 256);
+    EXPECT_EQ (wet.getMagnitude (0, 8192), 0.0f);
+
+    ASSERT_TRUE (rig.set ("mix", 0.0f));
+    const auto dry = rig.render (second, 256);
+    for (int i = 4096; i < 8192; ++i) // past the mix's ramp
+        ASSERT_FLOAT_EQ (dry.getSample (0, i), signal[(size_t)(8192 + i - 96)]) << i;
+    // The first samples after the switch already come from the line: the ramp mixes in the input
+    // of 96 samples before, which the all-wet blocks wrote.
+    EXPECT_NE (dry.getSample (0, 50), 0.0f);
+}
+
 TEST (OutputStage, SilenceSuspendsTheChainAfterTwoSecondsAndTheFirstAudibleSampleResumesIt)
 {
     ProcessorRig rig (48000.0, 512);
