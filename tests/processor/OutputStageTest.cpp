@@ -35,6 +35,28 @@ std::vector<float> noise (int length, int seed)
         x = random.nextFloat() - 0.5f;
     return signal;
 }
+
+// A processor whose chain is one silent slot with 96 samples of latency: all that is heard is the
+// dry signal, prepared with the mix already at its value.
+struct SilentWetChain
+{
+    explicit SilentWetChain (float mix)
+    {
+        EXPECT_TRUE (rig.set ("mix", mix));
+        slot.latency = 96;
+        slot.action = [] (float* const* ch, int c, int n)
+        {
+            for (int k = 0; k < c; ++k)
+                juce::FloatVectorOperations::clear (ch[k], n);
+        };
+        rig->dspChain.limiterSlot = &slot;
+        rig->prepareToPlay (48000.0, 512); // the mix reader starts at its parameter's value
+    }
+
+    ProcessorRig rig;
+    std::vector<ProbeCall> calls;
+    ProbeSlot slot{"limiter", calls};
+};
 } // namespace
 
 TEST (OutputStage, LimitsToPlusSixDecibelsAndZeroesNonFiniteSamples)
@@ -139,20 +161,8 @@ TEST (OutputStage, BypassContinuesFromTheInputThatSubBlocksFed)
 
 TEST (OutputStage, DryMixIsTheInputDelayedByTheReportedLatency)
 {
-    ProcessorRig rig;
-    ASSERT_TRUE (rig.set ("mix", 0.0f));
-
-    std::vector<ProbeCall> calls;
-    ProbeSlot limiter ("limiter", calls);
-    limiter.latency = 96;
-    limiter.action = [] (float* const* ch, int c, int n)
-    {
-        for (int k = 0; k < c; ++k)
-            juce::FloatVectorOperations::clear (ch[k], n); // the wet path is silent
-    };
-    rig->dspChain.limiterSlot = &limiter;
-    rig->prepareToPlay (48000.0, 512); // the mix reader starts at its parameter's value
-
+    SilentWetChain chain (0.0f);
+    auto& rig = chain.rig;
     const auto signal = noise (4096, 2);
     const auto out = rig.render (signal, 256);
     EXPECT_EQ (rig->getLatencySamples(), 96);
@@ -164,19 +174,8 @@ TEST (OutputStage, DryMixIsTheInputDelayedByTheReportedLatency)
 // input of those blocks, delayed by the latency.
 TEST (OutputStage, DryLineStaysCurrentWhileTheMixIsAllWet)
 {
-    ProcessorRig rig;
-    ASSERT_TRUE (rig.set ("mix", 1.0f));
-    std::vector<ProbeCall> calls;
-    ProbeSlot limiter ("limiter", calls);
-    limiter.latency = 96;
-    limiter.action = [] (float* const* ch, int c, int n)
-    {
-        for (int k = 0; k < c; ++k)
-            juce::FloatVectorOperations::clear (ch[k], n); // the wet path is silent
-    };
-    rig->dspChain.limiterSlot = &limiter;
-    rig->prepareToPlay (48000.0, 512);
-
+    SilentWetChain chain (1.0f);
+    auto& rig = chain.rig;
     const auto signal = noise (16384, 4);
     const std::vector<float> first (signal.begin(), signal.begin() + 8192);
     const std::vector<float> second (signal.begin() + 8192, signal.end());
