@@ -1,6 +1,7 @@
 #include "app/StandaloneApp.h"
 
 #include "core/TextDrawing.h"
+#include "platform/LocalTimeZone.h"
 
 #include <juce_audio_plugin_client/utility/juce_CreatePluginFilter.h>
 
@@ -38,6 +39,7 @@ std::unique_ptr<juce::AudioProcessor> createStandaloneProcessor()
 
 void StandaloneApp::initialise (const juce::String&)
 {
+    platform::settleLocalTimeZone(); // no other thread runs yet
     const auto parameters = getCommandLineParameterArray();
     const auto cliIndex = parameters.indexOf ("--cli");
     if (cliIndex < 0)

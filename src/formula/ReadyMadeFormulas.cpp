@@ -2,6 +2,7 @@
 
 #include "core/SettingsFolders.h"
 
+#include <cstring>
 #include <set>
 
 namespace qs::dsp::mathformula
@@ -112,6 +113,15 @@ const char* const firstGenerationWaveform[] = {
     "chirp",
     "steps",
     "octave stack",
+};
+
+// Membership needs only a strict order, and the bytes of UTF-8 text give one cheaply.
+struct ByteOrder
+{
+    bool operator() (const juce::String& a, const juce::String& b) const noexcept
+    {
+        return std::strcmp (a.toRawUTF8(), b.toRawUTF8()) < 0;
+    }
 };
 
 // Writes text through a hidden temporary file beside the target, every line break as CR LF, and
@@ -276,7 +286,7 @@ void writeReadyMadeFormulas (const juce::File& folder, const juce::StringArray& 
     const auto marker = folder.getChildFile (markerName);
     const bool markerExisted = marker.existsAsFile();
     auto written = markerExisted ? readWrittenFormulasMarker (marker) : legacy;
-    std::set<juce::String> known (written.begin(), written.end());
+    std::set<juce::String, ByteOrder> known (written.begin(), written.end());
     bool changed = false;
 
     for (const auto& change : changes)

@@ -1,0 +1,10 @@
+#include "platform/LocalTimeZone.h"
+
+#if defined(_WIN32)
+
+namespace qs::platform
+{
+void settleLocalTimeZone() {}
+} // namespace qs::platform
+
+#endif
