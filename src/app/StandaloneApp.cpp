@@ -39,7 +39,6 @@ std::unique_ptr<juce::AudioProcessor> createStandaloneProcessor()
 
 void StandaloneApp::initialise (const juce::String&)
 {
-    platform::settleLocalTimeZone(); // no other thread runs yet
     const auto parameters = getCommandLineParameterArray();
     const auto cliIndex = parameters.indexOf ("--cli");
     if (cliIndex < 0)
@@ -60,6 +59,8 @@ void StandaloneApp::initialise (const juce::String&)
         return;
     }
 
+    // A short run: the zone it starts with is the zone it keeps. No other thread runs yet.
+    platform::settleLocalTimeZone();
     qs::core::processDrawsText.store (false, std::memory_order_relaxed);
     juce::StringArray arguments;
     for (int i = cliIndex + 1; i < parameters.size(); ++i)
