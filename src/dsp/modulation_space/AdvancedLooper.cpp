@@ -387,8 +387,7 @@ void AdvancedLooper::processEffect (float* left, float* right, int n) noexcept
     if (!active)
     {
         // Nothing records or sounds: only the pre-roll ring follows the input.
-        for (int i = 0; i < n; ++i)
-            ring.write (left[i], right != nullptr ? right[i] : left[i]);
+        ring.write (left, right, n);
         if (meter)
             outputLevel = inputLevel;
         return;

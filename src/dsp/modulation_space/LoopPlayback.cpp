@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 
 namespace qs::dsp
 {
@@ -44,6 +45,28 @@ void PreRollRing::write (float left, float right) noexcept
     if (++writePosition >= capacity)
         writePosition = 0;
     fill = std::min (fill + 1, capacity);
+}
+
+void PreRollRing::write (const float* left, const float* right, int n) noexcept
+{
+    if (n <= 0)
+        return;
+    const float* sources[2] = {left, right != nullptr ? right : left};
+    // Only the last capacity samples stay, each where the single writes would put it.
+    const auto skip = std::max (0, n - capacity);
+    auto position = (int)(((long long)writePosition + skip) % capacity);
+    for (int offset = skip; offset < n;)
+    {
+        const auto run = std::min (n - offset, capacity - position);
+        for (int ch = 0; ch < 2; ++ch)
+            std::memcpy (data[ch] + position, sources[ch] + offset, sizeof (float) * (size_t)run);
+        offset += run;
+        position += run;
+        if (position >= capacity)
+            position = 0;
+    }
+    writePosition = position;
+    fill = (int)std::min ((long long)fill + n, (long long)capacity);
 }
 
 void capturePreRoll (const PreRollRing& ring, PreRollSnapshot& snapshot) noexcept

@@ -26,6 +26,8 @@ struct PreRollRing
 
     void reset (int newCapacity) noexcept;
     void write (float left, float right) noexcept;
+    // As n single writes; a null right channel writes the left one into both.
+    void write (const float* left, const float* right, int n) noexcept;
 };
 
 // The input that preceded a recording, oldest first and right-aligned: sample k of n lies at

@@ -5,7 +5,9 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
+#include <cstring>
 
 using namespace qs::dsp;
 using qs::test::makeNoise;
@@ -60,6 +62,42 @@ TEST (LoopSeams, BakingNeedsEnoughPreRoll)
         capturePreRoll (ring, snapshot);
         EXPECT_EQ (bakeLoopSeam (buffer, c.recorded, snapshot, 432), c.baked)
             << c.recorded << " recorded, " << c.preRoll << " pre-roll";
+    }
+}
+
+// A block lands where its single samples would: content, position and fill, across the wrap, longer
+// than the ring, and with the left channel standing in for a missing right one.
+TEST (LoopSeams, PreRollBlockWriteMatchesSingleWrites)
+{
+    struct Case
+    {
+        int capacity, before, n;
+        bool mono;
+    };
+    const auto left = makeNoise (9000, 0.5f, 5);
+    const auto right = makeNoise (9000, 0.5f, 6);
+    for (const auto& c : {Case{432, 0, 100, false}, Case{432, 400, 100, false}, Case{432, 30, 432, false},
+                          Case{432, 7, 1000, false}, Case{432, 431, 865, true}, Case{1, 3, 5, false},
+                          Case{3456, 3000, 8000, false}, Case{432, 10, 0, false}})
+    {
+        PreRollRing single, block;
+        single.reset (c.capacity);
+        block.reset (c.capacity);
+        std::fill (&single.data[0][0], &single.data[0][0] + 2 * seamCapacity, -1.0f);
+        std::fill (&block.data[0][0], &block.data[0][0] + 2 * seamCapacity, -1.0f);
+        for (int i = 0; i < c.before; ++i)
+        {
+            single.write (right[(size_t)i], left[(size_t)i]);
+            block.write (right[(size_t)i], left[(size_t)i]);
+        }
+        for (int i = 0; i < c.n; ++i)
+            single.write (left[(size_t)i], c.mono ? left[(size_t)i] : right[(size_t)i]);
+        block.write (left.data(), c.mono ? nullptr : right.data(), c.n);
+
+        const auto label = ::testing::Message() << c.capacity << " / " << c.before << " / " << c.n;
+        EXPECT_EQ (block.writePosition, single.writePosition) << label;
+        EXPECT_EQ (block.fill, single.fill) << label;
+        EXPECT_EQ (0, std::memcmp (block.data, single.data, sizeof (single.data))) << label;
     }
 }
 
