@@ -359,8 +359,7 @@ ReadyMadeEntries listReadyMadeEntries (juce::ZipFile& archive, FormulaKind kind)
     const auto prefix = juce::String (getFormulaKindName (kind)) + "/";
     for (int i = 0; i < archive.getNumEntries(); ++i)
     {
-        const auto& filename = archive.getEntry (i)->filename;
-        const auto name = filename.containsChar ('\\') ? filename.replaceCharacter ('\\', '/') : filename;
+        const auto name = archive.getEntry (i)->filename.replaceCharacter ('\\', '/');
         if (name.startsWith (prefix) && name.endsWithIgnoreCase (".qsFormula"))
         {
             entries.entryIndexes.push_back (i);

@@ -42,6 +42,7 @@ std::string localTimes()
 // Unset, TZ names the default zone file and the local times stay; a TZ the user set stays as it is.
 TEST (LocalTimeZone, NamesTheDefaultZoneOnlyWhenTzIsUnset)
 {
+    GTEST_FLAG_SET (death_test_style, "threadsafe");
     struct Case
     {
         const char* before;

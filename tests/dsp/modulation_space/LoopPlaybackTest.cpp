@@ -66,39 +66,46 @@ TEST (LoopSeams, BakingNeedsEnoughPreRoll)
 }
 
 // A block lands where its single samples would: content, position and fill, across the wrap, longer
-// than the ring, and with the left channel standing in for a missing right one.
+// than the ring, and with the left channel standing in for a missing right one. Every start and
+// length for small rings, and a few for the largest.
 TEST (LoopSeams, PreRollBlockWriteMatchesSingleWrites)
 {
-    struct Case
-    {
-        int capacity, before, n;
-        bool mono;
-    };
     const auto left = makeNoise (9000, 0.5f, 5);
     const auto right = makeNoise (9000, 0.5f, 6);
-    for (const auto& c : {Case{432, 0, 100, false}, Case{432, 400, 100, false}, Case{432, 30, 432, false},
-                          Case{432, 7, 1000, false}, Case{432, 431, 865, true}, Case{1, 3, 5, false},
-                          Case{3456, 3000, 8000, false}, Case{432, 10, 0, false}})
+    const auto check = [&] (int capacity, int before, int n, bool mono)
     {
         PreRollRing single, block;
-        single.reset (c.capacity);
-        block.reset (c.capacity);
-        std::fill (&single.data[0][0], &single.data[0][0] + 2 * seamCapacity, -1.0f);
-        std::fill (&block.data[0][0], &block.data[0][0] + 2 * seamCapacity, -1.0f);
-        for (int i = 0; i < c.before; ++i)
+        single.reset (capacity);
+        block.reset (capacity);
+        for (auto* ring : {&single, &block})
+            for (auto& row : ring->data)
+                std::fill (std::begin (row), std::end (row), -1.0f);
+        for (int i = 0; i < before; ++i)
         {
             single.write (right[(size_t)i], left[(size_t)i]);
             block.write (right[(size_t)i], left[(size_t)i]);
         }
-        for (int i = 0; i < c.n; ++i)
-            single.write (left[(size_t)i], c.mono ? left[(size_t)i] : right[(size_t)i]);
-        block.write (left.data(), c.mono ? nullptr : right.data(), c.n);
+        for (int i = 0; i < n; ++i)
+            single.write (left[(size_t)i], mono ? left[(size_t)i] : right[(size_t)i]);
+        block.write (left.data(), mono ? nullptr : right.data(), n);
+        return block.writePosition == single.writePosition && block.fill == single.fill &&
+               std::memcmp (block.data, single.data, sizeof (single.data)) == 0;
+    };
+    for (int capacity = 1; capacity <= 5; ++capacity)
+        for (int before = 0; before < 2 * capacity; ++before)
+            for (int n = 0; n <= 3 * capacity; ++n)
+                for (const bool mono : {false, true})
+                    ASSERT_TRUE (check (capacity, before, n, mono))
+                        << capacity << " / " << before << " / " << n << (mono ? " mono" : "");
 
-        const auto label = ::testing::Message() << c.capacity << " / " << c.before << " / " << c.n;
-        EXPECT_EQ (block.writePosition, single.writePosition) << label;
-        EXPECT_EQ (block.fill, single.fill) << label;
-        EXPECT_EQ (0, std::memcmp (block.data, single.data, sizeof (single.data))) << label;
-    }
+    struct Case
+    {
+        int capacity, before, n;
+    };
+    for (const auto& c :
+         {Case{432, 400, 100}, Case{432, 7, 1000}, Case{432, 431, 865}, Case{3456, 3000, 8000}})
+        EXPECT_TRUE (check (c.capacity, c.before, c.n, false))
+            << c.capacity << " / " << c.before << " / " << c.n;
 }
 
 TEST (LoopSeams, BakedLoopRunsFromItsEndIntoItsStart)
