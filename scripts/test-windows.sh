@@ -20,7 +20,9 @@ for file in "$program" "$bundle"; do
     fi
 done
 
-ctest --test-dir build-win --no-tests=error --output-on-failure --parallel "$(nproc)"
+# Wine now and then fails to start a process under load (seen as a run with no output, or a
+# program that never started): a failed group runs once more, and fails for good the second time.
+ctest --test-dir build-win --no-tests=error --output-on-failure --parallel "$(nproc)" --repeat until-pass:2
 
 linux=build/tormivex2_artefacts/Release/Standalone/tormivex2
 out=build-win/wine-checks
