@@ -153,17 +153,20 @@ void Looper::processEffect (float* left, float* right, int n) noexcept
             inputLevel = peak;
     }
 
-    for (int i = 0; i < n; ++i)
-    {
-        const auto l = left[i];
-        const float* r = right != nullptr ? right + i : nullptr;
-        if (loop.state == Loop::recording && !loop.record (l, r, capacity))
+    if (loop.state != Loop::recording)
+        ring.write (left, right, n); // only a recording can change the state within the block
+    else
+        for (int i = 0; i < n; ++i)
         {
-            recordSwitch = false;
-            loop.changeState (Loop::stopped, ring, fadeLength, rules);
+            const auto l = left[i];
+            const float* r = right != nullptr ? right + i : nullptr;
+            if (loop.state == Loop::recording && !loop.record (l, r, capacity))
+            {
+                recordSwitch = false;
+                loop.changeState (Loop::stopped, ring, fadeLength, rules);
+            }
+            ring.write (l, r != nullptr ? *r : l);
         }
-        ring.write (l, r != nullptr ? *r : l);
-    }
 
     const auto gain = gainFactor.load (std::memory_order_relaxed);
     const auto stereo = right != nullptr;
