@@ -21,15 +21,25 @@ const std::map<juce::String, std::set<juce::String>> allowedIncludes = {
     {"gui/header",
      {"core", "dsp", "modulation", "formula", "parameters", "state", "platform", "gui/foundation"}},
     {"test_audio", {"core", "dsp", "modulation", "formula", "parameters", "state", "platform"}},
+    // Panels get their effect, the tree and the managers handed in; they never reach the processor.
+    {"gui/panels",
+     {"core", "dsp", "modulation", "formula", "parameters", "state", "platform", "test_audio",
+      "gui/foundation", "gui/header"}},
     {"processor",
      {"core", "dsp", "modulation", "formula", "parameters", "state", "platform", "test_audio",
       "gui/foundation", "gui/header"}},
+    {"gui/pages",
+     {"core", "dsp", "modulation", "formula", "parameters", "state", "platform", "test_audio", "processor",
+      "gui/foundation", "gui/header", "gui/panels"}},
+    {"gui/editor",
+     {"core", "dsp", "modulation", "formula", "parameters", "state", "platform", "test_audio", "processor",
+      "gui/foundation", "gui/header", "gui/panels", "gui/pages"}},
     {"gui",
      {"core", "dsp", "modulation", "formula", "parameters", "state", "platform", "test_audio", "processor",
-      "gui/foundation", "gui/header"}},
+      "gui/foundation", "gui/header", "gui/panels", "gui/pages", "gui/editor"}},
     {"app",
      {"core", "dsp", "modulation", "formula", "parameters", "state", "platform", "test_audio", "processor",
-      "gui", "gui/foundation", "gui/header"}},
+      "gui", "gui/foundation", "gui/header", "gui/panels", "gui/pages", "gui/editor"}},
 };
 
 juce::File sourceRoot()
