@@ -459,7 +459,7 @@ void addPanelControlKinds (std::vector<Kind>& kinds, qsCustomLookAndFeel& laf)
              auto& a = holder->own (std::make_unique<juce::TextButton> ("Advanced"));
              auto& b = holder->own (std::make_unique<juce::TextButton> ("Close"));
              auto& spot = holder->own (std::make_unique<qs::qsSpotlightOverlay> (&laf));
-             spot.setHighlightedComponents ({&b});
+             spot.setLitComponents ({&b});
              holder->layout = [&a, &b, &spot] (Holder& h)
              {
                  a.setBounds (h.getWidth() / 10, h.getHeight() / 4, h.getWidth() / 3, h.getHeight() / 4);
