@@ -122,6 +122,11 @@ void qsSpotlightOverlay::paint (juce::Graphics& g)
 
 bool qsSpotlightOverlay::hitTest (int x, int y)
 {
+    // A fading layer that was told to let clicks through does so everywhere.
+    bool self = true, children = true;
+    getInterceptsMouseClicks (self, children);
+    if (!self)
+        return false;
     for (const auto& hole : getHoleAreas())
         if (hole.contains (x, y))
             return false;

@@ -143,6 +143,9 @@ TEST (SpotlightOverlay, HolesLetClicksThroughOnlyOverShownHighlightedComponents)
     EXPECT_EQ (image.getPixelAt (60, 70).getAlpha(), 0);
     EXPECT_EQ (image.getPixelAt (5, 5).getAlpha(), 0x80);
 
+    overlay.setInterceptsMouseClicks (false, false);
+    EXPECT_FALSE (overlay.hitTest (5, 5)) << "a layer told to let clicks through takes none";
+    overlay.setInterceptsMouseClicks (true, true);
     control->setTopLeftPosition (60, 40);
     EXPECT_TRUE (overlay.hitTest (60, 70)) << "the hole follows its component";
     other.setVisible (false);

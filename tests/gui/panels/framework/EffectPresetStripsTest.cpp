@@ -565,3 +565,57 @@ TEST_F (PresetStrips, ThePasteButtonFollowsTheSharedClipboardAcrossPages)
     Page fresh (processor, laf);
     EXPECT_FALSE (fresh.strips.getClipboard()->getClipFor ("wah", "tormivex2").has_value());
 }
+
+// Real presses through the window: the spotlight takes presses outside the lit panel and strip, and
+// the outside-click watcher closes the strip.
+TEST_F (PresetStrips, APressOutsideClosesTheStripAndOnlyAFurtherClickOpensAnother)
+{
+    Page page (processor, laf);
+    page.window.addToDesktop (0);
+    page.window.setVisible (true);
+    auto* peer = page.window.getPeer();
+    ASSERT_NE (peer, nullptr);
+    // The display server maps the window before it reports presses inside it.
+    ASSERT_TRUE (qs::test::pumpMessagesUntil (
+        [&] { return page.window.contains (juce::Point<float> (500.0f, 350.0f)); }, 10000));
+    const auto press = [peer] (juce::Point<int> at)
+    {
+        static juce::int64 time = juce::Time::currentTimeMillis();
+        time += 2000; // never a double-click
+        const auto mouse = juce::MouseInputSource::InputSourceType::mouse;
+        const auto p = at.toFloat();
+        peer->handleMouseEvent (mouse, p, {}, juce::MouseInputSource::defaultPressure, 0.0f, time);
+        peer->handleMouseEvent (mouse, p, qs::test::leftButton, juce::MouseInputSource::defaultPressure, 0.0f,
+                                time + 10);
+        peer->handleMouseEvent (mouse, p, {}, juce::MouseInputSource::defaultPressure, 0.0f, time + 20);
+    };
+    auto& strips = page.strips;
+    const auto titleInWindow = [&] (juce::Component& panel)
+    { return panel.getPosition() + strips.getTitleBarArea (panel).getCentre(); };
+
+    press (titleInWindow (page.preWah));
+    ASSERT_NE (strips.getOpenStrip(), nullptr);
+    EXPECT_EQ (strips.getOpenEntry(), &page.entry (page.preWah));
+
+    // A press on the strip's own button keeps it open.
+    auto* strip = strips.getOpenStrip();
+    press (strip->getPosition() + strip->copyButton.getBounds().getCentre());
+    EXPECT_EQ (strips.getOpenStrip(), strip);
+
+    press ({950, 650});
+    EXPECT_EQ (strips.getOpenStrip(), nullptr) << "a press outside closes";
+
+    press (titleInWindow (page.preWah));
+    ASSERT_NE (strips.getOpenStrip(), nullptr);
+    press (titleInWindow (page.tremolo));
+    EXPECT_EQ (strips.getOpenStrip(), nullptr) << "another panel's title bar only closes the open strip";
+    press (titleInWindow (page.tremolo));
+    ASSERT_NE (strips.getOpenStrip(), nullptr) << "a further click opens it";
+    EXPECT_EQ (strips.getOpenEntry(), &page.entry (page.tremolo));
+
+    press (titleInWindow (page.tremolo));
+    EXPECT_EQ (strips.getOpenStrip(), nullptr) << "its own title bar closes it and does not reopen it";
+    qs::test::pumpMessagesFor (200);
+    EXPECT_EQ (strips.getOpenStrip(), nullptr);
+    page.window.removeFromDesktop();
+}
