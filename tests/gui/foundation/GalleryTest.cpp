@@ -20,6 +20,8 @@
 #include "gui/foundation/qsRandomizationControlStrip.h"
 #include "gui/foundation/qsRandomizeScopeSelector.h"
 #include "gui/foundation/qsTextButton.h"
+#include "gui/panels/framework/EffectPresetStrip.h"
+#include "gui/panels/framework/qsAdvancedPanel.h"
 #include "support/ImageTools.h"
 #include "support/MessageLoop.h"
 
@@ -504,6 +506,64 @@ void addRandomizationKinds (std::vector<Kind>& kinds, qsCustomLookAndFeel& laf)
                       }});
 }
 
+// An advanced panel of two knobs and a switch, as the floating panels are built.
+class GalleryAdvancedPanel : public qs::qsAdvancedPanel
+{
+public:
+    explicit GalleryAdvancedPanel (qsCustomLookAndFeel* laf) : qs::qsAdvancedPanel (laf, "wah/advanced")
+    {
+        for (auto* knob : {&attack, &release})
+        {
+            knob->setRange (0.0, 100.0, 0.1);
+            knob->setValue (knob == &attack ? 25.0 : 60.0, juce::dontSendNotification);
+        }
+        addSlider (attack, "Attack", "Attack");
+        addSlider (release, "Release", "Release");
+        sync.setButtonText ("Sync");
+        addButton (sync, "Sync");
+        applyTextBoxStyle();
+    }
+    void updateSize() override {}
+    void resized() override
+    {
+        const float s = lookAndFeel->uiScale;
+        const auto cell = [s] (float v) { return (int)(v * s); };
+        attack.setBounds (cell (10), cell (30), cell (90), cell (100));
+        release.setBounds (cell (110), cell (30), cell (90), cell (100));
+        sync.setBounds (cell (10), cell (136), cell (100), cell (22));
+    }
+    qsRandomizableSlider attack, release;
+    qsRandomizableButton sync;
+};
+
+void addPanelFrameworkKinds (std::vector<Kind>& kinds, qsCustomLookAndFeel& laf)
+{
+    using S = State;
+    kinds.push_back ({"preset-strip",
+                      246,
+                      30,
+                      {S::normal, S::hover, S::modulated},
+                      [&laf] (S s)
+                      {
+                          auto strip = std::make_unique<qs::gui::EffectPresetStrip> (&laf);
+                          strip->setEffectName ("wah");
+                          strip->setScope (1);
+                          strip->setPasteEnabled (s != S::modulated); // "modulated": nothing to paste
+                          return strip;
+                      }});
+    // The "modulated" shot is the effect switched off: the panel shows its veil.
+    kinds.push_back ({"advanced-panel",
+                      210,
+                      166,
+                      {S::normal, S::modulated},
+                      [&laf] (S s)
+                      {
+                          auto panel = std::make_unique<GalleryAdvancedPanel> (&laf);
+                          panel->setConnectionHighlighted (s == S::modulated);
+                          return panel;
+                      }});
+}
+
 std::vector<Kind> makeKinds (qsCustomLookAndFeel& laf)
 {
     using S = State;
@@ -646,6 +706,7 @@ std::vector<Kind> makeKinds (qsCustomLookAndFeel& laf)
                           return editor;
                       }});
     addPanelControlKinds (kinds, laf);
+    addPanelFrameworkKinds (kinds, laf);
     addRandomizationKinds (kinds, laf);
     return kinds;
 }

@@ -31,6 +31,7 @@ EffectPresetStrip::EffectPresetStrip (qsCustomLookAndFeel* lf) : laf (lf)
 {
     previousButton.setIcon (previousIcon);
     nextButton.setIcon (nextIcon);
+    previousButton.iconScale = nextButton.iconScale = 0.5f; // as tall as the letters beside them
     const std::pair<qsTextButton*, std::function<void()>*> buttons[] = {
         {&saveButton, &onSave}, {&previousButton, &onPrevious}, {&loadButton, &onLoad},
         {&nextButton, &onNext}, {&copyButton, &onCopy},         {&pasteButton, &onPaste}};
