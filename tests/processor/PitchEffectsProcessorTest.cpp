@@ -121,39 +121,25 @@ TEST (PitchEffectsProcessor, PitchSynchronousShiftsLandWithinACentOnPeriodsBetwe
 {
     const double e4 = 440.0 * std::exp2 (-5.0 / 12.0);     // 145.62 samples
     const double sharpA4 = 440.0 * std::exp2 (0.3 / 12.0); // 107.22 samples
+    using Settings = std::vector<std::pair<const char*, float>>;
+    // Voice 1 alone, wet only, in Semitones mode without correction or humanize.
+    const auto harmonyVoice = [] (float interval) -> Settings
+    {
+        return {{"harmEnabled", 1},     {"harmMode", 1},        {"harmVoice1Interval", interval},
+                {"harmVoice1Level", 1}, {"harmVoice2Level", 0}, {"harmCorrection", 0},
+                {"harmHumanize", 0},    {"harmDry", 0},         {"harmWet", 1}};
+    };
     struct Case
     {
         const char* name;
-        std::vector<std::pair<const char*, float>> settings;
+        Settings settings;
         double input, wanted;
     };
     const std::vector<Case> cases = {
         {"pitch correction, PSOLA", {{"atuneEnabled", 1}, {"atuneEngine", 1}}, sharpA4, 440.0},
         // Voice 1 in unison keeps its 3 cents of detune at Humanize 0.
-        {"harmonizer, unison",
-         {{"harmEnabled", 1},
-          {"harmMode", 1},
-          {"harmVoice1Interval", 0},
-          {"harmVoice1Level", 1},
-          {"harmVoice2Level", 0},
-          {"harmCorrection", 0},
-          {"harmHumanize", 0},
-          {"harmDry", 0},
-          {"harmWet", 1}},
-         e4,
-         e4 * std::exp2 (3.0 / 1200.0)},
-        {"harmonizer, +7",
-         {{"harmEnabled", 1},
-          {"harmMode", 1},
-          {"harmVoice1Interval", 7},
-          {"harmVoice1Level", 1},
-          {"harmVoice2Level", 0},
-          {"harmCorrection", 0},
-          {"harmHumanize", 0},
-          {"harmDry", 0},
-          {"harmWet", 1}},
-         e4,
-         e4 * std::exp2 (7.0 / 12.0)},
+        {"harmonizer, unison", harmonyVoice (0), e4, e4 * std::exp2 (3.0 / 1200.0)},
+        {"harmonizer, +7", harmonyVoice (7), e4, e4 * std::exp2 (7.0 / 12.0)},
         {"formant shifter, defaults", {{"throatEnabled", 1}}, e4, e4},
         {"robot on A3", {{"vocEnabled", 1}, {"vocMode", 2}, {"vocNote", 9}, {"vocOctave", 3}}, e4, 220.0},
     };
