@@ -1,6 +1,6 @@
 #include "gui/panels/framework/qsExpandablePanelHost.h"
 
-#include "gui/foundation/ClearLookAndFeel.h"
+#include "gui/foundation/LookAndFeelClearing.h"
 
 namespace qs
 {
@@ -198,7 +198,7 @@ void qsExpandablePanelHost::closeNow()
     }
     if (content != nullptr)
     {
-        gui::clearLookAndFeelRecursively (*content);
+        gui::clearLookAndFeelRecursively (content.get());
         if (auto* parent = content->getParentComponent())
             parent->removeChildComponent (content.get());
         content.reset();

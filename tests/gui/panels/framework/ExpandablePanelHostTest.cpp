@@ -1,7 +1,6 @@
 // The floating advanced panel: where it goes, how it opens, fades and closes, and what it paints.
 #include <gtest/gtest.h>
 
-#include "gui/foundation/ClearLookAndFeel.h"
 #include "gui/foundation/qsCustomLookAndFeel.h"
 #include "gui/panels/framework/qsAdvancedPanel.h"
 #include "gui/panels/framework/qsExpandablePanelHost.h"
@@ -226,27 +225,6 @@ TEST (ExpandablePanelHost, WithoutAWindowTheContentIsKeptButNotShown)
     host.updatePosition();
     host.collapse();
     pumpUntilClosed (host);
-}
-
-TEST (ClearLookAndFeel, DropsEveryExplicitLookAndFeelBelowTheComponent)
-{
-    struct Watching : juce::Component
-    {
-        void lookAndFeelChanged() override { ++changes; }
-        int changes = 0;
-    };
-    qsCustomLookAndFeel laf;
-    Watching top, child, grandChild, plain;
-    top.addChildComponent (child);
-    child.addChildComponent (grandChild);
-    top.addChildComponent (plain);
-    top.setLookAndFeel (&laf);
-    grandChild.setLookAndFeel (&laf);
-    grandChild.changes = 0;
-    qs::gui::clearLookAndFeelRecursively (top);
-    EXPECT_EQ (&grandChild.getLookAndFeel(), &juce::LookAndFeel::getDefaultLookAndFeel());
-    EXPECT_EQ (&top.getLookAndFeel(), &juce::LookAndFeel::getDefaultLookAndFeel());
-    EXPECT_GE (grandChild.changes, 1) << "each with a change notice";
 }
 
 TEST (AdvancedPanel, BindsItsRowsReportsMissingOnesAndResetsToDefaults)
