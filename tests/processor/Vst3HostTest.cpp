@@ -1,6 +1,7 @@
 #include "processor/QsEffectAudioProcessor.h"
 #include "state/StateEnvelope.h"
 #include "support/CorruptStates.h"
+#include "support/ProgramRunner.h"
 #include "support/ReferenceRenders.h"
 #include "support/WavFiles.h"
 #include "support/XmlFramings.h"
@@ -293,6 +294,23 @@ TEST (Vst3Host, StateThroughTheBundleRestoresEveryParameterAndRefusesCorruptStat
     auto* own = mirror.parameters.getParameter ("compThreshold");
     EXPECT_EQ (target->getParameters()[own->getParameterIndex()]->getValue(), own->convertTo0to1 (-3.0f));
 }
+
+#if !defined(_WIN32)
+// A host process of its own loads the bundle, plays audio through it, destroys the instance and
+// unloads the module twenty times; it checks on the way that the plug-in's fatal-signal handlers
+// live as long as its processors, that the module really goes and that the process's handlers and
+// alternate stack are as before. It must end with status 0: a crash, also at exit, fails.
+TEST (Vst3Host, TwentyLoadsAndUnloadsInOneProcessLeaveItsSignalHandlingAsItWas)
+{
+    qs::test::ProgramRun run;
+    run.program = TORMIVEX2_BUNDLE_CYCLES;
+    run.arguments = {bundlePath().toStdString()};
+    run.timeoutMs = 240000;
+    const auto result = qs::test::runProgram (run);
+    EXPECT_EQ (result.exitCode, 0) << result.err;
+    EXPECT_NE (result.out.find ("20 cycles, 0 failures"), std::string::npos) << result.out << result.err;
+}
+#endif
 
 TEST (Vst3Host, BundlePublishesItsProgramListWithTheSingleProgramInit)
 {
