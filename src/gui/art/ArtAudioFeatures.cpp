@@ -216,8 +216,12 @@ void ArtAudioAnalyser::compute (float dt, bool analyse, ArtAudioFeatures& out)
 
     int best = -1;
     float bestProduct = 0;
+    // Only bins that are themselves loud enough compete: otherwise a pure tone's winner is a
+    // subharmonic bin made of leakage, which then fails the level test and no pitch is found.
     for (int b = first; b <= std::min ((int)(2000.0f / u), 340); ++b)
     {
+        if (normalise (magnitudes[(size_t)b]) <= 0.2f)
+            continue;
         const float product =
             magnitudes[(size_t)b] * magnitudes[(size_t)(2 * b)] * magnitudes[(size_t)(3 * b)];
         if (product > bestProduct)

@@ -121,7 +121,7 @@ bool ArtFrameRenderer::renderFrame (const ArtFrameInput& input, ArtModeSet& mode
     if (input.width <= 0.0f || input.height <= 0.0f || modes.empty())
         return false;
     computeArtAudioFeatures (analyser, input.dt, input.settings.audioAnalysis, features);
-    grid.build (input.freeRectangles, input.getBounds());
+    grid.build (input.freeRectangles, input.getBounds(), input.coverageKnown);
 
     const int index = juce::jlimit (0, (int)modes.size() - 1, input.settings.mode);
     auto& mode = *modes[(size_t)index];

@@ -132,6 +132,8 @@ struct ArtFrameInput
     FinishSettings finish;
     float x = 0.0f, y = 0.0f, width = 0.0f, height = 0.0f;
     juce::Array<juce::Rectangle<int>> freeRectangles;
+    // Set once the editor reports what covers the page: an empty list then means fully covered.
+    bool coverageKnown = false;
     std::vector<juce::Point<float>> pivots;
     float pointerX = 0.0f, pointerY = 0.0f;
     bool pointerKnown = false;

@@ -4,8 +4,8 @@
 
 namespace qs::gui
 {
-void FreeRegionGrid::build (const juce::Array<juce::Rectangle<int>>& freeRectangles,
-                            juce::Rectangle<float> page)
+void FreeRegionGrid::build (const juce::Array<juce::Rectangle<int>>& freeRectangles, juce::Rectangle<float> page,
+                            bool coverageKnown)
 {
     originX = page.getX();
     originY = page.getY();
@@ -14,7 +14,14 @@ void FreeRegionGrid::build (const juce::Array<juce::Rectangle<int>>& freeRectang
     cellSize = 8;
     columns = (int)width / 8 + 2;
     rows = (int)height / 8 + 2;
-    allFree = freeRectangles.isEmpty();
+    allFree = freeRectangles.isEmpty() && !coverageKnown;
+    if (freeRectangles.isEmpty() && coverageKnown)
+    {
+        cells.assign ((size_t) (columns * rows), 0);
+        visibleX = visibleY = visibleWidth = visibleHeight = 0.0f;
+        freeCells = 0;
+        return;
+    }
     if (allFree)
     {
         cells.clear();

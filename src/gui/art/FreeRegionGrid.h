@@ -18,7 +18,10 @@ struct FreeRegionGrid
     int freeCells = 0;
     bool allFree = true;
 
-    void build (const juce::Array<juce::Rectangle<int>>& freeRectangles, juce::Rectangle<float> page);
+    // coverageKnown: the editor reported what covers the page, so an empty list means the whole
+    // page is covered (nothing free) rather than that nothing is known (everything free).
+    void build (const juce::Array<juce::Rectangle<int>>& freeRectangles, juce::Rectangle<float> page,
+                bool coverageKnown = false);
 
     bool contains (float x, float y) const noexcept;
     bool intersects (juce::Rectangle<float> rect) const noexcept;

@@ -81,6 +81,7 @@ void ParameterArtComponent::setSnapshotSource (std::function<int()> currentSlot)
 void ParameterArtComponent::setFreeRectangles (const juce::Array<juce::Rectangle<int>>& rectangles)
 {
     freeRectangles.clear();
+    coverageKnown = true;
     for (const auto& r : rectangles)
         if (!r.isEmpty())
             freeRectangles.add (r);
@@ -161,6 +162,7 @@ void ParameterArtComponent::timerCallback()
     next.renderScale = lastPaintScale;
     next.finish = finishSettings;
     next.freeRectangles = freeRectangles;
+    next.coverageKnown = coverageKnown;
     next.pivots = pivots;
     const auto mouse = juce::Desktop::getInstance().getMainMouseSource();
     const auto local = getLocalPoint (nullptr, mouse.getScreenPosition());

@@ -98,6 +98,7 @@ private:
     std::vector<float> parameterValues;
     std::function<int()> snapshotSlot;
     juce::Array<juce::Rectangle<int>> freeRectangles;
+    bool coverageKnown = false;
     std::vector<juce::Point<float>> pivots;
     std::optional<juce::BorderSize<int>> margins;
     float level = 0.0f;
