@@ -16,18 +16,20 @@ float lerp (float a, float b, float t)
 const char* const pulseText = "How much the level drives opacity. 0 ignores it; 1 follows it.";
 const char* const tiltText = "How far the level turns every flow angle, in radians at full level.";
 
+// The list prefixes both ids unless wholeIds is set (Streamlines shares Flow Lines' ids).
 void describePulseAndTilt (ArtSettings& s, ArtParameterList& list, const juce::String& pulseId,
                            const juce::String& tiltId, bool wholeIds)
 {
-    auto& pulse = list.add (1, "Audio Reactivity", "Pulse", pulseId).bind (s.lineAudioPulse);
-    pulse.description = pulseText;
+    {
+        auto& pulse = list.add (1, "Audio Reactivity", "Pulse", pulseId).bind (s.lineAudioPulse);
+        pulse.description = pulseText;
+        if (wholeIds)
+            pulse.id = pulseId;
+    }
     auto& tilt = list.add (1, nullptr, "Tilt", tiltId).bind (s.lineAudioTilt);
     tilt.description = tiltText;
     if (wholeIds)
-    {
-        pulse.id = pulseId;
         tilt.id = tiltId;
-    }
 }
 
 int markerTypeFor (int setting, float r8)

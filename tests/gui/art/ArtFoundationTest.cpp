@@ -240,7 +240,8 @@ TEST (FlowNoise, FixedTablesGiveTheSameFieldEveryTime)
     EXPECT_TRUE (std::all_of (std::begin (isPermutation), std::end (isPermutation), [] (bool b) { return b; }));
 
     // Golden values of every algorithm at one point: a change of any table or formula shows here.
-    const float golden[8] = {0, 0, 0, 0, 0, 0, 0, 0};
+    const float golden[8] = {0.20514327f, 0.50293946f, 0.37116414f, 0.16833505f,
+                             0.58971345f, 0.32467991f, 0.2f,        0.71309245f};
     for (unsigned type = 0; type < 8; ++type)
         EXPECT_NEAR (noise.sample (type, 3.3f, 7.7f, noise.seeds[0]), golden[type], 1e-6f) << type;
     FlowNoise other;
