@@ -4,8 +4,8 @@
 
 namespace qs::gui
 {
-void FreeRegionGrid::build (const juce::Array<juce::Rectangle<int>>& freeRectangles, juce::Rectangle<float> page,
-                            bool coverageKnown)
+void FreeRegionGrid::build (const juce::Array<juce::Rectangle<int>>& freeRectangles,
+                            juce::Rectangle<float> page, bool coverageKnown)
 {
     originX = page.getX();
     originY = page.getY();
@@ -17,7 +17,7 @@ void FreeRegionGrid::build (const juce::Array<juce::Rectangle<int>>& freeRectang
     allFree = freeRectangles.isEmpty() && !coverageKnown;
     if (freeRectangles.isEmpty() && coverageKnown)
     {
-        cells.assign ((size_t) (columns * rows), 0);
+        cells.assign ((size_t)(columns * rows), 0);
         visibleX = visibleY = visibleWidth = visibleHeight = 0.0f;
         freeCells = 0;
         return;

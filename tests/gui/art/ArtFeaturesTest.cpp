@@ -18,13 +18,14 @@ public:
     std::vector<float> left, right;
     std::int64_t recorded = historyLength;
 
-    GeneratedSource (double rate, const std::function<float (double)>& l, const std::function<float (double)>& r)
+    GeneratedSource (double rate, const std::function<float (double)>& l,
+                     const std::function<float (double)>& r)
         : left (historyLength), right (historyLength)
     {
         for (int i = 0; i < historyLength; ++i)
         {
-            left[(size_t) i] = l (i / rate);
-            right[(size_t) i] = r (i / rate);
+            left[(size_t)i] = l (i / rate);
+            right[(size_t)i] = r (i / rate);
         }
     }
     std::int64_t getRecordedCount() const noexcept override { return recorded; }
@@ -35,14 +36,18 @@ public:
     }
 };
 
-float tone (double t, double hz, float gain) { return gain * (float) std::sin (juce::MathConstants<double>::twoPi * hz * t); }
+float tone (double t, double hz, float gain)
+{
+    return gain * (float)std::sin (juce::MathConstants<double>::twoPi * hz * t);
+}
 } // namespace
 
 TEST (ArtAudioFeatures, ATone440GivesItsPitchAndPitchClassA)
 {
     const double rate = 48000.0;
     // A tone with its first harmonics, as an instrument plays it.
-    const auto note = [] (double t) { return tone (t, 440, 0.5f) + tone (t, 880, 0.25f) + tone (t, 1320, 0.12f); };
+    const auto note = [] (double t)
+    { return tone (t, 440, 0.5f) + tone (t, 880, 0.25f) + tone (t, 1320, 0.12f); };
     GeneratedSource source (rate, note, note);
     ArtAudioAnalyser analyser;
     analyser.setSampleRate (rate);
@@ -80,7 +85,8 @@ TEST (ArtAudioFeatures, APureSineAt440Hz)
 
 TEST (ArtAudioFeatures, SilenceAndShortHistoriesGiveTheNeutralRecord)
 {
-    GeneratedSource silence (48000.0, [] (double) { return 0.0f; }, [] (double) { return 0.0f; });
+    GeneratedSource silence (
+        48000.0, [] (double) { return 0.0f; }, [] (double) { return 0.0f; });
     ArtAudioAnalyser analyser;
     analyser.setSampleRate (48000.0);
     analyser.setFallbackLevel (0.3f);
@@ -117,8 +123,9 @@ TEST (ArtAudioFeatures, BinLimitsAt48kHz)
     const double rate = 48000.0;
     const auto centroidOf = [rate] (double hz)
     {
-        GeneratedSource source (rate, [hz] (double t) { return tone (t, hz, 0.5f); },
-                                [hz] (double t) { return tone (t, hz, 0.5f); });
+        GeneratedSource source (
+            rate, [hz] (double t) { return tone (t, hz, 0.5f); },
+            [hz] (double t) { return tone (t, hz, 0.5f); });
         ArtAudioAnalyser analyser;
         analyser.setSampleRate (rate);
         analyser.setSource (&source);
@@ -161,7 +168,8 @@ TEST (FinishEffect, VignetteAloneMakesOneImageLayerWithAnUntouchedCentre)
     juce::Path p;
     p.addRectangle (0, 0, 10, 10);
     addArtPath (plain, std::move (p), 1, 1, true);
-    finish.apply (plain, {}, features, 0.03f, {0, 0, 200, 100}, 1.0f, juce::Colours::white, juce::Colours::black, 1);
+    finish.apply (plain, {}, features, 0.03f, {0, 0, 200, 100}, 1.0f, juce::Colours::white,
+                  juce::Colours::black, 1);
     EXPECT_FALSE (plain[0].isImage());
     ArtLayerList texts;
     addArtText (texts, "only", 12, {0, 0, 50, 20}, 36, 1);
@@ -180,7 +188,8 @@ TEST (FinishEffect, RenderScaleIsCappedAtFour)
     FinishEffect finish;
     FinishSettings settings;
     settings.aberration = 0.5f;
-    finish.apply (layers, settings, {}, 0.03f, {0, 0, 20, 10}, 8.0f, juce::Colours::white, juce::Colours::black, 1);
+    finish.apply (layers, settings, {}, 0.03f, {0, 0, 20, 10}, 8.0f, juce::Colours::white,
+                  juce::Colours::black, 1);
     ASSERT_TRUE (layers[0].isImage());
     EXPECT_EQ (layers[0].image.getWidth(), 80);
     EXPECT_EQ (layers[0].imageScale, 4.0f);

@@ -33,7 +33,7 @@ struct ModeRig
         grid.build ({}, frame.getBounds(), fullyCovered);
         ArtLayerList layers;
         const ArtRenderContext context{frame, features, noise, grid, false, notes};
-        modes[(size_t) mode]->render (context, layers);
+        modes[(size_t)mode]->render (context, layers);
         return layers;
     }
 };
@@ -50,8 +50,8 @@ TEST (FlowLinesMode, LineCountIsCappedAtAThousand)
             rig.frame.settings.stepsMin = rig.frame.settings.stepsMax = 20;
             rig.frame.settings.markerType = 0;
             const auto layers = rig.render (mode);
-            EXPECT_EQ (rig.modes[(size_t) mode]->getLastItemCount(), drawn) << mode << " " << asked;
-            EXPECT_LE (layers.size(), (size_t) drawn) << mode;
+            EXPECT_EQ (rig.modes[(size_t)mode]->getLastItemCount(), drawn) << mode << " " << asked;
+            EXPECT_LE (layers.size(), (size_t)drawn) << mode;
             EXPECT_EQ (layers.empty(), drawn == 0) << mode;
         }
 }
@@ -98,8 +98,8 @@ TEST (FlowLinesMode, PerimeterStartsAreEvenlySpacedWithoutRandomness)
     // Perimeter 1200 over 12 lines: 100 px apart, the first at the top-left corner (drift 20 fs(0.23 i)).
     for (int i = 0; i < 3; ++i)
     {
-        const auto p = flowLineStart (rig.frame, table[(size_t) i], i, 12, true);
-        EXPECT_NEAR (p.x, 100.0f * (float) i + 20.0f * fastSin (0.23f * (float) i), 0.01f);
+        const auto p = flowLineStart (rig.frame, table[(size_t)i], i, 12, true);
+        EXPECT_NEAR (p.x, 100.0f * (float)i + 20.0f * fastSin (0.23f * (float)i), 0.01f);
         EXPECT_NEAR (p.y, 0.0f, 0.01f);
     }
 }
@@ -203,7 +203,7 @@ TEST (FieldModes, AFullyCoveredPageDrawsNothing)
         EXPECT_TRUE (rig.render (mode, true).empty()) << mode;
         if (mode != 3) // Ridgelines counts its rows, drawn or not
         {
-            EXPECT_EQ (rig.modes[(size_t) mode]->getLastItemCount(), 0) << mode;
+            EXPECT_EQ (rig.modes[(size_t)mode]->getLastItemCount(), 0) << mode;
         }
     }
 }
@@ -214,6 +214,6 @@ TEST (FieldModes, AnEmptyPageDrawsNothingAndCountsNothing)
     {
         ModeRig rig (0, 300);
         EXPECT_TRUE (rig.render (mode).empty()) << mode;
-        EXPECT_EQ (rig.modes[(size_t) mode]->getLastItemCount(), 0) << mode;
+        EXPECT_EQ (rig.modes[(size_t)mode]->getLastItemCount(), 0) << mode;
     }
 }

@@ -24,11 +24,13 @@ juce::Path line (float x1, float y1, float x2, float y2)
 TEST (ArtModeLookups, IdentifiersAndOldNumbersFindTheirModes)
 {
     const std::vector<std::pair<juce::String, int>> ids = {
-        {" CIRCUIT ", 0}, {"ISOLINES", 2}, {"soundterrain", 12}, {"rings", 14}, {"", 14}, {"  ", 14}, {"Eye", 13}};
+        {" CIRCUIT ", 0}, {"ISOLINES", 2}, {"soundterrain", 12}, {"rings", 14},
+        {"", 14},         {"  ", 14},      {"Eye", 13}};
     for (const auto& [id, expected] : ids)
         EXPECT_EQ (artModeIndexFromId (id), expected) << id;
-    const std::vector<std::pair<int, int>> old = {{8, 6}, {9, 7}, {10, 8}, {12, 9}, {15, 10}, {6, 14}, {7, 14},
-                                                  {11, 14}, {13, 14}, {14, 14}, {16, 14}, {-1, 14}, {0, 0}};
+    const std::vector<std::pair<int, int>> old = {{8, 6},   {9, 7},   {10, 8},  {12, 9},  {15, 10},
+                                                  {6, 14},  {7, 14},  {11, 14}, {13, 14}, {14, 14},
+                                                  {16, 14}, {-1, 14}, {0, 0}};
     for (const auto& [index, expected] : old)
         EXPECT_EQ (artModeIndexFromOldIndex (index), expected) << index;
     EXPECT_EQ (getArtModeDisplayName (14), "");
@@ -40,17 +42,17 @@ TEST (ArtModeLookups, FactoryBuildsTheFourteenModesOfTheTable)
 {
     auto modes = createArtModes();
     ASSERT_EQ (modes.size(), 14u);
-    const char* prefixes[] = {"line",         "stream",     "isoline", "ridge",    "halo",
-                              "lattice",      "terrain",    "spiral",  "attractor", "interference",
-                              "recurrence",   "portrait",   "terrain3d", "eye"};
+    const char* prefixes[] = {"line",       "stream",   "isoline",   "ridge",     "halo",
+                              "lattice",    "terrain",  "spiral",    "attractor", "interference",
+                              "recurrence", "portrait", "terrain3d", "eye"};
     for (int i = 0; i < 14; ++i)
     {
-        EXPECT_EQ (modes[(size_t) i]->getIndex(), i);
-        EXPECT_EQ (modes[(size_t) i]->getId(), artModeIdentifiers[i].id);
-        EXPECT_EQ (modes[(size_t) i]->getParameterPrefix(), prefixes[i]);
-        EXPECT_TRUE (modes[(size_t) i]->getDescription().isNotEmpty());
-        EXPECT_EQ (modes[(size_t) i]->wantsSnapshotMarkers(), i == 12);
-        EXPECT_EQ (modes[(size_t) i]->isInteractive(), i >= 12);
+        EXPECT_EQ (modes[(size_t)i]->getIndex(), i);
+        EXPECT_EQ (modes[(size_t)i]->getId(), artModeIdentifiers[i].id);
+        EXPECT_EQ (modes[(size_t)i]->getParameterPrefix(), prefixes[i]);
+        EXPECT_TRUE (modes[(size_t)i]->getDescription().isNotEmpty());
+        EXPECT_EQ (modes[(size_t)i]->wantsSnapshotMarkers(), i == 12);
+        EXPECT_EQ (modes[(size_t)i]->isInteractive(), i >= 12);
     }
     EXPECT_TRUE (modes[0]->usesPivots());
     EXPECT_TRUE (modes[2]->usesIsolineSettings());
@@ -72,8 +74,8 @@ TEST (ArtLayers, AddArtPathDropsWhatWouldNotShow)
         float storedOpacity;
     };
     const Case cases[] = {{1, 0.002f, false, false, false, 0}, {1, 0.0021f, false, false, true, 0.0021f},
-                          {1, 1.5f, false, false, true, 1.0f},  {0.01f, 1, false, false, false, 0},
-                          {0, 1, true, false, true, 1.0f},      {1, 1, false, true, false, 0}};
+                          {1, 1.5f, false, false, true, 1.0f}, {0.01f, 1, false, false, false, 0},
+                          {0, 1, true, false, true, 1.0f},     {1, 1, false, true, false, 0}};
     for (const auto& c : cases)
     {
         ArtLayerList layers;
@@ -212,8 +214,8 @@ TEST (ArtParameters, AudioMotionIdsFollowTheGivenPrefix)
                 ids.add (e.id);
         return ids;
     };
-    const juce::StringArray expected = {"lineMotionAmount", "lineMotionScale", "lineMotionRotate", "lineMotionMove",
-                                        "lineMotionThickness"};
+    const juce::StringArray expected = {"lineMotionAmount", "lineMotionScale", "lineMotionRotate",
+                                        "lineMotionMove", "lineMotionThickness"};
     EXPECT_EQ (motionIds (flow), expected);
     EXPECT_EQ (motionIds (stream), expected);
     EXPECT_TRUE (motionIds (terrain).contains ("terrainMotionPulse"));
@@ -237,7 +239,8 @@ TEST (FlowNoise, FixedTablesGiveTheSameFieldEveryTime)
         EXPECT_GE (noise.values[i], 0.0f);
         EXPECT_LT (noise.values[i], 1.0f);
     }
-    EXPECT_TRUE (std::all_of (std::begin (isPermutation), std::end (isPermutation), [] (bool b) { return b; }));
+    EXPECT_TRUE (
+        std::all_of (std::begin (isPermutation), std::end (isPermutation), [] (bool b) { return b; }));
 
     // Golden values of every algorithm at one point: a change of any table or formula shows here.
     const float golden[8] = {0.20514327f, 0.50293946f, 0.37116414f, 0.16833505f,
@@ -303,7 +306,8 @@ TEST (FlowTrace, DiscardsLinesThatNeverEnterThePageAndEndsWhereTheyLeave)
     ASSERT_GE (trace.points.size(), 2u);
     const auto inside = [&frame] (juce::Point<float> p) { return frame.getBounds().contains (p); };
     for (size_t i = 0; i + 1 < trace.points.size(); ++i)
-        EXPECT_TRUE (inside (trace.points[i]) || trace.points[i].x == frame.width || trace.points[i].y == frame.height);
+        EXPECT_TRUE (inside (trace.points[i]) || trace.points[i].x == frame.width ||
+                     trace.points[i].y == frame.height);
 
     juce::Path p;
     FlowTrace single;
@@ -342,13 +346,13 @@ TEST (SmoothPath, KeepsShortPathsAndTheEnds)
     juce::Path four;
     four.startNewSubPath (0, 0);
     for (int i = 1; i < 4; ++i)
-        four.lineTo ((float) i * 10, (float) ((i % 2) * 10));
+        four.lineTo ((float)i * 10, (float)((i % 2) * 10));
     EXPECT_TRUE (smoothPath (four, 3) == four);
 
     juce::Path zigzag;
     zigzag.startNewSubPath (0, 0);
     for (int i = 1; i < 9; ++i)
-        zigzag.lineTo ((float) i * 10, (float) ((i % 2) * 10));
+        zigzag.lineTo ((float)i * 10, (float)((i % 2) * 10));
     const auto smoothed = smoothPath (zigzag, 5);
     std::vector<juce::Point<float>> points;
     for (juce::Path::Iterator it (smoothed); it.next();)
@@ -402,13 +406,13 @@ TEST (ArtRaster, BadDotsChangeNothingAndCoverageNeverWraps)
     EXPECT_TRUE (raster.dirtyIsEmpty());
     for (int i = 0; i < 200; ++i)
         raster.addDot (16, 16, 3, 1);
-    const auto centre = raster.cells[(size_t) (16 * raster.width + 16)];
+    const auto centre = raster.cells[(size_t)(16 * raster.width + 16)];
     EXPECT_GT (centre, 65000);
 
     ArtRaster box;
     box.reset ({0, 0, 8, 8});
     box.addBox (4.5f, 4.5f, 0.25f, 1.0f);
-    EXPECT_EQ (box.cells[(size_t) (4 * 8 + 4)], 16382);
+    EXPECT_EQ (box.cells[(size_t)(4 * 8 + 4)], 16382);
     ArtLayerList layers;
     box.flushTo (layers, juce::Colours::white, 0.002f);
     EXPECT_TRUE (layers.empty());
