@@ -38,7 +38,9 @@ void BM_ArtFrame (benchmark::State& state)
     rig.analyser.setSampleRate (48000.0);
     rig.analyser.setSource (&source);
     qs::gui::ArtSettings settings;
-    settings.mode = (int)state.range (0);
+    settings.mode = (int)state.range (0) % 6;
+    if (state.range (0) >= 6) // the finish at work: the frame becomes one image
+        rig.input.finish = {0.5f, 0.5f, 0.5f};
     std::int64_t position = 48000;
     double totalMs = 0.0;
     for (auto _ : state)
