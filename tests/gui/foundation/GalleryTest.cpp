@@ -17,7 +17,13 @@
 #include "gui/foundation/qsFormulaEditor.h"
 #include "gui/foundation/qsGradientButton.h"
 #include "gui/foundation/qsRandomizableSlider.h"
+#include "gui/foundation/qsRandomizationControlStrip.h"
+#include "gui/foundation/qsRandomizeScopeSelector.h"
 #include "gui/foundation/qsTextButton.h"
+#include "gui/panels/framework/EffectPresetStrip.h"
+#include "gui/panels/framework/ReorderDropIndicator.h"
+#include "gui/panels/framework/RoutingOverlay.h"
+#include "gui/panels/framework/qsAdvancedPanel.h"
 #include "support/ImageTools.h"
 #include "support/MessageLoop.h"
 
@@ -459,7 +465,7 @@ void addPanelControlKinds (std::vector<Kind>& kinds, qsCustomLookAndFeel& laf)
              auto& a = holder->own (std::make_unique<juce::TextButton> ("Advanced"));
              auto& b = holder->own (std::make_unique<juce::TextButton> ("Close"));
              auto& spot = holder->own (std::make_unique<qs::qsSpotlightOverlay> (&laf));
-             spot.setHighlightedComponents ({&b});
+             spot.setLitComponents ({&b});
              holder->layout = [&a, &b, &spot] (Holder& h)
              {
                  a.setBounds (h.getWidth() / 10, h.getHeight() / 4, h.getWidth() / 3, h.getHeight() / 4);
@@ -468,6 +474,168 @@ void addPanelControlKinds (std::vector<Kind>& kinds, qsCustomLookAndFeel& laf)
              };
              return holder;
          }});
+}
+
+void addRandomizationKinds (std::vector<Kind>& kinds, qsCustomLookAndFeel& laf)
+{
+    using S = State;
+    for (const int scope : {0, 1, 2})
+    {
+        static const char* names[] = {"randomization-strip-values", "randomization-strip-both",
+                                      "randomization-strip-modulation"};
+        kinds.push_back ({names[scope],
+                          120,
+                          22,
+                          {S::normal, S::hover},
+                          [&laf, scope] (S)
+                          {
+                              auto strip = std::make_unique<qs::qsRandomizationControlStrip>();
+                              strip->setCustomLookAndFeel (&laf);
+                              strip->setScope (scope);
+                              return strip;
+                          }});
+    }
+    kinds.push_back ({"scope-selector",
+                      22,
+                      22,
+                      {S::normal, S::modulated},
+                      [&laf] (S s)
+                      {
+                          auto selector = std::make_unique<qs::qsRandomizeScopeSelector>();
+                          selector->setCustomLookAndFeel (&laf);
+                          selector->setScope (s == S::modulated ? 1 : 0, false);
+                          return selector;
+                      }});
+}
+
+// An advanced panel of two knobs and a switch, as the floating panels are built.
+class GalleryAdvancedPanel : public qs::qsAdvancedPanel
+{
+public:
+    explicit GalleryAdvancedPanel (qsCustomLookAndFeel* laf) : qs::qsAdvancedPanel (laf, "wah/advanced")
+    {
+        for (auto* knob : {&attack, &release})
+        {
+            knob->setRange (0.0, 100.0, 0.1);
+            knob->setValue (knob == &attack ? 25.0 : 60.0, juce::dontSendNotification);
+        }
+        addSlider (attack, "Attack", "Attack");
+        addSlider (release, "Release", "Release");
+        sync.setButtonText ("Sync");
+        addButton (sync, "Sync");
+        applyTextBoxStyle();
+    }
+    void updateSize() override {}
+    void resized() override
+    {
+        const float s = lookAndFeel->uiScale;
+        const auto cell = [s] (float v) { return (int)(v * s); };
+        attack.setBounds (cell (10), cell (30), cell (90), cell (100));
+        release.setBounds (cell (110), cell (30), cell (90), cell (100));
+        sync.setBounds (cell (10), cell (136), cell (100), cell (22));
+    }
+    qsRandomizableSlider attack, release;
+    qsRandomizableButton sync;
+};
+
+void addPanelFrameworkKinds (std::vector<Kind>& kinds, qsCustomLookAndFeel& laf)
+{
+    using S = State;
+    kinds.push_back ({"preset-strip",
+                      246,
+                      30,
+                      {S::normal, S::hover, S::modulated},
+                      [&laf] (S s)
+                      {
+                          auto strip = std::make_unique<qs::gui::EffectPresetStrip> (&laf);
+                          strip->setEffectName ("wah");
+                          strip->setScope (1);
+                          strip->setPasteEnabled (s != S::modulated); // "modulated": nothing to paste
+                          return strip;
+                      }});
+    // The "modulated" shot is the effect switched off: the panel shows its veil.
+    kinds.push_back ({"advanced-panel",
+                      210,
+                      166,
+                      {S::normal, S::modulated},
+                      [&laf] (S s)
+                      {
+                          auto panel = std::make_unique<GalleryAdvancedPanel> (&laf);
+                          panel->setConnectionHighlighted (s == S::modulated);
+                          return panel;
+                      }});
+}
+
+// Panels of a page with the drop marker between two of them, or the signal path drawn over them.
+void addReorderKinds (std::vector<Kind>& kinds, qsCustomLookAndFeel& laf)
+{
+    using S = State;
+    static const qs::gui::RoutingOverlaySettings overlaySettings;
+    auto addPanels = [] (Holder& h, int n)
+    {
+        for (int i = 0; i < n; ++i)
+            h.own (std::make_unique<juce::GroupComponent> ("panel", "Panel " + juce::String (i + 1)));
+    };
+    // Two rows of 60 x 50 panels (at scale 1) with gaps of 10; rows of `perRow`.
+    auto panelBounds = [] (Holder& h, int n, int perRow)
+    {
+        const float s = (float)h.getHeight() / 130.0f;
+        std::vector<juce::Rectangle<int>> bounds;
+        for (int i = 0; i < n; ++i)
+            bounds.push_back (juce::Rectangle<int> (20 + (i % perRow) * 70, 10 + (i / perRow) * 60, 60, 50) *
+                              s);
+        return bounds;
+    };
+    kinds.push_back ({"drop-indicator",
+                      240,
+                      130,
+                      {S::normal},
+                      [&laf, addPanels, panelBounds] (S)
+                      {
+                          auto h = std::make_unique<Holder>();
+                          addPanels (*h, 4);
+                          auto& marker = h->own (std::make_unique<qs::gui::ReorderDropIndicator>());
+                          marker.colour = laf.fillColour;
+                          h->layout = [&laf, &marker, panelBounds] (Holder& holder)
+                          {
+                              const auto bounds = panelBounds (holder, 4, 3);
+                              for (size_t i = 0; i < bounds.size(); ++i)
+                                  holder.owned[i]->setBounds (bounds[i]);
+                              qs::gui::applySectionMetrics (marker, laf);
+                              marker.setBounds (
+                                  qs::gui::dropIndicatorBounds (bounds[0], bounds[1], marker.metrics())
+                                      .value_or (juce::Rectangle<int>()));
+                          };
+                          return h;
+                      }});
+    kinds.push_back ({"routing-overlay",
+                      240,
+                      130,
+                      {S::normal, S::modulated},
+                      [&laf, addPanels, panelBounds] (S s)
+                      {
+                          auto h = std::make_unique<Holder>();
+                          addPanels (*h, 4);
+                          auto& overlay = h->own (std::make_unique<qs::gui::RoutingOverlay> (laf));
+                          overlay.settings = &overlaySettings;
+                          auto* holder = h.get();
+                          overlay.setNodeProvider ([holder, panelBounds]
+                                                   { return panelBounds (*holder, 4, 3); });
+                          if (s == S::modulated)
+                              overlay.setLevelProvider (
+                                  [] {
+                                      return std::vector<float>{-60.0f, -6.0f, -40.0f, 0.0f, -20.0f};
+                                  });
+                          overlay.tick();
+                          h->layout = [panelBounds] (Holder& hh)
+                          {
+                              const auto bounds = panelBounds (hh, 4, 3);
+                              for (size_t i = 0; i < bounds.size(); ++i)
+                                  hh.owned[i]->setBounds (bounds[i]);
+                              hh.owned.back()->setBounds (hh.getLocalBounds());
+                          };
+                          return h;
+                      }});
 }
 
 std::vector<Kind> makeKinds (qsCustomLookAndFeel& laf)
@@ -612,6 +780,9 @@ std::vector<Kind> makeKinds (qsCustomLookAndFeel& laf)
                           return editor;
                       }});
     addPanelControlKinds (kinds, laf);
+    addPanelFrameworkKinds (kinds, laf);
+    addRandomizationKinds (kinds, laf);
+    addReorderKinds (kinds, laf);
     return kinds;
 }
 } // namespace
