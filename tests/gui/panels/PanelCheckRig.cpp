@@ -78,12 +78,13 @@ ValueProbe sliderProbe (juce::Slider& slider, const juce::String& id)
             &slider,
             [&slider] { return slider.getValue(); },
             [&slider] (double v) { slider.setValue (v, juce::sendNotificationSync); },
+            {},
             {}};
 }
 
 ValueProbe toggleProbe (juce::Button& button, const juce::String& id, bool movable)
 {
-    ValueProbe probe{id, &button, [&button] { return button.getToggleState() ? 1.0 : 0.0; }, {}, {}};
+    ValueProbe probe{id, &button, [&button] { return button.getToggleState() ? 1.0 : 0.0; }, {}, {}, {}};
     if (movable)
         probe.move = [&button] (double v) { button.setToggleState (v > 0.5, juce::sendNotificationSync); };
     return probe;
@@ -115,6 +116,7 @@ std::vector<ValueProbe> probesOf (const ControlRow& row, const ControlBinding& b
                 [box, offset] { return (double)(box->getSelectedId() - offset); },
                 [box, offset] (double v)
                 { box->setSelectedId (juce::roundToInt (v) + offset, juce::sendNotificationSync); },
+                {},
                 {}};
             for (int i = 0; i < box->getNumItems(); ++i)
                 probe.choices.push_back ((double)(box->getItemId (i) - offset));
