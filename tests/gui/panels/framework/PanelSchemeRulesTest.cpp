@@ -61,3 +61,17 @@ TEST (PanelSchemeRules, GroupListsKeepTheEnableSwitchOutOfThePanelKey)
     EXPECT_EQ (enableSwitchGroups ("post"), juce::StringArray ({"global", "post"}));
     EXPECT_EQ (enableSwitchGroups (""), juce::StringArray ({"global"}));
 }
+
+TEST (PanelSchemeRules, TempoFallsBackTo120WithoutEffectOrHostTempo)
+{
+    struct Effect
+    {
+        double bpm;
+        double getTempo() const { return bpm; }
+    };
+    const Effect ninety{90.0}, unknown{0.0}, negative{-1.0};
+    EXPECT_EQ (qs::gui::scheme::tempoOf<Effect> (nullptr), 120.0);
+    EXPECT_EQ (qs::gui::scheme::tempoOf (&ninety), 90.0);
+    EXPECT_EQ (qs::gui::scheme::tempoOf (&unknown), 120.0);
+    EXPECT_EQ (qs::gui::scheme::tempoOf (&negative), 120.0);
+}
