@@ -56,6 +56,8 @@ public:
     // Also registers there every known slider that is modulatable and has an id, and every
     // two-value slider with a low or high id.
     void setModulationManager (qs::modulation::ModulatableControlRegistry* manager);
+    qs::modulation::ModulatableControlRegistry* getModulationManager() const { return modulationManager; }
+    qsRandomizationManager& getManager() const { return manager; }
 
     // Null and already registered controls are ignored.
     void registerSlider (juce::Component* slider);

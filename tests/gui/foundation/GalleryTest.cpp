@@ -17,6 +17,8 @@
 #include "gui/foundation/qsFormulaEditor.h"
 #include "gui/foundation/qsGradientButton.h"
 #include "gui/foundation/qsRandomizableSlider.h"
+#include "gui/foundation/qsRandomizationControlStrip.h"
+#include "gui/foundation/qsRandomizeScopeSelector.h"
 #include "gui/foundation/qsTextButton.h"
 #include "support/ImageTools.h"
 #include "support/MessageLoop.h"
@@ -470,6 +472,38 @@ void addPanelControlKinds (std::vector<Kind>& kinds, qsCustomLookAndFeel& laf)
          }});
 }
 
+void addRandomizationKinds (std::vector<Kind>& kinds, qsCustomLookAndFeel& laf)
+{
+    using S = State;
+    for (const int scope : {0, 1, 2})
+    {
+        static const char* names[] = {"randomization-strip-values", "randomization-strip-both",
+                                      "randomization-strip-modulation"};
+        kinds.push_back ({names[scope],
+                          120,
+                          22,
+                          {S::normal, S::hover},
+                          [&laf, scope] (S)
+                          {
+                              auto strip = std::make_unique<qs::qsRandomizationControlStrip>();
+                              strip->setCustomLookAndFeel (&laf);
+                              strip->setScope (scope);
+                              return strip;
+                          }});
+    }
+    kinds.push_back ({"scope-selector",
+                      22,
+                      22,
+                      {S::normal, S::modulated},
+                      [&laf] (S s)
+                      {
+                          auto selector = std::make_unique<qs::qsRandomizeScopeSelector>();
+                          selector->setCustomLookAndFeel (&laf);
+                          selector->setScope (s == S::modulated ? 1 : 0, false);
+                          return selector;
+                      }});
+}
+
 std::vector<Kind> makeKinds (qsCustomLookAndFeel& laf)
 {
     using S = State;
@@ -612,6 +646,7 @@ std::vector<Kind> makeKinds (qsCustomLookAndFeel& laf)
                           return editor;
                       }});
     addPanelControlKinds (kinds, laf);
+    addRandomizationKinds (kinds, laf);
     return kinds;
 }
 } // namespace
