@@ -1,46 +1,41 @@
 #include <gtest/gtest.h>
 
-#include "gui/foundation/qsCustomLookAndFeel.h"
 #include "gui/panels/modulation_space/ModulationPanelLayouts.h"
 
 using R = juce::Rectangle<int>;
 
 TEST (ModulationPanelLayouts, PhaserRowsAtScalesOneAndTwo)
 {
-    qsCustomLookAndFeel laf;
-    const auto one = qs::gui::layoutPhaser (&laf);
-    EXPECT_EQ (one.rate, R (10, 40, 130, 60));
-    EXPECT_EQ (one.range, R (140, 40, 100, 90));
-    EXPECT_EQ (one.feedback, R (240, 40, 60, 60));
-    EXPECT_EQ (one.mix, R (305, 40, 60, 60));
-    EXPECT_EQ (one.mode, R (10, 105, 130, 22));
-    EXPECT_EQ (one.waveform, R (245, 105, 60, 22));
-    EXPECT_EQ (one.stages, R (310, 105, 50, 22));
+    const auto one = qs::gui::layoutPhaser (qs::gui::Scaled (1.0f));
+    EXPECT_EQ (one["rate"], R (10, 40, 130, 60));
+    EXPECT_EQ (one["range"], R (140, 40, 100, 90));
+    EXPECT_EQ (one["feedback"], R (240, 40, 60, 60));
+    EXPECT_EQ (one["mix"], R (305, 40, 60, 60));
+    EXPECT_EQ (one["mode"], R (10, 105, 130, 22));
+    EXPECT_EQ (one["waveform"], R (245, 105, 60, 22));
+    EXPECT_EQ (one["stages"], R (310, 105, 50, 22));
 
-    laf.uiScale = 2.0f;
-    const auto two = qs::gui::layoutPhaser (&laf);
-    EXPECT_EQ (two.rate, R (20, 80, 260, 120));
-    EXPECT_EQ (two.range, R (280, 80, 200, 180));
-    EXPECT_EQ (two.feedback, R (480, 80, 120, 120));
-    EXPECT_EQ (two.mix, R (610, 80, 120, 120));
-    EXPECT_EQ (two.mode, R (20, 210, 260, 44));
-    EXPECT_EQ (two.waveform, R (490, 210, 120, 44));
-    EXPECT_EQ (two.stages, R (620, 210, 100, 44));
+    const auto two = qs::gui::layoutPhaser (qs::gui::Scaled (2.0f));
+    EXPECT_EQ (two["rate"], R (20, 80, 260, 120));
+    EXPECT_EQ (two["range"], R (280, 80, 200, 180));
+    EXPECT_EQ (two["feedback"], R (480, 80, 120, 120));
+    EXPECT_EQ (two["mix"], R (610, 80, 120, 120));
+    EXPECT_EQ (two["mode"], R (20, 210, 260, 44));
+    EXPECT_EQ (two["waveform"], R (490, 210, 120, 44));
+    EXPECT_EQ (two["stages"], R (620, 210, 100, 44));
 }
 
 TEST (ModulationPanelLayouts, TremoloRowsAtScalesOneAndTwo)
 {
-    qsCustomLookAndFeel laf;
-    const auto one = qs::gui::layoutTremolo (&laf);
-    EXPECT_EQ (one.rate, R (10, 40, 130, 60));
-    EXPECT_EQ (one.depth, R (140, 40, 60, 60));
-    EXPECT_EQ (one.waveform, R (5, 105, 80, 22));
+    const auto one = qs::gui::layoutTremolo (qs::gui::Scaled (1.0f));
+    EXPECT_EQ (one["rate"], R (10, 40, 130, 60));
+    EXPECT_EQ (one["depth"], R (140, 40, 60, 60));
+    EXPECT_EQ (one["waveform"], R (5, 105, 80, 22));
 
-    laf.uiScale = 2.0f;
-    const auto two = qs::gui::layoutTremolo (&laf);
-    EXPECT_EQ (two.rate, R (20, 80, 260, 120));
-    EXPECT_EQ (two.depth, R (280, 80, 120, 120));
-    EXPECT_EQ (two.waveform, R (10, 210, 160, 44));
+    const auto two = qs::gui::layoutTremolo (qs::gui::Scaled (2.0f));
+    EXPECT_EQ (two["rate"], R (20, 80, 260, 120));
+    EXPECT_EQ (two["depth"], R (280, 80, 120, 120));
+    EXPECT_EQ (two["waveform"], R (10, 210, 160, 44));
 }
 
 // Every length is truncated on its own, and the bar's height correction toward zero (87 at 1).
@@ -58,15 +53,13 @@ TEST (ModulationPanelLayouts, WahBarsOverlapTheRangeKnobByTenUnits)
     };
     for (const auto& c : cases)
     {
-        qsCustomLookAndFeel laf;
-        laf.uiScale = c.scale;
-        const auto l = qs::gui::layoutWah (&laf);
-        EXPECT_EQ (l.position, c.position) << c.scale;
-        EXPECT_EQ (l.range, c.range) << c.scale;
-        EXPECT_EQ (l.resonance, c.resonance) << c.scale;
-        EXPECT_EQ (l.mix, c.mix) << c.scale;
-        EXPECT_EQ (l.position.getIntersection (l.range).getWidth(), (int)(10.0f * c.scale));
-        EXPECT_EQ (l.resonance.getIntersection (l.range).getWidth(), (int)(10.0f * c.scale));
+        const auto l = qs::gui::layoutWah (qs::gui::Scaled (c.scale));
+        EXPECT_EQ (l["position"], c.position) << c.scale;
+        EXPECT_EQ (l["range"], c.range) << c.scale;
+        EXPECT_EQ (l["resonance"], c.resonance) << c.scale;
+        EXPECT_EQ (l["mix"], c.mix) << c.scale;
+        EXPECT_EQ (l["position"].getIntersection (l["range"]).getWidth(), (int)(10.0f * c.scale));
+        EXPECT_EQ (l["resonance"].getIntersection (l["range"]).getWidth(), (int)(10.0f * c.scale));
     }
 }
 
