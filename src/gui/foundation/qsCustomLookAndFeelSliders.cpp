@@ -409,7 +409,8 @@ void qsCustomLookAndFeel::drawLabel (juce::Graphics& g, juce::Label& label)
         g.setColour (label.findColour (juce::Label::backgroundColourId));
         fillPanelCorners (g, bounds.toFloat(), allCorners, -1.0f);
         auto outline = label.findColour (juce::Label::outlineColourId);
-        if (!label.isBeingEdited())
+        // A label whose text is transparent (a typing field another control paints over) draws none.
+        if (!label.isBeingEdited() && !getLabelTextColour (label).isTransparent())
         {
             const auto font = getLabelFont (label);
             const auto colour = getLabelTextColour (label);

@@ -20,6 +20,8 @@
 #include "gui/foundation/qsRandomizationControlStrip.h"
 #include "gui/foundation/qsRandomizeScopeSelector.h"
 #include "gui/foundation/qsTextButton.h"
+#include "gui/panels/framework/ReorderDropIndicator.h"
+#include "gui/panels/framework/RoutingOverlay.h"
 #include "support/ImageTools.h"
 #include "support/MessageLoop.h"
 
@@ -504,6 +506,78 @@ void addRandomizationKinds (std::vector<Kind>& kinds, qsCustomLookAndFeel& laf)
                       }});
 }
 
+// Panels of a page with the drop marker between two of them, or the signal path drawn over them.
+void addReorderKinds (std::vector<Kind>& kinds, qsCustomLookAndFeel& laf)
+{
+    using S = State;
+    static const qs::gui::RoutingOverlaySettings overlaySettings;
+    auto addPanels = [] (Holder& h, int n)
+    {
+        for (int i = 0; i < n; ++i)
+            h.own (std::make_unique<juce::GroupComponent> ("panel", "Panel " + juce::String (i + 1)));
+    };
+    // Two rows of 60 x 50 panels (at scale 1) with gaps of 10; rows of `perRow`.
+    auto panelBounds = [] (Holder& h, int n, int perRow)
+    {
+        const float s = (float)h.getHeight() / 130.0f;
+        std::vector<juce::Rectangle<int>> bounds;
+        for (int i = 0; i < n; ++i)
+            bounds.push_back (juce::Rectangle<int> (20 + (i % perRow) * 70, 10 + (i / perRow) * 60, 60, 50) *
+                              s);
+        return bounds;
+    };
+    kinds.push_back ({"drop-indicator",
+                      240,
+                      130,
+                      {S::normal},
+                      [&laf, addPanels, panelBounds] (S)
+                      {
+                          auto h = std::make_unique<Holder>();
+                          addPanels (*h, 4);
+                          auto& marker = h->own (std::make_unique<qs::gui::ReorderDropIndicator>());
+                          marker.colour = laf.fillColour;
+                          h->layout = [&laf, &marker, panelBounds] (Holder& holder)
+                          {
+                              const auto bounds = panelBounds (holder, 4, 3);
+                              for (size_t i = 0; i < bounds.size(); ++i)
+                                  holder.owned[i]->setBounds (bounds[i]);
+                              qs::gui::applySectionMetrics (marker, laf);
+                              marker.setBounds (
+                                  qs::gui::dropIndicatorBounds (bounds[0], bounds[1], marker.metrics())
+                                      .value_or (juce::Rectangle<int>()));
+                          };
+                          return h;
+                      }});
+    kinds.push_back ({"routing-overlay",
+                      240,
+                      130,
+                      {S::normal, S::modulated},
+                      [&laf, addPanels, panelBounds] (S s)
+                      {
+                          auto h = std::make_unique<Holder>();
+                          addPanels (*h, 4);
+                          auto& overlay = h->own (std::make_unique<qs::gui::RoutingOverlay> (laf));
+                          overlay.settings = &overlaySettings;
+                          auto* holder = h.get();
+                          overlay.setNodeProvider ([holder, panelBounds]
+                                                   { return panelBounds (*holder, 4, 3); });
+                          if (s == S::modulated)
+                              overlay.setLevelProvider (
+                                  [] {
+                                      return std::vector<float>{-60.0f, -6.0f, -40.0f, 0.0f, -20.0f};
+                                  });
+                          overlay.tick();
+                          h->layout = [panelBounds] (Holder& hh)
+                          {
+                              const auto bounds = panelBounds (hh, 4, 3);
+                              for (size_t i = 0; i < bounds.size(); ++i)
+                                  hh.owned[i]->setBounds (bounds[i]);
+                              hh.owned.back()->setBounds (hh.getLocalBounds());
+                          };
+                          return h;
+                      }});
+}
+
 std::vector<Kind> makeKinds (qsCustomLookAndFeel& laf)
 {
     using S = State;
@@ -647,6 +721,7 @@ std::vector<Kind> makeKinds (qsCustomLookAndFeel& laf)
                       }});
     addPanelControlKinds (kinds, laf);
     addRandomizationKinds (kinds, laf);
+    addReorderKinds (kinds, laf);
     return kinds;
 }
 } // namespace

@@ -593,7 +593,7 @@ void ControlBinding::resetToDefaults() const
             break;
         case ControlKind::rateSection:
             if (auto* section = dynamic_cast<qs::TempoSyncControl*> (row.control))
-                section->resetToDefaults();
+                resetRateSection (*section, ids);
             break;
         case ControlKind::filterSection:
             if (auto* section = dynamic_cast<qs::HpLpControl*> (row.control))
@@ -601,6 +601,23 @@ void ControlBinding::resetToDefaults() const
             break;
         }
     }
+}
+
+// The switches first (switching sync converts between the knobs), then the note values, then the
+// rates through the section itself.
+void ControlBinding::resetRateSection (qs::TempoSyncControl& section, const juce::StringArray& ids) const
+{
+    const std::pair<juce::Button*, juce::String> switches[] = {{&section.syncButton, ids[4]},
+                                                               {&section.linkButton, ids[5]}};
+    for (const auto& [button, id] : switches)
+        if (auto* parameter = tree->getParameter (id);
+            parameter != nullptr && button->getToggleState() != defaultToggleOf (*parameter))
+            button->setToggleState (defaultToggleOf (*parameter), juce::sendNotificationSync);
+    for (const auto& [knob, id] : rateKnobs (section, ids))
+        if (knob == &section.leftNoteSlider || knob == &section.rightNoteSlider)
+            if (auto* parameter = tree->getParameter (id))
+                knob->setValue (defaultOf (*parameter), juce::sendNotificationSync);
+    section.resetToDefaults();
 }
 
 void ControlBinding::applyTextBoxStyle (float uiScale) const

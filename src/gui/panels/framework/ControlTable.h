@@ -10,6 +10,11 @@
 class qsRandomizationController;
 class qsRandomizationManager;
 
+namespace qs
+{
+class TempoSyncControl;
+}
+
 namespace qs::gui
 {
 // What a row's control is, which decides how it binds, registers for randomisation and resets.
@@ -136,6 +141,8 @@ public:
     class Attachment;
 
 private:
+    void resetRateSection (qs::TempoSyncControl& section, const juce::StringArray& ids) const;
+
     std::vector<ControlRow> rows;
     std::vector<std::unique_ptr<Attachment>> attachments;
     juce::AudioProcessorValueTreeState* tree = nullptr;
