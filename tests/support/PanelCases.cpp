@@ -6,7 +6,18 @@ namespace qs::test
 {
 const std::vector<PanelCase>& panelCases()
 {
-    static const std::vector<PanelCase> cases = {};
+    // The wah's range knob overlaps the position bar on its left and the resonance bar on its right.
+    const std::vector<std::pair<juce::String, juce::String>> wahOverlaps{{"Pos", "Freq Range"},
+                                                                         {"Freq Range", "Q"}};
+    // The phaser's waveform box is 60 units wide: "Sin" to "Rmp".
+    const juce::StringArray phaserShortItems{"Waveform"};
+    static const std::vector<PanelCase> cases = {
+        {"prePhaser", 375, 135, {}, {}, {}, true, phaserShortItems},
+        {"preWah", 190, 135, wahOverlaps},
+        {"postPhaser", 375, 135, {}, {}, {}, true, phaserShortItems},
+        {"postWah", 190, 135, wahOverlaps},
+        {"tremolo", 210, 135},
+    };
     return cases;
 }
 

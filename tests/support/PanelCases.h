@@ -19,6 +19,9 @@ struct PanelCase
     // Children whose size follows their text, so that scale 2 need not double them.
     juce::StringArray textSized;
     bool hasEnableSwitch = true;
+    // Combo boxes (by suffix) whose items abbreviate their choices, in the same order, because
+    // the full texts do not fit ("Tri" for "Triangle").
+    juce::StringArray abbreviatedItems;
 };
 
 // Every panel's case; a row without one is a fault for a real panel.

@@ -9,8 +9,9 @@ namespace qs::gui
 {
 MeteredEffectPanel::MeteredEffectPanel (qsCustomLookAndFeel* lookAndFeelToUse,
                                         const juce::String& defaultEffectId,
-                                        const juce::String& enableTooltip, const juce::String& initialPrefix)
-    : laf (lookAndFeelToUse), defaultId (defaultEffectId), prefix (initialPrefix)
+                                        const juce::String& enableTooltip, int widthUnits,
+                                        const juce::String& initialPrefix)
+    : laf (lookAndFeelToUse), defaultId (defaultEffectId), widthInUnits (widthUnits), prefix (initialPrefix)
 {
     frame.setText (defaultId);
     frame.setTextLabelPosition (juce::Justification::centred);
@@ -47,6 +48,8 @@ void MeteredEffectPanel::finishConstruction()
 
     addAndMakeVisible (inputMeter);
     addAndMakeVisible (outputMeter);
+    const Scaled scaled (laf);
+    setSize (scaled ((float)widthInUnits), scaled (135.0f));
     start (33, false);
 }
 

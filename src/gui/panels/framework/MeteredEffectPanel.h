@@ -62,8 +62,10 @@ public:
     qs::qsLevelMeter inputMeter, outputMeter;
 
 protected:
+    // The panel is widthUnits by 135 design units at the look and feel's scale.
     MeteredEffectPanel (qsCustomLookAndFeel* lookAndFeelToUse, const juce::String& defaultEffectId,
-                        const juce::String& enableTooltip, const juce::String& initialPrefix = {});
+                        const juce::String& enableTooltip, int widthUnits,
+                        const juce::String& initialPrefix = {});
 
     // The panel's rows after the enable switch, in the order they bind and reset.
     virtual std::vector<ControlRow> getControlTable() = 0;
@@ -72,7 +74,7 @@ protected:
     virtual void layoutControls (Scaled scaled) = 0;
 
     // Sets up the table's controls (the enable switch first), adds the meters
-    // above them and starts the clock job.
+    // above them, takes the panel's size and starts the clock job.
     void finishConstruction();
     // Releases the old attachments, stores effect, tree and prefix, installs the
     // strip's fade restart and binds the table. Returns the identifiers left
@@ -85,6 +87,7 @@ protected:
 
     qsCustomLookAndFeel* const laf;
     const juce::String defaultId;
+    const int widthInUnits;
     juce::String prefix;
     qs::dsp::EffectBase* effect = nullptr;
     juce::AudioProcessorValueTreeState* tree = nullptr;

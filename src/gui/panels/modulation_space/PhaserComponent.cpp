@@ -6,7 +6,7 @@
 namespace qs::gui
 {
 PhaserComponent::PhaserComponent (qsCustomLookAndFeel* lookAndFeelToUse)
-    : MeteredEffectPanel (lookAndFeelToUse, "phaser", "Enable/disable phaser"),
+    : MeteredEffectPanel (lookAndFeelToUse, "phaser", "Enable/disable phaser", 375),
       rateControl (lookAndFeelToUse, 0)
 {
     rateControl.setFallbackRange (0.01f, 66.0f);

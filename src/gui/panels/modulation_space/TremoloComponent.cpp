@@ -5,7 +5,7 @@
 namespace qs::gui
 {
 TremoloComponent::TremoloComponent (qsCustomLookAndFeel* lookAndFeelToUse)
-    : MeteredEffectPanel (lookAndFeelToUse, "tremolo", "Enable/disable tremolo", "tremolo"),
+    : MeteredEffectPanel (lookAndFeelToUse, "tremolo", "Enable/disable tremolo", 210, "tremolo"),
       rateControl (lookAndFeelToUse, 0)
 {
     finishConstruction();

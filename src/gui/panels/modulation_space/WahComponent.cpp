@@ -6,7 +6,7 @@
 namespace qs::gui
 {
 WahComponent::WahComponent (qsCustomLookAndFeel* lookAndFeelToUse)
-    : MeteredEffectPanel (lookAndFeelToUse, "wah", "Enable/disable wah"), positionBar (lookAndFeelToUse),
+    : MeteredEffectPanel (lookAndFeelToUse, "wah", "Enable/disable wah", 190), positionBar (lookAndFeelToUse),
       resonanceBar (lookAndFeelToUse), mixBar (lookAndFeelToUse)
 {
     rangeKnob.suffix = " Hz";
