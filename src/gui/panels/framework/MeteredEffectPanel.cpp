@@ -67,6 +67,8 @@ juce::StringArray MeteredEffectPanel::bindEffect (qs::dsp::EffectBase* effectToS
     effect = effectToShow;
     tree = treeToUse;
     prefix = newPrefix;
+    strip.groupKeys = {getGroupKey()};
+    strip.refreshScope();
 
     // A strip action fades the effect out and back in around the jump.
     strip.setActionRunner (
@@ -148,10 +150,12 @@ void MeteredEffectPanel::timerCallback()
     effect->meteringEnabled.store (shown, std::memory_order_relaxed);
     inputMeter.setVisible (shown);
     outputMeter.setVisible (shown);
-    if (!shown)
-        return;
-    const bool on = effect->enableFade.enabled.load (std::memory_order_relaxed);
-    inputMeter.setLevelDb (scheme::meterLevelDb (effect->inputPeak, on));
-    outputMeter.setLevelDb (scheme::meterLevelDb (effect->outputPeak, on));
+    if (shown)
+    {
+        const bool on = effect->enableFade.enabled.load (std::memory_order_relaxed);
+        inputMeter.setLevelDb (scheme::meterLevelDb (effect->inputPeak, on));
+        outputMeter.setLevelDb (scheme::meterLevelDb (effect->outputPeak, on));
+    }
+    effectTicked();
 }
 } // namespace qs::gui

@@ -72,6 +72,8 @@ protected:
     // Places the panel's own controls; the frame, switch, strip and meters are
     // placed already.
     virtual void layoutControls (Scaled scaled) = 0;
+    // After the meters of a tick with an effect bound: what else the panel shows of its effect.
+    virtual void effectTicked() {}
 
     // Sets up the table's controls (the enable switch first), adds the meters
     // above them, takes the panel's size and starts the clock job.
