@@ -9,6 +9,8 @@
 
 #include <dlfcn.h>
 #include <fcntl.h>
+#include <pthread.h>
+#include <sys/mman.h>
 #include <sys/stat.h>
 #include <unistd.h>
 #include <unwind.h>
@@ -23,8 +25,13 @@ std::atomic<bool> installed{false};
 CrashReportWriter reportWriter = nullptr;
 struct sigaction previousActions[sizeof (handledSignals) / sizeof (handledSignals[0])];
 
-// The handler's own stack, so that a stack overflow can still be reported.
-alignas (16) char alternateStack[256 * 1024];
+// The handler's own stack, so that a stack overflow can still be reported. It is mapped memory
+// rather than the module's own: when the handler is removed on a thread other than the one that
+// installed it, that thread keeps the stack, and the mapping outlives an unloaded module.
+constexpr std::size_t alternateStackSize = 256 * 1024;
+void* alternateStack = nullptr;
+stack_t previousStack{};
+pthread_t stackThread{};
 
 const char* reasonOf (int signal, const siginfo_t* info)
 {
@@ -97,10 +104,23 @@ bool installCrashHandler (CrashReportWriter writer)
     void* warmUp[1];
     captureStackFrames (warmUp, 1);
 
-    stack_t stack{};
-    stack.ss_sp = alternateStack;
-    stack.ss_size = sizeof (alternateStack);
-    sigaltstack (&stack, nullptr);
+    auto* mapped =
+        mmap (nullptr, alternateStackSize, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+    if (mapped != MAP_FAILED)
+    {
+        stack_t stack{};
+        stack.ss_sp = mapped;
+        stack.ss_size = alternateStackSize;
+        if (sigaltstack (&stack, &previousStack) == 0)
+        {
+            alternateStack = mapped;
+            stackThread = pthread_self();
+        }
+        else
+        {
+            munmap (mapped, alternateStackSize);
+        }
+    }
 
     struct sigaction action
     {
@@ -111,6 +131,41 @@ bool installCrashHandler (CrashReportWriter writer)
     for (size_t i = 0; i < std::size (handledSignals); ++i)
         sigaction (handledSignals[i], &action, &previousActions[i]);
     return true;
+}
+
+void removeCrashHandler()
+{
+    if (!installed.load())
+        return;
+
+    // A handler installed over this one stays; it is no longer this module's to take away.
+    for (size_t i = 0; i < std::size (handledSignals); ++i)
+    {
+        struct sigaction current
+        {
+        };
+        if (sigaction (handledSignals[i], nullptr, &current) == 0 && (current.sa_flags & SA_SIGINFO) != 0 &&
+            current.sa_sigaction == handleFatalSignal)
+            sigaction (handledSignals[i], &previousActions[i], nullptr);
+    }
+
+    if (alternateStack != nullptr && pthread_equal (pthread_self(), stackThread))
+    {
+        stack_t current{};
+        if (sigaltstack (nullptr, &current) == 0 && current.ss_sp == alternateStack &&
+            (current.ss_flags & SS_ONSTACK) == 0)
+        {
+            stack_t restored = previousStack;
+            restored.ss_flags &= SS_DISABLE;
+            if (sigaltstack (&restored, nullptr) == 0)
+                munmap (alternateStack, alternateStackSize);
+        }
+    }
+    // Otherwise the stack stays mapped: some thread may still have it.
+    alternateStack = nullptr;
+
+    reportWriter = nullptr;
+    installed = false;
 }
 
 int captureStackFrames (void** frames, int maxFrames)

@@ -15,8 +15,13 @@ using CrashReportWriter = void (*) (const char* reason);
 const char* reasonForException (const void* exceptionPointers);
 #endif
 
-// Installs the handler (once per process; later calls do nothing). Returns true when installed.
+// Installs the handler (later calls do nothing until it is removed). Returns true when installed.
 bool installCrashHandler (CrashReportWriter writer);
+
+// Gives back what installing took, so that nothing points into a module that is unloaded next:
+// the previous handlers (unless another was installed over this one since) and, when called on the
+// installing thread, its previous alternate stack.
+void removeCrashHandler();
 
 // Up to maxFrames return addresses of the calling thread, innermost first; the count.
 int captureStackFrames (void** frames, int maxFrames);

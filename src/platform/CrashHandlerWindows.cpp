@@ -15,12 +15,16 @@ namespace
 {
 std::atomic<bool> installed{false};
 CrashReportWriter reportWriter = nullptr;
+LPTOP_LEVEL_EXCEPTION_FILTER previousFilter = nullptr;
 
 // dbghelp is loaded at install time, so that the filter never loads a library.
 using SymInitializeW_t = BOOL (WINAPI*) (HANDLE, PCWSTR, BOOL);
 using SymSetOptions_t = DWORD (WINAPI*) (DWORD);
 using SymFromAddr_t = BOOL (WINAPI*) (HANDLE, DWORD64, PDWORD64, PSYMBOL_INFO);
+using SymCleanup_t = BOOL (WINAPI*) (HANDLE);
+HMODULE symbolLibrary = nullptr;
 SymFromAddr_t symFromAddr = nullptr;
+SymCleanup_t symCleanup = nullptr;
 bool symbolsReady = false;
 
 constexpr int maxNameLength = 255;
@@ -63,6 +67,9 @@ void prepareSymbols()
     auto* library = ::LoadLibraryW (L"dbghelp.dll");
     if (library == nullptr)
         return;
+    symbolLibrary = library;
+    symCleanup =
+        reinterpret_cast<SymCleanup_t> (reinterpret_cast<void*> (::GetProcAddress (library, "SymCleanup")));
     auto* initialize = reinterpret_cast<SymInitializeW_t> (
         reinterpret_cast<void*> (::GetProcAddress (library, "SymInitializeW")));
     auto* setOptions = reinterpret_cast<SymSetOptions_t> (
@@ -74,6 +81,19 @@ void prepareSymbols()
     if (setOptions != nullptr)
         setOptions (SYMOPT_UNDNAME | SYMOPT_DEFERRED_LOADS);
     symbolsReady = initialize (::GetCurrentProcess(), nullptr, TRUE) != 0;
+}
+
+// A second SymInitialize of the process fails until the first is cleaned up.
+void releaseSymbols()
+{
+    if (symbolsReady && symCleanup != nullptr)
+        symCleanup (::GetCurrentProcess());
+    symbolsReady = false;
+    symFromAddr = nullptr;
+    symCleanup = nullptr;
+    if (symbolLibrary != nullptr)
+        ::FreeLibrary (symbolLibrary);
+    symbolLibrary = nullptr;
 }
 } // namespace
 
@@ -92,8 +112,22 @@ bool installCrashHandler (CrashReportWriter writer)
     // Room for the report when this thread's stack overflows.
     ULONG guarantee = 64 * 1024;
     ::SetThreadStackGuarantee (&guarantee);
-    ::SetUnhandledExceptionFilter (unhandledExceptionFilter);
+    previousFilter = ::SetUnhandledExceptionFilter (unhandledExceptionFilter);
     return true;
+}
+
+void removeCrashHandler()
+{
+    if (!installed.load())
+        return;
+    // A filter set over this one stays.
+    const auto current = ::SetUnhandledExceptionFilter (previousFilter);
+    if (current != unhandledExceptionFilter)
+        ::SetUnhandledExceptionFilter (current);
+    previousFilter = nullptr;
+    releaseSymbols();
+    reportWriter = nullptr;
+    installed = false;
 }
 
 int captureStackFrames (void** frames, int maxFrames)

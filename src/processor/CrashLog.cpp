@@ -32,6 +32,7 @@ struct RegisteredTree
 };
 std::array<RegisteredTree, 64> registeredTrees;
 std::atomic<juce::uint64> constructions{0};
+std::atomic<int> liveProcessors{0};
 
 juce::AudioProcessorValueTreeState* newestLiveTree()
 {
@@ -119,7 +120,14 @@ void CrashLog::unregisterTree (juce::AudioProcessorValueTreeState* tree)
 
 void CrashLog::installHandler()
 {
-    qs::platform::installCrashHandler (&CrashLog::write);
+    if (liveProcessors++ == 0)
+        qs::platform::installCrashHandler (&CrashLog::write);
+}
+
+void CrashLog::removeHandler()
+{
+    if (--liveProcessors == 0)
+        qs::platform::removeCrashHandler();
 }
 
 int CrashLog::appendText (char* buffer, int position, const char* text)

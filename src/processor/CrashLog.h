@@ -23,8 +23,10 @@ struct CrashLog
     static void registerTree (juce::AudioProcessorValueTreeState* tree);
     static void unregisterTree (juce::AudioProcessorValueTreeState* tree);
 
-    // Installs the handler once per process (the first processor does it).
+    // The handler lives while processors do: the first live processor installs it, the last one
+    // removes it again, before a host may unload the module.
     static void installHandler();
+    static void removeHandler();
 
     // Assembles the report for the reason into buffer (textCapacity bytes), returns its length.
     static int assemble (const char* reason, char* buffer);

@@ -142,6 +142,7 @@ QsEffectAudioProcessor::~QsEffectAudioProcessor()
     parameters.removeParameterListener ("geq2Bands", this);
     qs::core::releaseModulationEngine (&parameters);
     qs::core::CrashLog::unregisterTree (&parameters);
+    qs::core::CrashLog::removeHandler();
 
     // A process that draws no text has no typefaces to release; the caches are not made for it.
     if (qs::core::processDrawsText.load (std::memory_order_relaxed))

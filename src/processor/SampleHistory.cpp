@@ -45,36 +45,4 @@ void SampleHistory::copyLatest (float* left, float* right, int n) const noexcept
         right[zeros + i] = std::atomic_ref<float> (r[p]).load (std::memory_order_relaxed);
     }
 }
-
-int LockedPropertySet::getInt (const juce::Identifier& name, int defaultValue) const
-{
-    const juce::ScopedLock sl (lock);
-    if (const auto* value = values.getVarPointer (name))
-        return (int)*value;
-    return defaultValue;
-}
-
-juce::var LockedPropertySet::get (const juce::Identifier& name, const juce::var& defaultValue) const
-{
-    const juce::ScopedLock sl (lock);
-    return values.getWithDefault (name, defaultValue);
-}
-
-void LockedPropertySet::set (const juce::Identifier& name, const juce::var& value)
-{
-    const juce::ScopedLock sl (lock);
-    values.set (name, value);
-}
-
-juce::NamedValueSet LockedPropertySet::copy() const
-{
-    const juce::ScopedLock sl (lock);
-    return values;
-}
-
-void LockedPropertySet::replace (juce::NamedValueSet newValues)
-{
-    const juce::ScopedLock sl (lock);
-    values = std::move (newValues);
-}
 } // namespace qs::core

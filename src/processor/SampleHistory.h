@@ -1,5 +1,7 @@
 #pragma once
 
+#include "core/LockedPropertySet.h"
+
 #include <juce_audio_basics/juce_audio_basics.h>
 
 #include <atomic>
@@ -22,18 +24,4 @@ struct SampleHistory
     void copyLatest (float* left, float* right, int n) const noexcept;
 };
 
-// A named-value set under a critical section: the editor's per-instance properties.
-class LockedPropertySet
-{
-public:
-    int getInt (const juce::Identifier& name, int defaultValue) const;
-    juce::var get (const juce::Identifier& name, const juce::var& defaultValue = {}) const;
-    void set (const juce::Identifier& name, const juce::var& value);
-    juce::NamedValueSet copy() const;
-    void replace (juce::NamedValueSet newValues);
-
-private:
-    juce::CriticalSection lock;
-    juce::NamedValueSet values;
-};
 } // namespace qs::core

@@ -43,7 +43,7 @@ void SoundDefinition::writeNonSoundParameters (juce::XmlElement& element) const
             continue;
         auto* child = element.createNewChildElement ("PARAM");
         child->setAttribute ("id", parameter->getParameterID());
-        child->setAttribute ("value", (double)getPlainValue (*parameter));
+        child->setAttribute ("value", (double)getRestorablePlainValue (*parameter));
     }
 }
 
@@ -106,5 +106,12 @@ float toNearestNormalisedValue (const juce::RangedAudioParameter& parameter, flo
         }
     }
     return best;
+}
+
+float getRestorablePlainValue (const juce::RangedAudioParameter& parameter)
+{
+    const auto& range = parameter.getNormalisableRange();
+    return range.snapToLegalValue (
+        range.convertFrom0to1 (toNearestNormalisedValue (parameter, getPlainValue (parameter))));
 }
 } // namespace qs::core

@@ -87,4 +87,8 @@ std::optional<float> readStoredValue (const juce::var& stored);
 float getPlainValue (const juce::RangedAudioParameter& parameter);
 // The normalised value whose plain value comes nearest, searched up to 8 float steps either way.
 float toNearestNormalisedValue (const juce::RangedAudioParameter& parameter, float plainValue);
+// The plain value that restoring the parameter's plain value gives back: that of its nearest
+// normalised value. A float parameter's default may lie between two normalised steps; a state
+// that stored it as it is would come back one step off and save differently.
+float getRestorablePlainValue (const juce::RangedAudioParameter& parameter);
 } // namespace qs::core

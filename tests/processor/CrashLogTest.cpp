@@ -7,6 +7,7 @@
 
 #include <csignal>
 #include <sys/stat.h>
+#include <vector>
 
 using qs::core::CrashLog;
 
@@ -18,6 +19,72 @@ juce::String assembled (const char* reason)
     const auto length = CrashLog::assemble (reason, buffer.data());
     return juce::String::fromUTF8 (buffer.data(), length);
 }
+
+constexpr int fatalSignals[] = {SIGSEGV, SIGBUS, SIGILL, SIGFPE, SIGABRT};
+
+void* handlerOf (int signal)
+{
+    struct sigaction action
+    {
+    };
+    sigaction (signal, nullptr, &action);
+    return (action.sa_flags & SA_SIGINFO) != 0 ? reinterpret_cast<void*> (action.sa_sigaction)
+                                               : reinterpret_cast<void*> (action.sa_handler);
+}
+
+std::vector<void*> fatalHandlers()
+{
+    std::vector<void*> handlers;
+    for (auto signal : fatalSignals)
+        handlers.push_back (handlerOf (signal));
+    return handlers;
+}
+
+// The calling thread's alternate signal stack; null when it has none.
+void* alternateStack()
+{
+    stack_t stack{};
+    sigaltstack (nullptr, &stack);
+    return (stack.ss_flags & SS_DISABLE) != 0 ? nullptr : stack.ss_sp;
+}
+
+void hostHandler (int) {}
+void laterHandler (int) {}
+
+// What a host had before the plug-in came: its own handlers and alternate stack. Puts the
+// process's own back when it goes.
+class HostSignalHandling
+{
+public:
+    HostSignalHandling()
+    {
+        struct sigaction action
+        {
+        };
+        action.sa_handler = hostHandler;
+        sigemptyset (&action.sa_mask);
+        for (size_t i = 0; i < std::size (fatalSignals); ++i)
+            sigaction (fatalSignals[i], &action, &saved[i]);
+        stack_t own{};
+        own.ss_sp = stack.data();
+        own.ss_size = stack.size();
+        sigaltstack (&own, &savedStack);
+    }
+
+    ~HostSignalHandling()
+    {
+        for (size_t i = 0; i < std::size (fatalSignals); ++i)
+            sigaction (fatalSignals[i], &saved[i], nullptr);
+        savedStack.ss_flags &= SS_DISABLE;
+        sigaltstack (&savedStack, nullptr);
+    }
+
+    std::vector<char> stack = std::vector<char> (64 * 1024);
+
+private:
+    struct sigaction saved[std::size (fatalSignals)];
+    stack_t savedStack{};
+};
 } // namespace
 
 TEST (CrashLog, ValuesAreTruncatedToFourDigits)
@@ -60,6 +127,53 @@ TEST (CrashLog, ReportListsTheNewestLiveProcessorAndNeverADestroyedOne)
     report = assembled ("x");
     EXPECT_TRUE (report.contains ("=== PARAMETERS ===\n\n=== STACK TRACE ==="))
         << "no live processor, no parameters";
+}
+
+TEST (CrashLog, HandlerLivesAsLongAsProcessorsDoAndGivesTheHostsBack)
+{
+    const HostSignalHandling host;
+    const std::vector<void*> hosts (std::size (fatalSignals), reinterpret_cast<void*> (hostHandler));
+    ASSERT_EQ (fatalHandlers(), hosts);
+
+    // A processor made after the last one went installs the handler again.
+    for (int round = 0; round < 2; ++round)
+    {
+        SCOPED_TRACE (round);
+        auto first = std::make_unique<QsEffectAudioProcessor>();
+        const auto installed = fatalHandlers();
+        for (size_t i = 0; i < installed.size(); ++i)
+            EXPECT_NE (installed[i], hosts[i]) << fatalSignals[i];
+        auto* const stack = alternateStack();
+        EXPECT_NE (stack, nullptr);
+        EXPECT_NE (stack, host.stack.data());
+
+        auto second = std::make_unique<QsEffectAudioProcessor>();
+        first.reset();
+        EXPECT_EQ (fatalHandlers(), installed) << "a processor still lives";
+        EXPECT_EQ (alternateStack(), stack);
+
+        second.reset();
+        EXPECT_EQ (fatalHandlers(), hosts);
+        EXPECT_EQ (alternateStack(), host.stack.data());
+    }
+}
+
+TEST (CrashLog, AHandlerSetOverThePluginsStaysWhenTheLastProcessorGoes)
+{
+    const HostSignalHandling host;
+    auto processor = std::make_unique<QsEffectAudioProcessor>();
+    struct sigaction later
+    {
+    };
+    later.sa_handler = laterHandler;
+    sigemptyset (&later.sa_mask);
+    sigaction (SIGBUS, &later, nullptr);
+
+    processor.reset();
+    for (auto signal : fatalSignals)
+        EXPECT_EQ (handlerOf (signal),
+                   reinterpret_cast<void*> (signal == SIGBUS ? laterHandler : hostHandler))
+            << signal;
 }
 
 TEST (CrashLogDeathTest, AFaultWritesTheReportAndTheProcessStillDiesOfIt)

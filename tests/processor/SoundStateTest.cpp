@@ -7,6 +7,7 @@
 #include "state/StateEnvelope.h"
 #include "state/TormivexSound.h"
 #include "support/CorruptStates.h"
+#include "support/StateRoundTrips.h"
 #include "support/WavFiles.h"
 
 #include <map>
@@ -88,6 +89,28 @@ TEST (SoundState, HostStateRestoresEveryParameterAndTheChainOrder)
                    "PARAM RandomizableStates GraphicEQSeeds WaveshaperCurve ChainOrder Modulation PARAM "
                    "RandomizeScopes AudioPlayer IRLoader ComparisonSlots UIScale SelectedTab LastDirectories "
                    "Settings"));
+}
+
+// A host tells a changed session by its saved state: restoring a state and saving it again gives
+// the same bytes, for a fresh processor as for a changed one.
+TEST (SoundState, RestoredStateSavesTheSameBytes)
+{
+    for (const bool changed : {false, true})
+    {
+        SCOPED_TRACE (changed ? "changed" : "fresh");
+        QsEffectAudioProcessor source;
+        if (changed)
+            qs::test::moveAwayFromDefaults (source);
+        const auto first = hostState (source);
+
+        QsEffectAudioProcessor target;
+        target.setStateInformation (first.getData(), (int)first.getSize());
+        const auto second = hostState (target);
+        EXPECT_EQ (second, first) << first.getSize() << " then " << second.getSize() << " bytes, "
+                                  << qs::test::firstDifferentLine (qs::test::stateText (first),
+                                                                   qs::test::stateText (second));
+        EXPECT_EQ (hostState (source), first) << "a second save of the source";
+    }
 }
 
 TEST (SoundState, MomentaryParametersAreWrittenButNeverRestored)

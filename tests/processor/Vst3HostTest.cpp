@@ -1,7 +1,9 @@
 #include "processor/QsEffectAudioProcessor.h"
 #include "state/StateEnvelope.h"
 #include "support/CorruptStates.h"
+#include "support/ProgramRunner.h"
 #include "support/ReferenceRenders.h"
+#include "support/StateRoundTrips.h"
 #include "support/WavFiles.h"
 #include "support/XmlFramings.h"
 
@@ -293,6 +295,61 @@ TEST (Vst3Host, StateThroughTheBundleRestoresEveryParameterAndRefusesCorruptStat
     auto* own = mirror.parameters.getParameter ("compThreshold");
     EXPECT_EQ (target->getParameters()[own->getParameterIndex()]->getValue(), own->convertTo0to1 (-3.0f));
 }
+
+// A host compares saved states to tell a changed session: a state restored and saved again gives
+// the same bytes, for a fresh instance as for one that holds a changed state (made in process).
+TEST (Vst3Host, RestoredStateSavesTheSameBytesThroughTheBundle)
+{
+    QsEffectAudioProcessor changed;
+    qs::test::moveAwayFromDefaults (changed);
+    juce::MemoryBlock changedState;
+    changed.getStateInformation (changedState);
+
+    juce::PluginDescription description;
+    const juce::MemoryBlock* const starts[] = {nullptr, &changedState};
+    for (const auto* start : starts)
+    {
+        SCOPED_TRACE (start == nullptr ? "fresh" : "changed");
+        auto source = loadBundle (description);
+        ASSERT_NE (source, nullptr);
+        if (start != nullptr)
+        {
+            const auto hostState = hostStateAround (*start);
+            source->setStateInformation (hostState.getData(), (int)hostState.getSize());
+        }
+        juce::MemoryBlock first;
+        source->getStateInformation (first);
+        if (start != nullptr)
+            EXPECT_EQ (componentState (first), *start) << "the hosted plug-in took the changed state";
+
+        auto target = loadBundle (description);
+        ASSERT_NE (target, nullptr);
+        target->setStateInformation (first.getData(), (int)first.getSize());
+        juce::MemoryBlock second;
+        target->getStateInformation (second);
+        EXPECT_EQ (second, first) << first.getSize() << " then " << second.getSize() << " bytes, "
+                                  << qs::test::firstDifferentLine (
+                                         qs::test::stateText (componentState (first)),
+                                         qs::test::stateText (componentState (second)));
+    }
+}
+
+#if !defined(_WIN32)
+// A host process of its own loads the bundle, plays audio through it, destroys the instance and
+// unloads the module twenty times; it checks on the way that the plug-in's fatal-signal handlers
+// live as long as its processors, that the module really goes and that the process's handlers and
+// alternate stack are as before. It must end with status 0: a crash, also at exit, fails.
+TEST (Vst3Host, TwentyLoadsAndUnloadsInOneProcessLeaveItsSignalHandlingAsItWas)
+{
+    qs::test::ProgramRun run;
+    run.program = TORMIVEX2_BUNDLE_CYCLES;
+    run.arguments = {bundlePath().toStdString()};
+    run.timeoutMs = 240000;
+    const auto result = qs::test::runProgram (run);
+    EXPECT_EQ (result.exitCode, 0) << result.err;
+    EXPECT_NE (result.out.find ("20 cycles, 0 failures"), std::string::npos) << result.out << result.err;
+}
+#endif
 
 TEST (Vst3Host, BundlePublishesItsProgramListWithTheSingleProgramInit)
 {

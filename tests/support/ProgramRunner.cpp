@@ -84,7 +84,7 @@ ProgramResult runProgram (const ProgramRun& run)
         dup2 (errFd, STDERR_FILENO);
 
         std::vector<char*> argv;
-        std::string program = TORMIVEX2_PROGRAM;
+        std::string program = run.program.empty() ? std::string (TORMIVEX2_PROGRAM) : run.program;
         argv.push_back (program.data());
         auto arguments = run.arguments;
         for (auto& a : arguments)

@@ -21,10 +21,11 @@ struct ProgramRun
     bool stdoutToPipe = false;                // standard output is a pipe, not a file
     int timeoutMs = 0;                        // above 0: a program still running then is killed
     unsigned long long addressSpaceBytes = 0; // above 0: the program's address space is limited to it
+    std::string program;                      // empty: the built standalone program
 };
 
-// Runs the built standalone program (TORMIVEX2_PROGRAM) without a display: DISPLAY is removed
-// from its environment. Standard output and error are captured separately.
+// Runs the built standalone program (TORMIVEX2_PROGRAM) or the run's program without a display: DISPLAY is
+// removed from its environment. Standard output and error are captured separately.
 ProgramResult runProgram (const ProgramRun& run);
 ProgramResult runProgram (const std::vector<std::string>& arguments);
 } // namespace qs::test

@@ -96,7 +96,7 @@ ProgramResult runProgram (const ProgramRun& run)
         out = inheritableFile (outFile, GENERIC_WRITE, CREATE_ALWAYS);
     const auto err = inheritableFile (errFile, GENERIC_WRITE, CREATE_ALWAYS);
 
-    const std::wstring program = wide (TORMIVEX2_PROGRAM);
+    const std::wstring program = wide (run.program.empty() ? std::string (TORMIVEX2_PROGRAM) : run.program);
     auto commandLine = quotedArgument (program);
     for (const auto& argument : run.arguments)
         commandLine += L" " + quotedArgument (wide (argument));

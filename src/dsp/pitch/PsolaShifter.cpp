@@ -141,6 +141,7 @@ void PsolaShifter::placeGrain (std::int64_t s, std::int64_t a, std::int64_t b) n
         outputRight[p] += w * r;
         windowSum[p] += w;
     }
-    nextSynthesis += std::max ((double)E / pitchRatio, 4.0);
+    // The unrounded period: stepping by E would put the output at ratio x rate / E.
+    nextSynthesis += std::max ((double)grainPeriod / pitchRatio, 4.0);
 }
 } // namespace qs::dsp::pitchshift

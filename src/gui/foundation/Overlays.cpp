@@ -44,16 +44,45 @@ void qsCallOutOverlay::dismiss()
 }
 
 //==============================================================================
-qsSpotlightOverlay::qsSpotlightOverlay (qsCustomLookAndFeel* lookAndFeel) : laf (lookAndFeel)
+qsSpotlightOverlay::qsSpotlightOverlay (qsCustomLookAndFeel* lf) : laf (lf)
 {
     setOpaque (false);
 }
 
-void qsSpotlightOverlay::setHighlightedComponents (const std::vector<juce::Component*>& components)
+void qsSpotlightOverlay::setLitComponents (const std::vector<juce::Component*>& components)
 {
-    highlighted.clear();
+    lit.clear();
     for (auto* c : components)
-        highlighted.emplace_back (c);
+        lit.emplace_back (c);
+    repaint();
+}
+
+void qsSpotlightOverlay::fitToContainer (juce::Component& owner)
+{
+    auto* top = owner.getTopLevelComponent();
+    if (top == nullptr)
+        return;
+    juce::Viewport* viewport = nullptr;
+    for (auto* p = owner.getParentComponent(); p != nullptr && viewport == nullptr;
+         p = p->getParentComponent())
+        viewport = dynamic_cast<juce::Viewport*> (p);
+
+    auto area = top->getLocalBounds();
+    if (viewport != nullptr && viewport != top)
+    {
+        const float s = laf != nullptr ? laf->uiScale : 1.0f;
+        const int side = 1 + (int)(10.0f * s), bottom = 1 + (int)(5.0f * s);
+        auto inViewport = top->getLocalArea (viewport, viewport->getLocalBounds());
+        const int left = juce::jmin (side, inViewport.getWidth());
+        inViewport.removeFromLeft (left);
+        inViewport.removeFromRight (juce::jmin (side, inViewport.getWidth()));
+        inViewport.removeFromTop (juce::jmin (1, inViewport.getHeight()));
+        inViewport.removeFromBottom (juce::jmin (bottom, inViewport.getHeight()));
+        area = inViewport;
+    }
+    if (getParentComponent() != nullptr && getParentComponent() != top)
+        area = getParentComponent()->getLocalArea (top, area);
+    setBounds (area);
     repaint();
 }
 
@@ -61,7 +90,7 @@ std::vector<juce::Rectangle<int>> qsSpotlightOverlay::getHoleAreas() const
 {
     std::vector<juce::Rectangle<int>> holes;
     auto* top = getTopLevelComponent();
-    for (const auto& weak : highlighted)
+    for (const auto& weak : lit)
     {
         auto* c = weak.getComponent();
         if (c == nullptr || !c->isVisible())
@@ -93,15 +122,20 @@ void qsSpotlightOverlay::paint (juce::Graphics& g)
 
 bool qsSpotlightOverlay::hitTest (int x, int y)
 {
+    // A fading layer that was told to let clicks through does so everywhere.
+    bool self = true, children = true;
+    getInterceptsMouseClicks (self, children);
+    if (!self)
+        return false;
     for (const auto& hole : getHoleAreas())
         if (hole.contains (x, y))
             return false;
     return true;
 }
 
-void qsSpotlightOverlay::mouseDown (const juce::MouseEvent& e)
+void qsSpotlightOverlay::mouseDown (const juce::MouseEvent&)
 {
     if (onClick)
-        onClick (e);
+        onClick();
 }
 } // namespace qs

@@ -35,23 +35,28 @@ private:
     juce::Component::SafePointer<juce::Component> target;
 };
 
-// Dims the window except for highlighted components, which stay visible and clickable through holes.
+// Dims the window except for lit components, which stay visible and clickable through rounded holes;
+// a press elsewhere calls onClick. A child of the top-level component.
 class qsSpotlightOverlay : public juce::Component
 {
 public:
     explicit qsSpotlightOverlay (qsCustomLookAndFeel* lookAndFeel);
 
-    void setHighlightedComponents (const std::vector<juce::Component*>& components);
+    void setLitComponents (const std::vector<juce::Component*>& components);
     std::vector<juce::Rectangle<int>> getHoleAreas() const;
+
+    // Covers the viewport that holds the owner (inset by 1 + 10 s at the sides, 1 at the top and
+    // 1 + 5 s at the bottom), or the whole top-level component when the owner lies in none.
+    void fitToContainer (juce::Component& owner);
 
     void paint (juce::Graphics& g) override;
     bool hitTest (int x, int y) override;
     void mouseDown (const juce::MouseEvent& e) override;
 
-    std::function<void (const juce::MouseEvent&)> onClick;
+    std::function<void()> onClick;
 
 private:
     qsCustomLookAndFeel* laf;
-    std::vector<juce::Component::SafePointer<juce::Component>> highlighted;
+    std::vector<juce::Component::SafePointer<juce::Component>> lit;
 };
 } // namespace qs

@@ -118,6 +118,37 @@ TEST (PsolaShifter, RatiosMoveTheFundamentalOntoANewHarmonicGrid)
     }
 }
 
+// Periods between whole samples: the grains follow one another at the period over the ratio, not
+// at the rounded period that sets their length, so the fundamental lands on ratio x the input's.
+TEST (PsolaShifter, FundamentalIsTheRatioTimesTheInputsForPeriodsBetweenWholeSamples)
+{
+    constexpr double highRate = 48000.0;
+    constexpr int length = 96000, settled = 24000;
+    for (double inputPeriod : {107.21, 111.32, 145.62})
+    {
+        const double f = highRate / inputPeriod;
+        std::vector<float> input ((size_t)length);
+        for (int i = 0; i < length; ++i)
+        {
+            const double phase = qs::test::twoPi * f * i / highRate;
+            input[(size_t)i] =
+                (float)(0.4 * std::sin (phase) + 0.2 * std::sin (2 * phase) + 0.1 * std::sin (3 * phase));
+        }
+        for (double ratio : {1.0, std::exp2 (7.0 / 12.0), 0.5})
+        {
+            PsolaShifter shifter;
+            shifter.prepare (highRate, 1200);
+            shifter.setPeriodLimit (960);
+            const auto output = shift (shifter, input, (float)ratio, (float)inputPeriod);
+            const double wanted = ratio * f;
+            const double found = qs::test::dominantFrequency (output.data() + settled, length - settled,
+                                                              highRate, 0.97 * wanted, 1.03 * wanted);
+            EXPECT_NEAR (qs::test::centsBetween (found, wanted), 0.0, 1.0)
+                << "period " << inputPeriod << ", ratio " << ratio << ": " << found << " Hz";
+        }
+    }
+}
+
 // Ratios and formant ratios outside their ranges behave as the nearest value inside.
 TEST (PsolaShifter, OutOfRangeSettingsBehaveAsTheirLimits)
 {

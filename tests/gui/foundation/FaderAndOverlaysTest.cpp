@@ -133,7 +133,7 @@ TEST (SpotlightOverlay, HolesLetClicksThroughOnlyOverShownHighlightedComponents)
     qs::qsSpotlightOverlay overlay (&laf);
     window.addAndMakeVisible (overlay);
     overlay.setBounds (10, 10, 380, 280);
-    overlay.setHighlightedComponents ({control.get(), &other});
+    overlay.setLitComponents ({control.get(), &other});
 
     ASSERT_EQ (overlay.getHoleAreas().size(), 2u);
     EXPECT_EQ (overlay.getHoleAreas()[0], juce::Rectangle<int> (40, 50, 100, 50));
@@ -143,6 +143,9 @@ TEST (SpotlightOverlay, HolesLetClicksThroughOnlyOverShownHighlightedComponents)
     EXPECT_EQ (image.getPixelAt (60, 70).getAlpha(), 0);
     EXPECT_EQ (image.getPixelAt (5, 5).getAlpha(), 0x80);
 
+    overlay.setInterceptsMouseClicks (false, false);
+    EXPECT_FALSE (overlay.hitTest (5, 5)) << "a layer told to let clicks through takes none";
+    overlay.setInterceptsMouseClicks (true, true);
     control->setTopLeftPosition (60, 40);
     EXPECT_TRUE (overlay.hitTest (60, 70)) << "the hole follows its component";
     other.setVisible (false);
@@ -150,9 +153,59 @@ TEST (SpotlightOverlay, HolesLetClicksThroughOnlyOverShownHighlightedComponents)
     control.reset();
     EXPECT_TRUE (overlay.getHoleAreas().empty());
     int clicks = 0;
-    overlay.onClick = [&] (const juce::MouseEvent&) { ++clicks; };
+    overlay.onClick = [&] { ++clicks; };
     overlay.mouseDown (qs::test::mouseEventAt (overlay, {5.0f, 5.0f}, qs::test::leftButton));
     EXPECT_EQ (clicks, 1);
+}
+
+// The layer covers the page's viewport inset at its edges, or the whole window outside one.
+TEST (SpotlightOverlay, FitsTheViewportOfItsOwnerOrTheWholeWindow)
+{
+    qsCustomLookAndFeel laf;
+    juce::Component window;
+    window.setSize (800, 600);
+    juce::Viewport viewport;
+    window.addAndMakeVisible (viewport);
+    viewport.setBounds (50, 40, 600, 500);
+    juce::Component page;
+    page.setSize (580, 900);
+    viewport.setViewedComponent (&page, false);
+    juce::Component panel;
+    page.addAndMakeVisible (panel);
+    panel.setBounds (10, 10, 200, 100);
+    juce::Component loose;
+    window.addAndMakeVisible (loose);
+    loose.setBounds (700, 10, 50, 50);
+
+    struct Case
+    {
+        float scale;
+        juce::Component* owner;
+        juce::Rectangle<int> expected;
+    };
+    const Case cases[] = {
+        {1.0f, &panel, {50 + 11, 40 + 1, 600 - 22, 500 - 1 - 6}},
+        {2.0f, &panel, {50 + 21, 40 + 1, 600 - 42, 500 - 1 - 11}},
+        {1.0f, &loose, {0, 0, 800, 600}},
+    };
+    for (const auto& c : cases)
+    {
+        laf.uiScale = c.scale;
+        qs::qsSpotlightOverlay overlay (&laf);
+        window.addChildComponent (overlay);
+        overlay.fitToContainer (*c.owner);
+        EXPECT_EQ (overlay.getBounds(), c.expected) << c.scale;
+        window.removeChildComponent (&overlay);
+    }
+
+    viewport.setBounds (50, 40, 20, 5);
+    qs::qsSpotlightOverlay overlay (&laf);
+    window.addChildComponent (overlay);
+    overlay.fitToContainer (panel);
+    EXPECT_GE (overlay.getWidth(), 0);
+    EXPECT_GE (overlay.getHeight(), 0);
+    EXPECT_EQ (overlay.getWidth(), 0) << "insets larger than the viewport leave nothing";
+    viewport.setViewedComponent (nullptr, false);
 }
 
 TEST (CallOutOverlay, GoesAwayOnceTheBoxIsClosed)

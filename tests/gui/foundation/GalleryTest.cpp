@@ -20,8 +20,10 @@
 #include "gui/foundation/qsRandomizationControlStrip.h"
 #include "gui/foundation/qsRandomizeScopeSelector.h"
 #include "gui/foundation/qsTextButton.h"
+#include "gui/panels/framework/EffectPresetStrip.h"
 #include "gui/panels/framework/ReorderDropIndicator.h"
 #include "gui/panels/framework/RoutingOverlay.h"
+#include "gui/panels/framework/qsAdvancedPanel.h"
 #include "support/ImageTools.h"
 #include "support/MessageLoop.h"
 
@@ -463,7 +465,7 @@ void addPanelControlKinds (std::vector<Kind>& kinds, qsCustomLookAndFeel& laf)
              auto& a = holder->own (std::make_unique<juce::TextButton> ("Advanced"));
              auto& b = holder->own (std::make_unique<juce::TextButton> ("Close"));
              auto& spot = holder->own (std::make_unique<qs::qsSpotlightOverlay> (&laf));
-             spot.setHighlightedComponents ({&b});
+             spot.setLitComponents ({&b});
              holder->layout = [&a, &b, &spot] (Holder& h)
              {
                  a.setBounds (h.getWidth() / 10, h.getHeight() / 4, h.getWidth() / 3, h.getHeight() / 4);
@@ -503,6 +505,64 @@ void addRandomizationKinds (std::vector<Kind>& kinds, qsCustomLookAndFeel& laf)
                           selector->setCustomLookAndFeel (&laf);
                           selector->setScope (s == S::modulated ? 1 : 0, false);
                           return selector;
+                      }});
+}
+
+// An advanced panel of two knobs and a switch, as the floating panels are built.
+class GalleryAdvancedPanel : public qs::qsAdvancedPanel
+{
+public:
+    explicit GalleryAdvancedPanel (qsCustomLookAndFeel* laf) : qs::qsAdvancedPanel (laf, "wah/advanced")
+    {
+        for (auto* knob : {&attack, &release})
+        {
+            knob->setRange (0.0, 100.0, 0.1);
+            knob->setValue (knob == &attack ? 25.0 : 60.0, juce::dontSendNotification);
+        }
+        addSlider (attack, "Attack", "Attack");
+        addSlider (release, "Release", "Release");
+        sync.setButtonText ("Sync");
+        addButton (sync, "Sync");
+        applyTextBoxStyle();
+    }
+    void updateSize() override {}
+    void resized() override
+    {
+        const float s = lookAndFeel->uiScale;
+        const auto cell = [s] (float v) { return (int)(v * s); };
+        attack.setBounds (cell (10), cell (30), cell (90), cell (100));
+        release.setBounds (cell (110), cell (30), cell (90), cell (100));
+        sync.setBounds (cell (10), cell (136), cell (100), cell (22));
+    }
+    qsRandomizableSlider attack, release;
+    qsRandomizableButton sync;
+};
+
+void addPanelFrameworkKinds (std::vector<Kind>& kinds, qsCustomLookAndFeel& laf)
+{
+    using S = State;
+    kinds.push_back ({"preset-strip",
+                      246,
+                      30,
+                      {S::normal, S::hover, S::modulated},
+                      [&laf] (S s)
+                      {
+                          auto strip = std::make_unique<qs::gui::EffectPresetStrip> (&laf);
+                          strip->setEffectName ("wah");
+                          strip->setScope (1);
+                          strip->setPasteEnabled (s != S::modulated); // "modulated": nothing to paste
+                          return strip;
+                      }});
+    // The "modulated" shot is the effect switched off: the panel shows its veil.
+    kinds.push_back ({"advanced-panel",
+                      210,
+                      166,
+                      {S::normal, S::modulated},
+                      [&laf] (S s)
+                      {
+                          auto panel = std::make_unique<GalleryAdvancedPanel> (&laf);
+                          panel->setConnectionHighlighted (s == S::modulated);
+                          return panel;
                       }});
 }
 
@@ -720,6 +780,7 @@ std::vector<Kind> makeKinds (qsCustomLookAndFeel& laf)
                           return editor;
                       }});
     addPanelControlKinds (kinds, laf);
+    addPanelFrameworkKinds (kinds, laf);
     addRandomizationKinds (kinds, laf);
     addReorderKinds (kinds, laf);
     return kinds;

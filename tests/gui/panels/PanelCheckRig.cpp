@@ -6,6 +6,7 @@
 #include "gui/foundation/TextFitting.h"
 #include "gui/foundation/TwoValueRotarySlider.h"
 #include "gui/foundation/UiClock.h"
+#include "gui/foundation/qsRandomizationControlStrip.h"
 #include "gui/panels/framework/StandInPanel.h"
 #include "processor/EffectContextFromProcessor.h"
 #include "state/SettingsManager.h"
@@ -235,6 +236,18 @@ std::vector<juce::Component*> visibleControls (juce::Component& panel)
         if (child->isVisible() && dynamic_cast<juce::GroupComponent*> (child) == nullptr)
             controls.push_back (child);
     return controls;
+}
+
+qs::qsRandomizationControlStrip* findStrip (juce::Component& parent)
+{
+    for (auto* child : parent.getChildren())
+    {
+        if (auto* strip = dynamic_cast<qs::qsRandomizationControlStrip*> (child))
+            return strip;
+        if (auto* inner = findStrip (*child))
+            return inner;
+    }
+    return nullptr;
 }
 
 bool within (const juce::Component& panel, const juce::Component& inner)
@@ -577,9 +590,21 @@ Faults checkRandomisationReach (PanelCheckRig& rig, qs::gui::RandomizableEffectC
                     !binding->getMissingIds().contains (probe.id))
                     reached.emplace_back (std::move (probe), false);
 
+    // The panel's strip when it has one (values only), else the panel's own Randomize.
+    auto* strip = findStrip (panel);
+    const auto scope = strip != nullptr ? strip->getScope() : 0;
+    if (strip != nullptr)
+        strip->setScope (0);
+    const auto randomise = [&]
+    {
+        if (strip != nullptr)
+            strip->randomizeClicked (1.0f);
+        else
+            panel.randomise();
+    };
     for (int i = 0; i < 16; ++i)
     {
-        panel.randomise();
+        randomise();
         pumpMessagesFor (5);
         if (enableParameter != nullptr && enableParameter->getValue() != enableBefore)
         {
@@ -601,7 +626,10 @@ Faults checkRandomisationReach (PanelCheckRig& rig, qs::gui::RandomizableEffectC
                 if (auto* parameter = rig.parameter (probe.id); parameter != nullptr && probe.move)
                     setReal (*parameter, offDefault (probe, *parameter, rig.parameter (probe.pairedId)));
     pumpMessagesFor (30);
-    controller.initialize (keys);
+    if (strip != nullptr)
+        strip->initializeClicked();
+    else
+        controller.initialize (keys);
     pumpMessagesFor (30);
     for (const auto& row : binding->getRows())
         if (row.groups == qs::gui::RowGroups::main)
@@ -611,6 +639,8 @@ Faults checkRandomisationReach (PanelCheckRig& rig, qs::gui::RandomizableEffectC
                     !near (*parameter, realValue (*parameter), defaultValue (*parameter)))
                     faults.push_back ("Initialize misses a control: " + text (probe.id) + " stays at " +
                                       std::to_string (realValue (*parameter)));
+    if (strip != nullptr)
+        strip->setScope (scope);
     rig.resetParameters();
     return faults;
 }
