@@ -21,6 +21,12 @@ const std::map<juce::String, std::set<juce::String>> allowedIncludes = {
     {"gui/header",
      {"core", "dsp", "modulation", "formula", "parameters", "state", "platform", "gui/foundation"}},
     {"test_audio", {"core", "dsp", "modulation", "formula", "parameters", "state", "platform"}},
+    // The visualiser and the art page are fed samples and values; neither reaches the processor.
+    {"gui/visualiser",
+     {"core", "dsp", "modulation", "formula", "parameters", "state", "platform", "gui/foundation"}},
+    {"gui/art",
+     {"core", "dsp", "modulation", "formula", "parameters", "state", "platform", "gui/foundation",
+      "gui/visualiser"}},
     // Panels get their effect, the tree and the managers handed in; they never reach the processor.
     {"gui/panels",
      {"core", "dsp", "modulation", "formula", "parameters", "state", "platform", "test_audio",
@@ -30,16 +36,17 @@ const std::map<juce::String, std::set<juce::String>> allowedIncludes = {
       "gui/foundation", "gui/header"}},
     {"gui/pages",
      {"core", "dsp", "modulation", "formula", "parameters", "state", "platform", "test_audio", "processor",
-      "gui/foundation", "gui/header", "gui/panels"}},
+      "gui/foundation", "gui/header", "gui/panels", "gui/visualiser", "gui/art"}},
     {"gui/editor",
      {"core", "dsp", "modulation", "formula", "parameters", "state", "platform", "test_audio", "processor",
-      "gui/foundation", "gui/header", "gui/panels", "gui/pages"}},
+      "gui/foundation", "gui/header", "gui/panels", "gui/pages", "gui/visualiser", "gui/art"}},
     {"gui",
      {"core", "dsp", "modulation", "formula", "parameters", "state", "platform", "test_audio", "processor",
-      "gui/foundation", "gui/header", "gui/panels", "gui/pages", "gui/editor"}},
+      "gui/foundation", "gui/header", "gui/panels", "gui/pages", "gui/editor", "gui/visualiser", "gui/art"}},
     {"app",
      {"core", "dsp", "modulation", "formula", "parameters", "state", "platform", "test_audio", "processor",
-      "gui", "gui/foundation", "gui/header", "gui/panels", "gui/pages", "gui/editor"}},
+      "gui", "gui/foundation", "gui/header", "gui/panels", "gui/pages", "gui/editor", "gui/visualiser",
+      "gui/art"}},
 };
 
 juce::File sourceRoot()
