@@ -389,6 +389,13 @@ juce::StringArray ControlBinding::bind (juce::AudioProcessorValueTreeState& tree
             for (const auto& id : ids)
                 missing.addIfNotAlreadyThere (id);
         };
+        // A section binds what the tree has; the identifiers it lacks are reported.
+        const auto noteAbsent = [this, &ids]
+        {
+            for (const auto& id : ids)
+                if (tree->getParameter (id) == nullptr)
+                    missing.addIfNotAlreadyThere (id);
+        };
         auto* control = row.control;
 
         switch (row.kind)
@@ -437,9 +444,7 @@ juce::StringArray ControlBinding::bind (juce::AudioProcessorValueTreeState& tree
                 unbound();
                 break;
             }
-            for (const auto& id : ids)
-                if (tree->getParameter (id) == nullptr)
-                    missing.addIfNotAlreadyThere (id);
+            noteAbsent();
             if (parameterAt (0) != nullptr && parameterAt (1) != nullptr)
                 attachments.push_back (makeHeld<TwoValueRotarySliderAttachment> (
                     *tree, ids[0], ids[1], juce::String(), *knob, false));
@@ -453,9 +458,7 @@ juce::StringArray ControlBinding::bind (juce::AudioProcessorValueTreeState& tree
                 unbound();
                 break;
             }
-            for (const auto& id : ids)
-                if (tree->getParameter (id) == nullptr)
-                    missing.addIfNotAlreadyThere (id);
+            noteAbsent();
             auto tempo = row.tempo ? row.tempo : [] { return 120.0; };
             section->attach (*tree, prefix + row.lowSuffix, prefix + row.highSuffix, prefix + row.suffix,
                              std::move (tempo),
@@ -470,9 +473,7 @@ juce::StringArray ControlBinding::bind (juce::AudioProcessorValueTreeState& tree
                 unbound();
                 break;
             }
-            for (const auto& id : ids)
-                if (tree->getParameter (id) == nullptr)
-                    missing.addIfNotAlreadyThere (id);
+            noteAbsent();
             section->attach (*tree, prefix);
             break;
         }
