@@ -267,49 +267,57 @@ const ControlRow* ControlBinding::findRow (const juce::Component* control) const
 void ControlBinding::setUp (juce::Component* parent)
 {
     for (const auto& row : rows)
+        setUpRow (row, parent);
+}
+
+void ControlBinding::addRow (ControlRow row, juce::Component* parent)
+{
+    setUpRow (row, parent);
+    rows.push_back (std::move (row));
+}
+
+void ControlBinding::setUpRow (const ControlRow& row, juce::Component* parent)
+{
+    auto* control = row.control;
+    if (control == nullptr)
+        return;
+    if (auto* tip = dynamic_cast<juce::SettableTooltipClient*> (control);
+        tip != nullptr && row.tooltip.isNotEmpty())
+        tip->setTooltip (row.tooltip);
+    switch (row.kind)
     {
-        auto* control = row.control;
-        if (control == nullptr)
-            continue;
-        if (auto* tip = dynamic_cast<juce::SettableTooltipClient*> (control);
-            tip != nullptr && row.tooltip.isNotEmpty())
-            tip->setTooltip (row.tooltip);
-        switch (row.kind)
+    case ControlKind::rotary:
+        if (auto* slider = dynamic_cast<juce::Slider*> (control))
+            slider->setSliderStyle (juce::Slider::RotaryHorizontalVerticalDrag);
+        control->setName (row.name);
+        break;
+    case ControlKind::bar:
+    case ControlKind::rangeKnob:
+        control->setName (row.name);
+        break;
+    case ControlKind::toggle:
+        if (auto* button = dynamic_cast<juce::Button*> (control))
         {
-        case ControlKind::rotary:
-            if (auto* slider = dynamic_cast<juce::Slider*> (control))
-                slider->setSliderStyle (juce::Slider::RotaryHorizontalVerticalDrag);
-            control->setName (row.name);
-            break;
-        case ControlKind::bar:
-        case ControlKind::rangeKnob:
-            control->setName (row.name);
-            break;
-        case ControlKind::toggle:
-            if (auto* button = dynamic_cast<juce::Button*> (control))
-            {
-                if (row.name.isNotEmpty())
-                    button->setButtonText (row.name);
-                button->setToggleState (false, juce::dontSendNotification);
-            }
-            break;
-        case ControlKind::combo:
-            if (auto* box = dynamic_cast<juce::ComboBox*> (control))
-            {
-                box->clear (juce::dontSendNotification);
-                for (int i = 0; i < row.items.size(); ++i)
-                    box->addItem (row.items[i], row.comboItems == ComboItems::itemValue
-                                                    ? row.items[i].getIntValue()
-                                                    : i + 1);
-            }
-            break;
-        case ControlKind::rateSection:
-        case ControlKind::filterSection:
-            break;
+            if (row.name.isNotEmpty())
+                button->setButtonText (row.name);
+            button->setToggleState (false, juce::dontSendNotification);
         }
-        if (parent != nullptr)
-            parent->addAndMakeVisible (control);
+        break;
+    case ControlKind::combo:
+        if (auto* box = dynamic_cast<juce::ComboBox*> (control))
+        {
+            box->clear (juce::dontSendNotification);
+            for (int i = 0; i < row.items.size(); ++i)
+                box->addItem (row.items[i],
+                              row.comboItems == ComboItems::itemValue ? row.items[i].getIntValue() : i + 1);
+        }
+        break;
+    case ControlKind::rateSection:
+    case ControlKind::filterSection:
+        break;
     }
+    if (parent != nullptr)
+        parent->addAndMakeVisible (control);
 }
 
 juce::StringArray ControlBinding::idsOf (const ControlRow& row) const
@@ -381,6 +389,13 @@ juce::StringArray ControlBinding::bind (juce::AudioProcessorValueTreeState& tree
             for (const auto& id : ids)
                 missing.addIfNotAlreadyThere (id);
         };
+        // A section binds what the tree has; the identifiers it lacks are reported.
+        const auto noteAbsent = [this, &ids]
+        {
+            for (const auto& id : ids)
+                if (tree->getParameter (id) == nullptr)
+                    missing.addIfNotAlreadyThere (id);
+        };
         auto* control = row.control;
 
         switch (row.kind)
@@ -429,9 +444,7 @@ juce::StringArray ControlBinding::bind (juce::AudioProcessorValueTreeState& tree
                 unbound();
                 break;
             }
-            for (const auto& id : ids)
-                if (tree->getParameter (id) == nullptr)
-                    missing.addIfNotAlreadyThere (id);
+            noteAbsent();
             if (parameterAt (0) != nullptr && parameterAt (1) != nullptr)
                 attachments.push_back (makeHeld<TwoValueRotarySliderAttachment> (
                     *tree, ids[0], ids[1], juce::String(), *knob, false));
@@ -445,9 +458,7 @@ juce::StringArray ControlBinding::bind (juce::AudioProcessorValueTreeState& tree
                 unbound();
                 break;
             }
-            for (const auto& id : ids)
-                if (tree->getParameter (id) == nullptr)
-                    missing.addIfNotAlreadyThere (id);
+            noteAbsent();
             auto tempo = row.tempo ? row.tempo : [] { return 120.0; };
             section->attach (*tree, prefix + row.lowSuffix, prefix + row.highSuffix, prefix + row.suffix,
                              std::move (tempo),
@@ -462,9 +473,7 @@ juce::StringArray ControlBinding::bind (juce::AudioProcessorValueTreeState& tree
                 unbound();
                 break;
             }
-            for (const auto& id : ids)
-                if (tree->getParameter (id) == nullptr)
-                    missing.addIfNotAlreadyThere (id);
+            noteAbsent();
             section->attach (*tree, prefix);
             break;
         }

@@ -110,11 +110,14 @@ public:
     // Construction: names, tooltips, knob style, combo items, toggles off; with a parent, each
     // control is also added to it, visible, in table order.
     void setUp (juce::Component* parent = nullptr);
+    // Appends a row and sets up its control as setUp does; it binds with the next bind.
+    void addRow (ControlRow row, juce::Component* parent = nullptr);
 
     // Releases the old attachments and binds every row to prefix + suffix. Returns the
     // identifiers it could not bind (the tree lacks them, or the control is not of the row's kind).
     juce::StringArray bind (juce::AudioProcessorValueTreeState& tree, const juce::String& prefix);
     void release();
+    bool hasAttachments() const noexcept { return !attachments.empty(); }
 
     // Gives every control the manager, its parameter id, its default and its groups (main rows
     // mainGroups, switch rows switchGroups) and registers it with the controller once. Rows the
@@ -141,6 +144,7 @@ public:
     class Attachment;
 
 private:
+    static void setUpRow (const ControlRow& row, juce::Component* parent);
     void resetRateSection (qs::TempoSyncControl& section, const juce::StringArray& ids) const;
 
     std::vector<ControlRow> rows;
