@@ -38,6 +38,7 @@ ParameterArtComponent::~ParameterArtComponent()
 {
     stopTimer();
     stopWorker();
+    cancelPendingUpdate();
 }
 
 void ParameterArtComponent::stopWorker()
@@ -223,18 +224,7 @@ void ParameterArtComponent::renderWorkerLoop (juce::Thread& thread)
             frontIndex = back;
         }
         ++renderedFrames;
-        if (onFrameRendered)
-            onFrameRendered();
-        if (!thread.threadShouldExit())
-        {
-            juce::Component::SafePointer<juce::Component> safe (this);
-            juce::MessageManager::callAsync (
-                [safe]
-                {
-                    if (safe != nullptr)
-                        safe->repaint();
-                });
-        }
+        triggerAsyncUpdate(); // repaint on the message thread
     }
 }
 
@@ -285,6 +275,11 @@ void ParameterArtComponent::paint (juce::Graphics& g)
 void ParameterArtComponent::resized()
 {
     requestRender();
+}
+
+void ParameterArtComponent::handleAsyncUpdate()
+{
+    repaint();
 }
 
 void ParameterArtComponent::afterModeMouse()

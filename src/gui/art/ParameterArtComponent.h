@@ -15,7 +15,9 @@ namespace qs::gui
 
 // The art page behind the editor's pages: the tick (message thread) builds a frame input, the
 // worker renders the active mode from a copy of it, and paint draws the newest finished frame.
-class ParameterArtComponent : public juce::Component, private qs::core::ClockedTimer
+class ParameterArtComponent : public juce::Component,
+                              private qs::core::ClockedTimer,
+                              private juce::AsyncUpdater
 {
 public:
     explicit ParameterArtComponent (qsCustomLookAndFeel* lookAndFeelToUse = nullptr);
@@ -54,7 +56,6 @@ public:
     int getRenderedFrameCount() const noexcept { return renderedFrames.load(); }
     // Tests: whether the input lock is free at this moment (try-lock, released at once).
     bool inputLockIsFree() const;
-    std::function<void()> onFrameRendered; // worker thread, after each swap (tests)
     // After a mode's mouse operation changed the settings (the settings panel reloads its controls).
     std::function<void()> onSettingsChangedByMouse;
 
@@ -72,6 +73,7 @@ private:
     class Worker;
     void renderWorkerLoop (juce::Thread& thread);
     void stopWorker();
+    void handleAsyncUpdate() override;
     void afterModeMouse();
 
     qsCustomLookAndFeel* laf = nullptr;
