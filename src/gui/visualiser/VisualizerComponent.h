@@ -61,6 +61,7 @@ public:
 
     const VisualizerReadouts& getReadouts() const noexcept { return renderer.getReadouts(); }
     bool isRenderThreadRunning() const { return renderThread.isThreadRunning(); }
+    juce::String getRenderThreadName() const { return renderThread.getThreadName(); }
     // Asks for a frame and waits until the render thread has drawn it; false after the time-out.
     bool waitForFrame (int timeoutMs);
 
