@@ -324,6 +324,7 @@ void VisualizerComponent::renderFrame()
     {
         if (back.getWidth() != w || back.getHeight() != h)
             back = juce::Image (juce::Image::ARGB, w, h, true, juce::SoftwareImageType());
+        back.clear (back.getBounds());
         {
             juce::Graphics g (back);
             renderer.draw (g, back.getBounds().toFloat(), s, p, scale * physical);

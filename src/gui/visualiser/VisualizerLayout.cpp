@@ -10,8 +10,6 @@ VisualizerLayout VisualizerLayout::compute (int width, int height, float scale)
     l.display = {0, row + t (2), width, juce::jmax (0, height - row - t (2))};
     // The halves of the display split as the renderer splits them (a gap of 4 between).
     const int rightHalfX = width - (width - gap) / 2;
-    l.leftMode = {0, 0, t (96), row};
-    l.rightMode = {rightHalfX, 0, t (96), row};
     int x = width;
     const auto take = [&] (int w)
     {
@@ -26,6 +24,10 @@ VisualizerLayout VisualizerLayout::compute (int width, int height, float scale)
     l.sync = take (t (44));
     l.fftLength = take (t (80));
     l.bufferLength = take (t (80));
+    l.leftMode = {0, 0, t (96), row};
+    // Over the right half, or left of the lengths where the display is narrow.
+    l.rightMode = {juce::jmax (l.leftMode.getRight() + gap, juce::jmin (rightHalfX, x - t (96))), 0, t (96),
+                   row};
     return l;
 }
 } // namespace qs::gui

@@ -205,7 +205,18 @@ void VisualizerRenderer::analyse (Half& half, VisualizerMode mode, const Visuali
         for (size_t k = 1; k < a.size(); ++k)
             if (juce::jmax (a[k], b[k]) > juce::jmax (a[peak], b[peak]))
                 peak = k;
-        readouts.spectrumPeakHz.store ((float)(peak * sampleRate / length), std::memory_order_relaxed);
+        // A parabola through the peak and its neighbours (in dB) places it between bins.
+        double offset = 0.0;
+        if (peak + 1 < a.size())
+        {
+            const double y0 = juce::jmax (a[peak - 1], b[peak - 1]), y1 = juce::jmax (a[peak], b[peak]),
+                         y2 = juce::jmax (a[peak + 1], b[peak + 1]);
+            const double curvature = y0 - 2.0 * y1 + y2;
+            if (curvature < 0.0)
+                offset = juce::jlimit (-0.5, 0.5, 0.5 * (y0 - y2) / curvature);
+        }
+        readouts.spectrumPeakHz.store ((float)(((double)peak + offset) * sampleRate / length),
+                                       std::memory_order_relaxed);
 
         if (mode == VisualizerMode::spectrogram)
         {
@@ -451,9 +462,11 @@ void VisualizerRenderer::drawSpectrogram (juce::Graphics& g, const Half& half, j
         juce::Colour ramp[256];
         for (int v = 0; v < 256; ++v)
         {
-            const float t = v / 255.0f;
-            ramp[v] = t < 0.6f ? palette.background.interpolatedWith (palette.left, t / 0.6f)
-                               : palette.left.interpolatedWith (palette.right, (t - 0.6f) / 0.4f);
+            // Levels under -72 dB stay near the ground; the loudest turn towards the text colour.
+            const float t = juce::jlimit (0.0f, 1.0f, (v / 255.0f - 0.25f) / 0.75f);
+            ramp[v] = t < 0.5f    ? palette.background.interpolatedWith (palette.left, t / 0.5f)
+                      : t < 0.85f ? palette.left.interpolatedWith (palette.right, (t - 0.5f) / 0.35f)
+                                  : palette.right.interpolatedWith (palette.text, (t - 0.85f) / 0.15f * 0.6f);
         }
         for (int y = 0; y < spectrogramRows; ++y)
             for (int x = 0; x < spectrogramColumns; ++x)
@@ -539,7 +552,8 @@ void VisualizerRenderer::drawCorrelation (juce::Graphics& g, const Half& half, j
     const float value = readouts.correlation.load (std::memory_order_relaxed);
     g.setFont (fontFor (palette, scale));
     auto barRow = inner.removeFromTop (14.0f * scale);
-    auto valueBox = barRow.removeFromRight (36.0f * scale);
+    auto valueBox = barRow.removeFromRight (34.0f * scale);
+    barRow.removeFromRight (6.0f * scale);
     g.setColour (palette.text);
     g.drawText ((value >= 0.0f ? "+" : "") + juce::String (value, 2), valueBox,
                 juce::Justification::centredRight, false);

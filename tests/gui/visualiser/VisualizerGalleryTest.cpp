@@ -50,9 +50,9 @@ juce::Image shoot (VisualizerComponent& v, qsCustomLookAndFeel& laf, float scale
     v.sendLookAndFeelChange();
     v.setBounds (0, 0, juce::roundToInt (760 * scale), juce::roundToInt (115 * scale));
     v.setPaused (false);
+    v.setLinked (view.linked);
     v.setMode (0, (int)view.modes[0]);
     v.setMode (1, (int)view.modes[1]);
-    v.setLinked (view.linked);
     v.setWaveformSync (view.waveformSync);
     // Six seconds in frames of 40 ms: the histories and the loudness fill up.
     std::vector<float> l, r;

@@ -90,15 +90,25 @@ TEST (VisualizerLayout, ControlsSitInOneRowOverTheDisplayAndScaleTogether)
         const auto t = [scale] (int v) { return juce::roundToInt ((float)v * scale); };
         EXPECT_EQ (l.leftMode, juce::Rectangle<int> (0, 0, t (96), t (18)));
         EXPECT_EQ (l.rightMode.getX(), w - (w - t (4)) / 2); // over the right half
+        EXPECT_EQ (l.bufferLength.getX(), w - t (18 + 4 + 44 + 4 + 18 + 4 + 44 + 4 + 80 + 4 + 80));
         EXPECT_EQ (l.maximise, juce::Rectangle<int> (w - t (18), 0, t (18), t (18)));
         EXPECT_EQ (l.display, juce::Rectangle<int> (0, t (20), w, h - t (20)));
         const juce::Rectangle<int> row[] = {l.leftMode, l.rightMode, l.bufferLength, l.fftLength,
                                             l.sync,     l.link,      l.pause,        l.maximise};
         for (size_t i = 0; i < std::size (row); ++i)
-        {
             EXPECT_FALSE (row[i].intersects (l.display)) << i;
-            for (size_t j = i + 1; j < std::size (row); ++j)
-                EXPECT_FALSE (row[i].intersects (row[j])) << i << " " << j << " at x" << scale;
-        }
     }
+    // At any width from the editor's narrowest bottom section up, no two controls overlap.
+    for (const float scale : {1.0f, 2.0f})
+        for (const int width : {560, 700, 760, 1000, 1433})
+        {
+            const auto l = VisualizerLayout::compute (juce::roundToInt ((float)width * scale),
+                                                      juce::roundToInt (115 * scale), scale);
+            const juce::Rectangle<int> row[] = {l.leftMode, l.rightMode, l.bufferLength, l.fftLength,
+                                                l.sync,     l.link,      l.pause,        l.maximise};
+            for (size_t i = 0; i < std::size (row); ++i)
+                for (size_t j = i + 1; j < std::size (row); ++j)
+                    EXPECT_FALSE (row[i].intersects (row[j]))
+                        << i << " " << j << " at " << width << " x" << scale;
+        }
 }
