@@ -8,6 +8,7 @@
 
 #include <juce_dsp/juce_dsp.h>
 
+#include <chrono>
 #include <cmath>
 #include <random>
 #include <vector>
@@ -74,6 +75,7 @@ void BM_VisualiserFrame (benchmark::State& state)
     juce::Image image (juce::Image::ARGB, 1413, 95, true, juce::SoftwareImageType());
     qs::gui::VisualizerPalette palette;
     int at = 0;
+    const auto start = std::chrono::steady_clock::now();
     for (auto _ : state)
     {
         ring.write (l.data() + at, r.data() + at, 1600);
