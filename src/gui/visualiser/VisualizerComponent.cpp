@@ -303,6 +303,11 @@ void VisualizerComponent::RenderThread::run()
 void VisualizerComponent::renderFrame()
 {
     const int request = frameRequests.load();
+    // Nothing new to show (no samples since the last frame, or paused) and no change asked for.
+    const auto written = ring.getWrittenCount();
+    if ((written == samplesAtLastFrame || paused.load()) && request == framesCompleted.load())
+        return;
+    samplesAtLastFrame = written;
     VisualizerSettings s;
     VisualizerPalette p;
     juce::Rectangle<int> area;

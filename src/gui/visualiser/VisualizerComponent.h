@@ -10,6 +10,7 @@
 #include <juce_gui_basics/juce_gui_basics.h>
 
 #include <atomic>
+#include <cstdint>
 #include <functional>
 
 namespace qs
@@ -107,6 +108,7 @@ private:
     std::atomic<float> sampleRate{48000.0f};
     std::atomic<bool> paused{false};
     std::atomic<int> frameRequests{0}, framesCompleted{0};
+    std::uint64_t samplesAtLastFrame = 0; // the render thread's
     std::function<void()> onMaximise;
     RenderThread renderThread{*this};
 
