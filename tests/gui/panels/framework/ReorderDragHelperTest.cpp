@@ -282,14 +282,19 @@ TEST (ReorderDragHelper, CursorsFollowThePointerAndADragShowsTheDraggingHandEver
 TEST (ReorderDragHelper, ARealDragOnTheDesktopMovesThePanel)
 {
     qsCustomLookAndFeel laf;
+    // The real pointer stays off the page: the display's own moves carry no pressed button.
+    const juce::Point<float> away (2.0f, 2.0f);
+    juce::Desktop::getInstance().getMainMouseSource().setScreenPosition (away);
+    qs::test::pumpMessagesUntil (
+        [&] { return juce::Desktop::getMousePosition().toFloat().getDistanceFrom (away) < 1.0f; }, 5000);
     Page page (laf);
-    page.setTopLeftPosition (40, 40);
+    page.setTopLeftPosition (20, 200);
     page.addToDesktop (0);
     page.setVisible (true);
     auto* peer = page.getPeer();
     ASSERT_NE (peer, nullptr);
     qs::test::pumpMessagesUntil (
-        [&] { return page.isShowing() && page.getScreenPosition() == juce::Point<int> (40, 40); });
+        [&] { return page.isShowing() && page.getScreenPosition() == juce::Point<int> (20, 200); });
     auto send = [&] (juce::Point<float> local, juce::ModifierKeys mods)
     {
         peer->handleMouseEvent (juce::MouseInputSource::InputSourceType::mouse, local, mods,
