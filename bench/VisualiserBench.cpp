@@ -85,8 +85,8 @@ void BM_VisualiserFrame (benchmark::State& state)
         renderer.draw (g, image.getBounds().toFloat(), settings, palette, 1.0f);
     }
     state.SetLabel (qs::gui::visualizerModeName ((int)mode).toStdString());
-    state.counters["budget_share"] = benchmark::Counter (
-        (double)state.iterations() / 30.0, benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
+    const std::chrono::duration<double> elapsed = std::chrono::steady_clock::now() - start;
+    state.counters["budget_share"] = elapsed.count() / (double)state.iterations() * 30.0;
 }
 BENCHMARK (BM_VisualiserFrame)
     ->DenseRange (0, qs::gui::numVisualizerModes - 1)
