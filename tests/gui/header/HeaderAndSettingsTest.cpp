@@ -166,7 +166,8 @@ TEST (Header, UiScaleResizesTheEditorAndTheSettingsOverlay)
     BareProcessor processor;
     juce::AudioProcessorValueTreeState tree (
         processor, nullptr, "Parameters",
-        {std::make_unique<juce::AudioParameterFloat> ("tunerBaseFrequency", "Tuner Base", 400.0f, 500.0f, 440.0f),
+        {std::make_unique<juce::AudioParameterFloat> ("tunerBaseFrequency", "Tuner Base", 400.0f, 500.0f,
+                                                      440.0f),
          std::make_unique<juce::AudioParameterInt> ("randomSeed", "Seed", 0, 999999, 1234)});
     Editor editor (processor);
     qsHeader header (&laf);
