@@ -116,7 +116,8 @@ void ColourRow::resized()
         rest = rest.withTrimmedLeft (juce::jmin (t, rest.getWidth()))
                    .withTrimmedTop (juce::jmin (t, rest.getHeight()));
     }
-    nameLabel.setBounds (rest.removeFromLeft (juce::jmin (120, rest.getWidth())));
+    nameLabel.setBounds (rest.removeFromLeft (
+        juce::jmin ((int)(120 * (laf != nullptr ? laf->uiScale : 1.0f)), rest.getWidth())));
     auto plus = rest.removeFromRight (juce::jmin (h + 12, rest.getWidth()));
     pickButton.setBounds (plus.reduced (2));
     rest.removeFromLeft (juce::jmin (2, rest.getWidth()));

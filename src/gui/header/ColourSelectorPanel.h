@@ -80,7 +80,7 @@ public:
 
     void resized() override
     {
-        const int labelWidth = juce::jmin (getWidth(), 140);
+        const int labelWidth = juce::jmin (getWidth(), (int)(140 * scale));
         label.setBounds (0, 0, labelWidth, getHeight());
         slider.setBounds (labelWidth + 2, 2, juce::jmax (0, getWidth() - labelWidth - 4),
                           juce::jmax (0, getHeight() - 4));
@@ -89,6 +89,7 @@ public:
     std::function<void (float)> onValueChanged;
     const juce::String name;
     float value;
+    float scale = 1.0f; // the UI scale of the label width
     juce::Label label;
     juce::Slider slider;
 };

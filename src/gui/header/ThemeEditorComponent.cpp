@@ -176,6 +176,15 @@ void ThemeEditorComponent::resized()
         row->setBounds (area.removeFromTop (len (22)));
         area.removeFromTop (len (2));
     }
+    for (auto* row : {&minDeltaERow, &minContrastRow})
+    {
+        row->scale = s;
+        row->slider.setTextBoxStyle (juce::Slider::TextBoxRight, false, len (50), len (20));
+        if (laf != nullptr)
+            row->label.setFont (laf->getScaledFont());
+    }
+    if (laf != nullptr)
+        rulesLabel.setFont (laf->getScaledFont());
     minDeltaERow.setBounds (area.removeFromTop (len (26)));
     minContrastRow.setBounds (area.removeFromTop (len (26)));
     area.removeFromTop (len (8));

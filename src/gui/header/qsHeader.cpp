@@ -17,7 +17,6 @@ void setUpSlider (qsRandomizableSlider& slider, const char* name, double minimum
 {
     slider.setName (name);
     slider.setSliderStyle (juce::Slider::LinearBar);
-    slider.setTextBoxStyle (juce::Slider::TextBoxRight, false, 0, 0);
     slider.setRange (minimum, maximum, step);
     slider.setValue (defaultValue, juce::dontSendNotification);
     slider.defaultValue = defaultValue;
