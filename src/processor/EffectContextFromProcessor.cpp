@@ -30,6 +30,12 @@ EffectContext makeEffectContext (QsEffectAudioProcessor& processor)
             controller.onActionBoundary();
     };
     context.uiProperties = &processor.editorViewProperties;
+    context.randomizationController = &processor.randomizationController;
+    context.effectAt = [&chain = processor.dspChain] (std::string_view name) -> dsp::EffectBase*
+    {
+        const auto* place = DSPChain::findPlace (name);
+        return place != nullptr && place->effect != nullptr ? place->effect (chain) : nullptr;
+    };
     return context;
 }
 } // namespace qs::core

@@ -7,6 +7,7 @@
 
 #include <functional>
 #include <memory>
+#include <string_view>
 #include <utility>
 #include <vector>
 
@@ -15,8 +16,11 @@ namespace qs::modulation
 class qsModulationManager;
 }
 
+class qsRandomizationController;
+
 namespace qs::dsp
 {
+class EffectBase;
 class GraphicEQ;
 class WaveshaperCurve;
 class IRLoader;
@@ -87,6 +91,10 @@ struct EffectContext
     juce::UndoManager* undoManager = nullptr;
     std::function<void()> notifyActionBoundary = [] {};
     LockedPropertySet* uiProperties = nullptr;
+    // What the effect panels bind to besides the above: the controller, and the effect at a chain
+    // place by its member name (null for an unknown name or a place without an effect).
+    qsRandomizationController* randomizationController = nullptr;
+    std::function<dsp::EffectBase*(std::string_view placeName)> effectAt;
 
     void applyRandomizationFlags (const juce::String& id, RandomizationFlags flags, bool applyRandomizable,
                                   bool applyModRandomizable) const;

@@ -1,4 +1,5 @@
 #include "gui/foundation/BarSlider.h"
+#include "gui/foundation/TextFitting.h"
 
 #include "gui/foundation/ControlProperties.h"
 #include "gui/foundation/OverflowText.h"
@@ -391,7 +392,7 @@ void BarSlider::paint (juce::Graphics& g)
                                    : isVertical                  ? juce::Justification::centred
                                                                  : juce::Justification::centredRight;
         g.setColour (nameColour);
-        g.drawText (getName(), nameArea, justification, true);
+        qs::gui::drawTextMeasured (g, this, getName(), nameArea, justification, true);
         if (editing)
             return;
         const auto valueArea = getLabelTextArea();
@@ -400,7 +401,8 @@ void BarSlider::paint (juce::Graphics& g)
         else
         {
             g.setColour (laf->textColour);
-            g.drawText (valueLabel.getText(), valueArea, getLabelJustification(), true);
+            qs::gui::drawTextMeasured (g, this, valueLabel.getText(), valueArea, getLabelJustification(),
+                                       true);
         }
         return;
     }
@@ -414,7 +416,7 @@ void BarSlider::paint (juce::Graphics& g)
         else
         {
             g.setColour (nameColour);
-            g.drawText (getName(), getLabelTextArea(), getLabelJustification(), true);
+            qs::gui::drawTextMeasured (g, this, getName(), getLabelTextArea(), getLabelJustification(), true);
         }
         break;
     case 1:
@@ -431,7 +433,8 @@ void BarSlider::paint (juce::Graphics& g)
         else
         {
             g.setColour (nameColour);
-            g.drawText (getName(), getInsideTextArea(), juce::Justification::centred, true);
+            qs::gui::drawTextMeasured (g, this, getName(), getInsideTextArea(), juce::Justification::centred,
+                                       true);
         }
         break;
     case 5:
@@ -440,7 +443,8 @@ void BarSlider::paint (juce::Graphics& g)
         else
         {
             g.setColour (laf->textColour);
-            g.drawText (valueLabel.getText(), parts.after, juce::Justification::centred, true);
+            qs::gui::drawTextMeasured (g, this, valueLabel.getText(), parts.after,
+                                       juce::Justification::centred, true);
         }
         break;
     default:

@@ -58,6 +58,8 @@ public:
 
     bool isLinked() const noexcept { return linked; }
     bool isTempoSynced() const noexcept { return tempoSync; }
+    // 0: rates ("Rate" identifiers), 1: delay times ("Time").
+    int getMode() const noexcept { return mode; }
 
     qsRandomizableSlider leftSlider, rightSlider, leftNoteSlider, rightNoteSlider;
     qs::gui::SvgIconButton linkButton{"link"};

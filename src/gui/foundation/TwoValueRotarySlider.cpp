@@ -1,4 +1,5 @@
 #include "gui/foundation/TwoValueRotarySlider.h"
+#include "gui/foundation/TextFitting.h"
 
 #include "gui/foundation/ControlProperties.h"
 #include "gui/foundation/TypedExpression.h"
@@ -827,7 +828,7 @@ void TwoValueRotarySlider::paint (juce::Graphics& g)
                            (hasMid && midModulation.hasModulation);
     g.setColour (showingName && modulated ? laf->modulationColour : laf->textColour);
     g.setFont (laf->getScaledFont());
-    g.drawText (text, getStripBounds(), juce::Justification::centred, true);
+    qs::gui::drawTextMeasured (g, this, text, getStripBounds(), juce::Justification::centred, true);
 }
 
 //==============================================================================

@@ -1,5 +1,6 @@
 // Buttons, toggle buttons, combo boxes and popup menus.
 #include "gui/foundation/ControlProperties.h"
+#include "gui/foundation/TextFitting.h"
 #include "gui/foundation/qsCustomLookAndFeel.h"
 
 #include <cmath>
@@ -68,7 +69,8 @@ void qsCustomLookAndFeel::drawButtonText (juce::Graphics& g, juce::TextButton& b
     const int width = w - 2 * trunc (2.0f * s) - trunc (4.0f * s);
     const int height = h - trunc (4.0f * s) - 2 * yIndent;
     if (width > 0)
-        g.drawFittedText (button.getButtonText(), x, y, width, height, juce::Justification::centred, 2);
+        qs::gui::drawFittedTextMeasured (g, &button, button.getButtonText(), {x, y, width, height},
+                                         juce::Justification::centred, 2);
 }
 
 void qsCustomLookAndFeel::drawToggleButton (juce::Graphics& g, juce::ToggleButton& button, bool, bool)
@@ -109,8 +111,9 @@ void qsCustomLookAndFeel::drawToggleButton (juce::Graphics& g, juce::ToggleButto
         return;
     const int x = labelOnLeft ? trunc (2.0f * s) : trunc (h) + trunc (5.0f * s);
     g.setColour (textColour.withMultipliedAlpha (alpha));
-    g.drawFittedText (text, x, trunc (4.0f * s), width, trunc (h) - trunc (4.0f * s),
-                      labelOnLeft ? juce::Justification::centredRight : juce::Justification::centredLeft, 10);
+    qs::gui::drawFittedTextMeasured (
+        g, &button, text, {x, trunc (4.0f * s), width, trunc (h) - trunc (4.0f * s)},
+        labelOnLeft ? juce::Justification::centredRight : juce::Justification::centredLeft, 10);
 }
 
 //==============================================================================

@@ -1,6 +1,7 @@
 // Dials, linear sliders, the slider layout and value box, and labels.
 #include "gui/foundation/ControlProperties.h"
 #include "gui/foundation/OverflowText.h"
+#include "gui/foundation/TextFitting.h"
 #include "gui/foundation/qsCustomLookAndFeel.h"
 
 #include <cmath>
@@ -66,7 +67,8 @@ void qsCustomLookAndFeel::drawRotarySlider (juce::Graphics& g, int x, int y, int
             return;
         g.setColour (modulated ? modulationColour : textColour);
         g.setFont (getScaledFont());
-        g.drawText (slider.getName(), dial.textBox, juce::Justification::centred, true);
+        qs::gui::drawTextMeasured (g, &slider, slider.getName(), dial.textBox, juce::Justification::centred,
+                                   true);
         return;
     }
     const auto text = slider.getTextFromValue (slider.getValue());
@@ -216,7 +218,7 @@ void qsCustomLookAndFeel::drawLinearSlider (juce::Graphics& g, int x, int y, int
     if (!isHoveredOrDragged (slider))
     {
         g.setColour (textColour);
-        g.drawText (slider.getName(), textBox, justification, true);
+        qs::gui::drawTextMeasured (g, &slider, slider.getName(), textBox, justification, true);
         return;
     }
     if (twoOrThree)
@@ -233,10 +235,11 @@ void qsCustomLookAndFeel::drawLinearSlider (juce::Graphics& g, int x, int y, int
             else
                 g.fillRect (box);
             g.setColour (textColour);
-            g.drawText (slider.getTextFromValue (value), box, juce::Justification::centred, false);
+            qs::gui::drawTextMeasured (g, &slider, slider.getTextFromValue (value), box,
+                                       juce::Justification::centred, false);
         }
         g.setColour (textColour);
-        g.drawText (slider.getName(), textBox, justification, true);
+        qs::gui::drawTextMeasured (g, &slider, slider.getName(), textBox, justification, true);
         return;
     }
     qs::gui::drawTextOrOverflow (g, slider, slider.getTextFromValue (slider.getValue()), textBox,
@@ -406,16 +409,18 @@ void qsCustomLookAndFeel::drawLabel (juce::Graphics& g, juce::Label& label)
         g.setColour (label.findColour (juce::Label::backgroundColourId));
         fillPanelCorners (g, bounds.toFloat(), allCorners, -1.0f);
         auto outline = label.findColour (juce::Label::outlineColourId);
-        if (!label.isBeingEdited())
+        // A label whose text is transparent (a typing field another control paints over) draws none.
+        if (!label.isBeingEdited() && !getLabelTextColour (label).isTransparent())
         {
             const auto font = getLabelFont (label);
             const auto colour = getLabelTextColour (label);
             g.setColour (colour.withAlpha (colour.getFloatAlpha() * alphaFactor));
             g.setFont (font);
             const auto area = label.getBorderSize().subtractedFrom (bounds);
-            g.drawFittedText (label.getText(), area, label.getJustificationType(),
-                              juce::jmax (1, (int)((float)area.getHeight() / font.getHeight())),
-                              label.getMinimumHorizontalScale());
+            qs::gui::drawFittedTextMeasured (
+                g, &label, label.getText(), area, label.getJustificationType(),
+                juce::jmax (1, (int)((float)area.getHeight() / font.getHeight())),
+                label.getMinimumHorizontalScale());
             outline = outline.withAlpha (outline.getFloatAlpha() * alphaFactor);
         }
         g.setColour (outline);
@@ -446,8 +451,8 @@ void qsCustomLookAndFeel::drawLabel (juce::Graphics& g, juce::Label& label)
         g.setColour (colour.withAlpha (colour.getFloatAlpha() * alphaFactor));
         g.setFont (font);
         const auto area = inner.reduced (i, 0.0f).toNearestInt();
-        g.drawFittedText (label.getText(), area, label.getJustificationType(),
-                          juce::jmax (1, (int)(inner.getHeight() / font.getHeight())),
-                          label.getMinimumHorizontalScale());
+        qs::gui::drawFittedTextMeasured (g, &label, label.getText(), area, label.getJustificationType(),
+                                         juce::jmax (1, (int)(inner.getHeight() / font.getHeight())),
+                                         label.getMinimumHorizontalScale());
     }
 }

@@ -1,5 +1,6 @@
 // Tooltips, group outlines, call-outs, alerts, text editors, scroll bars and the corner resizer.
 #include "gui/foundation/ControlProperties.h"
+#include "gui/foundation/TextFitting.h"
 #include "gui/foundation/qsCustomLookAndFeel.h"
 
 #include <cmath>
@@ -102,7 +103,8 @@ void qsCustomLookAndFeel::drawGroupComponentOutline (juce::Graphics& g, int widt
         if (text.isNotEmpty())
         {
             g.setColour (groupTitleBarTextColour);
-            g.drawText (text, getTitleBounds (group), juce::Justification::centredRight, true);
+            qs::gui::drawTextMeasured (g, &group, text, getTitleBounds (group),
+                                       juce::Justification::centredRight, true);
         }
         return;
     }
@@ -144,8 +146,10 @@ void qsCustomLookAndFeel::drawGroupComponentOutline (juce::Graphics& g, int widt
     g.strokePath (outline, juce::PathStrokeType (lt));
 
     g.setColour (group.findColour (juce::GroupComponent::textColourId));
-    g.drawText (text, juce::roundToInt (gapStart), 0, juce::roundToInt (tw), juce::roundToInt (15.0f * s),
-                juce::Justification::centred, true);
+    qs::gui::drawTextMeasured (
+        g, &group, text,
+        {juce::roundToInt (gapStart), 0, juce::roundToInt (tw), juce::roundToInt (15.0f * s)},
+        juce::Justification::centred, true);
 }
 
 //==============================================================================

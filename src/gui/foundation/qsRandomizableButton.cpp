@@ -21,6 +21,12 @@ void qsRandomizableButton::updateRandomizableProperty()
     qs::gui::publishRandomizableFlag (*this, randomizationManager, parameterId);
 }
 
+void qsRandomizableButton::setHostContextMenuCallback (
+    std::function<void (juce::String, juce::Point<int>)> callback)
+{
+    hostContextMenuCallback = std::move (callback);
+}
+
 void qsRandomizableButton::mouseDown (const juce::MouseEvent& e)
 {
     if (e.mods.isAltDown() && e.mods.isLeftButtonDown())

@@ -19,6 +19,8 @@ public:
     virtual void setParameterId (const juce::String& id);
     const juce::String& getParameterId() const noexcept { return parameterId; }
     void updateRandomizableProperty();
+    // Replaces the callback that alt+left clicks call with the parameter id and the screen position.
+    void setHostContextMenuCallback (std::function<void (juce::String, juce::Point<int>)> callback);
 
     juce::String getRandomizationId() const override { return parameterId; }
     juce::StringArray getGroupKeys() const override { return groups; }

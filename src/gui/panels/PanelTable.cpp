@@ -1,0 +1,108 @@
+#include "gui/panels/PanelTable.h"
+
+#include "dsp/modulation_space/Phaser.h"
+#include "dsp/modulation_space/Tremolo.h"
+#include "dsp/modulation_space/Wah.h"
+#include "gui/panels/framework/StandInPanel.h"
+#include "gui/panels/modulation_space/PhaserComponent.h"
+#include "gui/panels/modulation_space/TremoloComponent.h"
+#include "gui/panels/modulation_space/WahComponent.h"
+
+#include <array>
+
+namespace qs::gui
+{
+namespace
+{
+constexpr auto standIn = &makeStandInPanel;
+constexpr auto phaser = &makeEffectPanel<PhaserComponent, qs::dsp::Phaser>;
+constexpr auto tremolo = &makeEffectPanel<TremoloComponent, qs::dsp::Tremolo>;
+constexpr auto wah = &makeEffectPanel<WahComponent, qs::dsp::Wah>;
+
+const std::array rows{
+    // Input page.
+    PanelRow{"inputFilter", "input", "flt3", "inputFilter", standIn},
+    PanelRow{"noiseGate", "input", "denoise", "noiseGate", standIn},
+    PanelRow{"breathControl", "input", "breath", "breathControl", standIn},
+    PanelRow{"pitchCorrection", "input", "atune", "autotune", standIn},
+    PanelRow{"formantShifter", "input", "throat", "throat", standIn},
+    PanelRow{"harmonizer", "input", "harm", "harmonizer", standIn},
+    PanelRow{"vocoder", "input", "voc", "vocoder", standIn},
+    PanelRow{"deEsser", "input", "deess", "deEsser", standIn},
+    PanelRow{"pitchDetection", "input", "", nullptr, standIn},
+    PanelRow{"scaleKeyboard", "input", "", nullptr, standIn},
+    // Pre page.
+    PanelRow{"preFilter", "pre", "flt0", "preFilter", standIn},
+    PanelRow{"preCompressor", "pre", "comp", "preCompressor", standIn},
+    PanelRow{"pitchShifter", "pre", "ps", "pitchShifter", standIn},
+    PanelRow{"preFlanger", "pre", "flanger", "preFlanger", standIn},
+    PanelRow{"prePhaser", "pre", "phaser", "prePhaser", phaser},
+    PanelRow{"preWah", "pre", "wah", "preWah", wah},
+    // Tone page; each EQ slot's selector edits its graphic and its parametric EQ.
+    PanelRow{"eq1Graphic", "tone", "geq1", "eq1", standIn},
+    PanelRow{"toneFilter1", "tone", "flt1", "toneFilter1", standIn},
+    PanelRow{"saturator", "tone", "amp", "saturator", standIn},
+    PanelRow{"toneFilter2", "tone", "flt2", "toneFilter2", standIn},
+    PanelRow{"eq2Graphic", "tone", "geq2", "eq2", standIn},
+    PanelRow{"cabinet", "tone", "cab", "cabSimulator", standIn},
+    PanelRow{"irLoader", "tone", "ir", "irLoader", standIn},
+    // Post page.
+    PanelRow{"postCompressor", "post", "comp2", "postCompressor", standIn},
+    PanelRow{"postFlanger", "post", "flanger2", "postFlanger", standIn},
+    PanelRow{"postPhaser", "post", "phaser2", "postPhaser", phaser},
+    PanelRow{"postWah", "post", "wah2", "postWah", wah},
+    PanelRow{"tremolo", "post", "tremolo", "tremolo", tremolo},
+    PanelRow{"reverb", "post", "reverb", "reverb", standIn},
+    PanelRow{"delay", "post", "delay", "delay", standIn},
+    PanelRow{"air", "post", "air", "air", standIn},
+    PanelRow{"doubler", "post", "dbl", "doubler", standIn},
+    PanelRow{"postFilter", "post", "flt4", "postFilter", standIn},
+    PanelRow{"output", "post", "", nullptr, standIn},
+    // Output places, the bottom section and the panels of no page.
+    PanelRow{"looper", "", "looper", nullptr, standIn},
+    PanelRow{"advancedLooper", "", "advLoop", nullptr, standIn},
+    PanelRow{"limiter", "", "limiter", nullptr, standIn},
+    PanelRow{"tuner", "", "", nullptr, standIn},
+    PanelRow{"testGenerator", "", "", nullptr, standIn},
+    PanelRow{"testPlayer", "", "", nullptr, standIn},
+    PanelRow{"snapshotSelector", "", "", nullptr, standIn},
+    // The pages and the bottom section as wholes.
+    PanelRow{"page-input", "input", "", nullptr, standIn},
+    PanelRow{"page-pre", "pre", "", nullptr, standIn},
+    PanelRow{"page-tone", "tone", "", nullptr, standIn},
+    PanelRow{"page-post", "post", "", nullptr, standIn},
+    PanelRow{"bottom", "", "", nullptr, standIn},
+};
+
+const std::array<std::pair<const char*, const char*>, 2> sharing{{
+    {"eq1Parametric", "eq1Graphic"},
+    {"eq2Parametric", "eq2Graphic"},
+}};
+} // namespace
+
+std::span<const PanelRow> panelRows()
+{
+    return rows;
+}
+
+const PanelRow* findPanelRow (std::string_view name)
+{
+    for (const auto& row : rows)
+        if (name == row.name)
+            return &row;
+    return nullptr;
+}
+
+std::span<const std::pair<const char*, const char*>> placesSharingAPanel()
+{
+    return sharing;
+}
+
+std::unique_ptr<RandomizableEffectComponent> makeStandInPanel (const PanelContext& context,
+                                                               const PanelRow& row)
+{
+    auto panel = std::make_unique<StandInPanel> (context.lookAndFeel, juce::String (row.name));
+    panel->setGroupName (row.group);
+    return panel;
+}
+} // namespace qs::gui

@@ -1,0 +1,40 @@
+#pragma once
+
+#include <juce_core/juce_core.h>
+
+#include <utility>
+#include <vector>
+
+namespace qs::test
+{
+// A state the panel gallery shows besides on and off: parameters (by suffix, in their own units)
+// set before the picture is taken.
+struct PanelState
+{
+    const char* name;
+    std::vector<std::pair<juce::String, float>> settings;
+};
+
+// What one panel may do that the generic panel checks would otherwise count as a fault.
+struct PanelCase
+{
+    const char* row;
+    int width = 0, height = 0; // the panel's size at a UI scale of 1
+    // Pairs of controls (by row name, suffix or component name) that may overlap.
+    std::vector<std::pair<juce::String, juce::String>> overlaps;
+    // Identifiers the effect's preset saves that the panel does not show.
+    juce::StringArray notShown;
+    // Children whose size follows their text, so that scale 2 need not double them.
+    juce::StringArray textSized;
+    bool hasEnableSwitch = true;
+    // Combo boxes (by suffix) whose items abbreviate their choices, in the same order, because
+    // the full texts do not fit ("Tri" for "Triangle").
+    juce::StringArray abbreviatedItems;
+    // Further states its Part names, for the gallery.
+    std::vector<PanelState> states;
+};
+
+// Every panel's case; a row without one is a fault for a real panel.
+const std::vector<PanelCase>& panelCases();
+const PanelCase* findPanelCase (const juce::String& row);
+} // namespace qs::test
