@@ -6,7 +6,20 @@ namespace qs::test
 {
 const std::vector<PanelCase>& panelCases()
 {
-    static const std::vector<PanelCase> cases = {};
+    // The wah's range knob overlaps the position bar on its left and the resonance bar on its right.
+    const std::vector<std::pair<juce::String, juce::String>> wahOverlaps{{"Pos", "Freq Range"},
+                                                                         {"Freq Range", "Q"}};
+    // The phaser's waveform box is 60 units wide: "Sin" to "Rmp".
+    const juce::StringArray phaserShortItems{"Waveform"};
+    const std::vector<PanelState> phaserStates{{"barberpole", {{"Mode", 1.0f}}},
+                                               {"synced", {{"TempoSync", 1.0f}}}};
+    static const std::vector<PanelCase> cases = {
+        {"prePhaser", 375, 135, {}, {}, {}, true, phaserShortItems, phaserStates},
+        {"preWah", 190, 135, wahOverlaps},
+        {"postPhaser", 375, 135, {}, {}, {}, true, phaserShortItems, phaserStates},
+        {"postWah", 190, 135, wahOverlaps},
+        {"tremolo", 210, 135, {}, {}, {}, true, {}, {{"synced", {{"TempoSync", 1.0f}}}}},
+    };
     return cases;
 }
 

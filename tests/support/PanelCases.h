@@ -7,6 +7,14 @@
 
 namespace qs::test
 {
+// A state the panel gallery shows besides on and off: parameters (by suffix, in their own units)
+// set before the picture is taken.
+struct PanelState
+{
+    const char* name;
+    std::vector<std::pair<juce::String, float>> settings;
+};
+
 // What one panel may do that the generic panel checks would otherwise count as a fault.
 struct PanelCase
 {
@@ -19,6 +27,11 @@ struct PanelCase
     // Children whose size follows their text, so that scale 2 need not double them.
     juce::StringArray textSized;
     bool hasEnableSwitch = true;
+    // Combo boxes (by suffix) whose items abbreviate their choices, in the same order, because
+    // the full texts do not fit ("Tri" for "Triangle").
+    juce::StringArray abbreviatedItems;
+    // Further states its Part names, for the gallery.
+    std::vector<PanelState> states;
 };
 
 // Every panel's case; a row without one is a fault for a real panel.

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "core/RelaxedAtomic.h"
 #include "dsp/core/EnableFade.h"
 #include "dsp/core/SmoothedParameterValue.h"
 
@@ -88,8 +89,9 @@ public:
     // writes meteringEnabled on every UI tick; the processor's level readings set meteringWanted.
     std::atomic<bool> meteringEnabled{false};
     std::atomic<bool> meteringWanted{false};
-    float inputPeak = 0.0f;
-    float outputPeak = 0.0f;
+    // Written by the audio thread, read by the panels' meters and the processor's level readings.
+    qs::core::RelaxedAtomic<float> inputPeak{0.0f};
+    qs::core::RelaxedAtomic<float> outputPeak{0.0f};
 
 protected:
     explicit EffectBase (juce::String defaultPrefix = {});

@@ -1,6 +1,12 @@
 #include "gui/panels/PanelTable.h"
 
+#include "dsp/modulation_space/Phaser.h"
+#include "dsp/modulation_space/Tremolo.h"
+#include "dsp/modulation_space/Wah.h"
 #include "gui/panels/framework/StandInPanel.h"
+#include "gui/panels/modulation_space/PhaserComponent.h"
+#include "gui/panels/modulation_space/TremoloComponent.h"
+#include "gui/panels/modulation_space/WahComponent.h"
 
 #include <array>
 
@@ -9,6 +15,9 @@ namespace qs::gui
 namespace
 {
 constexpr auto standIn = &makeStandInPanel;
+constexpr auto phaser = &makeEffectPanel<PhaserComponent, qs::dsp::Phaser>;
+constexpr auto tremolo = &makeEffectPanel<TremoloComponent, qs::dsp::Tremolo>;
+constexpr auto wah = &makeEffectPanel<WahComponent, qs::dsp::Wah>;
 
 const std::array rows{
     // Input page.
@@ -27,8 +36,8 @@ const std::array rows{
     PanelRow{"preCompressor", "pre", "comp", "preCompressor", standIn},
     PanelRow{"pitchShifter", "pre", "ps", "pitchShifter", standIn},
     PanelRow{"preFlanger", "pre", "flanger", "preFlanger", standIn},
-    PanelRow{"prePhaser", "pre", "phaser", "prePhaser", standIn},
-    PanelRow{"preWah", "pre", "wah", "preWah", standIn},
+    PanelRow{"prePhaser", "pre", "phaser", "prePhaser", phaser},
+    PanelRow{"preWah", "pre", "wah", "preWah", wah},
     // Tone page; each EQ slot's selector edits its graphic and its parametric EQ.
     PanelRow{"eq1Graphic", "tone", "geq1", "eq1", standIn},
     PanelRow{"toneFilter1", "tone", "flt1", "toneFilter1", standIn},
@@ -40,9 +49,9 @@ const std::array rows{
     // Post page.
     PanelRow{"postCompressor", "post", "comp2", "postCompressor", standIn},
     PanelRow{"postFlanger", "post", "flanger2", "postFlanger", standIn},
-    PanelRow{"postPhaser", "post", "phaser2", "postPhaser", standIn},
-    PanelRow{"postWah", "post", "wah2", "postWah", standIn},
-    PanelRow{"tremolo", "post", "tremolo", "tremolo", standIn},
+    PanelRow{"postPhaser", "post", "phaser2", "postPhaser", phaser},
+    PanelRow{"postWah", "post", "wah2", "postWah", wah},
+    PanelRow{"tremolo", "post", "tremolo", "tremolo", tremolo},
     PanelRow{"reverb", "post", "reverb", "reverb", standIn},
     PanelRow{"delay", "post", "delay", "delay", standIn},
     PanelRow{"air", "post", "air", "air", standIn},

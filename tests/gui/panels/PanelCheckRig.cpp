@@ -396,7 +396,24 @@ Faults checkBinding (PanelCheckRig& rig, qs::gui::RandomizableEffectComponent& p
     return faults;
 }
 
-Faults checkRanges (PanelCheckRig& rig, qs::gui::RandomizableEffectComponent& panel)
+bool abbreviates (const juce::String& item, const juce::String& choice)
+{
+    if (item.isEmpty() || choice.isEmpty() ||
+        juce::CharacterFunctions::toLowerCase (item[0]) != juce::CharacterFunctions::toLowerCase (choice[0]))
+        return false;
+    int at = 0;
+    for (const auto c : item.toLowerCase())
+    {
+        at = choice.toLowerCase().indexOfChar (at, c);
+        if (at < 0)
+            return false;
+        ++at;
+    }
+    return true;
+}
+
+Faults checkRanges (PanelCheckRig& rig, qs::gui::RandomizableEffectComponent& panel,
+                    const PanelCase* panelCase)
 {
     Faults faults;
     const auto* binding = panel.getControlBinding();
@@ -466,7 +483,12 @@ Faults checkRanges (PanelCheckRig& rig, qs::gui::RandomizableEffectComponent& pa
                                               text (ids[0]) + " item " + text (box->getItemText (i)) +
                                               " has id " + std::to_string (box->getItemId (i)));
                     }
-                    if (items != choice->choices)
+                    bool shortened = panelCase != nullptr &&
+                                     panelCase->abbreviatedItems.contains (row.suffix) &&
+                                     items.size() == choice->choices.size();
+                    for (int i = 0; shortened && i < items.size(); ++i)
+                        shortened = abbreviates (items[i], choice->choices[i]);
+                    if (items != choice->choices && !shortened)
                         faults.push_back ("combo items differ from the choices: " + text (ids[0]) +
                                           " lists \"" + text (items.joinIntoString ("|")) +
                                           "\", the parameter \"" +
@@ -474,11 +496,14 @@ Faults checkRanges (PanelCheckRig& rig, qs::gui::RandomizableEffectComponent& pa
                 }
                 else if (parameter != nullptr)
                 {
-                    // A whole-number parameter shown as items: each item writes the value it names.
+                    // A whole-number parameter shown as items: each item writes the value it names,
+                    // or, for named items, the value at its position from the lowest one.
+                    const bool byValue = row.comboItems == qs::gui::ComboItems::itemValue;
+                    const auto lowest = juce::roundToInt (parameter->getNormalisableRange().start);
                     for (int i = 0; i < box->getNumItems(); ++i)
                     {
                         box->setSelectedId (box->getItemId (i), juce::sendNotificationSync);
-                        const auto named = box->getItemText (i).getIntValue();
+                        const auto named = byValue ? box->getItemText (i).getIntValue() : lowest + i;
                         if (juce::roundToInt (realValue (*parameter)) != named)
                             faults.push_back ("combo item writes another value: " + text (ids[0]) +
                                               " item \"" + text (box->getItemText (i)) + "\" writes " +

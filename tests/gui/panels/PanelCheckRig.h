@@ -48,8 +48,12 @@ using Faults = std::vector<std::string>;
 // 1. Binding: no missing identifier; a parameter off its default shows on its control, a moved
 //    control moves its parameter, a change from another thread waits for the message loop.
 Faults checkBinding (PanelCheckRig& rig, qs::gui::RandomizableEffectComponent& panel);
-// 2. Ranges: sliders take their parameter's range, interval and skew; combo items match.
-Faults checkRanges (PanelCheckRig& rig, qs::gui::RandomizableEffectComponent& panel);
+// 2. Ranges: sliders take their parameter's range, interval and skew; combo items match (or,
+//    where the case lists the box, abbreviate) the choices.
+Faults checkRanges (PanelCheckRig& rig, qs::gui::RandomizableEffectComponent& panel,
+                    const PanelCase* panelCase = nullptr);
+// An item text that shortens its choice: the same first letter, its letters in the choice's order.
+bool abbreviates (const juce::String& item, const juce::String& choice);
 // 3. Every identifier the effect's preset saves is bound or listed as not shown.
 Faults checkPresetCoverage (PanelCheckRig& rig, qs::gui::RandomizableEffectComponent& panel,
                             const qs::gui::PanelRow& row, const PanelCase& panelCase);

@@ -51,7 +51,7 @@ TEST_P (PanelChecks, PassesEveryCheck)
     {
         ASSERT_NE (qs::test::findPanelCase (row->name), nullptr) << "the panel has no case in PanelCases.cpp";
         report (1, qs::test::checkBinding (*rig, *panel));
-        report (2, qs::test::checkRanges (*rig, *panel));
+        report (2, qs::test::checkRanges (*rig, *panel, &panelCase));
         report (3, qs::test::checkPresetCoverage (*rig, *panel, *row, panelCase));
         report (4, qs::test::checkReset (*rig, *panel));
         report (5, qs::test::checkRandomisationReach (*rig, *panel));

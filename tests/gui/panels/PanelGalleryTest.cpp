@@ -1,5 +1,6 @@
 // Writes every row of the panel table at UI scales 1 and 2 into <build>/gallery/panels, with the
-// effect on, and with it off where the panel has an enable switch, so that a reader can look.
+// effect on, with it off where the panel has an enable switch and in the states its case names,
+// so that a reader can look.
 #include <gtest/gtest.h>
 
 #include "PanelCheckRig.h"
@@ -29,6 +30,17 @@ juce::RangedAudioParameter* enableParameter (qs::test::PanelCheckRig& rig,
         if (row.kind == qs::gui::ControlKind::toggle && row.suffix == "Enabled")
             return rig.parameter (binding->idsOf (row)[0]);
     return nullptr;
+}
+
+bool sameImage (const juce::Image& a, const juce::Image& b)
+{
+    if (a.getBounds() != b.getBounds())
+        return false;
+    for (int y = 0; y < a.getHeight(); ++y)
+        for (int x = 0; x < a.getWidth(); ++x)
+            if (a.getPixelAt (x, y) != b.getPixelAt (x, y))
+                return false;
+    return true;
 }
 
 TEST (PanelGallery, WritesEveryRowAtScaleOneAndTwo)
@@ -61,6 +73,21 @@ TEST (PanelGallery, WritesEveryRowAtScaleOneAndTwo)
             const auto on = qs::test::renderComponent (*panel);
             EXPECT_GT (qs::test::countInkedPixels (on), 0) << row.name << " draws nothing";
             write (on, juce::String (row.name) + suffix);
+            if (const auto* panelCase = qs::test::findPanelCase (row.name))
+                for (const auto& state : panelCase->states)
+                {
+                    for (const auto& [parameterSuffix, value] : state.settings)
+                        if (auto* parameter = rig.parameter (juce::String (row.prefix) + parameterSuffix))
+                            parameter->setValueNotifyingHost (parameter->convertTo0to1 (value));
+                    qs::test::pumpMessagesFor (20);
+                    const auto shown = qs::test::renderComponent (*panel);
+                    EXPECT_FALSE (sameImage (shown, on)) << row.name << " looks the same " << state.name;
+                    write (shown, juce::String (row.name) + "-" + state.name + suffix);
+                    rig.resetParameters();
+                    if (enable != nullptr)
+                        enable->setValueNotifyingHost (1.0f);
+                    qs::test::pumpMessagesFor (20);
+                }
             if (enable != nullptr)
             {
                 enable->setValueNotifyingHost (0.0f);
