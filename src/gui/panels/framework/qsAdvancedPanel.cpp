@@ -22,6 +22,11 @@ qsAdvancedPanel::qsAdvancedPanel (qsCustomLookAndFeel* lf, const juce::String& p
 
 qsAdvancedPanel::~qsAdvancedPanel()
 {
+    releaseAttachments();
+}
+
+void qsAdvancedPanel::releaseAttachments()
+{
     for (auto& row : sliderRows)
         row.attachment.reset();
     for (auto& row : buttonRows)

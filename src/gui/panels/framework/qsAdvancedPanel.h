@@ -59,6 +59,10 @@ public:
     void paintOverChildren (juce::Graphics& g) override;
 
 protected:
+    // Destroys every row's attachment; a derived panel whose knobs are its own members calls it
+    // first in its destructor, before the knobs go.
+    void releaseAttachments();
+
     qsCustomLookAndFeel* lookAndFeel;
 
 private:
