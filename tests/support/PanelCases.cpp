@@ -17,9 +17,10 @@ const std::vector<PanelCase>& panelCases()
     // output and solo) are shown by switching bands, the advanced six in the advanced panel.
     const auto compressorHidden = [] (const juce::String& prefix)
     {
-        const char* const band[] = {"Threshold", "Ratio", "Attack", "Release", "Makeup", "AutoMakeup",
-                                    "ProgramRelease", "AutoAttack"};
-        const char* const advanced[] = {"Knee", "FeedforwardBackward", "PeakRms", "ParallelMix", "Hold", "Width"};
+        const char* const band[] = {"Threshold", "Ratio",      "Attack",         "Release",
+                                    "Makeup",    "AutoMakeup", "ProgramRelease", "AutoAttack"};
+        const char* const advanced[] = {"Knee", "FeedforwardBackward", "PeakRms", "ParallelMix", "Hold",
+                                        "Width"};
         juce::StringArray ids;
         for (const juce::String name : {"Low", "Mid", "High"})
         {

@@ -105,7 +105,8 @@ TEST (MultibandCompressorBinding, UnboundRangesAreTheLayoutRanges)
             if (const auto* reader = effect.getReader (i))
             {
                 const auto id = prefix + effect.getParameterId (i);
-                auto* parameter = dynamic_cast<juce::RangedAudioParameter*> (b.holder.tree().getParameter (id));
+                auto* parameter =
+                    dynamic_cast<juce::RangedAudioParameter*> (b.holder.tree().getParameter (id));
                 ASSERT_NE (parameter, nullptr) << id;
                 EXPECT_EQ (reader->rangeMin, parameter->getNormalisableRange().start) << id;
                 EXPECT_EQ (reader->rangeMax, parameter->getNormalisableRange().end) << id;

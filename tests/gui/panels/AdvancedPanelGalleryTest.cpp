@@ -68,7 +68,8 @@ TEST (PanelGallery, WritesTheAdvancedPanelsOnAndOff)
 
             juce::Component* content = nullptr;
             for (auto* child : editor.getChildren())
-                if (child != panel.get() && dynamic_cast<qs::qsExpandablePanelHost::ConnectionLineInterface*> (child))
+                if (child != panel.get() &&
+                    dynamic_cast<qs::qsExpandablePanelHost::ConnectionLineInterface*> (child))
                     content = child;
             ASSERT_NE (content, nullptr) << row.name << " opens no advanced panel";
             content->setAlpha (1.0f);

@@ -49,7 +49,8 @@ CompressorAdvancedPanel::~CompressorAdvancedPanel()
 }
 
 void CompressorAdvancedPanel::bindToBand (qs::dsp::Compressor*, juce::AudioProcessorValueTreeState& state,
-                                          const juce::String& newBandPrefix, qsRandomizationManager* newManager,
+                                          const juce::String& newBandPrefix,
+                                          qsRandomizationManager* newManager,
                                           const juce::String& newEffectPrefix)
 {
     manager = newManager;
@@ -84,8 +85,8 @@ void CompressorAdvancedPanel::updateSize()
 
 void CompressorAdvancedPanel::resized()
 {
-    const auto b =
-        layoutCompressorAdvanced (Scaled (lookAndFeel), {strip.getPreferredWidth(), strip.getPreferredHeight()});
+    const auto b = layoutCompressorAdvanced (Scaled (lookAndFeel),
+                                             {strip.getPreferredWidth(), strip.getPreferredHeight()});
     strip.setBounds (b["strip"]);
     for (size_t i = 0; i < dials.size(); ++i)
         dials[i].setBounds (b["dial" + juce::String ((int)i)]);

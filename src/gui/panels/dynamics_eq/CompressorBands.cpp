@@ -9,8 +9,8 @@ namespace qs::gui::compressor_bands
 {
 const std::array<const char*, numBands> names{"Low", "Mid", "High", "Master"};
 const std::array<const char*, 11> continuousSuffixes{
-    "Threshold", "Ratio", "Attack",  "Release",     "Makeup", "Knee",
-    "FeedforwardBackward", "PeakRms", "ParallelMix", "Hold",   "Width"};
+    "Threshold",           "Ratio",   "Attack",      "Release", "Makeup", "Knee",
+    "FeedforwardBackward", "PeakRms", "ParallelMix", "Hold",    "Width"};
 const std::array<const char*, 3> switchSuffixes{"AutoMakeup", "ProgramRelease", "AutoAttack"};
 
 void shareRandomizableFlag (qsRandomizationManager& manager, const juce::String& effectPrefix,

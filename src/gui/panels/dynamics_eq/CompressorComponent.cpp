@@ -58,7 +58,8 @@ CompressorComponent::CompressorComponent (qsCustomLookAndFeel* lookAndFeelToUse)
     soloButton.setColour (juce::TextButton::buttonOnColourId, juce::Colours::transparentBlack);
     if (laf != nullptr)
     {
-        soloButton.setColour (juce::TextButton::textColourOffId, laf->textColour.withAlpha ((juce::uint8)140));
+        soloButton.setColour (juce::TextButton::textColourOffId,
+                              laf->textColour.withAlpha ((juce::uint8)140));
         soloButton.setColour (juce::TextButton::textColourOnId, laf->fillColour);
     }
     soloButton.setTooltip ("Solo this band (isolate it; other bands muted)");
@@ -95,8 +96,9 @@ std::vector<ControlRow> CompressorComponent::getControlTable()
     return {
         ControlRow::toggle (multibandButton, "Mode", "multiband",
                             "Enable multiband: Low/Mid/High bands before the master compressor"),
-        ControlRow::rangeKnob (crossoverSlider, "LowMidSplit", "MidHighSplit", "Crossover",
-                               "Crossover frequencies (Low/Mid and Mid/High splits).\nGrayed out in Simple mode."),
+        ControlRow::rangeKnob (
+            crossoverSlider, "LowMidSplit", "MidHighSplit", "Crossover",
+            "Crossover frequencies (Low/Mid and Mid/High splits).\nGrayed out in Simple mode."),
         ControlRow::rotary (thresholdSlider, band + "Threshold", "Thresh",
                             "Threshold level above which compression is applied (-64 to 0 dB)", box),
         ControlRow::rotary (ratioSlider, band + "Ratio", "Ratio", "Compression ratio (1:1 to 20:1)", box),
@@ -110,7 +112,8 @@ std::vector<ControlRow> CompressorComponent::getControlTable()
                             "Automatically adapt attack time to input signal"),
         ControlRow::toggle (programReleaseButton, band + "ProgramRelease", "release",
                             "Program-dependent release - adapts to signal dynamics"),
-        ControlRow::toggle (autoMakeupButton, band + "AutoMakeup", "makeup", "Automatically adjust makeup gain"),
+        ControlRow::toggle (autoMakeupButton, band + "AutoMakeup", "makeup",
+                            "Automatically adjust makeup gain"),
     };
 }
 
@@ -350,8 +353,8 @@ void CompressorComponent::updateEnabledState()
 void CompressorComponent::updateModeDimming()
 {
     const bool multiband = mode == 1;
-    for (juce::Component* c : {(juce::Component*)&crossoverSlider, (juce::Component*)&bandBox,
-                               (juce::Component*)&bandStrip})
+    for (juce::Component* c :
+         {(juce::Component*)&crossoverSlider, (juce::Component*)&bandBox, (juce::Component*)&bandStrip})
     {
         c->setAlpha (multiband ? 1.0f : 0.4f);
         c->setInterceptsMouseClicks (multiband, multiband);

@@ -33,13 +33,15 @@ juce::String tooltipFor (int column, int row)
                                  "Low shelf Q - slope steepness"}[row];
     if (column == 10)
         return juce::StringArray{"High shelf frequency - brightness control",
-                                 "High shelf gain - brightness boost/cut", "High shelf Q - slope steepness"}[row];
+                                 "High shelf gain - brightness boost/cut",
+                                 "High shelf Q - slope steepness"}[row];
     const auto peak = "Peak " + juce::String (column);
     return juce::StringArray{peak + " frequency", peak + " gain - boost/cut", peak + " Q - bandwidth"}[row];
 }
 } // namespace
 
-const std::array<juce::String, CabSimulator2AdvancedPanel::numDials>& CabSimulator2AdvancedPanel::parameterIds()
+const std::array<juce::String, CabSimulator2AdvancedPanel::numDials>&
+CabSimulator2AdvancedPanel::parameterIds()
 {
     static const auto ids = []
     {
@@ -86,7 +88,8 @@ CabSimulator2AdvancedPanel::~CabSimulator2AdvancedPanel()
     strip.setCustomLookAndFeel (nullptr);
 }
 
-void CabSimulator2AdvancedPanel::attachToState (qs::dsp::CabSimulator2*, juce::AudioProcessorValueTreeState& state)
+void CabSimulator2AdvancedPanel::attachToState (qs::dsp::CabSimulator2*,
+                                                juce::AudioProcessorValueTreeState& state)
 {
     qsAdvancedPanel::attachToState (state, {});
 }

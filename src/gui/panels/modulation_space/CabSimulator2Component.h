@@ -25,7 +25,8 @@ public:
     ~CabSimulator2Component() override;
 
     // The identifiers are fixed: any prefix given binds "cab" + suffix.
-    juce::StringArray attachToState (qs::dsp::CabSimulator2* cabinet, juce::AudioProcessorValueTreeState* state,
+    juce::StringArray attachToState (qs::dsp::CabSimulator2* cabinet,
+                                     juce::AudioProcessorValueTreeState* state,
                                      const juce::String& ignoredPrefix = {});
 
     void randomise() override;

@@ -41,7 +41,8 @@ struct ScopedSignalLevels
 // that its advanced panel can open.
 struct Rig
 {
-    explicit Rig (const juce::String& prefixToUse = "comp", const juce::String& page = "pre", float scale = 1.0f)
+    explicit Rig (const juce::String& prefixToUse = "comp", const juce::String& page = "pre",
+                  float scale = 1.0f)
         : prefix (prefixToUse)
     {
         laf.uiScale = scale;
@@ -66,7 +67,10 @@ struct Rig
     }
 
     float value (const juce::String& id) { return holder.tree().getRawParameterValue (prefix + id)->load(); }
-    juce::RangedAudioParameter& parameter (const juce::String& id) { return *holder.tree().getParameter (prefix + id); }
+    juce::RangedAudioParameter& parameter (const juce::String& id)
+    {
+        return *holder.tree().getParameter (prefix + id);
+    }
     void set (const juce::String& id, float v)
     {
         parameter (id).setValueNotifyingHost (parameter (id).convertTo0to1 (v));
@@ -108,8 +112,8 @@ TEST (CompressorPanel, MultibandSwitchChoosesBetweenMasterAndTheBands)
     EXPECT_TRUE (rig.missing.isEmpty()) << rig.missing.joinIntoString (", ");
     EXPECT_EQ (p.thresholdSlider.getParameterId(), "compMasterThreshold");
     EXPECT_FALSE (p.soloButton.isVisible());
-    for (juce::Component* c : {(juce::Component*)&p.bandBox, (juce::Component*)&p.bandStrip,
-                               (juce::Component*)&p.crossoverSlider})
+    for (juce::Component* c :
+         {(juce::Component*)&p.bandBox, (juce::Component*)&p.bandStrip, (juce::Component*)&p.crossoverSlider})
     {
         EXPECT_FLOAT_EQ (c->getAlpha(), 0.4f);
         bool self = true, children = true;
@@ -249,8 +253,9 @@ TEST (CompressorPanel, InitialiseAllBandsResetsValuesAndModulation)
     int off = 0;
     for (auto* parameter : rig.holder.getParameters())
         if (auto* ranged = dynamic_cast<juce::RangedAudioParameter*> (parameter))
-            if (ranged->getParameterID().startsWith ("comp") && !ranged->getParameterID().startsWith ("comp2") &&
-                ranged->getParameterID() != "compEnabled" && ranged->getValue() != ranged->getDefaultValue())
+            if (ranged->getParameterID().startsWith ("comp") &&
+                !ranged->getParameterID().startsWith ("comp2") && ranged->getParameterID() != "compEnabled" &&
+                ranged->getValue() != ranged->getDefaultValue())
                 ADD_FAILURE() << "not reset: " << ranged->getParameterID() << " (" << ++off << ")";
     EXPECT_TRUE (rig.modulation.hasSettings ("compMidHold"));
 
@@ -373,9 +378,10 @@ TEST (CompressorAdvancedPanel, OpensForTheShownBandWithItsKeysAndSize)
         EXPECT_EQ (advanced->strip.groupKeys, juce::StringArray ("comp2Master-advanced"));
         for (size_t i = 0; i < advanced->dials.size(); ++i)
         {
-            EXPECT_EQ (advanced->dials[i].getParameterId(), juce::String ("comp2Master") +
-                                                                qs::gui::CompressorAdvancedPanel::suffixes[i]);
-            EXPECT_EQ (advanced->dials[i].groups, juce::StringArray ({"global", "comp2Master-advanced", "post"}));
+            EXPECT_EQ (advanced->dials[i].getParameterId(),
+                       juce::String ("comp2Master") + qs::gui::CompressorAdvancedPanel::suffixes[i]);
+            EXPECT_EQ (advanced->dials[i].groups,
+                       juce::StringArray ({"global", "comp2Master-advanced", "post"}));
         }
         advanced->dials[0].setValue (9.0, juce::sendNotificationSync);
         EXPECT_NEAR (rig.value ("MasterKnee"), 9.0f, 0.01f);

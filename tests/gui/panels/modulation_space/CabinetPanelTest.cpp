@@ -46,7 +46,10 @@ struct Rig
         editor.removeChildComponent (&panel);
     }
 
-    juce::RangedAudioParameter& parameter (const juce::String& id) { return *holder.tree().getParameter (id); }
+    juce::RangedAudioParameter& parameter (const juce::String& id)
+    {
+        return *holder.tree().getParameter (id);
+    }
     std::vector<float> advancedValues()
     {
         std::vector<float> values;
@@ -154,14 +157,16 @@ TEST (CabinetPanel, StripActionsWaitForTheTransitionFade)
 TEST (CabinetPanel, RefreshResetsControlsAndTheAdvancedParameters)
 {
     Rig rig;
-    for (const auto& id : {juce::String ("cabHPFreq"), juce::String ("cabLPCascade"), juce::String ("cabPeak5Gain"),
-                           juce::String ("cabHighShelfQ"), juce::String ("cabEnabled")})
+    for (const auto& id :
+         {juce::String ("cabHPFreq"), juce::String ("cabLPCascade"), juce::String ("cabPeak5Gain"),
+          juce::String ("cabHighShelfQ"), juce::String ("cabEnabled")})
         rig.parameter (id).setValueNotifyingHost (0.95f);
     qs::test::pumpMessagesFor (20);
     rig.panel.refreshFromParameters();
     qs::test::pumpMessagesFor (20);
-    for (const auto& id : {juce::String ("cabHPFreq"), juce::String ("cabLPCascade"), juce::String ("cabPeak5Gain"),
-                           juce::String ("cabHighShelfQ"), juce::String ("cabEnabled")})
+    for (const auto& id :
+         {juce::String ("cabHPFreq"), juce::String ("cabLPCascade"), juce::String ("cabPeak5Gain"),
+          juce::String ("cabHighShelfQ"), juce::String ("cabEnabled")})
         EXPECT_NEAR (rig.parameter (id).getValue(), rig.parameter (id).getDefaultValue(), 1.0e-3f) << id;
 }
 
@@ -215,7 +220,8 @@ TEST (CabinetAdvancedPanel, DialsBindRegisterAndReset)
     advanced->strip.setScope (0);
     advanced->strip.initializeClicked();
     qs::test::pumpMessagesFor (10);
-    EXPECT_FLOAT_EQ (rig.parameter ("cabPeak1Gain").getValue(), rig.parameter ("cabPeak1Gain").getDefaultValue());
+    EXPECT_FLOAT_EQ (rig.parameter ("cabPeak1Gain").getValue(),
+                     rig.parameter ("cabPeak1Gain").getDefaultValue());
     // Its strip leaves the cabinet panel's own controls alone.
     rig.parameter ("cabVolume").setValueNotifyingHost (0.9f);
     advanced->strip.randomizeClicked (1.0f);
