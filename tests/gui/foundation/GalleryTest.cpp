@@ -525,6 +525,7 @@ public:
         addButton (sync, "Sync");
         applyTextBoxStyle();
     }
+    ~GalleryAdvancedPanel() override { releaseBindings(); }
     void updateSize() override {}
     void resized() override
     {

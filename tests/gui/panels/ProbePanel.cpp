@@ -177,8 +177,8 @@ const qs::gui::PanelRow& probeRow (ProbePanel::Fault fault)
 
 const PanelCase& probeCase()
 {
-    static const PanelCase probe{"probe", ProbePanel::designWidth, ProbePanel::designHeight, {}, {}, {},
-                                 true};
+    static const PanelCase probe{
+        "probe", ProbePanel::designWidth, ProbePanel::designHeight, {}, {}, {}, true, {}, {}};
     return probe;
 }
 } // namespace qs::test

@@ -44,7 +44,7 @@ CompressorAdvancedPanel::CompressorAdvancedPanel (qsCustomLookAndFeel* lookAndFe
 
 CompressorAdvancedPanel::~CompressorAdvancedPanel()
 {
-    releaseAttachments();
+    releaseBindings();
     strip.setCustomLookAndFeel (nullptr);
 }
 

@@ -267,49 +267,57 @@ const ControlRow* ControlBinding::findRow (const juce::Component* control) const
 void ControlBinding::setUp (juce::Component* parent)
 {
     for (const auto& row : rows)
+        setUpRow (row, parent);
+}
+
+void ControlBinding::addRow (ControlRow row, juce::Component* parent)
+{
+    setUpRow (row, parent);
+    rows.push_back (std::move (row));
+}
+
+void ControlBinding::setUpRow (const ControlRow& row, juce::Component* parent)
+{
+    auto* control = row.control;
+    if (control == nullptr)
+        return;
+    if (auto* tip = dynamic_cast<juce::SettableTooltipClient*> (control);
+        tip != nullptr && row.tooltip.isNotEmpty())
+        tip->setTooltip (row.tooltip);
+    switch (row.kind)
     {
-        auto* control = row.control;
-        if (control == nullptr)
-            continue;
-        if (auto* tip = dynamic_cast<juce::SettableTooltipClient*> (control);
-            tip != nullptr && row.tooltip.isNotEmpty())
-            tip->setTooltip (row.tooltip);
-        switch (row.kind)
+    case ControlKind::rotary:
+        if (auto* slider = dynamic_cast<juce::Slider*> (control))
+            slider->setSliderStyle (juce::Slider::RotaryHorizontalVerticalDrag);
+        control->setName (row.name);
+        break;
+    case ControlKind::bar:
+    case ControlKind::rangeKnob:
+        control->setName (row.name);
+        break;
+    case ControlKind::toggle:
+        if (auto* button = dynamic_cast<juce::Button*> (control))
         {
-        case ControlKind::rotary:
-            if (auto* slider = dynamic_cast<juce::Slider*> (control))
-                slider->setSliderStyle (juce::Slider::RotaryHorizontalVerticalDrag);
-            control->setName (row.name);
-            break;
-        case ControlKind::bar:
-        case ControlKind::rangeKnob:
-            control->setName (row.name);
-            break;
-        case ControlKind::toggle:
-            if (auto* button = dynamic_cast<juce::Button*> (control))
-            {
-                if (row.name.isNotEmpty())
-                    button->setButtonText (row.name);
-                button->setToggleState (false, juce::dontSendNotification);
-            }
-            break;
-        case ControlKind::combo:
-            if (auto* box = dynamic_cast<juce::ComboBox*> (control))
-            {
-                box->clear (juce::dontSendNotification);
-                for (int i = 0; i < row.items.size(); ++i)
-                    box->addItem (row.items[i], row.comboItems == ComboItems::itemValue
-                                                    ? row.items[i].getIntValue()
-                                                    : i + 1);
-            }
-            break;
-        case ControlKind::rateSection:
-        case ControlKind::filterSection:
-            break;
+            if (row.name.isNotEmpty())
+                button->setButtonText (row.name);
+            button->setToggleState (false, juce::dontSendNotification);
         }
-        if (parent != nullptr)
-            parent->addAndMakeVisible (control);
+        break;
+    case ControlKind::combo:
+        if (auto* box = dynamic_cast<juce::ComboBox*> (control))
+        {
+            box->clear (juce::dontSendNotification);
+            for (int i = 0; i < row.items.size(); ++i)
+                box->addItem (row.items[i],
+                              row.comboItems == ComboItems::itemValue ? row.items[i].getIntValue() : i + 1);
+        }
+        break;
+    case ControlKind::rateSection:
+    case ControlKind::filterSection:
+        break;
     }
+    if (parent != nullptr)
+        parent->addAndMakeVisible (control);
 }
 
 juce::StringArray ControlBinding::idsOf (const ControlRow& row) const

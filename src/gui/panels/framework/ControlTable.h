@@ -110,6 +110,8 @@ public:
     // Construction: names, tooltips, knob style, combo items, toggles off; with a parent, each
     // control is also added to it, visible, in table order.
     void setUp (juce::Component* parent = nullptr);
+    // Appends a row and sets up its control as setUp does; it binds with the next bind.
+    void addRow (ControlRow row, juce::Component* parent = nullptr);
 
     // Releases the old attachments and binds every row to prefix + suffix. Returns the
     // identifiers it could not bind (the tree lacks them, or the control is not of the row's kind).
@@ -119,6 +121,7 @@ public:
     // Returns the identifiers of that row it could not bind; nothing before bind.
     juce::StringArray rebindRow (const juce::Component& control, const juce::String& newSuffix);
     void release();
+    bool hasAttachments() const noexcept { return !attachments.empty(); }
 
     // Gives every control the manager, its parameter id, its default and its groups (main rows
     // mainGroups, switch rows switchGroups) and registers it with the controller once. Rows the
@@ -146,6 +149,7 @@ public:
 
 private:
     std::unique_ptr<Attachment> bindRow (const ControlRow& row);
+    static void setUpRow (const ControlRow& row, juce::Component* parent);
     void resetRateSection (qs::TempoSyncControl& section, const juce::StringArray& ids) const;
 
     std::vector<ControlRow> rows;

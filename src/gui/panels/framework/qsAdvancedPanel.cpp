@@ -5,16 +5,6 @@
 
 namespace qs
 {
-namespace
-{
-// The parameter's default in its own units, snapped to a legal value.
-float defaultValueOf (juce::RangedAudioParameter& parameter)
-{
-    const auto& range = parameter.getNormalisableRange();
-    return range.snapToLegalValue (range.convertFrom0to1 (parameter.getDefaultValue()));
-}
-} // namespace
-
 qsAdvancedPanel::qsAdvancedPanel (qsCustomLookAndFeel* lf, const juce::String& panelTitle)
     : lookAndFeel (lf), title (panelTitle)
 {
@@ -22,125 +12,55 @@ qsAdvancedPanel::qsAdvancedPanel (qsCustomLookAndFeel* lf, const juce::String& p
 
 qsAdvancedPanel::~qsAdvancedPanel()
 {
-    releaseAttachments();
-}
-
-void qsAdvancedPanel::releaseAttachments()
-{
-    for (auto& row : sliderRows)
-        row.attachment.reset();
-    for (auto& row : buttonRows)
-        row.attachment.reset();
+    // Derived panels release in their own destructors, while their controls still exist.
+    jassert (!binding.hasAttachments());
 }
 
 void qsAdvancedPanel::addSlider (qsRandomizableSlider& slider, const juce::String& suffix,
                                  const juce::String& name)
 {
-    addAndMakeVisible (slider);
-    slider.setSliderStyle (juce::Slider::RotaryHorizontalVerticalDrag);
-    slider.setName (name);
-    sliderRows.push_back ({&slider, suffix, nullptr});
+    binding.addRow (qs::gui::ControlRow::rotary (slider, suffix, name, {}, qs::gui::TextBox{80, 20}), this);
 }
 
 void qsAdvancedPanel::addButton (qsRandomizableButton& button, const juce::String& suffix)
 {
-    addAndMakeVisible (button);
-    buttonRows.push_back ({&button, suffix, nullptr});
+    binding.addRow (qs::gui::ControlRow::toggle (button, suffix, button.getButtonText(), {}), this);
 }
 
 juce::StringArray qsAdvancedPanel::attachToState (juce::AudioProcessorValueTreeState& state,
                                                   const juce::String& idPrefix)
 {
-    tree = &state;
-    prefix = idPrefix;
-    juce::StringArray missing;
-    for (auto& row : sliderRows)
-    {
-        row.attachment.reset();
-        const auto id = prefix + row.suffix;
-        if (state.getParameter (id) == nullptr)
-            missing.add (id);
-        else
-            row.attachment = std::make_unique<juce::AudioProcessorValueTreeState::SliderAttachment> (
-                state, id, *row.slider);
-    }
-    for (auto& row : buttonRows)
-    {
-        row.attachment.reset();
-        const auto id = prefix + row.suffix;
-        if (state.getParameter (id) == nullptr)
-            missing.add (id);
-        else
-            row.attachment = std::make_unique<juce::AudioProcessorValueTreeState::ButtonAttachment> (
-                state, id, *row.button);
-    }
-    return missing;
+    return binding.bind (state, idPrefix);
 }
 
 void qsAdvancedPanel::attachRandomisation (qsRandomizationManager* manager,
                                            qsRandomizationController* controller,
                                            const juce::StringArray& groups)
 {
-    if (manager == nullptr || controller == nullptr)
-        return;
-    for (auto& row : sliderRows)
-    {
-        auto& slider = *row.slider;
-        slider.randomizationManager = manager;
-        slider.updateProperties();
-        slider.setParameterId (prefix + row.suffix);
-        slider.groups = groups;
-        slider.updateProperties();
-        controller->registerSlider (&slider);
-        if (tree != nullptr)
-            if (auto* parameter = tree->getParameter (prefix + row.suffix))
-                slider.defaultValue = defaultValueOf (*parameter);
-    }
-    for (auto& row : buttonRows)
-    {
-        auto& button = *row.button;
-        button.randomizationManager = manager;
-        button.setParameterId (prefix + row.suffix);
-        button.groups = groups;
-        button.updateRandomizableProperty();
-        controller->registerButton (&button);
-        if (tree != nullptr)
-            if (auto* parameter = tree->getParameter (prefix + row.suffix))
-                button.defaultValue = defaultValueOf (*parameter) >= 0.5f;
-    }
+    if (manager != nullptr && controller != nullptr)
+        binding.attachRandomisation (*manager, *controller, groups, groups);
 }
 
 void qsAdvancedPanel::applyTextBoxStyle()
 {
-    const int width = 80, height = 20;
-    for (auto& row : sliderRows)
-    {
-        auto& slider = *row.slider;
-        if (slider.getTextBoxPosition() != juce::Slider::TextBoxBelow || slider.isTextBoxEditable() != true ||
-            slider.getTextBoxWidth() != width || slider.getTextBoxHeight() != height)
-            slider.setTextBoxStyle (juce::Slider::TextBoxBelow, false, width, height);
-    }
+    binding.applyTextBoxStyle (lookAndFeel != nullptr ? lookAndFeel->uiScale : 1.0f);
 }
 
 void qsAdvancedPanel::resetToDefaults()
 {
-    if (tree == nullptr)
-        return;
-    for (auto& row : sliderRows)
-        if (auto* parameter = tree->getParameter (prefix + row.suffix))
-            row.slider->setValue (defaultValueOf (*parameter), juce::sendNotificationSync);
-    for (auto& row : buttonRows)
-        if (auto* parameter = tree->getParameter (prefix + row.suffix))
-            row.button->setToggleState (parameter->getDefaultValue() > 0.5f, juce::sendNotificationSync);
+    binding.resetToDefaults();
 }
 
 void qsAdvancedPanel::setHostContextMenuCallback (
     std::function<void (juce::String, juce::Point<int>)> callback)
 {
-    for (auto& row : sliderRows)
-        row.slider->setHostContextMenuCallback (callback);
-    for (auto& row : buttonRows)
-        row.button->hostContextMenuCallback = callback;
+    for (const auto& row : binding.getRows())
+    {
+        if (auto* slider = dynamic_cast<qsRandomizableSlider*> (row.control))
+            slider->setHostContextMenuCallback (callback);
+        else if (auto* button = dynamic_cast<qsRandomizableButton*> (row.control))
+            button->setHostContextMenuCallback (callback);
+    }
 }
 
 void qsAdvancedPanel::setConnectionLineStart (int value)

@@ -2,6 +2,7 @@
 
 #include "gui/foundation/qsRandomizableButton.h"
 #include "gui/foundation/qsRandomizableSlider.h"
+#include "gui/panels/framework/ControlTable.h"
 #include "gui/panels/framework/qsExpandablePanelHost.h"
 
 #include <juce_audio_processors/juce_audio_processors.h>
@@ -17,7 +18,9 @@ class qsRandomizationManager;
 namespace qs
 {
 // The base of most advanced panels: a titled rounded panel of parameter-bound knobs and switches that
-// floats beside its effect panel (through the effect panel's qsExpandablePanelHost).
+// floats beside its effect panel (through the effect panel's qsExpandablePanelHost). Its rows bind
+// through the panels' control binding; the attachments refer to the derived panel's controls, so a
+// derived panel's destructor calls releaseBindings first.
 class qsAdvancedPanel : public juce::Component, public qsExpandablePanelHost::ConnectionLineInterface
 {
 public:
@@ -40,6 +43,7 @@ public:
     // Every row back to its parameter's default, with notification so that the parameters follow.
     void resetToDefaults();
     void setHostContextMenuCallback (std::function<void (juce::String, juce::Point<int>)> callback);
+    const qs::gui::ControlBinding& getControlBinding() const noexcept { return binding; }
 
     // Stored and repainted; the dimmed flag shows the disabled veil.
     void setConnectionLineStart (int value) override;
@@ -59,36 +63,19 @@ public:
     void paintOverChildren (juce::Graphics& g) override;
 
 protected:
-    // Destroys every row's attachment; a derived panel whose knobs are its own members calls it
-    // first in its destructor, before the knobs go.
-    void releaseAttachments();
+    // Releases every attachment while the derived panel's controls still exist.
+    void releaseBindings() { binding.release(); }
 
     qsCustomLookAndFeel* lookAndFeel;
 
 private:
-    struct SliderRow
-    {
-        qsRandomizableSlider* slider;
-        juce::String suffix;
-        std::unique_ptr<juce::AudioProcessorValueTreeState::SliderAttachment> attachment;
-    };
-    struct ButtonRow
-    {
-        qsRandomizableButton* button;
-        juce::String suffix;
-        std::unique_ptr<juce::AudioProcessorValueTreeState::ButtonAttachment> attachment;
-    };
-
     juce::Path makeShape (float inset = 0.0f) const;
 
     juce::String title;
     int lineStart = 0;
     int lineEnd = 0;
     bool dimmed = false;
-    juce::AudioProcessorValueTreeState* tree = nullptr;
-    juce::String prefix;
-    std::vector<SliderRow> sliderRows;
-    std::vector<ButtonRow> buttonRows;
+    qs::gui::ControlBinding binding;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (qsAdvancedPanel)
 };

@@ -84,7 +84,7 @@ CabSimulator2AdvancedPanel::CabSimulator2AdvancedPanel (qsCustomLookAndFeel* loo
 
 CabSimulator2AdvancedPanel::~CabSimulator2AdvancedPanel()
 {
-    releaseAttachments();
+    releaseBindings();
     strip.setCustomLookAndFeel (nullptr);
 }
 

@@ -25,6 +25,7 @@ public:
         addSlider (missing, "Nowhere", "Nowhere");
         addButton (sync, "Sync");
     }
+    ~TestAdvancedPanel() override { releaseBindings(); }
     void updateSize() override
     {
         ++sizeUpdates;
@@ -267,6 +268,11 @@ TEST (AdvancedPanel, BindsItsRowsReportsMissingOnesAndResetsToDefaults)
     EXPECT_EQ (panel.depth.getTextBoxPosition(), juce::Slider::TextBoxBelow);
     EXPECT_EQ (panel.depth.getTextBoxWidth(), 80);
     EXPECT_EQ (panel.depth.getTextBoxHeight(), 20);
+    laf.uiScale = 2.0f;
+    panel.applyTextBoxStyle();
+    EXPECT_EQ (panel.depth.getTextBoxWidth(), 160) << "the value box grows with the panel";
+    EXPECT_EQ (panel.depth.getTextBoxHeight(), 40);
+    EXPECT_EQ (panel.getControlBinding().getBoundIds(), juce::StringArray ("wahDepth", "wahSync"));
 
     int calls = 0;
     panel.setHostContextMenuCallback ([&] (juce::String, juce::Point<int>) { ++calls; });

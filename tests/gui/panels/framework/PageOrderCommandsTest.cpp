@@ -155,6 +155,9 @@ TEST (PackedOrderAction, ReorderAndInitializeAreNamedStepsOnlyWhenTheWordChanges
         EXPECT_EQ (rig.undo.getUndoDescription(), "Reorder effects");
     }
     EXPECT_EQ (rig.steps(), 20);
+    // A shuffle may land on the default order by chance (1 in 720); then there is nothing to initialise.
+    while (rig.word == 0x543210u)
+        ASSERT_TRUE (rig.commands.reorderEffects());
     const auto shuffled = rig.word;
     ASSERT_TRUE (rig.commands.initializeOrder());
     EXPECT_EQ (rig.word, 0x543210u);
