@@ -56,12 +56,12 @@ const std::vector<PanelCase>& panelCases()
     };
     static const std::vector<PanelCase> cases = {
         {"preCompressor", 570, 135, {}, compressorHidden ("comp"), {}, true, {}, compressorStates},
-        {"cabinet", 480, 135, {}, cabinetHidden()},
+        {"cabinet", 480, 135, {}, cabinetHidden(), {}, true, {}, {}},
         {"postCompressor", 570, 135, {}, compressorHidden ("comp2"), {}, true, {}, compressorStates},
         {"prePhaser", 375, 135, {}, {}, {}, true, phaserShortItems, phaserStates},
-        {"preWah", 190, 135, wahOverlaps},
+        {"preWah", 190, 135, wahOverlaps, {}, {}, true, {}, {}},
         {"postPhaser", 375, 135, {}, {}, {}, true, phaserShortItems, phaserStates},
-        {"postWah", 190, 135, wahOverlaps},
+        {"postWah", 190, 135, wahOverlaps, {}, {}, true, {}, {}},
         {"tremolo", 210, 135, {}, {}, {}, true, {}, {{"synced", {{"TempoSync", 1.0f}}}}},
     };
     return cases;
