@@ -62,6 +62,7 @@ const std::vector<PanelCase>& panelCases()
         {"preWah", 190, 135, wahOverlaps, {}, {}, true, {}, {}},
         {"postPhaser", 375, 135, {}, {}, {}, true, phaserShortItems, phaserStates},
         {"postWah", 190, 135, wahOverlaps, {}, {}, true, {}, {}},
+        {"reverb", 433, 135, {}, {}, {}, true, {}, {}},
         {"tremolo", 210, 135, {}, {}, {}, true, {}, {{"synced", {{"TempoSync", 1.0f}}}}},
     };
     return cases;

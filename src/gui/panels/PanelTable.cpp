@@ -3,12 +3,14 @@
 #include "dsp/dynamics_eq/MultibandCompressor.h"
 #include "dsp/modulation_space/CabSimulator2.h"
 #include "dsp/modulation_space/Phaser.h"
+#include "dsp/modulation_space/Reverb.h"
 #include "dsp/modulation_space/Tremolo.h"
 #include "dsp/modulation_space/Wah.h"
 #include "gui/panels/dynamics_eq/CompressorComponent.h"
 #include "gui/panels/framework/StandInPanel.h"
 #include "gui/panels/modulation_space/CabSimulator2Component.h"
 #include "gui/panels/modulation_space/PhaserComponent.h"
+#include "gui/panels/modulation_space/ReverbComponent.h"
 #include "gui/panels/modulation_space/TremoloComponent.h"
 #include "gui/panels/modulation_space/WahComponent.h"
 
@@ -21,6 +23,7 @@ namespace
 constexpr auto standIn = &makeStandInPanel;
 constexpr auto phaser = &makeEffectPanel<PhaserComponent, qs::dsp::Phaser>;
 constexpr auto tremolo = &makeEffectPanel<TremoloComponent, qs::dsp::Tremolo>;
+constexpr auto reverb = &makeEffectPanel<ReverbComponent, qs::dsp::Reverb>;
 constexpr auto wah = &makeEffectPanel<WahComponent, qs::dsp::Wah>;
 constexpr auto cabinet = &makeEffectPanel<CabSimulator2Component, qs::dsp::CabSimulator2>;
 
@@ -65,7 +68,7 @@ const std::array rows{
     PanelRow{"postPhaser", "post", "phaser2", "postPhaser", phaser},
     PanelRow{"postWah", "post", "wah2", "postWah", wah},
     PanelRow{"tremolo", "post", "tremolo", "tremolo", tremolo},
-    PanelRow{"reverb", "post", "reverb", "reverb", standIn},
+    PanelRow{"reverb", "post", "reverb", "reverb", reverb},
     PanelRow{"delay", "post", "delay", "delay", standIn},
     PanelRow{"air", "post", "air", "air", standIn},
     PanelRow{"doubler", "post", "dbl", "doubler", standIn},
