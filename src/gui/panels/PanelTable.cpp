@@ -13,6 +13,7 @@
 #include "gui/panels/modulation_space/ReverbComponent.h"
 #include "gui/panels/modulation_space/TremoloComponent.h"
 #include "gui/panels/modulation_space/WahComponent.h"
+#include "gui/panels/output/OutputComponent.h"
 
 #include <array>
 
@@ -32,6 +33,18 @@ std::unique_ptr<RandomizableEffectComponent> compressor (const PanelContext& con
 {
     auto panel = makeEffectPanel<CompressorComponent, qs::dsp::MultibandCompressor> (context, row);
     static_cast<CompressorComponent&> (*panel).frame.setText (juce::String (row.group) + " compressor");
+    return panel;
+}
+
+// The output stage has fixed identifiers and meters fed by the processor's levels.
+std::unique_ptr<RandomizableEffectComponent> output (const PanelContext& context, const PanelRow& row)
+{
+    auto panel = std::make_unique<OutputComponent> (context.lookAndFeel);
+    panel->setGroupName (row.group);
+    if (context.services.parameters != nullptr)
+        panel->attachToState (context.services.parameters);
+    panel->setLevelSources (context.services.chainOutputLevel, context.services.outputLevel);
+    panel->applyTextBoxStyle();
     return panel;
 }
 
@@ -73,7 +86,7 @@ const std::array rows{
     PanelRow{"air", "post", "air", "air", standIn},
     PanelRow{"doubler", "post", "dbl", "doubler", standIn},
     PanelRow{"postFilter", "post", "flt4", "postFilter", standIn},
-    PanelRow{"output", "post", "", nullptr, standIn},
+    PanelRow{"output", "post", "", nullptr, output},
     // Output places, the bottom section and the panels of no page.
     PanelRow{"looper", "", "looper", nullptr, standIn},
     PanelRow{"advancedLooper", "", "advLoop", nullptr, standIn},
