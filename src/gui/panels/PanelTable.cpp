@@ -1,5 +1,6 @@
 #include "gui/panels/PanelTable.h"
 
+#include "dsp/dynamics_eq/Limiter.h"
 #include "dsp/dynamics_eq/MultibandCompressor.h"
 #include "dsp/modulation_space/CabSimulator2.h"
 #include "dsp/modulation_space/Phaser.h"
@@ -7,6 +8,7 @@
 #include "dsp/modulation_space/Tremolo.h"
 #include "dsp/modulation_space/Wah.h"
 #include "gui/panels/dynamics_eq/CompressorComponent.h"
+#include "gui/panels/dynamics_eq/LimiterComponent.h"
 #include "gui/panels/framework/StandInPanel.h"
 #include "gui/panels/modulation_space/CabSimulator2Component.h"
 #include "gui/panels/modulation_space/PhaserComponent.h"
@@ -24,6 +26,7 @@ namespace
 constexpr auto standIn = &makeStandInPanel;
 constexpr auto phaser = &makeEffectPanel<PhaserComponent, qs::dsp::Phaser>;
 constexpr auto tremolo = &makeEffectPanel<TremoloComponent, qs::dsp::Tremolo>;
+constexpr auto limiter = &makeEffectPanel<LimiterComponent, qs::dsp::Limiter>;
 constexpr auto reverb = &makeEffectPanel<ReverbComponent, qs::dsp::Reverb>;
 constexpr auto wah = &makeEffectPanel<WahComponent, qs::dsp::Wah>;
 constexpr auto cabinet = &makeEffectPanel<CabSimulator2Component, qs::dsp::CabSimulator2>;
@@ -90,7 +93,7 @@ const std::array rows{
     // Output places, the bottom section and the panels of no page.
     PanelRow{"looper", "", "looper", nullptr, standIn},
     PanelRow{"advancedLooper", "", "advLoop", nullptr, standIn},
-    PanelRow{"limiter", "", "limiter", nullptr, standIn},
+    PanelRow{"limiter", "", "limiter", nullptr, limiter},
     PanelRow{"tuner", "", "", nullptr, standIn},
     PanelRow{"testGenerator", "", "", nullptr, standIn},
     PanelRow{"testPlayer", "", "", nullptr, standIn},
