@@ -13,9 +13,16 @@ const std::vector<PanelCase>& panelCases()
     const juce::StringArray phaserShortItems{"Waveform"};
     const std::vector<PanelState> phaserStates{{"barberpole", {{"Mode", 1.0f}}},
                                                {"synced", {{"TempoSync", 1.0f}}}};
+    // The flangers' waveform box is 60 units wide too.
+    const juce::StringArray flangerShortItems{"Waveform"};
+    const std::vector<PanelState> flangerStates{{"barberpole", {{"Mode", 1.0f}}},
+                                                {"synced", {{"TempoSync", 1.0f}}}};
     static const std::vector<PanelCase> cases = {
         {"prePhaser", 375, 135, {}, {}, {}, true, phaserShortItems, phaserStates},
         {"preWah", 190, 135, wahOverlaps},
+        {"preFlanger", 370, 135, {}, {}, {}, true, flangerShortItems, flangerStates},
+        {"postFlanger", 370, 135, {}, {}, {}, true, flangerShortItems, flangerStates},
+        {"delay", 440, 135, {}, {}, {}, true, {}, {{"synced", {{"TempoSync", 1.0f}}}}},
         {"postPhaser", 375, 135, {}, {}, {}, true, phaserShortItems, phaserStates},
         {"postWah", 190, 135, wahOverlaps},
         {"tremolo", 210, 135, {}, {}, {}, true, {}, {{"synced", {{"TempoSync", 1.0f}}}}},

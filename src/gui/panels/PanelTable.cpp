@@ -1,9 +1,13 @@
 #include "gui/panels/PanelTable.h"
 
+#include "dsp/modulation_space/Flanger.h"
 #include "dsp/modulation_space/Phaser.h"
+#include "dsp/modulation_space/StereoDelay.h"
 #include "dsp/modulation_space/Tremolo.h"
 #include "dsp/modulation_space/Wah.h"
 #include "gui/panels/framework/StandInPanel.h"
+#include "gui/panels/modulation_space/DelayComponent.h"
+#include "gui/panels/modulation_space/FlangerComponent.h"
 #include "gui/panels/modulation_space/PhaserComponent.h"
 #include "gui/panels/modulation_space/TremoloComponent.h"
 #include "gui/panels/modulation_space/WahComponent.h"
@@ -18,6 +22,16 @@ constexpr auto standIn = &makeStandInPanel;
 constexpr auto phaser = &makeEffectPanel<PhaserComponent, qs::dsp::Phaser>;
 constexpr auto tremolo = &makeEffectPanel<TremoloComponent, qs::dsp::Tremolo>;
 constexpr auto wah = &makeEffectPanel<WahComponent, qs::dsp::Wah>;
+constexpr auto delay = &makeEffectPanel<DelayComponent, qs::dsp::StereoDelay>;
+
+// The pages title the two flangers by their page.
+std::unique_ptr<RandomizableEffectComponent> flanger (const PanelContext& context, const PanelRow& row)
+{
+    auto panel = makeEffectPanel<FlangerComponent, qs::dsp::Flanger> (context, row);
+    if (auto* own = dynamic_cast<FlangerComponent*> (panel.get()))
+        own->frame.setText (juce::String (row.group) == "post" ? "post flanger" : "pre flanger");
+    return panel;
+}
 
 const std::array rows{
     // Input page.
@@ -35,7 +49,7 @@ const std::array rows{
     PanelRow{"preFilter", "pre", "flt0", "preFilter", standIn},
     PanelRow{"preCompressor", "pre", "comp", "preCompressor", standIn},
     PanelRow{"pitchShifter", "pre", "ps", "pitchShifter", standIn},
-    PanelRow{"preFlanger", "pre", "flanger", "preFlanger", standIn},
+    PanelRow{"preFlanger", "pre", "flanger", "preFlanger", flanger},
     PanelRow{"prePhaser", "pre", "phaser", "prePhaser", phaser},
     PanelRow{"preWah", "pre", "wah", "preWah", wah},
     // Tone page; each EQ slot's selector edits its graphic and its parametric EQ.
@@ -48,12 +62,12 @@ const std::array rows{
     PanelRow{"irLoader", "tone", "ir", "irLoader", standIn},
     // Post page.
     PanelRow{"postCompressor", "post", "comp2", "postCompressor", standIn},
-    PanelRow{"postFlanger", "post", "flanger2", "postFlanger", standIn},
+    PanelRow{"postFlanger", "post", "flanger2", "postFlanger", flanger},
     PanelRow{"postPhaser", "post", "phaser2", "postPhaser", phaser},
     PanelRow{"postWah", "post", "wah2", "postWah", wah},
     PanelRow{"tremolo", "post", "tremolo", "tremolo", tremolo},
     PanelRow{"reverb", "post", "reverb", "reverb", standIn},
-    PanelRow{"delay", "post", "delay", "delay", standIn},
+    PanelRow{"delay", "post", "delay", "delay", delay},
     PanelRow{"air", "post", "air", "air", standIn},
     PanelRow{"doubler", "post", "dbl", "doubler", standIn},
     PanelRow{"postFilter", "post", "flt4", "postFilter", standIn},
