@@ -2,8 +2,48 @@
 // elsewhere: its size, the controls it lets overlap, the saved identifiers it does not show.
 #include "support/PanelCases.h"
 
+#include "parameters/ParameterLayout.h"
+#include "support/ParameterTreeHolder.h"
+
 namespace qs::test
 {
+namespace
+{
+// The identifiers of the product layout that start with one of the prefixes.
+juce::StringArray idsStartingWith (const juce::StringArray& prefixes)
+{
+    ParameterTreeHolder holder{qs::core::createParameterLayout()};
+    juce::StringArray ids;
+    for (auto* parameter : holder.getParameters())
+        if (auto* ranged = dynamic_cast<juce::RangedAudioParameter*> (parameter))
+            for (const auto& prefix : prefixes)
+                if (ranged->getParameterID().startsWith (prefix))
+                    ids.add (ranged->getParameterID());
+    return ids;
+}
+
+// An EQ position's selector: its inner panels are the framework's stand-ins until the EQ panels
+// exist, so the graphic and parametric identifiers are not shown yet; the inner panel lies under
+// the switch, the mode box and the meters; "graphic" and "parametric" shorten the mode choices;
+// an Initialize keeps the mode.
+PanelCase eqSelectorCase (const char* row, const juce::String& eq)
+{
+    PanelCase c;
+    c.row = row;
+    c.width = 1162;
+    c.height = 140;
+    for (const auto* inner : {"graphic EQ", "parametric EQ"})
+        for (const auto* above : {"Enabled", "Mode", "qs::qsLevelMeter"})
+            c.overlaps.emplace_back (inner, above);
+    c.notShown = idsStartingWith ({"g" + eq, "p" + eq, eq + "FFTMode"});
+    c.abbreviatedItems = {"Mode"};
+    c.textSized = {"Mode"};
+    c.states = {{"parametric", {{eq + "Mode", 1.0f}}}};
+    c.keptOnReset = {"Mode"};
+    return c;
+}
+} // namespace
+
 const std::vector<PanelCase>& panelCases()
 {
     // The wah's range knob overlaps the position bar on its left and the resonance bar on its right.
@@ -20,6 +60,8 @@ const std::vector<PanelCase>& panelCases()
     static const std::vector<PanelCase> cases = {
         {"prePhaser", 375, 135, {}, {}, {}, true, phaserShortItems, phaserStates},
         {"preWah", 190, 135, wahOverlaps},
+        eqSelectorCase ("eq1Graphic", "eq1"),
+        eqSelectorCase ("eq2Graphic", "eq2"),
         {"preFlanger", 370, 135, {}, {}, {}, true, flangerShortItems, flangerStates},
         {"postFlanger", 370, 135, {}, {}, {}, true, flangerShortItems, flangerStates},
         {"delay", 440, 135, {}, {}, {}, true, {}, {{"synced", {{"TempoSync", 1.0f}}}}},

@@ -11,6 +11,7 @@
 #include "gui/panels/modulation_space/PhaserComponent.h"
 #include "gui/panels/modulation_space/TremoloComponent.h"
 #include "gui/panels/modulation_space/WahComponent.h"
+#include "gui/panels/tone/EQSelectorComponent.h"
 
 #include <array>
 
@@ -30,6 +31,21 @@ std::unique_ptr<RandomizableEffectComponent> flanger (const PanelContext& contex
     auto panel = makeEffectPanel<FlangerComponent, qs::dsp::Flanger> (context, row);
     if (auto* own = dynamic_cast<FlangerComponent*> (panel.get()))
         own->frame.setText (juce::String (row.group) == "post" ? "post flanger" : "pre flanger");
+    return panel;
+}
+
+// An EQ position's selector ("eq1Graphic" edits "eq1": "geq1" and "peq1").
+std::unique_ptr<RandomizableEffectComponent> eqSelector (const PanelContext& context, const PanelRow& row)
+{
+    auto panel = std::make_unique<EQSelectorComponent> (context.lookAndFeel);
+    panel->setGroupName (row.group);
+    const juce::String eq = juce::String (row.prefix).substring (1); // "geq1" -> "eq1"
+    const auto& services = context.services;
+    const auto effectOf = [&services] (const juce::String& place)
+    { return services.effectAt ? services.effectAt (place.toStdString()) : nullptr; };
+    panel->createEqPanels (services, eq, "g" + eq, "p" + eq, effectOf (eq + "Graphic"),
+                           effectOf (eq + "Parametric"));
+    panel->applyTextBoxStyle();
     return panel;
 }
 
@@ -53,11 +69,11 @@ const std::array rows{
     PanelRow{"prePhaser", "pre", "phaser", "prePhaser", phaser},
     PanelRow{"preWah", "pre", "wah", "preWah", wah},
     // Tone page; each EQ slot's selector edits its graphic and its parametric EQ.
-    PanelRow{"eq1Graphic", "tone", "geq1", "eq1", standIn},
+    PanelRow{"eq1Graphic", "tone", "geq1", "eq1", eqSelector},
     PanelRow{"toneFilter1", "tone", "flt1", "toneFilter1", standIn},
     PanelRow{"saturator", "tone", "amp", "saturator", standIn},
     PanelRow{"toneFilter2", "tone", "flt2", "toneFilter2", standIn},
-    PanelRow{"eq2Graphic", "tone", "geq2", "eq2", standIn},
+    PanelRow{"eq2Graphic", "tone", "geq2", "eq2", eqSelector},
     PanelRow{"cabinet", "tone", "cab", "cabSimulator", standIn},
     PanelRow{"irLoader", "tone", "ir", "irLoader", standIn},
     // Post page.
