@@ -62,6 +62,7 @@ const std::vector<PanelCase>& panelCases()
         {"preWah", 190, 135, wahOverlaps},
         eqSelectorCase ("eq1Graphic", "eq1"),
         eqSelectorCase ("eq2Graphic", "eq2"),
+        {"advancedLooper", 625, 110, {{"Slot", "qs::qsLevelMeter"}}, {}, {"qs::gui::SvgIconButton"}, false},
         {"preFlanger", 370, 135, {}, {}, {}, true, flangerShortItems, flangerStates},
         {"postFlanger", 370, 135, {}, {}, {}, true, flangerShortItems, flangerStates},
         {"delay", 440, 135, {}, {}, {}, true, {}, {{"synced", {{"TempoSync", 1.0f}}}}},

@@ -1,11 +1,13 @@
 #include "gui/panels/PanelTable.h"
 
+#include "dsp/modulation_space/AdvancedLooper.h"
 #include "dsp/modulation_space/Flanger.h"
 #include "dsp/modulation_space/Phaser.h"
 #include "dsp/modulation_space/StereoDelay.h"
 #include "dsp/modulation_space/Tremolo.h"
 #include "dsp/modulation_space/Wah.h"
 #include "gui/panels/framework/StandInPanel.h"
+#include "gui/panels/looper/AdvancedLooperComponent.h"
 #include "gui/panels/modulation_space/DelayComponent.h"
 #include "gui/panels/modulation_space/FlangerComponent.h"
 #include "gui/panels/modulation_space/PhaserComponent.h"
@@ -23,6 +25,7 @@ constexpr auto standIn = &makeStandInPanel;
 constexpr auto phaser = &makeEffectPanel<PhaserComponent, qs::dsp::Phaser>;
 constexpr auto tremolo = &makeEffectPanel<TremoloComponent, qs::dsp::Tremolo>;
 constexpr auto wah = &makeEffectPanel<WahComponent, qs::dsp::Wah>;
+constexpr auto advancedLooper = &makeEffectPanel<AdvancedLooperComponent, qs::dsp::AdvancedLooper>;
 constexpr auto delay = &makeEffectPanel<DelayComponent, qs::dsp::StereoDelay>;
 
 // The pages title the two flangers by their page.
@@ -90,7 +93,7 @@ const std::array rows{
     PanelRow{"output", "post", "", nullptr, standIn},
     // Output places, the bottom section and the panels of no page.
     PanelRow{"looper", "", "looper", nullptr, standIn},
-    PanelRow{"advancedLooper", "", "advLoop", nullptr, standIn},
+    PanelRow{"advancedLooper", "", "advLoop", nullptr, advancedLooper},
     PanelRow{"limiter", "", "limiter", nullptr, standIn},
     PanelRow{"tuner", "", "", nullptr, standIn},
     PanelRow{"testGenerator", "", "", nullptr, standIn},
