@@ -1,14 +1,15 @@
 #!/bin/sh
-# Cross-builds the codecs JUCE links on Windows (zlib comes from libz-mingw-w64-dev) and googletest
-# from Debian's source packages into a prefix outside the tree, once per machine. A prefix whose
-# marker names this recipe is complete and is reused; anything else there is built again.
+# Cross-builds the codecs JUCE links on Windows (zlib comes from libz-mingw-w64-dev), the loudness
+# meter's libebur128 and googletest from Debian's source packages into a prefix outside the tree,
+# once per machine. A prefix whose marker names this recipe is complete and is reused; anything
+# else there is built again.
 #   TORMIVEX2_WIN_PREFIX   install prefix (default /opt/tormivex2-mingw)
 set -e
 root="$(cd "$(dirname "$0")/.." && pwd)"
 prefix="${TORMIVEX2_WIN_PREFIX:-/opt/tormivex2-mingw}"
 jobs="${TORMIVEX2_JOBS:-$(nproc)}"
 toolchain="$root/cmake/mingw-w64-x86_64.cmake"
-recipe="libpng1.6 libjpeg-turbo libogg libvorbis flac googletest; recipe 2"
+recipe="libpng1.6 libjpeg-turbo libogg libvorbis flac libebur128 googletest; recipe 3"
 
 complete() { [ "$(cat "$prefix/.complete" 2>/dev/null)" = "$recipe" ]; }
 complete && exit 0
@@ -26,7 +27,7 @@ mkdir -p "$prefix" "$work"
 cd "$work"
 
 # The source indexes may be missing or stale on a machine that never fetched them.
-packages="libpng1.6 libjpeg-turbo libogg libvorbis flac googletest"
+packages="libpng1.6 libjpeg-turbo libogg libvorbis flac libebur128 googletest"
 apt-get source --download-only $packages >/dev/null 2>&1 || {
     apt-get update >/dev/null
     apt-get source --download-only $packages >/dev/null
@@ -69,6 +70,9 @@ sed -i 's|^#ifndef __RPCNDR_H__ .*|#if 1|' "$prefix/include/jconfig.h"
 sed -i 's|^Requires.private:|Requires:|' "$prefix/lib/pkgconfig/vorbisfile.pc" "$prefix/lib/pkgconfig/vorbisenc.pc" \
     "$prefix/lib/pkgconfig/libpng16.pc" "$prefix/lib/pkgconfig/vorbis.pc"
 sed -i 's|^Cflags: -I${includedir}$|Cflags: -I${includedir} -DFLAC__NO_DLL|' "$prefix/lib/pkgconfig/flac.pc"
+
+# The visualiser's loudness meter; without sys/queue.h it uses its own copy.
+cmake_build "$(unpack libebur128)" -DBUILD_STATIC_LIBS=ON
 
 # The test framework of the Windows tests.
 cmake_build "$(unpack googletest)" -DINSTALL_GTEST=ON -DBUILD_GMOCK=ON -Dgtest_disable_pthreads=OFF
