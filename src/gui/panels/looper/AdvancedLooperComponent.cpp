@@ -15,21 +15,24 @@ namespace looper
 {
 juce::String formatTime (double seconds)
 {
-    const auto n = std::isfinite (seconds) && seconds > 0.0 ? (long long)seconds : 0LL;
+    // Kept within what the integer holds; no loop comes near 30 years.
+    const auto n = std::isfinite (seconds) && seconds > 0.0 ? (long long)std::min (seconds, 1.0e9) : 0LL;
     return juce::String (n / 60) + ":" + juce::String (n % 60).paddedLeft ('0', 2);
+}
+
+double secondsOf (double samples, double sampleRate) noexcept
+{
+    const auto t = sampleRate > 0.0 ? samples / sampleRate : 0.0;
+    return std::isfinite (t) ? t : 0.0;
 }
 
 juce::String timeText (bool recording, double recordSamples, double playSamples, double lengthSamples,
                        double sampleRate)
 {
-    const auto secondsOf = [sampleRate] (double samples)
-    {
-        const auto t = sampleRate > 0.0 ? samples / sampleRate : 0.0;
-        return std::isfinite (t) ? t : 0.0;
-    };
     if (recording)
-        return "REC " + formatTime (secondsOf (recordSamples));
-    return formatTime (secondsOf (playSamples)) + " / " + formatTime (secondsOf (lengthSamples));
+        return "REC " + formatTime (secondsOf (recordSamples, sampleRate));
+    return formatTime (secondsOf (playSamples, sampleRate)) + " / " +
+           formatTime (secondsOf (lengthSamples, sampleRate));
 }
 
 int combinedSlotState (const std::array<int, 6>& states) noexcept
@@ -83,6 +86,7 @@ const char* const linkIcon =
     R"(<svg xmlns="http://www.w3.org/2000/svg" viewBox="0 0 512 512"><path fill="none" stroke="#000" stroke-width="48" d="M216 296 L296 216 M180 250 L120 310 A60 60 0 0 0 202 392 L262 332 M250 180 L310 120 A60 60 0 0 1 392 202 L332 262"/></svg>)";
 
 constexpr int slotCount = qs::dsp::AdvancedLooper::numSlots;
+constexpr float saveBoxWidth = 130.0f;
 } // namespace
 
 AdvancedLooperComponent::AdvancedLooperComponent (qsCustomLookAndFeel* lookAndFeelToUse)
@@ -223,7 +227,13 @@ juce::StringArray AdvancedLooperComponent::attachToState (qs::dsp::AdvancedLoope
     tree = state;
     juce::StringArray missing;
     if (tree == nullptr)
+    {
+        // Nothing may stay attached to a tree the panel no longer knows.
+        binding.release();
+        slotGainAttachment.reset();
+        linkAttachment.reset();
         return missing;
+    }
     missing = binding.bind (*tree, "advLoop");
     linkAttachment.reset();
     if (tree->getParameter ("advLoopTiedBuffers") != nullptr)
@@ -458,8 +468,9 @@ void AdvancedLooperComponent::resized()
     halfSpeedButton.setBounds (playButton.getX() + u (28.0f) + u (5.0f), y2, u (32.0f), h);
     doubleSpeedButton.setBounds (halfSpeedButton.getX() + u (32.0f) + u (2.0f), y2, u (32.0f), h);
     loadButton.setBounds (doubleSpeedButton.getX() + u (32.0f) + u (5.0f), y2, u (60.0f), h);
-    saveOptions.setBounds (loadButton.getX() + u (60.0f) + u (5.0f), y2, u (100.0f), h);
-    returnButton.setBounds (saveOptions.getX() + u (100.0f) + u (2.0f), y2, u (10.0f) + u (25.0f), h);
+    // 130 units hold the widest choice, "save all mixed", beside the box's arrow.
+    saveOptions.setBounds (loadButton.getX() + u (60.0f) + u (5.0f), y2, u (saveBoxWidth), h);
+    returnButton.setBounds (saveOptions.getX() + u (saveBoxWidth) + u (2.0f), y2, u (10.0f) + u (25.0f), h);
 
     slotGainSlider.setBounds (W - 2 * K - 2 * u (5.0f), u (40.0f), K, K);
     mainGainSlider.setBounds (W - K - u (5.0f), u (40.0f), K, K);

@@ -25,6 +25,8 @@ namespace looper
 {
 // Whole seconds as minutes ":" two-digit seconds; negative times show 0:00.
 juce::String formatTime (double seconds);
+// Samples as seconds at a rate; 0 for a rate of 0 (before preparation) or a time that is not finite.
+double secondsOf (double samples, double sampleRate) noexcept;
 // The time label: "REC " and the record position while recording, else position " / " length.
 // A rate of 0 (before preparation) or a time that is not finite shows 0:00.
 juce::String timeText (bool recording, double recordSamples, double playSamples, double lengthSamples,
