@@ -53,8 +53,8 @@ const std::vector<PanelCase>& panelCases()
     const juce::StringArray phaserShortItems{"Waveform"};
     const std::vector<PanelState> phaserStates{{"barberpole", {{"Mode", 1.0f}}},
                                                {"synced", {{"TempoSync", 1.0f}}}};
-    // The flangers' waveform box is 60 units wide too.
-    const juce::StringArray flangerShortItems{"Waveform"};
+    // The flangers' waveform box is 70 units wide, and "Barberpole Dn" shortens the mode.
+    const juce::StringArray flangerShortItems{"Waveform", "Mode"};
     const std::vector<PanelState> flangerStates{{"barberpole", {{"Mode", 1.0f}}},
                                                 {"synced", {{"TempoSync", 1.0f}}}};
     static const std::vector<PanelCase> cases = {

@@ -82,6 +82,9 @@ const char* const nextIcon =
     R"(<svg xmlns="http://www.w3.org/2000/svg" viewBox="0 0 512 512"><path d="M96 80 L352 256 L96 432 Z M368 80 H432 V432 H368 Z"/></svg>)";
 const char* const previousIcon =
     R"(<svg xmlns="http://www.w3.org/2000/svg" viewBox="0 0 512 512"><path d="M416 80 L160 256 L416 432 Z M80 80 H144 V432 H80 Z"/></svg>)";
+// The "↩" of the re-processing button, drawn: the interface font has no such glyph.
+const char* const returnIcon =
+    R"(<svg xmlns="http://www.w3.org/2000/svg" viewBox="0 0 512 512"><path fill="none" stroke="#000" stroke-width="64" d="M424 64 V248 A88 88 0 0 1 336 336 H176"/><path d="M40 336 L200 192 V480 Z"/></svg>)";
 const char* const linkIcon =
     R"(<svg xmlns="http://www.w3.org/2000/svg" viewBox="0 0 512 512"><path fill="none" stroke="#000" stroke-width="48" d="M216 296 L296 216 M180 250 L120 310 A60 60 0 0 0 202 392 L262 332 M250 180 L310 120 A60 60 0 0 1 392 202 L332 262"/></svg>)";
 
@@ -160,6 +163,8 @@ AdvancedLooperComponent::AdvancedLooperComponent (qsCustomLookAndFeel* lookAndFe
 
     addAndMakeVisible (returnButton);
     returnButton.setButtonText (juce::String::fromUTF8 ("\xe2\x86\xa9"));
+    returnButton.setIcon (returnIcon);
+    returnButton.iconScale = 0.6f;
     returnButton.setClickingTogglesState (false);
     returnButton.setTooltip ("Send active slot output to plugin input for re-processing");
     returnButton.onClick = [this]

@@ -36,7 +36,8 @@ std::vector<ControlRow> FlangerComponent::getControlTable()
                             "Dry/wet mix - balance between original and flanged signal (0 to 1)", box),
         ControlRow::combo (waveformBox, "Waveform", {"Sin", "Tri", "Sqr", "Saw", "Rmp"},
                            "LFO waveform shape for flanger modulation: sine, triangle, square, saw or ramp"),
-        ControlRow::combo (modeBox, "Mode", {"Normal", "Barberpole Up", "Barberpole Down"},
+        // "Barberpole Down" is wider than the 130-unit box; the popup and box show it shortened.
+        ControlRow::combo (modeBox, "Mode", {"Normal", "Barberpole Up", "Barberpole Dn"},
                            "Mode - Normal, Barberpole Up (rising), or Barberpole Down (falling)"),
         ControlRow::rateSection (
             rateControl, [this] { return getTempo(); }, box),

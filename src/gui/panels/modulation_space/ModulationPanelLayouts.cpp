@@ -98,7 +98,8 @@ NamedBounds layoutFlanger (Scaled s)
     b.add ("feedback", {a, y, knob, knob});
     b.add ("mix", {a + knob, y, knob, knob});
     b.add ("mode", {x0, y2, s (130.0f), s.toggle()});
-    b.add ("waveform", {a + s (10.0f), y2, s (60.0f), s.toggle()});
+    // 70 units, not the phaser's 60: "Saw" and "Rmp" need more than 60 leave beside the arrow.
+    b.add ("waveform", {a + s (10.0f), y2, s (70.0f), s.toggle()});
     return b;
 }
 

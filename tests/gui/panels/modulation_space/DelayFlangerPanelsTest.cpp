@@ -9,6 +9,8 @@
 #include "modulation/qsRandomizationController.h"
 #include "modulation/qsRandomizationManager.h"
 #include "parameters/ParameterLayout.h"
+#include "gui/foundation/TextFitting.h"
+#include "support/ImageTools.h"
 #include "support/MessageLoop.h"
 #include "support/ParameterTreeHolder.h"
 
@@ -211,3 +213,36 @@ TEST (DelayPanel, SyncSwapsTheTimeKnobsForNoteValues)
     EXPECT_FALSE (p.timeControl.leftSlider.isVisible());
 }
 } // namespace
+
+// Every item of the mode and waveform boxes fits its box when chosen, at scales 1 and 2.
+TEST (FlangerPanel, EveryChoiceFitsItsBox)
+{
+    for (const float scale : {1.0f, 2.0f})
+    {
+        FlangerRig rig ("flanger", "pre");
+        rig.laf.uiScale = scale;
+        rig.panel.setLookAndFeel (&rig.laf);
+        rig.panel.setSize ((int)((float)FlangerComponent::designWidth * scale), (int)(135.0f * scale));
+        for (auto* box : {&rig.panel.modeBox, &rig.panel.waveformBox})
+            for (int i = 0; i < box->getNumItems(); ++i)
+            {
+                rig.panel.modeBox.setSelectedItemIndex (0, juce::sendNotificationSync); // waveform shown
+                box->setSelectedItemIndex (i, juce::dontSendNotification);
+                std::vector<qs::gui::DrawnText> cut;
+                {
+                    const qs::gui::ScopedDrawnTextObserver observer (
+                        [&] (const qs::gui::DrawnText& drawn)
+                        {
+                            if (drawn.component != nullptr && drawn.component->getParentComponent() == box &&
+                                !drawn.fits())
+                                cut.push_back (drawn);
+                        });
+                    qs::test::renderComponent (rig.panel);
+                }
+                for (const auto& drawn : cut)
+                    ADD_FAILURE() << drawn.text << " needs " << drawn.width << " px in " << drawn.area.getWidth()
+                                  << " at scale " << scale;
+            }
+        rig.panel.setLookAndFeel (nullptr);
+    }
+}

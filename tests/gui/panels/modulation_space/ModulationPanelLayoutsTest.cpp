@@ -65,7 +65,7 @@ TEST (ModulationPanelLayouts, FlangerRowsAtScalesOneAndTwo)
     EXPECT_EQ (one["feedback"], R (240, 40, 60, 60));
     EXPECT_EQ (one["mix"], R (300, 40, 60, 60));
     EXPECT_EQ (one["mode"], R (10, 105, 130, 22));
-    EXPECT_EQ (one["waveform"], R (250, 105, 60, 22));
+    EXPECT_EQ (one["waveform"], R (250, 105, 70, 22));
 
     const auto two = qs::gui::layoutFlanger (qs::gui::Scaled (2.0f));
     EXPECT_EQ (two["rate"], R (20, 80, 260, 120));
@@ -73,7 +73,7 @@ TEST (ModulationPanelLayouts, FlangerRowsAtScalesOneAndTwo)
     EXPECT_EQ (two["feedback"], R (480, 80, 120, 120));
     EXPECT_EQ (two["mix"], R (600, 80, 120, 120));
     EXPECT_EQ (two["mode"], R (20, 210, 260, 44));
-    EXPECT_EQ (two["waveform"], R (500, 210, 120, 44));
+    EXPECT_EQ (two["waveform"], R (500, 210, 140, 44));
 }
 
 // Every length is truncated on its own, and the bar's height correction toward zero (87 at 1).
