@@ -117,9 +117,14 @@ WavFacts readFacts (const juce::File& file)
 
 TEST (AdvancedLooperTexts, FormatTimeAndTimeLabel)
 {
-    const std::pair<double, const char*> times[] = {
-        {75.9, "1:15"}, {3600.0, "60:00"}, {59.9, "0:59"}, {0.0, "0:00"}, {-3.0, "0:00"}, {9.99, "0:09"},
-        {std::numeric_limits<double>::quiet_NaN(), "0:00"}, {std::numeric_limits<double>::infinity(), "0:00"}};
+    const std::pair<double, const char*> times[] = {{75.9, "1:15"},
+                                                    {3600.0, "60:00"},
+                                                    {59.9, "0:59"},
+                                                    {0.0, "0:00"},
+                                                    {-3.0, "0:00"},
+                                                    {9.99, "0:09"},
+                                                    {std::numeric_limits<double>::quiet_NaN(), "0:00"},
+                                                    {std::numeric_limits<double>::infinity(), "0:00"}};
     for (const auto& [seconds, text] : times)
         EXPECT_EQ (AdvancedLooperComponent::formatTime (seconds), text) << seconds;
 
@@ -140,7 +145,8 @@ TEST (AdvancedLooperTexts, FormatTimeAndTimeLabel)
         {false, 0.0, 1.0e300, 1.0e300, 1.0e-300, "0:00 / 0:00"}, // a time too long to be finite
     };
     for (const auto& l : labels)
-        EXPECT_EQ (looper::timeText (l.recording, l.record, l.play, l.length, l.sampleRate), l.text) << l.text;
+        EXPECT_EQ (looper::timeText (l.recording, l.record, l.play, l.length, l.sampleRate), l.text)
+            << l.text;
 
     // The waveform's duration follows the same rule.
     EXPECT_EQ (looper::secondsOf (96000.0, rate), 2.0);
@@ -153,10 +159,7 @@ TEST (AdvancedLooperTexts, CombinedSlotStatePrecedence)
     const std::pair<std::array<int, 6>, int> table[] = {
         {{2, 0, 0, 1, 0, 0}, 1}, // recording before playing
         {{0, 3, 0, 0, 2, 0}, 2}, // forward before reversed, whatever their order
-        {{0, 2, 0, 3, 0, 0}, 2},
-        {{3, 0, 3, 0, 0, 0}, 3},
-        {{0, 0, 0, 0, 0, 0}, 0},
-        {{0, 0, 0, 0, 0, 1}, 1},
+        {{0, 2, 0, 3, 0, 0}, 2}, {{3, 0, 3, 0, 0, 0}, 3}, {{0, 0, 0, 0, 0, 0}, 0}, {{0, 0, 0, 0, 0, 1}, 1},
     };
     for (const auto& [states, combined] : table)
         EXPECT_EQ (looper::combinedSlotState (states), combined);
@@ -190,9 +193,9 @@ TEST (AdvancedLooperTexts, SlotHitTesting)
 {
     // Pitch 19 at scale 1 and 38 at scale 2; the 2-pixel margin left of the strip is slot 0.
     const std::tuple<float, int, int> table[] = {
-        {1.0f, -2, 0}, {1.0f, -1, 0}, {1.0f, 0, 0},  {1.0f, 18, 0},  {1.0f, 19, 1},  {1.0f, 94, 4},
-        {1.0f, 95, 5}, {1.0f, 113, 5}, {1.0f, 114, -1}, {2.0f, 37, 0}, {2.0f, 38, 1}, {2.0f, 227, 5},
-        {2.0f, 228, -1}, {1.5f, 27, 0}, {1.5f, 28, 1}};
+        {1.0f, -2, 0}, {1.0f, -1, 0},  {1.0f, 0, 0},    {1.0f, 18, 0},   {1.0f, 19, 1},
+        {1.0f, 94, 4}, {1.0f, 95, 5},  {1.0f, 113, 5},  {1.0f, 114, -1}, {2.0f, 37, 0},
+        {2.0f, 38, 1}, {2.0f, 227, 5}, {2.0f, 228, -1}, {1.5f, 27, 0},   {1.5f, 28, 1}};
     for (const auto& [scale, dx, slot] : table)
         EXPECT_EQ (looper::slotAt (100 + dx, 100, scale), slot) << scale << " " << dx;
 }
@@ -243,7 +246,8 @@ TEST (AdvancedLooperPanel, TickShowsTimeSpeedAndTheReturnSwitch)
     rig.run ((int)(65.2 * rate), 0.25f);
     rig.panel->timerCallback();
     EXPECT_EQ (rig.panel->timeLabel.getText(), "REC 1:05");
-    EXPECT_EQ (rig.panel->recordButton.findColour (juce::TextButton::buttonColourId), juce::Colour (0xffff0000));
+    EXPECT_EQ (rig.panel->recordButton.findColour (juce::TextButton::buttonColourId),
+               juce::Colour (0xffff0000));
     rig.press (rig.panel->recordButton, "advLoopRecord");
     rig.panel->timerCallback();
     EXPECT_EQ (rig.panel->timeLabel.getText(), "0:00 / 1:05");
@@ -260,22 +264,29 @@ TEST (AdvancedLooperPanel, TickShowsTimeSpeedAndTheReturnSwitch)
     };
     const Step steps[] = {
         {&rig.panel->halfSpeedButton, "advLoopHalfSpeed", "/2", "x1", half, rig.laf.trackColour},
-        {&rig.panel->halfSpeedButton, "advLoopHalfSpeed", "/4", "/2", rig.laf.fillColour, rig.laf.trackColour},
-        {&rig.panel->halfSpeedButton, "advLoopHalfSpeed", "/4", "/2", rig.laf.fillColour, rig.laf.trackColour},
+        {&rig.panel->halfSpeedButton, "advLoopHalfSpeed", "/4", "/2", rig.laf.fillColour,
+         rig.laf.trackColour},
+        {&rig.panel->halfSpeedButton, "advLoopHalfSpeed", "/4", "/2", rig.laf.fillColour,
+         rig.laf.trackColour},
         {&rig.panel->doubleSpeedButton, "advLoopDoubleSpeed", "/2", "x1", half, rig.laf.trackColour},
-        {&rig.panel->doubleSpeedButton, "advLoopDoubleSpeed", "/2", "x2", rig.laf.trackColour, rig.laf.trackColour},
+        {&rig.panel->doubleSpeedButton, "advLoopDoubleSpeed", "/2", "x2", rig.laf.trackColour,
+         rig.laf.trackColour},
         {&rig.panel->doubleSpeedButton, "advLoopDoubleSpeed", "x1", "x2", rig.laf.trackColour, half},
-        {&rig.panel->doubleSpeedButton, "advLoopDoubleSpeed", "x2", "x4", rig.laf.trackColour, rig.laf.fillColour},
-        {&rig.panel->doubleSpeedButton, "advLoopDoubleSpeed", "x2", "x4", rig.laf.trackColour, rig.laf.fillColour},
+        {&rig.panel->doubleSpeedButton, "advLoopDoubleSpeed", "x2", "x4", rig.laf.trackColour,
+         rig.laf.fillColour},
+        {&rig.panel->doubleSpeedButton, "advLoopDoubleSpeed", "x2", "x4", rig.laf.trackColour,
+         rig.laf.fillColour},
     };
     for (const auto& s : steps)
     {
         rig.press (*s.button, s.id);
         rig.panel->timerCallback();
-        const auto at = juce::String (s.id) + " to " + juce::String (rig.looper.getSlot (0).loop.speedIndex.load());
+        const auto at =
+            juce::String (s.id) + " to " + juce::String (rig.looper.getSlot (0).loop.speedIndex.load());
         EXPECT_EQ (rig.panel->halfSpeedButton.getButtonText(), s.halfText) << at;
         EXPECT_EQ (rig.panel->doubleSpeedButton.getButtonText(), s.twiceText) << at;
-        EXPECT_EQ (rig.panel->halfSpeedButton.findColour (juce::TextButton::buttonColourId), s.halfColour) << at;
+        EXPECT_EQ (rig.panel->halfSpeedButton.findColour (juce::TextButton::buttonColourId), s.halfColour)
+            << at;
         EXPECT_EQ (rig.panel->doubleSpeedButton.findColour (juce::TextButton::buttonColourId), s.twiceColour)
             << at;
     }

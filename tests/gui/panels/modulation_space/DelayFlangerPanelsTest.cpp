@@ -3,13 +3,13 @@
 
 #include "dsp/modulation_space/Flanger.h"
 #include "dsp/modulation_space/StereoDelay.h"
+#include "gui/foundation/TextFitting.h"
 #include "gui/foundation/qsCustomLookAndFeel.h"
 #include "gui/panels/modulation_space/DelayComponent.h"
 #include "gui/panels/modulation_space/FlangerComponent.h"
 #include "modulation/qsRandomizationController.h"
 #include "modulation/qsRandomizationManager.h"
 #include "parameters/ParameterLayout.h"
-#include "gui/foundation/TextFitting.h"
 #include "support/ImageTools.h"
 #include "support/MessageLoop.h"
 #include "support/ParameterTreeHolder.h"
@@ -240,8 +240,8 @@ TEST (FlangerPanel, EveryChoiceFitsItsBox)
                     qs::test::renderComponent (rig.panel);
                 }
                 for (const auto& drawn : cut)
-                    ADD_FAILURE() << drawn.text << " needs " << drawn.width << " px in " << drawn.area.getWidth()
-                                  << " at scale " << scale;
+                    ADD_FAILURE() << drawn.text << " needs " << drawn.width << " px in "
+                                  << drawn.area.getWidth() << " at scale " << scale;
             }
         rig.panel.setLookAndFeel (nullptr);
     }
