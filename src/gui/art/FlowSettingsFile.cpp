@@ -6,7 +6,7 @@ namespace qs::gui
 {
 namespace
 {
-const char* const rootTag = "FLOWSETTINGS";
+constexpr int flowVersion = 1;
 
 juce::StringArray markerNames()
 {
@@ -122,42 +122,47 @@ std::vector<ArtParameterList> collectFlowSettingLists (ArtSettings& settings, Ar
 juce::String writeFlowSettings (const ArtSettings& settings, ArtModeSet& modes)
 {
     auto copy = settings;
-    juce::XmlElement root (rootTag);
+    auto* root = new juce::DynamicObject();
+    const juce::var holder (root);
     const int mode = juce::jlimit (0, ArtMode::kNumModes - 1, copy.mode);
-    root.setAttribute ("modeName", artModeIdentifiers[mode].id);
-    root.setAttribute ("mode", mode);
+    root->setProperty ("modeName", juce::String (artModeIdentifiers[mode].id));
+    root->setProperty ("mode", mode);
+    root->setProperty ("flowVersion", flowVersion);
     for (const auto& list : collectFlowSettingLists (copy, modes))
         for (const auto& entry : list.entries())
-            root.setAttribute (entry.id, entry.getValue());
-    return root.toString();
+            root->setProperty (entry.id, entry.getValue());
+    return juce::JSON::toString (holder);
 }
 
 juce::Result readFlowSettings (const juce::String& text, ArtSettings& settings, ArtModeSet& modes)
 {
-    const auto xml = juce::parseXML (text);
-    if (xml == nullptr)
+    juce::var parsed;
+    // An array is an object to juce::var too: only a real object has properties.
+    const auto* object = juce::JSON::parse (text, parsed).wasOk() ? parsed.getDynamicObject() : nullptr;
+    if (object == nullptr)
         return juce::Result::fail (
-            "The file is not a flow settings file: it is empty, truncated or not XML.");
-    if (!xml->hasTagName (rootTag))
-        return juce::Result::fail ("The file is not a flow settings file: its element is \"" +
-                                   xml->getTagName() + "\", not \"" + rootTag + "\".");
+            "The file is not a flow settings file: it is empty, truncated or not a JSON object.");
     auto staged = settings;
     for (auto& list : collectFlowSettingLists (staged, modes))
         for (auto& entry : list.entries())
         {
-            if (!xml->hasAttribute (entry.id))
+            if (!object->hasProperty (entry.id))
                 continue;
-            const auto value = xml->getStringAttribute (entry.id).trim();
-            if (!value.containsOnly ("0123456789+-.eE") || value.isEmpty() ||
-                !std::isfinite (value.getDoubleValue()))
-                return juce::Result::fail ("The flow settings file holds \"" + value + "\" for " + entry.id +
-                                           ", which is not a number.");
-            entry.setValue (value.getDoubleValue());
+            const auto& value = object->getProperty (entry.id);
+            const bool number = value.isInt() || value.isInt64() || value.isDouble() || value.isBool();
+            if (!number || !std::isfinite ((double)value))
+                return juce::Result::fail ("The flow settings file holds \"" + value.toString() + "\" for " +
+                                           entry.id + ", which is not a number.");
+            entry.setValue ((double)value);
         }
-    int mode = xml->hasAttribute ("modeName") ? artModeIndexFromId (xml->getStringAttribute ("modeName"))
-                                              : ArtMode::kNumModes;
-    if (mode == ArtMode::kNumModes && xml->hasAttribute ("mode"))
-        mode = artModeIndexFromOldIndex (xml->getIntAttribute ("mode", -1));
+    int mode = object->hasProperty ("modeName")
+                   ? artModeIndexFromId (object->getProperty ("modeName").toString())
+                   : ArtMode::kNumModes;
+    if (mode == ArtMode::kNumModes && object->hasProperty ("mode"))
+    {
+        const auto& old = object->getProperty ("mode");
+        mode = artModeIndexFromOldIndex (old.isInt() || old.isInt64() || old.isDouble() ? (int)old : -1);
+    }
     if (mode != ArtMode::kNumModes)
         staged.mode = mode;
     settings = staged;

@@ -12,7 +12,8 @@ void describePanelParameters (ArtSettings& settings, ArtParameterList& list);
 // then one list per mode in index order (ids shared with an earlier entry are left out).
 std::vector<ArtParameterList> collectFlowSettingLists (ArtSettings& settings, ArtModeSet& modes);
 
-// A flow file ("*.flow"): an XML element holding every key and the mode's identifier.
+// A flow file ("*.flow"): a JSON object holding every key, the mode's identifier ("modeName"), its
+// number ("mode") and "flowVersion".
 juce::String writeFlowSettings (const ArtSettings& settings, ArtModeSet& modes);
 // Reads a flow file's text into the settings; on any fault the settings are left unchanged and
 // the result says what is wrong.

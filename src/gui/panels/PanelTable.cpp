@@ -1,13 +1,17 @@
 #include "gui/panels/PanelTable.h"
 
+#include "dsp/dynamics_eq/MultibandCompressor.h"
 #include "dsp/modulation_space/AdvancedLooper.h"
+#include "dsp/modulation_space/CabSimulator2.h"
 #include "dsp/modulation_space/Flanger.h"
 #include "dsp/modulation_space/Phaser.h"
 #include "dsp/modulation_space/StereoDelay.h"
 #include "dsp/modulation_space/Tremolo.h"
 #include "dsp/modulation_space/Wah.h"
+#include "gui/panels/dynamics_eq/CompressorComponent.h"
 #include "gui/panels/framework/StandInPanel.h"
 #include "gui/panels/looper/AdvancedLooperComponent.h"
+#include "gui/panels/modulation_space/CabSimulator2Component.h"
 #include "gui/panels/modulation_space/DelayComponent.h"
 #include "gui/panels/modulation_space/FlangerComponent.h"
 #include "gui/panels/modulation_space/PhaserComponent.h"
@@ -27,6 +31,15 @@ constexpr auto tremolo = &makeEffectPanel<TremoloComponent, qs::dsp::Tremolo>;
 constexpr auto wah = &makeEffectPanel<WahComponent, qs::dsp::Wah>;
 constexpr auto advancedLooper = &makeEffectPanel<AdvancedLooperComponent, qs::dsp::AdvancedLooper>;
 constexpr auto delay = &makeEffectPanel<DelayComponent, qs::dsp::StereoDelay>;
+constexpr auto cabinet = &makeEffectPanel<CabSimulator2Component, qs::dsp::CabSimulator2>;
+
+// The pages title the two compressors by their page ("pre compressor", "post compressor").
+std::unique_ptr<RandomizableEffectComponent> compressor (const PanelContext& context, const PanelRow& row)
+{
+    auto panel = makeEffectPanel<CompressorComponent, qs::dsp::MultibandCompressor> (context, row);
+    static_cast<CompressorComponent&> (*panel).frame.setText (juce::String (row.group) + " compressor");
+    return panel;
+}
 
 // The pages title the two flangers by their page.
 std::unique_ptr<RandomizableEffectComponent> flanger (const PanelContext& context, const PanelRow& row)
@@ -66,7 +79,7 @@ const std::array rows{
     PanelRow{"scaleKeyboard", "input", "", nullptr, standIn},
     // Pre page.
     PanelRow{"preFilter", "pre", "flt0", "preFilter", standIn},
-    PanelRow{"preCompressor", "pre", "comp", "preCompressor", standIn},
+    PanelRow{"preCompressor", "pre", "comp", "preCompressor", compressor},
     PanelRow{"pitchShifter", "pre", "ps", "pitchShifter", standIn},
     PanelRow{"preFlanger", "pre", "flanger", "preFlanger", flanger},
     PanelRow{"prePhaser", "pre", "phaser", "prePhaser", phaser},
@@ -77,10 +90,10 @@ const std::array rows{
     PanelRow{"saturator", "tone", "amp", "saturator", standIn},
     PanelRow{"toneFilter2", "tone", "flt2", "toneFilter2", standIn},
     PanelRow{"eq2Graphic", "tone", "geq2", "eq2", eqSelector},
-    PanelRow{"cabinet", "tone", "cab", "cabSimulator", standIn},
+    PanelRow{"cabinet", "tone", "cab", "cabSimulator", cabinet},
     PanelRow{"irLoader", "tone", "ir", "irLoader", standIn},
     // Post page.
-    PanelRow{"postCompressor", "post", "comp2", "postCompressor", standIn},
+    PanelRow{"postCompressor", "post", "comp2", "postCompressor", compressor},
     PanelRow{"postFlanger", "post", "flanger2", "postFlanger", flanger},
     PanelRow{"postPhaser", "post", "phaser2", "postPhaser", phaser},
     PanelRow{"postWah", "post", "wah2", "postWah", wah},

@@ -186,18 +186,19 @@ TEST (FlowSettingsFile, RoundTripsEveryKeyAndTheMode)
     EXPECT_EQ (read.lattice.field.octaves, 5);
     EXPECT_FALSE (read.isolineDisableSnapping);
     EXPECT_FLOAT_EQ (read.lineMotion.rotate, 0.25f);
-    EXPECT_TRUE (text.contains ("modeName=\"lattice\""));
+    EXPECT_EQ (juce::JSON::parse (text)["modeName"].toString(), "lattice");
+    EXPECT_EQ ((int)juce::JSON::parse (text)["flowVersion"], 1);
 }
 
 TEST (FlowSettingsFile, ModeComesFromTheNameThenTheOldNumber)
 {
     auto modes = createArtModes();
     const std::vector<std::pair<juce::String, int>> cases = {
-        {"<FLOWSETTINGS modeName=\" CIRCUIT \"/>", 0},
-        {"<FLOWSETTINGS modeName=\"rings\" mode=\"8\"/>", 6},
-        {"<FLOWSETTINGS mode=\"15\"/>", 10},
-        {"<FLOWSETTINGS mode=\"6\"/>", 3}, // no such mode any more: unchanged
-        {"<FLOWSETTINGS lineCount=\"5000\"/>", 3},
+        {R"({"modeName": " CIRCUIT "})", 0},
+        {R"({"modeName": "rings", "mode": 8})", 6},
+        {R"({"mode": 15})", 10},
+        {R"({"mode": 6})", 3}, // no such mode any more: unchanged
+        {R"({"lineCount": 5000})", 3},
     };
     for (const auto& [text, mode] : cases)
     {
@@ -207,7 +208,7 @@ TEST (FlowSettingsFile, ModeComesFromTheNameThenTheOldNumber)
         EXPECT_EQ (s.mode, mode) << text;
     }
     ArtSettings clamped;
-    ASSERT_TRUE (readFlowSettings ("<FLOWSETTINGS lineCount=\"5000\"/>", clamped, modes).wasOk());
+    ASSERT_TRUE (readFlowSettings (R"({"lineCount": 5000})", clamped, modes).wasOk());
     EXPECT_EQ (clamped.lineCount, 1000);
 }
 
@@ -219,10 +220,12 @@ TEST (FlowSettingsFile, BadInputGetsAClearErrorAndChangesNothing)
     const std::vector<juce::String> bad = {
         "",
         good.substring (0, good.length() / 2),
-        "not xml at all",
-        "<SOMETHINGELSE lineCount=\"5\"/>",
-        "<FLOWSETTINGS lineCount=\"12\" stepsMin=\"lots\"/>",
-        "<FLOWSETTINGS lineCount=\"12\" widthMin=\"nan\"/>",
+        "not json at all",
+        "[1, 2, 3]",
+        "<FLOWSETTINGS lineCount=\"5\"/>",
+        R"({"lineCount": 12, "stepsMin": "lots"})",
+        R"({"lineCount": 12, "widthMin": "nan"})",
+        R"({"lineCount": 12, "widthMin": [1]})",
     };
     for (const auto& text : bad)
     {
@@ -248,7 +251,7 @@ TEST (FlowSettingsPanel, LoadingABrokenFileWarnsAndKeepsTheSettings)
 
     const auto broken =
         juce::File::getSpecialLocation (juce::File::tempDirectory).getChildFile ("broken-test.flow");
-    ASSERT_TRUE (broken.replaceWithText ("<FLOWSETTINGS lineCount=\"900\" stepsM"));
+    ASSERT_TRUE (broken.replaceWithText (R"({"lineCount": 900, "stepsM)"));
     settings.lineCount = 12;
     panel.loadFlowFile();
     ASSERT_TRUE (dialogs.answerChooser (broken));
