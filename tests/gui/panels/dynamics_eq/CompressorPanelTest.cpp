@@ -200,6 +200,8 @@ TEST (CompressorPanel, RandomiseAllBandsFollowsTheAmountTheModeAndTheFlags)
 
     // Simple mode: only Master moves.
     rig.manager.setRandomizable ("compMasterKnee", false);
+    // A fixed seed: a free one lands a stepped value on its old step now and then.
+    rig.controller.fixedSeed = 7;
     p.randomiseAllBands (1.0f);
     auto after = rig.bandValues();
     const size_t perBand = bands::continuousSuffixes.size() + bands::switchSuffixes.size();
