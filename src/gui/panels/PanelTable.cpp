@@ -5,6 +5,7 @@
 #include "dsp/modulation_space/AdvancedLooper.h"
 #include "dsp/modulation_space/CabSimulator2.h"
 #include "dsp/modulation_space/Flanger.h"
+#include "dsp/modulation_space/Looper.h"
 #include "dsp/modulation_space/Phaser.h"
 #include "dsp/modulation_space/Reverb.h"
 #include "dsp/modulation_space/StereoDelay.h"
@@ -14,6 +15,7 @@
 #include "gui/panels/dynamics_eq/LimiterComponent.h"
 #include "gui/panels/framework/StandInPanel.h"
 #include "gui/panels/looper/AdvancedLooperComponent.h"
+#include "gui/panels/looper/LooperComponent.h"
 #include "gui/panels/modulation_space/CabSimulator2Component.h"
 #include "gui/panels/modulation_space/DelayComponent.h"
 #include "gui/panels/modulation_space/FlangerComponent.h"
@@ -36,6 +38,7 @@ constexpr auto tremolo = &makeEffectPanel<TremoloComponent, qs::dsp::Tremolo>;
 constexpr auto limiter = &makeEffectPanel<LimiterComponent, qs::dsp::Limiter>;
 constexpr auto reverb = &makeEffectPanel<ReverbComponent, qs::dsp::Reverb>;
 constexpr auto wah = &makeEffectPanel<WahComponent, qs::dsp::Wah>;
+constexpr auto looper = &makeEffectPanel<LooperComponent, qs::dsp::Looper>;
 constexpr auto advancedLooper = &makeEffectPanel<AdvancedLooperComponent, qs::dsp::AdvancedLooper>;
 constexpr auto delay = &makeEffectPanel<DelayComponent, qs::dsp::StereoDelay>;
 constexpr auto cabinet = &makeEffectPanel<CabSimulator2Component, qs::dsp::CabSimulator2>;
@@ -124,7 +127,7 @@ const std::array rows{
     PanelRow{"postFilter", "post", "flt4", "postFilter", standIn},
     PanelRow{"output", "post", "", nullptr, output},
     // Output places, the bottom section and the panels of no page.
-    PanelRow{"looper", "", "looper", nullptr, standIn},
+    PanelRow{"looper", "", "looper", nullptr, looper},
     PanelRow{"advancedLooper", "", "advLoop", nullptr, advancedLooper},
     PanelRow{"limiter", "", "limiter", nullptr, limiter},
     PanelRow{"tuner", "", "", nullptr, standIn},
