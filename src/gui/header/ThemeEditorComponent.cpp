@@ -1,0 +1,200 @@
+#include "gui/header/ThemeEditorComponent.h"
+
+#include "gui/foundation/DialogSeam.h"
+#include "gui/foundation/qsCustomLookAndFeel.h"
+
+namespace qs::gui
+{
+namespace
+{
+juce::Colour labelColour (qsCustomLookAndFeel* laf)
+{
+    return laf != nullptr ? laf->textColour : juce::Colour (0xFFBBBBBB);
+}
+} // namespace
+
+const char* ThemeEditorComponent::roleName (int role)
+{
+    static const char* names[Theme::numColourRoles] = {"Background",
+                                                       "Fill (accent)",
+                                                       "Track",
+                                                       "Randomizable",
+                                                       "Text",
+                                                       "Outline",
+                                                       "Group title bar",
+                                                       "Group title text",
+                                                       "Group background",
+                                                       "Button text",
+                                                       "Graph line",
+                                                       "Modulation",
+                                                       "Parameter art",
+                                                       "Graph grid",
+                                                       "Visualizer left",
+                                                       "Visualizer right",
+                                                       "Tab background"};
+    return juce::isPositiveAndBelow (role, Theme::numColourRoles) ? names[role] : "";
+}
+
+ThemeEditorComponent::ThemeEditorComponent (qsCustomLookAndFeel* l, std::function<void()> changed)
+    : minDeltaERow ("Min delta E", 45.0f, 0.0f, 100.0f, labelColour (l), 0.01),
+      minContrastRow ("Min contrast", 1.6f, 1.0f, 5.0f, labelColour (l), 0.01), laf (l),
+      onThemeChanged (std::move (changed))
+{
+    const auto colours = Theme::current().getRoleColours();
+    for (int role = 0; role < Theme::numColourRoles; ++role)
+    {
+        auto row = std::make_unique<ColourRow> (roleName (role), colours[(size_t)role], laf);
+        row->onColourChanged = [this, role] (juce::Colour c)
+        {
+            auto current = Theme::current().getRoleColours();
+            current[(size_t)role] = c;
+            Theme::current().setRoleColours (current);
+            themeChanged();
+        };
+        row->onFix = [this, role] { fixContrast (role, false); };
+        addAndMakeVisible (*row);
+        rows.push_back (std::move (row));
+    }
+    addAndMakeVisible (minDeltaERow);
+    addAndMakeVisible (minContrastRow);
+
+    fixButton.onClick = [this] { fixContrast (-1, false); };
+    randomButton.onClick = [this] { randomise(); };
+    resetButton.onClick = [this] { resetTheme(); };
+    storeButton.onClick = [this] { store(); };
+    for (auto* c : std::initializer_list<juce::Component*>{&fixButton, &randomButton, &resetButton,
+                                                           &storeButton, &rulesToggle, &rulesLabel})
+        addAndMakeVisible (*c);
+    rulesLabel.setColour (juce::Label::textColourId, labelColour (laf));
+    rulesLabel.setJustificationType (juce::Justification::centredLeft);
+    rulesLabel.setText (contrastReport (findContrastViolations (colours, contrastSettings (false))),
+                        juce::dontSendNotification);
+}
+
+ThemeEditorComponent::~ThemeEditorComponent() = default;
+
+ContrastSettings ThemeEditorComponent::contrastSettings (bool quantise) const
+{
+    return {minDeltaERow.value, minContrastRow.value, quantise};
+}
+
+RoleLocks ThemeEditorComponent::locks() const
+{
+    RoleLocks locked{};
+    for (size_t i = 0; i < locked.size(); ++i)
+        locked[i] = i >= rows.size() || !rows[i]->randomizable;
+    return locked;
+}
+
+void ThemeEditorComponent::themeChanged()
+{
+    if (onThemeChanged)
+        onThemeChanged();
+    Theme::current().notifyListeners();
+    repaint();
+}
+
+void ThemeEditorComponent::refreshRows()
+{
+    const auto colours = Theme::current().getRoleColours();
+    for (size_t i = 0; i < rows.size(); ++i)
+    {
+        const auto saved = std::move (rows[i]->onColourChanged);
+        rows[i]->setColour (colours[i]);
+        rows[i]->onColourChanged = saved;
+    }
+}
+
+void ThemeEditorComponent::fixContrast (int onlyRole, bool quantise)
+{
+    auto colours = Theme::current().getRoleColours();
+    auto locked = locks();
+    if (onlyRole >= 0)
+        for (size_t i = 0; i < locked.size(); ++i)
+            locked[i] = (int)i != onlyRole;
+    const auto broken = fixContrastViolations (colours, locked, contrastSettings (quantise));
+    Theme::current().setRoleColours (colours);
+    refreshRows();
+    themeChanged();
+    rulesLabel.setText (contrastReport (broken), juce::dontSendNotification);
+}
+
+void ThemeEditorComponent::randomise()
+{
+    thread_local juce::Random random;
+    auto colours = Theme::current().getRoleColours();
+    for (size_t i = 0; i < rows.size(); ++i)
+        if (rows[i]->randomizable)
+            colours[i] = ColourRow::randomOpaque (random);
+    Theme::current().setRoleColours (colours);
+    if (rulesToggle.getToggleState())
+    {
+        fixContrast (-1, true);
+        return;
+    }
+    refreshRows();
+    themeChanged();
+}
+
+void ThemeEditorComponent::resetTheme()
+{
+    auto& theme = Theme::current();
+    theme.resetToDefaults();
+    if (theme.builtInThemeJson.isNotEmpty())
+        theme.parseJson (theme.builtInThemeJson);
+    theme.currentThemeFile = juce::File();
+    refreshRows();
+    themeChanged();
+}
+
+bool ThemeEditorComponent::store()
+{
+    if (Theme::current().saveAsDefault())
+        return true;
+    showWarningAlert ("Save Failed", "The theme could not be written to \"theme.thm\".", this);
+    return false;
+}
+
+juce::Point<int> ThemeEditorComponent::getPreferredSize() const
+{
+    const float s = laf != nullptr ? laf->uiScale : 1.0f;
+    return {(int)(480 * s), (int)((10 + Theme::numColourRoles * 24 + 2 * 26 + 8 + 30 + 24 + 10) * s)};
+}
+
+void ThemeEditorComponent::paint (juce::Graphics& g)
+{
+    g.fillAll (laf != nullptr ? laf->backgroundColour : juce::Colour (0xFF444444));
+}
+
+void ThemeEditorComponent::resized()
+{
+    const float s = laf != nullptr ? laf->uiScale : 1.0f;
+    const auto len = [s] (int units) { return (int)(units * s); };
+    auto area = getLocalBounds().reduced (len (10));
+    for (auto& row : rows)
+    {
+        row->setBounds (area.removeFromTop (len (22)));
+        area.removeFromTop (len (2));
+    }
+    for (auto* row : {&minDeltaERow, &minContrastRow})
+    {
+        row->scale = s;
+        row->slider.setTextBoxStyle (juce::Slider::TextBoxRight, false, len (50), len (20));
+        if (laf != nullptr)
+            row->label.setFont (laf->getScaledFont());
+    }
+    if (laf != nullptr)
+        rulesLabel.setFont (laf->getScaledFont());
+    minDeltaERow.setBounds (area.removeFromTop (len (26)));
+    minContrastRow.setBounds (area.removeFromTop (len (26)));
+    area.removeFromTop (len (8));
+    auto buttons = area.removeFromTop (len (30));
+    for (auto* b : std::initializer_list<juce::Component*>{&fixButton, &randomButton, &rulesToggle,
+                                                           &resetButton, &storeButton})
+    {
+        b->setBounds (buttons.removeFromLeft (len (72)).reduced (len (2)));
+        buttons.removeFromLeft (len (8));
+    }
+    rulesLabel.setBounds (area.removeFromTop (len (24)));
+}
+} // namespace qs::gui

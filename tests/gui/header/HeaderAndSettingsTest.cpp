@@ -1,0 +1,311 @@
+#include <gtest/gtest.h>
+
+#include "core/SharedSettingsValues.h"
+#include "gui/foundation/qsCustomLookAndFeel.h"
+#include "gui/header/qsHeader.h"
+#include "state/SettingsManager.h"
+#include "support/BareProcessor.h"
+#include "support/LoopbackHttpServer.h"
+#include "support/MessageLoop.h"
+#include "support/ScriptedDialogs.h"
+
+namespace uc = qs::core::UpdateChecker;
+using qs::gui::qsSettingsPanel;
+using qs::test::BareProcessor;
+
+namespace
+{
+struct Editor : juce::AudioProcessorEditor
+{
+    explicit Editor (juce::AudioProcessor& p) : juce::AudioProcessorEditor (p) { setSize (1400, 930); }
+};
+
+juce::var readSettingsFile()
+{
+    return juce::JSON::parse (qs::SettingsManager::getInstance().getSettingsFile());
+}
+} // namespace
+
+TEST (SettingsPanel, NaturalSizeFollowsTheVisibleRows)
+{
+    qsCustomLookAndFeel laf;
+    qsSettingsPanel panel (&laf);
+    qsSettingsPanel::Sections all;
+    all.tunerBase = all.renderer = all.seed = true;
+    panel.setSections (all);
+    EXPECT_EQ (panel.getPreferredSize(), juce::Point<int> (300, 625));
+    panel.addToggle ("Suspend Effects On Silence", "", nullptr);
+    EXPECT_EQ (panel.getPreferredSize(), juce::Point<int> (300, 660));
+    all.tunerBase = all.seed = false;
+    panel.setSections (all);
+    EXPECT_EQ (panel.getPreferredSize(), juce::Point<int> (300, 590));
+}
+
+TEST (SettingsPanel, LayoutDoublesAtScaleTwo)
+{
+    qsCustomLookAndFeel laf;
+    qsSettingsPanel::Sections all;
+    all.tunerBase = all.renderer = all.seed = true;
+
+    std::vector<juce::Rectangle<int>> bounds[2];
+    for (int i = 0; i < 2; ++i)
+    {
+        laf.uiScale = (float)(i + 1);
+        qsSettingsPanel panel (&laf);
+        panel.setSections (all);
+        panel.setSize (300 * (i + 1), 625 * (i + 1));
+        for (auto* c : panel.getChildren())
+            bounds[i].push_back (c->getBounds());
+        EXPECT_EQ (panel.smoothingSlider.getTextBoxWidth(), 56 * (i + 1));
+        if (i == 0)
+        {
+            EXPECT_EQ (panel.title.getBounds(), juce::Rectangle<int> (10, 10, 280, 30));
+            EXPECT_EQ (panel.parameterArtToggle.getBounds(), juce::Rectangle<int> (10, 50, 280, 25));
+            EXPECT_EQ (panel.looperModeLabel.getBounds(), juce::Rectangle<int> (10, 175, 100, 25));
+            EXPECT_EQ (panel.newSeedButton.getBounds().getWidth(), 72);
+            EXPECT_EQ (panel.resetStateButton.getBottom(), 625 - 10 - 32);
+        }
+    }
+    ASSERT_EQ (bounds[0].size(), bounds[1].size());
+    for (size_t i = 0; i < bounds[0].size(); ++i)
+        EXPECT_EQ (bounds[1][i], bounds[0][i] * 2) << i;
+}
+
+TEST (SettingsPanel, SeedTextCommitsOnlyDigits)
+{
+    qsCustomLookAndFeel laf;
+    qsSettingsPanel panel (&laf);
+    juce::AudioParameterInt seed ("randomSeed", "Seed", 0, 999999, 5);
+    panel.bindSeedParameter (&seed);
+    EXPECT_EQ (panel.seedValue.getText(), "5");
+
+    const std::pair<const char*, int> cases[] = {
+        {"0042", 42}, {"12a", 42}, {"", 42}, {"999999", 999999}, {"7", 7}};
+    for (const auto& [text, expected] : cases)
+    {
+        panel.commitSeedText (text);
+        EXPECT_EQ (seed.get(), expected) << text;
+        EXPECT_EQ (panel.seedValue.getText(), juce::String (expected)) << text;
+    }
+    panel.drawNewSeed();
+    EXPECT_EQ (panel.seedValue.getText(), juce::String (seed.get()));
+    panel.bindSeedParameter (nullptr);
+    panel.commitSeedText ("12");
+    EXPECT_NE (seed.get(), 12);
+}
+
+TEST (SettingsPanel, SmoothingDragWritesTheFileOnceAndSettingsSurviveARestart)
+{
+    auto& store = qs::SettingsManager::getInstance();
+    store.setControlSmoothingMs (9.0f);
+    store.setRandomizationDistribution (1);
+    store.setRenderingEngine (qs::SettingsManager::renderingDefault);
+    store.save();
+    qsCustomLookAndFeel laf;
+    qsSettingsPanel panel (&laf);
+
+    panel.smoothingSlider.onDragStart();
+    for (double v : {30.0, 80.0, 120.0})
+    {
+        panel.smoothingSlider.setValue (v, juce::sendNotificationSync);
+        EXPECT_FLOAT_EQ (qs::sharedControlSmoothingMs.load(), (float)v);
+    }
+    EXPECT_FLOAT_EQ ((float)readSettingsFile()["controlSmoothingMs"], 9.0f); // not yet written
+    panel.smoothingSlider.onDragEnd();
+    EXPECT_FLOAT_EQ ((float)readSettingsFile()["controlSmoothingMs"], 120.0f);
+    panel.smoothingSlider.setValue (250.0, juce::sendNotificationSync);
+    EXPECT_FLOAT_EQ (store.getControlSmoothingMs(), 200.0f);
+
+    int told = 0;
+    store.randomizationDistributionListeners.add (&told, [&] (int) { ++told; });
+    panel.randomizeBox.setSelectedId (2, juce::sendNotificationSync); // already uniform
+    EXPECT_EQ (told, 0);
+    panel.randomizeBox.setSelectedId (1, juce::sendNotificationSync);
+    EXPECT_EQ (told, 1);
+    store.randomizationDistributionListeners.remove (&told);
+    panel.rendererBox.setSelectedId (2, juce::sendNotificationSync);
+
+    qs::SettingsManager restarted (store.getSettingsFile());
+    restarted.loadFromFile (store.getSettingsFile());
+    EXPECT_FLOAT_EQ (restarted.getControlSmoothingMs(), 200.0f);
+    EXPECT_EQ (restarted.getRandomizationDistribution(), 0);
+    EXPECT_EQ (restarted.getRenderingEngine(), qs::SettingsManager::renderingSoftware);
+
+    store.setControlSmoothingMs (9.0f);
+    store.setRandomizationDistribution (1);
+    store.setRenderingEngine (qs::SettingsManager::renderingDefault);
+}
+
+TEST (Header, RatioTextsPresetNameAndLearnProgress)
+{
+    const std::pair<double, const char*> ratios[] = {{0, "Off"}, {3, "x1/2"}, {3.9, "x1/2"},
+                                                     {7, "x8"},  {9, "x8"},   {-1, "Off"}};
+    for (const auto& [value, text] : ratios)
+        EXPECT_EQ (qsHeader::ratioText (value), juce::String (text)) << value;
+
+    qsCustomLookAndFeel laf;
+    qsHeader header (&laf);
+    header.ratioSlider.setValue (3.0);
+    EXPECT_EQ (header.ratioSlider.getTextFromValue (3.0), "x1/2");
+    header.setPresetName ("Warm");
+    EXPECT_EQ (header.loadButton.getButtonText(), "Warm");
+    EXPECT_EQ (header.loadButton.getTooltip(),
+               "Current preset: Warm  (click to load another; use < > to browse the folder)");
+    header.setPresetName ({});
+    EXPECT_EQ (header.loadButton.getButtonText(), "load");
+    header.setLearnProgress (true, 0.42f);
+    EXPECT_EQ (header.learnButton.getButtonText(), "42%");
+    EXPECT_TRUE (header.learnButton.getToggleState());
+    header.setLearnProgress (false, 0.0f);
+    EXPECT_EQ (header.learnButton.getButtonText(), "learn");
+}
+
+TEST (Header, UiScaleResizesTheEditorAndTheSettingsOverlay)
+{
+    qsCustomLookAndFeel laf;
+    BareProcessor processor;
+    juce::AudioProcessorValueTreeState tree (
+        processor, nullptr, "Parameters",
+        {std::make_unique<juce::AudioParameterFloat> ("tunerBaseFrequency", "Tuner Base", 400.0f, 500.0f,
+                                                      440.0f),
+         std::make_unique<juce::AudioParameterInt> ("randomSeed", "Seed", 0, 999999, 1234)});
+    Editor editor (processor);
+    qsHeader header (&laf);
+    header.attachToState (tree);
+    editor.addAndMakeVisible (header);
+    header.setBounds (0, 0, 1400, 40);
+    header.showSettings();
+    EXPECT_TRUE (header.settingsPanel->getSections().seed);
+    EXPECT_EQ (header.settingsPanel->seedValue.getText(), "1234");
+    EXPECT_EQ (header.settingsPanel->tunerBaseSlider.getValue(), 440.0);
+    ASSERT_NE (header.settingsPanel, nullptr);
+    EXPECT_EQ (header.settingsPanel->uiScaleBox.getSelectedId(), 3);
+
+    const std::tuple<float, int, int, int, int> cases[] = {
+        {2.0f, 2800, 1860, 600, 1250}, {0.5f, 700, 465, 150, 312}, {1.0f, 1400, 930, 300, 625}};
+    for (const auto& [factor, w, h, cw, ch] : cases)
+    {
+        header.applyUiScale (factor);
+        EXPECT_EQ (editor.getWidth(), w) << factor;
+        EXPECT_EQ (editor.getHeight(), h) << factor;
+        EXPECT_EQ (header.settingsPanel->getWidth(), cw) << factor;
+        EXPECT_EQ (header.settingsPanel->getHeight(), ch) << factor;
+    }
+
+    laf.uiScale = 1.1f;
+    header.showSettings();
+    EXPECT_EQ (header.settingsPanel->uiScaleBox.getSelectedId(), 0);
+    EXPECT_EQ (header.settingsPanel->uiScaleBox.getText(), "110%");
+}
+
+TEST (Header, SettingsChangesReachTheHeadersCallbacks)
+{
+    qsCustomLookAndFeel laf;
+    BareProcessor processor;
+    Editor editor (processor);
+    qsHeader header (&laf);
+    editor.addAndMakeVisible (header);
+    bool extra = true;
+    header.addSettingsToggle (
+        "Suspend Effects On Silence", "tip", [&] { return extra; }, [&] (bool b) { extra = b; });
+    header.setOversamplingFactor (3);
+    std::vector<juce::String> seen;
+    header.onOversamplingChanged = [&] (int i) { seen.push_back ("os " + juce::String (i)); };
+    header.onCheckForUpdatesChanged = [&] (bool b) { seen.push_back ("upd " + juce::String ((int)b)); };
+    header.onTooltipModeChanged = [&] (int m) { seen.push_back ("tip " + juce::String (m)); };
+    header.showSettings();
+    auto& p = *header.settingsPanel;
+    EXPECT_EQ (p.oversamplingBox.getSelectedId(), 4);
+    ASSERT_EQ (p.extraToggles.size(), 1u);
+    EXPECT_TRUE (p.extraToggles[0]->getToggleState());
+
+    p.oversamplingBox.setSelectedId (2, juce::sendNotificationSync);
+    p.checkForUpdatesToggle.setToggleState (false, juce::dontSendNotification);
+    p.checkForUpdatesToggle.onClick();
+    EXPECT_FALSE (header.checkForUpdatesOnStartup);
+    p.extraToggles[0]->setToggleState (false, juce::dontSendNotification);
+    p.extraToggles[0]->onClick();
+    EXPECT_FALSE (extra);
+
+    auto& store = qs::SettingsManager::getInstance();
+    const int other = store.getTooltipMode() == 1 ? 0 : 1;
+    p.tooltipsBox.setSelectedId (other + 1, juce::sendNotificationSync);
+    EXPECT_EQ (header.tooltipMode, other);
+    const auto written = store.getSettingsFile().getLastModificationTime();
+    const auto before = seen.size();
+    p.tooltipsBox.setSelectedId (other + 1, juce::sendNotificationSync); // unchanged: no listener, no file
+    EXPECT_EQ (seen.size(), before);
+    EXPECT_EQ (store.getSettingsFile().getLastModificationTime(), written);
+    EXPECT_EQ (seen, (std::vector<juce::String>{"os 1", "upd 0", "tip " + juce::String (other)}));
+}
+
+TEST (Header, TunerAltClickAsksForTheHostMenu)
+{
+    qsCustomLookAndFeel laf;
+    qsHeader header (&laf);
+    header.setBounds (0, 0, 1400, 40);
+    juce::String asked;
+    header.setHostContextMenuCallback ([&] (juce::String id, juce::Point<int>) { asked = id; });
+    int clicks = 0;
+    header.onTunerClicked = [&] { ++clicks; };
+    ASSERT_TRUE (header.tunerButton.altClickCallback);
+    header.tunerButton.altClickCallback ({10, 10});
+    EXPECT_EQ (asked, "tunerEnabled");
+    EXPECT_EQ (clicks, 0);
+}
+
+TEST (About, UpdateAnswersAreToldInWords)
+{
+    qs::test::ScriptedDialogs dialogs;
+    qsCustomLookAndFeel laf;
+    qsAbout about (&laf);
+    const auto older = uc::parseManifest (R"({"version": "2.20 build 2026.10.01"})");
+    const std::tuple<uc::Result, uc::Manifest, const char*> cases[] = {
+        {uc::Result::upToDate, {}, "You have the latest version installed (2.21 build 2026.11.18)."},
+        {uc::Result::localIsNewer, older,
+         "You are living in the future! (2.21 build 2026.11.18 > 2.20 build 2026.10.01)"},
+        {uc::Result::couldNotConnect,
+         {},
+         "Could not connect to the update server.\nPlease check your internet connection."},
+    };
+    for (const auto& [result, manifest, message] : cases)
+    {
+        about.checkButton.setEnabled (false);
+        about.onUpdateCheckResult (result, manifest);
+        ASSERT_EQ (dialogs.alerts.size(), 1u);
+        EXPECT_EQ (dialogs.alerts.front().request.title, "Check for Updates");
+        EXPECT_EQ (dialogs.alerts.front().request.message, juce::String (message));
+        EXPECT_TRUE (about.checkButton.isEnabled());
+        EXPECT_EQ (about.checkButton.getButtonText(), "Check for Updates");
+        dialogs.answerAlert (0);
+    }
+    about.onUpdateCheckResult (uc::Result::notStarted, {});
+    EXPECT_TRUE (dialogs.alerts.empty());
+}
+
+TEST (About, ManualCheckAgainstALoopbackServer)
+{
+    qs::test::ScriptedDialogs dialogs;
+    qs::test::LoopbackHttpServer server (
+        [] (const std::string&)
+        { return qs::test::LoopbackHttpServer::answer (200, "2.21 build 2026.11.18", "text/plain"); });
+    qsCustomLookAndFeel laf;
+    auto about = std::make_unique<qsAbout> (&laf);
+    about->updateAddress = server.address ("/latest");
+    about->fetchRules.allowLoopbackHttp = true;
+    about->fetchRules.deadlineMs = 3000;
+    about->checkForUpdates();
+    EXPECT_EQ (about->checkButton.getButtonText(), "Checking...");
+    EXPECT_FALSE (about->checkButton.isEnabled());
+    qs::test::pumpMessagesUntil ([&] { return !dialogs.alerts.empty(); }, 6000);
+    ASSERT_EQ (dialogs.alerts.size(), 1u);
+    EXPECT_EQ (dialogs.alerts.front().request.message,
+               "You have the latest version installed (2.21 build 2026.11.18).");
+
+    // Closed before the answer: nothing is shown.
+    about->checkForUpdates();
+    about.reset();
+    uc::joinWorker();
+    qs::test::pumpMessagesFor (100);
+    EXPECT_EQ (dialogs.alerts.size(), 1u);
+}
