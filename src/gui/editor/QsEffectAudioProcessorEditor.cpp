@@ -1,5 +1,7 @@
 #include "gui/editor/QsEffectAudioProcessorEditor.h"
 
+#include "gui/editor/StartupUpdateCheck.h"
+
 #include "gui/foundation/LookAndFeelClearing.h"
 #include "gui/foundation/PerformanceMonitor.h"
 #include "gui/foundation/Theme.h"
@@ -184,6 +186,9 @@ Editor::QsEffectAudioProcessorEditor (QsEffectAudioProcessor& p)
                         });
                 });
         });
+
+    // 29. The automatic update check, when the user asks for it.
+    qs::gui::StartupUpdateCheck::scheduleFor (*this);
 }
 
 void Editor::buildTabRow()
@@ -253,6 +258,9 @@ Editor::~QsEffectAudioProcessorEditor()
     monitor.rootComponentDeleted (this);
     qs::core::UiClock::instance().clearEditorComponent (this);
     monitor.removeTweaks (this);
+
+    // 2. A running update check ends before the editor goes.
+    qs::gui::StartupUpdateCheck::joinRunningCheck();
 
     // 3. Clocked jobs.
     updateJob.stopTimer();
