@@ -45,6 +45,14 @@ void EditorBottomSection::resized()
         section->setBounds (left);
     area.removeFromLeft (g);
     if (visualiser != nullptr)
+    {
         visualiser->setBounds (area);
+        // The visualiser reads the scale when told its look and feel changed.
+        if (s != visualiserScale)
+        {
+            visualiserScale = s;
+            visualiser->sendLookAndFeelChange();
+        }
+    }
 }
 } // namespace qs::gui

@@ -31,6 +31,7 @@ private:
     std::unique_ptr<RandomizableEffectComponent> section;
     std::unique_ptr<VisualizerComponent> visualiser;
     bool populated = false;
+    float visualiserScale = 0.0f;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (EditorBottomSection)
 };

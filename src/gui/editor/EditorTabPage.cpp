@@ -107,14 +107,14 @@ void EditorTabPage::relayout()
 int EditorTabPage::layoutPanels (int width)
 {
     const auto s = scale();
-    const auto g = (int)(gap * s);
-    int x = g, y = (int)(titleHeight * s), rowBottom = y;
+    const auto g = (int)(gap * s), left = (int)(inset * s) + g, right = width - (int)(inset * s) - g;
+    int x = left, y = (int)(titleHeight * s) + g, rowBottom = y;
     for (auto& placed : panels)
     {
         const auto w = (int)(placed.designWidth * s), h = (int)(placed.designHeight * s);
-        if (x > g && x + w > width - g)
+        if (x > left && x + w > right)
         {
-            x = g;
+            x = left;
             y = rowBottom + g;
         }
         placed.panel->setBounds (x, y, w, h);
@@ -128,8 +128,10 @@ void EditorTabPage::resized()
 {
     const auto contentBottom = layoutPanels (getWidth());
     const auto wanted = juce::jmax (visibleHeight, contentBottom);
+    // The stand-in's frame lines up with the tab area (10 design pixels in from either side).
+    const auto side = (int)(inset * scale());
     if (page != nullptr)
-        page->setBounds (0, 0, getWidth(), juce::jmax (getHeight(), wanted));
+        page->setBounds (side, 0, getWidth() - 2 * side, juce::jmax (getHeight(), wanted));
     // The stand-in's frame spans its panels; a taller page lets the viewport scroll.
     if (visibleHeight > 0 && getHeight() != wanted)
         setSize (getWidth(), wanted);

@@ -40,7 +40,7 @@ public:
     void resized() override;
 
     // Panels are placed this far apart and from the page's edges, in design pixels.
-    static constexpr int gap = 8, titleHeight = 30;
+    static constexpr int gap = 8, titleHeight = 30, inset = 10;
 
 private:
     struct Placed
