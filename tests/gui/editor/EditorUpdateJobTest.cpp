@@ -50,7 +50,9 @@ TEST (EditorUpdateJob, LearnedGainFollowsTheMeasuredPeakWithinLimits)
         const auto gain = Job::learnedGainDb (c.peak, c.target);
         ASSERT_EQ (gain.has_value(), c.gain.has_value()) << c.peak;
         if (gain)
+        {
             EXPECT_NEAR (*gain, *c.gain, 1.0e-3f) << c.peak;
+        }
     }
     EXPECT_FLOAT_EQ (Job::learnProgress (72000, 48000.0), 0.5f);
     EXPECT_FLOAT_EQ (Job::learnProgress (500000, 48000.0), 1.0f);
