@@ -360,3 +360,37 @@ TEST (LooperPanel, GalleryRecordingAndPlaying)
         writePng (shot, "looper-playing" + suffix);
     }
 }
+
+TEST (LooperPanel, RightOrAltClickOpensTheHostMenuOfTheButtonsParameter)
+{
+    LooperRig rig;
+    auto& p = *rig.panel;
+    // Through the component, as the framework delivers a press.
+    const auto rightPress = [] (juce::Component& b) {
+        b.mouseDown (qs::test::mouseEventAt (b, {3.0f, 3.0f}, qs::test::rightButton));
+    };
+    const auto altPress = [] (juce::Component& b)
+    {
+        b.mouseDown (qs::test::mouseEventAt (
+            b, {3.0f, 3.0f}, qs::test::with (qs::test::leftButton, juce::ModifierKeys::altModifier)));
+    };
+    rightPress (p.recordButton); // no host callback: nothing
+
+    juce::StringArray asked;
+    p.setHostCallback ([&] (juce::RangedAudioParameter* parameter, juce::Point<int>)
+                       { asked.add (parameter->getParameterID()); });
+    rightPress (p.recordButton);
+    altPress (p.halfSpeedButton);
+    rightPress (p.reverseButton);
+    EXPECT_EQ (asked, juce::StringArray ({"looperRecord", "looperHalfSpeed", "looperReverse"}));
+    // No trigger fired by these presses.
+    EXPECT_EQ (rig.looper.getState(), 0);
+
+    // Before a tree is bound, nothing.
+    LooperComponent unbound (&rig.laf);
+    bool called = false;
+    unbound.setHostCallback ([&] (juce::RangedAudioParameter*, juce::Point<int>) { called = true; });
+    rightPress (unbound.playButton);
+    unbound.pulseParameter ("looperPlay");
+    EXPECT_FALSE (called);
+}
