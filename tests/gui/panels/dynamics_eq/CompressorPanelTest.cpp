@@ -290,6 +290,8 @@ TEST (CompressorPanel, BandStripActsOnTheShownBandUnderItsFirstKey)
     EXPECT_EQ (p.bandStrip.groupKeys, juce::StringArray ("compMaster"));
     const auto lowBefore = rig.value ("LowHold"), midBefore = rig.value ("MidHold");
     p.bandStrip.setScope (0);
+    // A fixed seed: a free draw may give the hold its old value of 0.
+    rig.controller.fixedSeed = 40;
     p.bandStrip.randomizeClicked (1.0f);
     qs::test::pumpMessagesFor (10);
     EXPECT_NE (rig.value ("MidHold"), midBefore);
