@@ -455,3 +455,27 @@ TEST (CompressorAdvancedPanel, StripInitialiseResetsTheSixDials)
         EXPECT_FLOAT_EQ (parameter.getValue(), parameter.getDefaultValue()) << suffix;
     }
 }
+
+TEST (CompressorPanel, RandomiseWithoutAControllerRandomisesTheBandsItself)
+{
+    Rig rig;
+    const auto before = rig.bandValues();
+
+    // A panel bound to the same tree but never attached to a controller.
+    CompressorComponent bare{&rig.laf};
+    bare.attachToState (&rig.effect, &rig.holder.tree(), "comp");
+    bare.randomise();
+    const auto after = rig.bandValues();
+    const size_t perBand = bands::continuousSuffixes.size() + bands::switchSuffixes.size();
+    for (size_t i = 0; i < 3 * perBand; ++i)
+        EXPECT_EQ (after[i], before[i]) << "split band value " << i << " in simple mode";
+    int moved = 0;
+    for (size_t i = 3 * perBand; i < 3 * perBand + bands::continuousSuffixes.size(); ++i)
+        moved += after[i] != before[i] ? 1 : 0;
+    EXPECT_GE (moved, 6) << "the Master band's continuous parameters move at amount 1";
+
+    // Without a tree there is nothing to randomise.
+    CompressorComponent unbound{&rig.laf};
+    unbound.randomise();
+    EXPECT_EQ (rig.bandValues(), after);
+}
