@@ -13,7 +13,13 @@ const std::vector<PanelCase>& panelCases()
     const juce::StringArray phaserShortItems{"Waveform"};
     const std::vector<PanelState> phaserStates{{"barberpole", {{"Mode", 1.0f}}},
                                                {"synced", {{"TempoSync", 1.0f}}}};
+    // The breath control's "Target" knob takes the place of "Reduce", one of them shown by mode.
+    const std::vector<std::pair<juce::String, juce::String>> breathOverlaps{{"Reduce", "Target"}};
     static const std::vector<PanelCase> cases = {
+        {"breathControl", 370, 135, breathOverlaps, {}, {}, true, {}, {{"gain-mode", {{"Mode", 1.0f}}}}},
+        {"deEsser", 495, 135, {}, {}, {}, true, {}, {{"uniform", {{"Mode", 2.0f}}}}},
+        {"air", 570, 135, {}, {}, {}, true, {}, {}},
+        {"doubler", 475, 135, {}, {}, {"Mono-safe"}, true, {}, {{"tape", {{"Style", 2.0f}}}}},
         {"prePhaser", 375, 135, {}, {}, {}, true, phaserShortItems, phaserStates},
         {"preWah", 190, 135, wahOverlaps},
         {"postPhaser", 375, 135, {}, {}, {}, true, phaserShortItems, phaserStates},

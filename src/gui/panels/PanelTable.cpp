@@ -3,10 +3,18 @@
 #include "dsp/modulation_space/Phaser.h"
 #include "dsp/modulation_space/Tremolo.h"
 #include "dsp/modulation_space/Wah.h"
+#include "dsp/voice/Air.h"
+#include "dsp/voice/BreathControl.h"
+#include "dsp/voice/DeEsser.h"
+#include "dsp/voice/Doubler.h"
 #include "gui/panels/framework/StandInPanel.h"
 #include "gui/panels/modulation_space/PhaserComponent.h"
 #include "gui/panels/modulation_space/TremoloComponent.h"
 #include "gui/panels/modulation_space/WahComponent.h"
+#include "gui/panels/voice/AirComponent.h"
+#include "gui/panels/voice/BreathControlComponent.h"
+#include "gui/panels/voice/DeEsserComponent.h"
+#include "gui/panels/voice/DoublerComponent.h"
 
 #include <array>
 
@@ -18,17 +26,35 @@ constexpr auto standIn = &makeStandInPanel;
 constexpr auto phaser = &makeEffectPanel<PhaserComponent, qs::dsp::Phaser>;
 constexpr auto tremolo = &makeEffectPanel<TremoloComponent, qs::dsp::Tremolo>;
 constexpr auto wah = &makeEffectPanel<WahComponent, qs::dsp::Wah>;
+constexpr auto air = &makeEffectPanel<AirComponent, qs::dsp::Air>;
+constexpr auto deEsser = &makeEffectPanel<DeEsserComponent, qs::dsp::DeEsser>;
+constexpr auto doubler = &makeEffectPanel<DoublerComponent, qs::dsp::Doubler>;
+
+// The Input page's breath control leaves its detection settings to the pitch detection panel.
+std::unique_ptr<RandomizableEffectComponent> breathControl (const PanelContext& context, const PanelRow& row)
+{
+    auto panel = std::make_unique<BreathControlComponent> (context.lookAndFeel);
+    panel->useSharedDetection();
+    panel->setGroupName (row.group);
+    auto* effect = context.services.effectAt
+                       ? dynamic_cast<qs::dsp::BreathControl*> (context.services.effectAt (row.name))
+                       : nullptr;
+    if (context.services.parameters != nullptr)
+        panel->attachToState (effect, context.services.parameters, juce::String (row.prefix));
+    panel->applyTextBoxStyle();
+    return panel;
+}
 
 const std::array rows{
     // Input page.
     PanelRow{"inputFilter", "input", "flt3", "inputFilter", standIn},
     PanelRow{"noiseGate", "input", "denoise", "noiseGate", standIn},
-    PanelRow{"breathControl", "input", "breath", "breathControl", standIn},
+    PanelRow{"breathControl", "input", "breath", "breathControl", breathControl},
     PanelRow{"pitchCorrection", "input", "atune", "autotune", standIn},
     PanelRow{"formantShifter", "input", "throat", "throat", standIn},
     PanelRow{"harmonizer", "input", "harm", "harmonizer", standIn},
     PanelRow{"vocoder", "input", "voc", "vocoder", standIn},
-    PanelRow{"deEsser", "input", "deess", "deEsser", standIn},
+    PanelRow{"deEsser", "input", "deess", "deEsser", deEsser},
     PanelRow{"pitchDetection", "input", "", nullptr, standIn},
     PanelRow{"scaleKeyboard", "input", "", nullptr, standIn},
     // Pre page.
@@ -54,8 +80,8 @@ const std::array rows{
     PanelRow{"tremolo", "post", "tremolo", "tremolo", tremolo},
     PanelRow{"reverb", "post", "reverb", "reverb", standIn},
     PanelRow{"delay", "post", "delay", "delay", standIn},
-    PanelRow{"air", "post", "air", "air", standIn},
-    PanelRow{"doubler", "post", "dbl", "doubler", standIn},
+    PanelRow{"air", "post", "air", "air", air},
+    PanelRow{"doubler", "post", "dbl", "doubler", doubler},
     PanelRow{"postFilter", "post", "flt4", "postFilter", standIn},
     PanelRow{"output", "post", "", nullptr, standIn},
     // Output places, the bottom section and the panels of no page.
