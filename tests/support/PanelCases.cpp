@@ -17,6 +17,16 @@ const std::vector<PanelCase>& panelCases()
     const std::vector<std::pair<juce::String, juce::String>> breathOverlaps{{"Reduce", "Target"}};
     static const std::vector<PanelCase> cases = {
         {"breathControl", 370, 135, breathOverlaps, {}, {}, true, {}, {{"gain-mode", {{"Mode", 1.0f}}}}},
+        // The denoiser's settings are in the advanced panel.
+        {"noiseGate",
+         185,
+         135,
+         {},
+         {"denoiseFilterBandThreshold", "denoiseRatio", "denoiseAttack", "denoiseRelease"},
+         {},
+         true,
+         {},
+         {}},
         {"deEsser", 495, 135, {}, {}, {}, true, {}, {{"uniform", {{"Mode", 2.0f}}}}},
         {"air", 570, 135, {}, {}, {}, true, {}, {}},
         {"doubler", 475, 135, {}, {}, {"Mono-safe"}, true, {}, {{"tape", {{"Style", 2.0f}}}}},

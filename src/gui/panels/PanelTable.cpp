@@ -1,5 +1,6 @@
 #include "gui/panels/PanelTable.h"
 
+#include "dsp/dynamics_eq/NoiseGate.h"
 #include "dsp/modulation_space/Phaser.h"
 #include "dsp/modulation_space/Tremolo.h"
 #include "dsp/modulation_space/Wah.h"
@@ -15,6 +16,7 @@
 #include "gui/panels/voice/BreathControlComponent.h"
 #include "gui/panels/voice/DeEsserComponent.h"
 #include "gui/panels/voice/DoublerComponent.h"
+#include "gui/panels/voice/NoiseGateComponent.h"
 
 #include <array>
 
@@ -29,6 +31,7 @@ constexpr auto wah = &makeEffectPanel<WahComponent, qs::dsp::Wah>;
 constexpr auto air = &makeEffectPanel<AirComponent, qs::dsp::Air>;
 constexpr auto deEsser = &makeEffectPanel<DeEsserComponent, qs::dsp::DeEsser>;
 constexpr auto doubler = &makeEffectPanel<DoublerComponent, qs::dsp::Doubler>;
+constexpr auto noiseGate = &makeEffectPanel<NoiseGateComponent, qs::dsp::NoiseGate>;
 
 // The Input page's breath control leaves its detection settings to the pitch detection panel.
 std::unique_ptr<RandomizableEffectComponent> breathControl (const PanelContext& context, const PanelRow& row)
@@ -48,7 +51,7 @@ std::unique_ptr<RandomizableEffectComponent> breathControl (const PanelContext& 
 const std::array rows{
     // Input page.
     PanelRow{"inputFilter", "input", "flt3", "inputFilter", standIn},
-    PanelRow{"noiseGate", "input", "denoise", "noiseGate", standIn},
+    PanelRow{"noiseGate", "input", "denoise", "noiseGate", noiseGate},
     PanelRow{"breathControl", "input", "breath", "breathControl", breathControl},
     PanelRow{"pitchCorrection", "input", "atune", "autotune", standIn},
     PanelRow{"formantShifter", "input", "throat", "throat", standIn},
