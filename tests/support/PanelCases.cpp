@@ -27,6 +27,8 @@ const std::vector<PanelCase>& panelCases()
          true,
          {},
          {}},
+        // The tuning and capo boxes stand right of the mode buttons, whose width follows their text.
+        {"tuner", 600, 400, {}, {}, {"mono", "poly", "tuning", "capo"}, false, {}, {}},
         {"deEsser", 495, 135, {}, {}, {}, true, {}, {{"uniform", {{"Mode", 2.0f}}}}},
         {"air", 570, 135, {}, {}, {}, true, {}, {}},
         {"doubler", 475, 135, {}, {}, {"Mono-safe"}, true, {}, {{"tape", {{"Style", 2.0f}}}}},

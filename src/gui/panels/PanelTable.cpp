@@ -8,6 +8,7 @@
 #include "dsp/voice/BreathControl.h"
 #include "dsp/voice/DeEsser.h"
 #include "dsp/voice/Doubler.h"
+#include "gui/panels/framework/PanelLayout.h"
 #include "gui/panels/framework/StandInPanel.h"
 #include "gui/panels/modulation_space/PhaserComponent.h"
 #include "gui/panels/modulation_space/TremoloComponent.h"
@@ -17,6 +18,7 @@
 #include "gui/panels/voice/DeEsserComponent.h"
 #include "gui/panels/voice/DoublerComponent.h"
 #include "gui/panels/voice/NoiseGateComponent.h"
+#include "gui/panels/voice/TunerComponent.h"
 
 #include <array>
 
@@ -32,6 +34,17 @@ constexpr auto air = &makeEffectPanel<AirComponent, qs::dsp::Air>;
 constexpr auto deEsser = &makeEffectPanel<DeEsserComponent, qs::dsp::DeEsser>;
 constexpr auto doubler = &makeEffectPanel<DoublerComponent, qs::dsp::Doubler>;
 constexpr auto noiseGate = &makeEffectPanel<NoiseGateComponent, qs::dsp::NoiseGate>;
+
+// The tuner window's content, at the size the editor gives it.
+std::unique_ptr<RandomizableEffectComponent> tuner (const PanelContext& context, const PanelRow& row)
+{
+    auto panel = std::make_unique<TunerComponent> (context.lookAndFeel);
+    panel->setGroupName (row.group);
+    const Scaled scaled (context.lookAndFeel);
+    panel->setSize (scaled (600.0f), scaled (400.0f));
+    panel->attachToState (context.services.parameters);
+    return panel;
+}
 
 // The Input page's breath control leaves its detection settings to the pitch detection panel.
 std::unique_ptr<RandomizableEffectComponent> breathControl (const PanelContext& context, const PanelRow& row)
@@ -91,7 +104,7 @@ const std::array rows{
     PanelRow{"looper", "", "looper", nullptr, standIn},
     PanelRow{"advancedLooper", "", "advLoop", nullptr, standIn},
     PanelRow{"limiter", "", "limiter", nullptr, standIn},
-    PanelRow{"tuner", "", "", nullptr, standIn},
+    PanelRow{"tuner", "", "", nullptr, tuner},
     PanelRow{"testGenerator", "", "", nullptr, standIn},
     PanelRow{"testPlayer", "", "", nullptr, standIn},
     PanelRow{"snapshotSelector", "", "", nullptr, standIn},
