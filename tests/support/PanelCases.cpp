@@ -2,8 +2,48 @@
 // elsewhere: its size, the controls it lets overlap, the saved identifiers it does not show.
 #include "support/PanelCases.h"
 
+#include "parameters/ParameterLayout.h"
+#include "support/ParameterTreeHolder.h"
+
 namespace qs::test
 {
+namespace
+{
+// The identifiers of the product layout that start with one of the prefixes.
+juce::StringArray idsStartingWith (const juce::StringArray& prefixes)
+{
+    ParameterTreeHolder holder{qs::core::createParameterLayout()};
+    juce::StringArray ids;
+    for (auto* parameter : holder.getParameters())
+        if (auto* ranged = dynamic_cast<juce::RangedAudioParameter*> (parameter))
+            for (const auto& prefix : prefixes)
+                if (ranged->getParameterID().startsWith (prefix))
+                    ids.add (ranged->getParameterID());
+    return ids;
+}
+
+// An EQ position's selector: its inner panels are the framework's stand-ins until the EQ panels
+// exist, so the graphic and parametric identifiers are not shown yet; the inner panel lies under
+// the switch, the mode box and the meters; "graphic" and "parametric" shorten the mode choices;
+// an Initialize keeps the mode.
+PanelCase eqSelectorCase (const char* row, const juce::String& eq)
+{
+    PanelCase c;
+    c.row = row;
+    c.width = 1162;
+    c.height = 140;
+    for (const auto* inner : {"graphic EQ", "parametric EQ"})
+        for (const auto* above : {"Enabled", "Mode", "qs::qsLevelMeter"})
+            c.overlaps.emplace_back (inner, above);
+    c.notShown = idsStartingWith ({"g" + eq, "p" + eq, eq + "FFTMode"});
+    c.abbreviatedItems = {"Mode"};
+    c.textSized = {"Mode"};
+    c.states = {{"parametric", {{eq + "Mode", 1.0f}}}};
+    c.keptOnReset = {"Mode"};
+    return c;
+}
+} // namespace
+
 const std::vector<PanelCase>& panelCases()
 {
     // The wah's range knob overlaps the position bar on its left and the resonance bar on its right.
@@ -15,7 +55,55 @@ const std::vector<PanelCase>& panelCases()
                                                {"synced", {{"TempoSync", 1.0f}}}};
     // The breath control's "Target" knob takes the place of "Reduce", one of them shown by mode.
     const std::vector<std::pair<juce::String, juce::String>> breathOverlaps{{"Reduce", "Target"}};
+    // The flangers' waveform box is 70 units wide, and "Barberpole Dn" shortens the mode.
+    const juce::StringArray flangerShortItems{"Waveform", "Mode"};
+    const std::vector<PanelState> flangerStates{{"barberpole", {{"Mode", 1.0f}}},
+                                                {"synced", {{"TempoSync", 1.0f}}}};
+    // A compressor shows the Master band of its whole set; the other bands (and the split bands'
+    // output and solo) are shown by switching bands, the advanced six in the advanced panel.
+    const auto compressorHidden = [] (const juce::String& prefix)
+    {
+        const char* const band[] = {"Threshold", "Ratio",      "Attack",         "Release",
+                                    "Makeup",    "AutoMakeup", "ProgramRelease", "AutoAttack"};
+        const char* const advanced[] = {"Knee", "FeedforwardBackward", "PeakRms", "ParallelMix", "Hold",
+                                        "Width"};
+        juce::StringArray ids;
+        for (const juce::String name : {"Low", "Mid", "High"})
+        {
+            for (const auto* suffix : band)
+                ids.add (prefix + name + suffix);
+            for (const auto* suffix : advanced)
+                ids.add (prefix + name + suffix);
+            ids.add (prefix + name + "Output");
+            ids.add (prefix + name + "Solo");
+        }
+        for (const auto* suffix : advanced)
+            ids.add (prefix + "Master" + suffix);
+        // The layout's own set under the bare prefix and the stages' "Enabled", which no stage
+        // reads (the stages follow prefix + "Enabled").
+        for (const auto* suffix : band)
+            ids.add (prefix + suffix);
+        for (const auto* suffix : advanced)
+            ids.add (prefix + suffix);
+        for (const juce::String name : {"Low", "Mid", "High", "Master"})
+            ids.add (prefix + name + "Enabled");
+        return ids;
+    };
+    const std::vector<PanelState> compressorStates{{"multiband", {{"Mode", 1.0f}}}};
+    // The cabinet's advanced EQ lives in its advanced panel.
+    const auto cabinetHidden = []
+    {
+        juce::StringArray ids{"cabLowShelfFreq", "cabLowShelfGain", "cabLowShelfQ"};
+        for (int n = 1; n <= 9; ++n)
+            for (const auto* suffix : {"Freq", "Gain", "Q"})
+                ids.add ("cabPeak" + juce::String (n) + suffix);
+        ids.addArray ({"cabHighShelfFreq", "cabHighShelfGain", "cabHighShelfQ"});
+        return ids;
+    };
     static const std::vector<PanelCase> cases = {
+        {"preCompressor", 570, 135, {}, compressorHidden ("comp"), {}, true, {}, compressorStates},
+        {"cabinet", 480, 135, {}, cabinetHidden(), {}, true, {}, {}},
+        {"postCompressor", 570, 135, {}, compressorHidden ("comp2"), {}, true, {}, compressorStates},
         {"breathControl", 370, 135, breathOverlaps, {}, {}, true, {}, {{"gain-mode", {{"Mode", 1.0f}}}}},
         // The denoiser's settings are in the advanced panel.
         {"noiseGate",
@@ -33,9 +121,23 @@ const std::vector<PanelCase>& panelCases()
         {"air", 570, 135, {}, {}, {}, true, {}, {}},
         {"doubler", 475, 135, {}, {}, {"Mono-safe"}, true, {}, {{"tape", {{"Style", 2.0f}}}}},
         {"prePhaser", 375, 135, {}, {}, {}, true, phaserShortItems, phaserStates},
-        {"preWah", 190, 135, wahOverlaps},
+        {"preWah", 190, 135, wahOverlaps, {}, {}, true, {}, {}},
+        eqSelectorCase ("eq1Graphic", "eq1"),
+        eqSelectorCase ("eq2Graphic", "eq2"),
+        {"advancedLooper",
+         625,
+         110,
+         {{"Slot", "qs::qsLevelMeter"}},
+         {},
+         {"qs::gui::SvgIconButton"},
+         false,
+         {},
+         {}},
+        {"preFlanger", 370, 135, {}, {}, {}, true, flangerShortItems, flangerStates},
+        {"postFlanger", 370, 135, {}, {}, {}, true, flangerShortItems, flangerStates},
+        {"delay", 440, 135, {}, {}, {}, true, {}, {{"synced", {{"TempoSync", 1.0f}}}}},
         {"postPhaser", 375, 135, {}, {}, {}, true, phaserShortItems, phaserStates},
-        {"postWah", 190, 135, wahOverlaps},
+        {"postWah", 190, 135, wahOverlaps, {}, {}, true, {}, {}},
         {"tremolo", 210, 135, {}, {}, {}, true, {}, {{"synced", {{"TempoSync", 1.0f}}}}},
     };
     return cases;

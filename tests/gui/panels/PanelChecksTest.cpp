@@ -53,7 +53,7 @@ TEST_P (PanelChecks, PassesEveryCheck)
         report (1, qs::test::checkBinding (*rig, *panel));
         report (2, qs::test::checkRanges (*rig, *panel, &panelCase));
         report (3, qs::test::checkPresetCoverage (*rig, *panel, *row, panelCase));
-        report (4, qs::test::checkReset (*rig, *panel));
+        report (4, qs::test::checkReset (*rig, *panel, &panelCase));
         report (5, qs::test::checkRandomisationReach (*rig, *panel));
         report (6, qs::test::checkMeteringOff (*rig, *panel, *row));
         if (panelCase.hasEnableSwitch)

@@ -1,0 +1,89 @@
+// One art frame per field mode at 1453 x 946, as the art worker makes it (features, grid, render,
+// motion, finish), fed with a voice-like tone. "budget_share" is the frame's time over the 30 Hz
+// frame budget (33.3 ms): above 1 the worker cannot keep up. The paint into an image is timed
+// beside it, as the message thread's share of a frame.
+#include <benchmark/benchmark.h>
+
+#include "support/ArtFrameRig.h"
+
+#include <cmath>
+
+namespace
+{
+const juce::Rectangle<float> page (12.0f, 2.0f, 1429.0f, 937.0f);
+
+juce::AudioBuffer<float> voiceLikeTone()
+{
+    juce::AudioBuffer<float> buffer (2, 48000 * 2);
+    juce::Random random (7);
+    for (int i = 0; i < buffer.getNumSamples(); ++i)
+    {
+        const double t = i / 48000.0;
+        const float envelope = 0.5f + 0.5f * (float)std::sin (juce::MathConstants<double>::twoPi * 3.0 * t);
+        float v = 0.0f;
+        for (int h = 1; h <= 6; ++h)
+            v += (float)std::sin (juce::MathConstants<double>::twoPi * 180.0 * h * t) / (float)h;
+        v = 0.3f * envelope * v + 0.02f * (random.nextFloat() - 0.5f);
+        buffer.setSample (0, i, v);
+        buffer.setSample (1, i, v * 0.9f);
+    }
+    return buffer;
+}
+
+void BM_ArtFrame (benchmark::State& state)
+{
+    static const auto recording = voiceLikeTone();
+    qs::test::RecordedArtSource source (recording);
+    qs::test::ArtFrameRig rig (page, 20240601u);
+    rig.analyser.setSampleRate (48000.0);
+    rig.analyser.setSource (&source);
+    qs::gui::ArtSettings settings;
+    settings.mode = (int)state.range (0) % 6;
+    if (state.range (0) >= 6) // the finish at work: the frame becomes one image
+        rig.input.finish = {0.5f, 0.5f, 0.5f};
+    std::int64_t position = 48000;
+    double totalMs = 0.0;
+    for (auto _ : state)
+    {
+        position = 20000 + (position + 1600) % 70000;
+        source.playTo (position);
+        rig.input.level = rig.renderer.getFeatures().level;
+        const auto started = juce::Time::getMillisecondCounterHiRes();
+        benchmark::DoNotOptimize (rig.step (settings));
+        totalMs += juce::Time::getMillisecondCounterHiRes() - started;
+    }
+    const double perFrame = totalMs / (double)state.iterations();
+    state.counters["budget_share"] = perFrame / (1000.0 / 30.0);
+    state.counters["items"] = rig.modes[(size_t)settings.mode]->getLastItemCount();
+    state.counters["layers"] = rig.frame.layerCount;
+    state.SetLabel (qs::gui::getArtModeDisplayName (settings.mode).toStdString() +
+                    (state.range (0) >= 6 ? " + finish" : ""));
+}
+BENCHMARK (BM_ArtFrame)->DenseRange (0, 6)->Unit (benchmark::kMillisecond);
+
+// The same frames painted into an image, as the page's paint does.
+void BM_ArtPaint (benchmark::State& state)
+{
+    static const auto recording = voiceLikeTone();
+    qs::test::RecordedArtSource source (recording);
+    qs::test::ArtFrameRig rig (page, 20240601u);
+    rig.analyser.setSource (&source);
+    source.playTo (48000);
+    qs::gui::ArtSettings settings;
+    settings.mode = (int)state.range (0);
+    rig.step (settings);
+    juce::Image image (juce::Image::ARGB, 1453, 946, true);
+    double totalMs = 0.0;
+    for (auto _ : state)
+    {
+        const auto started = juce::Time::getMillisecondCounterHiRes();
+        juce::Graphics g (image);
+        g.fillAll (juce::Colours::black);
+        qs::gui::paintArtFrame (g, rig.frame, juce::Colour (0xFFE6EBF1), juce::Font (13.0f));
+        totalMs += juce::Time::getMillisecondCounterHiRes() - started;
+    }
+    state.counters["budget_share"] = totalMs / (double)state.iterations() / (1000.0 / 30.0);
+    state.SetLabel (qs::gui::getArtModeDisplayName (settings.mode).toStdString());
+}
+BENCHMARK (BM_ArtPaint)->DenseRange (0, 5)->Unit (benchmark::kMillisecond);
+} // namespace

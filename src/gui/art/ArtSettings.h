@@ -1,0 +1,145 @@
+#pragma once
+
+#include "gui/art/ArtParameters.h"
+
+#include <juce_graphics/juce_graphics.h>
+
+#include <cstdint>
+#include <vector>
+
+namespace qs::gui
+{
+struct RidgelinesSettings
+{
+    ArtFieldSettings field;
+    int rowCount = 22;
+    int resolution = 5;
+    float amplitude = 60.0f, depthFade = 0.5f, fill = 0.0f, audioCrest = 0.5f;
+};
+
+struct HalftoneSettings
+{
+    ArtFieldSettings field;
+    float spacing = 14.0f, dotMin = 0.0f, dotMax = 3.2f, contrast = 0.5f, jitter = 0.3f, dash = 0.0f;
+    float audioSwell = 0.5f, sweepSpeed = 0.25f, sweepWidth = 0.3f;
+};
+
+struct LatticeSettings
+{
+    ArtFieldSettings field;
+    float spacing = 34.0f, warp = 40.0f, slack = 0.4f, nodeSize = 1.4f, diagonals = 0.0f, audioWarp = 0.6f;
+};
+
+// The art page's live settings: edited on the message thread, copied into every frame input.
+struct ArtSettings
+{
+    int mode = 0;
+
+    // Flow lines.
+    int lineCount = 64, stepsMin = 256, stepsMax = 256;
+    float opacityMin = 0.8f, opacityMax = 1.0f, widthMin = 1.0f, widthMax = 1.0f;
+    float markerSizeMin = 2.0f, markerSizeMax = 4.0f;
+    int octavesMin = 3, octavesMax = 3;
+    float driftSpeedMin = 0.1f, driftSpeedMax = 0.5f;
+    int markerType = 8;
+    float markerOnlyRatio = 0.0f, positionInfluence = 1.0f, rotationInfluence = 1.0f, scaleInfluence = 1.0f;
+    float seedPositionInfluence = 1.0f, baseOffsetX = 0.0f, baseOffsetY = 0.0f, baseRotation = 0.0f;
+    float baseScale = 2.0f, curvinessMin = 0.0f, curvinessMax = 0.2f;
+    bool flowlineDisableSnapping = false;
+    int startingZone = 1, traceDirection = 0;
+    float startingMargin = 50.0f, startingRandomness = 0.5f;
+    int noiseVisualization = 0, noiseType = 1;
+    float animationOffset = 0.0f;
+    int pivotMode = 1;
+    float pivotX = 0.0f, pivotY = 0.0f;
+
+    // Isolines.
+    int isolineCount = 12;
+    float isolineUnevenness = 0.0f, isolineSpacing = 0.08f, isolineWidthMin = 0.5f, isolineWidthMax = 1.5f;
+    float isolineOpacityMin = 0.3f, isolineOpacityMax = 0.8f;
+    int isolineResolution = 8, isolineOctaves = 3;
+    float isolineNoiseScale = 0.003f, isolineAudioReactivity = 0.5f, isolineAudioMorph = 0.3f;
+    float isolineAudioMove = 0.2f, isolineAudioRotate = 0.3f, isolineAudioBreathing = 0.5f;
+    float isolineMorphSpeed = 0.3f, isolineMoveSpeed = 0.0f, isolineRotateSpeed = 0.0f;
+    float isolineRippleSpeed = 0.5f, isolineRippleStrength = 0.4f, isolineWaveSpeed = 0.4f;
+    float isolineWaveWidth = 0.3f, isolineAudioRipple = 0.5f, isolineAudioPulse = 0.5f;
+    float isolineAudioThickness = 0.5f;
+    bool isolineDisableSnapping = true;
+    float isolineSmoothing = 0.0f;
+
+    RidgelinesSettings ridge;
+    HalftoneSettings halo;
+    LatticeSettings lattice;
+
+    // Shared by Flow Lines and Streamlines.
+    float lineAudioPulse = 0.5f, lineAudioTilt = 0.2f;
+    ArtMotion lineMotion;
+
+    bool audioAnalysis = true;
+};
+
+// The finishing post-effect's amounts, 0..1; not part of the flow files.
+struct FinishSettings
+{
+    float aberration = 0.0f, glitch = 0.0f, vignette = 0.0f;
+};
+
+struct ArtSnapshotMarker
+{
+    juce::String text;
+    float x = 0.0f, y = 0.0f;
+    float signature[8] = {};
+    bool active = false;
+};
+
+// Held notes; the page has no source for them, so the list is never valid.
+struct ArtNoteList
+{
+    struct Note
+    {
+        float noteNumber = 0.0f, level = 0.0f, velocity = 0.0f;
+        std::int32_t noteId = 0;
+    };
+    bool valid = false;
+    std::int32_t count = 0;
+    Note notes[32];
+};
+
+// One frame's record, written by the page's tick and copied by the worker.
+struct ArtFrameInput
+{
+    float offsetX = 0.0f, offsetY = 0.0f;
+    float targetX = 0.0f, targetY = 0.0f;
+    float zoom = 1.0f;
+    float rotation = 0.0f;
+    float fieldSpread = 0.5f, fieldDetail = 0.5f;
+    float cosRotation = 1.0f, sinRotation = 0.0f;
+    float pivotX = 0.0f, pivotY = 0.0f;
+    float signature[8] = {};
+    float rawSignature[8] = {};
+    std::vector<ArtSnapshotMarker> snapshotMarkers;
+    float time = 0.0f;
+    float slowTime = 0.0f;
+    float dt = 0.04f;
+    std::int32_t frameCounter = 0;
+    float unused = 0.25f;
+    float level = 0.0f;
+    std::uint32_t artColour = 0xFFE6EBF1;
+    float textHeight = 13.0f;
+    std::uint32_t backgroundColour = 0xFF000000;
+    float renderScale = 1.0f;
+    ArtSettings settings;
+    FinishSettings finish;
+    float x = 0.0f, y = 0.0f, width = 0.0f, height = 0.0f;
+    juce::Array<juce::Rectangle<int>> freeRectangles;
+    // Set once the editor reports what covers the page: an empty list then means fully covered.
+    bool coverageKnown = false;
+    std::vector<juce::Point<float>> pivots;
+    float pointerX = 0.0f, pointerY = 0.0f;
+    bool pointerKnown = false;
+    float heldX = 0.0f, heldY = 0.0f;
+    bool controlHeld = false;
+
+    juce::Rectangle<float> getBounds() const noexcept { return {x, y, width, height}; }
+};
+} // namespace qs::gui

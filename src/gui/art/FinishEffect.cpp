@@ -1,0 +1,236 @@
+#include "gui/art/FinishEffect.h"
+
+#include <cmath>
+
+namespace qs::gui
+{
+namespace
+{
+float unitHash (std::uint32_t v) noexcept
+{
+    v ^= v >> 15;
+    v *= 739982445u;
+    v ^= v >> 12;
+    v *= 695872825u;
+    v ^= v >> 15;
+    return (float)(v & 0xFFFFFFu) * (1.0f / 16777216.0f);
+}
+} // namespace
+
+void describeFinishParameters (FinishSettings& finish, ArtParameterList& list)
+{
+    list.add (1, "Finish (this plugin, not saved)", "Aberration", "Aberration")
+        .bind (finish.aberration)
+        .description =
+        juce::String (
+            "Chromatic aberration: red pulled outward from the middle and blue inward, nothing in the "
+            "middle and the most at the corners. An onset widens it.") +
+        "\n" + "Try values here, then put them in the plugin's setFinish call.";
+    list.add (1, nullptr, "Glitch", "Glitch").bind (finish.glitch).description =
+        "Now and then an onset glitches the art for a moment: bands slide sideways, split into red and blue, "
+        "or "
+        "smear. Higher is more often and harder.";
+    list.add (1, nullptr, "Vignette", "Vignette").bind (finish.vignette).description =
+        "Fades the art toward the corners.";
+}
+
+FinishEffect::FinishEffect() : random (juce::Random::getSystemRandom().nextInt64()) {}
+
+juce::Image FinishEffect::takeOutputImage (int width, int height)
+{
+    for (auto& slot : output)
+    {
+        if (!slot.isValid() || slot.getWidth() != width || slot.getHeight() != height)
+        {
+            slot = juce::Image (juce::Image::ARGB, width, height, false, juce::SoftwareImageType());
+            return slot;
+        }
+        if (slot.getPixelData()->getReferenceCount() <= 1)
+            return slot;
+    }
+    return juce::Image (juce::Image::ARGB, width, height, false, juce::SoftwareImageType());
+}
+
+void FinishEffect::apply (ArtLayerList& layers, const FinishSettings& settings,
+                          const ArtAudioFeatures& features, float dt, juce::Rectangle<float> bounds,
+                          float renderScale, juce::Colour colourA, juce::Colour colourB, float widthScale)
+{
+    const float glitch = juce::jlimit (0.0f, 1.0f, settings.glitch);
+    if (!onsetCountSet)
+    {
+        lastOnsetCount = features.onsetCount;
+        onsetCountSet = true;
+    }
+    else if (features.onsetCount != lastOnsetCount)
+    {
+        lastOnsetCount = features.onsetCount;
+        if (glitch > 0.0f && glitch * 0.5f > random.nextFloat())
+        {
+            const float d = random.nextFloat(), s = random.nextFloat();
+            float strength = 0.4f + 0.6f * s;
+            if (glitchTime > 0.0f)
+                strength = std::max (strength, glitchStrength);
+            glitchStrength = juce::jlimit (0.0f, 1.0f, strength);
+            glitchTime = std::max (glitchTime, 0.06f + 0.22f * d);
+            patternTime = 0.0f;
+        }
+    }
+    if (glitchTime > 0.0f)
+    {
+        glitchTime -= dt;
+        patternTime -= dt;
+        if (patternTime <= 0.0f)
+        {
+            patternSeed = (std::uint32_t)random.nextInt();
+            patternTime = 1.0f / 18.0f;
+        }
+    }
+
+    const float aberration = juce::jlimit (0.0f, 1.0f, settings.aberration);
+    const float vignette = juce::jlimit (0.0f, 1.0f, settings.vignette);
+    if ((aberration <= 0.0f && glitch <= 0.0f && vignette <= 0.0f) || bounds.isEmpty())
+        return;
+    if (std::all_of (layers.begin(), layers.end(), [] (const ArtLayer& l) { return l.isText(); }))
+        return;
+
+    const float t = juce::jlimit (1.0f, 4.0f, renderScale);
+    const int W = juce::roundToInt (t * bounds.getWidth()), H = juce::roundToInt (t * bounds.getHeight());
+    if (W <= 0 || H <= 0)
+        return;
+
+    if (!mask.isValid() || mask.getWidth() != W || mask.getHeight() != H)
+        mask = juce::Image (juce::Image::SingleChannel, W, H, true, juce::SoftwareImageType());
+    else
+        mask.clear (mask.getBounds());
+    {
+        juce::Graphics g (mask);
+        g.addTransform (juce::AffineTransform::translation (-bounds.getX(), -bounds.getY()).scaled (t));
+        for (const auto& layer : layers)
+            if (!layer.isText())
+            {
+                g.setColour (juce::Colours::white.withAlpha (juce::jlimit (0.0f, 1.0f, layer.opacity)));
+                drawArtLayer (g, layer, widthScale);
+            }
+    }
+    const juce::Image::BitmapData maskData (mask, juce::Image::BitmapData::readOnly);
+    rowHasInk.assign ((size_t)H, 0);
+    for (int y = 0; y < H; ++y)
+    {
+        const auto* row = maskData.getLinePointer (y);
+        for (int x = 0; x < W; ++x)
+            if (row[x * maskData.pixelStride] != 0)
+            {
+                rowHasInk[(size_t)y] = 1;
+                break;
+            }
+    }
+
+    rowShift.assign ((size_t)H, 0.0f);
+    rowSplit.assign ((size_t)H, 0.0f);
+    rowSource.resize ((size_t)H);
+    for (int y = 0; y < H; ++y)
+        rowSource[(size_t)y] = y;
+    const float g = glitchTime > 0.0f ? juce::jlimit (0.0f, 1.0f, glitchStrength * glitch) : 0.0f;
+    if (g > 0.0f)
+    {
+        const std::uint32_t O = patternSeed * 0x9E3779B1u;
+        const int bands = std::min (H, 6 + (int)(42.0f * unitHash (O ^ 0x47BB0A3Au)));
+        for (int n = 0; n < bands; ++n)
+        {
+            const std::uint32_t k = (std::uint32_t)n * 794710968u;
+            if (unitHash (O ^ (k + 546039603u)) >= 0.55f * g)
+                continue;
+            const int y0 = H * n / bands, y1 = H * (n + 1) / bands;
+            const bool freeze = unitHash (O ^ (k - 1303427432u)) < 0.35f;
+            const float shift = (unitHash (O ^ (k - 1502105174u)) - 0.5f) * g * 0.14f * (float)W;
+            const float split = (18.0f * unitHash (O ^ (k + 744717345u)) + 4.0f) * g * t;
+            for (int y = y0; y < y1; ++y)
+            {
+                if (freeze)
+                    rowSource[(size_t)y] = y0;
+                rowShift[(size_t)y] = shift;
+                rowSplit[(size_t)y] = split;
+            }
+        }
+    }
+
+    const float D = 0.5f * std::hypot ((float)W, (float)H);
+    const float a = std::min (
+        0.5f, aberration * 12.0f * t * (1.0f + 2.0f * juce::jlimit (0.0f, 1.0f, features.onsetEnvelope)) / D);
+    for (int i = 0; i <= 1024; ++i)
+    {
+        const float r = std::sqrt ((float)i / 1024.0f);
+        const float q = juce::jlimit (0.0f, 1.0f, (r - 0.45f) / 0.8f);
+        vignetteTable[i] = (1.0f - q * q * (3.0f - 2.0f * q) * vignette) / 255.0f;
+    }
+
+    const auto readMask = [&] (float row, float column) -> int
+    {
+        if (row < 0.0f || column < 0.0f)
+            return 0;
+        const int r = (int)row, c = (int)column;
+        if (r >= H || c >= W || rowHasInk[(size_t)r] == 0)
+            return 0;
+        return maskData.getLinePointer (r)[c * maskData.pixelStride];
+    };
+
+    auto image = takeOutputImage (W, H);
+    {
+        juce::Image::BitmapData out (image, juce::Image::BitmapData::writeOnly);
+        const float halfW = (float)W * 0.5f, halfH = (float)H * 0.5f, invD2 = 1024.0f / (D * D);
+        const float redScale = 1.0f / (1.0f + a), blueScale = 1.0f / (1.0f - a);
+        for (int y = 0; y < H; ++y)
+        {
+            auto* line = reinterpret_cast<juce::PixelARGB*> (out.getLinePointer (y));
+            const int s = rowSource[(size_t)y];
+            const float shift = rowShift[(size_t)y], split = rowSplit[(size_t)y];
+            const float rowOffset = (float)s + 0.5f - halfH;
+            const float dy = (float)y + 0.5f - halfH;
+            for (int x = 0; x < W; ++x)
+            {
+                float c = (float)x + 0.5f + shift;
+                if (shift != 0.0f)
+                {
+                    c = std::fmod (c, (float)W);
+                    if (c < 0.0f)
+                        c += (float)W;
+                }
+                const int G = readMask ((float)s, c);
+                const int R = readMask (rowOffset * redScale + halfH, (c + split - halfW) * redScale + halfW);
+                const int B =
+                    readMask (rowOffset * blueScale + halfH, (c - split - halfW) * blueScale + halfW);
+                const int A = std::max ({R, G, B});
+                if (A == 0)
+                {
+                    line[x].setARGB (0, 0, 0, 0);
+                    continue;
+                }
+                const float dx = (float)x + 0.5f - halfW;
+                const float v = vignetteTable[std::min (1024, (int)((dx * dx + dy * dy) * invD2))];
+                const int alpha = std::min (255, juce::roundToInt ((float)A * v * 255.0f));
+                const auto channel = [&] (int sample, juce::uint8 a8, juce::uint8 b8)
+                {
+                    const float value = ((float)(A - sample) * b8 + (float)sample * a8) * v;
+                    return (juce::uint8)std::min (alpha, (int)value);
+                };
+                line[x].setARGB ((juce::uint8)alpha, channel (R, colourA.getRed(), colourB.getRed()),
+                                 channel (G, colourA.getGreen(), colourB.getGreen()),
+                                 channel (B, colourA.getBlue(), colourB.getBlue()));
+            }
+        }
+    }
+
+    layers.erase (
+        std::remove_if (layers.begin(), layers.end(), [] (const ArtLayer& l) { return !l.isText(); }),
+        layers.end());
+    ArtLayer picture;
+    picture.image = image;
+    picture.imageX = bounds.getX();
+    picture.imageY = bounds.getY();
+    picture.imageScale = t;
+    picture.opacity = 1.0f;
+    picture.width = 1.0f;
+    picture.filled = true;
+    layers.insert (layers.begin(), std::move (picture));
+}
+} // namespace qs::gui

@@ -1,0 +1,310 @@
+#include "gui/art/FlowField.h"
+
+#include <cmath>
+
+namespace qs::gui
+{
+namespace
+{
+constexpr float halfPi = juce::MathConstants<float>::halfPi;
+}
+
+FlowLineRandoms flowLineRandoms (std::uint32_t a) noexcept
+{
+    FlowLineRandoms out;
+    out.r[0] = hashToUnit (a);
+    out.r[1] = hashToUnit (murmurStep (a ^ 1u));
+    for (std::uint32_t j = 0; j < 7; ++j)
+        out.r[2 + j] = hashToUnit (murmurStep (a ^ (100u + j)));
+    out.r[9] = hashToUnit (murmurStep (a ^ 200u));
+    out.r[10] = hashToUnit (murmurStep (a ^ 2u));
+    return out;
+}
+
+const std::vector<FlowLineRandoms>& flowLineRandomTable (const FlowNoise& noise)
+{
+    static const std::vector<FlowLineRandoms> table = [&noise]
+    {
+        std::vector<FlowLineRandoms> t (1000);
+        for (std::uint32_t i = 0; i < 1000; ++i)
+            t[i] = flowLineRandoms (i * 7331u + noise.seeds[i % 32]);
+        return t;
+    }();
+    return table;
+}
+
+void FlowTrace::run (const FlowNoise& noise, const ArtFrameInput& frame, juce::Point<float> p, int steps,
+                     float stepLength, int octaves, bool unsnapped, bool backward,
+                     std::vector<juce::Point<float>>& out) const
+{
+    const auto bounds = frame.getBounds();
+    const auto inside = [&bounds] (juce::Point<float> q)
+    {
+        return q.x >= bounds.getX() && q.x <= bounds.getRight() && q.y >= bounds.getY() &&
+               q.y <= bounds.getBottom();
+    };
+    out.push_back (p);
+    bool wasInside = inside (p);
+    for (int i = 0; i < steps; ++i)
+    {
+        float a = noise.angleAt (frame, p.x, p.y, octaves, unsnapped);
+        if (backward)
+            a += juce::MathConstants<float>::pi;
+        p.x += fastSin (a + halfPi) * stepLength;
+        p.y += fastSin (a) * stepLength;
+        out.push_back (p);
+        if (inside (p))
+            wasInside = true;
+        else if (wasInside)
+            break;
+    }
+}
+
+void FlowTrace::trace (const FlowNoise& noise, const ArtFrameInput& frame, juce::Point<float> start,
+                       int steps, float stepLength, int octaves, bool unsnapped)
+{
+    points.clear();
+    const int direction = frame.settings.traceDirection;
+    if (direction == 2)
+    {
+        backwardHalf.clear();
+        forwardHalf.clear();
+        run (noise, frame, start, steps / 2, stepLength, octaves, unsnapped, true, backwardHalf);
+        run (noise, frame, start, steps / 2, stepLength, octaves, unsnapped, false, forwardHalf);
+        points.insert (points.end(), backwardHalf.rbegin(), backwardHalf.rend());
+        if (forwardHalf.size() > 1)
+            points.insert (points.end(), forwardHalf.begin() + 1, forwardHalf.end());
+    }
+    else
+        run (noise, frame, start, steps, stepLength, octaves, unsnapped, direction == 1, points);
+
+    const auto bounds = frame.getBounds();
+    bool anyInside = false;
+    for (const auto& q : points)
+        if (q.x >= bounds.getX() && q.x <= bounds.getRight() && q.y >= bounds.getY() &&
+            q.y <= bounds.getBottom())
+        {
+            anyInside = true;
+            break;
+        }
+    if (points.size() < 2 || !anyInside)
+        points.clear();
+}
+
+void FlowTrace::writeTo (juce::Path& path) const
+{
+    path.clear();
+    if (points.size() < 2)
+        return;
+    path.preallocateSpace ((int)points.size() * 3);
+    path.startNewSubPath (points[0]);
+    for (size_t i = 1; i < points.size(); ++i)
+        path.lineTo (points[i]);
+}
+
+FieldMotion computeFieldMotion (const ArtFrameInput& frame, const ArtFieldSettings& f) noexcept
+{
+    FieldMotion m;
+    const float level = frame.level, time = frame.time;
+    m.drive = level * f.audioAmount;
+    m.breathingScale = 1.0f + 0.5f * m.drive * f.audioBreathing;
+    m.thicknessFactor = 1.0f + 2.0f * m.drive * f.audioThickness;
+    m.opacityFactor = 1.0f - m.drive * f.audioPulse + level * m.drive * f.audioPulse;
+    m.morph = 0.15f * time * f.morphSpeed + 0.5f * m.drive * f.audioMorph;
+    const float move = 200.0f * m.drive * f.audioMove + 30.0f * time * f.moveSpeed;
+    m.moveX = 0.87f * move;
+    m.moveY = 0.5f * move;
+    const float angle = 0.6f * m.drive * f.audioRotate + 0.05f * time * f.rotateSpeed;
+    m.cosAngle = std::cos (angle);
+    m.sinAngle = std::sin (angle);
+    return m;
+}
+
+float fieldValue (const FlowNoise& noise, const ArtFrameInput& frame, float x, float y, float scale,
+                  float morph, float noiseScale, int octaves) noexcept
+{
+    x += frame.offsetX;
+    y += frame.offsetY;
+    if (std::abs (frame.rotation) > 0.001f)
+    {
+        const float dx = x - frame.pivotX, dy = y - frame.pivotY;
+        x = frame.cosRotation * dx - frame.sinRotation * dy + frame.pivotX;
+        y = frame.sinRotation * dx + frame.cosRotation * dy + frame.pivotY;
+    }
+    const auto type = (unsigned)frame.settings.noiseType;
+    float f = noiseScale, amplitude = 1.0f, sum = 0.0f, total = 0.0f;
+    for (int i = 0; i < octaves; ++i)
+    {
+        const float b = 2.399f * (float)i, rho = (0.6f * (float)i + 0.7f) * morph;
+        const float n = noise.sample (type, std::cos (b) * rho + x * scale * frame.zoom * f,
+                                      std::sin (b) * rho + y * scale * frame.zoom * f, noise.seeds[i % 32]);
+        sum += n * amplitude;
+        total += amplitude;
+        f *= 2.0f;
+        amplitude *= 0.5f;
+    }
+    return total > 0.0f ? sum / total : 0.0f;
+}
+
+float fieldValueAt (const FlowNoise& noise, const ArtFrameInput& frame, const ArtFieldSettings& field,
+                    const FieldMotion& m, float x, float y) noexcept
+{
+    const float cx = frame.x + frame.width * 0.5f, cy = frame.y + frame.height * 0.5f;
+    const float dx = x - cx, dy = y - cy;
+    const float u = m.cosAngle * dx - m.sinAngle * dy + cx + m.moveX;
+    const float v = m.sinAngle * dx + m.cosAngle * dy + cy + m.moveY;
+    return fieldValue (noise, frame, u, v, m.breathingScale, m.morph, field.noiseScale,
+                       juce::jlimit (1, 8, field.octaves));
+}
+
+juce::Point<float> fieldGradient (const FlowNoise& noise, const ArtFrameInput& frame,
+                                  const ArtFieldSettings& field, const FieldMotion& m, float x,
+                                  float y) noexcept
+{
+    const auto V = [&] (float px, float py) { return fieldValueAt (noise, frame, field, m, px, py); };
+    const float gx = V (x + 3.0f, y) - V (x - 3.0f, y), gy = V (x, y + 3.0f) - V (x, y - 3.0f);
+    const float length = std::sqrt (gx * gx + gy * gy);
+    if (length < 0.000001f)
+        return {};
+    return {gx / length, gy / length};
+}
+
+void traceContour (const float* g, int columns, int rows, float cw, float ch, juce::Point<float> origin,
+                   float level, const std::uint32_t* mask, juce::Path& path)
+{
+    if (g == nullptr || columns < 2 || rows < 2)
+        return;
+    const auto crossing = [level] (float from, float to)
+    {
+        if (std::abs (to - from) < 0.000001f)
+            return 0.5f;
+        return juce::jlimit (0.0f, 1.0f, (level - from) / (to - from));
+    };
+    const auto segment = [&path] (juce::Point<float> p, juce::Point<float> q)
+    {
+        path.startNewSubPath (p);
+        path.lineTo (q);
+    };
+    const int cellColumns = columns - 1;
+    for (int i = 0; i < rows - 1; ++i)
+        for (int j = 0; j < cellColumns; ++j)
+        {
+            if (mask != nullptr)
+            {
+                const auto n = (std::uint32_t) (i * cellColumns + j);
+                if ((mask[n / 32] & (1u << (n % 32))) == 0)
+                    continue;
+            }
+            const float a = g[i * columns + j], b = g[i * columns + j + 1];
+            const float c = g[(i + 1) * columns + j], d = g[(i + 1) * columns + j + 1];
+            const int kind =
+                (level < c ? 8 : 0) + (level < d ? 4 : 0) + (level < b ? 2 : 0) + (level < a ? 1 : 0);
+            if (kind == 0 || kind == 15)
+                continue;
+            const float x = origin.x + (float)j * cw, y = origin.y + (float)i * ch;
+            const juce::Point<float> top (x + crossing (a, b) * cw, y),
+                right (x + cw, y + crossing (b, d) * ch);
+            const juce::Point<float> bottom (x + crossing (c, d) * cw, y + ch),
+                left (x, y + crossing (a, c) * ch);
+            switch (kind)
+            {
+            case 1:
+            case 14:
+                segment (left, top);
+                break;
+            case 2:
+            case 13:
+                segment (top, right);
+                break;
+            case 3:
+            case 12:
+                segment (left, right);
+                break;
+            case 4:
+            case 11:
+                segment (right, bottom);
+                break;
+            case 6:
+            case 9:
+                segment (top, bottom);
+                break;
+            case 7:
+            case 8:
+                segment (left, bottom);
+                break;
+            default: // saddles 5 and 10
+                if ((level < (a + b + c + d) * 0.25f) == (kind == 5))
+                {
+                    segment (left, top);
+                    segment (right, bottom);
+                }
+                else
+                {
+                    segment (left, bottom);
+                    segment (top, right);
+                }
+                break;
+            }
+        }
+}
+
+juce::Path smoothPath (const juce::Path& path, int passes)
+{
+    if (passes <= 0)
+        return path;
+    std::vector<juce::Point<float>> p;
+    for (juce::Path::Iterator it (path); it.next();)
+        if (it.elementType == juce::Path::Iterator::startNewSubPath ||
+            it.elementType == juce::Path::Iterator::lineTo)
+            p.emplace_back (it.x1, it.y1);
+    if (p.size() < 5)
+        return path;
+    std::vector<juce::Point<float>> next (p.size());
+    for (int pass = 0; pass < passes; ++pass)
+    {
+        next = p;
+        for (size_t j = 2; j + 2 < p.size(); ++j)
+            next[j] = (p[j - 2] + p[j - 1] * 2.0f + p[j] * 4.0f + p[j + 1] * 2.0f + p[j + 2]) / 10.0f;
+        std::swap (p, next);
+    }
+    juce::Path out;
+    out.preallocateSpace ((int)p.size() * 3);
+    out.startNewSubPath (p[0]);
+    for (size_t j = 1; j < p.size(); ++j)
+        out.lineTo (p[j]);
+    return out;
+}
+
+bool addMarkerShape (juce::Path& path, int type, float x, float y, float r)
+{
+    const auto diamond = [&] (float radius)
+    {
+        path.startNewSubPath (x, y - radius);
+        path.lineTo (x + radius, y);
+        path.lineTo (x, y + radius);
+        path.lineTo (x - radius, y);
+        path.closeSubPath();
+    };
+    switch (type)
+    {
+    case 1:
+    case 2:
+        path.addEllipse (x - r, y - r, 2 * r, 2 * r);
+        return type == 1;
+    case 3:
+    case 4:
+        path.addRectangle (x - r, y - r, 2 * r, 2 * r);
+        return type == 3;
+    case 5:
+    case 6:
+        diamond (r);
+        return type == 5;
+    case 7:
+        diamond (r);
+        path.addEllipse (x - r * 0.25f, y - r * 0.25f, r * 0.5f, r * 0.5f);
+        return false;
+    default:
+        return false;
+    }
+}
+} // namespace qs::gui

@@ -1,0 +1,41 @@
+#pragma once
+
+#include <cstdint>
+
+namespace qs::gui
+{
+struct ArtFrameInput;
+
+// MurmurHash3's block step, the PCG hash scaled to [0, 1), and a fast sine good to about 0.1 %.
+std::uint32_t murmurStep (std::uint32_t k) noexcept;
+std::uint32_t pcgHash (std::uint32_t s) noexcept;
+float hashToUnit (std::uint32_t s) noexcept;
+float fastSin (float angle) noexcept;
+
+// The shared two-dimensional noise of the art modes: eight algorithms over fixed tables, so every
+// instance draws the same field for the same settings. Read-only after reset, so threads share it.
+class FlowNoise
+{
+public:
+    static constexpr int numTypes = 8;
+
+    std::uint32_t seeds[32] = {};
+    unsigned char perm[512] = {};
+    float values[256] = {};
+
+    void reset() noexcept;
+
+    // About 0..1; types above 7 are type 0.
+    float sample (unsigned type, float x, float y, std::uint32_t seed) const noexcept;
+    // The flow angle in radians at a page point.
+    float angleAt (const ArtFrameInput& frame, float x, float y, int octaves, bool unsnapped) const noexcept;
+
+private:
+    float permutationNoise (float x, float y, std::uint32_t seed) const noexcept;
+    float hashNoise (float x, float y, std::uint32_t seed) const noexcept;
+    float simplexNoise (float x, float y, std::uint32_t seed) const noexcept;
+    float cellularNoise (float x, float y, std::uint32_t seed) const noexcept;
+};
+
+float snapAngleToEightDirections (float angle, float curviness) noexcept;
+} // namespace qs::gui

@@ -1,0 +1,113 @@
+#pragma once
+
+#include "gui/art/ArtFrame.h"
+#include "gui/foundation/UiClock.h"
+
+#include <juce_audio_processors/juce_audio_processors.h>
+
+#include <functional>
+#include <optional>
+
+class qsCustomLookAndFeel;
+
+namespace qs::gui
+{
+
+// The art page behind the editor's pages: the tick (message thread) builds a frame input, the
+// worker renders the active mode from a copy of it, and paint draws the newest finished frame.
+class ParameterArtComponent : public juce::Component,
+                              private qs::core::ClockedTimer,
+                              private juce::AsyncUpdater
+{
+public:
+    explicit ParameterArtComponent (qsCustomLookAndFeel* lookAndFeelToUse = nullptr);
+    // A page drawing the given modes (tests).
+    ParameterArtComponent (qsCustomLookAndFeel* lookAndFeelToUse, ArtModeSet modeSet);
+    ~ParameterArtComponent() override;
+
+    // The processor's ranged parameters feed the parameter sums; the processor outlives the page.
+    void setProcessor (juce::AudioProcessor* processor);
+    void setLevel (float level);
+    void setSampleRate (double rate);
+    void setAudioSource (const ArtAudioSource* source);
+    // The snapshot manager's current slot (0..5) for the marker's letter.
+    void setSnapshotSource (std::function<int()> currentSlot);
+    // The parts of the page that no editor control covers (page coordinates); empty: all free.
+    void setFreeRectangles (const juce::Array<juce::Rectangle<int>>& rectangles);
+    void setMargins (juce::BorderSize<int> margins);
+    void setAnimating (bool shouldAnimate) { animating = shouldAnimate; }
+
+    ArtSettings& getSettings() noexcept { return settings; }
+    FinishSettings& getFinishSettings() noexcept { return finishSettings; }
+    ArtModeSet& getModes() noexcept { return modes; }
+    ArtMode& getActiveMode();
+    const FlowNoise& getNoise() const noexcept { return noise; }
+
+    // Asks the worker for a new frame.
+    void requestRender();
+    // The tick; the page's clocked timer calls it.
+    void timerCallback() override;
+    // Called by the settings panel after it changed a value.
+    void settingsChanged();
+
+    // noun, ": ", count, " [BG ", ms, " ms]".
+    juce::String getPerformanceReadout() const;
+    int getFrontLayerCount() const;
+    int getRenderedFrameCount() const noexcept { return renderedFrames.load(); }
+    // Tests: whether the input lock is free at this moment (try-lock, released at once).
+    bool inputLockIsFree() const;
+    // After a mode's mouse operation changed the settings (the settings panel reloads its controls).
+    std::function<void()> onSettingsChangedByMouse;
+
+    juce::Rectangle<float> getPageBounds() const;
+    const std::vector<juce::Point<float>>& getPivots() const noexcept { return pivots; }
+
+    void paint (juce::Graphics& g) override;
+    void resized() override;
+    void mouseDown (const juce::MouseEvent& e) override;
+    void mouseDrag (const juce::MouseEvent& e) override;
+    void mouseUp (const juce::MouseEvent& e) override;
+    void mouseWheelMove (const juce::MouseEvent& e, const juce::MouseWheelDetails& wheel) override;
+
+private:
+    class Worker;
+    void renderWorkerLoop (juce::Thread& thread);
+    void stopWorker();
+    void handleAsyncUpdate() override;
+    void afterModeMouse();
+
+    qsCustomLookAndFeel* laf = nullptr;
+    ArtSettings settings;
+    FinishSettings finishSettings;
+    FlowNoise noise;
+    ArtModeSet modes;
+    ArtAudioAnalyser analyser;
+    ArtFrameInput input;
+    juce::SpinLock inputLock; // never held while rendering or painting
+    ArtFrameClock clock;
+
+    ArtFrame frames[2];
+    std::atomic<int> frontIndex{0};
+    mutable juce::SpinLock swapLock;
+    std::atomic<int> renderedFrames{0};
+    std::atomic<double> lastRenderMs{0.0};
+
+    std::unique_ptr<Worker> worker;
+    juce::WaitableEvent wake;
+    std::atomic<bool> frameRequested{false};
+
+    juce::Array<juce::AudioProcessorParameter*> parameters;
+    std::vector<float> parameterValues;
+    std::function<int()> snapshotSlot;
+    juce::Array<juce::Rectangle<int>> freeRectangles;
+    bool coverageKnown = false;
+    std::vector<juce::Point<float>> pivots;
+    std::optional<juce::BorderSize<int>> margins;
+    float level = 0.0f;
+    float lastPaintScale = 1.0f;
+    double lastTickMs = 0.0;
+    bool animating = true;
+    juce::Point<float> lastMouse;
+    int draggedPivot = -1;
+};
+} // namespace qs::gui

@@ -1,0 +1,423 @@
+// The art modes' shared pieces: lookups, layers, tone bins, the free-region grid, parameter
+// entries, the noise, the tracers and the raster.
+#include "gui/art/ArtMode.h"
+#include "gui/art/ArtRaster.h"
+#include "gui/art/FlowField.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+
+using namespace qs::gui;
+
+namespace
+{
+juce::Path line (float x1, float y1, float x2, float y2)
+{
+    juce::Path p;
+    p.startNewSubPath (x1, y1);
+    p.lineTo (x2, y2);
+    return p;
+}
+} // namespace
+
+TEST (ArtModeLookups, IdentifiersAndOldNumbersFindTheirModes)
+{
+    const std::vector<std::pair<juce::String, int>> ids = {
+        {" CIRCUIT ", 0}, {"ISOLINES", 2}, {"soundterrain", 12}, {"rings", 14},
+        {"", 14},         {"  ", 14},      {"Eye", 13}};
+    for (const auto& [id, expected] : ids)
+        EXPECT_EQ (artModeIndexFromId (id), expected) << id;
+    const std::vector<std::pair<int, int>> old = {{8, 6},   {9, 7},   {10, 8},  {12, 9},  {15, 10},
+                                                  {6, 14},  {7, 14},  {11, 14}, {13, 14}, {14, 14},
+                                                  {16, 14}, {-1, 14}, {0, 0}};
+    for (const auto& [index, expected] : old)
+        EXPECT_EQ (artModeIndexFromOldIndex (index), expected) << index;
+    EXPECT_EQ (getArtModeDisplayName (14), "");
+    EXPECT_EQ (getArtModeDisplayName (-1), "");
+    EXPECT_EQ (getArtModeDisplayName (8), "Strange Attractor");
+}
+
+TEST (ArtModeLookups, FactoryBuildsTheFourteenModesOfTheTable)
+{
+    auto modes = createArtModes();
+    ASSERT_EQ (modes.size(), 14u);
+    const char* prefixes[] = {"line",       "stream",   "isoline",   "ridge",     "halo",
+                              "lattice",    "terrain",  "spiral",    "attractor", "interference",
+                              "recurrence", "portrait", "terrain3d", "eye"};
+    for (int i = 0; i < 14; ++i)
+    {
+        EXPECT_EQ (modes[(size_t)i]->getIndex(), i);
+        EXPECT_EQ (modes[(size_t)i]->getId(), artModeIdentifiers[i].id);
+        EXPECT_EQ (modes[(size_t)i]->getParameterPrefix(), prefixes[i]);
+        EXPECT_TRUE (modes[(size_t)i]->getDescription().isNotEmpty());
+        EXPECT_EQ (modes[(size_t)i]->wantsSnapshotMarkers(), i == 12);
+        EXPECT_EQ (modes[(size_t)i]->isInteractive(), i >= 12);
+    }
+    EXPECT_TRUE (modes[0]->usesPivots());
+    EXPECT_TRUE (modes[2]->usesIsolineSettings());
+    EXPECT_FALSE (modes[1]->usesPivots());
+    EXPECT_EQ (modes[0]->getItemNounPlural(), "lines");
+    EXPECT_EQ (modes[1]->getItemNounPlural(), "lines");
+    ArtSettings settings;
+    EXPECT_EQ (modes[0]->getMotion (settings), modes[1]->getMotion (settings));
+    EXPECT_EQ (modes[2]->getMotion (settings), nullptr);
+}
+
+TEST (ArtLayers, AddArtPathDropsWhatWouldNotShow)
+{
+    struct Case
+    {
+        float width, opacity;
+        bool filled, moveOnly;
+        bool added;
+        float storedOpacity;
+    };
+    const Case cases[] = {{1, 0.002f, false, false, false, 0}, {1, 0.0021f, false, false, true, 0.0021f},
+                          {1, 1.5f, false, false, true, 1.0f}, {0.01f, 1, false, false, false, 0},
+                          {0, 1, true, false, true, 1.0f},     {1, 1, false, true, false, 0}};
+    for (const auto& c : cases)
+    {
+        ArtLayerList layers;
+        juce::Path p;
+        p.startNewSubPath (1, 1);
+        if (!c.moveOnly)
+            p.lineTo (5, 5);
+        addArtPath (layers, std::move (p), c.width, c.opacity, c.filled);
+        ASSERT_EQ (layers.size(), c.added ? 1u : 0u) << c.width << " " << c.opacity;
+        if (c.added)
+        {
+            EXPECT_FLOAT_EQ (layers[0].opacity, c.storedOpacity);
+        }
+    }
+    ArtLayerList texts;
+    addArtText (texts, "x", 0.99f, {0, 0, 10, 10}, 36, 1);
+    addArtText (texts, "x", 12, {0, 0, 0, 10}, 36, 1);
+    EXPECT_TRUE (texts.empty());
+    addArtText (texts, "x", 12, {0, 0, 10, 10}, 36, 1);
+    ASSERT_EQ (texts.size(), 1u);
+    EXPECT_TRUE (texts[0].isText());
+}
+
+TEST (ArtLayers, ToneBinsClampTonesAndEmptyThemselvesOnFlush)
+{
+    ArtToneBins none (0, 0, 1, 1, 2, 1, 1, false);
+    EXPECT_EQ (none.size(), 1);
+    ArtToneBins bins (4, 0.0f, 0.8f, 1.0f, 3.0f, 1.0f, 1.0f, false);
+    EXPECT_EQ (&bins.binFor (-0.3f), &bins.binFor (0.0f));
+    EXPECT_EQ (&bins.binFor (1.0f), &bins.binFor (0.99f));
+    EXPECT_FLOAT_EQ (bins.binFor (0.0f).opacity, 0.1f);
+    EXPECT_FLOAT_EQ (bins.binFor (1.0f).width, 2.75f);
+    bins.binFor (0.6f).path = line (0, 0, 3, 3);
+    ArtLayerList layers;
+    bins.flushTo (layers);
+    EXPECT_EQ (layers.size(), 1u);
+    EXPECT_EQ (bins.size(), 0);
+}
+
+TEST (FreeRegionGrid, CellsGrowOneCellLeftAndUpAndRoundOutward)
+{
+    FreeRegionGrid grid;
+    grid.build ({}, {0, 0, 100, 80});
+    EXPECT_TRUE (grid.allFree);
+    EXPECT_TRUE (grid.contains (-500, 9000));
+    EXPECT_EQ (grid.freeCells, grid.columns * grid.rows);
+
+    grid.build ({juce::Rectangle<int> (40, 40, 16, 8)}, {0, 0, 100, 80});
+    EXPECT_EQ (grid.columns, 14);
+    EXPECT_EQ (grid.rows, 12);
+    // Columns 4..7 and rows 4..6: one cell more on the left and top, outward on the right and bottom.
+    EXPECT_EQ (grid.freeCells, 4 * 3);
+    EXPECT_TRUE (grid.contains (33, 33));
+    EXPECT_FALSE (grid.contains (31, 40));
+    EXPECT_TRUE (grid.contains (63, 55));
+    EXPECT_FALSE (grid.contains (64, 55));
+    EXPECT_TRUE (grid.intersects ({0, 0, 40, 40}));
+    EXPECT_FALSE (grid.intersects ({0, 0, 20, 20}));
+    EXPECT_TRUE (grid.touchesSegment (0, 44, 99, 44));
+    EXPECT_FALSE (grid.touchesSegment (0, 10, 99, 10));
+    EXPECT_TRUE (grid.touchesSegment (50, 50, 50, 50));
+    EXPECT_EQ (grid.getVisibleBounds(), juce::Rectangle<float> (40, 40, 16, 8));
+}
+
+TEST (FreeRegionGrid, RectangleLeftOfThePageMarksColumnZero)
+{
+    FreeRegionGrid grid;
+    grid.build ({juce::Rectangle<int> (-300, 16, 100, 16)}, {0, 0, 100, 80});
+    EXPECT_EQ (grid.getVisibleBounds(), juce::Rectangle<float>());
+    EXPECT_TRUE (grid.contains (2, 20));
+    EXPECT_FALSE (grid.contains (10, 20));
+    EXPECT_FALSE (grid.contains (2, 60));
+}
+
+TEST (FreeRegionGrid, KnownCoverageWithoutFreeRectanglesIsFullyCovered)
+{
+    FreeRegionGrid grid;
+    grid.build ({}, {0, 0, 100, 80}, true);
+    EXPECT_FALSE (grid.allFree);
+    EXPECT_EQ (grid.freeCells, 0);
+    EXPECT_FALSE (grid.contains (50, 40));
+    EXPECT_FALSE (grid.intersects ({0, 0, 100, 80}));
+}
+
+TEST (ArtLayers, LogFrequencyPositionSpansFortyHertzToSixteenKilohertz)
+{
+    EXPECT_FLOAT_EQ (logFrequencyPosition (0.5f), 0.0f);
+    EXPECT_FLOAT_EQ (logFrequencyPosition (40.0f), 0.0f);
+    EXPECT_NEAR (logFrequencyPosition (800.0f), 0.5f, 1e-5f);
+    EXPECT_FLOAT_EQ (logFrequencyPosition (20000.0f), 1.0f);
+}
+
+TEST (ArtParameters, SetValueClampsRoundsHalfToEvenAndSwitchesAtHalf)
+{
+    ArtSettings s;
+    ArtParameterList list ("halo");
+    list.addFieldShape (s.halo.field);
+    auto* scale = list.find ("haloNoiseScale");
+    auto* octaves = list.find ("haloOctaves");
+    ASSERT_NE (scale, nullptr);
+    ASSERT_NE (octaves, nullptr);
+    const std::vector<std::pair<double, float>> scales = {{0.25, 0.02f}, {-1, 0.0005f}, {0.01, 0.01f}};
+    for (const auto& [in, out] : scales)
+    {
+        scale->setValue (in);
+        EXPECT_FLOAT_EQ (s.halo.field.noiseScale, out) << in;
+    }
+    const std::vector<std::pair<double, int>> ints = {{2.5, 2}, {3.5, 4}, {7, 6}, {0, 1}, {4.49, 4}};
+    for (const auto& [in, out] : ints)
+    {
+        octaves->setValue (in);
+        EXPECT_EQ (s.halo.field.octaves, out) << in;
+    }
+    ArtParameter toggle;
+    toggle.bind (s.audioAnalysis);
+    toggle.setValue (0.49);
+    EXPECT_FALSE (s.audioAnalysis);
+    toggle.setValue (0.5);
+    EXPECT_TRUE (s.audioAnalysis);
+    EXPECT_EQ (toggle.getValue(), 1.0);
+}
+
+TEST (ArtParameters, AudioMotionIdsFollowTheGivenPrefix)
+{
+    ArtSettings s;
+    auto modes = createArtModes();
+    ArtParameterList flow ("line"), stream ("stream"), terrain ("terrain");
+    modes[0]->describeParameters (s, flow);
+    modes[1]->describeParameters (s, stream);
+    terrain.addAudioMotion (s.lineMotion, true, {});
+    const auto motionIds = [] (const ArtParameterList& list)
+    {
+        juce::StringArray ids;
+        for (const auto& e : list.entries())
+            if (e.id.contains ("Motion"))
+                ids.add (e.id);
+        return ids;
+    };
+    const juce::StringArray expected = {"lineMotionAmount", "lineMotionScale", "lineMotionRotate",
+                                        "lineMotionMove", "lineMotionThickness"};
+    EXPECT_EQ (motionIds (flow), expected);
+    EXPECT_EQ (motionIds (stream), expected);
+    EXPECT_TRUE (motionIds (terrain).contains ("terrainMotionPulse"));
+    EXPECT_NE (stream.find ("lineAudioPulse"), nullptr);
+    EXPECT_NE (flow.find ("lineAudioPulse"), nullptr);
+    // Shared ids mean shared values: both bind the one block.
+    EXPECT_EQ (flow.find ("lineMotionAmount")->floatTarget, stream.find ("lineMotionAmount")->floatTarget);
+}
+
+TEST (FlowNoise, FixedTablesGiveTheSameFieldEveryTime)
+{
+    FlowNoise noise;
+    noise.reset();
+    EXPECT_EQ (noise.seeds[0], 0x0B719151u);
+    EXPECT_EQ (noise.seeds[31], 0x58DC70D8u);
+    bool isPermutation[256] = {};
+    for (int i = 0; i < 256; ++i)
+    {
+        isPermutation[noise.perm[i]] = true;
+        EXPECT_EQ (noise.perm[i], noise.perm[256 + i]);
+        EXPECT_GE (noise.values[i], 0.0f);
+        EXPECT_LT (noise.values[i], 1.0f);
+    }
+    EXPECT_TRUE (
+        std::all_of (std::begin (isPermutation), std::end (isPermutation), [] (bool b) { return b; }));
+
+    // Golden values of every algorithm at one point: a change of any table or formula shows here.
+    const float golden[8] = {0.20514327f, 0.50293946f, 0.37116414f, 0.16833505f,
+                             0.58971345f, 0.32467991f, 0.2f,        0.71309245f};
+    for (unsigned type = 0; type < 8; ++type)
+        EXPECT_NEAR (noise.sample (type, 3.3f, 7.7f, noise.seeds[0]), golden[type], 1e-6f) << type;
+    FlowNoise other;
+    other.reset();
+    for (unsigned type = 0; type < 10; ++type)
+        for (float x = -20.5f; x < 20.0f; x += 3.7f)
+        {
+            const float v = noise.sample (type, x, x * 0.7f + 1.3f, noise.seeds[type % 32]);
+            EXPECT_EQ (v, other.sample (type, x, x * 0.7f + 1.3f, noise.seeds[type % 32]));
+            if (type == 5 || type == 6)
+            {
+                EXPECT_LE (v, 1.0f);
+            }
+            if (type >= 8)
+            {
+                EXPECT_EQ (v, noise.sample (0, x, x * 0.7f + 1.3f, noise.seeds[type % 32]));
+            }
+        }
+}
+
+TEST (FlowNoise, SnappingAtCurvinessZeroGivesTheEightDirections)
+{
+    const float quarter = juce::MathConstants<float>::pi / 4.0f;
+    for (float a = -10.0f; a < 10.0f; a += 0.173f)
+    {
+        const float snapped = snapAngleToEightDirections (a, 0.0f);
+        const float steps = snapped / quarter;
+        EXPECT_NEAR (steps, std::round (steps), 1e-4f) << a;
+    }
+    EXPECT_NEAR (snapAngleToEightDirections (0.1f, 0.0f), 0.0f, 1e-6f);
+    EXPECT_NEAR (snapAngleToEightDirections (0.7f, 0.0f), quarter, 1e-6f);
+    // Curviness 1 keeps offsets near pi/8.
+    EXPECT_NEAR (snapAngleToEightDirections (quarter / 2.0f - 0.001f, 1.0f), quarter / 2.0f, 0.01f);
+}
+
+TEST (FlowNoise, FastSinFollowsTheSine)
+{
+    for (float a = -20.0f; a < 20.0f; a += 0.05f)
+        EXPECT_NEAR (fastSin (a), std::sin (a), 0.002f) << a;
+}
+
+TEST (FlowTrace, DiscardsLinesThatNeverEnterThePageAndEndsWhereTheyLeave)
+{
+    FlowNoise noise;
+    noise.reset();
+    ArtFrameInput frame;
+    frame.width = 200;
+    frame.height = 100;
+    FlowTrace trace;
+    frame.settings.traceDirection = 2;
+    trace.trace (noise, frame, {50, 50}, 1, 2.0f, 3, true);
+    EXPECT_TRUE (trace.points.empty());
+
+    frame.settings.traceDirection = 0;
+    trace.trace (noise, frame, {5000, 5000}, 50, 2.0f, 3, true);
+    EXPECT_TRUE (trace.points.empty());
+
+    trace.trace (noise, frame, {100, 50}, 2000, 3.0f, 3, true);
+    ASSERT_GE (trace.points.size(), 2u);
+    const auto inside = [&frame] (juce::Point<float> p) { return frame.getBounds().contains (p); };
+    for (size_t i = 0; i + 1 < trace.points.size(); ++i)
+        EXPECT_TRUE (inside (trace.points[i]) || trace.points[i].x == frame.width ||
+                     trace.points[i].y == frame.height);
+
+    juce::Path p;
+    FlowTrace single;
+    single.points = {{1, 1}};
+    single.writeTo (p);
+    EXPECT_TRUE (p.isEmpty());
+}
+
+TEST (Contours, TraceContourMarchesTheCasesAndSkipsMaskedCells)
+{
+    // A 3 x 3 grid with a peak in the middle: level 0.5 cuts a diamond of four segments.
+    const float grid[9] = {0, 0, 0, 0, 1, 0, 0, 0, 0};
+    juce::Path path;
+    traceContour (grid, 3, 3, 10, 10, {0, 0}, 0.5f, nullptr, path);
+    int subPaths = 0;
+    for (juce::Path::Iterator it (path); it.next();)
+        subPaths += it.elementType == juce::Path::Iterator::startNewSubPath ? 1 : 0;
+    EXPECT_EQ (subPaths, 4);
+    EXPECT_EQ (path.getBounds(), juce::Rectangle<float> (5, 5, 10, 10));
+
+    const std::uint32_t mask = 0b0001;
+    juce::Path masked;
+    traceContour (grid, 3, 3, 10, 10, {0, 0}, 0.5f, &mask, masked);
+    EXPECT_EQ (masked.getBounds(), juce::Rectangle<float> (5, 5, 5, 5));
+
+    const float flat[4] = {0.5f, 0.5f, 0.5f, 0.5f};
+    juce::Path none;
+    traceContour (flat, 2, 2, 10, 10, {0, 0}, 0.5f, nullptr, none);
+    EXPECT_TRUE (none.isEmpty());
+    traceContour (flat, 1, 4, 10, 10, {0, 0}, 0.1f, nullptr, none);
+    EXPECT_TRUE (none.isEmpty());
+}
+
+TEST (SmoothPath, KeepsShortPathsAndTheEnds)
+{
+    juce::Path four;
+    four.startNewSubPath (0, 0);
+    for (int i = 1; i < 4; ++i)
+        four.lineTo ((float)i * 10, (float)((i % 2) * 10));
+    EXPECT_TRUE (smoothPath (four, 3) == four);
+
+    juce::Path zigzag;
+    zigzag.startNewSubPath (0, 0);
+    for (int i = 1; i < 9; ++i)
+        zigzag.lineTo ((float)i * 10, (float)((i % 2) * 10));
+    const auto smoothed = smoothPath (zigzag, 5);
+    std::vector<juce::Point<float>> points;
+    for (juce::Path::Iterator it (smoothed); it.next();)
+        points.emplace_back (it.x1, it.y1);
+    ASSERT_EQ (points.size(), 9u);
+    EXPECT_EQ (points.front(), juce::Point<float> (0, 0));
+    EXPECT_EQ (points[1], juce::Point<float> (10, 10));
+    EXPECT_EQ (points.back(), juce::Point<float> (80, 0));
+    // The middle is pulled toward the mean of the zigzag.
+    EXPECT_NEAR (points[4].y, 5.0f, 2.0f);
+}
+
+TEST (ArtRaster, StampClassesAndPlacement)
+{
+    struct Case
+    {
+        float radius;
+        int stampClass;
+    };
+    const Case cases[] = {{0.05f, 0}, {4.0f, 31}, {4.01f, 32}, {1000.0f, 159}};
+    for (const auto& c : cases)
+    {
+        int s = -1, qx = 0, qy = 0;
+        ArtRaster::stampClassFor (c.radius, 0.3f, 0.9f, s, qx, qy);
+        EXPECT_EQ (s, c.stampClass) << c.radius;
+    }
+    int s = 0, qx = 0, qy = 0;
+    ArtRaster::stampClassFor (1.0f, 10.3f, 20.9f, s, qx, qy);
+    EXPECT_EQ (s, 7);
+    EXPECT_EQ (qx, 1);
+    EXPECT_EQ (qy, 3);
+    ArtRaster raster;
+    raster.reset ({0, 0, 64, 64});
+    const auto& stamp = raster.stampFor (7, 1, 3);
+    EXPECT_EQ (stamp.side, 5);
+    EXPECT_EQ (stamp.offset, 2.0f);
+    raster.addDot (10.3f, 20.9f, 1.0f, 1.0f);
+    EXPECT_EQ (raster.dirtyMinX, 8);
+    EXPECT_EQ (raster.dirtyMinY, 18);
+}
+
+TEST (ArtRaster, BadDotsChangeNothingAndCoverageNeverWraps)
+{
+    ArtRaster raster;
+    raster.reset ({0.5f, 0.5f, 31.0f, 31.0f});
+    EXPECT_EQ (raster.width, 32);
+    EXPECT_EQ (raster.originX, 0);
+    raster.addDot (10, 10, 2, 1.0f / 70000.0f);
+    raster.addDot (10, 10, 0, 1);
+    raster.addDot (std::nanf (""), 10, 2, 1);
+    EXPECT_TRUE (raster.dirtyIsEmpty());
+    for (int i = 0; i < 200; ++i)
+        raster.addDot (16, 16, 3, 1);
+    const auto centre = raster.cells[(size_t)(16 * raster.width + 16)];
+    EXPECT_GT (centre, 65000);
+
+    ArtRaster box;
+    box.reset ({0, 0, 8, 8});
+    box.addBox (4.5f, 4.5f, 0.25f, 1.0f);
+    EXPECT_EQ (box.cells[(size_t)(4 * 8 + 4)], 16382);
+    ArtLayerList layers;
+    box.flushTo (layers, juce::Colours::white, 0.002f);
+    EXPECT_TRUE (layers.empty());
+    box.flushTo (layers, juce::Colours::white, 1.0f);
+    ASSERT_EQ (layers.size(), 1u);
+    EXPECT_TRUE (layers[0].isImage());
+    EXPECT_EQ (layers[0].imageX, 4.0f);
+}

@@ -1,0 +1,309 @@
+// The art page: its worker, its locks, its mouse routing, and the flow files of its settings panel.
+#include "gui/art/FlowSettingsPanel.h"
+#include "gui/art/ParameterArtComponent.h"
+#include "support/MessageLoop.h"
+#include "support/MouseEvents.h"
+#include "support/ScriptedDialogs.h"
+#include "support/TemporaryHome.h"
+
+#include <gtest/gtest.h>
+
+#include <thread>
+
+using namespace qs::gui;
+
+namespace
+{
+// Records where and how it is called.
+class SpyMode final : public ArtMode
+{
+public:
+    explicit SpyMode (bool interactiveMode = false) : interactive (interactiveMode) {}
+
+    int getIndex() const override { return 0; }
+    juce::String getId() const override { return "spy"; }
+    juce::String getDisplayName() const override { return "Spy"; }
+    juce::String getParameterPrefix() const override { return "spy"; }
+    void describeParameters (ArtSettings&, ArtParameterList&) override {}
+    void render (const ArtRenderContext& context, ArtLayerList& layers) override
+    {
+        renderThread = std::this_thread::get_id();
+        if (page != nullptr)
+            inputLockFreeDuringRender = page->inputLockIsFree();
+        juce::Path p;
+        p.addRectangle (context.frame.getBounds());
+        addArtPath (layers, std::move (p), 1, 1, true);
+        ++renders;
+    }
+    ArtMotion* getMotion (ArtSettings& settings) override
+    {
+        motionThread = std::this_thread::get_id();
+        return &settings.lineMotion;
+    }
+    bool isInteractive() const override { return interactive; }
+    void mouseDragged (ArtSettings& s, float dx, float dy) override
+    {
+        s.baseOffsetX += dx;
+        s.baseOffsetY += dy;
+    }
+    void resetView (ArtSettings& s) override { s.baseOffsetX = s.baseOffsetY = 0.0f; }
+    void mouseWheel (ArtSettings& s, float deltaY) override { s.baseScale += deltaY; }
+
+    bool interactive;
+    ParameterArtComponent* page = nullptr;
+    std::atomic<std::thread::id> renderThread{}, motionThread{};
+    std::atomic<bool> inputLockFreeDuringRender{false};
+    std::atomic<int> renders{0};
+};
+
+struct PageRig
+{
+    SpyMode* spy = nullptr;
+    std::unique_ptr<ParameterArtComponent> page;
+
+    explicit PageRig (bool interactive = false)
+    {
+        ArtModeSet modes;
+        auto mode = std::make_unique<SpyMode> (interactive);
+        spy = mode.get();
+        modes.push_back (std::move (mode));
+        page = std::make_unique<ParameterArtComponent> (nullptr, std::move (modes));
+        spy->page = page.get();
+        page->setSize (400, 300);
+    }
+
+    bool renderOnce()
+    {
+        const int before = page->getRenderedFrameCount();
+        page->timerCallback();
+        page->requestRender();
+        return qs::test::pumpMessagesUntil ([&] { return page->getRenderedFrameCount() > before; });
+    }
+};
+} // namespace
+
+TEST (ParameterArtComponent, RenderAndMotionRunOnlyOnTheWorkerWithoutTheInputLock)
+{
+    PageRig rig;
+    ASSERT_TRUE (rig.renderOnce());
+    const auto message = std::this_thread::get_id();
+    EXPECT_NE (rig.spy->renderThread.load(), message);
+    EXPECT_NE (rig.spy->renderThread.load(), std::thread::id());
+    EXPECT_EQ (rig.spy->motionThread.load(), rig.spy->renderThread.load());
+    EXPECT_TRUE (rig.spy->inputLockFreeDuringRender.load());
+    EXPECT_EQ (rig.page->getFrontLayerCount(), 1);
+}
+
+TEST (ParameterArtComponent, AnEmptyPageRendersNothing)
+{
+    PageRig rig;
+    rig.page->setSize (0, 0);
+    rig.page->timerCallback();
+    rig.page->requestRender();
+    qs::test::pumpMessagesFor (100);
+    EXPECT_EQ (rig.spy->renders.load(), 0);
+    EXPECT_EQ (rig.page->getRenderedFrameCount(), 0);
+}
+
+TEST (ParameterArtComponent, ClosingStopsAndJoinsTheWorkerWithinOneFrame)
+{
+    PageRig rig;
+    ASSERT_TRUE (rig.renderOnce());
+    const auto started = juce::Time::getMillisecondCounterHiRes();
+    rig.page.reset();
+    EXPECT_LT (juce::Time::getMillisecondCounterHiRes() - started, 1000.0 / 30.0);
+}
+
+TEST (ParameterArtComponent, ReadoutNamesTheModesItems)
+{
+    ParameterArtComponent page;
+    page.getSettings().mode = 5;
+    page.setSize (824, 609); // page bounds 800 x 602 less margins
+    EXPECT_TRUE (page.getPerformanceReadout().startsWith ("links: 0 [BG "));
+    EXPECT_TRUE (page.getPerformanceReadout().endsWith (" ms]"));
+    page.setLevel (3.0f);
+    page.setLevel (std::nanf (""));
+}
+
+TEST (ParameterArtComponent, PressesPlaceMoveAndRemovePivots)
+{
+    PageRig rig;
+    auto& page = *rig.page;
+    using namespace qs::test;
+    page.mouseDown (mouseEventAt (page, {100, 100}, leftButton));
+    page.mouseUp (mouseEventAt (page, {100, 100}, {}));
+    ASSERT_EQ (page.getPivots().size(), 1u);
+    page.mouseDown (mouseEventAt (page, {110, 105}, leftButton)); // within 15 px: picks it
+    page.mouseDrag (mouseEventAt (page, {200, 150}, leftButton, 1, true));
+    page.mouseUp (mouseEventAt (page, {200, 150}, {}));
+    ASSERT_EQ (page.getPivots().size(), 1u);
+    EXPECT_EQ (page.getPivots()[0], juce::Point<float> (200, 150));
+    page.mouseDown (mouseEventAt (page, {230, 150}, rightButton)); // 30 px away: nothing to remove
+    EXPECT_EQ (page.getPivots().size(), 1u);
+    page.mouseDown (mouseEventAt (page, {215, 150}, rightButton));
+    EXPECT_TRUE (page.getPivots().empty());
+}
+
+TEST (ParameterArtComponent, InteractiveModesGetDragsWheelAndDoubleClicks)
+{
+    PageRig rig (true);
+    auto& page = *rig.page;
+    auto& s = page.getSettings();
+    using namespace qs::test;
+    int reloads = 0;
+    page.onSettingsChangedByMouse = [&reloads] { ++reloads; };
+    page.mouseDown (mouseEventAt (page, {100, 100}, leftButton));
+    page.mouseDrag (mouseEventAt (page, {110, 95}, leftButton, 1, true));
+    page.mouseDrag (mouseEventAt (page, {115, 95}, leftButton, 1, true));
+    EXPECT_FLOAT_EQ (s.baseOffsetX, 15.0f);
+    EXPECT_FLOAT_EQ (s.baseOffsetY, -5.0f);
+    EXPECT_TRUE (page.getPivots().empty());
+    juce::MouseWheelDetails wheel{};
+    wheel.deltaY = 0.5f;
+    page.mouseWheelMove (mouseEventAt (page, {100, 100}, {}), wheel);
+    EXPECT_FLOAT_EQ (s.baseScale, 2.5f);
+    page.mouseDown (mouseEventAt (page, {100, 100}, leftButton, 2));
+    EXPECT_EQ (s.baseOffsetX, 0.0f);
+    EXPECT_EQ (reloads, 5);
+}
+
+TEST (FlowSettingsFile, RoundTripsEveryKeyAndTheMode)
+{
+    auto modes = createArtModes();
+    ArtSettings written;
+    written.mode = 5;
+    written.lineCount = 321;
+    written.halo.dash = 3.5f;
+    written.lattice.field.octaves = 5;
+    written.isolineDisableSnapping = false;
+    written.lineMotion.rotate = 0.25f;
+    const auto text = writeFlowSettings (written, modes);
+    ArtSettings read;
+    ASSERT_TRUE (readFlowSettings (text, read, modes).wasOk());
+    EXPECT_EQ (read.mode, 5);
+    EXPECT_EQ (read.lineCount, 321);
+    EXPECT_FLOAT_EQ (read.halo.dash, 3.5f);
+    EXPECT_EQ (read.lattice.field.octaves, 5);
+    EXPECT_FALSE (read.isolineDisableSnapping);
+    EXPECT_FLOAT_EQ (read.lineMotion.rotate, 0.25f);
+    EXPECT_EQ (juce::JSON::parse (text)["modeName"].toString(), "lattice");
+    EXPECT_EQ ((int)juce::JSON::parse (text)["flowVersion"], 1);
+}
+
+TEST (FlowSettingsFile, ModeComesFromTheNameThenTheOldNumber)
+{
+    auto modes = createArtModes();
+    const std::vector<std::pair<juce::String, int>> cases = {
+        {R"({"modeName": " CIRCUIT "})", 0},
+        {R"({"modeName": "rings", "mode": 8})", 6},
+        {R"({"mode": 15})", 10},
+        {R"({"mode": 6})", 3}, // no such mode any more: unchanged
+        {R"({"lineCount": 5000})", 3},
+    };
+    for (const auto& [text, mode] : cases)
+    {
+        ArtSettings s;
+        s.mode = 3;
+        ASSERT_TRUE (readFlowSettings (text, s, modes).wasOk()) << text;
+        EXPECT_EQ (s.mode, mode) << text;
+    }
+    ArtSettings clamped;
+    ASSERT_TRUE (readFlowSettings (R"({"lineCount": 5000})", clamped, modes).wasOk());
+    EXPECT_EQ (clamped.lineCount, 1000);
+}
+
+TEST (FlowSettingsFile, BadInputGetsAClearErrorAndChangesNothing)
+{
+    auto modes = createArtModes();
+    ArtSettings fresh;
+    const auto good = writeFlowSettings (fresh, modes);
+    const std::vector<juce::String> bad = {
+        "",
+        good.substring (0, good.length() / 2),
+        "not json at all",
+        "[1, 2, 3]",
+        "<FLOWSETTINGS lineCount=\"5\"/>",
+        R"({"lineCount": 12, "stepsMin": "lots"})",
+        R"({"lineCount": 12, "widthMin": "nan"})",
+        R"({"lineCount": 12, "widthMin": [1]})",
+    };
+    for (const auto& text : bad)
+    {
+        ArtSettings s;
+        s.lineCount = 77;
+        const auto result = readFlowSettings (text, s, modes);
+        EXPECT_TRUE (result.failed()) << text;
+        EXPECT_TRUE (result.getErrorMessage().contains ("flow settings")) << result.getErrorMessage();
+        EXPECT_EQ (s.lineCount, 77) << text;
+    }
+}
+
+TEST (FlowSettingsPanel, LoadingABrokenFileWarnsAndKeepsTheSettings)
+{
+    qs::test::TemporaryHome home;
+    qs::test::ScriptedDialogs dialogs;
+    auto modes = createArtModes();
+    ArtSettings settings;
+    FinishSettings finish;
+    FlowSettingsPanel panel (settings, finish, modes);
+    int changes = 0;
+    panel.onChange = [&changes] { ++changes; };
+
+    const auto broken =
+        juce::File::getSpecialLocation (juce::File::tempDirectory).getChildFile ("broken-test.flow");
+    ASSERT_TRUE (broken.replaceWithText (R"({"lineCount": 900, "stepsM)"));
+    settings.lineCount = 12;
+    panel.loadFlowFile();
+    ASSERT_TRUE (dialogs.answerChooser (broken));
+    ASSERT_EQ (dialogs.alerts.size(), 1u);
+    EXPECT_TRUE (dialogs.alerts.front().request.message.contains ("broken-test.flow"));
+    EXPECT_EQ (settings.lineCount, 12);
+    EXPECT_EQ (changes, 0);
+    dialogs.answerAlert (0);
+
+    const auto saved = broken.getSiblingFile ("saved-test");
+    settings.lineCount = 444;
+    settings.mode = 4;
+    panel.saveFlowFile();
+    ASSERT_TRUE (dialogs.answerChooser (saved));
+    settings.lineCount = 1;
+    settings.mode = 0;
+    panel.loadFlowFile();
+    ASSERT_TRUE (dialogs.answerChooser (saved.withFileExtension ("flow")));
+    EXPECT_TRUE (dialogs.alerts.empty());
+    EXPECT_EQ (settings.lineCount, 444);
+    EXPECT_EQ (settings.mode, 4);
+    EXPECT_EQ (panel.getModeList().getSelectedId(), 5);
+    EXPECT_EQ (changes, 1);
+    broken.deleteFile();
+    saved.withFileExtension ("flow").deleteFile();
+}
+
+TEST (FlowSettingsPanel, ControlsWriteTheSettingsAndFollowTheMode)
+{
+    auto modes = createArtModes();
+    ArtSettings settings;
+    FinishSettings finish;
+    FlowSettingsPanel panel (settings, finish, modes);
+    EXPECT_EQ (panel.getModeList().getNumItems(), 14);
+    EXPECT_EQ (panel.getModeList().getTooltip(), "What the art is made of");
+    auto* lines = dynamic_cast<juce::Slider*> (panel.findControl ("lineCount"));
+    ASSERT_NE (lines, nullptr);
+    lines->setValue (500, juce::sendNotificationSync);
+    EXPECT_EQ (settings.lineCount, 500);
+    EXPECT_TRUE (lines->isEnabled());
+    auto* dots = panel.findControl ("haloSpacing");
+    ASSERT_NE (dots, nullptr);
+    EXPECT_FALSE (dots->isVisible());
+    panel.getModeList().setSelectedId (5, juce::sendNotificationSync); // Halftone
+    EXPECT_EQ (settings.mode, 4);
+    EXPECT_TRUE (dots->isVisible());
+    EXPECT_FALSE (lines->isEnabled());
+    // Streamlines shows the motion controls of Flow Lines.
+    panel.getModeList().setSelectedId (2, juce::sendNotificationSync);
+    EXPECT_TRUE (panel.findControl ("lineMotionAmount")->isVisible());
+    auto* vignette = dynamic_cast<juce::Slider*> (panel.findControl ("finishVignette"));
+    ASSERT_NE (vignette, nullptr);
+    vignette->setValue (0.7, juce::sendNotificationSync);
+    EXPECT_FLOAT_EQ (finish.vignette, 0.7f);
+}
