@@ -416,6 +416,13 @@ std::unique_ptr<ControlBinding::Attachment> ControlBinding::bindRow (const Contr
         for (const auto& id : ids)
             missing.addIfNotAlreadyThere (id);
     };
+    // A section binds what the tree has; the identifiers it lacks are reported.
+    const auto noteAbsent = [this, &ids]
+    {
+        for (const auto& id : ids)
+            if (tree->getParameter (id) == nullptr)
+                missing.addIfNotAlreadyThere (id);
+    };
     auto* control = row.control;
 
     switch (row.kind)
@@ -461,9 +468,7 @@ std::unique_ptr<ControlBinding::Attachment> ControlBinding::bindRow (const Contr
             unbound();
             break;
         }
-        for (const auto& id : ids)
-            if (tree->getParameter (id) == nullptr)
-                missing.addIfNotAlreadyThere (id);
+        noteAbsent();
         if (parameterAt (0) != nullptr && parameterAt (1) != nullptr)
             return makeHeld<TwoValueRotarySliderAttachment> (*tree, ids[0], ids[1], juce::String(), *knob,
                                                              false);
@@ -477,9 +482,7 @@ std::unique_ptr<ControlBinding::Attachment> ControlBinding::bindRow (const Contr
             unbound();
             break;
         }
-        for (const auto& id : ids)
-            if (tree->getParameter (id) == nullptr)
-                missing.addIfNotAlreadyThere (id);
+        noteAbsent();
         auto tempo = row.tempo ? row.tempo : [] { return 120.0; };
         section->attach (*tree, prefix + row.lowSuffix, prefix + row.highSuffix, prefix + row.suffix,
                          std::move (tempo),
@@ -494,9 +497,7 @@ std::unique_ptr<ControlBinding::Attachment> ControlBinding::bindRow (const Contr
             unbound();
             break;
         }
-        for (const auto& id : ids)
-            if (tree->getParameter (id) == nullptr)
-                missing.addIfNotAlreadyThere (id);
+        noteAbsent();
         section->attach (*tree, prefix);
         break;
     }

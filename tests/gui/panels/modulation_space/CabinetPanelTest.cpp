@@ -12,6 +12,8 @@
 #include "support/MessageLoop.h"
 #include "support/ParameterTreeHolder.h"
 
+#include <algorithm>
+
 namespace
 {
 // A click as the message loop delivers it.
@@ -108,13 +110,17 @@ TEST (CabinetPanel, StripRandomiseReachesTheAdvancedParametersThroughTheHook)
     qs::test::pumpMessagesFor (10);
     EXPECT_EQ (rig.advancedValues(), before) << "an amount of 0 changes nothing";
 
-    rig.panel.strip.randomizeClicked (1.0f);
-    qs::test::pumpMessagesFor (10);
-    const auto after = rig.advancedValues();
-    int moved = 0;
-    for (size_t i = 0; i < after.size(); ++i)
-        moved += after[i] != before[i] ? 1 : 0;
-    EXPECT_EQ (moved, 32);
+    // A roll may land a stepped value where it was: a parameter counts once it moved in any roll.
+    std::vector<bool> movedOnce (before.size(), false);
+    for (int roll = 0; roll < 5; ++roll)
+    {
+        rig.panel.strip.randomizeClicked (1.0f);
+        qs::test::pumpMessagesFor (10);
+        const auto after = rig.advancedValues();
+        for (size_t i = 0; i < after.size(); ++i)
+            movedOnce[i] = movedOnce[i] || after[i] != before[i];
+    }
+    EXPECT_EQ (std::count (movedOnce.begin(), movedOnce.end(), true), 32);
     EXPECT_EQ (rig.parameter ("cabPeak2Q").getValue(), rig.parameter ("cabPeak2Q").getDefaultValue());
     EXPECT_EQ (rig.parameter ("cabEnabled").getValue(), enabled);
 
