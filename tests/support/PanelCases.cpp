@@ -53,6 +53,8 @@ const std::vector<PanelCase>& panelCases()
     const juce::StringArray phaserShortItems{"Waveform"};
     const std::vector<PanelState> phaserStates{{"barberpole", {{"Mode", 1.0f}}},
                                                {"synced", {{"TempoSync", 1.0f}}}};
+    // The breath control's "Target" knob takes the place of "Reduce", one of them shown by mode.
+    const std::vector<std::pair<juce::String, juce::String>> breathOverlaps{{"Reduce", "Target"}};
     // The flangers' waveform box is 70 units wide, and "Barberpole Dn" shortens the mode.
     const juce::StringArray flangerShortItems{"Waveform", "Mode"};
     const std::vector<PanelState> flangerStates{{"barberpole", {{"Mode", 1.0f}}},
@@ -102,6 +104,22 @@ const std::vector<PanelCase>& panelCases()
         {"preCompressor", 570, 135, {}, compressorHidden ("comp"), {}, true, {}, compressorStates},
         {"cabinet", 480, 135, {}, cabinetHidden(), {}, true, {}, {}},
         {"postCompressor", 570, 135, {}, compressorHidden ("comp2"), {}, true, {}, compressorStates},
+        {"breathControl", 370, 135, breathOverlaps, {}, {}, true, {}, {{"gain-mode", {{"Mode", 1.0f}}}}},
+        // The denoiser's settings are in the advanced panel.
+        {"noiseGate",
+         185,
+         135,
+         {},
+         {"denoiseFilterBandThreshold", "denoiseRatio", "denoiseAttack", "denoiseRelease"},
+         {},
+         true,
+         {},
+         {}},
+        // The tuning and capo boxes stand right of the mode buttons, whose width follows their text.
+        {"tuner", 600, 400, {}, {}, {"mono", "poly", "tuning", "capo"}, false, {}, {}},
+        {"deEsser", 495, 135, {}, {}, {}, true, {}, {{"uniform", {{"Mode", 2.0f}}}}},
+        {"air", 570, 135, {}, {}, {}, true, {}, {}},
+        {"doubler", 475, 135, {}, {}, {"Mono-safe"}, true, {}, {{"tape", {{"Style", 2.0f}}}}},
         {"prePhaser", 375, 135, {}, {}, {}, true, phaserShortItems, phaserStates},
         {"preWah", 190, 135, wahOverlaps, {}, {}, true, {}, {}},
         eqSelectorCase ("eq1Graphic", "eq1"),

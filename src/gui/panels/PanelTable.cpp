@@ -1,6 +1,7 @@
 #include "gui/panels/PanelTable.h"
 
 #include "dsp/dynamics_eq/MultibandCompressor.h"
+#include "dsp/dynamics_eq/NoiseGate.h"
 #include "dsp/modulation_space/AdvancedLooper.h"
 #include "dsp/modulation_space/CabSimulator2.h"
 #include "dsp/modulation_space/Flanger.h"
@@ -8,7 +9,12 @@
 #include "dsp/modulation_space/StereoDelay.h"
 #include "dsp/modulation_space/Tremolo.h"
 #include "dsp/modulation_space/Wah.h"
+#include "dsp/voice/Air.h"
+#include "dsp/voice/BreathControl.h"
+#include "dsp/voice/DeEsser.h"
+#include "dsp/voice/Doubler.h"
 #include "gui/panels/dynamics_eq/CompressorComponent.h"
+#include "gui/panels/framework/PanelLayout.h"
 #include "gui/panels/framework/StandInPanel.h"
 #include "gui/panels/looper/AdvancedLooperComponent.h"
 #include "gui/panels/modulation_space/CabSimulator2Component.h"
@@ -18,6 +24,12 @@
 #include "gui/panels/modulation_space/TremoloComponent.h"
 #include "gui/panels/modulation_space/WahComponent.h"
 #include "gui/panels/tone/EQSelectorComponent.h"
+#include "gui/panels/voice/AirComponent.h"
+#include "gui/panels/voice/BreathControlComponent.h"
+#include "gui/panels/voice/DeEsserComponent.h"
+#include "gui/panels/voice/DoublerComponent.h"
+#include "gui/panels/voice/NoiseGateComponent.h"
+#include "gui/panels/voice/TunerComponent.h"
 
 #include <array>
 
@@ -29,6 +41,36 @@ constexpr auto standIn = &makeStandInPanel;
 constexpr auto phaser = &makeEffectPanel<PhaserComponent, qs::dsp::Phaser>;
 constexpr auto tremolo = &makeEffectPanel<TremoloComponent, qs::dsp::Tremolo>;
 constexpr auto wah = &makeEffectPanel<WahComponent, qs::dsp::Wah>;
+constexpr auto air = &makeEffectPanel<AirComponent, qs::dsp::Air>;
+constexpr auto deEsser = &makeEffectPanel<DeEsserComponent, qs::dsp::DeEsser>;
+constexpr auto doubler = &makeEffectPanel<DoublerComponent, qs::dsp::Doubler>;
+constexpr auto noiseGate = &makeEffectPanel<NoiseGateComponent, qs::dsp::NoiseGate>;
+
+// The tuner window's content, at the size the editor gives it.
+std::unique_ptr<RandomizableEffectComponent> tuner (const PanelContext& context, const PanelRow& row)
+{
+    auto panel = std::make_unique<TunerComponent> (context.lookAndFeel);
+    panel->setGroupName (row.group);
+    const Scaled scaled (context.lookAndFeel);
+    panel->setSize (scaled (600.0f), scaled (400.0f));
+    panel->attachToState (context.services.parameters);
+    return panel;
+}
+
+// The Input page's breath control leaves its detection settings to the pitch detection panel.
+std::unique_ptr<RandomizableEffectComponent> breathControl (const PanelContext& context, const PanelRow& row)
+{
+    auto panel = std::make_unique<BreathControlComponent> (context.lookAndFeel);
+    panel->useSharedDetection();
+    panel->setGroupName (row.group);
+    auto* effect = context.services.effectAt
+                       ? dynamic_cast<qs::dsp::BreathControl*> (context.services.effectAt (row.name))
+                       : nullptr;
+    if (context.services.parameters != nullptr)
+        panel->attachToState (effect, context.services.parameters, juce::String (row.prefix));
+    panel->applyTextBoxStyle();
+    return panel;
+}
 constexpr auto advancedLooper = &makeEffectPanel<AdvancedLooperComponent, qs::dsp::AdvancedLooper>;
 constexpr auto delay = &makeEffectPanel<DelayComponent, qs::dsp::StereoDelay>;
 constexpr auto cabinet = &makeEffectPanel<CabSimulator2Component, qs::dsp::CabSimulator2>;
@@ -68,13 +110,13 @@ std::unique_ptr<RandomizableEffectComponent> eqSelector (const PanelContext& con
 const std::array rows{
     // Input page.
     PanelRow{"inputFilter", "input", "flt3", "inputFilter", standIn},
-    PanelRow{"noiseGate", "input", "denoise", "noiseGate", standIn},
-    PanelRow{"breathControl", "input", "breath", "breathControl", standIn},
+    PanelRow{"noiseGate", "input", "denoise", "noiseGate", noiseGate},
+    PanelRow{"breathControl", "input", "breath", "breathControl", breathControl},
     PanelRow{"pitchCorrection", "input", "atune", "autotune", standIn},
     PanelRow{"formantShifter", "input", "throat", "throat", standIn},
     PanelRow{"harmonizer", "input", "harm", "harmonizer", standIn},
     PanelRow{"vocoder", "input", "voc", "vocoder", standIn},
-    PanelRow{"deEsser", "input", "deess", "deEsser", standIn},
+    PanelRow{"deEsser", "input", "deess", "deEsser", deEsser},
     PanelRow{"pitchDetection", "input", "", nullptr, standIn},
     PanelRow{"scaleKeyboard", "input", "", nullptr, standIn},
     // Pre page.
@@ -100,15 +142,15 @@ const std::array rows{
     PanelRow{"tremolo", "post", "tremolo", "tremolo", tremolo},
     PanelRow{"reverb", "post", "reverb", "reverb", standIn},
     PanelRow{"delay", "post", "delay", "delay", delay},
-    PanelRow{"air", "post", "air", "air", standIn},
-    PanelRow{"doubler", "post", "dbl", "doubler", standIn},
+    PanelRow{"air", "post", "air", "air", air},
+    PanelRow{"doubler", "post", "dbl", "doubler", doubler},
     PanelRow{"postFilter", "post", "flt4", "postFilter", standIn},
     PanelRow{"output", "post", "", nullptr, standIn},
     // Output places, the bottom section and the panels of no page.
     PanelRow{"looper", "", "looper", nullptr, standIn},
     PanelRow{"advancedLooper", "", "advLoop", nullptr, advancedLooper},
     PanelRow{"limiter", "", "limiter", nullptr, standIn},
-    PanelRow{"tuner", "", "", nullptr, standIn},
+    PanelRow{"tuner", "", "", nullptr, tuner},
     PanelRow{"testGenerator", "", "", nullptr, standIn},
     PanelRow{"testPlayer", "", "", nullptr, standIn},
     PanelRow{"snapshotSelector", "", "", nullptr, standIn},
