@@ -13,7 +13,50 @@ const std::vector<PanelCase>& panelCases()
     const juce::StringArray phaserShortItems{"Waveform"};
     const std::vector<PanelState> phaserStates{{"barberpole", {{"Mode", 1.0f}}},
                                                {"synced", {{"TempoSync", 1.0f}}}};
+    // A page's routing overlay lies over all of it; its children are the panels by row and the
+    // two order buttons.
+    const auto pageOverlaps = [] (std::initializer_list<const char*> rows)
+    {
+        std::vector<std::pair<juce::String, juce::String>> pairs;
+        for (const auto* row : rows)
+            pairs.emplace_back ("routing", row);
+        pairs.emplace_back ("routing", "reorder effects");
+        pairs.emplace_back ("routing", "i");
+        return pairs;
+    };
     static const std::vector<PanelCase> cases = {
+        {"page-input",
+         1400,
+         624,
+         pageOverlaps ({"pitchDetection", "inputFilter", "noiseGate", "breathControl", "pitchCorrection",
+                        "formantShifter", "harmonizer", "vocoder", "deEsser", "testPlayer", "testGenerator"}),
+         {},
+         {},
+         false,
+         {},
+         {},
+         true},
+        {"page-pre",
+         1400,
+         300,
+         pageOverlaps ({"preFilter", "preCompressor", "pitchShifter", "preFlanger", "prePhaser", "preWah"}),
+         {},
+         {},
+         false,
+         {},
+         {},
+         true},
+        {"page-post",
+         1400,
+         590,
+         pageOverlaps ({"postCompressor", "postFlanger", "postPhaser", "postWah", "tremolo", "reverb",
+                        "delay", "air", "doubler", "postFilter", "output"}),
+         {},
+         {},
+         false,
+         {},
+         {},
+         true},
         {"prePhaser", 375, 135, {}, {}, {}, true, phaserShortItems, phaserStates},
         {"preWah", 190, 135, wahOverlaps},
         {"postPhaser", 375, 135, {}, {}, {}, true, phaserShortItems, phaserStates},

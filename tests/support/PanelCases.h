@@ -32,6 +32,9 @@ struct PanelCase
     juce::StringArray abbreviatedItems;
     // Further states its Part names, for the gallery.
     std::vector<PanelState> states;
+    // A page or section that hosts other rows' panels: those pass the binding checks in their own
+    // rows, the host joins the geometry and listener checks.
+    bool hostsPanels = false;
 };
 
 // Every panel's case; a row without one is a fault for a real panel.
