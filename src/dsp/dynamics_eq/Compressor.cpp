@@ -16,11 +16,11 @@ Compressor::Compressor()
         r.rangeMin = lo;
         r.rangeMax = hi;
     };
-    range (threshold, -100.0f, 0.0f);
+    range (threshold, -64.0f, 0.0f);
     range (ratio, 1.0f, 20.0f);
     range (attack, 0.1f, 100.0f);
     range (release, 10.0f, 1000.0f);
-    range (knee, 0.0f, 24.0f);
+    range (knee, 0.0f, 12.0f);
     range (makeup, -96.0f, 64.0f);
     range (makeupListener, -96.0f, 64.0f);
     range (feedbackBlend, 0.0f, 1.0f);
@@ -104,6 +104,7 @@ void Compressor::processEffect (float* left, float* right, int numSamples) noexc
 
 void Compressor::processStereoBlock (float* left, float* right, int n) noexcept
 {
+    float lastIn = 0.0f, lastOut = 0.0f;
     CompressorDetectorSettings s;
     s.feedbackBlend = feedbackBlend.skip (n);
     s.rmsBlend = rmsBlend.skip (n);
@@ -128,13 +129,19 @@ void Compressor::processStereoBlock (float* left, float* right, int n) noexcept
         const float side = (l - r) * 0.5f * w;
         left[i] = mid + side;
         right[i] = mid - side;
-        inputLevel = x;
-        outputLevel = std::max (std::abs (left[i]), std::abs (right[i]));
+        lastIn = x;
+        lastOut = std::max (std::abs (left[i]), std::abs (right[i]));
+    }
+    if (n > 0)
+    {
+        inputLevel = lastIn;
+        outputLevel = lastOut;
     }
 }
 
 void Compressor::processMonoBlock (float* samples, int n) noexcept
 {
+    float lastIn = 0.0f, lastOut = 0.0f;
     CompressorDetectorSettings s;
     s.programRelease = programRelease.load (std::memory_order_relaxed);
     s.autoAttack = autoAttack.load (std::memory_order_relaxed);
@@ -161,8 +168,13 @@ void Compressor::processMonoBlock (float* samples, int n) noexcept
         const float g =
             detector.processSample (std::abs (x), t, ratio.getNextValue(), knee.getNextValue(), s);
         samples[i] = g * x * makeupGain * (1.0f - mix) + x * mix;
-        inputLevel = std::abs (x);
-        outputLevel = std::abs (samples[i]);
+        lastIn = std::abs (x);
+        lastOut = std::abs (samples[i]);
+    }
+    if (n > 0)
+    {
+        inputLevel = lastIn;
+        outputLevel = lastOut;
     }
 }
 } // namespace qs::dsp

@@ -17,9 +17,10 @@ public:
     // or while not processing: parameter changes only request it (see makeupDirty).
     void recomputeMakeup();
 
-    // Linear levels of the last sample processed (stereo: the larger of both channels).
-    float inputLevel = 0.0f;
-    float outputLevel = 0.0f;
+    // Linear levels of the last sample processed (stereo: the larger of both channels), written by
+    // the audio thread once per block and read by the panel's meters.
+    qs::core::RelaxedAtomic<float> inputLevel{0.0f};
+    qs::core::RelaxedAtomic<float> outputLevel{0.0f};
 
     qs::core::SmoothedParameterValue threshold{-20.0f}, ratio{4.0f}, attack{10.0f}, release{100.0f},
         knee{6.0f}, makeup{0.0f}, feedbackBlend{0.0f}, rmsBlend{0.5f}, parallelMix{1.0f}, hold{0.0f},

@@ -22,7 +22,7 @@ MultibandCompressor::MultibandCompressor()
     }
     for (auto& r : bandOutput)
     {
-        r.rangeMin = -100.0f;
+        r.rangeMin = -96.0f;
         r.rangeMax = 64.0f;
     }
 

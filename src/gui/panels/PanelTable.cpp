@@ -1,9 +1,13 @@
 #include "gui/panels/PanelTable.h"
 
+#include "dsp/dynamics_eq/MultibandCompressor.h"
+#include "dsp/modulation_space/CabSimulator2.h"
 #include "dsp/modulation_space/Phaser.h"
 #include "dsp/modulation_space/Tremolo.h"
 #include "dsp/modulation_space/Wah.h"
+#include "gui/panels/dynamics_eq/CompressorComponent.h"
 #include "gui/panels/framework/StandInPanel.h"
+#include "gui/panels/modulation_space/CabSimulator2Component.h"
 #include "gui/panels/modulation_space/PhaserComponent.h"
 #include "gui/panels/modulation_space/TremoloComponent.h"
 #include "gui/panels/modulation_space/WahComponent.h"
@@ -18,6 +22,15 @@ constexpr auto standIn = &makeStandInPanel;
 constexpr auto phaser = &makeEffectPanel<PhaserComponent, qs::dsp::Phaser>;
 constexpr auto tremolo = &makeEffectPanel<TremoloComponent, qs::dsp::Tremolo>;
 constexpr auto wah = &makeEffectPanel<WahComponent, qs::dsp::Wah>;
+constexpr auto cabinet = &makeEffectPanel<CabSimulator2Component, qs::dsp::CabSimulator2>;
+
+// The pages title the two compressors by their page ("pre compressor", "post compressor").
+std::unique_ptr<RandomizableEffectComponent> compressor (const PanelContext& context, const PanelRow& row)
+{
+    auto panel = makeEffectPanel<CompressorComponent, qs::dsp::MultibandCompressor> (context, row);
+    static_cast<CompressorComponent&> (*panel).frame.setText (juce::String (row.group) + " compressor");
+    return panel;
+}
 
 const std::array rows{
     // Input page.
@@ -33,7 +46,7 @@ const std::array rows{
     PanelRow{"scaleKeyboard", "input", "", nullptr, standIn},
     // Pre page.
     PanelRow{"preFilter", "pre", "flt0", "preFilter", standIn},
-    PanelRow{"preCompressor", "pre", "comp", "preCompressor", standIn},
+    PanelRow{"preCompressor", "pre", "comp", "preCompressor", compressor},
     PanelRow{"pitchShifter", "pre", "ps", "pitchShifter", standIn},
     PanelRow{"preFlanger", "pre", "flanger", "preFlanger", standIn},
     PanelRow{"prePhaser", "pre", "phaser", "prePhaser", phaser},
@@ -44,10 +57,10 @@ const std::array rows{
     PanelRow{"saturator", "tone", "amp", "saturator", standIn},
     PanelRow{"toneFilter2", "tone", "flt2", "toneFilter2", standIn},
     PanelRow{"eq2Graphic", "tone", "geq2", "eq2", standIn},
-    PanelRow{"cabinet", "tone", "cab", "cabSimulator", standIn},
+    PanelRow{"cabinet", "tone", "cab", "cabSimulator", cabinet},
     PanelRow{"irLoader", "tone", "ir", "irLoader", standIn},
     // Post page.
-    PanelRow{"postCompressor", "post", "comp2", "postCompressor", standIn},
+    PanelRow{"postCompressor", "post", "comp2", "postCompressor", compressor},
     PanelRow{"postFlanger", "post", "flanger2", "postFlanger", standIn},
     PanelRow{"postPhaser", "post", "phaser2", "postPhaser", phaser},
     PanelRow{"postWah", "post", "wah2", "postWah", wah},

@@ -92,3 +92,28 @@ TEST (MultibandCompressorBinding, MakeupFollowsAutoMakeupOrTheRawParameter)
     EXPECT_FLOAT_EQ (master.makeup.rangeMin, -96.0f);
     EXPECT_FLOAT_EQ (master.makeup.rangeMax, 64.0f);
 }
+
+// An unbound compressor runs on the ranges it was built with; they must be the layout's, or a
+// parameter set before binding lands elsewhere than the panel shows.
+TEST (MultibandCompressorBinding, UnboundRangesAreTheLayoutRanges)
+{
+    Bound b;
+    MultibandCompressor unbound;
+    const auto expectLayoutRange = [&b] (const qs::dsp::EffectBase& effect, const juce::String& prefix)
+    {
+        for (int i = 0; i < effect.getNumParameters(); ++i)
+            if (const auto* reader = effect.getReader (i))
+            {
+                const auto id = prefix + effect.getParameterId (i);
+                auto* parameter =
+                    dynamic_cast<juce::RangedAudioParameter*> (b.holder.tree().getParameter (id));
+                ASSERT_NE (parameter, nullptr) << id;
+                EXPECT_EQ (reader->rangeMin, parameter->getNormalisableRange().start) << id;
+                EXPECT_EQ (reader->rangeMax, parameter->getNormalisableRange().end) << id;
+            }
+    };
+    expectLayoutRange (unbound, "comp");
+    for (const auto& [band, name] :
+         {std::pair{MultibandCompressor::low, "Low"}, std::pair{MultibandCompressor::master, "Master"}})
+        expectLayoutRange (unbound.getCompressor (band), juce::String ("comp") + name);
+}

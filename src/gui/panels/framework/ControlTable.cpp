@@ -378,108 +378,130 @@ juce::StringArray ControlBinding::bind (juce::AudioProcessorValueTreeState& tree
     tree = &treeToUse;
     prefix = prefixToUse;
     missing.clear();
-    auto* undoManager = tree->undoManager;
-
     for (const auto& row : rows)
-    {
-        const auto ids = idsOf (row);
-        const auto parameterAt = [this, &ids] (int index) { return tree->getParameter (ids[index]); };
-        const auto unbound = [this, &ids]
-        {
-            for (const auto& id : ids)
-                missing.addIfNotAlreadyThere (id);
-        };
-        // A section binds what the tree has; the identifiers it lacks are reported.
-        const auto noteAbsent = [this, &ids]
-        {
-            for (const auto& id : ids)
-                if (tree->getParameter (id) == nullptr)
-                    missing.addIfNotAlreadyThere (id);
-        };
-        auto* control = row.control;
-
-        switch (row.kind)
-        {
-        case ControlKind::rotary:
-        case ControlKind::bar:
-        {
-            auto* slider = dynamic_cast<juce::Slider*> (control);
-            auto* parameter = parameterAt (0);
-            if (slider == nullptr || parameter == nullptr)
-                unbound();
-            else
-                attachments.push_back (
-                    makeHeld<juce::SliderParameterAttachment> (*parameter, *slider, undoManager));
-            break;
-        }
-        case ControlKind::toggle:
-        {
-            auto* button = dynamic_cast<juce::Button*> (control);
-            auto* parameter = parameterAt (0);
-            if (button == nullptr || parameter == nullptr)
-                unbound();
-            else
-                attachments.push_back (
-                    makeHeld<juce::ButtonParameterAttachment> (*parameter, *button, undoManager));
-            break;
-        }
-        case ControlKind::combo:
-        {
-            auto* box = dynamic_cast<juce::ComboBox*> (control);
-            auto* parameter = parameterAt (0);
-            if (box == nullptr || parameter == nullptr)
-                unbound();
-            else if (row.comboItems == ComboItems::itemValue)
-                attachments.push_back (makeHeld<ItemValueComboAttachment> (*parameter, *box, undoManager));
-            else
-                attachments.push_back (
-                    makeHeld<juce::ComboBoxParameterAttachment> (*parameter, *box, undoManager));
-            break;
-        }
-        case ControlKind::rangeKnob:
-        {
-            auto* knob = dynamic_cast<TwoValueRotarySlider*> (control);
-            if (knob == nullptr)
-            {
-                unbound();
-                break;
-            }
-            noteAbsent();
-            if (parameterAt (0) != nullptr && parameterAt (1) != nullptr)
-                attachments.push_back (makeHeld<TwoValueRotarySliderAttachment> (
-                    *tree, ids[0], ids[1], juce::String(), *knob, false));
-            break;
-        }
-        case ControlKind::rateSection:
-        {
-            auto* section = dynamic_cast<qs::TempoSyncControl*> (control);
-            if (section == nullptr)
-            {
-                unbound();
-                break;
-            }
-            noteAbsent();
-            auto tempo = row.tempo ? row.tempo : [] { return 120.0; };
-            section->attach (*tree, prefix + row.lowSuffix, prefix + row.highSuffix, prefix + row.suffix,
-                             std::move (tempo),
-                             row.linkSuffix.isNotEmpty() ? prefix + row.linkSuffix : juce::String());
-            break;
-        }
-        case ControlKind::filterSection:
-        {
-            auto* section = dynamic_cast<qs::HpLpControl*> (control);
-            if (section == nullptr)
-            {
-                unbound();
-                break;
-            }
-            noteAbsent();
-            section->attach (*tree, prefix);
-            break;
-        }
-        }
-    }
+        attachments.push_back (bindRow (row));
     return missing;
+}
+
+juce::StringArray ControlBinding::rebindRow (const juce::Component& control, const juce::String& newSuffix)
+{
+    for (size_t i = 0; i < rows.size(); ++i)
+        if (rows[i].control == &control)
+        {
+            if (i < attachments.size())
+                attachments[i].reset();
+            for (const auto& id : idsOf (rows[i]))
+                missing.removeString (id);
+            rows[i].suffix = newSuffix;
+            if (tree == nullptr || i >= attachments.size())
+                return {};
+            const auto before = missing;
+            attachments[i] = bindRow (rows[i]);
+            juce::StringArray added;
+            for (const auto& id : missing)
+                if (!before.contains (id))
+                    added.add (id);
+            return added;
+        }
+    return {};
+}
+
+std::unique_ptr<ControlBinding::Attachment> ControlBinding::bindRow (const ControlRow& row)
+{
+    auto* undoManager = tree->undoManager;
+    const auto ids = idsOf (row);
+    const auto parameterAt = [this, &ids] (int index) { return tree->getParameter (ids[index]); };
+    const auto unbound = [this, &ids]
+    {
+        for (const auto& id : ids)
+            missing.addIfNotAlreadyThere (id);
+    };
+    auto* control = row.control;
+
+    switch (row.kind)
+    {
+    case ControlKind::rotary:
+    case ControlKind::bar:
+    {
+        auto* slider = dynamic_cast<juce::Slider*> (control);
+        auto* parameter = parameterAt (0);
+        if (slider == nullptr || parameter == nullptr)
+            unbound();
+        else
+            return makeHeld<juce::SliderParameterAttachment> (*parameter, *slider, undoManager);
+        break;
+    }
+    case ControlKind::toggle:
+    {
+        auto* button = dynamic_cast<juce::Button*> (control);
+        auto* parameter = parameterAt (0);
+        if (button == nullptr || parameter == nullptr)
+            unbound();
+        else
+            return makeHeld<juce::ButtonParameterAttachment> (*parameter, *button, undoManager);
+        break;
+    }
+    case ControlKind::combo:
+    {
+        auto* box = dynamic_cast<juce::ComboBox*> (control);
+        auto* parameter = parameterAt (0);
+        if (box == nullptr || parameter == nullptr)
+            unbound();
+        else if (row.comboItems == ComboItems::itemValue)
+            return makeHeld<ItemValueComboAttachment> (*parameter, *box, undoManager);
+        else
+            return makeHeld<juce::ComboBoxParameterAttachment> (*parameter, *box, undoManager);
+        break;
+    }
+    case ControlKind::rangeKnob:
+    {
+        auto* knob = dynamic_cast<TwoValueRotarySlider*> (control);
+        if (knob == nullptr)
+        {
+            unbound();
+            break;
+        }
+        for (const auto& id : ids)
+            if (tree->getParameter (id) == nullptr)
+                missing.addIfNotAlreadyThere (id);
+        if (parameterAt (0) != nullptr && parameterAt (1) != nullptr)
+            return makeHeld<TwoValueRotarySliderAttachment> (*tree, ids[0], ids[1], juce::String(), *knob,
+                                                             false);
+        break;
+    }
+    case ControlKind::rateSection:
+    {
+        auto* section = dynamic_cast<qs::TempoSyncControl*> (control);
+        if (section == nullptr)
+        {
+            unbound();
+            break;
+        }
+        for (const auto& id : ids)
+            if (tree->getParameter (id) == nullptr)
+                missing.addIfNotAlreadyThere (id);
+        auto tempo = row.tempo ? row.tempo : [] { return 120.0; };
+        section->attach (*tree, prefix + row.lowSuffix, prefix + row.highSuffix, prefix + row.suffix,
+                         std::move (tempo),
+                         row.linkSuffix.isNotEmpty() ? prefix + row.linkSuffix : juce::String());
+        break;
+    }
+    case ControlKind::filterSection:
+    {
+        auto* section = dynamic_cast<qs::HpLpControl*> (control);
+        if (section == nullptr)
+        {
+            unbound();
+            break;
+        }
+        for (const auto& id : ids)
+            if (tree->getParameter (id) == nullptr)
+                missing.addIfNotAlreadyThere (id);
+        section->attach (*tree, prefix);
+        break;
+    }
+    }
+    return nullptr;
 }
 
 void ControlBinding::attachRandomisation (qsRandomizationManager& manager,

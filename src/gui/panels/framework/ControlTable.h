@@ -116,6 +116,10 @@ public:
     // Releases the old attachments and binds every row to prefix + suffix. Returns the
     // identifiers it could not bind (the tree lacks them, or the control is not of the row's kind).
     juce::StringArray bind (juce::AudioProcessorValueTreeState& tree, const juce::String& prefix);
+    // Binds the row of this control again, to prefix + the new suffix, leaving every other row's
+    // attachment alone (a panel that shows one of several parameter sets on the same controls).
+    // Returns the identifiers of that row it could not bind; nothing before bind.
+    juce::StringArray rebindRow (const juce::Component& control, const juce::String& newSuffix);
     void release();
     bool hasAttachments() const noexcept { return !attachments.empty(); }
 
@@ -144,11 +148,12 @@ public:
     class Attachment;
 
 private:
+    std::unique_ptr<Attachment> bindRow (const ControlRow& row);
     static void setUpRow (const ControlRow& row, juce::Component* parent);
     void resetRateSection (qs::TempoSyncControl& section, const juce::StringArray& ids) const;
 
     std::vector<ControlRow> rows;
-    std::vector<std::unique_ptr<Attachment>> attachments;
+    std::vector<std::unique_ptr<Attachment>> attachments; // one slot per row once bound
     juce::AudioProcessorValueTreeState* tree = nullptr;
     juce::String prefix;
     juce::StringArray missing;
