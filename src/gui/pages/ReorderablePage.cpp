@@ -219,11 +219,8 @@ void ReorderablePage::createPanels (QsEffectAudioProcessor& owner)
     overlay = std::make_unique<RoutingOverlay> (*laf);
     overlay->settings = &routing;
     overlay->setName ("routing");
-    if (shape.wordIndex == 2)
-    {
-        overlay->startIconOverride = RoutingOverlay::chainEnd; // up and to the right
-        overlay->endIconOverride = RoutingOverlay::chainStart; // down and to the right
-    }
+    // The overlay's own start and end markers on every page: its icons 1 and 2 are drawn as the
+    // chain's start and end, so swapping them on the Post page would read backwards.
     const auto self = juce::Component::SafePointer<ReorderablePage> (this);
     overlay->setNodeProvider (
         [self] { return self != nullptr ? self->routingNodes() : std::vector<juce::Rectangle<int>>(); });

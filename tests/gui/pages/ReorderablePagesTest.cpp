@@ -313,8 +313,12 @@ TEST_F (ReorderablePages, LevelProvidersGiveOneValueMoreThanNodesOnlyWhileLevels
         EXPECT_EQ (levels.size(), c.levels) << c.row;
         // Every effect is off by default: each passes the level before it on.
         for (size_t i = 1; i + 1 < levels.size(); ++i)
+        {
             if (juce::String (c.row) != "page-input" || i >= 3)
+            {
                 EXPECT_EQ (levels[i], levels[i - 1]) << c.row << " " << i;
+            }
+        }
         settings.setDisplaySignalLevels (false);
         EXPECT_TRUE (page.routingLevels().empty()) << c.row;
     }
