@@ -142,6 +142,9 @@ void ReorderablePage::createPanels (QsEffectAudioProcessor& owner)
         auto panel = row->create (context, *row);
         if (panel == nullptr)
             continue;
+        // The panel's own controls made their value boxes with the default look and feel (it had
+        // no parent yet); setting the page's on the panel makes each slider make its box again.
+        panel->setLookAndFeel (laf);
         panel->setGroupName (shape.group);
         if (panel->getName().isEmpty() && panel->getComponentID().isEmpty())
             panel->setComponentID (row->name);

@@ -3,6 +3,7 @@
 // level providers and the shared effect clipboard.
 #include <gtest/gtest.h>
 
+#include "gui/foundation/qsCustomLookAndFeel.h"
 #include "gui/pages/ReorderablePage.h"
 #include "gui/panels/PanelCheckRig.h"
 #include "modulation/qsRandomizationController.h"
@@ -12,6 +13,7 @@
 #include "support/MouseEvents.h"
 
 #include <cmath>
+#include <functional>
 #include <map>
 
 namespace
@@ -348,5 +350,44 @@ TEST_F (ReorderablePages, PagesShareOneClipboardAndRegisterTheirOrderedPanels)
     EXPECT_EQ (post.page->getPresetStrips()->getEntries().size(), 10u) << "the output panel gets no strip";
     for (auto* panel : post.page->getAllPanels())
         EXPECT_EQ (panel->getGroupName(), "post");
+}
+
+// A page's panels wear the page's look and feel, as a panel built alone does: their sliders' value
+// boxes are the product's, made after the look and feel reached them.
+TEST_F (ReorderablePages, HostedPanelsWearThePagesLookAndFeel)
+{
+    for (const auto* row : {"page-input", "page-pre", "page-post"})
+    {
+        auto built = build (row);
+        ASSERT_NE (built.page, nullptr) << row;
+        int sliders = 0;
+        for (auto* panel : built.page->getAllPanels())
+        {
+            EXPECT_EQ (&panel->getLookAndFeel(), &built.page->getLookAndFeel()) << row;
+            std::function<void (juce::Component&)> visit = [&] (juce::Component& parent)
+            {
+                for (auto* child : parent.getChildren())
+                {
+                    // A slider without a value box (a bar drawing its own labels) is left out.
+                    if (auto* slider = dynamic_cast<juce::Slider*> (child);
+                        slider != nullptr && slider->getTextBoxPosition() != juce::Slider::NoTextBox)
+                        for (auto* inner : slider->getChildren())
+                            if (auto* label = dynamic_cast<juce::Label*> (inner))
+                            {
+                                ++sliders;
+                                EXPECT_NE (dynamic_cast<SliderTextBoxLabel*> (label), nullptr)
+                                    << row << ": " << slider->getName() << " of " << panel->getComponentID()
+                                    << " keeps the default value box";
+                            }
+                    visit (*child);
+                }
+            };
+            visit (*panel);
+        }
+        if (juce::String (row) != "page-input")
+        {
+            EXPECT_GT (sliders, 0) << row;
+        }
+    }
 }
 } // namespace
