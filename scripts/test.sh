@@ -7,4 +7,8 @@ sh scripts/deps.sh
 sh scripts/check-format.sh
 sh scripts/build.sh
 xvfb-run -a ctest --test-dir build --output-on-failure --parallel "$(nproc)"
+
+# The editor window at each tab, for looking at.
+sh scripts/editor-gallery.sh
+
 sh scripts/test-windows.sh

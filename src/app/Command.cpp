@@ -94,11 +94,6 @@ int Command::failUsage (const juce::String& message) const
     return 2;
 }
 
-int Command::failUnavailable (const juce::String& what) const
-{
-    return fail (what + " is not available: this program cannot initialise or randomise sounds");
-}
-
 void Command::releaseProcessor()
 {
     if (processor == nullptr)

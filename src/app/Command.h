@@ -121,7 +121,6 @@ private:
     bool applySet (const juce::String& text);
     bool parseAutomation (const juce::String& text);
     juce::RangedAudioParameter* findParameter (const juce::String& identifier);
-    int failUnavailable (const juce::String& what) const;
     int renderRun();
     int failOutputOverInput (const juce::File& output) const;
 

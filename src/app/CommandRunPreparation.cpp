@@ -4,6 +4,7 @@
 #include "app/CommandTable.h"
 #include "app/ParameterFacts.h"
 #include "app/ReportTexts.h"
+#include "gui/foundation/qsRandomizationControlStrip.h"
 #include "platform/MemoryStatus.h"
 #include "processor/CommandLineTarget.h"
 
@@ -81,7 +82,7 @@ int Command::prepareRun()
             return fail ("cannot read the preset " + file.getFullPathName());
     }
 
-    if (o.init || o.randomiseAmount.has_value() || o.rndScopeGiven)
+    if (o.init || o.randomiseAmount.has_value())
     {
         if (const auto result = initOrRandomize (sampleRate, presetData); result != 0)
             return result;
@@ -140,16 +141,59 @@ int Command::prepareRun()
     return 0;
 }
 
-int Command::initOrRandomize (double, juce::MemoryBlock&)
+int Command::initOrRandomize (double sampleRate, juce::MemoryBlock& presetData)
 {
-    // Initialising and randomising go through the editor's randomisation strip, which this
-    // version does not have yet.
     const auto& o = *options;
-    if (o.init)
-        return failUnavailable ("--init");
-    if (o.randomiseAmount.has_value())
-        return failUnavailable ("--rnd");
-    return failUnavailable ("--rnd-scope");
+    std::unique_ptr<juce::AudioProcessor> temporary;
+    try
+    {
+        temporary = processorFactory();
+    }
+    catch (const std::bad_alloc&)
+    {
+        return fail ("not enough memory to create the plugin");
+    }
+    if (temporary == nullptr)
+        return fail ("the plugin could not be created");
+
+    if (const auto result = applyPresetAndSeed (*temporary, presetData); result != 0)
+        return result;
+    temporary->setRateAndBufferSizeDetails (sampleRate, o.blockSize);
+    temporary->prepareToPlay (sampleRate, o.blockSize);
+
+    // The editor presses its own header strip; it and every thread it starts end inside this call.
+    int result = 0;
+    auto* target = dynamic_cast<CommandLineTarget*> (temporary.get());
+    auto* editor = temporary->createEditorIfNeeded();
+    auto* strip = target != nullptr && editor != nullptr ? target->getRandomizationStrip (editor) : nullptr;
+    if (strip == nullptr)
+    {
+        result = fail (temporary->getName() + " cannot be initialised or randomized from the command line");
+    }
+    else
+    {
+        strip->setActionRunner ([] (qs::qsRandomizationControlStrip::Action action) { action(); });
+        strip->setScope (o.randomiseScope);
+        if (o.init)
+            strip->initializeClicked();
+        if (o.randomiseAmount.has_value())
+            strip->randomizeClicked (*o.randomiseAmount);
+
+        juce::MemoryBlock sound;
+        if (target->savePresetData (sound) && !sound.isEmpty())
+            presetData = std::move (sound);
+        else
+            result = fail ("the plugin wrote no preset of its randomized sound");
+    }
+
+    if (editor != nullptr)
+    {
+        temporary->editorBeingDeleted (editor);
+        delete editor;
+    }
+    temporary->releaseResources();
+    temporary.reset();
+    return result;
 }
 
 int Command::applyPresetAndSeed (juce::AudioProcessor& target, const juce::MemoryBlock& presetData)

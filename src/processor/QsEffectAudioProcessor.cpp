@@ -244,10 +244,7 @@ bool QsEffectAudioProcessor::isBusesLayoutSupported (const BusesLayout& layout) 
     return true;
 }
 
-juce::AudioProcessorEditor* QsEffectAudioProcessor::createEditor()
-{
-    return new juce::GenericAudioProcessorEditor (*this);
-}
+// createEditor, getRandomizationStrip and showPage are defined with the editor (gui/editor).
 
 //==============================================================================
 void QsEffectAudioProcessor::setCurrentProgram (int index)
@@ -335,18 +332,6 @@ bool QsEffectAudioProcessor::setRandomSeed64 (juce::uint64 seed)
 {
     instanceSeed.setSeed ((int)(seed % 1000000u));
     return true;
-}
-
-qs::qsRandomizationControlStrip* QsEffectAudioProcessor::getRandomizationStrip (juce::AudioProcessorEditor*)
-{
-    // Only the product's own editor has a randomisation strip.
-    return nullptr;
-}
-
-bool QsEffectAudioProcessor::showPage (juce::AudioProcessorEditor*, const juce::String&)
-{
-    // Only the product's own editor has pages.
-    return false;
 }
 
 void QsEffectAudioProcessor::requestDspReset()

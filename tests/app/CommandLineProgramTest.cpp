@@ -114,23 +114,38 @@ TEST (CommandLineProgram, WrongArgumentsPrintTheirMessageAndExitWithTwo)
     }
 }
 
-TEST (CommandLineProgram, RandomisationOptionsFailNamingTheOption)
+TEST (CommandLineProgram, InitAndRndRunWithoutADisplay)
 {
-    const std::vector<std::pair<std::vector<std::string>, std::string>> cases = {
-        {{"render", "--out", "x.wav", "--init"}, "--init"},
-        {{"render", "--out", "x.wav", "--rnd"}, "--rnd"},
-        {{"save", "--out", "p", "--count", "3", "--rnd"}, "--rnd"},
-        {{"info", "--rnd-scope", "values"}, "--rnd-scope"},
-    };
-    for (const auto& [arguments, option] : cases)
+    // The runner removes DISPLAY: the temporary editor is built and pressed without a window.
+    qs::test::ScratchFolder folder;
+    const auto saved = runCliIn (folder, {"save", "--rnd", "0.5", "--out", "p"});
+    ASSERT_EQ (saved.exitCode, 0) << saved.err;
+    EXPECT_TRUE (folder.file ("p.tormivex2preset").existsAsFile());
+
+    const auto initialised =
+        runCliIn (folder, {"save", "--preset", "p.tormivex2preset", "--init", "--out", "q"});
+    ASSERT_EQ (initialised.exitCode, 0) << initialised.err;
+    const auto fresh = runCliIn (folder, {"params", "--json"});
+    const auto randomised = runCliIn (folder, {"params", "--json", "--preset", "p.tormivex2preset"});
+    const auto reset = runCliIn (folder, {"params", "--json", "--preset", "q.tormivex2preset"});
+    const auto valueOf = [] (const std::string& json, const juce::String& id)
     {
-        qs::test::ScratchFolder folder;
-        const auto result = runCliIn (folder, arguments);
-        EXPECT_EQ (result.exitCode, 1) << option;
-        EXPECT_EQ (result.err, "error: " + option +
-                                   " is not available: this program cannot initialise or randomise sounds\n");
-        EXPECT_FALSE (folder.file ("x.wav").exists());
-    }
+        const auto parsed = juce::JSON::parse (juce::String (json));
+        if (const auto* list = parsed.getArray())
+            for (const auto& parameter : *list)
+                if (parameter["id"].toString() == id)
+                    return (double)parameter["value"];
+        return -12345.0;
+    };
+    ASSERT_EQ (randomised.exitCode, 0) << randomised.err;
+    EXPECT_NE (valueOf (fresh.out, "wahPosition"), -12345.0) << fresh.out.substr (0, 200);
+    EXPECT_NE (valueOf (randomised.out, "wahPosition"), valueOf (fresh.out, "wahPosition"));
+    EXPECT_EQ (valueOf (reset.out, "wahPosition"), valueOf (fresh.out, "wahPosition"));
+
+    const auto rendered =
+        runCliIn (folder, {"render", "--init", "--rnd", "--seconds", "0.05", "--out", "x.wav"});
+    EXPECT_EQ (rendered.exitCode, 0) << rendered.err;
+    EXPECT_TRUE (folder.file ("x.wav").existsAsFile());
 }
 
 TEST (CommandLineProgram, SavedPresetLoadsToTheSameSound)

@@ -2,8 +2,48 @@
 // elsewhere: its size, the controls it lets overlap, the saved identifiers it does not show.
 #include "support/PanelCases.h"
 
+#include "parameters/ParameterLayout.h"
+#include "support/ParameterTreeHolder.h"
+
 namespace qs::test
 {
+namespace
+{
+// The identifiers of the product layout that start with one of the prefixes.
+juce::StringArray idsStartingWith (const juce::StringArray& prefixes)
+{
+    ParameterTreeHolder holder{qs::core::createParameterLayout()};
+    juce::StringArray ids;
+    for (auto* parameter : holder.getParameters())
+        if (auto* ranged = dynamic_cast<juce::RangedAudioParameter*> (parameter))
+            for (const auto& prefix : prefixes)
+                if (ranged->getParameterID().startsWith (prefix))
+                    ids.add (ranged->getParameterID());
+    return ids;
+}
+
+// An EQ position's selector: its inner panels are the framework's stand-ins until the EQ panels
+// exist, so the graphic and parametric identifiers are not shown yet; the inner panel lies under
+// the switch, the mode box and the meters; "graphic" and "parametric" shorten the mode choices;
+// an Initialize keeps the mode.
+PanelCase eqSelectorCase (const char* row, const juce::String& eq)
+{
+    PanelCase c;
+    c.row = row;
+    c.width = 1162;
+    c.height = 140;
+    for (const auto* inner : {"graphic EQ", "parametric EQ"})
+        for (const auto* above : {"Enabled", "Mode", "qs::qsLevelMeter"})
+            c.overlaps.emplace_back (inner, above);
+    c.notShown = idsStartingWith ({"g" + eq, "p" + eq, eq + "FFTMode"});
+    c.abbreviatedItems = {"Mode"};
+    c.textSized = {"Mode"};
+    c.states = {{"parametric", {{eq + "Mode", 1.0f}}}};
+    c.keptOnReset = {"Mode"};
+    return c;
+}
+} // namespace
+
 const std::vector<PanelCase>& panelCases()
 {
     // The wah's range knob overlaps the position bar on its left and the resonance bar on its right.
@@ -24,6 +64,10 @@ const std::vector<PanelCase>& panelCases()
         pairs.emplace_back ("routing", "i");
         return pairs;
     };
+    // The flangers' waveform box is 70 units wide, and "Barberpole Dn" shortens the mode.
+    const juce::StringArray flangerShortItems{"Waveform", "Mode"};
+    const std::vector<PanelState> flangerStates{{"barberpole", {{"Mode", 1.0f}}},
+                                                {"synced", {{"TempoSync", 1.0f}}}};
     // A compressor shows the Master band of its whole set; the other bands (and the split bands'
     // output and solo) are shown by switching bands, the advanced six in the advanced panel.
     const auto compressorHidden = [] (const juce::String& prefix)
@@ -79,6 +123,7 @@ const std::vector<PanelCase>& panelCases()
          false,
          {},
          {},
+         {},
          true},
         {"page-pre",
          1400,
@@ -87,6 +132,7 @@ const std::vector<PanelCase>& panelCases()
          {},
          {},
          false,
+         {},
          {},
          {},
          true},
@@ -100,9 +146,24 @@ const std::vector<PanelCase>& panelCases()
          false,
          {},
          {},
+         {},
          true},
         {"prePhaser", 375, 135, {}, {}, {}, true, phaserShortItems, phaserStates},
         {"preWah", 190, 135, wahOverlaps, {}, {}, true, {}, {}},
+        eqSelectorCase ("eq1Graphic", "eq1"),
+        eqSelectorCase ("eq2Graphic", "eq2"),
+        {"advancedLooper",
+         625,
+         110,
+         {{"Slot", "qs::qsLevelMeter"}},
+         {},
+         {"qs::gui::SvgIconButton"},
+         false,
+         {},
+         {}},
+        {"preFlanger", 370, 135, {}, {}, {}, true, flangerShortItems, flangerStates},
+        {"postFlanger", 370, 135, {}, {}, {}, true, flangerShortItems, flangerStates},
+        {"delay", 440, 135, {}, {}, {}, true, {}, {{"synced", {{"TempoSync", 1.0f}}}}},
         {"postPhaser", 375, 135, {}, {}, {}, true, phaserShortItems, phaserStates},
         {"postWah", 190, 135, wahOverlaps, {}, {}, true, {}, {}},
         {"tremolo", 210, 135, {}, {}, {}, true, {}, {{"synced", {{"TempoSync", 1.0f}}}}},

@@ -21,17 +21,20 @@ struct PanelCase
     const char* row;
     int width = 0, height = 0; // the panel's size at a UI scale of 1
     // Pairs of controls (by row name, suffix or component name) that may overlap.
-    std::vector<std::pair<juce::String, juce::String>> overlaps;
+    std::vector<std::pair<juce::String, juce::String>> overlaps = {};
     // Identifiers the effect's preset saves that the panel does not show.
-    juce::StringArray notShown;
+    juce::StringArray notShown = {};
     // Children whose size follows their text, so that scale 2 need not double them.
-    juce::StringArray textSized;
+    juce::StringArray textSized = {};
     bool hasEnableSwitch = true;
     // Combo boxes (by suffix) whose items abbreviate their choices, in the same order, because
     // the full texts do not fit ("Tri" for "Triangle").
-    juce::StringArray abbreviatedItems;
-    // Further states its Part names, for the gallery.
-    std::vector<PanelState> states;
+    juce::StringArray abbreviatedItems = {};
+    // Further states, for the gallery. A setting's identifier is the row's prefix followed by the
+    // suffix, or the suffix itself where that names no parameter.
+    std::vector<PanelState> states = {};
+    // Identifiers (by suffix) that the panel binds but its reset keeps by design.
+    juce::StringArray keptOnReset = {};
     // A page or section that hosts other rows' panels: those pass the binding checks in their own
     // rows, the host joins the geometry and listener checks.
     bool hostsPanels = false;

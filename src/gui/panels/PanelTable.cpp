@@ -1,16 +1,23 @@
 #include "gui/panels/PanelTable.h"
 
 #include "dsp/dynamics_eq/MultibandCompressor.h"
+#include "dsp/modulation_space/AdvancedLooper.h"
 #include "dsp/modulation_space/CabSimulator2.h"
+#include "dsp/modulation_space/Flanger.h"
 #include "dsp/modulation_space/Phaser.h"
+#include "dsp/modulation_space/StereoDelay.h"
 #include "dsp/modulation_space/Tremolo.h"
 #include "dsp/modulation_space/Wah.h"
 #include "gui/panels/dynamics_eq/CompressorComponent.h"
 #include "gui/panels/framework/StandInPanel.h"
+#include "gui/panels/looper/AdvancedLooperComponent.h"
 #include "gui/panels/modulation_space/CabSimulator2Component.h"
+#include "gui/panels/modulation_space/DelayComponent.h"
+#include "gui/panels/modulation_space/FlangerComponent.h"
 #include "gui/panels/modulation_space/PhaserComponent.h"
 #include "gui/panels/modulation_space/TremoloComponent.h"
 #include "gui/panels/modulation_space/WahComponent.h"
+#include "gui/panels/tone/EQSelectorComponent.h"
 
 #include <array>
 
@@ -22,6 +29,8 @@ constexpr auto standIn = &makeStandInPanel;
 constexpr auto phaser = &makeEffectPanel<PhaserComponent, qs::dsp::Phaser>;
 constexpr auto tremolo = &makeEffectPanel<TremoloComponent, qs::dsp::Tremolo>;
 constexpr auto wah = &makeEffectPanel<WahComponent, qs::dsp::Wah>;
+constexpr auto advancedLooper = &makeEffectPanel<AdvancedLooperComponent, qs::dsp::AdvancedLooper>;
+constexpr auto delay = &makeEffectPanel<DelayComponent, qs::dsp::StereoDelay>;
 constexpr auto cabinet = &makeEffectPanel<CabSimulator2Component, qs::dsp::CabSimulator2>;
 
 // The pages title the two compressors by their page ("pre compressor", "post compressor").
@@ -29,6 +38,30 @@ std::unique_ptr<RandomizableEffectComponent> compressor (const PanelContext& con
 {
     auto panel = makeEffectPanel<CompressorComponent, qs::dsp::MultibandCompressor> (context, row);
     static_cast<CompressorComponent&> (*panel).frame.setText (juce::String (row.group) + " compressor");
+    return panel;
+}
+
+// The pages title the two flangers by their page.
+std::unique_ptr<RandomizableEffectComponent> flanger (const PanelContext& context, const PanelRow& row)
+{
+    auto panel = makeEffectPanel<FlangerComponent, qs::dsp::Flanger> (context, row);
+    if (auto* own = dynamic_cast<FlangerComponent*> (panel.get()))
+        own->frame.setText (juce::String (row.group) == "post" ? "post flanger" : "pre flanger");
+    return panel;
+}
+
+// An EQ position's selector ("eq1Graphic" edits "eq1": "geq1" and "peq1").
+std::unique_ptr<RandomizableEffectComponent> eqSelector (const PanelContext& context, const PanelRow& row)
+{
+    auto panel = std::make_unique<EQSelectorComponent> (context.lookAndFeel);
+    panel->setGroupName (row.group);
+    const juce::String eq = juce::String (row.prefix).substring (1); // "geq1" -> "eq1"
+    const auto& services = context.services;
+    const auto effectOf = [&services] (const juce::String& place)
+    { return services.effectAt ? services.effectAt (place.toStdString()) : nullptr; };
+    panel->createEqPanels (services, eq, "g" + eq, "p" + eq, effectOf (eq + "Graphic"),
+                           effectOf (eq + "Parametric"));
+    panel->applyTextBoxStyle();
     return panel;
 }
 
@@ -48,32 +81,32 @@ const std::array rows{
     PanelRow{"preFilter", "pre", "flt0", "preFilter", standIn},
     PanelRow{"preCompressor", "pre", "comp", "preCompressor", compressor},
     PanelRow{"pitchShifter", "pre", "ps", "pitchShifter", standIn},
-    PanelRow{"preFlanger", "pre", "flanger", "preFlanger", standIn},
+    PanelRow{"preFlanger", "pre", "flanger", "preFlanger", flanger},
     PanelRow{"prePhaser", "pre", "phaser", "prePhaser", phaser},
     PanelRow{"preWah", "pre", "wah", "preWah", wah},
     // Tone page; each EQ slot's selector edits its graphic and its parametric EQ.
-    PanelRow{"eq1Graphic", "tone", "geq1", "eq1", standIn},
+    PanelRow{"eq1Graphic", "tone", "geq1", "eq1", eqSelector},
     PanelRow{"toneFilter1", "tone", "flt1", "toneFilter1", standIn},
     PanelRow{"saturator", "tone", "amp", "saturator", standIn},
     PanelRow{"toneFilter2", "tone", "flt2", "toneFilter2", standIn},
-    PanelRow{"eq2Graphic", "tone", "geq2", "eq2", standIn},
+    PanelRow{"eq2Graphic", "tone", "geq2", "eq2", eqSelector},
     PanelRow{"cabinet", "tone", "cab", "cabSimulator", cabinet},
     PanelRow{"irLoader", "tone", "ir", "irLoader", standIn},
     // Post page.
     PanelRow{"postCompressor", "post", "comp2", "postCompressor", compressor},
-    PanelRow{"postFlanger", "post", "flanger2", "postFlanger", standIn},
+    PanelRow{"postFlanger", "post", "flanger2", "postFlanger", flanger},
     PanelRow{"postPhaser", "post", "phaser2", "postPhaser", phaser},
     PanelRow{"postWah", "post", "wah2", "postWah", wah},
     PanelRow{"tremolo", "post", "tremolo", "tremolo", tremolo},
     PanelRow{"reverb", "post", "reverb", "reverb", standIn},
-    PanelRow{"delay", "post", "delay", "delay", standIn},
+    PanelRow{"delay", "post", "delay", "delay", delay},
     PanelRow{"air", "post", "air", "air", standIn},
     PanelRow{"doubler", "post", "dbl", "doubler", standIn},
     PanelRow{"postFilter", "post", "flt4", "postFilter", standIn},
     PanelRow{"output", "post", "", nullptr, standIn},
     // Output places, the bottom section and the panels of no page.
     PanelRow{"looper", "", "looper", nullptr, standIn},
-    PanelRow{"advancedLooper", "", "advLoop", nullptr, standIn},
+    PanelRow{"advancedLooper", "", "advLoop", nullptr, advancedLooper},
     PanelRow{"limiter", "", "limiter", nullptr, standIn},
     PanelRow{"tuner", "", "", nullptr, standIn},
     PanelRow{"testGenerator", "", "", nullptr, standIn},

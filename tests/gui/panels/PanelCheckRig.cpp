@@ -542,7 +542,8 @@ Faults checkPresetCoverage (PanelCheckRig& rig, qs::gui::RandomizableEffectCompo
     return faults;
 }
 
-Faults checkReset (PanelCheckRig& rig, qs::gui::RandomizableEffectComponent& panel)
+Faults checkReset (PanelCheckRig& rig, qs::gui::RandomizableEffectComponent& panel,
+                   const PanelCase* panelCase)
 {
     const auto* binding = panel.getControlBinding();
     if (binding == nullptr)
@@ -556,9 +557,18 @@ Faults checkReset (PanelCheckRig& rig, qs::gui::RandomizableEffectComponent& pan
     panel.refreshFromParameters();
     pumpMessagesFor (30);
     Faults faults;
+    const auto kept = [&] (const juce::String& id)
+    {
+        if (panelCase != nullptr)
+            for (const auto& suffix : panelCase->keptOnReset)
+                if (id == binding->getPrefix() + suffix)
+                    return true;
+        return false;
+    };
     for (const auto& id : ids)
         if (auto* parameter = rig.parameter (id);
-            parameter != nullptr && !near (*parameter, realValue (*parameter), defaultValue (*parameter)))
+            parameter != nullptr && !kept (id) &&
+            !near (*parameter, realValue (*parameter), defaultValue (*parameter)))
             faults.push_back ("reset misses a control: " + text (id) + " stays at " +
                               std::to_string (realValue (*parameter)) + " (default " +
                               std::to_string (defaultValue (*parameter)) + ")");

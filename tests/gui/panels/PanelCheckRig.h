@@ -58,7 +58,9 @@ bool abbreviates (const juce::String& item, const juce::String& choice);
 Faults checkPresetCoverage (PanelCheckRig& rig, qs::gui::RandomizableEffectComponent& panel,
                             const qs::gui::PanelRow& row, const PanelCase& panelCase);
 // 4. After random values, the reset brings every bound parameter back to its default.
-Faults checkReset (PanelCheckRig& rig, qs::gui::RandomizableEffectComponent& panel);
+//    The case's kept identifiers are left out.
+Faults checkReset (PanelCheckRig& rig, qs::gui::RandomizableEffectComponent& panel,
+                   const PanelCase* panelCase = nullptr);
 // 5. The panel's own Randomize leaves the enable switch alone; Randomize and Initialize reach
 //    every control of the panel's groups.
 Faults checkRandomisationReach (PanelCheckRig& rig, qs::gui::RandomizableEffectComponent& panel);

@@ -48,13 +48,15 @@ TEST_P (PanelChecks, PassesEveryCheck)
     const bool standIn = panel->isStandIn();
     const auto panelCase = qs::test::caseFor (*row, standIn);
     if (!standIn)
+    {
         ASSERT_NE (qs::test::findPanelCase (row->name), nullptr) << "the panel has no case in PanelCases.cpp";
+    }
     if (!standIn && !panelCase.hostsPanels)
     {
         report (1, qs::test::checkBinding (*rig, *panel));
         report (2, qs::test::checkRanges (*rig, *panel, &panelCase));
         report (3, qs::test::checkPresetCoverage (*rig, *panel, *row, panelCase));
-        report (4, qs::test::checkReset (*rig, *panel));
+        report (4, qs::test::checkReset (*rig, *panel, &panelCase));
         report (5, qs::test::checkRandomisationReach (*rig, *panel));
         report (6, qs::test::checkMeteringOff (*rig, *panel, *row));
         if (panelCase.hasEnableSwitch)

@@ -77,8 +77,13 @@ TEST (PanelGallery, WritesEveryRowAtScaleOneAndTwo)
                 for (const auto& state : panelCase->states)
                 {
                     for (const auto& [parameterSuffix, value] : state.settings)
-                        if (auto* parameter = rig.parameter (juce::String (row.prefix) + parameterSuffix))
+                    {
+                        auto* parameter = rig.parameter (juce::String (row.prefix) + parameterSuffix);
+                        if (parameter == nullptr)
+                            parameter = rig.parameter (parameterSuffix);
+                        if (parameter != nullptr)
                             parameter->setValueNotifyingHost (parameter->convertTo0to1 (value));
+                    }
                     qs::test::pumpMessagesFor (20);
                     const auto shown = qs::test::renderComponent (*panel);
                     EXPECT_FALSE (sameImage (shown, on)) << row.name << " looks the same " << state.name;

@@ -68,6 +68,41 @@ NamedBounds layoutWah (Scaled s)
     return b;
 }
 
+NamedBounds layoutDelay (Scaled s, juce::Point<int> filterSize)
+{
+    const auto [x0, y] = controlsOrigin (s);
+    const int knob = s.knob(), R = rateSectionWidth (s);
+    const int xFeedback = x0 + R, xFilter = xFeedback + knob;
+    const int xMix = xFilter + filterSize.x + s (5.0f);
+
+    NamedBounds b;
+    b.add ("rate", {x0, y, R, knob});
+    b.add ("feedback", {xFeedback, y, knob, knob});
+    b.add ("filter", {xFilter, y, filterSize.x, filterSize.y});
+    b.add ("mix", {xMix, y, knob, knob});
+    // 22 here is a fixed height, not the toggle size.
+    b.add ("spillover", {x0 + s (10.0f), y + knob + s (5.0f), s (90.0f), s (22.0f)});
+    return b;
+}
+
+NamedBounds layoutFlanger (Scaled s)
+{
+    const auto [x0, y] = controlsOrigin (s);
+    const int knob = s.knob(), R = rateSectionWidth (s);
+    const int a = x0 + R + s.rangeKnobWidth(); // the range knob's right edge
+    const int y2 = y + knob + s (5.0f);
+
+    NamedBounds b;
+    b.add ("rate", {x0, y, R, knob});
+    b.add ("range", {x0 + R, y, s.rangeKnobWidth(), s.rangeKnobHeight()});
+    b.add ("feedback", {a, y, knob, knob});
+    b.add ("mix", {a + knob, y, knob, knob});
+    b.add ("mode", {x0, y2, s (130.0f), s.toggle()});
+    // 70 units, not the phaser's 60: "Saw" and "Rmp" need more than 60 leave beside the arrow.
+    b.add ("waveform", {a + s (10.0f), y2, s (70.0f), s.toggle()});
+    return b;
+}
+
 bool phaserShowsWaveformForModeId (int modeId) noexcept
 {
     return modeId != 2 && modeId != 3;

@@ -38,6 +38,44 @@ TEST (ModulationPanelLayouts, TremoloRowsAtScalesOneAndTwo)
     EXPECT_EQ (two["waveform"], R (10, 210, 160, 44));
 }
 
+// The filter section keeps the size it reports; feedback sits right of the rate section, the mix
+// 5 units right of the filter.
+TEST (ModulationPanelLayouts, DelayRowsAtScalesOneAndTwo)
+{
+    const auto one = qs::gui::layoutDelay (qs::gui::Scaled (1.0f), {160, 90});
+    EXPECT_EQ (one["rate"], R (10, 40, 130, 60));
+    EXPECT_EQ (one["feedback"], R (140, 40, 60, 60));
+    EXPECT_EQ (one["filter"], R (200, 40, 160, 90));
+    EXPECT_EQ (one["mix"], R (365, 40, 60, 60));
+    EXPECT_EQ (one["spillover"], R (20, 105, 90, 22));
+
+    const auto two = qs::gui::layoutDelay (qs::gui::Scaled (2.0f), {320, 180});
+    EXPECT_EQ (two["rate"], R (20, 80, 260, 120));
+    EXPECT_EQ (two["feedback"], R (280, 80, 120, 120));
+    EXPECT_EQ (two["filter"], R (400, 80, 320, 180));
+    EXPECT_EQ (two["mix"], R (730, 80, 120, 120));
+    EXPECT_EQ (two["spillover"], R (40, 210, 180, 44));
+}
+
+TEST (ModulationPanelLayouts, FlangerRowsAtScalesOneAndTwo)
+{
+    const auto one = qs::gui::layoutFlanger (qs::gui::Scaled (1.0f));
+    EXPECT_EQ (one["rate"], R (10, 40, 130, 60));
+    EXPECT_EQ (one["range"], R (140, 40, 100, 90));
+    EXPECT_EQ (one["feedback"], R (240, 40, 60, 60));
+    EXPECT_EQ (one["mix"], R (300, 40, 60, 60));
+    EXPECT_EQ (one["mode"], R (10, 105, 130, 22));
+    EXPECT_EQ (one["waveform"], R (250, 105, 70, 22));
+
+    const auto two = qs::gui::layoutFlanger (qs::gui::Scaled (2.0f));
+    EXPECT_EQ (two["rate"], R (20, 80, 260, 120));
+    EXPECT_EQ (two["range"], R (280, 80, 200, 180));
+    EXPECT_EQ (two["feedback"], R (480, 80, 120, 120));
+    EXPECT_EQ (two["mix"], R (600, 80, 120, 120));
+    EXPECT_EQ (two["mode"], R (20, 210, 260, 44));
+    EXPECT_EQ (two["waveform"], R (500, 210, 140, 44));
+}
+
 // Every length is truncated on its own, and the bar's height correction toward zero (87 at 1).
 TEST (ModulationPanelLayouts, WahBarsOverlapTheRangeKnobByTenUnits)
 {

@@ -1,0 +1,38 @@
+#pragma once
+
+#include "gui/panels/PanelTable.h"
+#include "gui/visualiser/VisualizerComponent.h"
+
+#include <juce_gui_basics/juce_gui_basics.h>
+
+#include <memory>
+
+namespace qs::gui
+{
+// The bottom section as the editor hosts it until the real one lands in the panel table's
+// "bottom" row: that row's stand-in for the loopers and the limiter, and the visualiser beside it.
+class EditorBottomSection : public juce::Component
+{
+public:
+    explicit EditorBottomSection (const PanelContext& context);
+    ~EditorBottomSection() override;
+
+    bool isPopulated() const noexcept { return populated; }
+    // Builds the visualiser and attaches the row to the randomisation services; runs once.
+    void populate();
+
+    RandomizableEffectComponent* getSectionRow() const noexcept { return section.get(); }
+    VisualizerComponent* getVisualiser() const noexcept { return visualiser.get(); }
+
+    void resized() override;
+
+private:
+    PanelContext context;
+    std::unique_ptr<RandomizableEffectComponent> section;
+    std::unique_ptr<VisualizerComponent> visualiser;
+    bool populated = false;
+    float visualiserScale = 0.0f;
+
+    JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (EditorBottomSection)
+};
+} // namespace qs::gui

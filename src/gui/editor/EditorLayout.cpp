@@ -1,0 +1,274 @@
+// The editor's scale, layout and paint.
+#include "gui/editor/QsEffectAudioProcessorEditor.h"
+
+#include "gui/foundation/Theme.h"
+#include "gui/foundation/qsRandomizableSlider.h"
+#include "processor/QsEffectAudioProcessor.h"
+
+#include <cmath>
+
+using Editor = QsEffectAudioProcessorEditor;
+
+namespace
+{
+int t (float designSize, float scale)
+{
+    return (int)(designSize * scale);
+}
+
+float fitted (int width, int height)
+{
+    return juce::jlimit (
+        0.5f, 2.0f,
+        juce::jmin ((float)width / (float)Editor::designWidth, (float)height / (float)Editor::designHeight));
+}
+} // namespace
+
+std::function<std::optional<juce::Rectangle<int>>()> Editor::mainDisplayArea =
+    []() -> std::optional<juce::Rectangle<int>>
+{
+    if (auto* display = juce::Desktop::getInstance().getDisplays().getPrimaryDisplay())
+        return display->userArea;
+    return std::nullopt;
+};
+
+float Editor::computeInitialUiScale (float storedScale, juce::Rectangle<int> design)
+{
+    auto x = storedScale;
+    if (!(x > 0.0f))
+        x = qs::gui::scaleFactorForChoice ((int)qs::SettingsManager::getInstance().getUIScaleFactor());
+    if (!(x > 0.0f))
+    {
+        const auto area = mainDisplayArea ? mainDisplayArea() : std::nullopt;
+        if (!area.has_value())
+        {
+            x = 1.0f;
+        }
+        else
+        {
+            const auto w = area->getWidth(), h = area->getHeight();
+            x = 0.5f;
+            for (int n = 100; n > 50; n -= 5)
+                if (design.getWidth() * n / 100 <= w && design.getHeight() * n / 100 <= h)
+                {
+                    x = (float)n / 100.0f;
+                    break;
+                }
+        }
+    }
+    return juce::jlimit (0.5f, 2.0f, x);
+}
+
+void Editor::setUiScale (float x)
+{
+    if (!(x > 0.0f))
+        x = 1.0f;
+    inScaleChange = true;
+    lookAndFeel.uiScale = juce::jmax (x, 0.5f);
+    lookAndFeel.invalidateFonts();
+    processor.instanceSettings.uiScaleFactor = x;
+
+    const auto w0 = t ((float)designWidth, x), h0 = t ((float)designHeight, x);
+    if (getWidth() == w0 && getHeight() == h0)
+        resized();
+    else
+        setBounds (getX(), getY(), w0, h0);
+    inScaleChange = false;
+
+    if (getWidth() < w0 - 2 || getHeight() < h0 - 2)
+    {
+        // The host or the parent refused the size: take the largest scale that fits what we got.
+        const auto f = fitted (getWidth(), getHeight());
+        lookAndFeel.uiScale = juce::jmax (f, 0.5f);
+        lookAndFeel.invalidateFonts();
+        processor.instanceSettings.uiScaleFactor = f;
+        resized();
+    }
+}
+
+void Editor::parentSizeChanged()
+{
+    auto* parent = getParentComponent();
+    if (inScaleChange || parent == nullptr || parent->getWidth() <= 0 || parent->getHeight() <= 0)
+        return;
+    if (parent->getWidth() < getWidth() - 2 || parent->getHeight() < getHeight() - 2)
+        setUiScale (fitted (parent->getWidth(), parent->getHeight()));
+}
+
+void Editor::fitToParentIfSmaller (float storedScale)
+{
+    if (getWidth() < t ((float)designWidth, storedScale) - 2 ||
+        getHeight() < t ((float)designHeight, storedScale) - 2)
+        setUiScale (fitted (getWidth(), getHeight()));
+    scaleFollowsSize = true;
+}
+
+void Editor::moved()
+{
+    lookAndFeel.editorScreenArea = getScreenBounds();
+}
+
+void Editor::resized()
+{
+    if (!inScaleChange)
+    {
+        const auto s0 =
+            juce::jmin ((float)getHeight() / (float)designHeight, (float)getWidth() / (float)designWidth);
+        lookAndFeel.uiScale = juce::jmax (s0, 0.5f);
+        lookAndFeel.invalidateFonts();
+        if (scaleFollowsSize)
+            processor.instanceSettings.uiScaleFactor = s0;
+    }
+    const auto s = lookAndFeel.uiScale;
+    const auto w = getWidth(), h = getHeight();
+
+    // 1. Content and header.
+    content.setBounds (0, 0, w, h);
+    lookAndFeel.editorScreenArea = getScreenBounds();
+    const auto headerHeight = t (70.0f, s);
+    header.setBounds (0, 0, w, headerHeight);
+
+    // 2. Tab labels.
+    const auto bounds = getTabLabelBounds();
+    for (size_t i = 0; i < tabLabels.size(); ++i)
+        tabLabels[i].setBounds (bounds[i]);
+
+    // 3. The tab row's strip, right of the labels.
+    const auto tabWidth = t (100.0f, s);
+    const auto rowBottom = headerHeight + t (30.0f, s);
+    const auto labelY = rowBottom + 1 - t (24.0f, s);
+    const auto stripHeight = tabStrip.getPreferredHeight();
+    const auto stripY = juce::jmin (rowBottom - t (3.0f, s) - stripHeight, labelY);
+    const auto labelsRight = t (10.0f, s) + 4 * tabWidth - 3;
+    tabStrip.setBounds (labelsRight + t (20.0f, s), stripY, tabStrip.getPreferredWidth(), stripHeight);
+
+    // 4. Fonts of the labels.
+    const auto font = lookAndFeel.getScaledFont();
+    for (auto& label : tabLabels)
+        if (label.getFont() != font)
+            label.setFont (font);
+
+    // 5. Snapshot selector (its preferred width with the copy button hidden).
+    if (snapshotSelector != nullptr)
+    {
+        const auto p = 7 * t (2.0f, s) + 2 * (t (25.0f, s) + 3 * t (30.0f, s));
+        snapshotSelector->setBounds (w - t (10.0f, s) - p, labelY - t (2.0f, s), p, t (24.0f, s));
+    }
+
+    // 6. Bottom section.
+    const auto bottomHeight = t (250.0f, s);
+    if (bottomSection != nullptr)
+        bottomSection->setBounds (0, h - bottomHeight, w, bottomHeight);
+
+    // 7. Viewport.
+    viewport.setBounds (0, rowBottom, w - t (10.0f, s) - 1, h - bottomHeight - rowBottom - t (5.0f, s) - 1);
+    const auto thickness = t (12.0f, s);
+    viewport.setScrollBarThickness (thickness > 0 ? thickness : getLookAndFeel().getDefaultScrollbarWidth());
+
+    // 9. Overlays.
+    callOutOverlay.setBounds (content.getLocalBounds());
+
+    // 10. Pages: the full width, the viewport's height (more when their panels need it).
+    for (int tab : tabOrder)
+        if (auto* page = getPage (tab))
+        {
+            page->setVisibleHeight (viewport.getHeight());
+            page->setBounds (page->getX(), page->getY(), w, viewport.getHeight());
+        }
+
+    // 11.
+    collectTabPanels();
+    layoutTooltipLabel();
+}
+
+std::vector<juce::Rectangle<int>> Editor::getTabLabelBounds() const
+{
+    const auto s = lookAndFeel.uiScale;
+    const auto tabWidth = t (100.0f, s), tabHeight = t (24.0f, s);
+    const auto y = t (70.0f, s) + t (30.0f, s) + 1 - tabHeight;
+    std::vector<juce::Rectangle<int>> list;
+    for (int i = 0; i < 4; ++i)
+        list.emplace_back (t (10.0f, s) + i * (tabWidth - 1), y, tabWidth, tabHeight);
+    return list;
+}
+
+juce::Rectangle<int> Editor::getSelectedTabBounds() const
+{
+    const auto bounds = getTabLabelBounds();
+    for (size_t i = 0; i < tabOrder.size(); ++i)
+        if (tabOrder[i] == currentTab)
+            return bounds[i];
+    return {};
+}
+
+juce::Rectangle<int> Editor::getTabAreaBounds() const
+{
+    const auto s = lookAndFeel.uiScale;
+    return {t (10.0f, s), viewport.getY(), getWidth() - 2 * t (10.0f, s), viewport.getHeight() + 1};
+}
+
+void Editor::layoutTooltipLabel()
+{
+    const auto s = lookAndFeel.uiScale;
+    tooltipAreaLabel.setFont (lookAndFeel.getScaledFont());
+    tooltipAreaLabel.setColour (juce::Label::textColourId, lookAndFeel.textColour);
+    if (tooltipMode == 1)
+    {
+        tooltipAreaLabel.setBounds (getWidth() - t (10.0f, s) - t (940.0f, s),
+                                    getHeight() - t (250.0f, s) + t (5.0f, s), t (940.0f, s), t (100.0f, s));
+        tooltipAreaLabel.setMinimumHorizontalScale (1.0f);
+    }
+    tooltipAreaLabel.toFront (false);
+}
+
+void Editor::setTooltipMode (int mode)
+{
+    tooltipMode = mode;
+    desktopTooltip.setMode (mode);
+    tooltipAreaLabel.setVisible (mode != 0);
+    layoutTooltipLabel();
+}
+
+void Editor::paint (juce::Graphics& g)
+{
+    g.setImageResamplingQuality (juce::Graphics::highResamplingQuality);
+    g.fillAll (lookAndFeel.backgroundColour);
+    const auto& theme = qs::gui::Theme::current();
+    const auto& image = backgroundImage.forPath (theme.backgroundImagePath);
+    qs::gui::drawFilling (g, image, getLocalBounds(), theme.backgroundImageOpacity);
+    drawTabArea (g);
+    g.setColour (lookAndFeel.outlineColour);
+    lookAndFeel.drawEditorBackground (g, getTabLabelBounds(), getSelectedTabBounds(), getTabAreaBounds());
+}
+
+void Editor::drawTabArea (juce::Graphics& g)
+{
+    const auto tabs = getTabLabelBounds();
+    const auto selected = getSelectedTabBounds();
+    const auto area = getTabAreaBounds();
+    g.setColour (lookAndFeel.tabBackgroundColour);
+    lookAndFeel.drawSectionPanels (g, tabs, selected, area);
+
+    const auto& theme = qs::gui::Theme::current();
+    const auto& image = tabImage.forPath (theme.tabBackgroundImagePath);
+    if (!image.isValid() || !(theme.tabBackgroundImageOpacity > 0.0f))
+        return;
+    juce::Path clip;
+    for (const auto& tab : tabs)
+        clip.addPath (lookAndFeel.makePanelPath (
+            tab.toFloat(), qsCustomLookAndFeel::topLeft | qsCustomLookAndFeel::topRight, -1.0f));
+    auto corners = qsCustomLookAndFeel::bottomLeft | qsCustomLookAndFeel::bottomRight;
+    if (selected.getX() > area.getX())
+        corners |= qsCustomLookAndFeel::topLeft;
+    if (selected.getRight() < area.getRight())
+        corners |= qsCustomLookAndFeel::topRight;
+    clip.addPath (lookAndFeel.makePanelPath (area.toFloat(), corners, -1.0f));
+    juce::Graphics::ScopedSaveState saved (g);
+    g.reduceClipRegion (clip);
+    qs::gui::drawFilling (g, image, getLocalBounds(), theme.tabBackgroundImageOpacity);
+}
+
+void Editor::collectTabPanels()
+{
+    // The art page keeps clear of these; until it is hosted there is nobody to hand them to.
+}

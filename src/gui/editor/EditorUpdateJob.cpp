@@ -1,0 +1,132 @@
+#include "gui/editor/EditorUpdateJob.h"
+
+#include "gui/editor/QsEffectAudioProcessorEditor.h"
+#include "processor/QsEffectAudioProcessor.h"
+
+#include <atomic>
+#include <cmath>
+
+namespace qs::gui
+{
+EditorUpdateJob::EditorUpdateJob (QsEffectAudioProcessorEditor& owner) : editor (owner) {}
+
+EditorUpdateJob::~EditorUpdateJob()
+{
+    stopTimer();
+}
+
+void EditorUpdateJob::timerCallback()
+{
+    followStoredScale();
+    followChainOrders();
+    followInputLearn();
+    feedVisualiser();
+    editor.desktopTooltip.trackMouse();
+}
+
+void EditorUpdateJob::followStoredScale()
+{
+    auto& settings = editor.processor.instanceSettings;
+    const auto stored = settings.uiScaleFactor;
+    const auto current = editor.lookAndFeel.uiScale;
+    if (!(stored > 0.0f) || std::abs (stored - current) <= 0.001f)
+        return;
+    editor.setUiScale (stored);
+    // A scale the editor did not take is replaced by the one it took, so the next ticks are quiet.
+    const auto taken = editor.lookAndFeel.uiScale;
+    if (std::abs (taken - stored) > 0.01f)
+        settings.uiScaleFactor = taken;
+}
+
+void EditorUpdateJob::followChainOrders()
+{
+    auto& chain = editor.processor.dspChain;
+    std::uint64_t* words[] = {&chain.inputChainOrder, &chain.preChainOrder, &chain.postChainOrder};
+    const int tabs[] = {QsEffectAudioProcessorEditor::inputTab, QsEffectAudioProcessorEditor::preTab,
+                        QsEffectAudioProcessorEditor::postTab};
+    for (size_t i = 0; i < 3; ++i)
+    {
+        const auto word = std::atomic_ref<std::uint64_t> (*words[i]).load (std::memory_order_relaxed);
+        if (word == lastOrders[i])
+            continue;
+        lastOrders[i] = word;
+        if (auto* page = editor.getPage (tabs[i]))
+            page->relayout();
+    }
+}
+
+float EditorUpdateJob::learnProgress (juce::int64 counted, double sampleRate)
+{
+    const auto needed = (juce::int64) (sampleRate * 3.0);
+    if (needed <= 0)
+        return 0.0f;
+    return juce::jlimit (0.0f, 1.0f, (float)((double)counted / (double)needed));
+}
+
+std::optional<float> EditorUpdateJob::learnedGainDb (float peak, float targetDb)
+{
+    if (!(peak > 0.00001f))
+        return std::nullopt;
+    const auto measured = juce::jmax (20.0f * std::log10 (peak), -100.0f);
+    return juce::jlimit (-48.0f, 48.0f, targetDb - measured);
+}
+
+void EditorUpdateJob::followInputLearn()
+{
+    auto& p = editor.processor;
+    const bool learning = p.levelLearnActive.load();
+    if (learning || learning != lastLearnState)
+    {
+        lastLearnState = learning;
+        // The header's learn button shows the progress once the header lands.
+    }
+    if (learning && p.levelLearnDone.load())
+    {
+        // Ends the learn and sets the input gain from the measured peak (none without signal).
+        p.applyInputLevelLearn();
+        lastLearnState = false;
+    }
+}
+
+int EditorUpdateJob::samplesNeeded (int leftMode, int rightMode, bool linked, int bufferLength, int fftLength,
+                                    bool waveformSync)
+{
+    const auto need = [&] (int mode)
+    {
+        switch (mode)
+        {
+        case 0: // waveform
+            return waveformSync ? 3 * bufferLength : bufferLength;
+        case 3: // goniometer
+        case 4: // correlation
+        case 7: // loudness
+            return bufferLength;
+        default: // spectrum, spectrogram, mid/side, polar
+            return fftLength;
+        }
+    };
+    const auto n = linked ? need (leftMode) : juce::jmax (need (leftMode), need (rightMode));
+    return juce::jlimit (0, feedLength, n);
+}
+
+void EditorUpdateJob::feedVisualiser()
+{
+    lastFeedCount = 0;
+    auto* bottom = editor.getBottomSection();
+    auto* visualiser = bottom != nullptr ? bottom->getVisualiser() : nullptr;
+    if (visualiser == nullptr || !visualiser->isShowing())
+        return;
+    auto& p = editor.processor;
+    visualiser->setSampleRate ((float)p.getSampleRate());
+    if (visualiser->isPaused())
+        return;
+    const auto settings = visualiser->getSettings();
+    const auto n = samplesNeeded ((int)settings.modes[0], (int)settings.modes[1], settings.linked,
+                                  settings.bufferLength, settings.fftLength, settings.waveformSync);
+    if (n <= 0)
+        return;
+    p.sampleHistory.copyLatest (buffers[0].data(), buffers[1].data(), n);
+    visualiser->pushSamples (buffers[0].data(), buffers[1].data(), n);
+    lastFeedCount = n;
+}
+} // namespace qs::gui

@@ -1,0 +1,468 @@
+#include "gui/editor/QsEffectAudioProcessorEditor.h"
+
+#include "gui/editor/StartupUpdateCheck.h"
+
+#include "gui/foundation/LookAndFeelClearing.h"
+#include "gui/foundation/PerformanceMonitor.h"
+#include "gui/foundation/Theme.h"
+#include "gui/foundation/qsRandomizableSlider.h"
+#include "processor/EffectContextFromProcessor.h"
+#include "processor/QsEffectAudioProcessor.h"
+
+using Editor = QsEffectAudioProcessorEditor;
+
+bool Editor::isValidTab (int tab) noexcept
+{
+    return tab == preTab || tab == toneTab || tab == postTab || tab == inputTab;
+}
+
+juce::String Editor::groupKeyOf (int tab)
+{
+    switch (tab)
+    {
+    case inputTab:
+        return "input";
+    case preTab:
+        return "pre";
+    case toneTab:
+        return "tone";
+    case postTab:
+        return "post";
+    default:
+        return {};
+    }
+}
+
+juce::String Editor::labelTextOf (int tab)
+{
+    switch (tab)
+    {
+    case inputTab:
+        return "Input";
+    case preTab:
+        return "Pre";
+    case toneTab:
+        return "Tone";
+    case postTab:
+        return "Post";
+    default:
+        return {};
+    }
+}
+
+Editor::QsEffectAudioProcessorEditor (QsEffectAudioProcessor& p)
+    : juce::AudioProcessorEditor (p), processor (p), header (lookAndFeel)
+{
+    // 1. The initial scale, before anything is measured.
+    const auto initialScale =
+        computeInitialUiScale (processor.instanceSettings.uiScaleFactor, {0, 0, designWidth, designHeight});
+    lookAndFeel.uiScale = juce::jmax (initialScale, 0.5f);
+    lookAndFeel.invalidateFonts();
+    setLookAndFeel (&lookAndFeel);
+
+    // 2, 3. Performance monitor and UI clock.
+    auto& monitor = qs::perf::PerformanceMonitor::instance();
+    monitor.setRootComponent (this);
+    qs::core::UiClock::instance().setEditorComponent (this);
+    monitor.addDivisorChoice (
+        this, "tormivex2", "editor (tooltip, meters, visualiser feed) runs at",
+        [this] { return updateJob.getDivisor(); }, [this] (int divisor) { updateJob.setDivisor (divisor); });
+    monitor.addReadout (this, "tormivex2", "audio cpu % (avg / peak)",
+                        [this]
+                        {
+                            const auto figures = processor.getCpuMeter().read();
+                            return juce::String (figures.meanPercent, 1) + " / " +
+                                   juce::String (figures.peakPercent, 1);
+                        });
+    monitor.addReadout (this, "tormivex2", "audio block ms (avg / peak)",
+                        [this]
+                        {
+                            const auto figures = processor.getCpuMeter().read();
+                            return juce::String (figures.meanMs, 3) + " / " +
+                                   juce::String (figures.peakMs, 3);
+                        });
+    monitor.addReadout (this, "tormivex2", "current tab", [this] { return juce::String (currentTab); });
+
+    // 5, 6. The look and feel for the whole tree; the content holds every child.
+    juce::LookAndFeel::setDefaultLookAndFeel (&lookAndFeel);
+    content.setOpaque (false);
+    addAndMakeVisible (content);
+    content.setSize (designWidth, designHeight);
+    content.addAndMakeVisible (header);
+
+    // 7. Tooltips.
+    tooltipAreaLabel.setJustificationType (juce::Justification::centredLeft);
+    tooltipAreaLabel.setColour (juce::Label::textColourId, lookAndFeel.textColour);
+    tooltipAreaLabel.setEditable (false);
+    tooltipAreaLabel.setVisible (false);
+    desktopTooltip.setTooltipAreaLabel (&tooltipAreaLabel);
+    content.addChildComponent (tooltipAreaLabel);
+
+    // 11. The header's strip: every action goes through a transition.
+    auto& strip = header.randomizationStrip;
+    strip.setController (&processor.randomizationController);
+    strip.modulationManager = &processor.modulationManager;
+    strip.refreshScope();
+    strip.setActionRunner ([this] (qs::qsRandomizationControlStrip::Action action)
+                           { runRandomisationAction (std::move (action)); });
+    strip.setOnRandomised ([this] (float amount) { onGlobalRandomised (amount); });
+    strip.setOnInitialised ([this] { onGlobalInitialised(); });
+    installParameterContextMenus (header);
+
+    qs::SettingsManager::getInstance().addUIScaleFactorListener (
+        this,
+        [safe = juce::Component::SafePointer<Editor> (this)] (qs::SettingsManager::UIScaleFactor choice)
+        {
+            if (safe == nullptr)
+                return;
+            const auto factor = qs::gui::scaleFactorForChoice ((int)choice);
+            safe->setUiScale (factor < 0.0f ? 1.0f : factor);
+        });
+
+    // 12 to 14. Tab row.
+    buildTabRow();
+    setSize (designWidth, designHeight);
+
+    // 15 to 18. Pages, bottom section, viewport.
+    buildPages();
+
+    // 19. Theme changes.
+    qs::gui::Theme::current().setListener (this,
+                                           [safe = juce::Component::SafePointer<Editor> (this)]
+                                           {
+                                               if (safe != nullptr)
+                                                   safe->applyThemeChange();
+                                           });
+    callOutOverlay.setInterceptsMouseClicks (false, false);
+    content.addChildComponent (callOutOverlay);
+
+    // 24. Resizing.
+    setResizable (true, true);
+    setResizeLimits (minimumWidth, minimumHeight, maximumWidth, maximumHeight);
+    if (auto* limits = getConstrainer())
+        limits->setFixedAspectRatio ((double)designWidth / (double)designHeight);
+    setUiScale (lookAndFeel.uiScale);
+
+    // 25. Deferred scale checks against the stored scale as construction ends.
+    const auto stored = processor.instanceSettings.uiScaleFactor;
+    juce::Component::SafePointer<Editor> safe (this);
+    juce::MessageManager::callAsync (
+        [safe, stored]
+        {
+            if (safe != nullptr)
+                safe->fitToParentIfSmaller (stored);
+        });
+    juce::Timer::callAfterDelay (200,
+                                 [safe, stored]
+                                 {
+                                     if (safe != nullptr)
+                                         safe->fitToParentIfSmaller (stored);
+                                 });
+
+    // 27. The stored tab.
+    const auto storedTab = processor.instanceSettings.selectedTab;
+    currentTab = isValidTab (storedTab) ? storedTab : preTab;
+    refreshTabLabelColours();
+    setCurrentTab (currentTab);
+
+    // 28. The update job, then Tone and Post, each a posted message after the other.
+    juce::MessageManager::callAsync (
+        [safe]
+        {
+            if (safe == nullptr)
+                return;
+            safe->updateJob.start (qs::gui::EditorUpdateJob::intervalMs, false);
+            juce::MessageManager::callAsync (
+                [safe]
+                {
+                    if (safe == nullptr)
+                        return;
+                    safe->populateTonePage();
+                    juce::MessageManager::callAsync (
+                        [safe]
+                        {
+                            if (safe != nullptr)
+                                safe->populatePostPage();
+                        });
+                });
+        });
+
+    // 29. The automatic update check, when the user asks for it.
+    qs::gui::StartupUpdateCheck::scheduleFor (*this);
+}
+
+void Editor::buildTabRow()
+{
+    for (size_t i = 0; i < tabLabels.size(); ++i)
+    {
+        auto& label = tabLabels[i];
+        label.setText (labelTextOf (tabOrder[i]), juce::dontSendNotification);
+        label.setFont (lookAndFeel.getScaledFont());
+        label.setJustificationType (juce::Justification::centred);
+        label.setColour (juce::Label::backgroundColourId, juce::Colours::transparentBlack);
+        label.setInterceptsMouseClicks (true, false);
+        label.addMouseListener (this, false);
+        label.setMouseCursor (juce::MouseCursor::PointingHandCursor);
+        content.addAndMakeVisible (label);
+    }
+    refreshTabLabelColours();
+
+    tabStrip.setCustomLookAndFeel (&lookAndFeel);
+    tabStrip.barWidth = 81;
+    tabStrip.setController (&processor.randomizationController);
+    tabStrip.modulationManager = &processor.modulationManager;
+    tabStrip.setOnRandomised ([this] (float amount) { onTabRandomised (amount); });
+    tabStrip.setOnInitialised ([this] { onTabInitialised(); });
+    content.addAndMakeVisible (tabStrip);
+
+    if (const auto* row = qs::gui::findPanelRow ("snapshotSelector"))
+        snapshotSelector = row->create (panelContext(), *row);
+    if (snapshotSelector != nullptr)
+        content.addAndMakeVisible (*snapshotSelector);
+}
+
+qs::gui::PanelContext Editor::panelContext()
+{
+    return {&lookAndFeel, qs::core::makeEffectContext (processor)};
+}
+
+void Editor::buildPages()
+{
+    const auto context = panelContext();
+    inputPage = std::make_unique<qs::gui::EditorTabPage> (context, "page-input", "input");
+    prePage = std::make_unique<qs::gui::EditorTabPage> (context, "page-pre", "pre");
+    tonePage = std::make_unique<qs::gui::EditorTabPage> (context, "page-tone", "tone");
+    postPage = std::make_unique<qs::gui::EditorTabPage> (context, "page-post", "post");
+    for (auto* page : {inputPage.get(), prePage.get(), postPage.get()})
+        page->onLayoutChanged = [this] { collectTabPanels(); };
+
+    bottomSection = std::make_unique<qs::gui::EditorBottomSection> (context);
+
+    content.addAndMakeVisible (viewport);
+    viewport.setScrollBarsShown (true, false, false, false);
+    viewport.setOpaque (false);
+    viewport.setInterceptsMouseClicks (false, true);
+    content.addAndMakeVisible (*bottomSection);
+    populateBottomSection();
+
+    // 23. A first size until the first layout.
+    for (auto* page : {inputPage.get(), prePage.get(), tonePage.get(), postPage.get()})
+        page->setBounds (page->getX(), page->getY(), 0, 580);
+}
+
+Editor::~QsEffectAudioProcessorEditor()
+{
+    // 1. Monitor and clock.
+    auto& monitor = qs::perf::PerformanceMonitor::instance();
+    monitor.closeWindow();
+    monitor.rootComponentDeleted (this);
+    qs::core::UiClock::instance().clearEditorComponent (this);
+    monitor.removeTweaks (this);
+
+    // 2. A running update check ends before the editor goes.
+    qs::gui::StartupUpdateCheck::joinRunningCheck();
+
+    // 3. Clocked jobs.
+    updateJob.stopTimer();
+
+    // 4, 5. Children out, then the pages and the bottom section (its visualiser joins its thread).
+    for (int i = content.getNumChildComponents(); --i >= 0;)
+        content.removeChildComponent (i);
+    viewport.setViewedComponent (nullptr, false);
+    for (auto* page : {inputPage.get(), prePage.get(), tonePage.get(), postPage.get()})
+        qs::gui::clearLookAndFeelRecursively (page);
+    qs::gui::clearLookAndFeelRecursively (bottomSection.get());
+    bottomSection.reset();
+    inputPage.reset();
+    prePage.reset();
+    tonePage.reset();
+    postPage.reset();
+    qs::gui::clearLookAndFeelRecursively (snapshotSelector.get());
+    snapshotSelector.reset();
+
+    // 6, 7.
+    juce::ImageCache::releaseUnusedImages();
+    desktopTooltip.hideTip();
+    if (&juce::LookAndFeel::getDefaultLookAndFeel() == &lookAndFeel)
+        juce::LookAndFeel::setDefaultLookAndFeel (nullptr);
+
+    // 8. Listeners.
+    qs::SettingsManager::getInstance().uiScaleListeners.remove (this);
+    qs::gui::Theme::current().removeListener (this);
+
+    // 10. No child keeps the look and feel.
+    qs::gui::clearLookAndFeelRecursively (&header);
+    qs::gui::clearLookAndFeelRecursively (&tabStrip);
+    for (auto& label : tabLabels)
+        label.setLookAndFeel (nullptr);
+    qs::gui::clearLookAndFeelRecursively (&content);
+    desktopTooltip.setTooltipAreaLabel (nullptr);
+    setLookAndFeel (nullptr);
+}
+
+//==============================================================================
+void Editor::mouseDown (const juce::MouseEvent& event)
+{
+    for (size_t i = 0; i < tabLabels.size(); ++i)
+        if (event.eventComponent == &tabLabels[i])
+        {
+            selectTab (tabOrder[i]);
+            return;
+        }
+}
+
+void Editor::selectTab (int tab)
+{
+    if (!isValidTab (tab) || tab == currentTab)
+        return;
+    currentTab = tab;
+    processor.instanceSettings.selectedTab = tab;
+    refreshTabLabelColours();
+    setCurrentTab (tab);
+}
+
+void Editor::setCurrentTab (int tab)
+{
+    const juce::StringArray keys{groupKeyOf (tab)};
+    if (tabStrip.groupKeys != keys)
+    {
+        tabStrip.groupKeys = keys;
+        tabStrip.refreshScope();
+    }
+    tabStrip.setVisible (true);
+
+    for (int each : tabOrder)
+        if (auto* page = getPage (each))
+            page->setVisible (each == tab);
+
+    auto* page = getPage (tab);
+    if (page == nullptr)
+        return;
+    viewport.setViewedComponent (page, false);
+    if (!page->isPopulated())
+    {
+        juce::MessageManager::callAsync (
+            [safe = juce::Component::SafePointer<Editor> (this), tab]
+            {
+                if (safe == nullptr)
+                    return;
+                safe->populatePage (tab);
+                safe->collectTabPanels();
+            });
+    }
+    else
+    {
+        collectTabPanels();
+    }
+}
+
+void Editor::refreshTabLabelColours()
+{
+    for (size_t i = 0; i < tabLabels.size(); ++i)
+        tabLabels[i].setColour (juce::Label::textColourId,
+                                tabOrder[i] == currentTab ? lookAndFeel.fillColour : lookAndFeel.textColour);
+}
+
+juce::Label* Editor::getTabLabel (int tab)
+{
+    for (size_t i = 0; i < tabLabels.size(); ++i)
+        if (tabOrder[i] == tab)
+            return &tabLabels[i];
+    return nullptr;
+}
+
+std::unique_ptr<qs::gui::EditorTabPage>& Editor::pageSlot (int tab)
+{
+    return const_cast<std::unique_ptr<qs::gui::EditorTabPage>&> (std::as_const (*this).pageSlot (tab));
+}
+
+const std::unique_ptr<qs::gui::EditorTabPage>& Editor::pageSlot (int tab) const
+{
+    switch (tab)
+    {
+    case inputTab:
+        return inputPage;
+    case toneTab:
+        return tonePage;
+    case postTab:
+        return postPage;
+    default:
+        return prePage;
+    }
+}
+
+qs::gui::EditorTabPage* Editor::getPage (int tab) const
+{
+    return isValidTab (tab) ? pageSlot (tab).get() : nullptr;
+}
+
+bool Editor::isPagePopulated (int tab) const
+{
+    const auto* page = getPage (tab);
+    return page != nullptr && page->isPopulated();
+}
+
+void Editor::populatePage (int tab)
+{
+    auto* page = getPage (tab);
+    if (page == nullptr || page->isPopulated())
+        return;
+    page->createPanels();
+    // Every page's panels get the modulation manager, the Post page's as well: a compressor
+    // reset also removes its modulation through it.
+    page->setModulationManager (&processor.modulationManager);
+    installParameterContextMenus (*page);
+    page->setVisibleHeight (viewport.getHeight());
+    page->setSize (getWidth(), viewport.getHeight());
+}
+
+void Editor::populateInputPage()
+{
+    populatePage (inputTab);
+}
+
+void Editor::populatePrePage()
+{
+    populatePage (preTab);
+}
+
+void Editor::populateTonePage()
+{
+    populatePage (toneTab);
+}
+
+void Editor::populatePostPage()
+{
+    populatePage (postTab);
+}
+
+void Editor::populateBottomSection()
+{
+    if (bottomSection == nullptr || bottomPopulated)
+        return;
+    bottomSection->populate();
+    installParameterContextMenus (*bottomSection);
+    bottomPopulated = true;
+}
+
+qs::qsRandomizationControlStrip& Editor::getRandomizationStrip()
+{
+    populatePrePage();
+    populateTonePage();
+    populatePostPage();
+    populateBottomSection();
+    return header.randomizationStrip;
+}
+
+void Editor::applyThemeChange()
+{
+    lookAndFeel.applyTheme();
+    refreshTabLabelColours();
+    sendLookAndFeelChange();
+    for (auto* page : {inputPage.get(), prePage.get(), tonePage.get(), postPage.get()})
+        page->repaint();
+    if (bottomSection != nullptr)
+        bottomSection->repaint();
+    collectTabPanels();
+    repaint();
+}

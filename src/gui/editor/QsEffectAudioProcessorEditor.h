@@ -1,0 +1,148 @@
+#pragma once
+
+#include "gui/editor/EditorBottomSection.h"
+#include "gui/editor/EditorTabPage.h"
+#include "gui/editor/EditorUpdateJob.h"
+#include "gui/editor/HeaderStandIn.h"
+#include "gui/editor/ThemeImage.h"
+#include "gui/foundation/Overlays.h"
+#include "gui/foundation/qsCustomLookAndFeel.h"
+#include "gui/foundation/qsDesktopTooltip.h"
+#include "gui/foundation/qsRandomizationControlStrip.h"
+
+#include <juce_audio_processors/juce_audio_processors.h>
+
+#include <array>
+#include <functional>
+#include <memory>
+#include <optional>
+#include <vector>
+
+class QsEffectAudioProcessor;
+
+// The plug-in's editor window: the header, the four tab pages with their panels, the bottom
+// section, the tab row's randomisation strip and snapshot selector. Everything that must outlive
+// it (scale, tab, settings) lives in the processor. Message thread only.
+//
+// Split by concern: construction, tabs and pages here and in QsEffectAudioProcessorEditor.cpp;
+// scale, layout and paint in EditorLayout.cpp; the periodic job in EditorUpdateJob.*; the command
+// families in their own files.
+class QsEffectAudioProcessorEditor : public juce::AudioProcessorEditor
+{
+public:
+    // Tab numbers: 0 Pre, 1 Tone, 2 Post, 4 Input (3 is never used).
+    enum Tab : int
+    {
+        preTab = 0,
+        toneTab = 1,
+        postTab = 2,
+        inputTab = 4
+    };
+    static constexpr std::array<int, 4> tabOrder{inputTab, preTab, toneTab, postTab};
+    static constexpr int designWidth = 1453, designHeight = 946;
+    static constexpr int minimumWidth = 726, minimumHeight = 473, maximumWidth = 2906, maximumHeight = 1892;
+    static bool isValidTab (int tab) noexcept;
+    static juce::String groupKeyOf (int tab);
+    static juce::String labelTextOf (int tab);
+
+    explicit QsEffectAudioProcessorEditor (QsEffectAudioProcessor& processor);
+    ~QsEffectAudioProcessorEditor() override;
+
+    // Tabs and pages.
+    void mouseDown (const juce::MouseEvent&) override;
+    void selectTab (int tab);
+    void setCurrentTab (int tab);
+    int getCurrentTab() const noexcept { return currentTab; }
+    void refreshTabLabelColours();
+    juce::Label* getTabLabel (int tab);
+    qs::gui::EditorTabPage* getPage (int tab) const;
+    bool isPagePopulated (int tab) const;
+    void populateInputPage();
+    void populatePrePage();
+    void populateTonePage();
+    void populatePostPage();
+    void populateBottomSection();
+    bool isBottomPopulated() const noexcept { return bottomPopulated; }
+    qs::gui::EditorBottomSection* getBottomSection() const noexcept { return bottomSection.get(); }
+    // Sets up the Pre, Tone and Post pages and the bottom section (not the Input page) and returns
+    // the header's strip: what the command line's --init and --rnd press.
+    qs::qsRandomizationControlStrip& getRandomizationStrip();
+    qs::qsRandomizationControlStrip& getTabStrip() noexcept { return tabStrip; }
+
+    // Scale, layout and paint (EditorLayout.cpp).
+    void setUiScale (float scale);
+    static float computeInitialUiScale (float storedScale, juce::Rectangle<int> design);
+    // The main display's usable area for computeInitialUiScale; tests give a stand-in.
+    static std::function<std::optional<juce::Rectangle<int>>()> mainDisplayArea;
+    void fitToParentIfSmaller (float storedScale);
+    float getUiScale() const noexcept { return lookAndFeel.uiScale; }
+    void paint (juce::Graphics&) override;
+    void paintOverChildren (juce::Graphics&) override {}
+    void resized() override;
+    void moved() override;
+    void parentSizeChanged() override;
+    std::vector<juce::Rectangle<int>> getTabLabelBounds() const;
+    juce::Rectangle<int> getSelectedTabBounds() const;
+    juce::Rectangle<int> getTabAreaBounds() const;
+    void drawTabArea (juce::Graphics&);
+    void layoutTooltipLabel();
+    void setTooltipMode (int mode);
+    void collectTabPanels();
+
+    // Randomisation hooks (RandomisationHooks.cpp).
+    bool runRandomisationAction (std::function<void()> action);
+    void onGlobalRandomised (float amount);
+    void onGlobalInitialised();
+    void onTabRandomised (float amount);
+    void onTabInitialised();
+    void installParameterContextMenus (juce::Component& component);
+    void showParameterContextMenu (juce::RangedAudioParameter* parameter, juce::Point<int> screenPoint);
+    // An item of the MIDI-learn menu for the parameter; false when nothing handled it.
+    bool handleMidiLearnMenuItem (int item, const juce::String& parameterId);
+
+    QsEffectAudioProcessor& getProcessor() noexcept { return processor; }
+    qsCustomLookAndFeel& getCustomLookAndFeel() noexcept { return lookAndFeel; }
+    juce::Component& getContent() noexcept { return content; }
+    juce::Viewport& getViewport() noexcept { return viewport; }
+    qs::gui::HeaderStandIn& getHeader() noexcept { return header; }
+    qs::gui::EditorUpdateJob& getUpdateJob() noexcept { return updateJob; }
+    juce::Component* getSnapshotSelector() const noexcept { return snapshotSelector.get(); }
+    const qs::gui::ThemeImage& getBackgroundImage() const noexcept { return backgroundImage; }
+    bool isInScaleChange() const noexcept { return inScaleChange; }
+    bool doesScaleFollowSize() const noexcept { return scaleFollowsSize; }
+
+private:
+    friend class qs::gui::EditorUpdateJob;
+
+    void buildTabRow();
+    void buildPages();
+    void applyThemeChange();
+    void populatePage (int tab);
+    qs::gui::PanelContext panelContext();
+    std::unique_ptr<qs::gui::EditorTabPage>& pageSlot (int tab);
+    const std::unique_ptr<qs::gui::EditorTabPage>& pageSlot (int tab) const;
+
+    QsEffectAudioProcessor& processor;
+    qsCustomLookAndFeel lookAndFeel;
+    qs::gui::ThemeImage backgroundImage, tabImage;
+    bool inScaleChange = true;
+    bool scaleFollowsSize = false;
+    juce::Component content;
+    bool bottomPopulated = false;
+    std::unique_ptr<qs::gui::EditorTabPage> inputPage, prePage, tonePage, postPage;
+    std::unique_ptr<qs::gui::EditorBottomSection> bottomSection;
+    juce::Viewport viewport;
+    qs::qsCallOutOverlay callOutOverlay;
+    qs::gui::HeaderStandIn header;
+    std::array<juce::Label, 4> tabLabels; // display order
+    int currentTab = preTab;
+    qs::qsRandomizationControlStrip tabStrip;
+    std::unique_ptr<qs::gui::RandomizableEffectComponent> snapshotSelector;
+    qs::gui::EditorUpdateJob updateJob{*this};
+    qsDesktopTooltip desktopTooltip{&lookAndFeel};
+    juce::Label tooltipAreaLabel;
+    int tooltipMode = 0;
+
+    JUCE_DECLARE_WEAK_REFERENCEABLE (QsEffectAudioProcessorEditor)
+    JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (QsEffectAudioProcessorEditor)
+};

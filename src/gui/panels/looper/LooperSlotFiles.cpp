@@ -1,0 +1,223 @@
+// The advanced looper panel's slot file commands: save one slot, every slot, the mix; load; clear.
+#include "dsp/modulation_space/AdvancedLooper.h"
+#include "gui/foundation/ConfirmReplaceFiles.h"
+#include "gui/foundation/DialogSeam.h"
+#include "gui/panels/looper/AdvancedLooperComponent.h"
+#include "state/SettingsManager.h"
+
+namespace qs::gui
+{
+namespace
+{
+void showBox (juce::MessageBoxIconType icon, const juce::String& title, const juce::String& message)
+{
+    AlertRequest request;
+    request.icon = icon;
+    request.title = title;
+    request.message = message;
+    request.buttons = {"OK"};
+    getDialogSeam().showAlert (request, {});
+}
+
+// The name with ".wav" as its extension (case-sensitive), appended when it has none.
+juce::File withWavExtension (const juce::File& file)
+{
+    return file.getFileExtension() == ".wav" ? file : file.withFileExtension ("wav");
+}
+} // namespace
+
+juce::File AdvancedLooperComponent::startFolder() const
+{
+    const juce::File last (qs::SettingsManager::getInstance().getLastLooperDirectory());
+    if (last.getFullPathName().isNotEmpty() && last.isDirectory())
+        return last;
+    const auto documents = juce::File::getSpecialLocation (juce::File::userDocumentsDirectory);
+    return documents.isDirectory() ? documents : juce::File();
+}
+
+bool AdvancedLooperComponent::anySlotRecorded() const
+{
+    for (int i = 0; i < qs::dsp::AdvancedLooper::numSlots; ++i)
+        if (looper->getSlot (i).loop.loopLength > 0)
+            return true;
+    return false;
+}
+
+void AdvancedLooperComponent::report (bool ok, const juce::String& successText,
+                                      const juce::String& failureText, const juce::String& failureTitle)
+{
+    if (ok)
+        showBox (juce::MessageBoxIconType::InfoIcon, "Success", successText);
+    else
+        showBox (juce::MessageBoxIconType::WarningIcon, failureTitle, failureText);
+}
+
+void AdvancedLooperComponent::saveThenReport (const juce::File& chosen,
+                                              std::function<bool (const juce::File&)> write,
+                                              const juce::String& success, const juce::String& failure)
+{
+    if (chosen == juce::File() || looper == nullptr)
+        return;
+    qs::SettingsManager::getInstance().setLastLooperDirectory (chosen.getParentDirectory());
+    const auto file = withWavExtension (chosen);
+    juce::Component::SafePointer<AdvancedLooperComponent> panel (this);
+    confirmReplaceFiles ({file.getFullPathName()}, chosen.getFullPathName(), this,
+                         [panel, file, write, success, failure]
+                         {
+                             if (panel == nullptr || panel->looper == nullptr)
+                                 return;
+                             panel->report (write (file), success, failure);
+                         });
+}
+
+void AdvancedLooperComponent::saveCurrentSlot()
+{
+    if (looper == nullptr)
+        return;
+    const int c = looper->getCurrentSlot();
+    if (c < 0 || c >= qs::dsp::AdvancedLooper::numSlots || looper->getSlot (c).loop.loopLength <= 0)
+    {
+        showBox (juce::MessageBoxIconType::WarningIcon, "No Recording", "Active slot has no recorded audio.");
+        return;
+    }
+    FileChooserRequest request{"Save Current Slot", startFolder(), "*.wav",
+                               juce::FileBrowserComponent::saveMode |
+                                   juce::FileBrowserComponent::canSelectFiles |
+                                   juce::FileBrowserComponent::warnAboutOverwriting};
+    juce::Component::SafePointer<AdvancedLooperComponent> panel (this);
+    getDialogSeam().chooseFile (
+        request,
+        [panel, c] (const juce::File& chosen)
+        {
+            if (panel == nullptr)
+                return;
+            auto* l = panel->looper;
+            panel->saveThenReport (
+                chosen, [l, c] (const juce::File& f) { return l->saveSlotToWavFile (c, f); },
+                "Slot " + juce::String (c + 1) + " saved successfully.", "Could not save recording.");
+        });
+}
+
+void AdvancedLooperComponent::saveAllSlots()
+{
+    if (looper == nullptr)
+        return;
+    if (!anySlotRecorded())
+    {
+        showBox (juce::MessageBoxIconType::WarningIcon, "No Recordings", "No slots contain recorded audio.");
+        return;
+    }
+    FileChooserRequest request{"Save All Slots - Choose Directory",
+                               startFolder(),
+                               {},
+                               juce::FileBrowserComponent::openMode |
+                                   juce::FileBrowserComponent::canSelectDirectories};
+    juce::Component::SafePointer<AdvancedLooperComponent> panel (this);
+    getDialogSeam().chooseFile (
+        request,
+        [panel] (const juce::File& folder)
+        {
+            if (panel == nullptr || panel->looper == nullptr || folder == juce::File())
+                return;
+            qs::SettingsManager::getInstance().setLastLooperDirectory (folder);
+            juce::StringArray files;
+            std::vector<int> recorded;
+            for (int i = 0; i < qs::dsp::AdvancedLooper::numSlots; ++i)
+                if (panel->looper->getSlot (i).loop.loopLength > 0)
+                {
+                    recorded.push_back (i);
+                    files.add (
+                        folder.getChildFile ("slot_" + juce::String (i + 1) + ".wav").getFullPathName());
+                }
+            confirmReplaceFiles (
+                files, {}, panel.getComponent(),
+                [panel, folder, recorded]
+                {
+                    if (panel == nullptr || panel->looper == nullptr)
+                        return;
+                    // Success only when every recorded slot was written.
+                    size_t written = 0;
+                    if (folder.isDirectory())
+                        for (const int i : recorded)
+                            if (panel->looper->saveSlotToWavFile (
+                                    i, folder.getChildFile ("slot_" + juce::String (i + 1) + ".wav")))
+                                ++written;
+                    panel->report (!recorded.empty() && written == recorded.size(),
+                                   "All slots saved successfully.", "Could not save slots.");
+                });
+        });
+}
+
+void AdvancedLooperComponent::saveAllMixed()
+{
+    if (looper == nullptr)
+        return;
+    if (!anySlotRecorded())
+    {
+        showBox (juce::MessageBoxIconType::WarningIcon, "No Recordings", "No slots contain recorded audio.");
+        return;
+    }
+    FileChooserRequest request{"Save All Mixed", startFolder(), "*.wav",
+                               juce::FileBrowserComponent::saveMode |
+                                   juce::FileBrowserComponent::canSelectFiles |
+                                   juce::FileBrowserComponent::warnAboutOverwriting};
+    juce::Component::SafePointer<AdvancedLooperComponent> panel (this);
+    getDialogSeam().chooseFile (request,
+                                [panel] (const juce::File& chosen)
+                                {
+                                    if (panel == nullptr)
+                                        return;
+                                    auto* l = panel->looper;
+                                    panel->saveThenReport (
+                                        chosen, [l] (const juce::File& f) { return l->saveToWavFile (f); },
+                                        "Mixed audio saved successfully.", "Could not save mixed audio.");
+                                });
+}
+
+void AdvancedLooperComponent::loadAudioFile()
+{
+    if (looper == nullptr)
+        return;
+    FileChooserRequest request{"Load Audio File", startFolder(), "*.wav;*.mp3;*.aif;*.aiff;*.flac",
+                               juce::FileBrowserComponent::openMode |
+                                   juce::FileBrowserComponent::canSelectFiles};
+    juce::Component::SafePointer<AdvancedLooperComponent> panel (this);
+    getDialogSeam().chooseFile (
+        request,
+        [panel] (const juce::File& chosen)
+        {
+            if (panel == nullptr || panel->looper == nullptr || chosen == juce::File())
+                return;
+            qs::SettingsManager::getInstance().setLastLooperDirectory (chosen.getParentDirectory());
+            const int c = panel->looper->getCurrentSlot();
+            const bool ok = panel->looper->loadSlotFile (c, chosen);
+            panel->report (ok, "Audio file loaded into slot " + juce::String (c + 1) + ".",
+                           "Could not load audio file.", "Load Failed");
+        });
+}
+
+void AdvancedLooperComponent::confirmClearAll()
+{
+    if (looper == nullptr)
+        return;
+    AlertRequest request;
+    request.icon = juce::MessageBoxIconType::WarningIcon;
+    request.title = "Clear all looper slots?";
+    request.message = "This erases every recording in all " +
+                      juce::String (qs::dsp::AdvancedLooper::numSlots) + " slots and cannot be undone.";
+    request.buttons = {"Clear all", "Cancel"};
+    request.associatedComponent = this;
+    juce::Component::SafePointer<AdvancedLooperComponent> panel (this);
+    getDialogSeam().showAlert (request,
+                               [panel] (int button)
+                               {
+                                   // Button 0 is "Clear all".
+                                   if (button != 0 || panel == nullptr || panel->looper == nullptr)
+                                       return;
+                                   for (int i = 0; i < qs::dsp::AdvancedLooper::numSlots; ++i)
+                                       panel->looper->clearSlot (i);
+                                   panel->looper->selectSlot (0);
+                                   panel->repaint();
+                               });
+}
+} // namespace qs::gui

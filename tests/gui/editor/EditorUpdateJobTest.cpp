@@ -1,0 +1,182 @@
+// The editor's update job and its start-up update check.
+#include <gtest/gtest.h>
+
+#include "gui/editor/QsEffectAudioProcessorEditor.h"
+#include "gui/editor/StartupUpdateCheck.h"
+#include "processor/ProcessorTestRig.h"
+#include "support/MessageLoop.h"
+
+#include <future>
+
+namespace
+{
+using Editor = QsEffectAudioProcessorEditor;
+using Job = qs::gui::EditorUpdateJob;
+using qs::test::ProcessorRig;
+
+struct LargeDisplay
+{
+    LargeDisplay() : previous (Editor::mainDisplayArea)
+    {
+        Editor::mainDisplayArea = [] { return std::optional<juce::Rectangle<int>> ({0, 0, 3840, 2160}); };
+    }
+    ~LargeDisplay() { Editor::mainDisplayArea = previous; }
+    std::function<std::optional<juce::Rectangle<int>>()> previous;
+};
+
+struct StarterCount
+{
+    StarterCount() : previous (qs::gui::StartupUpdateCheck::starter)
+    {
+        qs::gui::StartupUpdateCheck::starter = [this] (qs::core::UpdateChecker::Callback) { ++started; };
+    }
+    ~StarterCount() { qs::gui::StartupUpdateCheck::starter = previous; }
+    std::function<void (qs::core::UpdateChecker::Callback)> previous;
+    int started = 0;
+};
+} // namespace
+
+TEST (EditorUpdateJob, LearnedGainFollowsTheMeasuredPeakWithinLimits)
+{
+    struct Case
+    {
+        float peak, target;
+        std::optional<float> gain;
+    };
+    for (const auto& c : {Case{0.001f, -18.0f, 42.0f}, Case{0.0001f, -18.0f, 48.0f}, Case{1.0f, -3.0f, -3.0f},
+                          Case{1000.0f, -18.0f, -48.0f}, Case{0.00001f, -18.0f, std::nullopt},
+                          Case{0.0f, -18.0f, std::nullopt}})
+    {
+        const auto gain = Job::learnedGainDb (c.peak, c.target);
+        ASSERT_EQ (gain.has_value(), c.gain.has_value()) << c.peak;
+        if (gain)
+        {
+            EXPECT_NEAR (*gain, *c.gain, 1.0e-3f) << c.peak;
+        }
+    }
+    EXPECT_FLOAT_EQ (Job::learnProgress (72000, 48000.0), 0.5f);
+    EXPECT_FLOAT_EQ (Job::learnProgress (500000, 48000.0), 1.0f);
+    EXPECT_FLOAT_EQ (Job::learnProgress (10, 0.0), 0.0f);
+}
+
+TEST (EditorUpdateJob, FinishedLearnSetsTheInputGainOnce)
+{
+    LargeDisplay display;
+    ProcessorRig rig;
+    Editor editor (*rig);
+    auto* gain = rig->parameters.getParameter ("inputGain");
+    ASSERT_NE (gain, nullptr);
+
+    struct Case
+    {
+        float peak;
+        float expectedDb;
+    };
+    for (const auto& c : {Case{0.001f, 42.0f}, Case{0.0f, 42.0f}})
+    {
+        rig->levelLearnTargetDb = -18.0f;
+        rig->levelLearnPeak = c.peak;
+        rig->levelLearnActive = true;
+        editor.getUpdateJob().followInputLearn(); // still measuring: nothing set
+        rig->levelLearnDone = true;
+        editor.getUpdateJob().followInputLearn();
+        EXPECT_NEAR (gain->convertFrom0to1 (gain->getValue()), c.expectedDb, 0.05f) << c.peak;
+        EXPECT_FALSE (rig->levelLearnActive.load());
+        EXPECT_FALSE (rig->levelLearnDone.load());
+    }
+}
+
+TEST (EditorUpdateJob, VisualiserNeedsItsLongestView)
+{
+    struct Case
+    {
+        int left, right;
+        bool linked;
+        int buffer, fft;
+        bool sync;
+        int expected;
+    };
+    for (const auto& c :
+         {Case{1, 1, true, 2048, 4096, false, 4096}, Case{0, 1, false, 2048, 1024, false, 2048},
+          Case{0, 1, false, 8192, 1024, true, 16384}, Case{0, 3, true, 4096, 8192, true, 12288},
+          Case{7, 2, false, 512, 16384, false, 16384}, Case{4, 6, false, 1024, 512, false, 1024}})
+        EXPECT_EQ (Job::samplesNeeded (c.left, c.right, c.linked, c.buffer, c.fft, c.sync), c.expected)
+            << c.left << " " << c.right;
+}
+
+TEST (EditorUpdateJob, OrderChangesLayThePageOutOnceAndTheFeedRunsWhileShown)
+{
+    LargeDisplay display;
+    ProcessorRig rig;
+    Editor editor (*rig);
+    editor.getUpdateJob().timerCallback();
+    int layouts = 0;
+    editor.getPage (Editor::preTab)->onLayoutChanged = [&] { ++layouts; };
+    rig->dspChain.preChainOrder = 0x012345;
+    editor.getUpdateJob().timerCallback();
+    editor.getUpdateJob().timerCallback();
+    EXPECT_EQ (layouts, 1);
+
+    // Hidden, the visualiser gets nothing; on the desktop it gets its view's length.
+    EXPECT_EQ (editor.getUpdateJob().getLastFeedCount(), 0);
+    editor.addToDesktop (0);
+    editor.setVisible (true);
+    editor.getUpdateJob().timerCallback();
+    const auto settings = editor.getBottomSection()->getVisualiser()->getSettings();
+    EXPECT_EQ (editor.getUpdateJob().getLastFeedCount(),
+               Job::samplesNeeded ((int)settings.modes[0], (int)settings.modes[1], settings.linked,
+                                   settings.bufferLength, settings.fftLength, settings.waveformSync));
+    EXPECT_GT (editor.getUpdateJob().getLastFeedCount(), 0);
+    editor.removeFromDesktop();
+}
+
+TEST (EditorUpdateJob, StartupCheckWaitsAndIsDroppedWithTheEditor)
+{
+    LargeDisplay display;
+    StarterCount count;
+    auto& settings = qs::SettingsManager::getInstance();
+    const auto wasOn = settings.getCheckForUpdatesOnStartup();
+    settings.setCheckForUpdatesOnStartup (true);
+    ProcessorRig rig;
+    {
+        Editor closedEarly (*rig);
+        qs::test::pumpMessagesFor (200);
+    }
+    qs::test::pumpMessagesFor (1600);
+    EXPECT_EQ (count.started, 0) << "closed within 1500 ms";
+    {
+        Editor stays (*rig);
+        EXPECT_TRUE (qs::test::pumpMessagesUntil ([&] { return count.started == 1; }, 3000));
+    }
+    settings.setCheckForUpdatesOnStartup (false);
+    {
+        Editor off (*rig);
+        qs::test::pumpMessagesFor (1700);
+    }
+    EXPECT_EQ (count.started, 1) << "setting off";
+    settings.setCheckForUpdatesOnStartup (wasOn);
+}
+
+TEST (EditorUpdateJob, ClosingJoinsAWorkerThatNeedsTheCheckersLock)
+{
+    auto& state = qs::core::UpdateChecker::sharedState();
+    std::promise<void> release;
+    auto go = release.get_future().share();
+    {
+        const std::lock_guard<std::mutex> lock (state.mutex);
+        ASSERT_FALSE (state.worker.joinable());
+        // As a worker finishing its check: it takes the lock before it ends.
+        state.worker = std::thread (
+            [&state, go]
+            {
+                go.wait();
+                const std::lock_guard<std::mutex> inner (state.mutex);
+            });
+    }
+    auto joined = std::async (std::launch::async, [] { qs::gui::StartupUpdateCheck::joinRunningCheck(); });
+    juce::Thread::sleep (50);
+    release.set_value();
+    EXPECT_EQ (joined.wait_for (std::chrono::seconds (5)), std::future_status::ready);
+    const std::lock_guard<std::mutex> lock (state.mutex);
+    EXPECT_FALSE (state.worker.joinable());
+}
