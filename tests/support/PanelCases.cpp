@@ -55,6 +55,17 @@ const std::vector<PanelCase>& panelCases()
                                                {"synced", {{"TempoSync", 1.0f}}}};
     // The breath control's "Target" knob takes the place of "Reduce", one of them shown by mode.
     const std::vector<std::pair<juce::String, juce::String>> breathOverlaps{{"Reduce", "Target"}};
+    // A page's routing overlay lies over all of it; its children are the panels by row and the
+    // two order buttons.
+    const auto pageOverlaps = [] (std::initializer_list<const char*> rows)
+    {
+        std::vector<std::pair<juce::String, juce::String>> pairs;
+        for (const auto* row : rows)
+            pairs.emplace_back ("routing", row);
+        pairs.emplace_back ("routing", "reorder effects");
+        pairs.emplace_back ("routing", "i");
+        return pairs;
+    };
     // The flangers' waveform box is 70 units wide, and "Barberpole Dn" shortens the mode.
     const juce::StringArray flangerShortItems{"Waveform", "Mode"};
     const std::vector<PanelState> flangerStates{{"barberpole", {{"Mode", 1.0f}}},
@@ -120,6 +131,41 @@ const std::vector<PanelCase>& panelCases()
         {"deEsser", 495, 135, {}, {}, {}, true, {}, {{"uniform", {{"Mode", 2.0f}}}}},
         {"air", 570, 135, {}, {}, {}, true, {}, {}},
         {"doubler", 475, 135, {}, {}, {"Mono-safe"}, true, {}, {{"tape", {{"Style", 2.0f}}}}},
+        {"page-input",
+         1400,
+         624,
+         pageOverlaps ({"pitchDetection", "inputFilter", "noiseGate", "breathControl", "pitchCorrection",
+                        "formantShifter", "harmonizer", "vocoder", "deEsser", "testPlayer", "testGenerator"}),
+         {},
+         {},
+         false,
+         {},
+         {},
+         {},
+         true},
+        {"page-pre",
+         1400,
+         300,
+         pageOverlaps ({"preFilter", "preCompressor", "pitchShifter", "preFlanger", "prePhaser", "preWah"}),
+         {},
+         {},
+         false,
+         {},
+         {},
+         {},
+         true},
+        {"page-post",
+         1400,
+         590,
+         pageOverlaps ({"postCompressor", "postFlanger", "postPhaser", "postWah", "tremolo", "reverb",
+                        "delay", "air", "doubler", "postFilter", "output"}),
+         {},
+         {},
+         false,
+         {},
+         {},
+         {},
+         true},
         {"prePhaser", 375, 135, {}, {}, {}, true, phaserShortItems, phaserStates},
         {"preWah", 190, 135, wahOverlaps, {}, {}, true, {}, {}},
         eqSelectorCase ("eq1Graphic", "eq1"),

@@ -155,10 +155,10 @@ const std::array rows{
     PanelRow{"testPlayer", "", "", nullptr, standIn},
     PanelRow{"snapshotSelector", "", "", nullptr, standIn},
     // The pages and the bottom section as wholes.
-    PanelRow{"page-input", "input", "", nullptr, standIn},
-    PanelRow{"page-pre", "pre", "", nullptr, standIn},
+    PanelRow{"page-input", "input", "", nullptr, &makeInputPage},
+    PanelRow{"page-pre", "pre", "", nullptr, &makePrePage},
     PanelRow{"page-tone", "tone", "", nullptr, standIn},
-    PanelRow{"page-post", "post", "", nullptr, standIn},
+    PanelRow{"page-post", "post", "", nullptr, &makePostPage},
     PanelRow{"bottom", "", "", nullptr, standIn},
 };
 
