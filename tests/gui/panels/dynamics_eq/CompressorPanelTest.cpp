@@ -290,12 +290,16 @@ TEST (CompressorPanel, BandStripActsOnTheShownBandUnderItsFirstKey)
     EXPECT_EQ (p.bandStrip.groupKeys, juce::StringArray ("compMaster"));
     const auto lowBefore = rig.value ("LowHold"), midBefore = rig.value ("MidHold");
     p.bandStrip.setScope (0);
-    // A fixed seed: a free draw may give the hold its old value of 0.
-    rig.controller.fixedSeed = 40;
-    p.bandStrip.randomizeClicked (1.0f);
-    qs::test::pumpMessagesFor (10);
-    EXPECT_NE (rig.value ("MidHold"), midBefore);
-    EXPECT_EQ (rig.value ("LowHold"), lowBefore);
+    // A draw may give the hold its old value of 0 now and then: a few presses must move it.
+    bool moved = false;
+    for (int press = 0; press < 10 && !moved; ++press)
+    {
+        p.bandStrip.randomizeClicked (1.0f);
+        qs::test::pumpMessagesFor (10);
+        moved = rig.value ("MidHold") != midBefore;
+        EXPECT_EQ (rig.value ("LowHold"), lowBefore);
+    }
+    EXPECT_TRUE (moved) << "the strip randomises the shown band";
     p.bandStrip.initializeClicked();
     qs::test::pumpMessagesFor (10);
     EXPECT_EQ (rig.value ("MidHold"), 0.0f);
