@@ -22,6 +22,9 @@ namespace
 constexpr int handledSignals[] = {SIGSEGV, SIGBUS, SIGILL, SIGFPE, SIGABRT};
 
 std::atomic<bool> installed{false};
+// The local time's offset from UTC, read when the handler is installed: the C library's local-time
+// calls may allocate and lock, which a handler that runs after heap damage must not.
+std::atomic<long> localOffsetSeconds{0};
 CrashReportWriter reportWriter = nullptr;
 struct sigaction previousActions[sizeof (handledSignals) / sizeof (handledSignals[0])];
 
@@ -99,6 +102,11 @@ bool installCrashHandler (CrashReportWriter writer)
     if (installed.exchange (true))
         return false;
     reportWriter = writer;
+
+    const auto now = std::time (nullptr);
+    std::tm local{};
+    if (localtime_r (&now, &local) != nullptr)
+        localOffsetSeconds = local.tm_gmtoff;
 
     // The first unwind sets up what it needs; afterwards it is safe in the handler.
     void* warmUp[1];
@@ -187,10 +195,7 @@ const char* symbolNameOf (void* address)
 
 bool formatCurrentTime (char* buffer, std::size_t size)
 {
-    if (size < 26)
-        return false;
-    const auto now = std::time (nullptr);
-    return ctime_r (&now, buffer) != nullptr;
+    return formatTimeAsCtime ((std::int64_t)std::time (nullptr) + localOffsetSeconds.load(), buffer, size);
 }
 
 bool writeWholeFile (const char* path, const char* bytes, std::size_t length)
@@ -212,3 +217,57 @@ bool writeWholeFile (const char* path, const char* bytes, std::size_t length)
 }
 } // namespace qs::platform
 #endif
+
+namespace qs::platform
+{
+bool formatTimeAsCtime (std::int64_t seconds, char* buffer, std::size_t size)
+{
+    if (size < 26)
+        return false;
+    static constexpr char weekdays[] = "SunMonTueWedThuFriSat";
+    static constexpr char months[] = "JanFebMarAprMayJunJulAugSepOctNovDec";
+    auto days = seconds / 86400;
+    auto rest = seconds % 86400;
+    if (rest < 0)
+    {
+        rest += 86400;
+        --days;
+    }
+    // Civil date from days since 1970-01-01 (proleptic Gregorian).
+    const auto z = days + 719468;
+    const auto era = (z >= 0 ? z : z - 146096) / 146097;
+    const auto dayOfEra = z - era * 146097;
+    const auto yearOfEra = (dayOfEra - dayOfEra / 1460 + dayOfEra / 36524 - dayOfEra / 146096) / 365;
+    const auto dayOfYear = dayOfEra - (365 * yearOfEra + yearOfEra / 4 - yearOfEra / 100);
+    const auto shiftedMonth = (5 * dayOfYear + 2) / 153;
+    const auto day = dayOfYear - (153 * shiftedMonth + 2) / 5 + 1;
+    const auto month = shiftedMonth < 10 ? shiftedMonth + 3 : shiftedMonth - 9;
+    const auto year = yearOfEra + era * 400 + (month <= 2 ? 1 : 0);
+    const auto weekday = ((days % 7) + 11) % 7; // 1970-01-01 was a Thursday
+    if (year < 0 || year > 9999)
+        return false;
+
+    const auto put2 = [buffer] (int at, std::int64_t v, char pad)
+    {
+        buffer[at] = v < 10 ? pad : (char)('0' + v / 10);
+        buffer[at + 1] = (char)('0' + v % 10);
+    };
+    for (int i = 0; i < 3; ++i)
+    {
+        buffer[i] = weekdays[weekday * 3 + i];
+        buffer[4 + i] = months[(month - 1) * 3 + i];
+    }
+    buffer[3] = buffer[7] = buffer[10] = buffer[13] = buffer[16] = buffer[19] = ' ';
+    put2 (8, day, ' ');
+    put2 (11, rest / 3600, '0');
+    buffer[13] = ':';
+    put2 (14, rest / 60 % 60, '0');
+    buffer[16] = ':';
+    put2 (17, rest % 60, '0');
+    for (int i = 0; i < 4; ++i)
+        buffer[20 + i] = (char)('0' + (year / (int)(i == 0 ? 1000 : i == 1 ? 100 : i == 2 ? 10 : 1)) % 10);
+    buffer[24] = '\n';
+    buffer[25] = 0;
+    return true;
+}
+} // namespace qs::platform

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstddef>
+#include <cstdint>
 
 namespace qs::platform
 {
@@ -30,8 +31,12 @@ int captureStackFrames (void** frames, int maxFrames);
 const char* symbolNameOf (void* address);
 
 // The local time as the C library's ctime text (ending with a line feed) into buffer; false when
-// there is none.
+// there is none. Safe in a signal handler: it neither allocates nor locks.
 bool formatCurrentTime (char* buffer, std::size_t size);
+
+// Seconds since 1970 (in whatever zone they count) as ctime's text, "Thu Jan  1 00:00:00 1970\n",
+// by arithmetic alone; false when the buffer holds fewer than 26 characters.
+bool formatTimeAsCtime (std::int64_t seconds, char* buffer, std::size_t size);
 
 // Creates or truncates the file (owner read and write only) and writes the bytes in one call.
 bool writeWholeFile (const char* path, const char* bytes, std::size_t length);

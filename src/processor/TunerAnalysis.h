@@ -1,5 +1,7 @@
 #pragma once
 
+#include "dsp/voice/TunerReadings.h"
+
 #include <juce_dsp/juce_dsp.h>
 
 #include <array>
@@ -10,29 +12,6 @@ namespace qs::dsp
 {
 // Note names by pitch class, sharps only.
 extern const char* const tunerNoteNames[12];
-
-struct TunerReading
-{
-    juce::String noteName;
-    int octave = 0;
-    float cents = 0.0f;
-    float frequency = 0.0f;
-    float confidence = 0.0f;
-    bool valid = false;
-};
-
-struct PolyTunerReading
-{
-    struct StringReading
-    {
-        int note = 0;
-        juce::uint8 detected = 0;
-        float cents = 0.0f;
-    };
-    std::array<StringReading, 8> strings{};
-    int stringCount = 0;
-    juce::uint8 anyDetected = 0;
-};
 
 struct HarmonicPeak
 {

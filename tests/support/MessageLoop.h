@@ -25,6 +25,13 @@ template <typename Done> bool pumpMessagesUntil (Done done, int timeoutMs = 2000
     return true;
 }
 
+// One step of the message loop, or a short sleep when nothing is waiting.
+inline void pumpOneMessage()
+{
+    if (!juce::dispatchNextMessageOnSystemQueue (true))
+        juce::Thread::sleep (1);
+}
+
 // Runs the message loop for a while, whatever arrives.
 inline void pumpMessagesFor (int milliseconds)
 {

@@ -53,6 +53,19 @@ const std::vector<PanelCase>& panelCases()
     const juce::StringArray phaserShortItems{"Waveform"};
     const std::vector<PanelState> phaserStates{{"barberpole", {{"Mode", 1.0f}}},
                                                {"synced", {{"TempoSync", 1.0f}}}};
+    // The breath control's "Target" knob takes the place of "Reduce", one of them shown by mode.
+    const std::vector<std::pair<juce::String, juce::String>> breathOverlaps{{"Reduce", "Target"}};
+    // A page's routing overlay lies over all of it; its children are the panels by row and the
+    // two order buttons.
+    const auto pageOverlaps = [] (std::initializer_list<const char*> rows)
+    {
+        std::vector<std::pair<juce::String, juce::String>> pairs;
+        for (const auto* row : rows)
+            pairs.emplace_back ("routing", row);
+        pairs.emplace_back ("routing", "reorder effects");
+        pairs.emplace_back ("routing", "i");
+        return pairs;
+    };
     // The flangers' waveform box is 70 units wide, and "Barberpole Dn" shortens the mode.
     const juce::StringArray flangerShortItems{"Waveform", "Mode"};
     const std::vector<PanelState> flangerStates{{"barberpole", {{"Mode", 1.0f}}},
@@ -102,6 +115,57 @@ const std::vector<PanelCase>& panelCases()
         {"preCompressor", 570, 135, {}, compressorHidden ("comp"), {}, true, {}, compressorStates},
         {"cabinet", 480, 135, {}, cabinetHidden(), {}, true, {}, {}},
         {"postCompressor", 570, 135, {}, compressorHidden ("comp2"), {}, true, {}, compressorStates},
+        {"breathControl", 370, 135, breathOverlaps, {}, {}, true, {}, {{"gain-mode", {{"Mode", 1.0f}}}}},
+        // The denoiser's settings are in the advanced panel.
+        {"noiseGate",
+         185,
+         135,
+         {},
+         {"denoiseFilterBandThreshold", "denoiseRatio", "denoiseAttack", "denoiseRelease"},
+         {},
+         true,
+         {},
+         {}},
+        // The tuning and capo boxes stand right of the mode buttons, whose width follows their text.
+        {"tuner", 600, 400, {}, {}, {"mono", "poly", "tuning", "capo"}, false, {}, {}},
+        {"deEsser", 495, 135, {}, {}, {}, true, {}, {{"uniform", {{"Mode", 2.0f}}}}},
+        {"air", 570, 135, {}, {}, {}, true, {}, {}},
+        {"doubler", 475, 135, {}, {}, {"Mono-safe"}, true, {}, {{"tape", {{"Style", 2.0f}}}}},
+        {"page-input",
+         1400,
+         624,
+         pageOverlaps ({"pitchDetection", "inputFilter", "noiseGate", "breathControl", "pitchCorrection",
+                        "formantShifter", "harmonizer", "vocoder", "deEsser", "testPlayer", "testGenerator"}),
+         {},
+         {},
+         false,
+         {},
+         {},
+         {},
+         true},
+        {"page-pre",
+         1400,
+         300,
+         pageOverlaps ({"preFilter", "preCompressor", "pitchShifter", "preFlanger", "prePhaser", "preWah"}),
+         {},
+         {},
+         false,
+         {},
+         {},
+         {},
+         true},
+        {"page-post",
+         1400,
+         590,
+         pageOverlaps ({"postCompressor", "postFlanger", "postPhaser", "postWah", "tremolo", "reverb",
+                        "delay", "air", "doubler", "postFilter", "output"}),
+         {},
+         {},
+         false,
+         {},
+         {},
+         {},
+         true},
         {"prePhaser", 375, 135, {}, {}, {}, true, phaserShortItems, phaserStates},
         {"preWah", 190, 135, wahOverlaps, {}, {}, true, {}, {}},
         eqSelectorCase ("eq1Graphic", "eq1"),

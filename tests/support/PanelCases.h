@@ -35,6 +35,9 @@ struct PanelCase
     std::vector<PanelState> states = {};
     // Identifiers (by suffix) that the panel binds but its reset keeps by design.
     juce::StringArray keptOnReset = {};
+    // A page or section that hosts other rows' panels: those pass the binding checks in their own
+    // rows, the host joins the geometry and listener checks.
+    bool hostsPanels = false;
 };
 
 // Every panel's case; a row without one is a fault for a real panel.

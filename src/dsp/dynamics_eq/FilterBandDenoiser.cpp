@@ -107,7 +107,9 @@ void FilterBandDenoiser::reset()
 
 void FilterBandDenoiser::startLearning()
 {
-    learnProgress.store (0.0f);
+    // The audio thread resets the counters and accumulators when it takes the request; the
+    // request is written last.
+    learnProgress.store (0.0f, std::memory_order_relaxed);
     learnRequested.store (true, std::memory_order_release);
 }
 
@@ -118,12 +120,16 @@ bool FilterBandDenoiser::isLearning() const
 
 void FilterBandDenoiser::beginLearnIfRequested()
 {
-    if (!learnRequested.exchange (false, std::memory_order_acq_rel))
+    if (!learnRequested.load (std::memory_order_acquire))
         return;
+    // Learning is on before the request goes, so that isLearning never reads false in between;
+    // a request made meanwhile is this restart.
+    learning.store (true, std::memory_order_release);
     learnedCount = 0;
+    learnProgress.store (0.0f, std::memory_order_relaxed);
     for (auto& c : channels)
         c.maxima.fill (0.0f);
-    learning.store (true, std::memory_order_release);
+    learnRequested.store (false, std::memory_order_release);
 }
 
 // Inlined into each of the chunk's code paths.

@@ -43,7 +43,7 @@ public:
     std::atomic<float> q{0.9f}, highCut{16000.0f}, dynThreshold{-12.0f};
 
     // The shelf gain after the dynamic reduction, for the panel.
-    float currentShelfGainDb = 0.0f;
+    qs::core::RelaxedAtomic<float> currentShelfGainDb{0.0f};
 
 private:
     void prepareEffect (double sampleRate, int maximumBlockSize) override;

@@ -31,7 +31,9 @@ public:
     ~BreathControl() override;
 
     // The deepest applied reduction of the last block in dB, at most 0 (0 while bypassed).
-    float getReductionDb() const noexcept { return enableFade.active ? reductionMeterDb : 0.0f; }
+    float getReductionDb() const noexcept { return enableFade.active ? reductionMeterDb.load() : 0.0f; }
+    // The same for the panel's tick on the message thread, without the audio thread's fade state.
+    float getMeteredReductionDb() const noexcept { return reductionMeterDb.load(); }
     int getDetectorState() const noexcept { return detectorState; }
     float getGateWeight() const noexcept { return gateWeight; }
     int getRingLength() const noexcept { return ringLength; }
@@ -92,7 +94,8 @@ private:
     float toneCoefficient = 0.0f;
     std::array<float, 2> toneState{};
 
-    float reductionMeterDb = 0.0f, blockDeepest = 0.0f;
+    qs::core::RelaxedAtomic<float> reductionMeterDb{0.0f};
+    float blockDeepest = 0.0f;
     MonoScratch mono;
 };
 } // namespace qs::dsp

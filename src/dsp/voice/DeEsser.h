@@ -27,7 +27,9 @@ public:
     int getLatencySamples() const noexcept override;
 
     // The deepest reduction of the last block in dB (0 while bypassed).
-    float getReductionDb() const noexcept { return enableFade.active ? reductionMeterDb : 0.0f; }
+    float getReductionDb() const noexcept { return enableFade.active ? reductionMeterDb.load() : 0.0f; }
+    // The same for the panel's tick on the message thread, without the audio thread's fade state.
+    float getMeteredReductionDb() const noexcept { return reductionMeterDb.load(); }
 
     qs::core::SmoothedParameterValue frequency{5500.0f}, highCut{20000.0f}, threshold{0.0f}, ratio{4.0f},
         range{6.0f}, sensitivity{0.5f}, mix{1.0f};
@@ -102,7 +104,7 @@ private:
     float lastClarity = 0.0f;
     bool lastLevelAudible = false;
 
-    float reductionMeterDb = 0.0f;
+    qs::core::RelaxedAtomic<float> reductionMeterDb{0.0f};
     MonoScratch mono;
 };
 } // namespace qs::dsp

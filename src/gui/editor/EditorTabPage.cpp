@@ -54,6 +54,8 @@ void EditorTabPage::createPanels()
             placed.designWidth = (float)panel->getWidth() / s;
             placed.designHeight = (float)panel->getHeight() / s;
             placed.panel = std::move (panel);
+            // Sliders rebuild their value boxes in the product's style when they get it.
+            placed.panel->setLookAndFeel (context.lookAndFeel);
             addAndMakeVisible (*placed.panel);
             panels.push_back (std::move (placed));
         }

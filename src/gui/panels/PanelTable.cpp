@@ -2,6 +2,7 @@
 
 #include "dsp/dynamics_eq/Limiter.h"
 #include "dsp/dynamics_eq/MultibandCompressor.h"
+#include "dsp/dynamics_eq/NoiseGate.h"
 #include "dsp/modulation_space/AdvancedLooper.h"
 #include "dsp/modulation_space/CabSimulator2.h"
 #include "dsp/modulation_space/Flanger.h"
@@ -11,8 +12,13 @@
 #include "dsp/modulation_space/StereoDelay.h"
 #include "dsp/modulation_space/Tremolo.h"
 #include "dsp/modulation_space/Wah.h"
+#include "dsp/voice/Air.h"
+#include "dsp/voice/BreathControl.h"
+#include "dsp/voice/DeEsser.h"
+#include "dsp/voice/Doubler.h"
 #include "gui/panels/dynamics_eq/CompressorComponent.h"
 #include "gui/panels/dynamics_eq/LimiterComponent.h"
+#include "gui/panels/framework/PanelLayout.h"
 #include "gui/panels/framework/StandInPanel.h"
 #include "gui/panels/looper/AdvancedLooperComponent.h"
 #include "gui/panels/looper/LooperComponent.h"
@@ -25,6 +31,12 @@
 #include "gui/panels/modulation_space/WahComponent.h"
 #include "gui/panels/output/OutputComponent.h"
 #include "gui/panels/tone/EQSelectorComponent.h"
+#include "gui/panels/voice/AirComponent.h"
+#include "gui/panels/voice/BreathControlComponent.h"
+#include "gui/panels/voice/DeEsserComponent.h"
+#include "gui/panels/voice/DoublerComponent.h"
+#include "gui/panels/voice/NoiseGateComponent.h"
+#include "gui/panels/voice/TunerComponent.h"
 
 #include <array>
 
@@ -39,6 +51,36 @@ constexpr auto limiter = &makeEffectPanel<LimiterComponent, qs::dsp::Limiter>;
 constexpr auto reverb = &makeEffectPanel<ReverbComponent, qs::dsp::Reverb>;
 constexpr auto wah = &makeEffectPanel<WahComponent, qs::dsp::Wah>;
 constexpr auto looper = &makeEffectPanel<LooperComponent, qs::dsp::Looper>;
+constexpr auto air = &makeEffectPanel<AirComponent, qs::dsp::Air>;
+constexpr auto deEsser = &makeEffectPanel<DeEsserComponent, qs::dsp::DeEsser>;
+constexpr auto doubler = &makeEffectPanel<DoublerComponent, qs::dsp::Doubler>;
+constexpr auto noiseGate = &makeEffectPanel<NoiseGateComponent, qs::dsp::NoiseGate>;
+
+// The tuner window's content, at the size the editor gives it.
+std::unique_ptr<RandomizableEffectComponent> tuner (const PanelContext& context, const PanelRow& row)
+{
+    auto panel = std::make_unique<TunerComponent> (context.lookAndFeel);
+    panel->setGroupName (row.group);
+    const Scaled scaled (context.lookAndFeel);
+    panel->setSize (scaled (600.0f), scaled (400.0f));
+    panel->attachToState (context.services.parameters);
+    return panel;
+}
+
+// The Input page's breath control leaves its detection settings to the pitch detection panel.
+std::unique_ptr<RandomizableEffectComponent> breathControl (const PanelContext& context, const PanelRow& row)
+{
+    auto panel = std::make_unique<BreathControlComponent> (context.lookAndFeel);
+    panel->useSharedDetection();
+    panel->setGroupName (row.group);
+    auto* effect = context.services.effectAt
+                       ? dynamic_cast<qs::dsp::BreathControl*> (context.services.effectAt (row.name))
+                       : nullptr;
+    if (context.services.parameters != nullptr)
+        panel->attachToState (effect, context.services.parameters, juce::String (row.prefix));
+    panel->applyTextBoxStyle();
+    return panel;
+}
 constexpr auto advancedLooper = &makeEffectPanel<AdvancedLooperComponent, qs::dsp::AdvancedLooper>;
 constexpr auto delay = &makeEffectPanel<DelayComponent, qs::dsp::StereoDelay>;
 constexpr auto cabinet = &makeEffectPanel<CabSimulator2Component, qs::dsp::CabSimulator2>;
@@ -90,13 +132,13 @@ std::unique_ptr<RandomizableEffectComponent> eqSelector (const PanelContext& con
 const std::array rows{
     // Input page.
     PanelRow{"inputFilter", "input", "flt3", "inputFilter", standIn},
-    PanelRow{"noiseGate", "input", "denoise", "noiseGate", standIn},
-    PanelRow{"breathControl", "input", "breath", "breathControl", standIn},
+    PanelRow{"noiseGate", "input", "denoise", "noiseGate", noiseGate},
+    PanelRow{"breathControl", "input", "breath", "breathControl", breathControl},
     PanelRow{"pitchCorrection", "input", "atune", "autotune", standIn},
     PanelRow{"formantShifter", "input", "throat", "throat", standIn},
     PanelRow{"harmonizer", "input", "harm", "harmonizer", standIn},
     PanelRow{"vocoder", "input", "voc", "vocoder", standIn},
-    PanelRow{"deEsser", "input", "deess", "deEsser", standIn},
+    PanelRow{"deEsser", "input", "deess", "deEsser", deEsser},
     PanelRow{"pitchDetection", "input", "", nullptr, standIn},
     PanelRow{"scaleKeyboard", "input", "", nullptr, standIn},
     // Pre page.
@@ -122,23 +164,23 @@ const std::array rows{
     PanelRow{"tremolo", "post", "tremolo", "tremolo", tremolo},
     PanelRow{"reverb", "post", "reverb", "reverb", reverb},
     PanelRow{"delay", "post", "delay", "delay", delay},
-    PanelRow{"air", "post", "air", "air", standIn},
-    PanelRow{"doubler", "post", "dbl", "doubler", standIn},
+    PanelRow{"air", "post", "air", "air", air},
+    PanelRow{"doubler", "post", "dbl", "doubler", doubler},
     PanelRow{"postFilter", "post", "flt4", "postFilter", standIn},
     PanelRow{"output", "post", "", nullptr, output},
     // Output places, the bottom section and the panels of no page.
     PanelRow{"looper", "", "looper", nullptr, looper},
     PanelRow{"advancedLooper", "", "advLoop", nullptr, advancedLooper},
     PanelRow{"limiter", "", "limiter", nullptr, limiter},
-    PanelRow{"tuner", "", "", nullptr, standIn},
+    PanelRow{"tuner", "", "", nullptr, tuner},
     PanelRow{"testGenerator", "", "", nullptr, standIn},
     PanelRow{"testPlayer", "", "", nullptr, standIn},
     PanelRow{"snapshotSelector", "", "", nullptr, standIn},
     // The pages and the bottom section as wholes.
-    PanelRow{"page-input", "input", "", nullptr, standIn},
-    PanelRow{"page-pre", "pre", "", nullptr, standIn},
+    PanelRow{"page-input", "input", "", nullptr, &makeInputPage},
+    PanelRow{"page-pre", "pre", "", nullptr, &makePrePage},
     PanelRow{"page-tone", "tone", "", nullptr, standIn},
-    PanelRow{"page-post", "post", "", nullptr, standIn},
+    PanelRow{"page-post", "post", "", nullptr, &makePostPage},
     PanelRow{"bottom", "", "", nullptr, standIn},
 };
 

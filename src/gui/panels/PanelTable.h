@@ -42,6 +42,12 @@ const PanelRow* findPanelRow (std::string_view name);
 // Chain places whose effect another place's panel edits: (place, the row that edits it).
 std::span<const std::pair<const char*, const char*>> placesSharingAPanel();
 
+// The rows of the pages and the bottom section as wholes; defined with the pages (src/gui/pages),
+// which may reach the processor that the panels never see.
+std::unique_ptr<RandomizableEffectComponent> makeInputPage (const PanelContext&, const PanelRow&);
+std::unique_ptr<RandomizableEffectComponent> makePrePage (const PanelContext&, const PanelRow&);
+std::unique_ptr<RandomizableEffectComponent> makePostPage (const PanelContext&, const PanelRow&);
+
 std::unique_ptr<RandomizableEffectComponent> makeStandInPanel (const PanelContext& context,
                                                                const PanelRow& row);
 

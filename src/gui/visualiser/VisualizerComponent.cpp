@@ -275,7 +275,7 @@ void VisualizerComponent::requestFrame()
     renderThread.notify();
 }
 
-bool VisualizerComponent::waitForFrame (int timeoutMs)
+bool VisualizerComponent::waitForFrame (int timeoutMs, const std::function<void()>& whileWaiting)
 {
     const int wanted = ++frameRequests;
     renderThread.notify();
@@ -284,7 +284,12 @@ bool VisualizerComponent::waitForFrame (int timeoutMs)
     {
         if (!renderThread.isThreadRunning() || juce::Time::getMillisecondCounter() > end)
             return false;
-        juce::Thread::sleep (1);
+        // The renderer draws under the message thread's lock: a message thread that waits here
+        // must go on dispatching.
+        if (whileWaiting)
+            whileWaiting();
+        else
+            juce::Thread::sleep (1);
     }
     return true;
 }
@@ -331,6 +336,11 @@ void VisualizerComponent::renderFrame()
             back = juce::Image (juce::Image::ARGB, w, h, true, juce::SoftwareImageType());
         back.clear (back.getBounds());
         {
+            // The framework's glyph cache and font engine are shared with the message thread and
+            // not safe to use from two threads at once: draw while the message thread waits.
+            const juce::MessageManagerLock lock (&renderThread);
+            if (!lock.lockWasGained())
+                return; // asked to stop
             juce::Graphics g (back);
             renderer.draw (g, back.getBounds().toFloat(), s, p, scale * physical);
         }

@@ -64,7 +64,9 @@ public:
     bool isRenderThreadRunning() const { return renderThread.isThreadRunning(); }
     juce::String getRenderThreadName() const { return renderThread.getThreadName(); }
     // Asks for a frame and waits until the render thread has drawn it; false after the time-out.
-    bool waitForFrame (int timeoutMs);
+    // The frame is drawn under the message thread's lock, so a caller on the message thread passes
+    // a step of its message loop to run while it waits.
+    bool waitForFrame (int timeoutMs, const std::function<void()>& whileWaiting = {});
 
     void paint (juce::Graphics&) override;
     void resized() override;

@@ -50,6 +50,9 @@ TEST_P (PanelChecks, PassesEveryCheck)
     if (!standIn)
     {
         ASSERT_NE (qs::test::findPanelCase (row->name), nullptr) << "the panel has no case in PanelCases.cpp";
+    }
+    if (!standIn && !panelCase.hostsPanels)
+    {
         report (1, qs::test::checkBinding (*rig, *panel));
         report (2, qs::test::checkRanges (*rig, *panel, &panelCase));
         report (3, qs::test::checkPresetCoverage (*rig, *panel, *row, panelCase));

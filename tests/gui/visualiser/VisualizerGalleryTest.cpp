@@ -7,6 +7,7 @@
 #include "gui/visualiser/VisualizerComponent.h"
 #include "state/SettingsManager.h"
 #include "support/ImageTools.h"
+#include "support/MessageLoop.h"
 #include "support/SignalTools.h"
 
 #include <map>
@@ -60,7 +61,7 @@ juce::Image shoot (VisualizerComponent& v, qsCustomLookAndFeel& laf, float scale
     for (int at = 0; at + 1920 <= (int)l.size(); at += 1920)
     {
         v.pushSamples (l.data() + at, r.data() + at, 1920);
-        EXPECT_TRUE (v.waitForFrame (5000));
+        EXPECT_TRUE (v.waitForFrame (5000, qs::test::pumpOneMessage));
     }
     juce::Image image (juce::Image::ARGB, v.getWidth(), v.getHeight(), true);
     {

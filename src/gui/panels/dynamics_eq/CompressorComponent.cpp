@@ -201,6 +201,16 @@ void CompressorComponent::attach (qsRandomizationManager* manager, qsRandomizati
     bandStrip.refreshScope();
 }
 
+void CompressorComponent::randomise()
+{
+    if (tree == nullptr)
+        return;
+    if (randomizationController != nullptr)
+        randomizationController->randomize ({getGroupKey()}, 1.0f);
+    else
+        randomiseAllBands (1.0f);
+}
+
 void CompressorComponent::refreshFromParameters()
 {
     if (compressor == nullptr || tree == nullptr)

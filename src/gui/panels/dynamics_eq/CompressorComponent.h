@@ -33,6 +33,7 @@ public:
     juce::StringArray attachToState (qs::dsp::MultibandCompressor* compressorToShow,
                                      juce::AudioProcessorValueTreeState* state, const juce::String& idPrefix);
 
+    void randomise() override;
     void refreshFromParameters() override;
     void attach (qsRandomizationManager* manager, qsRandomizationController* controller) override;
     void resized() override;

@@ -16,6 +16,14 @@ qsAdvancedPanel::~qsAdvancedPanel()
     jassert (!binding.hasAttachments());
 }
 
+void qsAdvancedPanel::setTitle (const juce::String& newTitle)
+{
+    if (title == newTitle)
+        return;
+    title = newTitle;
+    repaint (getTitleArea());
+}
+
 void qsAdvancedPanel::addSlider (qsRandomizableSlider& slider, const juce::String& suffix,
                                  const juce::String& name)
 {

@@ -54,6 +54,8 @@ public:
     int getConnectionLineEnd() const noexcept { return lineEnd; }
     bool isDimmed() const noexcept { return dimmed; }
     const juce::String& getTitle() const noexcept { return title; }
+    // Repaints the title row.
+    void setTitle (const juce::String& newTitle);
     // The outer corner radius for the theme's radius, nesting and the UI scale, limited by the size.
     float getOuterRadius() const;
     // Where the title is drawn.

@@ -290,10 +290,16 @@ TEST (CompressorPanel, BandStripActsOnTheShownBandUnderItsFirstKey)
     EXPECT_EQ (p.bandStrip.groupKeys, juce::StringArray ("compMaster"));
     const auto lowBefore = rig.value ("LowHold"), midBefore = rig.value ("MidHold");
     p.bandStrip.setScope (0);
-    p.bandStrip.randomizeClicked (1.0f);
-    qs::test::pumpMessagesFor (10);
-    EXPECT_NE (rig.value ("MidHold"), midBefore);
-    EXPECT_EQ (rig.value ("LowHold"), lowBefore);
+    // A draw may give the hold its old value of 0 now and then: a few presses must move it.
+    bool moved = false;
+    for (int press = 0; press < 10 && !moved; ++press)
+    {
+        p.bandStrip.randomizeClicked (1.0f);
+        qs::test::pumpMessagesFor (10);
+        moved = rig.value ("MidHold") != midBefore;
+        EXPECT_EQ (rig.value ("LowHold"), lowBefore);
+    }
+    EXPECT_TRUE (moved) << "the strip randomises the shown band";
     p.bandStrip.initializeClicked();
     qs::test::pumpMessagesFor (10);
     EXPECT_EQ (rig.value ("MidHold"), 0.0f);
@@ -452,4 +458,28 @@ TEST (CompressorAdvancedPanel, StripInitialiseResetsTheSixDials)
         auto& parameter = rig.parameter (juce::String ("Master") + suffix);
         EXPECT_FLOAT_EQ (parameter.getValue(), parameter.getDefaultValue()) << suffix;
     }
+}
+
+TEST (CompressorPanel, RandomiseWithoutAControllerRandomisesTheBandsItself)
+{
+    Rig rig;
+    const auto before = rig.bandValues();
+
+    // A panel bound to the same tree but never attached to a controller.
+    CompressorComponent bare{&rig.laf};
+    bare.attachToState (&rig.effect, &rig.holder.tree(), "comp");
+    bare.randomise();
+    const auto after = rig.bandValues();
+    const size_t perBand = bands::continuousSuffixes.size() + bands::switchSuffixes.size();
+    for (size_t i = 0; i < 3 * perBand; ++i)
+        EXPECT_EQ (after[i], before[i]) << "split band value " << i << " in simple mode";
+    int moved = 0;
+    for (size_t i = 3 * perBand; i < 3 * perBand + bands::continuousSuffixes.size(); ++i)
+        moved += after[i] != before[i] ? 1 : 0;
+    EXPECT_GE (moved, 6) << "the Master band's continuous parameters move at amount 1";
+
+    // Without a tree there is nothing to randomise.
+    CompressorComponent unbound{&rig.laf};
+    unbound.randomise();
+    EXPECT_EQ (rig.bandValues(), after);
 }

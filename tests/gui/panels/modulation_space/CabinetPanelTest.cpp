@@ -105,6 +105,8 @@ TEST (CabinetPanel, StripRandomiseReachesTheAdvancedParametersThroughTheHook)
     const auto before = rig.advancedValues();
     const auto enabled = rig.parameter ("cabEnabled").getValue();
     rig.manager.setRandomizable ("cabPeak2Q", false);
+    // A fixed seed: a free one lands a stepped value on its old step now and then.
+    rig.controller.fixedSeed = 7;
     rig.panel.strip.setScope (0);
     rig.panel.strip.randomizeClicked (0.0f);
     qs::test::pumpMessagesFor (10);
