@@ -36,6 +36,8 @@ EffectContext makeEffectContext (QsEffectAudioProcessor& processor)
         const auto* place = DSPChain::findPlace (name);
         return place != nullptr && place->effect != nullptr ? place->effect (chain) : nullptr;
     };
+    context.chainOutputLevel = [&processor] { return processor.getChainOutputLevel(); };
+    context.outputLevel = [&processor] { return processor.getOutputStage().getOutputLevel(); };
     return context;
 }
 } // namespace qs::core

@@ -250,7 +250,7 @@ void OutputStage::process (juce::AudioBuffer<float>& buffer, int c, int n, int l
         juce::FloatVectorOperations::clip (channels[ch], channels[ch], -outputCeiling, outputCeiling, n);
 
     const auto p = qs::dsp::peakOf (buffer, c, n);
-    outputLevel = p > outputLevel ? p : outputLevel * std::pow (0.95f, (float)n / 64.0f);
-    outputLevel = std::min (outputLevel, 1.0f);
+    const float level = outputLevel;
+    outputLevel = std::min (p > level ? p : level * std::pow (0.95f, (float)n / 64.0f), 1.0f);
 }
 } // namespace qs::core

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "core/RelaxedAtomic.h"
+
 #include "dsp/core/BlockDelayLine.h"
 #include "dsp/core/SmoothedParameterValue.h"
 #include "processor/OutputHighPass.h"
@@ -67,6 +69,6 @@ private:
     int rightDelayCurrent = 0;
     int rightDelayFade = 0;
 
-    float outputLevel = 0.0f;
+    qs::core::RelaxedAtomic<float> outputLevel{0.0f}; // read by the editor's meters
 };
 } // namespace qs::core

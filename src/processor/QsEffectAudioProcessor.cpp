@@ -21,9 +21,10 @@ namespace
 {
 constexpr std::int64_t engineSeedMask = 0x1a2b3c4d5e6f7788ll;
 
-void followPeak (float& meter, float p)
+void followPeak (qs::core::RelaxedAtomic<float>& meter, float p)
 {
-    meter = p > meter ? p : 0.95f * meter + 0.05f * p;
+    const float m = meter;
+    meter = p > m ? p : 0.95f * m + 0.05f * p;
 }
 
 // Which switch parameter governs the parameters of each prefix, for the modulation manager.

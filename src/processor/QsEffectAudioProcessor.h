@@ -1,5 +1,7 @@
 #pragma once
 
+#include "core/RelaxedAtomic.h"
+
 #include "dsp/core/SmoothedParameterValue.h"
 #include "dsp/core/TransitionFade.h"
 #include "modulation/qsModulationManager.h"
@@ -130,6 +132,8 @@ public:
     const qs::core::CpuMeter& getCpuMeter() const noexcept { return cpuMeter; }
     std::atomic<bool>& resetRequest() noexcept { return resetPending; }
     float getInputLevel() const noexcept { return inputLevel; }
+    // The level leaving the chain, ahead of the output stage (linear peak follower).
+    float getChainOutputLevel() const noexcept { return chainOutputLevel; }
     int getMonoMixSize() const noexcept { return (int)monoMixBuffer.size(); }
     const qs::core::SilenceDetector& getSilenceDetector() const noexcept { return silenceDetector; }
 
@@ -219,9 +223,10 @@ private:
     qs::core::SmoothedParameterValue globalModSmoothingReader{1.0f};
 
     float inputGainDb = 0.0f;
-    float inputLevel = 0.0f;
-    float inputLevelAfterGain = 0.0f;
-    float chainOutputLevel = 0.0f;
+    // Written by the audio thread, read by the editor's meters.
+    qs::core::RelaxedAtomic<float> inputLevel{0.0f};
+    qs::core::RelaxedAtomic<float> inputLevelAfterGain{0.0f};
+    qs::core::RelaxedAtomic<float> chainOutputLevel{0.0f};
     std::vector<float> monoMixBuffer;
     qs::core::SilenceDetector silenceDetector;
     qs::modulation::ModulationEngine* modulationEngine = nullptr;

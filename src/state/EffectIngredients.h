@@ -95,6 +95,8 @@ struct EffectContext
     // place by its member name (null for an unknown name or a place without an effect).
     qsRandomizationController* randomizationController = nullptr;
     std::function<dsp::EffectBase*(std::string_view placeName)> effectAt;
+    // The linear levels leaving the chain and leaving the output stage, for the output panel's meters.
+    std::function<float()> chainOutputLevel, outputLevel;
 
     void applyRandomizationFlags (const juce::String& id, RandomizationFlags flags, bool applyRandomizable,
                                   bool applyModRandomizable) const;

@@ -184,6 +184,14 @@ const std::vector<PanelCase>& panelCases()
         {"delay", 440, 135, {}, {}, {}, true, {}, {{"synced", {{"TempoSync", 1.0f}}}}},
         {"postPhaser", 375, 135, {}, {}, {}, true, phaserShortItems, phaserStates},
         {"postWah", 190, 135, wahOverlaps, {}, {}, true, {}, {}},
+        // "hp filter" is as wide as its text, and "invert R" ends where it begins; "Delay R" sits
+        // two and a half gaps right of "Pan", which truncates to two units at scale 1.
+        // "Release" sits two and a half gaps right of "Thresh", two units at scale 1.
+        {"limiter", 205, 135, {}, {}, {"Release"}, true, {}, {}},
+        // The looper's commands are buttons that pulse, not saved settings.
+        {"looper", 520, 110, {}, {}, {}, false, {}, {}},
+        {"output", 205, 135, {}, {}, {"hp filter", "invert R", "Delay R"}, false, {}, {}},
+        {"reverb", 433, 135, {}, {}, {}, true, {}, {}},
         {"tremolo", 210, 135, {}, {}, {}, true, {}, {{"synced", {{"TempoSync", 1.0f}}}}},
     };
     return cases;

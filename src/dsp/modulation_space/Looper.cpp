@@ -126,12 +126,17 @@ void Looper::prepareEffect (double sampleRate, int)
 {
     fadeLength = loopFadeLength (sampleRate);
     capacity = (int)std::trunc (loopSeconds * sampleRate);
+    // Allocated outside the lock, swapped in under it (the display reads the buffer under it), freed after
+    // it.
+    juce::AudioBuffer<float> resized;
     if (loop.buffer.getNumSamples() != capacity || loop.buffer.getNumChannels() != 2)
     {
         fileLoader.cancel();
-        loop.buffer.setSize (2, capacity, false, true, false);
+        resized.setSize (2, capacity, false, true, false);
     }
     const juce::ScopedLock sl (lock);
+    if (resized.getNumSamples() == capacity && resized.getNumChannels() == 2)
+        std::swap (resized, loop.buffer);
     loop.empty();
     recordSwitch = false;
     playSwitch = false;
@@ -260,6 +265,14 @@ void Looper::setRegionEnd (float fraction) noexcept
 
 void Looper::buildOverview (int columns)
 {
+    // The buffer may be swapped or resized under the lock (a recording start, a load, a
+    // preparation): the display reads it only while holding the lock, and never waits for it.
+    const juce::ScopedTryLock sl (lock);
+    if (!sl.isLocked())
+    {
+        loop.overviewOutdated = true; // asked again at the next paint
+        return;
+    }
     loop.buildOverview (columns);
 }
 

@@ -35,7 +35,11 @@ public:
 
     void setRegionStart (float fraction) noexcept;
     void setRegionEnd (float fraction) noexcept;
+    // The display's peak columns of what has arrived; message thread. While the buffer lock is
+    // held elsewhere the peaks stay as they were and are marked outdated.
     void buildOverview (int columns);
+    // For the display's tests: holds the buffer lock while it lives.
+    juce::ScopedLock holdBufferLock() const { return juce::ScopedLock (lock); }
 
     int getState() const noexcept { return loop.state; }
     int getSpeedIndex() const noexcept { return loop.speedIndex.load(); }

@@ -1,11 +1,14 @@
 #include "gui/panels/PanelTable.h"
 
+#include "dsp/dynamics_eq/Limiter.h"
 #include "dsp/dynamics_eq/MultibandCompressor.h"
 #include "dsp/dynamics_eq/NoiseGate.h"
 #include "dsp/modulation_space/AdvancedLooper.h"
 #include "dsp/modulation_space/CabSimulator2.h"
 #include "dsp/modulation_space/Flanger.h"
+#include "dsp/modulation_space/Looper.h"
 #include "dsp/modulation_space/Phaser.h"
+#include "dsp/modulation_space/Reverb.h"
 #include "dsp/modulation_space/StereoDelay.h"
 #include "dsp/modulation_space/Tremolo.h"
 #include "dsp/modulation_space/Wah.h"
@@ -14,15 +17,19 @@
 #include "dsp/voice/DeEsser.h"
 #include "dsp/voice/Doubler.h"
 #include "gui/panels/dynamics_eq/CompressorComponent.h"
+#include "gui/panels/dynamics_eq/LimiterComponent.h"
 #include "gui/panels/framework/PanelLayout.h"
 #include "gui/panels/framework/StandInPanel.h"
 #include "gui/panels/looper/AdvancedLooperComponent.h"
+#include "gui/panels/looper/LooperComponent.h"
 #include "gui/panels/modulation_space/CabSimulator2Component.h"
 #include "gui/panels/modulation_space/DelayComponent.h"
 #include "gui/panels/modulation_space/FlangerComponent.h"
 #include "gui/panels/modulation_space/PhaserComponent.h"
+#include "gui/panels/modulation_space/ReverbComponent.h"
 #include "gui/panels/modulation_space/TremoloComponent.h"
 #include "gui/panels/modulation_space/WahComponent.h"
+#include "gui/panels/output/OutputComponent.h"
 #include "gui/panels/tone/EQSelectorComponent.h"
 #include "gui/panels/voice/AirComponent.h"
 #include "gui/panels/voice/BreathControlComponent.h"
@@ -40,7 +47,10 @@ namespace
 constexpr auto standIn = &makeStandInPanel;
 constexpr auto phaser = &makeEffectPanel<PhaserComponent, qs::dsp::Phaser>;
 constexpr auto tremolo = &makeEffectPanel<TremoloComponent, qs::dsp::Tremolo>;
+constexpr auto limiter = &makeEffectPanel<LimiterComponent, qs::dsp::Limiter>;
+constexpr auto reverb = &makeEffectPanel<ReverbComponent, qs::dsp::Reverb>;
 constexpr auto wah = &makeEffectPanel<WahComponent, qs::dsp::Wah>;
+constexpr auto looper = &makeEffectPanel<LooperComponent, qs::dsp::Looper>;
 constexpr auto air = &makeEffectPanel<AirComponent, qs::dsp::Air>;
 constexpr auto deEsser = &makeEffectPanel<DeEsserComponent, qs::dsp::DeEsser>;
 constexpr auto doubler = &makeEffectPanel<DoublerComponent, qs::dsp::Doubler>;
@@ -80,6 +90,18 @@ std::unique_ptr<RandomizableEffectComponent> compressor (const PanelContext& con
 {
     auto panel = makeEffectPanel<CompressorComponent, qs::dsp::MultibandCompressor> (context, row);
     static_cast<CompressorComponent&> (*panel).frame.setText (juce::String (row.group) + " compressor");
+    return panel;
+}
+
+// The output stage has fixed identifiers and meters fed by the processor's levels.
+std::unique_ptr<RandomizableEffectComponent> output (const PanelContext& context, const PanelRow& row)
+{
+    auto panel = std::make_unique<OutputComponent> (context.lookAndFeel);
+    panel->setGroupName (row.group);
+    if (context.services.parameters != nullptr)
+        panel->attachToState (context.services.parameters);
+    panel->setLevelSources (context.services.chainOutputLevel, context.services.outputLevel);
+    panel->applyTextBoxStyle();
     return panel;
 }
 
@@ -140,16 +162,16 @@ const std::array rows{
     PanelRow{"postPhaser", "post", "phaser2", "postPhaser", phaser},
     PanelRow{"postWah", "post", "wah2", "postWah", wah},
     PanelRow{"tremolo", "post", "tremolo", "tremolo", tremolo},
-    PanelRow{"reverb", "post", "reverb", "reverb", standIn},
+    PanelRow{"reverb", "post", "reverb", "reverb", reverb},
     PanelRow{"delay", "post", "delay", "delay", delay},
     PanelRow{"air", "post", "air", "air", air},
     PanelRow{"doubler", "post", "dbl", "doubler", doubler},
     PanelRow{"postFilter", "post", "flt4", "postFilter", standIn},
-    PanelRow{"output", "post", "", nullptr, standIn},
+    PanelRow{"output", "post", "", nullptr, output},
     // Output places, the bottom section and the panels of no page.
-    PanelRow{"looper", "", "looper", nullptr, standIn},
+    PanelRow{"looper", "", "looper", nullptr, looper},
     PanelRow{"advancedLooper", "", "advLoop", nullptr, advancedLooper},
-    PanelRow{"limiter", "", "limiter", nullptr, standIn},
+    PanelRow{"limiter", "", "limiter", nullptr, limiter},
     PanelRow{"tuner", "", "", nullptr, tuner},
     PanelRow{"testGenerator", "", "", nullptr, standIn},
     PanelRow{"testPlayer", "", "", nullptr, standIn},

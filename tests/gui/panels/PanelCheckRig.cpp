@@ -549,7 +549,13 @@ Faults checkReset (PanelCheckRig& rig, qs::gui::RandomizableEffectComponent& pan
     if (binding == nullptr)
         return {"unbound panel: it keeps no control table"};
     juce::Random random (36);
-    const auto ids = binding->getBoundIds();
+    // Rows of no group are kept through resets on purpose.
+    juce::StringArray ids;
+    for (const auto& row : binding->getRows())
+        if (row.groups != qs::gui::RowGroups::none)
+            for (const auto& id : binding->idsOf (row))
+                if (binding->getBoundIds().contains (id))
+                    ids.add (id);
     for (const auto& id : ids)
         if (auto* parameter = rig.parameter (id))
             parameter->setValueNotifyingHost (random.nextFloat());

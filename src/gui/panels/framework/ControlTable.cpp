@@ -597,6 +597,9 @@ void ControlBinding::resetToDefaults() const
         return;
     for (const auto& row : rows)
     {
+        // Rows of no group keep their values through every reset.
+        if (row.groups == RowGroups::none)
+            continue;
         const auto ids = idsOf (row);
         auto* parameter = ids.isEmpty() ? nullptr : tree->getParameter (ids[0]);
         switch (row.kind)

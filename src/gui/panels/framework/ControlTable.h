@@ -129,8 +129,8 @@ public:
     void attachRandomisation (qsRandomizationManager& manager, qsRandomizationController& controller,
                               const juce::StringArray& mainGroups, const juce::StringArray& switchGroups);
 
-    // Every control to its parameter's default (normalised default, converted and snapped), with
-    // notification, so that the parameters follow; nothing before bind.
+    // Every control but those of rows of no group to its parameter's default (normalised default, converted
+    // and snapped), with notification, so that the parameters follow; nothing before bind.
     void resetToDefaults() const;
     // Value boxes below the knobs with the rows' sizes times the UI scale, set only where they differ.
     void applyTextBoxStyle (float uiScale) const;

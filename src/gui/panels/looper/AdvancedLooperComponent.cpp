@@ -68,16 +68,17 @@ int slotAt (int x, int stripX, float scale) noexcept
     const int slot = (x - stripX) / pitch; // truncates toward zero: the left margin gives slot 0
     return slot >= 0 && slot < 6 ? slot : -1;
 }
-} // namespace looper
-
-namespace
-{
+// The interface font has no transport glyphs: both looper panels draw these.
 const char* const recordIcon =
     R"(<svg xmlns="http://www.w3.org/2000/svg" viewBox="0 0 512 512"><circle cx="256" cy="256" r="180"/></svg>)";
 const char* const playIcon =
     R"(<svg xmlns="http://www.w3.org/2000/svg" viewBox="0 0 512 512"><path d="M120 64 L440 256 L120 448 Z"/></svg>)";
 const char* const reverseIcon =
     R"(<svg xmlns="http://www.w3.org/2000/svg" viewBox="0 0 512 512"><path d="M392 64 L72 256 L392 448 Z"/></svg>)";
+} // namespace looper
+
+namespace
+{
 const char* const nextIcon =
     R"(<svg xmlns="http://www.w3.org/2000/svg" viewBox="0 0 512 512"><path d="M96 80 L352 256 L96 432 Z M368 80 H432 V432 H368 Z"/></svg>)";
 const char* const previousIcon =
@@ -109,9 +110,9 @@ AdvancedLooperComponent::AdvancedLooperComponent (qsCustomLookAndFeel* lookAndFe
         button.altClickCallback = button.rightClickAtCallback;
         button.setTooltip (tooltip);
     };
-    recordButton.setIcon (recordIcon);
-    playButton.setIcon (playIcon);
-    reverseButton.setIcon (reverseIcon);
+    recordButton.setIcon (looper::recordIcon);
+    playButton.setIcon (looper::playIcon);
+    reverseButton.setIcon (looper::reverseIcon);
     command (recordButton, "advLoopRecord", "Record on active slot");
     command (playButton, "advLoopPlay", "Play active slot");
     command (reverseButton, "advLoopReverse", "Reverse playback on active slot");

@@ -44,6 +44,10 @@ struct SpeedLook
 bool speedLook (int step, SpeedLook& look) noexcept;
 // The slot under a press at x in a strip starting at stripX, or -1.
 int slotAt (int x, int stripX, float scale) noexcept;
+// The record, play and reverse icons of both looper panels (SVG text).
+extern const char* const recordIcon;
+extern const char* const playIcon;
+extern const char* const reverseIcon;
 } // namespace looper
 
 // The advanced looper's panel in the bottom section: six slots, the transport commands pulsed as
