@@ -77,8 +77,14 @@ int buttonIndexForAlertResult (int numButtons, int result)
 void showWarningAlert (const juce::String& title, const juce::String& message,
                        juce::Component* associatedComponent)
 {
+    showMessageAlert (juce::MessageBoxIconType::WarningIcon, title, message, associatedComponent);
+}
+
+void showMessageAlert (juce::MessageBoxIconType icon, const juce::String& title, const juce::String& message,
+                       juce::Component* associatedComponent)
+{
     AlertRequest request;
-    request.icon = juce::MessageBoxIconType::WarningIcon;
+    request.icon = icon;
     request.title = title;
     request.message = message;
     request.buttons = {"OK"};

@@ -63,6 +63,10 @@ private:
 // always 0) as the index of the pressed button.
 int buttonIndexForAlertResult (int numButtons, int result);
 
+// An asynchronous message with one "OK" button.
+void showMessageAlert (juce::MessageBoxIconType icon, const juce::String& title, const juce::String& message,
+                       juce::Component* associatedComponent = nullptr);
+
 // An asynchronous warning with one "OK" button.
 void showWarningAlert (const juce::String& title, const juce::String& message,
                        juce::Component* associatedComponent = nullptr);

@@ -11,18 +11,6 @@
 
 namespace qs::gui
 {
-namespace
-{
-void showBox (juce::MessageBoxIconType icon, const juce::String& title, const juce::String& message)
-{
-    AlertRequest request;
-    request.icon = icon;
-    request.title = title;
-    request.message = message;
-    getDialogSeam().showAlert (request, {});
-}
-} // namespace
-
 LooperComponent::LooperComponent (qsCustomLookAndFeel* lookAndFeelToUse)
     : waveform (*lookAndFeelToUse), laf (lookAndFeelToUse)
 {
@@ -286,7 +274,8 @@ void LooperComponent::saveRecording()
 {
     if (looper == nullptr || looper->getLoopLength() <= 0)
     {
-        showBox (juce::MessageBoxIconType::WarningIcon, "No Recording", "No recorded audio to save.");
+        showMessageAlert (juce::MessageBoxIconType::WarningIcon, "No Recording",
+                          "No recorded audio to save.");
         return;
     }
     FileChooserRequest request{"Save Recording", startFolder(), "*.wav",
@@ -308,11 +297,11 @@ void LooperComponent::saveRecording()
                                      if (panel == nullptr || panel->looper == nullptr)
                                          return;
                                      if (panel->looper->exportWav (file))
-                                         showBox (juce::MessageBoxIconType::InfoIcon, "Success",
-                                                  "Recording saved successfully.");
+                                         showMessageAlert (juce::MessageBoxIconType::InfoIcon, "Success",
+                                                           "Recording saved successfully.");
                                      else
-                                         showBox (juce::MessageBoxIconType::WarningIcon, "Save Failed",
-                                                  "Could not save recording.");
+                                         showMessageAlert (juce::MessageBoxIconType::WarningIcon,
+                                                           "Save Failed", "Could not save recording.");
                                  });
         });
 }
@@ -340,9 +329,9 @@ void LooperComponent::afterLoadChosen (const juce::File& chosen)
     qs::SettingsManager::getInstance().setLastLooperDirectory (chosen.getParentDirectory());
     // The looper stops, resizes and sets up the loaded loop under its buffer lock.
     if (chosen.existsAsFile() && looper->loadAudioFile (chosen))
-        showBox (juce::MessageBoxIconType::InfoIcon, "Success", "Audio file loaded successfully.");
+        showMessageAlert (juce::MessageBoxIconType::InfoIcon, "Success", "Audio file loaded successfully.");
     else
-        showBox (juce::MessageBoxIconType::WarningIcon, "Load Failed", "Could not load audio file.");
+        showMessageAlert (juce::MessageBoxIconType::WarningIcon, "Load Failed", "Could not load audio file.");
 }
 
 void LooperComponent::resized()

@@ -9,16 +9,6 @@ namespace qs::gui
 {
 namespace
 {
-void showBox (juce::MessageBoxIconType icon, const juce::String& title, const juce::String& message)
-{
-    AlertRequest request;
-    request.icon = icon;
-    request.title = title;
-    request.message = message;
-    request.buttons = {"OK"};
-    getDialogSeam().showAlert (request, {});
-}
-
 // The name with ".wav" as its extension (case-sensitive), appended when it has none.
 juce::File withWavExtension (const juce::File& file)
 {
@@ -47,9 +37,9 @@ void AdvancedLooperComponent::report (bool ok, const juce::String& successText,
                                       const juce::String& failureText, const juce::String& failureTitle)
 {
     if (ok)
-        showBox (juce::MessageBoxIconType::InfoIcon, "Success", successText);
+        showMessageAlert (juce::MessageBoxIconType::InfoIcon, "Success", successText);
     else
-        showBox (juce::MessageBoxIconType::WarningIcon, failureTitle, failureText);
+        showMessageAlert (juce::MessageBoxIconType::WarningIcon, failureTitle, failureText);
 }
 
 void AdvancedLooperComponent::saveThenReport (const juce::File& chosen,
@@ -77,7 +67,8 @@ void AdvancedLooperComponent::saveCurrentSlot()
     const int c = looper->getCurrentSlot();
     if (c < 0 || c >= qs::dsp::AdvancedLooper::numSlots || looper->getSlot (c).loop.loopLength <= 0)
     {
-        showBox (juce::MessageBoxIconType::WarningIcon, "No Recording", "Active slot has no recorded audio.");
+        showMessageAlert (juce::MessageBoxIconType::WarningIcon, "No Recording",
+                          "Active slot has no recorded audio.");
         return;
     }
     FileChooserRequest request{"Save Current Slot", startFolder(), "*.wav",
@@ -104,7 +95,8 @@ void AdvancedLooperComponent::saveAllSlots()
         return;
     if (!anySlotRecorded())
     {
-        showBox (juce::MessageBoxIconType::WarningIcon, "No Recordings", "No slots contain recorded audio.");
+        showMessageAlert (juce::MessageBoxIconType::WarningIcon, "No Recordings",
+                          "No slots contain recorded audio.");
         return;
     }
     FileChooserRequest request{"Save All Slots - Choose Directory",
@@ -154,7 +146,8 @@ void AdvancedLooperComponent::saveAllMixed()
         return;
     if (!anySlotRecorded())
     {
-        showBox (juce::MessageBoxIconType::WarningIcon, "No Recordings", "No slots contain recorded audio.");
+        showMessageAlert (juce::MessageBoxIconType::WarningIcon, "No Recordings",
+                          "No slots contain recorded audio.");
         return;
     }
     FileChooserRequest request{"Save All Mixed", startFolder(), "*.wav",
