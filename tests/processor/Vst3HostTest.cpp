@@ -322,7 +322,9 @@ TEST (Vst3Host, RestoredStateSavesTheSameBytesThroughTheBundle)
         juce::MemoryBlock first;
         source->getStateInformation (first);
         if (start != nullptr)
+        {
             EXPECT_EQ (componentState (first), *start) << "the hosted plug-in took the changed state";
+        }
 
         auto target = loadBundle (description);
         ASSERT_NE (target, nullptr);
