@@ -479,7 +479,10 @@ void qsModulationManager::notifyListeners (const juce::String& id)
     // The listeners are message-thread objects; a host thread's change reaches them from there.
     if (isMessageThreadOrNone())
     {
+        // GCC 12 takes the framework's list iterator, which unlinks itself, for a dangling one.
+        JUCE_BEGIN_IGNORE_WARNINGS_GCC_LIKE ("-Wdangling-pointer")
         listeners.call ([&id] (Listener& l) { l.modulationSettingsChanged (id); });
+        JUCE_END_IGNORE_WARNINGS_GCC_LIKE
         return;
     }
     {

@@ -6,8 +6,8 @@ namespace qs::core
 {
 HostRequests::HostRequests (std::function<bool (int, bool)> loadProgram, std::function<bool()> isNonRealtime,
                             juce::UndoManager& undoManager)
-    : load (std::move (loadProgram)), nonRealtime (std::move (isNonRealtime)), undo (undoManager),
-      messageTrigger ([this] { handleRequests (nonRealtime()); })
+    : load (std::move (loadProgram)), runsNonRealtime (std::move (isNonRealtime)), undo (undoManager),
+      messageTrigger ([this] { handleRequests (runsNonRealtime()); })
 {
     programList.push_back ({"init"});
 }

@@ -54,7 +54,7 @@ public:
 
 private:
     std::function<bool (int, bool)> load;
-    std::function<bool()> nonRealtime;
+    std::function<bool()> runsNonRealtime;
     juce::UndoManager& undo;
 
     std::vector<ProgramEntry> programList;

@@ -241,11 +241,11 @@ void TestSignalGenerator::advanceSweep (int direction) noexcept
         }
     }
 
-    const auto step = 1.0 / (sampleRate * 0.005);
+    const auto fadeStep = 1.0 / (sampleRate * 0.005);
     if (fadingOut)
-        edgeFade = std::max (0.0, edgeFade - step);
+        edgeFade = std::max (0.0, edgeFade - fadeStep);
     else if (edgeFade < 1.0)
-        edgeFade = std::min (1.0, edgeFade + step);
+        edgeFade = std::min (1.0, edgeFade + fadeStep);
 }
 
 float TestSignalGenerator::clicks (int g, float h, float b) noexcept

@@ -13,11 +13,11 @@ namespace
 class ProbeProcessor : public qs::test::BareProcessor
 {
 public:
-    explicit ProbeProcessor (int latencySamples)
+    explicit ProbeProcessor (int latencyInSamples)
         : qs::test::BareProcessor (BusesProperties()
                                        .withInput ("Input", juce::AudioChannelSet::stereo(), true)
                                        .withOutput ("Output", juce::AudioChannelSet::stereo(), true)),
-          latency (latencySamples)
+          latency (latencyInSamples)
     {
         auto level = std::make_unique<juce::AudioProcessorParameterGroup> ("level", "Level", "|");
         auto out = std::make_unique<juce::AudioProcessorParameterGroup> ("out", "Out", "|");
@@ -42,6 +42,7 @@ public:
         delayLine.assign (static_cast<size_t> (latency) + 1, {0.0f, 0.0f});
         writeIndex = 0;
     }
+    using qs::test::BareProcessor::processBlock;
     void processBlock (juce::AudioBuffer<float>& buffer, juce::MidiBuffer&) override
     {
         if (auto* head = getPlayHead())
@@ -627,6 +628,7 @@ public:
             blockTaken = block != nullptr;
         }
     }
+    using qs::test::BareProcessor::processBlock;
     void processBlock (juce::AudioBuffer<float>&, juce::MidiBuffer&) override
     {
         if (failing == Failing::processing)

@@ -93,7 +93,9 @@ TEST (AudioFileLoader, RefusesWhatItCannotLoadAndChangesNothing)
     }
     // Whatever the reader makes of it, a forged header is refused or read as silence, never a crash.
     if (loader.startLoading (huge, buffer, 0))
+    {
         EXPECT_EQ (buffer.getMagnitude (0, std::min (1000, buffer.getNumSamples())), 0.0f);
+    }
     loader.cancel();
 
     ASSERT_TRUE (loader.startLoading (mono, buffer, 0));

@@ -49,7 +49,9 @@ TEST (ChainOrder, StageTextsAreCompletedOrRejected)
         }
         EXPECT_EQ (accepted, c.expected != nullptr) << c.stage << " '" << c.text << "'";
         if (c.expected != nullptr && accepted)
+        {
             EXPECT_EQ (result, juce::String (c.expected)) << c.stage << " '" << c.text << "'";
+        }
     }
 }
 

@@ -166,6 +166,8 @@ TEST (DefaultRulesRandomization, EveryRuleAndExclusionIsRespected)
         const bool single =
             rule.fixedProbability >= 1.0 || (rule.min == rule.max && rule.fixedProbability == 0.0);
         if (!single)
+        {
             EXPECT_TRUE (moved.count (id)) << id << " never moved";
+        }
     }
 }

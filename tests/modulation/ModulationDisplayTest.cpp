@@ -62,18 +62,20 @@ struct StandInSlider : qs::test::TestSlider, RingStore
 
 struct StandInRotary : qs::test::TestRotaryRange, RingStore
 {
-    StandInRotary (juce::String low, juce::String high, juce::String mid, qs::test::ControlIdentity who = {})
-        : TestRotaryRange (std::move (who), std::move (low), std::move (high))
+    StandInRotary (juce::String lowIdToUse, juce::String highIdToUse, juce::String midIdToUse,
+                   qs::test::ControlIdentity identity = {})
+        : TestRotaryRange (std::move (identity), std::move (lowIdToUse), std::move (highIdToUse))
     {
-        midId = std::move (mid);
+        midId = std::move (midIdToUse);
         setSize (100, 100);
     }
 };
 
 struct StandInHorizontal : qs::test::TestHorizontalRange, RingStore
 {
-    StandInHorizontal (juce::String low, juce::String high, qs::test::ControlIdentity who = {})
-        : TestHorizontalRange (std::move (who), std::move (low), std::move (high))
+    StandInHorizontal (juce::String lowIdToUse, juce::String highIdToUse,
+                       qs::test::ControlIdentity identity = {})
+        : TestHorizontalRange (std::move (identity), std::move (lowIdToUse), std::move (highIdToUse))
     {
         setSize (100, 20);
     }

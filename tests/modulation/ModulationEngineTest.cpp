@@ -225,7 +225,9 @@ TEST (ModulationEngine, StampsWrapOverZeroAndJumpsMatchSingleSteps)
             ASSERT_NE (single, 0u);
         }
         if (c.steps < 100)
+        {
             EXPECT_EQ (single, c.expected) << c.from << " + " << c.steps << " one by one";
+        }
     }
 }
 
@@ -373,8 +375,10 @@ TEST (ModulationEngine, RandomShapesAreBoundedHeldPerCycleAndRepeatForTheSameSee
         EXPECT_LE (range (runs[0], true), 1.0f) << waveform;
         EXPECT_GT (range (runs[0], true) - range (runs[0], false), 0.2f) << waveform << " moves";
         if (waveform == 5 || waveform == 7)
+        {
             for (int tick = 1; tick < 9; ++tick) // the first cycle ends after ten ticks
                 EXPECT_EQ (runs[0][(size_t)tick], runs[0][0]) << waveform << " holds within a cycle";
+        }
     }
 }
 

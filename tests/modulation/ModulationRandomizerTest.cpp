@@ -94,7 +94,9 @@ TEST (ModulationRandomizer, AmountZeroMovesNothingButStillDraws)
             randomizeModulationSettings (copy, state, amount, kind, true);
             EXPECT_EQ (asXml (copy), before) << "kind " << kind;
             if (kind != 8) // the formula group draws nothing while its switch stays off
+            {
                 EXPECT_NE (state, stateBefore) << "kind " << kind;
+            }
         }
 }
 
@@ -236,6 +238,8 @@ TEST (FormulaFilePicking, PicksAcceptedFilesAndCachesWithinABatch)
     const auto entries = qs::getCachedFormulaFiles (formulas.folder);
     for (const auto& entry : entries)
         if (entry.file == only)
+        {
             EXPECT_EQ (qs::readCachedFormulaText (entry), "sin(t) * 0.5");
+        }
     EXPECT_EQ (qs::getFormulaFileReadCount() - before, 1);
 }

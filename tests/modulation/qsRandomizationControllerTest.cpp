@@ -184,8 +184,10 @@ TEST (RandomizationController, OnlyMatchingAllowedVisibleSupportedSlidersAreRand
     for (const auto& c : cases)
     {
         if (juce::StringArray{"tone", "post"}.contains (c.slider.who.groups[0]))
+        {
             EXPECT_EQ (c.slider.getValue(), 0.0)
                 << c.what << ": initialised regardless of switches and visibility";
+        }
     }
 }
 
@@ -269,7 +271,9 @@ TEST (RandomizationController, FirstPassControlsGoFirstAndCustomEntriesRunOnce)
         const auto gainAt = std::find (order.begin(), order.end(), "gain");
         const auto modeAt = std::find (order.begin(), order.end(), "mode");
         if (modeAt != order.end() && gainAt != order.end())
+        {
             EXPECT_EQ (modeAt < gainAt, withFirstPass);
+        }
 
         rig.controller.initialize ({"tone"});
         EXPECT_EQ (initialised, 2) << "initialise does not ask isActive";

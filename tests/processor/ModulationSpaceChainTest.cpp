@@ -197,7 +197,9 @@ TEST (ModulationSpaceChain, TailsOfASnapshotThatWasLeftReachTheOutputThroughTheT
                      {"delayFeedback", 0.7f},
                      {"delayMix", 0.5f}});
             if (mono)
+            {
                 ASSERT_TRUE (on.rig.useMonoBuses());
+            }
             on.renderLeft (qs::test::makeNoise (24000));
             on.rig->dspChain.switchSnapshot (0, 1);
             // The new snapshot's voice starts silent; what sounds are the echoes of the old one.

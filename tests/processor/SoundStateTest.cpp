@@ -47,7 +47,9 @@ void expectSameValues (const Values& expected, const Values& actual,
     ASSERT_EQ (expected.size(), actual.size());
     for (const auto& [id, value] : expected)
         if (!definition.isMomentary (id))
+        {
             EXPECT_FLOAT_EQ (actual.at (id), value) << id;
+        }
 }
 
 juce::MemoryBlock hostState (QsEffectAudioProcessor& processor)
@@ -168,9 +170,13 @@ TEST (SoundState, PresetCarriesTheSoundWithSoloAndListenOff)
     for (const auto& [id, value] : valuesOf (target))
     {
         if (definition.isSoloOrListen (id))
+        {
             EXPECT_EQ (value, 0.0f) << id;
+        }
         else if (definition.isSoundParameter (id))
+        {
             EXPECT_FLOAT_EQ (value, expected.at (id)) << id;
+        }
     }
     EXPECT_EQ (target.parameters.getParameter ("limiterThreshold")->getValue(), limiterBefore);
     EXPECT_EQ (target.dspChain.postChainOrder, 0x0965843217ull);
@@ -217,7 +223,9 @@ TEST (SoundState, SoundXmlAndSlotFormsRoundTrip)
     {
         for (const auto& [id, value] : valuesOf (*target))
             if (definition.isSoundParameter (id))
+            {
                 EXPECT_FLOAT_EQ (value, expected.at (id)) << id;
+            }
         EXPECT_EQ (target->dspChain.postChainOrder, 0x0965843217ull);
         EXPECT_EQ (target->dspChain.inputChainOrder, 0x01234567ull);
         EXPECT_FLOAT_EQ (target->modulationManager.getEngine().globalRate, 3.25f);

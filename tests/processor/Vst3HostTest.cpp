@@ -263,7 +263,9 @@ TEST (Vst3Host, StateThroughTheBundleRestoresEveryParameterAndRefusesCorruptStat
     const auto restored = valuesOf (*target, count);
     for (int i = 0; i < count; ++i)
         if (restorable[(size_t)i])
+        {
             EXPECT_EQ (restored[(size_t)i], expected[(size_t)i]) << mirror.getParameters()[i]->getName (1024);
+        }
 
     // The reloaded plug-in writes the same state again, children in the same order.
     const auto targetElement = pluginElement (*target);
@@ -320,7 +322,9 @@ TEST (Vst3Host, RestoredStateSavesTheSameBytesThroughTheBundle)
         juce::MemoryBlock first;
         source->getStateInformation (first);
         if (start != nullptr)
+        {
             EXPECT_EQ (componentState (first), *start) << "the hosted plug-in took the changed state";
+        }
 
         auto target = loadBundle (description);
         ASSERT_NE (target, nullptr);
@@ -358,7 +362,14 @@ TEST (Vst3Host, BundlePublishesItsProgramListWithTheSingleProgramInit)
     ASSERT_NE (instance, nullptr);
 
     // What a VST3 host reads: the unit information of the plug-in's component.
-    auto* component = static_cast<Steinberg::Vst::IComponent*> (instance->getPlatformSpecificData());
+    struct ComponentVisitor : juce::ExtensionsVisitor
+    {
+        void visitVST3Client (const VST3Client& client) override { component = client.getIComponentPtr(); }
+        Steinberg::Vst::IComponent* component = nullptr;
+    };
+    ComponentVisitor visitor;
+    instance->getExtensions (visitor);
+    auto* component = visitor.component;
     ASSERT_NE (component, nullptr);
     Steinberg::Vst::IUnitInfo* units = nullptr;
     ASSERT_EQ (component->queryInterface (Steinberg::Vst::IUnitInfo::iid, (void**)&units),

@@ -271,7 +271,9 @@ TEST (EffectClipboardPaste, ScopeDecidesWhatMoves)
         EXPECT_EQ (rig.value ("flanger2Rate_modRate") < 0.15f, c.companions);
         EXPECT_EQ (rig.manager.hasSettings ("flanger2Rate"), c.modulation);
         if (c.modulation)
+        {
             EXPECT_FLOAT_EQ (rig.manager.getSettings ("flanger2Rate").lfoDepth, 0.8f);
+        }
         EXPECT_EQ (rig.manager.hasSettings ("flanger2Mix"), !c.modulation); // lost: the clip's Mix has none
         EXPECT_EQ (rig.randomization.getFlags ("flanger2Rate").randomizable, !c.randomizable);
         EXPECT_EQ (rig.randomization.getFlags ("flanger2Rate").modRandomizable, !c.modRandomizable);

@@ -43,7 +43,9 @@ void expectSameClip (const EffectClipboard::Clip& read, const EffectClipboard::C
         EXPECT_EQ (a.flags, b.flags) << a.key;
         EXPECT_EQ (a.modulation.has_value(), b.modulation.has_value()) << a.key;
         if (a.modulation && b.modulation)
+        {
             EXPECT_TRUE (a.modulation->isEquivalentTo (*b.modulation)) << a.key;
+        }
         EXPECT_EQ (a.linkGroup, b.linkGroup) << a.key;
     }
     ASSERT_EQ (read.extras.size(), written.extras.size());
@@ -173,11 +175,15 @@ TEST_F (PresetFolder, BrokenOrForeignFilesGiveTheUserAMessage)
             file.replaceWithText (c.content);
         const auto clip = qs::core::readEffectPresetFile (file);
         if (c.message != nullptr)
+        {
             EXPECT_EQ (qs::core::describeEffectPresetMismatch (clip, "flanger"), c.message) << c.name;
+        }
         // An external entity is never read into a key.
         if (clip.has_value())
+        {
             for (const auto& entry : clip->parameters)
                 EXPECT_FALSE (entry.key.contains ("root:")) << c.name;
+        }
     }
 }
 

@@ -167,7 +167,9 @@ TEST (StateEnvelope, EveryBrokenEnvelopeGivesNone)
     {
         EXPECT_FALSE (reads (c.blob)) << c.what;
         if (c.envelopeBroken && c.blob.getSize() >= 12)
+        {
             EXPECT_TRUE (qs::core::inflateStateBlob (c.blob.getData(), c.blob.getSize()).isEmpty()) << c.what;
+        }
     }
 }
 

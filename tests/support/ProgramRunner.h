@@ -21,7 +21,7 @@ struct ProgramRun
     bool stdoutToPipe = false;                // standard output is a pipe, not a file
     int timeoutMs = 0;                        // above 0: a program still running then is killed
     unsigned long long addressSpaceBytes = 0; // above 0: the program's address space is limited to it
-    std::string program;                      // empty: the built standalone program
+    std::string program{};                    // empty: the built standalone program
 };
 
 // Runs the built standalone program (TORMIVEX2_PROGRAM) or the run's program without a display: DISPLAY is

@@ -25,8 +25,8 @@ struct ControlIdentity
 class TestSlider : public juce::Slider, public RandomizableSliderControl
 {
 public:
-    TestSlider (ControlIdentity identity, double defaultValue = 0.0)
-        : who (std::move (identity)), defaultValue (defaultValue)
+    TestSlider (ControlIdentity identity, double initialDefault = 0.0)
+        : who (std::move (identity)), defaultValue (initialDefault)
     {
         setRange (0.0, 1.0);
         setVisible (true);
@@ -77,8 +77,8 @@ private:
 class TestButton : public juce::ToggleButton, public RandomizableButtonControl
 {
 public:
-    explicit TestButton (ControlIdentity identity, bool defaultState = false)
-        : who (std::move (identity)), defaultState (defaultState)
+    explicit TestButton (ControlIdentity identity, bool initialDefault = false)
+        : who (std::move (identity)), defaultState (initialDefault)
     {
         setVisible (true);
     }
@@ -112,8 +112,8 @@ private:
 class TestComboBox : public juce::ComboBox, public RandomizableChoiceControl
 {
 public:
-    TestComboBox (ControlIdentity identity, const juce::StringArray& items, int defaultId = 1)
-        : who (std::move (identity)), defaultId (defaultId)
+    TestComboBox (ControlIdentity identity, const juce::StringArray& items, int initialDefault = 1)
+        : who (std::move (identity)), defaultId (initialDefault)
     {
         addItemList (items, 1);
         setVisible (true);

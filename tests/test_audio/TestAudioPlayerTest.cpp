@@ -81,7 +81,9 @@ TEST (TestAudioPlayer, TakesLongerThan1024SamplesBecomeTheSoundWithFadedEnds)
         EXPECT_NEAR (sound.getSample (0, 256), 0.25f, 1.0e-6f) << "faded in over 512 samples";
         EXPECT_NEAR (sound.getSample (1, c.samples - 256), 0.25f, 1.0e-3f) << "faded out over the last 512";
         if (c.samples > 1100)
+        {
             EXPECT_EQ (sound.getSample (0, 600), 0.5f);
+        }
     }
 }
 

@@ -90,7 +90,9 @@ TEST (TestSignalGenerator, ShapedNoisesHaveTheirStructure)
         if (v != 0.0f)
         {
             if (last >= 0)
+            {
                 EXPECT_TRUE (i - last >= 7 && i - last <= 21) << i - last;
+            }
             last = i;
         }
     }

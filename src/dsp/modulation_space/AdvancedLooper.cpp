@@ -277,10 +277,10 @@ void AdvancedLooper::selectPreviousSlot()
     selectSlot (target);
 }
 
-void AdvancedLooper::prepareEffect (double sampleRate, int maximumBlockSize)
+void AdvancedLooper::prepareEffect (double rate, int maximumBlockSize)
 {
-    fadeLength = loopFadeLength (sampleRate);
-    capacity = (int)std::trunc (loopSeconds * sampleRate);
+    fadeLength = loopFadeLength (rate);
+    capacity = (int)std::trunc (loopSeconds * rate);
     for (auto& slot : slots)
     {
         if (slot.loop.buffer.getNumSamples() != capacity || slot.loop.buffer.getNumChannels() != 2)
@@ -410,21 +410,21 @@ void AdvancedLooper::processEffect (float* left, float* right, int n) noexcept
             slot.loop.addTail (outL, outR, gains[(size_t)j], rules);
             if (!isPlaying (slot.loop.state))
                 continue;
-            float sl = 0.0f, sr = 0.0f;
-            const auto wrappedNow = slot.loop.nextSample (sl, sr, gains[(size_t)j], stereo, fadeLength);
+            float slotL = 0.0f, slotR = 0.0f;
+            const auto wrappedNow = slot.loop.nextSample (slotL, slotR, gains[(size_t)j], stereo, fadeLength);
             if (j == 0)
                 masterWrapped = wrappedNow;
             if (meter)
-                slot.peak = std::max ({slot.peak, std::abs (sl), std::abs (sr)});
+                slot.peak = std::max ({slot.peak, std::abs (slotL), std::abs (slotR)});
             if (anyReturn && slot.returns.load (std::memory_order_relaxed))
             {
-                returnLeft[i] += sl;
-                returnRight[i] += sr;
+                returnLeft[i] += slotL;
+                returnRight[i] += slotR;
             }
             else
             {
-                outL += sl;
-                outR += sr;
+                outL += slotL;
+                outR += slotR;
             }
         }
         left[i] += outL;

@@ -122,10 +122,10 @@ void Looper::applySwitches()
     loop.changeState (target, ring, fadeLength, rules);
 }
 
-void Looper::prepareEffect (double sampleRate, int)
+void Looper::prepareEffect (double rate, int)
 {
-    fadeLength = loopFadeLength (sampleRate);
-    capacity = (int)std::trunc (loopSeconds * sampleRate);
+    fadeLength = loopFadeLength (rate);
+    capacity = (int)std::trunc (loopSeconds * rate);
     // Allocated outside the lock, swapped in under it (the display reads the buffer under it), freed after
     // it.
     juce::AudioBuffer<float> resized;

@@ -119,10 +119,10 @@ void PeaksShifter::process (float* left, float* right, int numSamples) noexcept
             if (dryRamp.isRamping() || dryRamp.getTarget() != 0.0f)
             {
                 // Both channels take the same gains: the ramp restarts from its state for each.
-                const LinearRamp start = dryRamp;
+                const LinearRamp rampAtStart = dryRamp;
                 for (int c = 0; c < 2; ++c)
                 {
-                    dryRamp = start;
+                    dryRamp = rampAtStart;
                     g->dry.read (c, dry, n, delay);
                     for (int i = 0; i < n; ++i)
                         channels[c][i] += dryRamp.getNextValue() * dry[i];

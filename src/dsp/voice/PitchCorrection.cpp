@@ -83,9 +83,9 @@ int PitchCorrection::getLatencySamples() const noexcept
     return isEnabled() ? modeLatency (clampedMode()) : 0;
 }
 
-void PitchCorrection::prepareEffect (double sampleRate, int maximumBlockSize)
+void PitchCorrection::prepareEffect (double rate, int maximumBlockSize)
 {
-    fs = std::max (sampleRate, 8000.0);
+    fs = std::max (rate, 8000.0);
     blockSize = std::max (1, maximumBlockSize);
     analyzer.prepare (fs);
 

@@ -46,13 +46,13 @@ void BarSlider::ValueLabel::mouseDown (const juce::MouseEvent& e)
     juce::Label::mouseDown (e);
 }
 
-void BarSlider::ValueLabel::editorAboutToBeHidden (juce::TextEditor* editor)
+void BarSlider::ValueLabel::editorAboutToBeHidden (juce::TextEditor* textEditor)
 {
-    juce::Label::editorAboutToBeHidden (editor);
+    juce::Label::editorAboutToBeHidden (textEditor);
     bar.repaint();
 }
 
-BarSlider::BarSlider (qsCustomLookAndFeel* lookAndFeel) : laf (lookAndFeel)
+BarSlider::BarSlider (qsCustomLookAndFeel* customLookAndFeel) : laf (customLookAndFeel)
 {
     setSliderStyle (juce::Slider::LinearVertical);
     setTextBoxStyle (juce::Slider::NoTextBox, true, 0, 0);
@@ -502,7 +502,7 @@ void BarSlider::mouseExit (const juce::MouseEvent& e)
     repaint();
 }
 
-VerticalBar::VerticalBar (qsCustomLookAndFeel* lookAndFeel) : BarSlider (lookAndFeel)
+VerticalBar::VerticalBar (qsCustomLookAndFeel* customLookAndFeel) : BarSlider (customLookAndFeel)
 {
     labelSize = 14;
     resized();

@@ -25,9 +25,9 @@ float defaultOf (juce::RangedAudioParameter& parameter)
 }
 } // namespace
 
-HpLpControl::HpLpControl (qsCustomLookAndFeel* lookAndFeel, int controlStyle)
-    : laf (lookAndFeel), style (controlStyle), qSlider (makeControl (lookAndFeel, controlStyle)),
-      gainSlider (makeControl (lookAndFeel, controlStyle))
+HpLpControl::HpLpControl (qsCustomLookAndFeel* customLookAndFeel, int controlStyle)
+    : laf (customLookAndFeel), style (controlStyle), qSlider (makeControl (customLookAndFeel, controlStyle)),
+      gainSlider (makeControl (customLookAndFeel, controlStyle))
 {
     filterDial.setName ("HP/LP");
     filterDial.suffix = " Hz";

@@ -91,8 +91,8 @@ void TempoSyncControl::SyncButton::handleCommandMessage (int commandId)
 }
 
 //==============================================================================
-TempoSyncControl::TempoSyncControl (qsCustomLookAndFeel* lookAndFeel, int controlMode)
-    : mode (controlMode), laf (lookAndFeel), linked (controlMode == 1)
+TempoSyncControl::TempoSyncControl (qsCustomLookAndFeel* customLookAndFeel, int controlMode)
+    : mode (controlMode), laf (customLookAndFeel), linked (controlMode == 1)
 {
     const bool time = mode == 1;
     for (auto* knob : {&leftSlider, &rightSlider, &leftNoteSlider, &rightNoteSlider})

@@ -205,12 +205,13 @@ void TwoValueRotarySlider::setLinked (double newCentre, double newMaxSpread)
     repaint();
 }
 
-void TwoValueRotarySlider::setRanges (juce::NormalisableRange<float> low, juce::NormalisableRange<float> high,
-                                      juce::NormalisableRange<float> mid)
+void TwoValueRotarySlider::setRanges (juce::NormalisableRange<float> newLowRange,
+                                      juce::NormalisableRange<float> newHighRange,
+                                      juce::NormalisableRange<float> newMidRange)
 {
-    lowRange = low;
-    highRange = high;
-    midRange = mid;
+    lowRange = newLowRange;
+    highRange = newHighRange;
+    midRange = newMidRange;
     useValueRanges = true;
     repaint();
 }
@@ -237,9 +238,9 @@ void TwoValueRotarySlider::updateRandomizableProperties()
 {
     if (randomizationManager == nullptr || parameterId.isEmpty())
         return;
-    const auto flags = randomizationManager->getFlags (parameterId);
-    getProperties().set ("randomizable", flags.randomizable);
-    getProperties().set ("modRandomizable", flags.modRandomizable);
+    const auto parameterFlags = randomizationManager->getFlags (parameterId);
+    getProperties().set ("randomizable", parameterFlags.randomizable);
+    getProperties().set ("modRandomizable", parameterFlags.modRandomizable);
     repaint();
 }
 
@@ -441,6 +442,8 @@ double TwoValueRotarySlider::currentValueOf (ValuePart part) const
         return highValue;
     case ValuePart::mid:
         return linked ? midValue + centre : midValue;
+    case ValuePart::none:
+    case ValuePart::low:
     default:
         return lowValue;
     }

@@ -78,7 +78,10 @@ public:
     double getDefaultMidValue() const override { return defaultMid; }
     bool isLinkedMode() const override { return linked; }
     bool hasMidValue() const override { return hasMid; }
-    void applyLowAndHigh (double low, double high) override { setLowAndHighValues (low, high, 3); }
+    void applyLowAndHigh (double newLow, double newHigh) override
+    {
+        setLowAndHighValues (newLow, newHigh, 3);
+    }
     void applyMidValue (double value) override { setMidValue (value, 3); }
 
     float valueToAngle (double value) const;

@@ -75,12 +75,12 @@ void qsComboBox::showPopup()
     auto menu = makeTickedMenuCopy();
     menu.setLookAndFeel (&getLookAndFeel());
     juce::Label fallback;
-    juce::Label* label = &fallback;
+    juce::Label* textLabel = &fallback;
     for (auto* child : getChildren())
         if (auto* l = dynamic_cast<juce::Label*> (child))
-            label = l;
+            textLabel = l;
     juce::Component::SafePointer<qsComboBox> weak (this);
-    menu.showMenuAsync (getLookAndFeel().getOptionsForComboBoxPopupMenu (*this, *label),
+    menu.showMenuAsync (getLookAndFeel().getOptionsForComboBoxPopupMenu (*this, *textLabel),
                         [weak, selected] (int result)
                         {
                             if (auto* box = weak.getComponent())

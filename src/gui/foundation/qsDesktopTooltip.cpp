@@ -2,7 +2,7 @@
 
 #include "gui/foundation/qsCustomLookAndFeel.h"
 
-qsDesktopTooltip::qsDesktopTooltip (qsCustomLookAndFeel* lookAndFeel) : laf (lookAndFeel)
+qsDesktopTooltip::qsDesktopTooltip (qsCustomLookAndFeel* customLookAndFeel) : laf (customLookAndFeel)
 {
     setAlwaysOnTop (true);
     setOpaque (false);

@@ -112,9 +112,9 @@ void qsRandomizableSlider::updateProperties()
     p.set ("randomizationSupported", randomizationSupported);
     if (!hasIdAndManager())
         return;
-    const auto flags = randomizationManager->getFlags (parameterId);
-    p.set ("randomizable", flags.randomizable);
-    p.set ("modRandomizable", flags.modRandomizable);
+    const auto parameterFlags = randomizationManager->getFlags (parameterId);
+    p.set ("randomizable", parameterFlags.randomizable);
+    p.set ("modRandomizable", parameterFlags.modRandomizable);
 }
 
 double qsRandomizableSlider::randomValueForRule (const qs::RandomizationRule& rule, juce::Random& random)

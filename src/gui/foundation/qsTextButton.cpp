@@ -169,9 +169,9 @@ void qsTextButton::paintButton (juce::Graphics& g, bool highlighted, bool down)
         getLookAndFeel().drawButtonBackground (
             g, *this, background.withAlpha (juce::jmin (1.0f, background.getFloatAlpha() * e)), highlighted,
             down);
-        const auto text = findColour (getToggleState() ? juce::TextButton::textColourOnId
-                                                       : juce::TextButton::textColourOffId);
-        g.setColour (text.withAlpha (juce::jmin (1.0f, text.getFloatAlpha() * e)));
+        const auto textColour = findColour (getToggleState() ? juce::TextButton::textColourOnId
+                                                             : juce::TextButton::textColourOffId);
+        g.setColour (textColour.withAlpha (juce::jmin (1.0f, textColour.getFloatAlpha() * e)));
         const float s = laf->uiScale;
         const int a = (int)(4.0f * s), b = (int)(2.0f * s);
         const int v = juce::jmin (juce::roundToInt (0.3f * (float)h), a);
@@ -270,8 +270,8 @@ void qsFileLabelButton::paintButton (juce::Graphics& g, bool highlighted, bool d
         }
     }
 
-    const auto text = findColour (textColourId);
-    g.setColour (text.withAlpha (text.getFloatAlpha() * (isEnabled() ? 1.0f : 0.5f)));
+    const auto textColour = findColour (textColourId);
+    g.setColour (textColour.withAlpha (textColour.getFloatAlpha() * (isEnabled() ? 1.0f : 0.5f)));
     scrollingText.draw (
         g, getButtonText(),
         juce::Rectangle<int> (inset + 4, inset, juce::jmax (0, w - inset - 8), juce::jmax (0, h - inset))

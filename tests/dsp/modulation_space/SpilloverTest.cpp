@@ -71,8 +71,10 @@ TEST_F (Spillover, TheTailFollowsTheFadeOutOntoTheTailBusWithoutAGap)
     {
         const float g = ramp[(size_t)k];
         if (std::abs (left[(size_t)k]) > 1e-3f)
+        {
             ASSERT_NEAR (busLeft[(size_t)k] / left[(size_t)k], (1.0f - g) / g, 1e-3f + 0.01f * (1.0f - g) / g)
                 << k;
+        }
     }
 }
 

@@ -185,6 +185,8 @@ TEST_F (StereoDelayTest, MonoAveragesTheTwoSides)
         for (int i = 0; i < 4800; ++i)
             ASSERT_NEAR (mono[(size_t)i], 0.5f * (left[(size_t)i] + right[(size_t)i]), 1e-6f) << i;
         if (rightMs == 10.0f)
+        {
             EXPECT_EQ (left, right);
+        }
     }
 }

@@ -79,7 +79,9 @@ TEST (Barberpole, SawAndWeightsCrossfadeTwoPathsThatNeverFadeTogether)
         const float w1 = barberpoleWeight ((barberpoleSaw (phase + 0.25f) + 1.0f) * 0.5f);
         ASSERT_GE (w0 + w1, 1.0f) << phase;
         if (w0 == 0.0f || w1 == 0.0f)
+        {
             ASSERT_FLOAT_EQ (std::max (w0, w1), 1.0f) << phase;
+        }
     }
 }
 

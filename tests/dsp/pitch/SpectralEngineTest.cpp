@@ -68,7 +68,9 @@ TEST (SpectralEngine, SizesAndBandTablesFollowRateAndLatency)
         EXPECT_EQ (e.hop, c.hop) << c.rate;
         EXPECT_EQ (e.frameLength, c.frame) << c.rate;
         if (c.fft > 0)
+        {
             EXPECT_EQ (e.fftSize, c.fft) << c.rate;
+        }
         if (c.bands > 0)
         {
             EXPECT_EQ (e.numBands, c.bands) << c.rate;

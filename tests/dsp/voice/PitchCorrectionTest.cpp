@@ -131,7 +131,9 @@ TEST (PitchCorrection, TargetingDecidesTheCorrection)
         EXPECT_EQ (p->getTargetNote(), c.expectedTarget) << c.name;
         EXPECT_NEAR (p->getCorrection(), c.expectedCorrection, 0.02f) << c.name;
         if (c.expectedTarget >= 0)
+        {
             EXPECT_NEAR (p->detectedNoteDisplay.load(), c.note, 0.03) << c.name;
+        }
     }
 }
 

@@ -191,7 +191,9 @@ TEST (LookAndFeel, DisabledVeilDithersByTheOrderedMatrix)
         ASSERT_EQ (tile.getWidth(), 4);
         EXPECT_EQ (qs::test::countInkedPixels (tile), lit) << alpha;
         if (lit > 0)
+        {
             EXPECT_EQ (tile.getPixelAt (0, 0), laf.groupBkgColour.withAlpha ((juce::uint8)255));
+        }
     }
 
     // The veil covers the panel inside its outline and below its title bar.

@@ -20,6 +20,8 @@ TEST (TypedExpression, ArithmeticIsEvaluatedAndEverythingElseLeftToTheCaller)
         const auto value = qs::gui::evaluateTypedExpression (c.text);
         ASSERT_EQ (value.has_value(), c.value.has_value()) << '"' << c.text << '"';
         if (value)
+        {
             EXPECT_DOUBLE_EQ (*value, *c.value) << c.text;
+        }
     }
 }

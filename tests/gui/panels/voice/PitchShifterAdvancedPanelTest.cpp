@@ -114,10 +114,14 @@ TEST_F (PitchShifterAdvanced, SizesCaptionsAndContentsByAlgorithm)
             for (auto* child : {(juce::Component*)&panel.xfade, (juce::Component*)&panel.smoothPanel,
                                 (juce::Component*)&panel.peaksPanel})
                 if (child->isVisible())
+                {
                     EXPECT_TRUE (panel.getLocalBounds().contains (child->getBounds())) << c.name;
+                }
             if (c.algorithm == 1)
+            {
                 EXPECT_TRUE (panel.smoothPanel.getLocalBounds().contains (
                     panel.smoothPanel.formantCompensate.getBounds()));
+            }
             writeGallery (qs::test::renderComponent (panel), juce::String ("pitchShifter-advanced-") +
                                                                  c.name + "@" + juce::String ((int)scale) +
                                                                  "x.png");

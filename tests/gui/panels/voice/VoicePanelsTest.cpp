@@ -315,7 +315,9 @@ TEST_F (VoicePanels, BreathControlSharedDetectionModeAndRecovery)
         p.timerCallback();
         const float now = p.getShownGainChange();
         if (before < -1.55f)
+        {
             EXPECT_NEAR (now - before, 1.5f, 1e-4f);
+        }
         before = now;
     }
     EXPECT_EQ (p.getGainChangeText(), "0 dB");
