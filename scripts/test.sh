@@ -29,7 +29,7 @@ step() { # <name> <limit> <command...>
         else
             echo "== $name: FAILED with status $status after $took s"
         fi
-        echo "== passed before it:$done_steps"
+        echo "== passed before it:${done_steps%,}"
         exit 1
     fi
     echo "== $name: passed in $took s"
