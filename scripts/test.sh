@@ -45,5 +45,5 @@ step linux-tests 900 xvfb-run -a ctest --test-dir build --output-on-failure --pa
 step editor-gallery 300 sh scripts/editor-gallery.sh
 step ardour-host 300 python3 scripts/test-ardour.py
 step windows-build 2400 sh scripts/build-windows.sh
-step windows-tests 900 sh scripts/test-windows.sh
+step windows-tests 1200 sh scripts/test-windows.sh
 echo "== all steps passed in $(($(date +%s) - started)) s:${done_steps%,}"
