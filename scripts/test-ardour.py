@@ -199,6 +199,8 @@ def main():
     facts = {p["id"]: p for p in json.loads(program("params", "--json", *sets))}
     settings = []
     for name, _ in SETTINGS:
+        if name not in facts:
+            raise Failure(f"the program has no parameter {name}")
         p = facts[name]
         settings.append({"label": p["name"], "value": (p["value"] - p["min"]) / (p["max"] - p["min"])})
     reference = os.path.join(WORK, "cli.wav")
