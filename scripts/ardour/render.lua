@@ -1,5 +1,7 @@
 -- Reopens the session, reads the plug-in's parameters and latency, and renders the track through
 -- the plug-in (a bounce with processing, latency compensated) over the render's length; closes.
+-- Not the session export: Ardour 7.3's export handler corrupts its heap in about one run of five,
+-- with or without a plug-in on the track, in this tool and in ardour7-export alike.
 dofile (arg[1])
 dofile (config.common)
 
