@@ -1,9 +1,9 @@
 #!/bin/sh
-# Installs what is missing, checks the formatting and the example sound, builds, and runs every test
-# (GUI tests under a virtual display), hosts the bundle in Ardour; then cross-builds for Windows and
-# runs the Windows tests under wine64. Each step prints its name and time and has its own time limit
-# in seconds, about twice what it takes on a cold 8-core machine, so a hung tool fails its step well
-# within CI's 90 minutes.
+# Installs what is missing, checks the formatting and the example sound, builds, runs every test
+# (GUI tests under a virtual display), draws the editor gallery and hosts the bundle in Ardour; then
+# cross-builds for Windows and runs the Windows tests under wine64. Each step prints its name and
+# time and has its own time limit in seconds, about twice what it takes on a cold 8-core machine, so
+# a hung tool fails its step well within CI's 90 minutes.
 set -e
 cd "$(dirname "$0")/.."
 
