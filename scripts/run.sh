@@ -1,7 +1,8 @@
 #!/bin/sh
 # Installs what is missing, builds, and runs the program: without arguments it renders the demo
-# voice through the default sound on the command line and prints the report; with arguments it
-# starts the program with them (for instance no "--cli" for the standalone window).
+# voice through the example sound (examples/demo-sound.tormivex2preset, made by
+# scripts/demo-sound.sh) on the command line and prints the report; with arguments it starts the
+# program with them (for instance no "--cli" for the standalone window).
 set -e
 cd "$(dirname "$0")/.."
 sh scripts/deps.sh
@@ -11,4 +12,6 @@ if [ "$#" -gt 0 ]; then
     exec "$program" "$@"
 fi
 mkdir -p out
-exec "$program" --cli render --in examples/demo-voice.wav --out out/demo-render.wav
+sound=examples/demo-sound.tormivex2preset
+echo "sound: $sound (pitch correction a fourth up, doubler, reverb)"
+exec "$program" --cli render --preset "$sound" --in examples/demo-voice.wav --out out/demo-render.wav
