@@ -28,6 +28,17 @@ std::uint64_t getAvailableMemoryBytes()
     return 0;
 }
 
+std::uint64_t getUsedMemoryBytes()
+{
+    std::ifstream status ("/proc/self/status");
+    std::string line;
+    const std::string key = "RssAnon:";
+    while (std::getline (status, line))
+        if (line.compare (0, key.size(), key) == 0)
+            return std::strtoull (line.c_str() + key.size(), nullptr, 10) * 1024u;
+    return 0;
+}
+
 std::uint64_t getHeapBytesInUse()
 {
 #if defined(__GLIBC__) && (__GLIBC__ > 2 || __GLIBC_MINOR__ >= 33)
