@@ -170,6 +170,7 @@ int Command::writePreset (const juce::File& path, juce::File& written)
         return fail ("the plugin wrote no preset");
     if (namesFolder || written.isDirectory())
         return fail ("cannot write " + written.getFullPathName());
+    written.getParentDirectory().createDirectory();
     if (!qs::core::writeFileSafely (written, data.getData(), data.getSize()))
         return fail ("cannot write " + written.getFullPathName());
     return 0;

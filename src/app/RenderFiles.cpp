@@ -129,6 +129,8 @@ juce::Result writeOutput (const juce::File& file, juce::int64 leastBytes,
         return cannotWrite (file);
     }
 
+    if (const auto targetPath = platform::followLinks (pathText); !targetPath.empty())
+        juce::File (juce::String (targetPath)).getParentDirectory().createDirectory();
     if (!core::writeFileSafely (file, produce, leastBytes))
         return cannotWrite (file);
     return juce::Result::ok();

@@ -78,7 +78,6 @@ bool writeFileSafely (const juce::File& target, const FileContentMaker& makeCont
         kind != platform::FileKind::missing && kind != platform::FileKind::regularFile)
         return false;
 
-    juce::File (juce::String (targetPath)).getParentDirectory().createDirectory();
     platform::FileBeside beside (targetPath);
     if (!beside.isOpen())
         return false;

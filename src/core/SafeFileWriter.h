@@ -13,7 +13,7 @@ using FileContentMaker = std::function<bool (juce::OutputStream&)>;
 // beside the target (a link is followed to the file it names), every write and the final flush
 // are checked, and only a complete file is moved over the target. A full disk, a missing
 // permission or a maker that fails leave the target as it was and give false. The target's folder
-// is made when missing; a folder at the target is refused. leastBytes: a file that ends up
+// must exist; a folder at the target is refused. leastBytes: a file that ends up
 // shorter counts as failed.
 bool writeFileSafely (const juce::File& target, const FileContentMaker& makeContent,
                       juce::int64 leastBytes = 0);

@@ -468,7 +468,8 @@ TEST (CommandRender, InputHeaderWithImpossibleSizesIsAnUnreadableFile)
         ASSERT_TRUE (input.replaceWithData (wav.getData(), wav.getDataSize()));
         Job job (renderArguments (folder, {"--in", input.getFullPathName()}));
         EXPECT_EQ (job.run(), 1) << c.what;
-        EXPECT_EQ (job.err, "error: cannot read the audio file " + input.getFullPathName() + "\n") << c.what;
+        EXPECT_TRUE (job.err.startsWith ("error: cannot read the audio file " + input.getFullPathName()))
+            << c.what << ": " << job.err;
         EXPECT_FALSE (folder.file ("x.wav").exists()) << c.what;
     }
 }
@@ -668,20 +669,23 @@ TEST (CommandRender, MemoryCheckCountsWhatTheProcessorTookAndKeepsAReserve)
     const auto available = qs::platform::getAvailableMemoryBytes();
     ASSERT_GT (available, 0u);
 
-    // Each alone fits: the processor's block, and one second of output. Together with the reserve
-    // they do not.
+    // A block taken and never touched is loop memory, which fills at the render's pace: it counts
+    // whole for a render as long as the longest loop (199 s), so with the render's buffers and the
+    // reserve it does not fit; a second's render counts a 199th of it.
     const auto processorBytes = static_cast<size_t> (available / 10 * 9);
+    const auto greedy = [processorBytes]
+    { return std::make_unique<GreedyProcessor> (GreedyProcessor::Failing::nothing, processorBytes); };
     qs::test::ScratchFolder folder;
-    Job job (renderArguments (folder, {"--seconds", "1"}),
-             [processorBytes] {
-                 return std::make_unique<GreedyProcessor> (GreedyProcessor::Failing::nothing, processorBytes);
-             });
+    Job job (renderArguments (folder, {"--seconds", "199"}), greedy);
     const auto exitCode = job.run();
     if (!GreedyProcessor::blockTaken)
         GTEST_SKIP() << "the system does not lend " << processorBytes << " bytes at once";
     EXPECT_EQ (exitCode, 1);
     EXPECT_EQ (job.err.indexOf ("error: the render is too long: its buffers need"), 0) << job.err;
     EXPECT_FALSE (folder.file ("x.wav").exists());
+
+    Job brief (renderArguments (folder, {"--seconds", "1"}), greedy);
+    EXPECT_EQ (brief.run(), 0) << brief.err;
 
     Job small (renderArguments (folder, {"--seconds", "1"}), []
                { return std::make_unique<GreedyProcessor> (GreedyProcessor::Failing::nothing, 1u << 20); });

@@ -55,7 +55,8 @@ TEST (SafeFileWriter, AFailedWriteLeavesTheTargetAndNoTemporaryFile)
 TEST (SafeFileWriter, ACompleteWriteReplacesTheWholeFile)
 {
     qs::test::ScratchFolder folder;
-    const auto target = folder.file ("sub/folder/formula.txt");
+    ASSERT_TRUE (folder.file ("sub").createDirectory().wasOk());
+    const auto target = folder.file ("sub/formula.txt");
     EXPECT_TRUE (qs::core::writeTextFileSafely (target, "a much longer first version\nof two lines", "\r\n"));
     EXPECT_EQ (target.loadFileAsString(), "a much longer first version\r\nof two lines");
 

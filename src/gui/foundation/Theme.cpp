@@ -270,7 +270,8 @@ juce::String Theme::toJsonString() const
 
 bool Theme::saveTo (const juce::File& target) const
 {
-    return qs::core::writeTextFileSafely (target, toJsonString());
+    return target.getParentDirectory().createDirectory() &&
+           qs::core::writeTextFileSafely (target, toJsonString());
 }
 
 bool Theme::saveAsDefault() const
