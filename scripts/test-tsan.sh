@@ -12,7 +12,8 @@ CC=gcc CXX=g++ cmake -S . -B build-tsan -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebIn
     -DTORMIVEX2_TSAN=ON -DTORMIVEX2_BUILD_BENCH=OFF
 cmake --build build-tsan --target tormivex2_tests --parallel "${TORMIVEX2_JOBS:-4}"
 
-export TSAN_OPTIONS="halt_on_error=0:second_deadlock_stack=1:${TSAN_OPTIONS:-}"
+# Tests that ask for more memory than there is expect a failure, not the sanitizer's abort.
+export TSAN_OPTIONS="allocator_may_return_null=1:halt_on_error=0:second_deadlock_stack=1:${TSAN_OPTIONS:-}"
 mkdir -p build-tsan/logs
 status=0
 run() {

@@ -304,6 +304,7 @@ TEST (CommandLineBadInput, MessagesNameTheFileAndWhatIsWrong)
                                                chunk ("data", tone)));
     const auto flac = flacTone();
     const auto cut = write ("cut.flac", flac.substr (0, flac.size() / 2));
+    write ("whole.flac", flac);
     const auto fast = write ("fast.mid", midiTrackFile (Bytes ("\x00\xff\x51\x03\x00\x00\x01", 7)));
     const auto big = write ("big.mid", Bytes ((8u << 20) + 1, '\0'));
 
@@ -339,7 +340,10 @@ TEST (CommandLineBadInput, MessagesNameTheFileAndWhatIsWrong)
         EXPECT_EQ (runIn (folder, arguments).err, c.err);
     }
 
-    // The FLAC decoder's complaint reaches the user.
+    // The FLAC decoder's complaint reaches the user; the whole file renders.
+    const auto whole = runIn (folder, {"render", "--in", "whole.flac", "--tail", "0", "--out", "x.wav"});
+    EXPECT_EQ (whole.exitCode, 0) << whole.err;
+    EXPECT_EQ (qs::test::readWav (folder.file ("x.wav")).samples.getNumSamples(), 48000);
     const auto broken = runIn (folder, {"render", "--in", "cut.flac", "--out", "x.wav"}).err;
     EXPECT_EQ (broken.rfind ("error: cannot read the audio file " + cut + ": its FLAC stream ", 0), 0u)
         << broken;
@@ -545,6 +549,9 @@ TEST (CommandLineBadInput, SymbolicLinksAreWrittenThroughToTheirTarget)
 
 TEST (CommandLineBadInput, MemoryThatRunsOutEndsWithAnErrorNotAnAbort)
 {
+#if defined(__SANITIZE_ADDRESS__)
+    GTEST_SKIP() << "AddressSanitizer's shadow memory needs more address space than the limit";
+#endif
     // Under a limit of 1 GB of address space: an hour's worth of buffers at a high rate, a WAV
     // whose chunk would make the framework's reader take 2 GB, and a preset of 2 GB.
     constexpr unsigned long long limit = 1ull << 30;

@@ -393,17 +393,24 @@ TEST (CommandRender, MidiFileReachingBeyondAnySampleCountIsNotPlayedAtTheStart)
 {
     // One tick per quarter note at the slowest tempo and the longest delta times: the later
     // events lie so far out that their sample numbers exceed any 64-bit count at 768 kHz.
+    // Written byte by byte: the framework's writer counts ticks in 32 bits.
     qs::test::ScratchFolder folder;
-    juce::MidiMessageSequence track;
-    track.addEvent (juce::MidiMessage::tempoMetaEvent (0xffffff), 0.0);
+    juce::MemoryOutputStream track;
+    track.write ("\x00\xff\x51\x03\xff\xff\xff", 7);
     for (int i = 0; i < 3000; ++i)
-        track.addEvent (juce::MidiMessage::noteOn (1, 60, static_cast<juce::uint8> (100)), i * 268435455.0);
-    juce::MidiFile file;
-    file.setTicksPerQuarterNote (1);
-    file.addTrack (track);
+    {
+        if (i == 0)
+            track.writeByte (0);
+        else
+            track.write ("\xff\xff\xff\x7f", 4); // the longest delta, 268435455 ticks
+        track.write ("\x90\x3c\x64", 3);
+    }
+    track.write ("\x00\xff\x2f\x00", 4);
     {
         juce::FileOutputStream stream (folder.file ("far.mid"));
-        ASSERT_TRUE (file.writeTo (stream));
+        stream.write ("MThd\0\0\0\x06\0\x01\0\x01\0\x01MTrk", 18);
+        stream.writeIntBigEndian (static_cast<int> (track.getDataSize()));
+        ASSERT_TRUE (stream.write (track.getData(), track.getDataSize()));
     }
     const auto midiIn = folder.file ("far.mid").getFullPathName();
     const auto midiOut = folder.file ("out.mid").getFullPathName();

@@ -16,7 +16,10 @@
 #endif
 
 #if defined(QS_COUNTS_THROUGH_SANITIZER)
-#include <sanitizer/allocator_interface.h>
+// The sanitizers' runtime offers it; GCC ships no header for it.
+extern "C" int __sanitizer_install_malloc_and_free_hooks (void (*onAllocation) (const volatile void*,
+                                                                                std::size_t),
+                                                          void (*onFree) (const volatile void*));
 #elif defined(_WIN32)
 #include <malloc.h>
 #include <windows.h>
