@@ -5,10 +5,11 @@
 set -e
 cd "$(dirname "$0")/.."
 folders="${1:-app,state,formula}"
+# The sanitizers make the compiler warn where plain builds do not; warnings are the plain build's job.
 launcher=""
 command -v ccache >/dev/null 2>&1 && launcher="-DCMAKE_CXX_COMPILER_LAUNCHER=ccache -DCMAKE_C_COMPILER_LAUNCHER=ccache"
 CC=gcc CXX=g++ cmake -S . -B build-asan -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo $launcher \
-    -DTORMIVEX2_ASAN_UBSAN=ON -DTORMIVEX2_BUILD_BENCH=OFF
+    -DTORMIVEX2_ASAN_UBSAN=ON -DTORMIVEX2_BUILD_BENCH=OFF -DTORMIVEX2_WERROR=OFF
 cmake --build build-asan --target tormivex2_tests --parallel "${TORMIVEX2_JOBS:-4}"
 
 # Tests that ask for more memory than there is expect a failure, not the sanitizer's abort.

@@ -6,10 +6,11 @@
 set -e
 cd "$(dirname "$0")/.."
 suites="${1:-Looper.*:AdvancedLooper*:IRLoaderTest.*:OctaveStretchProcessor.*:BlockDriver.*:HostRequests.*:SnapshotSwitch.*}"
+# The sanitizers make the compiler warn where plain builds do not; warnings are the plain build's job.
 launcher=""
 command -v ccache >/dev/null 2>&1 && launcher="-DCMAKE_CXX_COMPILER_LAUNCHER=ccache -DCMAKE_C_COMPILER_LAUNCHER=ccache"
 CC=gcc CXX=g++ cmake -S . -B build-tsan -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo $launcher \
-    -DTORMIVEX2_TSAN=ON -DTORMIVEX2_BUILD_BENCH=OFF
+    -DTORMIVEX2_TSAN=ON -DTORMIVEX2_BUILD_BENCH=OFF -DTORMIVEX2_WERROR=OFF
 cmake --build build-tsan --target tormivex2_tests --parallel "${TORMIVEX2_JOBS:-4}"
 
 # Tests that ask for more memory than there is expect a failure, not the sanitizer's abort.
