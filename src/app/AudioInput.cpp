@@ -1,5 +1,7 @@
 #include "app/AudioInput.h"
 
+#include <FLAC/stream_decoder.h>
+
 #include <cstring>
 #include <limits>
 
@@ -8,6 +10,7 @@ namespace qs::cli
 namespace
 {
 constexpr juce::int64 formatBytesKept = 40; // the extensible format's size
+constexpr int largestChannelCount = 1024;
 
 bool isId (const char* bytes, const char* id)
 {
@@ -148,8 +151,19 @@ juce::String formatProblem (const juce::MemoryBlock& format)
                juce::String (bits) + " bits) are of a kind it cannot read";
     if (channels < 1)
         return "it has no channels";
-    if (juce::ByteOrder::littleEndianInt (bytes + 4) == 0)
+    const auto rate = juce::ByteOrder::littleEndianInt (bytes + 4);
+    if (rate == 0)
         return "it has no sample rate";
+    // The framework's reader takes the layout from the channels and bits alone.
+    const auto frameBytes = static_cast<juce::uint64> (channels) * (bits / 8u);
+    const auto blockAlign = juce::ByteOrder::littleEndianShort (bytes + 12);
+    const auto byteRate = juce::ByteOrder::littleEndianInt (bytes + 8);
+    if (blockAlign != frameBytes)
+        return "its format chunk gives frames of " + juce::String (blockAlign) +
+               " bytes, but its channels and bits make " + juce::String (frameBytes);
+    if (byteRate != frameBytes * rate)
+        return "its format chunk gives " + juce::String (byteRate) +
+               " bytes per second, but its rate and frames make " + juce::String (frameBytes * rate);
     return {};
 }
 
@@ -251,6 +265,66 @@ juce::int64 samplesTheFileHolds (juce::AudioFormatManager& formats, const juce::
         return 0;
     return juce::jmin (claimed, mapped->getMappedSection().getEnd());
 }
+// A header may claim any channel count; the framework's WAV and AIFF readers need a whole frame
+// in a block of 5760 bytes (1440 channels of 32 bits) and never finish with more.
+juce::String channelProblem (const juce::AudioFormatReader& reader)
+{
+    if (reader.numChannels < 1)
+        return "it has no channels";
+    if (reader.numChannels > static_cast<unsigned int> (largestChannelCount))
+        return "it has " + juce::String (reader.numChannels) + " channels, more than " +
+               juce::String (largestChannelCount);
+    return {};
+}
+
+// Decodes the whole FLAC stream once: the framework's reader pads with silence where its decoder
+// stops and keeps the decoder's complaints to itself.
+juce::String flacProblem (const juce::File& file, juce::int64 claimedSamples)
+{
+    struct Check
+    {
+        juce::FileInputStream in;
+        juce::uint64 decoded = 0;
+        bool damaged = false;
+        explicit Check (const juce::File& f) : in (f) {}
+    } check (file);
+    if (!check.in.openedOk())
+        return "it cannot be opened";
+
+    const auto read = [] (const FLAC__StreamDecoder*, FLAC__byte buffer[], size_t* bytes, void* data)
+    {
+        auto& in = static_cast<Check*> (data)->in;
+        const auto got = in.read (buffer, static_cast<int> (juce::jmin<size_t> (*bytes, 1 << 20)));
+        *bytes = got > 0 ? static_cast<size_t> (got) : 0;
+        return got > 0 ? FLAC__STREAM_DECODER_READ_STATUS_CONTINUE
+                       : FLAC__STREAM_DECODER_READ_STATUS_END_OF_STREAM;
+    };
+    const auto write =
+        [] (const FLAC__StreamDecoder*, const FLAC__Frame* frame, const FLAC__int32* const*, void* data)
+    {
+        static_cast<Check*> (data)->decoded += frame->header.blocksize;
+        return FLAC__STREAM_DECODER_WRITE_STATUS_CONTINUE;
+    };
+    const auto error = [] (const FLAC__StreamDecoder*, FLAC__StreamDecoderErrorStatus, void* data)
+    { static_cast<Check*> (data)->damaged = true; };
+
+    auto* decoder = FLAC__stream_decoder_new();
+    if (decoder == nullptr)
+        return "its decoder cannot be made";
+    auto ok =
+        FLAC__stream_decoder_init_stream (decoder, read, nullptr, nullptr, nullptr, nullptr, write, nullptr,
+                                          error, &check) == FLAC__STREAM_DECODER_INIT_STATUS_OK;
+    ok = ok && FLAC__stream_decoder_process_until_end_of_stream (decoder);
+    FLAC__stream_decoder_delete (decoder);
+
+    if (!ok || check.damaged)
+        return "its FLAC stream is damaged after " + juce::String (check.decoded) + " of " +
+               juce::String (claimedSamples) + " samples";
+    if (claimedSamples > 0 && check.decoded < static_cast<juce::uint64> (claimedSamples))
+        return "its FLAC stream breaks off after " + juce::String (check.decoded) + " of " +
+               juce::String (claimedSamples) + " samples";
+    return {};
+}
 } // namespace
 
 juce::Result openAudioInput (const juce::File& file, AudioInput& input)
@@ -283,6 +357,8 @@ juce::Result openAudioInput (const juce::File& file, AudioInput& input)
         if (input.reader == nullptr)
             return failure ({});
         view.release();
+        if (const auto problem = channelProblem (*input.reader); problem.isNotEmpty())
+            return failure (problem);
 
         const auto frameBytes =
             static_cast<juce::uint64> (input.reader->numChannels) * (input.reader->bitsPerSample / 8);
@@ -297,6 +373,11 @@ juce::Result openAudioInput (const juce::File& file, AudioInput& input)
     input.reader.reset (formats.createReaderFor (file));
     if (input.reader == nullptr)
         return failure ({});
+    if (const auto problem = channelProblem (*input.reader); problem.isNotEmpty())
+        return failure (problem);
+    if (input.reader->getFormatName() == juce::FlacAudioFormat().getFormatName())
+        if (const auto problem = flacProblem (file, input.reader->lengthInSamples); problem.isNotEmpty())
+            return failure (problem);
     input.samplesHeld = samplesTheFileHolds (formats, file, input.reader->lengthInSamples);
     return juce::Result::ok();
 }

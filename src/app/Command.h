@@ -80,6 +80,7 @@ public:
     static constexpr double lowestSampleRate = 8000.0;
     static constexpr double highestSampleRate = 768000.0;
     static constexpr double longestSeconds = 3600.0;
+    static constexpr double slowestBpm = 1.0, fastestBpm = 999.0;
 
     Command (juce::StringArray arguments, ProcessorFactory factory, juce::String programName,
              juce::String version, TextSink outputSink, TextSink errorSink);
@@ -135,7 +136,8 @@ private:
     std::unique_ptr<juce::AudioProcessor> processor;
     std::vector<AutomationLane> automationLanes;
     bool seedNotePrinted = false;
-    juce::uint64 processorBytes = 0; // what the processor took in its prepareToPlay
+    juce::uint64 processorBytes = 0;         // what the processor took and touched in its prepareToPlay
+    juce::uint64 processorReservedBytes = 0; // what it allocated there without touching it
 
     JUCE_DECLARE_NON_COPYABLE (Command)
 };

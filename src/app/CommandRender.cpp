@@ -3,6 +3,7 @@
 #include "app/AudioInput.h"
 #include "app/ParameterFacts.h"
 #include "app/ReportTexts.h"
+#include "dsp/modulation_space/Looper.h"
 #include "platform/FileKinds.h"
 #include "platform/MemoryStatus.h"
 
@@ -129,7 +130,15 @@ int Command::renderRun()
                          fixedNumberText (content.eventsEnd, 1) + " s, more than " +
                          plainNumberText (longestSeconds) + " s; --seconds sets the length");
         if (content.bpm.has_value() && !o.bpm.has_value())
+        {
+            if (!(*content.bpm >= slowestBpm && *content.bpm <= fastestBpm))
+                return fail (
+                    "the MIDI file " + o.midiIn->getFullPathName() + " sets a tempo of " +
+                    juce::String (*content.bpm, 2).trimCharactersAtEnd ("0").trimCharactersAtEnd (".") +
+                    " bpm, outside " + plainNumberText (slowestBpm) + " to " + plainNumberText (fastestBpm) +
+                    "; --bpm sets the tempo");
             playHead->bpm = *content.bpm;
+        }
         eventsEnd = content.eventsEnd;
         inputEvents = std::move (content.events);
     }
@@ -159,9 +168,8 @@ int Command::renderRun()
     {
         if (const auto opened = openAudioInput (*o.inputAudio, input); opened.failed())
             return fail (opened.getErrorMessage());
-        // A broken header can claim a negative length or more channels than a buffer can hold.
-        if (reader->lengthInSamples < 0 || reader->numChannels < 1 ||
-            reader->numChannels > static_cast<unsigned int> (std::numeric_limits<int>::max()))
+        // A broken header can claim a negative length.
+        if (reader->lengthInSamples < 0)
             return fail ("cannot read the audio file " + o.inputAudio->getFullPathName());
         inputLength = reader->lengthInSamples;
         if (inputLength > maxSampleCount)
@@ -197,11 +205,17 @@ int Command::renderRun()
         platform::getFileKind (wavPath->getFullPathName().toStdString()) == platform::FileKind::deviceOrPipe)
         bufferBytes += static_cast<std::uint64_t> (outputChannels) * static_cast<std::uint64_t> (length) *
                        static_cast<std::uint64_t> (o.bits / 8);
-    const auto needed = bufferBytes + processorBytes;
+    // What the plugin reserved and has not touched is its loop memory, which a loop fills at the
+    // pace of the render: the render's share of the longest loop counts.
+    const auto loopShare =
+        juce::jmin (1.0, static_cast<double> (total) / (dsp::Looper::defaultLoopSeconds * sampleRate));
+    const auto pluginBytes = processorBytes + static_cast<std::uint64_t> (
+                                                  static_cast<double> (processorReservedBytes) * loopShare);
+    const auto needed = bufferBytes + pluginBytes;
     const auto available = platform::getAvailableMemoryBytes();
     if (available > 0 && needed + memoryReserve (available) > available)
         return tooLong ("its buffers need " + bytesText (bufferBytes) + " beside the plugin's " +
-                        bytesText (processorBytes) + " and a reserve of " +
+                        bytesText (pluginBytes) + " and a reserve of " +
                         bytesText (memoryReserve (available)) + ", " + bytesText (available) +
                         " are at hand");
 
@@ -241,7 +255,7 @@ int Command::renderRun()
     auto& output = sharedBuffer ? inputAudio : separateOutput;
     const auto inputSamples = static_cast<int> (inputLength);
     juce::AudioBuffer<float> work (workChannels, blockSize);
-    juce::MidiBuffer midi;
+    juce::MidiBuffer midi, oneEvent;
     std::vector<TimedMidiEvent> producedEvents;
     size_t cursor = 0;
     const auto producesMidi = proc.producesMidi();
@@ -261,6 +275,8 @@ int Command::renderRun()
             }
         }
 
+        // The events come in time order, so each one goes at the end of the buffer: the buffer's own
+        // insertion searches from its start, which takes minutes for a block of many thousands.
         midi.clear();
         while (cursor < inputEvents.size())
         {
@@ -268,8 +284,12 @@ int Command::renderRun()
             if (sample >= static_cast<juce::int64> (pos) + n)
                 break;
             if (sample < T)
-                midi.addEvent (inputEvents[cursor].message,
-                               static_cast<int> (juce::jmax<juce::int64> (sample - pos, 0)));
+            {
+                oneEvent.clear();
+                oneEvent.addEvent (inputEvents[cursor].message,
+                                   static_cast<int> (juce::jmax<juce::int64> (sample - pos, 0)));
+                midi.data.addArray (oneEvent.data);
+            }
             ++cursor;
         }
 

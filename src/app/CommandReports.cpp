@@ -2,6 +2,7 @@
 
 #include "app/ParameterFacts.h"
 #include "app/ReportTexts.h"
+#include "core/SafeFileWriter.h"
 #include "processor/CommandLineTarget.h"
 
 namespace qs::cli
@@ -170,7 +171,7 @@ int Command::writePreset (const juce::File& path, juce::File& written)
     if (namesFolder || written.isDirectory())
         return fail ("cannot write " + written.getFullPathName());
     written.getParentDirectory().createDirectory();
-    if (!written.replaceWithData (data.getData(), data.getSize()))
+    if (!qs::core::writeFileSafely (written, data.getData(), data.getSize()))
         return fail ("cannot write " + written.getFullPathName());
     return 0;
 }

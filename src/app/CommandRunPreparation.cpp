@@ -124,8 +124,10 @@ int Command::prepareRun()
         processor->setPlayHead (playHead.get());
         o.sampleRate = sampleRate;
         processor->setRateAndBufferSizeDetails (sampleRate, o.blockSize);
-        // What the processor takes here is counted by the render's memory check.
+        // What the processor takes here is counted by the render's memory check: what it uses at
+        // once, and apart from that what it only reserved (allocated, never touched).
         const auto heapBefore = platform::getHeapBytesInUse();
+        const auto usedBefore = platform::getUsedMemoryBytes();
         try
         {
             processor->prepareToPlay (sampleRate, o.blockSize);
@@ -136,7 +138,10 @@ int Command::prepareRun()
                          " Hz");
         }
         const auto heapAfter = platform::getHeapBytesInUse();
-        processorBytes = heapAfter > heapBefore ? heapAfter - heapBefore : 0;
+        const auto usedAfter = platform::getUsedMemoryBytes();
+        const auto heapGrowth = heapAfter > heapBefore ? heapAfter - heapBefore : 0;
+        processorBytes = usedAfter > usedBefore ? usedAfter - usedBefore : 0;
+        processorReservedBytes = heapGrowth > processorBytes ? heapGrowth - processorBytes : 0;
     }
     return 0;
 }

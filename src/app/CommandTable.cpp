@@ -195,7 +195,7 @@ constexpr std::array options{
               {{{"HZ", "the sample rate (48000)"}}}},
     OptionRow{"--block", Takes::value, render, wholeNumber<&Options::blockSize, 16, 8192>,
               {{{"N", "the block size (512)"}}}},
-    OptionRow{"--bpm", Takes::value, render, number<&Options::bpm, 1.0, 999.0>,
+    OptionRow{"--bpm", Takes::value, render, number<&Options::bpm, Command::slowestBpm, Command::fastestBpm>,
               {{{"B", "the transport's tempo (the MIDI file's, else 120)"}}}},
     OptionRow{"--stopped", Takes::nothing, render, flag<&Options::stopped>,
               {{{"", "the transport stands still (it plays by default)"}}}},

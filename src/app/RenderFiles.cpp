@@ -1,10 +1,14 @@
 #include "app/RenderFiles.h"
 
+#include "core/AudioFileLoader.h"
+#include "core/SafeFileWriter.h"
 #include "platform/FileKinds.h"
 
 #include <juce_audio_formats/juce_audio_formats.h>
 
-#include <functional>
+#include <algorithm>
+#include <array>
+#include <vector>
 
 namespace qs::cli
 {
@@ -12,69 +16,88 @@ namespace
 {
 constexpr int ticksPerQuarterNote = 960;
 
-// The framework's own limit for a MIDI file read into memory.
-constexpr juce::int64 largestMidiFile = 200 * 1024 * 1024;
+// Far beyond any played piece; reading one this large takes a few seconds.
+constexpr juce::int64 largestMidiFile = 8 * 1024 * 1024;
+
+// Ticks to seconds as the framework converts them, over the tempo and time-signature events of
+// all tracks, with a search instead of a walk from the start for every event.
+class TempoMap
+{
+public:
+    explicit TempoMap (const juce::MidiFile& midiFile) : timeFormat (midiFile.getTimeFormat())
+    {
+        if (timeFormat <= 0)
+            return;
+        struct Change
+        {
+            double tick;
+            double secondsPerQuarter; // below 0: a time signature, which changes no tempo
+        };
+        std::vector<Change> changes;
+        for (const auto kind : {0, 1})
+            for (int t = 0; t < midiFile.getNumTracks(); ++t)
+                for (const auto* holder : *midiFile.getTrack (t))
+                {
+                    const auto& m = holder->message;
+                    if (kind == 0 && m.isTempoMetaEvent())
+                        changes.push_back ({m.getTimeStamp(), m.getTempoSecondsPerQuarterNote()});
+                    else if (kind == 1 && m.isTimeSignatureMetaEvent())
+                        changes.push_back ({m.getTimeStamp(), -1.0});
+                }
+        std::stable_sort (changes.begin(), changes.end(),
+                          [] (const Change& a, const Change& b) { return a.tick < b.tick; });
+
+        tickLength = 1.0 / (timeFormat & 0x7fff);
+        auto secondsPerTick = 0.5 * tickLength;
+        double lastTick = 0.0, seconds = 0.0;
+        for (size_t i = 0; i < changes.size(); ++i)
+        {
+            seconds += (changes[i].tick - lastTick) * secondsPerTick;
+            lastTick = changes[i].tick;
+            for (; i < changes.size() && changes[i].tick == lastTick; ++i)
+                if (changes[i].secondsPerQuarter >= 0.0)
+                    secondsPerTick = tickLength * changes[i].secondsPerQuarter;
+            --i;
+            points.push_back ({lastTick, seconds, secondsPerTick});
+        }
+    }
+
+    double secondsAt (double tick) const
+    {
+        if (timeFormat == 0)
+            return tick;
+        if (timeFormat < 0)
+            return tick / (-(timeFormat >> 8) * (timeFormat & 0xff));
+        // The last change strictly before the tick.
+        const auto after = std::lower_bound (points.begin(), points.end(), tick,
+                                             [] (const Point& p, double t) { return p.tick < t; });
+        if (after == points.begin())
+            return tick * (0.5 * tickLength);
+        const auto& p = *(after - 1);
+        return p.seconds + (tick - p.tick) * p.secondsPerTick;
+    }
+
+private:
+    struct Point
+    {
+        double tick, seconds, secondsPerTick;
+    };
+    int timeFormat;
+    double tickLength = 0.0;
+    std::vector<Point> points;
+};
 
 juce::Result cannotWrite (const juce::File& file)
 {
     return juce::Result::fail ("cannot write " + file.getFullPathName());
 }
 
-// Lends a stream to a writer that deletes what it is given.
-class BorrowedStream : public juce::OutputStream
-{
-public:
-    explicit BorrowedStream (juce::OutputStream& s) : target (s) {}
-    void flush() override { target.flush(); }
-    bool setPosition (juce::int64 position) override { return target.setPosition (position); }
-    juce::int64 getPosition() override { return target.getPosition(); }
-    bool write (const void* data, size_t size) override { return target.write (data, size); }
-
-private:
-    juce::OutputStream& target;
-};
-
-// Writes into a new file beside the target; remembers a failed write.
-class NewFileStream : public juce::OutputStream
-{
-public:
-    explicit NewFileStream (platform::FileBeside& f) : file (f) {}
-    void flush() override {}
-    juce::int64 getPosition() override { return position; }
-    bool failed() const { return writeFailed; }
-
-    bool setPosition (juce::int64 newPosition) override
-    {
-        if (!file.seek (newPosition))
-            return false;
-        position = newPosition;
-        return true;
-    }
-
-    bool write (const void* data, size_t size) override
-    {
-        if (!file.write (data, size))
-        {
-            writeFailed = true;
-            return false;
-        }
-        position += static_cast<juce::int64> (size);
-        return true;
-    }
-
-private:
-    platform::FileBeside& file;
-    juce::int64 position = 0;
-    bool writeFailed = false;
-};
-
-using Producer = std::function<bool (juce::OutputStream&)>;
-
 // A new or regular file is written beside its target and moved over it, so an existing file is
 // only ever replaced by a complete one; a link is followed to its target. A device or FIFO
 // ("/dev/null", a pipe) takes the finished bytes in place. A folder, or a path ending in a
 // separator, is refused and left as it is.
-juce::Result writeOutput (const juce::File& file, juce::int64 leastBytes, const Producer& produce)
+juce::Result writeOutput (const juce::File& file, juce::int64 leastBytes,
+                          const core::FileContentMaker& produce)
 {
     const auto path = file.getFullPathName();
     if (path.isEmpty() || path.endsWithChar (juce::File::getSeparatorChar()))
@@ -106,22 +129,9 @@ juce::Result writeOutput (const juce::File& file, juce::int64 leastBytes, const 
         return cannotWrite (file);
     }
 
-    const auto targetPath = platform::followLinks (pathText);
-    if (targetPath.empty())
-        return cannotWrite (file);
-    const juce::File target{juce::String (targetPath)};
-    if (const auto kind = platform::getFileKind (targetPath);
-        kind != platform::FileKind::missing && kind != platform::FileKind::regularFile)
-        return cannotWrite (file);
-
-    target.getParentDirectory().createDirectory();
-    platform::FileBeside beside (targetPath);
-    {
-        NewFileStream stream (beside);
-        if (!beside.isOpen() || !produce (stream) || stream.failed())
-            return cannotWrite (file);
-    }
-    if (beside.size() < leastBytes || !beside.moveOverTarget())
+    if (const auto targetPath = platform::followLinks (pathText); !targetPath.empty())
+        juce::File (juce::String (targetPath)).getParentDirectory().createDirectory();
+    if (!core::writeFileSafely (file, produce, leastBytes))
         return cannotWrite (file);
     return juce::Result::ok();
 }
@@ -162,27 +172,38 @@ bool hasReadableHeader (const juce::MemoryBlock& data)
 
 juce::Result readMidiFile (const juce::File& file, MidiFileContent& content)
 {
-    const auto failure = juce::Result::fail ("cannot read the MIDI file " + file.getFullPathName());
+    const auto failure = [&file] (const juce::String& problem)
+    {
+        return juce::Result::fail ("cannot read the MIDI file " + file.getFullPathName() +
+                                   (problem.isEmpty() ? juce::String() : ": " + problem));
+    };
     if (file.isDirectory())
-        return failure;
+        return failure ({});
 
     juce::FileInputStream stream (file);
+    if (!stream.openedOk())
+        return failure ({});
+    if (stream.getTotalLength() > largestMidiFile)
+        return failure ("it has " + juce::String (stream.getTotalLength()) + " bytes, more than " +
+                        juce::String (largestMidiFile));
     juce::MemoryBlock data;
-    if (!stream.openedOk() || stream.getTotalLength() > largestMidiFile ||
-        stream.readIntoMemoryBlock (data) != static_cast<size_t> (stream.getTotalLength()) ||
+    if (stream.readIntoMemoryBlock (data) != static_cast<size_t> (stream.getTotalLength()) ||
         !hasReadableHeader (data))
-        return failure;
+        return failure ({});
 
+    // The framework pairs notes and converts times in quadratic time (a few thousand notes struck
+    // at once take minutes): both are done here in one pass.
     juce::MemoryInputStream source (data, false);
     juce::MidiFile midiFile;
-    if (!midiFile.readFrom (source, true))
-        return failure;
-
-    midiFile.convertTimestampTicksToSeconds();
+    if (!midiFile.readFrom (source, false))
+        return failure ({});
 
     content = {};
+    const TempoMap tempoMap (midiFile);
     for (int t = 0; t < midiFile.getNumTracks(); ++t)
     {
+        // A note struck again before it was released gets a note-off where it is struck again.
+        std::array<std::array<bool, 128>, 16> sounding{};
         for (const auto* holder : *midiFile.getTrack (t))
         {
             const auto& message = holder->message;
@@ -200,8 +221,18 @@ juce::Result readMidiFile (const juce::File& file, MidiFileContent& content)
             if (bytes[0] == 0xff || bytes[0] == 0xf0)
                 continue;
 
-            content.events.push_back ({message.getTimeStamp(), message});
-            content.eventsEnd = juce::jmax (content.eventsEnd, message.getTimeStamp());
+            const auto seconds = tempoMap.secondsAt (message.getTimeStamp());
+            if (message.isNoteOn() || message.isNoteOff())
+            {
+                auto& on = sounding[static_cast<size_t> (message.getChannel() - 1)]
+                                   [static_cast<size_t> (message.getNoteNumber())];
+                if (message.isNoteOn() && on)
+                    content.events.push_back ({seconds, juce::MidiMessage::noteOff (
+                                                            message.getChannel(), message.getNoteNumber())});
+                on = message.isNoteOn();
+            }
+            content.events.push_back ({seconds, message});
+            content.eventsEnd = juce::jmax (content.eventsEnd, seconds);
         }
     }
     return juce::Result::ok();
@@ -211,18 +242,13 @@ juce::Result writeWavFile (const juce::File& file, const juce::AudioBuffer<float
                            double sampleRate, int numChannels, int bits)
 {
     const auto dataBytes = static_cast<juce::int64> (numSamples) * numChannels * (bits / 8);
-    return writeOutput (
-        file, dataBytes,
-        [&] (juce::OutputStream& stream)
-        {
-            auto lent = std::make_unique<BorrowedStream> (stream);
-            std::unique_ptr<juce::AudioFormatWriter> writer (juce::WavAudioFormat().createWriterFor (
-                lent.get(), sampleRate, static_cast<unsigned int> (numChannels), bits, {}, 0));
-            if (writer == nullptr)
-                return false;
-            lent.release();
-            return writer->writeFromAudioSampleBuffer (buffer, 0, numSamples) && writer->flush();
-        });
+    return writeOutput (file, dataBytes,
+                        [&] (juce::OutputStream& stream)
+                        {
+                            return numChannels <= buffer.getNumChannels() &&
+                                   writeWavStream (stream, buffer.getArrayOfReadPointers(), numChannels,
+                                                   numSamples, sampleRate, bits);
+                        });
 }
 
 juce::Result writeMidiFile (const juce::File& file, const std::vector<TimedMidiEvent>& events, double bpm)

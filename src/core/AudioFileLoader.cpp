@@ -1,7 +1,10 @@
 #include "core/AudioFileLoader.h"
 
+#include "core/SafeFileWriter.h"
+
 #include <algorithm>
 #include <new>
+#include <vector>
 
 namespace qs
 {
@@ -26,14 +29,27 @@ std::unique_ptr<juce::AudioFormatReader> openReader (const juce::File& file)
     return nullptr;
 }
 
-// Reads count samples from the reader's position `from` into the buffer at the same position.
-bool readInto (juce::AudioFormatReader& reader, juce::AudioBuffer<float>& buffer, int from, int count)
+// The channels a load writes. Taken on the message thread: asking the buffer for them marks it as
+// not clear, a flag the message thread reads under the owner's lock.
+struct LoadChannels
+{
+    explicit LoadChannels (juce::AudioBuffer<float>& buffer)
+        : count (std::min (buffer.getNumChannels(), AudioFileLoader::maximumChannels))
+    {
+        for (int ch = 0; ch < count; ++ch)
+            channels[ch] = buffer.getWritePointer (ch);
+    }
+    float* channels[AudioFileLoader::maximumChannels]{};
+    int count = 0;
+};
+
+// Reads count samples from the reader's position `from` into the channels at the same position.
+bool readInto (juce::AudioFormatReader& reader, const LoadChannels& target, int from, int count)
 {
     float* channels[AudioFileLoader::maximumChannels]{};
-    const auto numChannels = std::min (buffer.getNumChannels(), AudioFileLoader::maximumChannels);
-    for (int ch = 0; ch < numChannels; ++ch)
-        channels[ch] = buffer.getWritePointer (ch) + from;
-    return reader.read (channels, numChannels, from, count);
+    for (int ch = 0; ch < target.count; ++ch)
+        channels[ch] = target.channels[ch] + from;
+    return reader.read (channels, target.count, from, count);
 }
 } // namespace
 
@@ -41,7 +57,7 @@ class AudioFileLoader::LoaderThread : public juce::Thread
 {
 public:
     LoaderThread (AudioFileLoader& l, juce::AudioBuffer<float>& b, const juce::File& f)
-        : juce::Thread ("AudioFileLoader"), loader (l), buffer (b), file (f)
+        : juce::Thread ("AudioFileLoader"), loader (l), target (b), file (f)
     {
     }
 
@@ -55,7 +71,7 @@ public:
         while (b < a && !threadShouldExit())
         {
             const auto c = std::min (a - b, chunkSamples);
-            if (!readInto (*reader, buffer, b, c))
+            if (!readInto (*reader, target, b, c))
                 break;
             b += c;
             loader.samplesLoaded.store (b, std::memory_order_release);
@@ -67,7 +83,7 @@ public:
 
 private:
     AudioFileLoader& loader;
-    juce::AudioBuffer<float>& buffer;
+    const LoadChannels target;
     juce::File file;
 };
 
@@ -130,7 +146,7 @@ bool AudioFileLoader::startLoading (const juce::File& file, juce::AudioBuffer<fl
     }
 
     const auto first = std::min (n, firstPartSamples);
-    if (!readInto (*reader, destination, 0, first))
+    if (!readInto (*reader, LoadChannels (destination), 0, first))
         return false;
 
     fileSampleRate.store (reader->sampleRate, std::memory_order_release);
@@ -145,31 +161,60 @@ bool AudioFileLoader::startLoading (const juce::File& file, juce::AudioBuffer<fl
     return true;
 }
 
+namespace
+{
+// Lends a stream to a writer, which deletes what it is given.
+class LentStream : public juce::OutputStream
+{
+public:
+    explicit LentStream (juce::OutputStream& s) : target (s) {}
+    void flush() override { target.flush(); }
+    bool setPosition (juce::int64 position) override { return target.setPosition (position); }
+    juce::int64 getPosition() override { return target.getPosition(); }
+    bool write (const void* data, size_t size) override { return target.write (data, size); }
+
+private:
+    juce::OutputStream& target;
+};
+} // namespace
+
+bool writeWavStream (juce::OutputStream& stream, const float* const* channels, int numChannels,
+                     int numSamples, double sampleRate, int bits)
+{
+    if (numChannels <= 0 || numSamples < 0)
+        return false;
+    auto lent = std::make_unique<LentStream> (stream);
+    std::unique_ptr<juce::AudioFormatWriter> writer (juce::WavAudioFormat().createWriterFor (
+        lent.get(), sampleRate, static_cast<unsigned int> (numChannels), bits, {}, 0));
+    if (writer == nullptr)
+        return false;
+    lent.release();
+
+    // Slices keep the writer's own copy of the encoded samples small.
+    constexpr int sliceSamples = 16384;
+    std::vector<const float*> slice (static_cast<size_t> (numChannels) + 1, nullptr);
+    for (int start = 0; start < numSamples; start += sliceSamples)
+    {
+        for (int c = 0; c < numChannels; ++c)
+            slice[static_cast<size_t> (c)] = channels[c] + start;
+        if (!writer->writeFromFloatArrays (slice.data(), numChannels,
+                                           juce::jmin (sliceSamples, numSamples - start)))
+            return false;
+    }
+    return writer->flush();
+}
+
 bool writeWavFile (const juce::File& file, const juce::AudioBuffer<float>& buffer, int numSamples,
                    double sampleRate)
 {
     if (numSamples <= 0 || buffer.getNumChannels() <= 0 || numSamples > buffer.getNumSamples())
         return false;
-
-    juce::TemporaryFile temp (file);
-    auto stream = std::make_unique<juce::FileOutputStream> (temp.getFile(), 32768);
-    if (!stream->openedOk())
-        return false;
-
-    auto* rawStream = stream.get();
-    juce::WavAudioFormat wav;
-    std::unique_ptr<juce::AudioFormatWriter> writer (
-        wav.createWriterFor (rawStream, sampleRate, (unsigned int)buffer.getNumChannels(), 24, {}, 0));
-    if (writer == nullptr)
-        return false; // the stream is still ours and is deleted here
-    stream.release();
-
-    if (!writer->writeFromAudioSampleBuffer (buffer, 0, numSamples) || !writer->flush())
-        return false;
-    rawStream->flush();
-    if (rawStream->getStatus().failed())
-        return false;
-    writer.reset();
-    return temp.overwriteTargetFileWithTemporary();
+    return qs::core::writeFileSafely (file,
+                                      [&] (juce::OutputStream& stream)
+                                      {
+                                          return writeWavStream (stream, buffer.getArrayOfReadPointers(),
+                                                                 buffer.getNumChannels(), numSamples,
+                                                                 sampleRate, 24);
+                                      });
 }
 } // namespace qs

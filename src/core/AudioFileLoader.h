@@ -52,8 +52,13 @@ private:
     JUCE_DECLARE_NON_COPYABLE (AudioFileLoader)
 };
 
-// Writes the first numSamples of every channel as a 24-bit WAV file through a temporary file that
-// replaces the target only when the writer was created, every sample written and the file flushed.
+// Writes numSamples of every channel as WAV ("bits" 16 or 24: integers, 32: floats) into the
+// stream, in slices; false when the writer cannot be made or a write fails.
+bool writeWavStream (juce::OutputStream& stream, const float* const* channels, int numChannels,
+                     int numSamples, double sampleRate, int bits);
+
+// Writes the first numSamples of every channel as a 24-bit WAV file with core::writeFileSafely:
+// the target is replaced only when the writer was made, every sample written and the file flushed.
 bool writeWavFile (const juce::File& file, const juce::AudioBuffer<float>& buffer, int numSamples,
                    double sampleRate);
 } // namespace qs

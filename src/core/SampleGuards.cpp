@@ -3,7 +3,9 @@
 namespace qs::dsp
 {
 // Runs on every metered or guarded block; where the loader picks clones, one in wider vectors.
-#if defined(__GNUC__) && !defined(__clang__) && defined(__x86_64__) && defined(__ELF__)
+// ThreadSanitizer cannot start with a clone resolver, which runs before it is set up.
+#if defined(__GNUC__) && !defined(__clang__) && defined(__x86_64__) && defined(__ELF__) &&                   \
+    !defined(__SANITIZE_THREAD__)
 __attribute__ ((target_clones ("avx2", "default")))
 #endif
 std::int32_t

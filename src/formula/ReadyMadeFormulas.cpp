@@ -1,5 +1,6 @@
 #include "formula/ReadyMadeFormulas.h"
 
+#include "core/SafeFileWriter.h"
 #include "core/SettingsFolders.h"
 
 #include <cstring>
@@ -123,26 +124,6 @@ struct ByteOrder
         return std::strcmp (a.toRawUTF8(), b.toRawUTF8()) < 0;
     }
 };
-
-// Writes text through a hidden temporary file beside the target, every line break as CR LF, and
-// replaces the target only when everything was written.
-bool writeTextSafely (const juce::File& target, const juce::String& text)
-{
-    if (target.isDirectory())
-        return false;
-    juce::TemporaryFile temporary (target, juce::TemporaryFile::useHiddenFile);
-    {
-        juce::FileOutputStream out (temporary.getFile(), 16384);
-        if (!out.openedOk())
-            return false;
-        if (!out.writeText (text, false, false, "\r\n"))
-            return false;
-        out.flush();
-        if (out.getStatus().failed())
-            return false;
-    }
-    return temporary.overwriteTargetFileWithTemporary();
-}
 
 // A ready-made name must stay inside its kind's folder: no "..", no absolute path.
 bool resolvesInside (const juce::File& folder, const juce::String& name, juce::File& target)
@@ -318,7 +299,7 @@ void writeReadyMadeFormulas (const juce::File& folder, const juce::StringArray& 
             // write or an unreadable archive entry is tried again by a later start.
             const auto text = reader (i);
             if (text.isEmpty() || !target.getParentDirectory().createDirectory().wasOk() ||
-                !writeTextSafely (target, text))
+                !qs::core::writeTextFileSafely (target, text, "\r\n"))
                 continue;
         }
         known.insert (name);
@@ -333,7 +314,7 @@ void writeReadyMadeFormulas (const juce::File& folder, const juce::StringArray& 
             content << line << "\n";
         for (const auto& name : written)
             content << name << "\n";
-        writeTextSafely (marker, content);
+        qs::core::writeTextFileSafely (marker, content, "\r\n");
     }
 }
 

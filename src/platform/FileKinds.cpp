@@ -5,8 +5,10 @@
 #include <cerrno>
 #include <climits>
 #include <cstdlib>
+#include <dirent.h>
 #include <fcntl.h>
 #include <random>
+#include <signal.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -107,16 +109,56 @@ bool writeToDevice (const std::string& path, const void* data, std::size_t size)
     return ::close (fd) == 0 && ok;
 }
 
+namespace
+{
+// The process that made a file beside the target, from its name ".NAME.PID-RANDOM.part"; 0 when
+// the name is not of that form.
+long writerOfPart (const std::string& entry, const std::string& name)
+{
+    const auto prefix = "." + name + ".";
+    const std::string suffix = ".part";
+    if (entry.size() <= prefix.size() + suffix.size() || entry.compare (0, prefix.size(), prefix) != 0 ||
+        entry.compare (entry.size() - suffix.size(), suffix.size(), suffix) != 0)
+        return 0;
+    const auto middle = entry.substr (prefix.size(), entry.size() - prefix.size() - suffix.size());
+    const auto dash = middle.find ('-');
+    if (dash == 0 || dash == std::string::npos || dash + 1 == middle.size() ||
+        middle.find_first_not_of ("0123456789-") != std::string::npos ||
+        middle.find ('-', dash + 1) != std::string::npos)
+        return 0;
+    return std::strtol (middle.c_str(), nullptr, 10);
+}
+
+// Files an earlier writer of this target left behind when it was killed or crashed; those of a
+// process still running are its own business.
+void removeLeftovers (const std::string& folder, const std::string& name)
+{
+    auto* listing = ::opendir (folder.empty() ? "." : folder.c_str());
+    if (listing == nullptr)
+        return;
+    while (const auto* entry = ::readdir (listing))
+    {
+        const auto pid = writerOfPart (entry->d_name, name);
+        if (pid > 0 && pid != static_cast<long> (::getpid()) && ::kill (static_cast<pid_t> (pid), 0) != 0 &&
+            errno == ESRCH)
+            ::unlink ((folder + entry->d_name).c_str());
+    }
+    ::closedir (listing);
+}
+} // namespace
+
 FileBeside::FileBeside (const std::string& targetPath) : target (targetPath)
 {
     const auto slash = target.find_last_of ('/');
     const auto folder = slash == std::string::npos ? std::string() : target.substr (0, slash + 1);
     const auto name = slash == std::string::npos ? target : target.substr (slash + 1);
+    removeLeftovers (folder, name);
 
     std::random_device entropy;
     for (int attempt = 0; attempt < 16 && fd < 0; ++attempt)
     {
-        path = folder + "." + name + "." + std::to_string (entropy()) + ".part";
+        path = folder + "." + name + "." + std::to_string (::getpid()) + "-" + std::to_string (entropy()) +
+               ".part";
         fd = ::open (path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0644);
         if (fd < 0 && errno != EEXIST)
             break;

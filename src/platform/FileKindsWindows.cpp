@@ -4,6 +4,7 @@
 
 #include <windows.h>
 
+#include <cstdlib>
 #include <fcntl.h>
 #include <io.h>
 #include <random>
@@ -138,16 +139,45 @@ bool writeToDevice (const std::string& path, const void* data, std::size_t size)
     return ::CloseHandle (file) != 0 && ok;
 }
 
+namespace
+{
+// Files an earlier writer of this target left behind when it was killed or crashed, named
+// ".NAME.PID-RANDOM.part"; one a running writer holds open cannot be deleted and stays.
+void removeLeftovers (const std::string& folder, const std::string& name)
+{
+    WIN32_FIND_DATAW found;
+    const auto pattern = toWide (folder + "." + name + ".*-*.part");
+    const auto search = ::FindFirstFileW (pattern.c_str(), &found);
+    if (search == INVALID_HANDLE_VALUE)
+        return;
+    const auto prefix = "." + name + ".";
+    do
+    {
+        const auto entry = toUtf8 (found.cFileName);
+        const auto middle = entry.size() > prefix.size() + 5
+                                ? entry.substr (prefix.size(), entry.size() - prefix.size() - 5)
+                                : std::string();
+        if (!middle.empty() && middle[0] != '-' &&
+            middle.find_first_not_of ("0123456789-") == std::string::npos &&
+            std::strtoul (middle.c_str(), nullptr, 10) != ::GetCurrentProcessId())
+            ::DeleteFileW (toWide (folder + entry).c_str());
+    } while (::FindNextFileW (search, &found));
+    ::FindClose (search);
+}
+} // namespace
+
 FileBeside::FileBeside (const std::string& targetPath) : target (targetPath)
 {
     const auto slash = target.find_last_of ("/\\");
     const auto folder = slash == std::string::npos ? std::string() : target.substr (0, slash + 1);
     const auto name = slash == std::string::npos ? target : target.substr (slash + 1);
+    removeLeftovers (folder, name);
 
     std::random_device entropy;
     for (int attempt = 0; attempt < 16 && fd < 0; ++attempt)
     {
-        path = folder + "." + name + "." + std::to_string (entropy()) + ".part";
+        path = folder + "." + name + "." + std::to_string (::GetCurrentProcessId()) + "-" +
+               std::to_string (entropy()) + ".part";
         fd = ::_wopen (toWide (path).c_str(), _O_WRONLY | _O_CREAT | _O_EXCL | _O_BINARY | _O_NOINHERIT,
                        _S_IREAD | _S_IWRITE);
         if (fd < 0 && errno != EEXIST)

@@ -28,5 +28,10 @@ std::uint64_t getHeapBytesInUse()
             committed += region.RegionSize;
     return committed;
 }
+
+std::uint64_t getUsedMemoryBytes()
+{
+    return getHeapBytesInUse();
+}
 } // namespace qs::platform
 #endif

@@ -1,5 +1,6 @@
 #include "state/SettingsManager.h"
 
+#include "core/SafeFileWriter.h"
 #include "core/SettingsFolders.h"
 
 namespace qs
@@ -103,7 +104,7 @@ void SettingsManager::save() const
         return;
     if (!folder.isDirectory())
         folder.createDirectory();
-    settingsFile.replaceWithText (toJsonText(), false, false, "\r\n");
+    qs::core::writeTextFileSafely (settingsFile, toJsonText(), "\r\n");
 }
 
 template <typename Value> bool SettingsManager::exchange (Value& field, Value value)

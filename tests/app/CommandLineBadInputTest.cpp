@@ -12,6 +12,7 @@
 #if !defined(_WIN32)
 #include <fcntl.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 #endif
 
@@ -93,6 +94,56 @@ Bytes midiFile (int division, juce::uint32 noteTicks, juce::uint32 headerLength 
            be32 (static_cast<juce::uint32> (track.size())) + track;
 }
 
+// A format-1 MIDI file of one track of the given events, ended by the file's end-of-track event.
+Bytes midiTrackFile (const Bytes& events)
+{
+    const auto track = events + Bytes ("\x00\xff\x2f\x00", 4);
+    return "MThd" + be32 (6) + be16 (1) + be16 (1) + be16 (960) + "MTrk" +
+           be32 (static_cast<juce::uint32> (track.size())) + track;
+}
+
+// count note-ons at tick 0, cycling over the given notes and the 16 channels.
+Bytes notesAtOnce (int count, int notes)
+{
+    Bytes events;
+    for (int i = 0; i < count; ++i)
+        events += Bytes (1, '\0') + static_cast<char> (0x90 | (i / notes) % 16) +
+                  static_cast<char> (i % notes) + static_cast<char> (100);
+    return midiTrackFile (events);
+}
+
+// A 48 kHz AIFF file whose header claims the given channels; the samples as given.
+Bytes aiff (int channels, int bits, int frames, const Bytes& samples)
+{
+    const auto common = be16 (channels) + be32 (static_cast<juce::uint32> (frames)) + be16 (bits) +
+                        Bytes ("\x40\x0e\xbb\x80\0\0\0\0\0\0", 10);
+    const auto sound = be32 (0) + be32 (0) + samples;
+    const auto chunks =
+        "COMM" + be32 (18) + common + "SSND" + be32 (static_cast<juce::uint32> (sound.size())) + sound;
+    return "FORM" + be32 (static_cast<juce::uint32> (4 + chunks.size())) + "AIFF" + chunks;
+}
+
+// One second of a mono tone as FLAC.
+Bytes flacTone()
+{
+    juce::MemoryBlock block;
+    {
+        juce::AudioBuffer<float> tone (1, 48000);
+        for (int i = 0; i < tone.getNumSamples(); ++i)
+            tone.setSample (0, i, 0.5f * std::sin (0.05f * static_cast<float> (i)));
+        auto* stream = new juce::MemoryOutputStream (block, false);
+        std::unique_ptr<juce::AudioFormatWriter> writer (
+            juce::FlacAudioFormat().createWriterFor (stream, 48000.0, 1, 16, {}, 0));
+        if (writer == nullptr)
+        {
+            delete stream;
+            return {};
+        }
+        writer->writeFromAudioSampleBuffer (tone, 0, tone.getNumSamples());
+    }
+    return Bytes (static_cast<const char*> (block.getData()), block.getSize());
+}
+
 std::vector<std::string> cli (std::vector<std::string> arguments)
 {
     arguments.insert (arguments.begin(), "--cli");
@@ -154,6 +205,13 @@ TEST (CommandLineBadInput, RefusedInputsFailWithTheirMessageAndTouchNoFile)
         return arguments;
     };
     const std::string unreadable = "cannot read the audio file ";
+    const auto fmtWith = [] (int blockAlign, juce::uint32 byteRate)
+    { return le16 (1) + le16 (1) + le32 (48000) + le32 (byteRate) + le16 (blockAlign) + le16 (16); };
+    const auto flac = flacTone();
+    auto damagedFlac = flac;
+    for (size_t i = damagedFlac.size() / 2; i < damagedFlac.size() / 2 + 64; ++i)
+        damagedFlac[i] = static_cast<char> (damagedFlac[i] ^ 0x5a);
+    const auto tempoOfOneMicrosecond = midiTrackFile (Bytes ("\x00\xff\x51\x03\x00\x00\x01", 7));
 
     // clang-format off
     const std::vector<RefusalCase> cases = {
@@ -174,6 +232,14 @@ TEST (CommandLineBadInput, RefusedInputsFailWithTheirMessageAndTouchNoFile)
         {"65535-bit samples", {{"in.wav", withBits (65535)}}, with ({"--in", "in.wav"}), 1, unreadable},
         {"64-bit floats", {{"in.wav", riff (chunk ("fmt ", format (3, 1, 48000, 64)) + chunk ("data", tone))}},
          with ({"--in", "in.wav"}), 1, unreadable},
+        {"frames of 4 bytes for one channel of 16 bits", {{"in.wav", riff (chunk ("fmt ", fmtWith (4, 192000)) + chunk ("data", tone))}},
+         with ({"--in", "in.wav"}), 1, unreadable},
+        {"a byte rate that is not the rate's frames", {{"in.wav", riff (chunk ("fmt ", fmtWith (2, 192000)) + chunk ("data", tone))}},
+         with ({"--in", "in.wav"}), 1, unreadable},
+        {"a FLAC file cut in half", {{"in.flac", flac.substr (0, flac.size() / 2)}}, with ({"--in", "in.flac"}), 1, unreadable},
+        {"a FLAC file damaged in the middle", {{"in.flac", damagedFlac}}, with ({"--in", "in.flac"}), 1, unreadable},
+        {"a MIDI file of more than 8 MB", {{"in.mid", Bytes ((8u << 20) + 1, '\0')}}, with ({"--midi", "in.mid"}), 1, "cannot read the MIDI file "},
+        {"a MIDI tempo of 60000000 bpm", {{"in.mid", tempoOfOneMicrosecond}}, with ({"--midi", "in.mid"}), 1, "the MIDI file "},
         {"samples cut short", {{"in.wav", riff (chunk ("fmt ", toneFormat()) + chunk ("data", tone)).substr (0, 5000)}},
          with ({"--in", "in.wav"}), 1, unreadable},
         {"a MIDI division of 0", {{"in.mid", midiFile (0, 960)}}, with ({"--midi", "in.mid"}), 1, "cannot read the MIDI file "},
@@ -233,6 +299,14 @@ TEST (CommandLineBadInput, MessagesNameTheFileAndWhatIsWrong)
     const auto junk =
         write ("junk.wav", riff (chunk ("JUNK", "", 0xfffffff0u) + chunk ("fmt ", toneFormat())));
     const auto long_ = write ("long.mid", midiFile (960, 2 * 7200 * 960));
+    const auto wide = write ("wide.wav", riff (chunk ("fmt ", le16 (1) + le16 (1) + le32 (48000) +
+                                                                  le32 (192000) + le16 (4) + le16 (16)) +
+                                               chunk ("data", tone)));
+    const auto flac = flacTone();
+    const auto cut = write ("cut.flac", flac.substr (0, flac.size() / 2));
+    write ("whole.flac", flac);
+    const auto fast = write ("fast.mid", midiTrackFile (Bytes ("\x00\xff\x51\x03\x00\x00\x01", 7)));
+    const auto big = write ("big.mid", Bytes ((8u << 20) + 1, '\0'));
 
     struct Case
     {
@@ -250,6 +324,14 @@ TEST (CommandLineBadInput, MessagesNameTheFileAndWhatIsWrong)
         {{"--midi", "long.mid"},
          "error: the render is too long: the MIDI file " + long_ +
              " lasts 7200.0 s, more than 3600 s; --seconds sets the length\n"},
+        {{"--in", "wide.wav"},
+         "error: cannot read the audio file " + wide +
+             ": its format chunk gives frames of 4 bytes, but its channels and bits make 2\n"},
+        {{"--midi", "fast.mid"},
+         "error: the MIDI file " + fast +
+             " sets a tempo of 60000000 bpm, outside 1 to 999; --bpm sets the tempo\n"},
+        {{"--midi", "big.mid"},
+         "error: cannot read the MIDI file " + big + ": it has 8388609 bytes, more than 8388608\n"},
     };
     for (const auto& c : cases)
     {
@@ -258,9 +340,23 @@ TEST (CommandLineBadInput, MessagesNameTheFileAndWhatIsWrong)
         EXPECT_EQ (runIn (folder, arguments).err, c.err);
     }
 
+    // The FLAC decoder's complaint reaches the user; the whole file renders.
+    const auto whole = runIn (folder, {"render", "--in", "whole.flac", "--tail", "0", "--out", "x.wav"});
+    EXPECT_EQ (whole.exitCode, 0) << whole.err;
+    EXPECT_EQ (qs::test::readWav (folder.file ("x.wav")).samples.getNumSamples(), 48000);
+    const auto broken = runIn (folder, {"render", "--in", "cut.flac", "--out", "x.wav"}).err;
+    EXPECT_EQ (broken.rfind ("error: cannot read the audio file " + cut + ": its FLAC stream ", 0), 0u)
+        << broken;
+    EXPECT_NE (broken.find (" of 48000 samples\n"), std::string::npos) << broken;
+
+    // "--bpm" sets the tempo of a file whose own is out of range.
+    EXPECT_EQ (runIn (folder, {"render", "--midi", "fast.mid", "--bpm", "120", "--out", "x.wav"}).exitCode,
+               0);
+
     // "--seconds" sets the length: the long file plays its first second.
-    const auto cut = runIn (folder, {"render", "--midi", "long.mid", "--seconds", "1", "--out", "x.wav"});
-    EXPECT_EQ (cut.exitCode, 0) << cut.err;
+    const auto shortened =
+        runIn (folder, {"render", "--midi", "long.mid", "--seconds", "1", "--out", "x.wav"});
+    EXPECT_EQ (shortened.exitCode, 0) << shortened.err;
     EXPECT_EQ (qs::test::readWav (folder.file ("x.wav")).samples.getNumSamples(), 48000);
 }
 
@@ -297,6 +393,83 @@ TEST (CommandLineBadInput, LegalWavLayoutsAreReadWhole)
         // The tone comes through at its level: the last quarter is past any start-up of the chain.
         EXPECT_NEAR (wav.samples.getMagnitude (0, toneSamples * 3 / 4, toneSamples / 4), 0.5f, 0.05f)
             << c.what;
+    }
+}
+
+TEST (CommandLineBadInput, ChannelCountsInHeadersRenderStereoOrAreRefused)
+{
+    // The output is the processor's stereo at every depth, whatever the input claims; a header
+    // that claims more than 1024 channels is refused (the framework's readers need a whole frame in
+    // 5760 bytes and never finish with more).
+    constexpr int frames = 64;
+    for (const juce::String kind : {"wav", "aiff"})
+        for (const int bits : {16, 24, 32})
+            for (const int channels : {2, 3, 255, 256, 300, 4097})
+            {
+                const auto what =
+                    kind + ", " + juce::String (bits) + " bits, " + juce::String (channels) + " channels";
+                Bytes samples (static_cast<size_t> (frames * channels * bits / 8), '\0');
+                for (size_t i = 0; i < samples.size(); i += 7)
+                    samples[i] = static_cast<char> (i);
+                const auto file =
+                    kind == "wav"
+                        ? riff (chunk ("fmt ", format (1, channels, 48000, bits)) + chunk ("data", samples))
+                        : aiff (channels, bits, frames, samples);
+                qs::test::ScratchFolder folder;
+                const auto input = folder.file ("in." + kind);
+                ASSERT_TRUE (input.replaceWithData (file.data(), file.size()));
+
+                qs::test::ProgramRun run;
+                run.arguments = cli ({"render", "--in", ("in." + kind).toStdString(), "--tail", "0", "--bits",
+                                      std::to_string (bits), "--out", "y.wav"});
+                run.workingDirectory = folder.get().getFullPathName().toStdString();
+                run.timeoutMs = 60000;
+                const auto result = qs::test::runProgram (run);
+                if (channels <= 1024)
+                {
+                    ASSERT_EQ (result.exitCode, 0) << what << ": " << result.err;
+                    const auto wav = qs::test::readWav (folder.file ("y.wav"));
+                    EXPECT_EQ (wav.samples.getNumChannels(), 2) << what;
+                    EXPECT_EQ (wav.samples.getNumSamples(), frames) << what;
+                    EXPECT_EQ (wav.bitsPerSample, bits) << what;
+                }
+                else
+                {
+                    EXPECT_EQ (result.exitCode, 1) << what;
+                    EXPECT_EQ (result.err, "error: cannot read the audio file " +
+                                               input.getFullPathName().toStdString() +
+                                               ": it has 4097 channels, more than 1024\n")
+                        << what;
+                    EXPECT_FALSE (folder.file ("y.wav").exists()) << what;
+                }
+            }
+}
+
+TEST (CommandLineBadInput, DenseMidiFilesAreReadInTime)
+{
+    // 100000 notes struck at one instant: once the framework took 50 s to pair them. Every note
+    // struck again while it sounds gets a note-off first.
+    struct Case
+    {
+        const char* what;
+        Bytes file;
+        int events;
+    };
+    const std::vector<Case> cases = {
+        {"over 128 notes and 16 channels", notesAtOnce (100000, 128), 100000 + (100000 - 2048)},
+        {"all on one note", notesAtOnce (100000, 1), 100000 + 99999 - 15},
+    };
+    for (const auto& c : cases)
+    {
+        qs::test::ScratchFolder folder;
+        ASSERT_TRUE (folder.file ("in.mid").replaceWithData (c.file.data(), c.file.size()));
+        qs::test::ProgramRun run;
+        run.arguments = cli ({"render", "--midi", "in.mid", "--seconds", "0.05", "--json", "--out", "x.wav"});
+        run.workingDirectory = folder.get().getFullPathName().toStdString();
+        run.timeoutMs = 30000; // a guard against a hang, not a measure of speed
+        const auto result = qs::test::runProgram (run);
+        ASSERT_EQ (result.exitCode, 0) << c.what << ": " << result.err;
+        EXPECT_EQ (static_cast<int> (juce::JSON::parse (result.out)["midiEventsIn"]), c.events) << c.what;
     }
 }
 
@@ -376,6 +549,9 @@ TEST (CommandLineBadInput, SymbolicLinksAreWrittenThroughToTheirTarget)
 
 TEST (CommandLineBadInput, MemoryThatRunsOutEndsWithAnErrorNotAnAbort)
 {
+#if defined(__SANITIZE_ADDRESS__)
+    GTEST_SKIP() << "AddressSanitizer's shadow memory needs more address space than the limit";
+#endif
     // Under a limit of 1 GB of address space: an hour's worth of buffers at a high rate, a WAV
     // whose chunk would make the framework's reader take 2 GB, and a preset of 2 GB.
     constexpr unsigned long long limit = 1ull << 30;
@@ -401,5 +577,62 @@ TEST (CommandLineBadInput, MemoryThatRunsOutEndsWithAnErrorNotAnAbort)
         EXPECT_FALSE (folder.file ("x.wav").exists());
         EXPECT_EQ (folder.get().getNumberOfChildFiles (juce::File::findFilesAndDirectories, "*"), 2);
     }
+}
+
+TEST (CommandLineBadInput, PresetsOnAFullDiskFailAndLeaveTheOldFile)
+{
+    qs::test::ScratchFolder folder;
+    ASSERT_EQ (runIn (folder, {"save", "--out", "probe"}).exitCode, 0);
+    const auto presetBytes = folder.file ("probe.tormivex2preset").getSize();
+    ASSERT_GT (presetBytes, 1024);
+
+    const std::vector<std::vector<std::string>> cases = {
+        {"save", "--out", "p"},
+        {"render", "--seconds", "0.01", "--save-preset", "p", "--out", "x.wav"},
+    };
+    for (const auto& arguments : cases)
+    {
+        const auto preset = folder.file ("p.tormivex2preset");
+        ASSERT_TRUE (preset.replaceWithText ("an earlier preset"));
+        const auto before = contentsOf (folder.get());
+
+        qs::test::ProgramRun run;
+        run.arguments = cli (arguments);
+        run.workingDirectory = folder.get().getFullPathName().toStdString();
+        run.fileSizeBytes = static_cast<unsigned long long> (presetBytes / 2);
+        const auto result = qs::test::runProgram (run);
+        EXPECT_EQ (result.exitCode, 1) << arguments[0] << ": " << result.err;
+        EXPECT_EQ (result.err, "error: cannot write " + preset.getFullPathName().toStdString() + "\n");
+        EXPECT_EQ (result.out, "") << arguments[0];
+        EXPECT_TRUE (contentsOf (folder.get()) == before) << arguments[0];
+    }
+}
+
+TEST (CommandLineBadInput, ARenderRemovesWhatAKilledRenderLeftBesideItsTarget)
+{
+    // A process that is gone, whose number names a leftover.
+    const auto child = fork();
+    if (child == 0)
+        _exit (0);
+    ASSERT_GT (child, 0);
+    int status = 0;
+    ASSERT_EQ (waitpid (child, &status, 0), child);
+
+    qs::test::ScratchFolder folder;
+    const auto part = [] (const char* target, long pid)
+    { return "." + juce::String (target) + "." + juce::String (pid) + "-7.part"; };
+    const auto leftover = part ("x.wav", child);
+    const auto running = part ("x.wav", getpid()); // a writer that still runs
+    const auto otherTarget = part ("y.wav", child);
+    for (const auto& name : {leftover, running, otherTarget, juce::String (".x.wav.part")})
+        ASSERT_TRUE (folder.file (name).replaceWithText ("unfinished"));
+
+    const auto result = runIn (folder, {"render", "--seconds", "0.01", "--out", "x.wav"});
+    ASSERT_EQ (result.exitCode, 0) << result.err;
+    EXPECT_FALSE (folder.file (leftover).exists());
+    EXPECT_TRUE (folder.file (running).exists());
+    EXPECT_TRUE (folder.file (otherTarget).exists());
+    EXPECT_TRUE (folder.file (".x.wav.part").exists());
+    EXPECT_TRUE (folder.file ("x.wav").existsAsFile());
 }
 #endif

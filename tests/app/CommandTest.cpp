@@ -393,17 +393,24 @@ TEST (CommandRender, MidiFileReachingBeyondAnySampleCountIsNotPlayedAtTheStart)
 {
     // One tick per quarter note at the slowest tempo and the longest delta times: the later
     // events lie so far out that their sample numbers exceed any 64-bit count at 768 kHz.
+    // Written byte by byte: the framework's writer counts ticks in 32 bits.
     qs::test::ScratchFolder folder;
-    juce::MidiMessageSequence track;
-    track.addEvent (juce::MidiMessage::tempoMetaEvent (0xffffff), 0.0);
+    juce::MemoryOutputStream track;
+    track.write ("\x00\xff\x51\x03\xff\xff\xff", 7);
     for (int i = 0; i < 3000; ++i)
-        track.addEvent (juce::MidiMessage::noteOn (1, 60, static_cast<juce::uint8> (100)), i * 268435455.0);
-    juce::MidiFile file;
-    file.setTicksPerQuarterNote (1);
-    file.addTrack (track);
+    {
+        if (i == 0)
+            track.writeByte (0);
+        else
+            track.write ("\xff\xff\xff\x7f", 4); // the longest delta, 268435455 ticks
+        track.write ("\x90\x3c\x64", 3);
+    }
+    track.write ("\x00\xff\x2f\x00", 4);
     {
         juce::FileOutputStream stream (folder.file ("far.mid"));
-        ASSERT_TRUE (file.writeTo (stream));
+        stream.write ("MThd\0\0\0\x06\0\x01\0\x01\0\x01MTrk", 18);
+        stream.writeIntBigEndian (static_cast<int> (track.getDataSize()));
+        ASSERT_TRUE (stream.write (track.getData(), track.getDataSize()));
     }
     const auto midiIn = folder.file ("far.mid").getFullPathName();
     const auto midiOut = folder.file ("out.mid").getFullPathName();
@@ -468,7 +475,8 @@ TEST (CommandRender, InputHeaderWithImpossibleSizesIsAnUnreadableFile)
         ASSERT_TRUE (input.replaceWithData (wav.getData(), wav.getDataSize()));
         Job job (renderArguments (folder, {"--in", input.getFullPathName()}));
         EXPECT_EQ (job.run(), 1) << c.what;
-        EXPECT_EQ (job.err, "error: cannot read the audio file " + input.getFullPathName() + "\n") << c.what;
+        EXPECT_TRUE (job.err.startsWith ("error: cannot read the audio file " + input.getFullPathName()))
+            << c.what << ": " << job.err;
         EXPECT_FALSE (folder.file ("x.wav").exists()) << c.what;
     }
 }
@@ -668,20 +676,23 @@ TEST (CommandRender, MemoryCheckCountsWhatTheProcessorTookAndKeepsAReserve)
     const auto available = qs::platform::getAvailableMemoryBytes();
     ASSERT_GT (available, 0u);
 
-    // Each alone fits: the processor's block, and one second of output. Together with the reserve
-    // they do not.
+    // A block taken and never touched is loop memory, which fills at the render's pace: it counts
+    // whole for a render as long as the longest loop (199 s), so with the render's buffers and the
+    // reserve it does not fit; a second's render counts a 199th of it.
     const auto processorBytes = static_cast<size_t> (available / 10 * 9);
+    const auto greedy = [processorBytes]
+    { return std::make_unique<GreedyProcessor> (GreedyProcessor::Failing::nothing, processorBytes); };
     qs::test::ScratchFolder folder;
-    Job job (renderArguments (folder, {"--seconds", "1"}),
-             [processorBytes] {
-                 return std::make_unique<GreedyProcessor> (GreedyProcessor::Failing::nothing, processorBytes);
-             });
+    Job job (renderArguments (folder, {"--seconds", "199"}), greedy);
     const auto exitCode = job.run();
     if (!GreedyProcessor::blockTaken)
         GTEST_SKIP() << "the system does not lend " << processorBytes << " bytes at once";
     EXPECT_EQ (exitCode, 1);
     EXPECT_EQ (job.err.indexOf ("error: the render is too long: its buffers need"), 0) << job.err;
     EXPECT_FALSE (folder.file ("x.wav").exists());
+
+    Job brief (renderArguments (folder, {"--seconds", "1"}), greedy);
+    EXPECT_EQ (brief.run(), 0) << brief.err;
 
     Job small (renderArguments (folder, {"--seconds", "1"}), []
                { return std::make_unique<GreedyProcessor> (GreedyProcessor::Failing::nothing, 1u << 20); });

@@ -5,7 +5,22 @@
 #include <cstdlib>
 #include <new>
 
-#if defined(_WIN32)
+// Under AddressSanitizer or ThreadSanitizer the counter steps out of the allocator's way and counts
+// through the sanitizer's allocation hook instead.
+#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
+#define QS_COUNTS_THROUGH_SANITIZER 1
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer) || __has_feature(thread_sanitizer)
+#define QS_COUNTS_THROUGH_SANITIZER 1
+#endif
+#endif
+
+#if defined(QS_COUNTS_THROUGH_SANITIZER)
+// The sanitizers' runtime offers it; GCC ships no header for it.
+extern "C" int __sanitizer_install_malloc_and_free_hooks (void (*onAllocation) (const volatile void*,
+                                                                                std::size_t),
+                                                          void (*onFree) (const volatile void*));
+#elif defined(_WIN32)
 #include <malloc.h>
 #include <windows.h>
 
@@ -102,6 +117,19 @@ inline void noteAllocation() noexcept
 }
 #endif
 
+#if defined(QS_COUNTS_THROUGH_SANITIZER)
+// The sanitizer owns the allocator; it calls this for every allocation, operator new included.
+void noteHookedAllocation (const volatile void*, std::size_t) noexcept
+{
+    noteAllocation();
+}
+
+void ignoreFree (const volatile void*) noexcept {}
+
+[[maybe_unused]] const int hooksInstalled =
+    __sanitizer_install_malloc_and_free_hooks (noteHookedAllocation, ignoreFree);
+} // namespace
+#else
 #if !defined(_WIN32)
 bool isPowerOfTwo (std::size_t n)
 {
@@ -265,6 +293,7 @@ void operator delete[] (void* p, std::size_t, std::align_val_t) noexcept
 {
     QS_ALIGNED_FREE (p);
 }
+#endif
 
 namespace qs::test
 {

@@ -52,7 +52,8 @@ TEST (AllocationCounter, EveryAllocatorIsCountedOncePerCallAndFreeingIsNot)
              return grown;
          },
          freeIt},
-#if !defined(_WIN32)
+// ThreadSanitizer's runtime calls its allocation hook for neither of these.
+#if !defined(_WIN32) && !defined(__SANITIZE_THREAD__)
         {"aligned_alloc", [] (void*&) { return callAlignedAlloc (64, 256); }, freeIt},
         {"posix_memalign",
          [] (void*&)

@@ -66,6 +66,14 @@ ProgramResult runProgram (const ProgramRun& run)
             if (setrlimit (RLIMIT_AS, &limit) != 0)
                 _exit (127);
         }
+        if (run.fileSizeBytes > 0)
+        {
+            // A write past the limit then fails with EFBIG instead of ending the program.
+            signal (SIGXFSZ, SIG_IGN);
+            const rlimit limit{run.fileSizeBytes, run.fileSizeBytes};
+            if (setrlimit (RLIMIT_FSIZE, &limit) != 0)
+                _exit (127);
+        }
 
         if (run.stdoutToClosedPipe)
             dup2 (closedPipe[1], STDOUT_FILENO);

@@ -22,6 +22,7 @@ struct ProgramRun
     int timeoutMs = 0;                        // above 0: a program still running then is killed
     unsigned long long addressSpaceBytes = 0; // above 0: the program's address space is limited to it
     std::string program{};                    // empty: the built standalone program
+    unsigned long long fileSizeBytes = 0;     // above 0: no file it writes grows past it, as on a full disk
 };
 
 // Runs the built standalone program (TORMIVEX2_PROGRAM) or the run's program without a display: DISPLAY is

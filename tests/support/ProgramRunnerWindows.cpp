@@ -69,8 +69,8 @@ std::string readWhole (HANDLE handle)
 
 ProgramResult runProgram (const ProgramRun& run)
 {
-    if (run.addressSpaceBytes > 0)
-        return {-1, {}, "address-space limits are not available on Windows"};
+    if (run.addressSpaceBytes > 0 || run.fileSizeBytes > 0)
+        return {-1, {}, "address-space and file-size limits are not available on Windows"};
 
     const auto folder = juce::File::createTempFile ("tormivex2-run");
     folder.createDirectory();

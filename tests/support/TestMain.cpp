@@ -1,13 +1,13 @@
 #include <gtest/gtest.h>
 #include <juce_events/juce_events.h>
 
-#if defined(_WIN32)
 #include <algorithm>
 #include <cstring>
 #include <filesystem>
 #include <string>
 #include <vector>
-#else
+
+#if !defined(_WIN32)
 #include "support/TemporaryHome.h"
 
 #include <dlfcn.h>
@@ -15,9 +15,8 @@
 
 namespace
 {
-#if defined(_WIN32)
 // "--test-folders=a,b" keeps the tests whose source lies in tests/a or tests/b, so that one
-// Windows test program can run as one process per group.
+// Windows test program can run as one process per group (and a sanitizer build a few groups).
 void keepTestsOfFolders (int argc, char** argv)
 {
     constexpr const char* flag = "--test-folders=";
@@ -61,7 +60,8 @@ void keepTestsOfFolders (int argc, char** argv)
     }
     GTEST_FLAG_SET (filter, filter.empty() ? "-*" : filter);
 }
-#else
+
+#if !defined(_WIN32)
 // The standalone program ignores X errors as JUCE sets it up to; a test binary is no standalone
 // program, so Xlib's default handler would end the run on the first error of a window manager
 // that isn't there (xvfb-run starts none).
@@ -90,6 +90,7 @@ int main (int argc, char** argv)
     const qs::test::TemporaryHome home;
 
     ::testing::InitGoogleTest (&argc, argv);
+    keepTestsOfFolders (argc, argv);
     int result = 0;
     {
         juce::ScopedJuceInitialiser_GUI juce;

@@ -1,5 +1,7 @@
 #include "gui/art/FlowSettingsFile.h"
 
+#include "core/SafeFileWriter.h"
+
 #include <set>
 
 namespace qs::gui
@@ -184,7 +186,7 @@ juce::Result readFlowSettingsFile (const juce::File& file, ArtSettings& settings
 
 juce::Result writeFlowSettingsFile (const juce::File& file, const ArtSettings& settings, ArtModeSet& modes)
 {
-    if (!file.replaceWithText (writeFlowSettings (settings, modes)))
+    if (!qs::core::writeTextFileSafely (file, writeFlowSettings (settings, modes), "\r\n"))
         return juce::Result::fail ("Could not write " + file.getFullPathName() + ".");
     return juce::Result::ok();
 }

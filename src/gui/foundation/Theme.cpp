@@ -1,5 +1,6 @@
 #include "gui/foundation/Theme.h"
 
+#include "core/SafeFileWriter.h"
 #include "core/SettingsFolders.h"
 #include "state/SettingsManager.h"
 
@@ -269,12 +270,8 @@ juce::String Theme::toJsonString() const
 
 bool Theme::saveTo (const juce::File& target) const
 {
-    if (!target.getParentDirectory().createDirectory())
-        return false;
-    juce::TemporaryFile temporary (target, juce::TemporaryFile::useHiddenFile);
-    if (!temporary.getFile().replaceWithText (toJsonString(), false, false, nullptr))
-        return false;
-    return temporary.overwriteTargetFileWithTemporary();
+    return target.getParentDirectory().createDirectory() &&
+           qs::core::writeTextFileSafely (target, toJsonString());
 }
 
 bool Theme::saveAsDefault() const
