@@ -85,13 +85,22 @@ juce::File presetWithChanges (const qs::test::ScratchFolder& folder)
     return file;
 }
 
+// The threads of this process whose name (as the system keeps it, cut to 15 characters) starts
+// the given name. Linux only: elsewhere, and where a name cannot be read, nothing is counted.
 int threadsNamed (const juce::String& name)
 {
     int count = 0;
+#if !defined(_WIN32)
     for (const auto& entry : juce::RangedDirectoryIterator (juce::File ("/proc/self/task"), false, "*",
                                                             juce::File::findDirectories))
-        if (name.startsWith (entry.getFile().getChildFile ("comm").loadFileAsString().trim()))
+    {
+        const auto comm = entry.getFile().getChildFile ("comm").loadFileAsString().trim();
+        if (comm.isNotEmpty() && name.startsWith (comm))
             ++count;
+    }
+#else
+    juce::ignoreUnused (name);
+#endif
     return count;
 }
 } // namespace
