@@ -691,8 +691,11 @@ TEST (CommandRender, MemoryCheckCountsWhatTheProcessorTookAndKeepsAReserve)
     EXPECT_EQ (job.err.indexOf ("error: the render is too long: its buffers need"), 0) << job.err;
     EXPECT_FALSE (folder.file ("x.wav").exists());
 
+#if !defined(_WIN32)
+    // Windows charges memory when it is committed, so there a block taken counts whole.
     Job brief (renderArguments (folder, {"--seconds", "1"}), greedy);
     EXPECT_EQ (brief.run(), 0) << brief.err;
+#endif
 
     Job small (renderArguments (folder, {"--seconds", "1"}), []
                { return std::make_unique<GreedyProcessor> (GreedyProcessor::Failing::nothing, 1u << 20); });
