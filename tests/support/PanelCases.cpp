@@ -42,6 +42,22 @@ PanelCase eqSelectorCase (const char* row, const juce::String& eq)
     c.keptOnReset = {"Mode"};
     return c;
 }
+
+// The saturator: the input meter stands at the crossover knob's left edge; "auto gain" is as wide
+// as its text and tick box.
+PanelCase saturatorCase()
+{
+    PanelCase c;
+    c.row = "saturator";
+    c.width = 1162;
+    c.height = 135;
+    c.overlaps = {{"Crossover", "qs::qsLevelMeter"}};
+    c.textSized = {"auto gain"};
+    // The shaper's knee is set by presets only.
+    c.notShown = {"ampB"};
+    c.states = {{"formula", {{"Formula", 0.6f}}}};
+    return c;
+}
 } // namespace
 
 const std::vector<PanelCase>& panelCases()
@@ -193,6 +209,7 @@ const std::vector<PanelCase>& panelCases()
         {"output", 205, 135, {}, {}, {"hp filter", "invert R", "Delay R"}, false, {}, {}},
         {"reverb", 433, 135, {}, {}, {}, true, {}, {}},
         {"tremolo", 210, 135, {}, {}, {}, true, {}, {{"synced", {{"TempoSync", 1.0f}}}}},
+        saturatorCase(),
     };
     return cases;
 }

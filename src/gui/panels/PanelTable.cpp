@@ -2,6 +2,7 @@
 
 #include "dsp/dynamics_eq/Limiter.h"
 #include "dsp/dynamics_eq/MultibandCompressor.h"
+#include "dsp/dynamics_eq/MultibandSaturator.h"
 #include "dsp/dynamics_eq/NoiseGate.h"
 #include "dsp/modulation_space/AdvancedLooper.h"
 #include "dsp/modulation_space/CabSimulator2.h"
@@ -31,6 +32,7 @@
 #include "gui/panels/modulation_space/WahComponent.h"
 #include "gui/panels/output/OutputComponent.h"
 #include "gui/panels/tone/EQSelectorComponent.h"
+#include "gui/panels/tone/MultibandSaturatorComponent.h"
 #include "gui/panels/voice/AirComponent.h"
 #include "gui/panels/voice/BreathControlComponent.h"
 #include "gui/panels/voice/DeEsserComponent.h"
@@ -55,6 +57,7 @@ constexpr auto air = &makeEffectPanel<AirComponent, qs::dsp::Air>;
 constexpr auto deEsser = &makeEffectPanel<DeEsserComponent, qs::dsp::DeEsser>;
 constexpr auto doubler = &makeEffectPanel<DoublerComponent, qs::dsp::Doubler>;
 constexpr auto noiseGate = &makeEffectPanel<NoiseGateComponent, qs::dsp::NoiseGate>;
+constexpr auto saturator = &makeEffectPanel<MultibandSaturatorComponent, qs::dsp::MultibandSaturator>;
 
 // The tuner window's content, at the size the editor gives it.
 std::unique_ptr<RandomizableEffectComponent> tuner (const PanelContext& context, const PanelRow& row)
@@ -151,7 +154,7 @@ const std::array rows{
     // Tone page; each EQ slot's selector edits its graphic and its parametric EQ.
     PanelRow{"eq1Graphic", "tone", "geq1", "eq1", eqSelector},
     PanelRow{"toneFilter1", "tone", "flt1", "toneFilter1", standIn},
-    PanelRow{"saturator", "tone", "amp", "saturator", standIn},
+    PanelRow{"saturator", "tone", "amp", "saturator", saturator},
     PanelRow{"toneFilter2", "tone", "flt2", "toneFilter2", standIn},
     PanelRow{"eq2Graphic", "tone", "geq2", "eq2", eqSelector},
     PanelRow{"cabinet", "tone", "cab", "cabSimulator", cabinet},
