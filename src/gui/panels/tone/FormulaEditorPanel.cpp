@@ -25,6 +25,13 @@ juce::Colour withAlphaByte (juce::Colour colour, int alpha)
     return colour.withAlpha ((juce::uint8)juce::jlimit (0, 255, alpha));
 }
 
+// Texts that differ only in how their lines end (a file's CR LF against the editor's line feeds)
+// are the same formula.
+bool sameFormula (const juce::String& a, const juce::String& b)
+{
+    return a.replace ("\r\n", "\n") == b.replace ("\r\n", "\n");
+}
+
 // The file name without its folder and extension.
 juce::String fileLabel (const juce::String& path)
 {
@@ -238,7 +245,7 @@ void FormulaEditorPanel::refreshFromState()
     if (state == nullptr)
         return;
     const auto text = storedText();
-    if (!editor.hasKeyboardFocus (true) && editor.getText() != text)
+    if (!editor.hasKeyboardFocus (true) && !sameFormula (editor.getText(), text))
     {
         editor.setText (text, false);
         editor.setCaretPosition (0);
@@ -289,7 +296,7 @@ void FormulaEditorPanel::applyEditorText()
     if (state == nullptr)
         return;
     const auto trimmed = editor.getText().trim();
-    if (trimmed != storedText())
+    if (!sameFormula (trimmed, storedText()))
     {
         auto* undo = state->undoManager;
         if (undo != nullptr)
