@@ -64,6 +64,35 @@ void NavArrowButton::paintButton (juce::Graphics& g, bool highlighted, bool down
     g.drawText (getButtonText(), getLocalBounds(), juce::Justification::centred, false);
 }
 
+void FormulaStatusLabel::paint (juce::Graphics& g)
+{
+    const auto text = getText();
+    const juce::String tick (juce::CharPointer_UTF8 ("\xe2\x9c\x93"));
+    if (!text.startsWith (tick))
+    {
+        juce::Label::paint (g);
+        return;
+    }
+    const auto shown = getFont();
+    const auto rest = text.substring (1).trimStart();
+    const float h = shown.getHeight(), w = 0.7f * h, gap = shown.getStringWidthFloat (" ");
+    const float restWidth = shown.getStringWidthFloat (rest);
+    const auto area = getLocalBounds().toFloat();
+    const float x = juce::jmax (area.getX(), area.getRight() - restWidth - gap - w - 1.0f);
+    const float cy = area.getCentreY();
+    juce::Path mark;
+    mark.startNewSubPath (x, cy);
+    mark.lineTo (x + 0.35f * w, cy + 0.3f * h);
+    mark.lineTo (x + w, cy - 0.35f * h);
+    g.setColour (findColour (juce::Label::textColourId));
+    g.strokePath (mark, juce::PathStrokeType (juce::jmax (1.0f, 0.12f * h)));
+    g.setFont (shown);
+    g.drawText (
+        rest,
+        juce::Rectangle<float> (x + w + gap, area.getY(), area.getRight() - (x + w + gap), area.getHeight()),
+        juce::Justification::centredLeft, false);
+}
+
 NamedBounds formulaEditorPanelLayout (float uiScale, int width)
 {
     const Scaled s (uiScale);
@@ -123,7 +152,7 @@ FormulaEditorPanel::FormulaEditorPanel (qsCustomLookAndFeel* lookAndFeelToUse)
     editor.setScrollbarsShown (false);
     editor.setInputRestrictions (1023);
     editor.getProperties().set ("plainOutline", true);
-    for (auto* label : {&statusLabel, &errorLabel})
+    for (juce::Label* label : {static_cast<juce::Label*> (&statusLabel), &errorLabel})
         label->setInterceptsMouseClicks (false, false);
     statusLabel.setJustificationType (juce::Justification::centredRight);
     errorLabel.setJustificationType (juce::Justification::centredLeft);
@@ -512,7 +541,7 @@ void FormulaEditorPanel::updateFonts()
         return;
     const float s = laf->uiScale;
     editor.applyFontToAllText (laf->getFontWithHeight (juce::jlimit (0.1f, 10000.0f, 12.0f * s)));
-    for (auto* label : {&statusLabel, &errorLabel})
+    for (juce::Label* label : {static_cast<juce::Label*> (&statusLabel), &errorLabel})
         label->setFont (laf->getFontWithHeight (juce::jlimit (0.1f, 10000.0f, 11.0f * s)));
     loadButton.setFont (laf->getScaledFont());
 }

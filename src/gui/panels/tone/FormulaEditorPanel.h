@@ -26,6 +26,14 @@ private:
     qsCustomLookAndFeel* const laf;
 };
 
+// A right-aligned status text whose leading check mark is drawn as a stroke: the program's
+// typeface has no such glyph.
+class FormulaStatusLabel : public juce::Label
+{
+public:
+    void paint (juce::Graphics&) override;
+};
+
 // The side-by-side layout for a panel of the given width: "holder", "previous", "load", "next",
 // "save", "a" to "d".
 NamedBounds formulaEditorPanelLayout (float uiScale, int width);
@@ -101,7 +109,8 @@ public:
     qsTextButton saveButton{"save"};
     Holder editorHolder;
     qsFormulaEditor editor;
-    juce::Label statusLabel, errorLabel;
+    FormulaStatusLabel statusLabel;
+    juce::Label errorLabel;
     std::array<qsRandomizableSlider, 4> knobs;
 
 private:

@@ -8,6 +8,7 @@
 #include "modulation/qsRandomizationController.h"
 #include "modulation/qsRandomizationManager.h"
 #include "parameters/ParameterLayout.h"
+#include "support/ImageTools.h"
 #include "support/MessageLoop.h"
 #include "support/MouseEvents.h"
 #include "support/ParameterTreeHolder.h"
@@ -115,6 +116,13 @@ TEST (FormulaEditorPanel, StatusErrorAndKnobVeilsFollowTheStoredFormula)
         for (int k = 0; k < 4; ++k)
             EXPECT_EQ (rig.panel.isKnobVeiled (k), r.veiled[(size_t)k]) << r.formula << " knob " << k;
     }
+    // The typeface has no check mark: the label draws one before "ok".
+    rig.storeFromOutside ("x*a");
+    auto& status = rig.panel.statusLabel;
+    const auto withMark = qs::test::renderComponent (status);
+    status.setText ("  ok", juce::dontSendNotification);
+    EXPECT_GT (qs::test::countDifferingPixels (withMark, qs::test::renderComponent (status)), 3);
+
     // Several lines: the line and the column of the compiled text.
     rig.storeFromOutside ("x*a +\n(b");
     EXPECT_TRUE (rig.panel.errorLabel.getText().contains ("(line 2, at ")) << rig.panel.errorLabel.getText();

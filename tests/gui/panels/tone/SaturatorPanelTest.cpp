@@ -5,6 +5,7 @@
 #include "dsp/dynamics_eq/MultibandSaturator.h"
 #include "formula/FormulaState.h"
 #include "gui/foundation/qsCustomLookAndFeel.h"
+#include "gui/panels/PanelCheckRig.h"
 #include "gui/panels/tone/MultibandSaturatorComponent.h"
 #include "modulation/qsRandomizationController.h"
 #include "modulation/qsRandomizationManager.h"
@@ -345,4 +346,49 @@ TEST (SaturatorPanel, AFormulaTypedIntoTheFieldIsHeard)
     EXPECT_LT (straight, -45.0);
     // A cube puts a third harmonic of about a third of the fundamental into each band.
     EXPECT_GT (cubed, -20.0) << "x: " << straight << " dB";
+}
+
+//==============================================================================
+// The gallery's pictures of the saturator with a drawn curve and a typed formula, as it is built
+// for the Tone page, beside the rows the panel gallery writes.
+TEST (SaturatorPanel, GalleryShowsADrawnCurveAndATypedFormula)
+{
+    qs::test::PanelCheckRig rig;
+    const auto folder = juce::File::getSpecialLocation (juce::File::currentExecutableFile)
+                            .getParentDirectory()
+                            .getParentDirectory()
+                            .getChildFile ("gallery")
+                            .getChildFile ("panels");
+    ASSERT_TRUE (folder.createDirectory());
+    const auto* row = qs::gui::findPanelRow ("saturator");
+    ASSERT_NE (row, nullptr);
+    const std::pair<const char*, const char*> states[] = {
+        {"edited", "// names: a=drive, b=bias\nx*a + b*x*x"}, {"error", "x*a +\n(b"}};
+    for (const float scale : {1.0f, 2.0f})
+        for (const auto& [state, text] : states)
+        {
+            auto built = rig.build (*row, scale);
+            auto* panel = dynamic_cast<MultibandSaturatorComponent*> (built.get());
+            ASSERT_NE (panel, nullptr);
+            rig.parameter ("ampEnabled")->setValueNotifyingHost (1.0f);
+            auto& editor = *panel->curveEditor;
+            const auto& plot = editor.getPlot();
+            qs::test::dragThrough (
+                editor, {plot.valueToX (-1.0f), plot.valueToY (-0.6f)},
+                {{plot.valueToX (0.0f), plot.valueToY (0.2f)}, {plot.valueToX (1.0f), plot.valueToY (0.4f)}});
+            panel->formulaPanel.editor.setText (text, false);
+            panel->formulaPanel.applyEditorText();
+            qs::test::pumpMessagesFor (20);
+            const auto image = qs::test::renderComponent (*panel);
+            const auto file = folder.getChildFile (juce::String ("saturator-") + state + "@" +
+                                                   juce::String ((int)scale) + "x.png");
+            file.deleteFile();
+            juce::FileOutputStream out (file);
+            ASSERT_TRUE (out.openedOk());
+            ASSERT_TRUE (juce::PNGImageFormat().writeImageToStream (image, out));
+            qs::test::PanelCheckRig::destroy (built);
+            rig.processor().dspChain.saturator.getCurve().setPreset (1);
+            qs::dsp::mathformula::setFormula (rig.processor().parameters.state, "amp", {}, {}, nullptr);
+            rig.resetParameters();
+        }
 }
