@@ -2,7 +2,6 @@
 
 #include "dsp/dynamics_eq/Limiter.h"
 #include "dsp/dynamics_eq/MultibandCompressor.h"
-#include "dsp/dynamics_eq/MultibandSaturator.h"
 #include "dsp/dynamics_eq/NoiseGate.h"
 #include "dsp/modulation_space/AdvancedLooper.h"
 #include "dsp/modulation_space/CabSimulator2.h"
@@ -57,7 +56,7 @@ constexpr auto air = &makeEffectPanel<AirComponent, qs::dsp::Air>;
 constexpr auto deEsser = &makeEffectPanel<DeEsserComponent, qs::dsp::DeEsser>;
 constexpr auto doubler = &makeEffectPanel<DoublerComponent, qs::dsp::Doubler>;
 constexpr auto noiseGate = &makeEffectPanel<NoiseGateComponent, qs::dsp::NoiseGate>;
-constexpr auto saturator = &makeEffectPanel<MultibandSaturatorComponent, qs::dsp::MultibandSaturator>;
+constexpr auto saturator = &makeSaturatorPanel;
 
 // The tuner window's content, at the size the editor gives it.
 std::unique_ptr<RandomizableEffectComponent> tuner (const PanelContext& context, const PanelRow& row)

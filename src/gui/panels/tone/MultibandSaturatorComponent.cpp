@@ -1,7 +1,9 @@
 #include "gui/panels/tone/MultibandSaturatorComponent.h"
 
+#include "core/AudioActivity.h"
 #include "dsp/dynamics_eq/MultibandSaturator.h"
 #include "gui/foundation/qsCustomLookAndFeel.h"
+#include "gui/panels/PanelTable.h"
 #include "gui/panels/framework/PanelSchemeRules.h"
 #include "modulation/qsRandomizationController.h"
 #include "modulation/qsRandomizationManager.h"
@@ -136,8 +138,6 @@ MultibandSaturatorComponent::~MultibandSaturatorComponent()
 {
     stopTimer();
     binding.release();
-    if (saturator != nullptr && curveEditor != nullptr && curveEditor->getCurve() == &saturator->getCurve())
-        saturator->getCurve().onChange = nullptr;
 }
 
 std::vector<ControlRow> MultibandSaturatorComponent::controlTable()
@@ -352,10 +352,23 @@ void MultibandSaturatorComponent::paintOverChildren (juce::Graphics& g)
         laf->drawDisabledOverlay (g, getLocalBounds());
 }
 
+void MultibandSaturatorComponent::finishFadeWithoutAudio()
+{
+    auto& fade = saturator->getTransitionFade();
+    if (audioActivity == nullptr || !fade.isActive() || audioActivity->isRunning())
+        return;
+    bool changePending = false;
+    audioActivity->runWithAudioKeptOut ([&] { changePending = fade.silenceNow(); });
+    if (changePending)
+        fade.handleAsyncUpdate();
+    audioActivity->runWithAudioKeptOut ([&] { fade.finishNow(); });
+}
+
 void MultibandSaturatorComponent::timerCallback()
 {
     if (saturator == nullptr)
         return;
+    finishFadeWithoutAudio();
     const bool shown = qs::SettingsManager::getInstance().getDisplaySignalLevels();
     saturator->meteringEnabled.exchange (shown);
     inputMeter.setVisible (shown);
@@ -365,5 +378,13 @@ void MultibandSaturatorComponent::timerCallback()
     const bool on = saturator->isEnabled();
     inputMeter.setLevelDb (scheme::meterLevelDb (saturator->inputPeak, on));
     outputMeter.setLevelDb (scheme::meterLevelDb (saturator->outputPeak, on));
+}
+
+std::unique_ptr<RandomizableEffectComponent> makeSaturatorPanel (const PanelContext& context,
+                                                                 const PanelRow& row)
+{
+    auto panel = makeEffectPanel<MultibandSaturatorComponent, qs::dsp::MultibandSaturator> (context, row);
+    static_cast<MultibandSaturatorComponent&> (*panel).setAudioActivity (context.services.audioActivity);
+    return panel;
 }
 } // namespace qs::gui

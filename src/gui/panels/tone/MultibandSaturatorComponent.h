@@ -20,6 +20,11 @@ namespace qs::dsp
 class MultibandSaturator;
 }
 
+namespace qs::core
+{
+class AudioActivity;
+}
+
 namespace qs::gui
 {
 // The crossover knob's value text before its " Hz": "333", "2.50 k".
@@ -66,6 +71,9 @@ public:
     // Hands the job to the saturator's transition fade: true when it took it, false (job dropped)
     // while a transition is pending.
     bool postToDsp (std::function<void()> job);
+    // Without audio (none since preparation, or stalled), a pending fade is finished from the
+    // panel's tick with the audio thread kept out, so that its change is not held back.
+    void setAudioActivity (const qs::core::AudioActivity* activity) { audioActivity = activity; }
     // The parameter's default in its own units; 0 without the tree or the parameter.
     double getParameterDefault (const juce::String& id) const;
 
@@ -95,13 +103,22 @@ private:
     void onStripInitialised();
     // Whether a change must wait for the fade: only while the saturator runs.
     bool saturatorRunning() const;
+    void finishFadeWithoutAudio();
 
     qs::dsp::MultibandSaturator* saturator = nullptr;
     juce::AudioProcessorValueTreeState* tree = nullptr;
+    const qs::core::AudioActivity* audioActivity = nullptr;
     qsCustomLookAndFeel* const laf;
     ControlBinding binding;
 
     JUCE_DECLARE_WEAK_REFERENCEABLE (MultibandSaturatorComponent)
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (MultibandSaturatorComponent)
 };
+
+struct PanelContext;
+struct PanelRow;
+// The panel table's factory: the panel as every effect panel is built, and the processor's audio
+// activity.
+std::unique_ptr<RandomizableEffectComponent> makeSaturatorPanel (const PanelContext& context,
+                                                                 const PanelRow& row);
 } // namespace qs::gui

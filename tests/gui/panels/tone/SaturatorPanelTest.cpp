@@ -2,6 +2,7 @@
 // its meters, and what a stroke or a typed formula does to the sound through the processor.
 #include <gtest/gtest.h>
 
+#include "core/AudioActivity.h"
 #include "dsp/dynamics_eq/MultibandSaturator.h"
 #include "formula/FormulaState.h"
 #include "gui/foundation/qsCustomLookAndFeel.h"
@@ -154,6 +155,41 @@ TEST (SaturatorPanel, WhileTheSaturatorRunsCurveJobsAndStripActionsWaitForItsFad
     rig.processUntilFadeEnds();
     EXPECT_NE (rig.value ("ampLowSaturation"), drive);
     EXPECT_EQ (rig.value ("ampEnabled"), 1.0f) << "the panel's own key leaves the switch alone";
+}
+
+TEST (SaturatorPanel, WithoutAudioThePanelsTickFinishesAPendingFade)
+{
+    SaturatorRig rig;
+    int keptOut = 0;
+    qs::core::AudioActivity audio (
+        [&] (const std::function<void()>& work)
+        {
+            ++keptOut;
+            work();
+        });
+    rig.panel.setAudioActivity (&audio);
+    rig.set ("ampEnabled", 1.0f);
+    auto& box = rig.panel.curveEditor->presetBox;
+
+    // Audio running: the preset waits for it.
+    audio.blockStarted();
+    box.setSelectedId (1, juce::sendNotificationSync);
+    rig.panel.timerCallback();
+    EXPECT_TRUE (rig.fading());
+    EXPECT_EQ (rig.preset(), 1);
+    EXPECT_EQ (keptOut, 0);
+
+    // No block since preparation: the next tick runs it with the audio thread kept out.
+    audio.prepared();
+    rig.panel.timerCallback();
+    EXPECT_FALSE (rig.fading());
+    EXPECT_EQ (rig.preset(), 0);
+    EXPECT_GT (keptOut, 0);
+    const auto drive = rig.value ("ampLowSaturation");
+    rig.panel.strip.setScope (0);
+    rig.panel.strip.randomizeClicked (1.0f);
+    rig.panel.timerCallback();
+    EXPECT_NE (rig.value ("ampLowSaturation"), drive) << "the strip is not blocked while audio is stopped";
 }
 
 TEST (SaturatorPanel, ASwitchedOffSaturatorTakesChangesAtOnce)
