@@ -116,6 +116,16 @@ TEST (FormulaEditorPanel, StatusErrorAndKnobVeilsFollowTheStoredFormula)
         for (int k = 0; k < 4; ++k)
             EXPECT_EQ (rig.panel.isKnobVeiled (k), r.veiled[(size_t)k]) << r.formula << " knob " << k;
     }
+    // The veil lies over the knobs the formula does not read, and only over those.
+    const auto knobPixels = [&] (const juce::Image& image, int k)
+    { return image.getClippedImage (rig.panel.knobs[(size_t)k].getBounds()); };
+    rig.storeFromOutside ("");
+    const auto allVeiled = qs::test::renderComponent (rig.panel);
+    rig.storeFromOutside ("x*a");
+    const auto aOpen = qs::test::renderComponent (rig.panel);
+    EXPECT_GT (qs::test::countDifferingPixels (knobPixels (allVeiled, 0), knobPixels (aOpen, 0)), 20);
+    EXPECT_EQ (qs::test::countDifferingPixels (knobPixels (allVeiled, 1), knobPixels (aOpen, 1)), 0);
+
     // The typeface has no check mark: the label draws one before "ok".
     rig.storeFromOutside ("x*a");
     auto& status = rig.panel.statusLabel;

@@ -59,6 +59,15 @@ struct SaturatorRig
         }
     }
     int preset() { return saturator.getCurve().presetType; }
+    // The values of the panel's own controls (a Randomize may leave some of them alone).
+    std::vector<float> ownValues()
+    {
+        std::vector<float> values;
+        for (const auto& id : panel.getControlBinding()->getBoundIds())
+            if (id != "ampEnabled")
+                values.push_back (value (id));
+        return values;
+    }
 
     qs::test::ParameterTreeHolder holder;
     qsRandomizationManager manager;
@@ -142,18 +151,19 @@ TEST (SaturatorPanel, WhileTheSaturatorRunsCurveJobsAndStripActionsWaitForItsFad
     EXPECT_FALSE (rig.panel.postToDsp ([] {}));
     box.setSelectedId (3, juce::sendNotificationSync); // "Hard Clip"
     EXPECT_EQ (rig.preset(), 2);
-    const auto drive = rig.value ("ampLowSaturation");
+    const auto before = rig.ownValues();
     rig.panel.strip.setScope (0);
     rig.panel.strip.randomizeClicked (1.0f);
     rig.processUntilFadeEnds();
-    EXPECT_EQ (rig.value ("ampLowSaturation"), drive) << "the second action must change nothing";
+    EXPECT_EQ (rig.ownValues(), before) << "the second action must change nothing";
 
     // Idle: the strip's action runs in the silence of its own fade.
     rig.panel.strip.randomizeClicked (1.0f);
     EXPECT_TRUE (rig.fading());
-    EXPECT_EQ (rig.value ("ampLowSaturation"), drive);
+    qs::test::pumpMessagesFor (10);
+    EXPECT_EQ (rig.ownValues(), before);
     rig.processUntilFadeEnds();
-    EXPECT_NE (rig.value ("ampLowSaturation"), drive);
+    EXPECT_NE (rig.ownValues(), before);
     EXPECT_EQ (rig.value ("ampEnabled"), 1.0f) << "the panel's own key leaves the switch alone";
 }
 
@@ -185,11 +195,12 @@ TEST (SaturatorPanel, WithoutAudioThePanelsTickFinishesAPendingFade)
     EXPECT_FALSE (rig.fading());
     EXPECT_EQ (rig.preset(), 0);
     EXPECT_GT (keptOut, 0);
-    const auto drive = rig.value ("ampLowSaturation");
+    const auto before = rig.ownValues();
     rig.panel.strip.setScope (0);
     rig.panel.strip.randomizeClicked (1.0f);
     rig.panel.timerCallback();
-    EXPECT_NE (rig.value ("ampLowSaturation"), drive) << "the strip is not blocked while audio is stopped";
+    qs::test::pumpMessagesFor (10);
+    EXPECT_NE (rig.ownValues(), before) << "the strip is not blocked while audio is stopped";
 }
 
 TEST (SaturatorPanel, ASwitchedOffSaturatorTakesChangesAtOnce)
@@ -199,11 +210,12 @@ TEST (SaturatorPanel, ASwitchedOffSaturatorTakesChangesAtOnce)
     ASSERT_FALSE (rig.saturator.isEnabled());
     rig.panel.curveEditor->presetBox.setSelectedId (6, juce::sendNotificationSync);
     EXPECT_EQ (rig.preset(), 5);
-    const auto drive = rig.value ("ampLowSaturation");
+    const auto before = rig.ownValues();
     rig.panel.strip.setScope (0);
     rig.panel.strip.randomizeClicked (1.0f);
     EXPECT_FALSE (rig.fading());
-    EXPECT_NE (rig.value ("ampLowSaturation"), drive);
+    qs::test::pumpMessagesFor (10);
+    EXPECT_NE (rig.ownValues(), before);
     rig.panel.strip.randomizeClicked (1.0f);
     EXPECT_FALSE (rig.fading()) << "a later action is not blocked either";
 }
