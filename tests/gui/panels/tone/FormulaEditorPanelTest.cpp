@@ -221,6 +221,15 @@ TEST (FormulaEditorPanel, SaveWritesCrLfWithAClosingBreakUnderTheRightName)
         EXPECT_EQ (rig.panel.loadButton.getButtonText(), target.getFileNameWithoutExtension());
     }
 
+    // The name the dialog confirmed is not asked about again.
+    {
+        qs::test::ScriptedDialogs dialogs;
+        rig.panel.chooseFileToSave();
+        ASSERT_TRUE (dialogs.answerChooser (files.folder.getChildFile ("plain.qsFormula")));
+        qs::test::pumpMessagesFor (10);
+        EXPECT_TRUE (dialogs.alerts.empty());
+    }
+
     // A corrected name that exists is asked about; Cancel leaves it, Replace writes it.
     files.write ("kept.qsFormula", "old");
     for (const int answer : {1, 0})
