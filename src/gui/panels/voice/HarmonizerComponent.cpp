@@ -114,6 +114,12 @@ juce::StringArray HarmonizerComponent::attachToState (qs::dsp::EffectBase* effec
                                                       const juce::String& idPrefix)
 {
     auto missing = VoicePanel::attachToState (effectToShow, state, idPrefix);
+    modeValue = tree != nullptr ? tree->getRawParameterValue (prefix + "Mode") : nullptr;
+    for (int k = 0; k < 4; ++k)
+        levelValues[(size_t)k] =
+            tree != nullptr
+                ? tree->getRawParameterValue (prefix + qs::dsp::Harmonizer::getVoicePrefix (k) + "Level")
+                : nullptr;
     // The attachments gave the interval bars the parameter's texts; the unit's replace them.
     intervalUnit = -1;
     updateIntervalSuffix (isScaleMode());
@@ -122,10 +128,7 @@ juce::StringArray HarmonizerComponent::attachToState (qs::dsp::EffectBase* effec
 
 bool HarmonizerComponent::isScaleMode() const
 {
-    if (tree == nullptr)
-        return true;
-    const auto* mode = tree->getRawParameterValue (prefix + "Mode");
-    return mode == nullptr || (int)std::nearbyint (mode->load()) == 0;
+    return modeValue == nullptr || (int)std::nearbyint (modeValue->load()) == 0;
 }
 
 void HarmonizerComponent::updateIntervalSuffix (bool scaleMode)
@@ -162,10 +165,8 @@ void HarmonizerComponent::effectTicked()
     for (int k = 0; k < 4; ++k)
     {
         notes[(size_t)k] = harmonizer->voiceTargetNotes[(size_t)k];
-        if (tree != nullptr)
-            if (const auto* level =
-                    tree->getRawParameterValue (prefix + qs::dsp::Harmonizer::getVoicePrefix (k) + "Level"))
-                levels[(size_t)k] = level->load();
+        if (const auto* level = levelValues[(size_t)k])
+            levels[(size_t)k] = level->load();
     }
     const auto text =
         voice::harmonizerReadout (on, harmonizer->detectedNote, harmonizer->referenceNote, notes, levels);

@@ -4,6 +4,7 @@
 #include "gui/panels/voice/VoicePanel.h"
 
 #include <array>
+#include <atomic>
 #include <memory>
 
 namespace qs::dsp
@@ -72,6 +73,9 @@ protected:
 private:
     bool sharedDetection = false;
     int intervalUnit = -1;
+    // The tree's values of prefix + "Mode" and of each voice's level; null where it has none.
+    std::atomic<float>* modeValue = nullptr;
+    std::array<std::atomic<float>*, 4> levelValues{};
     juce::String readoutText;
     juce::Rectangle<int> readoutArea;
 };
