@@ -858,7 +858,7 @@ void ParametricEQComponent::timerCallback()
 //==============================================================================
 juce::Rectangle<int> ParametricEQComponent::getGraphRepaintArea() const
 {
-    return eqgraph::repaintArea (graphArea);
+    return eqgraph::repaintArea (graphArea, Scaled (laf));
 }
 
 float ParametricEQComponent::computeDisplayRange()
@@ -950,19 +950,25 @@ void ParametricEQComponent::drawGrid (juce::Graphics& g, juce::Rectangle<int> a)
             }
         }
     }
+    // The labels grow with the UI scale, so that they read the same at every size.
+    const Scaled u (laf);
+    const float s = u.scale();
     g.setColour (laf != nullptr ? laf->textColour : juce::Colour (0xFFBBBBBB));
-    g.setFont (10.0f);
+    g.setFont (10.0f * s);
     const char* texts[] = {"100", "500", "1k", "5k", "10k"};
     const int bottom = a.getBottom();
     for (int i = 0; i < 5; ++i)
-        g.drawText (texts[i], (int)eqgraph::xForFrequency (lines[i], a) - 18, bottom, 36, 12,
-                    juce::Justification::centred, false);
-    g.setFont (11.0f);
+        g.drawText (texts[i], (int)eqgraph::xForFrequency (lines[i], a) - u (18.0f), bottom, u (36.0f),
+                    u (12.0f), juce::Justification::centred, false);
+    g.setFont (11.0f * s);
     const auto whole = juce::String (juce::roundToInt (R));
-    g.drawText ("+" + whole, a.getX() - 28, a.getY(), 26, 14, juce::Justification::centredRight, false);
-    g.drawText ("-" + whole, a.getX() - 28, bottom - 14, 26, 14, juce::Justification::centredRight, false);
-    g.setFont (10.0f);
-    g.drawText ("0", a.getX() - 28, (int)eqgraph::yForDb (0.0f, a, R) - 6, 26, 12,
+    const int labelX = a.getX() - u (28.0f);
+    g.drawText ("+" + whole, labelX, a.getY(), u (26.0f), u (14.0f), juce::Justification::centredRight,
+                false);
+    g.drawText ("-" + whole, labelX, bottom - u (14.0f), u (26.0f), u (14.0f),
+                juce::Justification::centredRight, false);
+    g.setFont (10.0f * s);
+    g.drawText ("0", labelX, (int)eqgraph::yForDb (0.0f, a, R) - u (6.0f), u (26.0f), u (12.0f),
                 juce::Justification::centredRight, false);
 }
 

@@ -83,11 +83,12 @@ const std::array<double, responsePoints>& responseFrequencies()
     return table;
 }
 
-juce::Rectangle<int> repaintArea (juce::Rectangle<int> graph)
+juce::Rectangle<int> repaintArea (juce::Rectangle<int> graph, Scaled u)
 {
     if (graph.getWidth() <= 0 || graph.getHeight() <= 0)
         return graph;
-    return {graph.getX() - 28, graph.getY() - 10, graph.getWidth() + 38, graph.getHeight() + 24};
+    return {graph.getX() - u (28.0f), graph.getY() - u (10.0f), graph.getWidth() + u (38.0f),
+            graph.getHeight() + u (24.0f)};
 }
 
 float decayedDb (float db)

@@ -28,8 +28,8 @@ float gridStep (float range);
 constexpr int responsePoints = 200;
 const std::array<double, responsePoints>& responseFrequencies();
 
-// The graph with its axis labels (28 left, 10 right, 10 above, 14 below; not scaled).
-juce::Rectangle<int> repaintArea (juce::Rectangle<int> graph);
+// The graph with its axis labels (28 left, 10 right, 10 above, 14 below, times the UI scale).
+juce::Rectangle<int> repaintArea (juce::Rectangle<int> graph, Scaled scaled = Scaled (1.0f));
 
 // One step of a spectrum trace's fall while the EQ is off.
 float decayedDb (float db);

@@ -93,11 +93,14 @@ TEST (PanelGallery, WritesTheParametricEQsWithTheirBandEditor)
             auto* eq = dynamic_cast<qs::dsp::ParametricEQ*> (
                 rig.context (scale).services.effectAt ((slot + "Parametric").toStdString()));
             ASSERT_NE (eq, nullptr);
+            // Enough frames for the smoothed traces to settle.
             auto noise = qs::test::makeNoise (2048, 0.3f);
-            eq->analyser.pushInput (noise.data(), 2048);
+            for (int frame = 0; frame < 30; ++frame)
+                eq->analyser.pushInput (noise.data(), 2048);
             for (auto& v : noise)
                 v *= 0.25f;
-            eq->analyser.pushOutput (noise.data(), 2048);
+            for (int frame = 0; frame < 30; ++frame)
+                eq->analyser.pushOutput (noise.data(), 2048);
             eqPanel->timerCallback();
             eqPanel->selectBand (1);
             auto* bandEditor = eqPanel->getBandEditor();
