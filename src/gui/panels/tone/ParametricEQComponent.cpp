@@ -121,6 +121,8 @@ ParametricEQComponent::~ParametricEQComponent()
 {
     stopTimer();
     claimDisplay (nullptr);
+    if (randomizationController != nullptr && groupHookId != 0)
+        randomizationController->removeGroupHook (groupHookId);
     bandEditorHost.closeNow();
     binding.release();
     modeBinding.release();
@@ -214,6 +216,17 @@ void ParametricEQComponent::attach (qsRandomizationManager* manager, qsRandomiza
         const auto groups = getRandomisationGroups();
         binding.attachRandomisation (*manager, *controller, groups, groups);
     }
+    // The global and the Tone page's actions reach the bands while the slot shows this EQ.
+    if (groupHookId != 0)
+        controller->removeGroupHook (groupHookId);
+    groupHookId = controller->addGroupHook (
+        {"global", "tone"}, [this] { return isVisible() && tree != nullptr && eq != nullptr; },
+        [this] (float amount) { randomiseBands (amount); },
+        [this]
+        {
+            if (isVisible())
+                initialiseBands();
+        });
 }
 
 void ParametricEQComponent::setModulationManager (qs::modulation::qsModulationManager* manager)

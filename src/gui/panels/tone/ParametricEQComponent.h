@@ -122,6 +122,7 @@ private:
     void drawBandHandles (juce::Graphics& g, juce::Rectangle<int> a);
 
     bool effectDisabled = false;
+    int groupHookId = 0;
     qs::qsExpandablePanelHost bandEditorHost;
     ControlBinding binding, modeBinding;
     qsCustomLookAndFeel* const laf;

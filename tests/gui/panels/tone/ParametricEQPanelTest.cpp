@@ -658,4 +658,28 @@ TEST (ParametricEQBands, InitialiseAndRandomiseHonourFlagsAndScopes)
     EXPECT_EQ (rig.value ("peq1Type0"), 8.0f);
     EXPECT_NEAR (rig.value ("peq1Gain0"), 0.0f, 0.011f);
 }
+
+TEST (ParametricEQBands, TheGlobalAndToneActionsReachTheBandsOnlyWhileTheSlotIsParametric)
+{
+    EqRig rig;
+    auto& controller = rig.checks.processor().randomizationController;
+    for (int n = 0; n < 4; ++n)
+        rig.addBand (700.0f, 0.0f);
+    controller.randomize ({"global"}, 1.0f);
+    int moved = 0;
+    for (int n = 0; n < 4; ++n)
+        moved += std::abs (rig.value ("peq1Freq" + juce::String (n)) - 700.0f) > 1.0f ? 1 : 0;
+    EXPECT_GE (moved, 3);
+    controller.initialize ({"tone"});
+    EXPECT_EQ (rig.value ("peq1NumBands"), 0.0f);
+
+    for (int n = 0; n < 2; ++n)
+        rig.addBand (700.0f, 0.0f);
+    rig.set ("eq1Mode", 0.0f);
+    ASSERT_TRUE (qs::test::pumpMessagesUntil ([&] { return !rig.eqPanel->isVisible(); }));
+    controller.randomize ({"global"}, 1.0f);
+    controller.initialize ({"global"});
+    EXPECT_EQ (rig.value ("peq1NumBands"), 2.0f);
+    EXPECT_NEAR (rig.value ("peq1Freq1"), 700.0f, 1.0f);
+}
 } // namespace
