@@ -436,6 +436,7 @@ void ParametricEQComponent::showBandEditor()
 
     if (bandEditorHost.getContent() == nullptr || bandEditorHost.isClosing())
     {
+        effectDisabled = EQSelectorComponent::isMarkedOff (*this);
         auto editor = std::make_unique<ParametricEQBandEditorPanel> (laf);
         editor->bindToBand (selectedBand, tree, prefix);
         editor->randomizationManager = randomizationManager;

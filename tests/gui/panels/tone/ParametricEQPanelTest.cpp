@@ -682,4 +682,33 @@ TEST (ParametricEQBands, TheGlobalAndToneActionsReachTheBandsOnlyWhileTheSlotIsP
     EXPECT_EQ (rig.value ("peq1NumBands"), 2.0f);
     EXPECT_NEAR (rig.value ("peq1Freq1"), 700.0f, 1.0f);
 }
+
+TEST (ParametricEQBandEditor, AClickElsewhereClosesItAndDeselects)
+{
+    EqRig rig;
+    rig.addBand (400.0f, 0.0f);
+    rig.addBand (4000.0f, 0.0f);
+    juce::Component elsewhere;
+    rig.editor.addAndMakeVisible (elsewhere);
+    elsewhere.setBounds (1300, 600, 50, 50);
+    auto& panel = *rig.eqPanel;
+    auto& host = panel.getBandEditorHost();
+
+    rig.selector->enableButton.setToggleState (false, juce::sendNotificationSync);
+    panel.selectBand (1);
+    ASSERT_NE (panel.getBandEditor(), nullptr);
+    EXPECT_TRUE (panel.getBandEditor()->isVeiled()) << "opened while the slot is off";
+
+    auto* detector = host.getClickOutsideDetector();
+    ASSERT_NE (detector, nullptr);
+    detector->mouseDown (qs::test::mouseEventAt (panel, rig.handle (0), qs::test::leftButton));
+    qs::test::pumpMessagesFor (30);
+    EXPECT_FALSE (host.isClosing()) << "a press on the panel is inside";
+    detector->mouseDown (qs::test::mouseEventAt (elsewhere, {2.0f, 2.0f}, qs::test::leftButton));
+    ASSERT_TRUE (
+        qs::test::pumpMessagesUntil ([&] { return host.isClosing() || host.getContent() == nullptr; }));
+    EXPECT_EQ (panel.getSelectedBand(), -1);
+    EXPECT_TRUE (panel.bandSelector.getText().isEmpty());
+    rig.editor.removeChildComponent (&elsewhere);
+}
 } // namespace
