@@ -150,6 +150,24 @@ TEST (ParametricEQLayout, ThePanelPlacesItsControlsByTheLayout)
     }
 }
 
+// The inner panel is not a row of its own (the slot's selector is), so the generic checks that
+// read a panel's control table run on it here.
+TEST (ParametricEQLayout, TheInnerPanelPassesTheGenericBindingChecks)
+{
+    EqRig rig;
+    const auto report = [] (int check, const qs::test::Faults& faults)
+    {
+        for (const auto& fault : faults)
+            ADD_FAILURE() << "check " << check << ": " << fault;
+    };
+    report (1, qs::test::checkBinding (rig.checks, *rig.eqPanel));
+    report (2, qs::test::checkRanges (rig.checks, *rig.eqPanel));
+    report (4, qs::test::checkReset (rig.checks, *rig.eqPanel));
+    report (5, qs::test::checkRandomisationReach (rig.checks, *rig.eqPanel));
+    for (const auto* id : {"peq1Output", "peq1GlobalGain", "peq1GlobalQ"})
+        EXPECT_TRUE (rig.eqPanel->getControlBinding()->getBoundIds().contains (id)) << id;
+}
+
 TEST (ParametricEQGraph, RangeGridAndAxesFollowTheTables)
 {
     struct Case
