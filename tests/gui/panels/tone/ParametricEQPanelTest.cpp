@@ -486,9 +486,7 @@ TEST (ParametricEQEditing, DraggingAHandleMovesTheRenderedResponse)
     auto& processor = rig.checks.processor();
     const auto levelAt1k = [&]
     {
-        const auto sine = qs::test::makeSine (1000.0, rate, (int)rate, 0.1f);
-        qs::test::ProcessorRig* unused = nullptr;
-        juce::ignoreUnused (unused);
+        const auto sine = qs::test::makeSine (1000.0, rate, 94 * 512, 0.1f); // about a second
         juce::AudioBuffer<float> block (2, 512);
         juce::MidiBuffer midi;
         std::vector<float> out;
