@@ -128,17 +128,18 @@ void ParametricEQBandEditorPanel::resized()
     gainSlider.setBounds (b["Gx"]);
 }
 
-std::vector<juce::Component*> ParametricEQBandEditorPanel::unusedKnobs() const
+std::vector<juce::Component*> ParametricEQBandEditorPanel::unusedKnobs()
 {
+    // Item ids are choice index + 1: 1 "Off"; 3, 7, 11 the first-order types; 4, 9, 10 the
+    // shelves and the peak, the only types with a gain.
     const int id = typeBox.getSelectedId();
-    auto* self = const_cast<ParametricEQBandEditorPanel*> (this);
     std::vector<juce::Component*> knobs;
     if (id == 1)
-        knobs.push_back (&self->frequencySlider);
+        knobs.push_back (&frequencySlider);
     if (id == 1 || id == 3 || id == 7 || id == 11)
-        knobs.push_back (&self->qSlider);
+        knobs.push_back (&qSlider);
     if (id != 4 && id != 9 && id != 10)
-        knobs.push_back (&self->gainSlider);
+        knobs.push_back (&gainSlider);
     return knobs;
 }
 

@@ -35,7 +35,7 @@ public:
     int getBand() const noexcept { return band; }
     bool isVeiled() const noexcept { return veiled; }
     // The knobs the selected type does not use, as the panel dims them.
-    std::vector<juce::Component*> unusedKnobs() const;
+    std::vector<juce::Component*> unusedKnobs();
 
     std::function<void (float, bool)> onRandomiseBand;
     std::function<void (bool)> onInitialiseBand;
