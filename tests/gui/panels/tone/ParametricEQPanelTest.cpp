@@ -242,6 +242,49 @@ TEST (ParametricEQGraph, TheSpectrumIsTakenDecaysWhileOffAndClears)
     EXPECT_EQ (rig.eq->analyser.displayCount.load(), 0) << "a hidden panel gives up its claim";
 }
 
+TEST (ParametricEQGraph, HandlesShowSelectionAndActivityAndTheZeroLineOutlivesTheGrid)
+{
+    EqRig rig;
+    auto& laf = rig.checks.lookAndFeel (1.0f);
+    rig.addBand (300.0f, 0.2f);
+    rig.addBand (3000.0f, -0.2f);
+    rig.eqPanel->selectBand (0);
+    rig.eqPanel->timerCallback();
+    const auto origin = rig.eqPanel->getPosition();
+    // Beside the centre, clear of the white number.
+    const auto sample = [&] (const juce::Image& image, juce::Point<float> centre)
+    { return image.getPixelAt ((int)centre.x - 5 + origin.x, (int)centre.y + origin.y); };
+    auto image = qs::test::renderComponent (*rig.selector);
+    const auto first = rig.handle (0), second = rig.handle (1);
+    EXPECT_TRUE (qs::test::looksLike (sample (image, first), laf.fillColour))
+        << sample (image, first).toString();
+    EXPECT_TRUE (qs::test::looksLike (sample (image, second), laf.randomizableColour));
+
+    rig.set ("peq1Active1", 0.0f);
+    rig.eqPanel->timerCallback();
+    image = qs::test::renderComponent (*rig.selector);
+    EXPECT_FALSE (qs::test::looksLike (sample (image, second), laf.randomizableColour))
+        << "inactive: no handle";
+
+    // Grid alpha 0: a grid line is gone, the 0 dB line stays (no bands, so no curve over it).
+    rig.set ("peq1NumBands", 0.0f);
+    rig.eqPanel->timerCallback();
+    juce::ignoreUnused (qs::test::renderComponent (*rig.selector));
+    ASSERT_EQ (rig.eqPanel->getDisplayRangeDb(), 48.0f);
+    const auto a = rig.eqPanel->getGraphArea();
+    const float range = rig.eqPanel->getDisplayRangeDb();
+    const int x = a.getX() + 40 + origin.x;
+    const int zeroY = (int)eqgraph::yForDb (0.0f, a, range) + origin.y;
+    const int gridY = (int)eqgraph::yForDb (eqgraph::gridStep (range), a, range) + origin.y;
+    const float oldAlpha = laf.graphGridAlpha;
+    laf.graphGridAlpha = 0.0f;
+    image = qs::test::renderComponent (*rig.selector);
+    laf.graphGridAlpha = oldAlpha;
+    const auto background = image.getPixelAt (x, gridY + 2);
+    EXPECT_EQ (image.getPixelAt (x, gridY), background);
+    EXPECT_NE (image.getPixelAt (x, zeroY), background);
+}
+
 TEST (ParametricEQBandSelector, FollowsTheBandCount)
 {
     qsCustomLookAndFeel laf;
