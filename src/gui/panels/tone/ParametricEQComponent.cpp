@@ -684,6 +684,11 @@ void ParametricEQComponent::mouseDoubleClick (const juce::MouseEvent& event)
     }
     else if (b >= 0)
     {
+        // The press of this double-click began a drag of the band; its index now names the next
+        // band, which must not follow the mouse until the release.
+        dragging = false;
+        draggedBand = -1;
+        dragRangeDb = 0.0f;
         beginGesture ("Remove EQ Band");
         removeBand (b);
         endGesture();

@@ -74,11 +74,13 @@ struct EqRig
     {
         return qs::test::mouseEventAt (*eqPanel, p, qs::test::leftButton, clicks);
     }
-    void doubleClick (juce::Point<float> p)
+    // The framework's order: the second press, the double-click, then (later) the release.
+    void doubleClick (juce::Point<float> p, bool release = true)
     {
         eqPanel->mouseDown (at (p, 2));
         eqPanel->mouseDoubleClick (at (p, 2));
-        eqPanel->mouseUp (at (p, 2));
+        if (release)
+            eqPanel->mouseUp (at (p, 2));
     }
     void drag (int band, std::initializer_list<juce::Point<float>> points)
     {
@@ -461,7 +463,7 @@ TEST (ParametricEQEditing, RemovingABandShiftsValuesAndModulationAndOneUndoResto
     juce::ignoreUnused (rig.checks.processor().parameters.copyState());
     rig.undo().beginNewTransaction();
 
-    rig.doubleClick (rig.handle (2)); // the handle numbered 3
+    rig.doubleClick (rig.handle (2), false); // the handle numbered 3, not yet released
     EXPECT_EQ (rig.undo().getUndoDescription(), "Remove EQ Band");
     EXPECT_EQ (rig.value ("peq1NumBands"), 4.0f);
     EXPECT_EQ (rig.eq->getNumBands(), 4);
@@ -482,6 +484,11 @@ TEST (ParametricEQEditing, RemovingABandShiftsValuesAndModulationAndOneUndoResto
     EXPECT_FALSE (m.hasSettings ("peq1Freq4"));
     EXPECT_EQ (rig.eqPanel->getSelectedBand(), -1);
     EXPECT_EQ (rig.selectorItems(), (juce::StringArray{"--", "1", "2", "3", "4"}));
+
+    // A move before the double-click's release does not drag the band that took the index.
+    rig.eqPanel->mouseDrag (rig.at ({10.0f, 10.0f}));
+    rig.eqPanel->mouseUp (rig.at ({10.0f, 10.0f}));
+    EXPECT_NEAR (rig.value ("peq1Freq2"), 3000.0f, 1.0f);
 
     rig.undo().undo();
     EXPECT_EQ (rig.value ("peq1NumBands"), 5.0f);
