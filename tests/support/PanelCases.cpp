@@ -42,6 +42,33 @@ PanelCase eqSelectorCase (const char* row, const juce::String& eq)
     c.keptOnReset = {"Mode"};
     return c;
 }
+
+// The pitch panels.
+// The pitch shifter shows the engines' settings in its advanced panel, and the octaver's own dry
+// mix and delay belong to no algorithm it offers; a state per algorithm.
+PanelCase pitchShifterCase()
+{
+    PanelCase c;
+    c.row = "pitchShifter";
+    c.width = 335;
+    c.height = 135;
+    c.notShown = {"psResampleCrossfadeMs",
+                  "psSmoothBlockSamples",
+                  "psSmoothIntervalSamples",
+                  "psSmoothTonalityLimit",
+                  "psSmoothFormantFactor",
+                  "psSmoothFormantBase",
+                  "psSmoothSplitComputation",
+                  "psSmoothFormantCompensate",
+                  "psPeaksLatencyMs",
+                  "psPeaksTimbre",
+                  "psPeaksTonalityLimit",
+                  "psPeaksTransientReset",
+                  "psOctaverDry",
+                  "psOctaverDelayDry"};
+    c.states = {{"smooth", {{"Algorithm", 1.0f}}}, {"peaks", {{"Algorithm", 2.0f}}}};
+    return c;
+}
 } // namespace
 
 const std::vector<PanelCase>& panelCases()
@@ -193,6 +220,8 @@ const std::vector<PanelCase>& panelCases()
         {"output", 205, 135, {}, {}, {"hp filter", "invert R", "Delay R"}, false, {}, {}},
         {"reverb", 433, 135, {}, {}, {}, true, {}, {}},
         {"tremolo", 210, 135, {}, {}, {}, true, {}, {{"synced", {{"TempoSync", 1.0f}}}}},
+        // The pitch panels.
+        pitchShifterCase(),
     };
     return cases;
 }

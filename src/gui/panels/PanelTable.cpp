@@ -30,6 +30,7 @@
 #include "gui/panels/modulation_space/TremoloComponent.h"
 #include "gui/panels/modulation_space/WahComponent.h"
 #include "gui/panels/output/OutputComponent.h"
+#include "gui/panels/pitch/PitchShifterComponent.h"
 #include "gui/panels/tone/EQSelectorComponent.h"
 #include "gui/panels/voice/AirComponent.h"
 #include "gui/panels/voice/BreathControlComponent.h"
@@ -144,7 +145,7 @@ const std::array rows{
     // Pre page.
     PanelRow{"preFilter", "pre", "flt0", "preFilter", standIn},
     PanelRow{"preCompressor", "pre", "comp", "preCompressor", compressor},
-    PanelRow{"pitchShifter", "pre", "ps", "pitchShifter", standIn},
+    PanelRow{"pitchShifter", "pre", "ps", "pitchShifter", &makePitchShifterPanel},
     PanelRow{"preFlanger", "pre", "flanger", "preFlanger", flanger},
     PanelRow{"prePhaser", "pre", "phaser", "prePhaser", phaser},
     PanelRow{"preWah", "pre", "wah", "preWah", wah},
