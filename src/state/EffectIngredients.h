@@ -24,6 +24,7 @@ class EffectBase;
 class GraphicEQ;
 class WaveshaperCurve;
 class IRLoader;
+class KeyLearner;
 } // namespace qs::dsp
 
 namespace qs::core
@@ -97,6 +98,8 @@ struct EffectContext
     std::function<dsp::EffectBase*(std::string_view placeName)> effectAt;
     // The linear levels leaving the chain and leaving the output stage, for the output panel's meters.
     std::function<float()> chainOutputLevel, outputLevel;
+    // The processor's key learning, for the pitch detection panel; null without one.
+    dsp::KeyLearner* keyLearner = nullptr;
 
     void applyRandomizationFlags (const juce::String& id, RandomizationFlags flags, bool applyRandomizable,
                                   bool applyModRandomizable) const;

@@ -69,6 +69,20 @@ PanelCase pitchShifterCase()
     c.states = {{"smooth", {{"Algorithm", 1.0f}}}, {"peaks", {{"Algorithm", 2.0f}}}};
     return c;
 }
+
+// The detection panel has no effect and no switch; "learn", the Key and Scale boxes and the piano
+// over them follow their texts.
+PanelCase pitchDetectionCase()
+{
+    PanelCase c;
+    c.row = "pitchDetection";
+    c.width = 311;
+    c.height = 135;
+    c.hasEnableSwitch = false;
+    c.textSized = {"learn", "Key", "Scale", "piano"};
+    c.states = {{"d-major", {{"Key", 2.0f}, {"Scale", 1.0f}}}};
+    return c;
+}
 } // namespace
 
 const std::vector<PanelCase>& panelCases()
@@ -222,6 +236,7 @@ const std::vector<PanelCase>& panelCases()
         {"tremolo", 210, 135, {}, {}, {}, true, {}, {{"synced", {{"TempoSync", 1.0f}}}}},
         // The pitch panels.
         pitchShifterCase(),
+        pitchDetectionCase(),
     };
     return cases;
 }

@@ -30,6 +30,7 @@
 #include "gui/panels/modulation_space/TremoloComponent.h"
 #include "gui/panels/modulation_space/WahComponent.h"
 #include "gui/panels/output/OutputComponent.h"
+#include "gui/panels/pitch/PitchDetectionComponent.h"
 #include "gui/panels/pitch/PitchShifterComponent.h"
 #include "gui/panels/tone/EQSelectorComponent.h"
 #include "gui/panels/voice/AirComponent.h"
@@ -140,7 +141,7 @@ const std::array rows{
     PanelRow{"harmonizer", "input", "harm", "harmonizer", standIn},
     PanelRow{"vocoder", "input", "voc", "vocoder", standIn},
     PanelRow{"deEsser", "input", "deess", "deEsser", deEsser},
-    PanelRow{"pitchDetection", "input", "", nullptr, standIn},
+    PanelRow{"pitchDetection", "input", "pitch", nullptr, &makePitchDetectionPanel},
     PanelRow{"scaleKeyboard", "input", "", nullptr, standIn},
     // Pre page.
     PanelRow{"preFilter", "pre", "flt0", "preFilter", standIn},
