@@ -83,6 +83,19 @@ PanelCase pitchDetectionCase()
     c.states = {{"d-major", {{"Key", 2.0f}, {"Scale", 1.0f}}}};
     return c;
 }
+
+// The pitch correction on the Input page shares the detection panel's Key, Scale, Range, Detector
+// and notes; Mono and Poly show different controls in the same cells.
+PanelCase pitchCorrectionCase()
+{
+    PanelCase c;
+    c.row = "pitchCorrection";
+    c.width = 490;
+    c.height = 135;
+    c.overlaps = {{"Preserve", "Harmonics"}, {"Nat Vib", "Low Limit"}};
+    c.states = {{"poly", {{"Voice", 1.0f}}}};
+    return c;
+}
 } // namespace
 
 const std::vector<PanelCase>& panelCases()
@@ -237,6 +250,7 @@ const std::vector<PanelCase>& panelCases()
         // The pitch panels.
         pitchShifterCase(),
         pitchDetectionCase(),
+        pitchCorrectionCase(),
     };
     return cases;
 }

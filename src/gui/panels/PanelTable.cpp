@@ -30,6 +30,7 @@
 #include "gui/panels/modulation_space/TremoloComponent.h"
 #include "gui/panels/modulation_space/WahComponent.h"
 #include "gui/panels/output/OutputComponent.h"
+#include "gui/panels/pitch/PitchCorrectionComponent.h"
 #include "gui/panels/pitch/PitchDetectionComponent.h"
 #include "gui/panels/pitch/PitchShifterComponent.h"
 #include "gui/panels/tone/EQSelectorComponent.h"
@@ -136,7 +137,7 @@ const std::array rows{
     PanelRow{"inputFilter", "input", "flt3", "inputFilter", standIn},
     PanelRow{"noiseGate", "input", "denoise", "noiseGate", noiseGate},
     PanelRow{"breathControl", "input", "breath", "breathControl", breathControl},
-    PanelRow{"pitchCorrection", "input", "atune", "autotune", standIn},
+    PanelRow{"pitchCorrection", "input", "atune", "autotune", &makePitchCorrectionPanel},
     PanelRow{"formantShifter", "input", "throat", "throat", standIn},
     PanelRow{"harmonizer", "input", "harm", "harmonizer", standIn},
     PanelRow{"vocoder", "input", "voc", "vocoder", standIn},
