@@ -118,7 +118,7 @@ std::vector<ControlRow> PitchCorrectionComponent::getSliderTable()
             "Harmonics: how many harmonics a note is taken to have: the harmonics the note "
             "finder looks for.\nA peak no note claims is moved to the nearest note of the scale "
             "or one of these harmonics of one.",
-            box),
+            TextBox{66, 14}),
         ControlRow::rotary (polyLowLimit, "PolyLowLimit", "Low Limit",
                             "Low Limit: nothing under this frequency is moved: no note whose fundamental is "
                             "under it",
@@ -261,7 +261,8 @@ void PitchCorrectionComponent::layoutControls (Scaled s)
     vibRate.setBounds (cell (3, 1));
     vibDepth.setBounds (cell (4, 1));
     vibOnset.setBounds (cell (5, 1));
-    polyHarmonics.setBounds (cell (0, 1));
+    // "Harmonics" needs a little more than a cell: its knob reaches 4 units into Low Limit's.
+    polyHarmonics.setBounds (cell (0, 1).withX (s (8.0f)).withWidth (s (66.0f)));
     polyLowLimit.setBounds (cell (1, 1));
     const int knob = laf != nullptr ? (int)(laf->knobSize * laf->uiScale) : s (60.0f);
     const int captureHeight = std::min (s (98.0f), knob);
