@@ -99,6 +99,18 @@ PanelCase pitchCorrectionCase()
     c.states = {{"poly", {{"Voice", 1.0f}}}};
     return c;
 }
+
+// The keyboard alone with its Key and Scale boxes; no switch.
+PanelCase scaleKeyboardCase()
+{
+    PanelCase c;
+    c.row = "scaleKeyboard";
+    c.width = 190;
+    c.height = 100;
+    c.hasEnableSwitch = false;
+    c.states = {{"d-major", {{"Key", 2.0f}, {"Scale", 1.0f}}}};
+    return c;
+}
 } // namespace
 
 const std::vector<PanelCase>& panelCases()
@@ -254,6 +266,7 @@ const std::vector<PanelCase>& panelCases()
         pitchShifterCase(),
         pitchDetectionCase(),
         pitchCorrectionCase(),
+        scaleKeyboardCase(),
     };
     return cases;
 }

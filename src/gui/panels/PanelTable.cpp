@@ -33,6 +33,7 @@
 #include "gui/panels/pitch/PitchCorrectionComponent.h"
 #include "gui/panels/pitch/PitchDetectionComponent.h"
 #include "gui/panels/pitch/PitchShifterComponent.h"
+#include "gui/panels/pitch/ScaleKeyboardPanel.h"
 #include "gui/panels/tone/EQSelectorComponent.h"
 #include "gui/panels/voice/AirComponent.h"
 #include "gui/panels/voice/BreathControlComponent.h"
@@ -143,7 +144,7 @@ const std::array rows{
     PanelRow{"vocoder", "input", "voc", "vocoder", standIn},
     PanelRow{"deEsser", "input", "deess", "deEsser", deEsser},
     PanelRow{"pitchDetection", "input", "pitch", nullptr, &makePitchDetectionPanel},
-    PanelRow{"scaleKeyboard", "input", "", nullptr, standIn},
+    PanelRow{"scaleKeyboard", "input", "pitch", nullptr, &makeScaleKeyboardPanel},
     // Pre page.
     PanelRow{"preFilter", "pre", "flt0", "preFilter", standIn},
     PanelRow{"preCompressor", "pre", "comp", "preCompressor", compressor},

@@ -175,13 +175,6 @@ std::vector<ValueProbe> probesOf (const ControlRow& row, const ControlBinding& b
                                [knob] (double v) { knob->setHighValue (v, 3); },
                                {},
                                ids[0]});
-            if (ids.size() > 2)
-                probes.push_back ({ids[2],
-                                   knob,
-                                   [knob] { return knob->midValue; },
-                                   [knob] (double v) { knob->setMidValue (v, 3); },
-                                   {},
-                                   {}});
             probes.push_back (sliderProbe (section->getQSlider(), ids[2]));
         }
         break;
