@@ -9,6 +9,7 @@
 #include "gui/panels/pitch/PitchDetectionComponent.h"
 #include "processor/EffectContextFromProcessor.h"
 #include "state/SettingsManager.h"
+#include "support/ImageTools.h"
 #include "support/MessageLoop.h"
 #include "support/MouseEvents.h"
 #include "support/SignalMeasures.h"
@@ -18,6 +19,20 @@ namespace
 {
 using namespace qs::gui;
 using qs::test::PanelCheckRig;
+
+void writeGallery (const juce::Image& image, const juce::String& name)
+{
+    auto folder = juce::File::getSpecialLocation (juce::File::currentExecutableFile)
+                      .getParentDirectory()
+                      .getParentDirectory()
+                      .getChildFile ("gallery")
+                      .getChildFile ("panels");
+    folder.createDirectory();
+    auto file = folder.getChildFile (name);
+    file.deleteFile();
+    juce::FileOutputStream out (file);
+    juce::PNGImageFormat().writeImageToStream (image, out);
+}
 
 class PitchCorrectionPanel : public ::testing::Test
 {
@@ -134,10 +149,18 @@ TEST_F (PitchCorrectionPanel, TickShowsWhatTheEffectReports)
     correction.targetNoteDisplay.store (57);
     panel.timerCallback();
     EXPECT_EQ (panel.getReadoutLines(), juce::StringArray ("A3 -20c  > A3"));
+    const auto withLine = qs::test::renderComponent (panel);
+    writeGallery (withLine, "pitchCorrection-mono-readout@1x.png");
 
     set ("atuneEnabled", 0.0f);
     panel.timerCallback();
     EXPECT_EQ (panel.getReadoutLines(), juce::StringArray ("-")) << "off shows nothing detected";
+    set ("atuneEnabled", 1.0f);
+    correction.detectedNoteDisplay.store (-1.0f);
+    panel.timerCallback();
+    EXPECT_GT (qs::test::countDifferingPixels (withLine, qs::test::renderComponent (panel)), 0)
+        << "the line is drawn";
+    EXPECT_EQ (panel.getReadoutLines(), juce::StringArray ("-"));
 
     set ("atuneVoice", 1.0f);
     set ("atuneEnabled", 1.0f);

@@ -6,12 +6,27 @@
 #include "gui/panels/PanelCheckRig.h"
 #include "gui/panels/pitch/PitchShifterAdvancedPanel.h"
 #include "gui/panels/pitch/PitchShifterComponent.h"
+#include "support/ImageTools.h"
 #include "support/MessageLoop.h"
 
 namespace
 {
 using namespace qs::gui;
 using qs::test::PanelCheckRig;
+
+void writeGallery (const juce::Image& image, const juce::String& name)
+{
+    auto folder = juce::File::getSpecialLocation (juce::File::currentExecutableFile)
+                      .getParentDirectory()
+                      .getParentDirectory()
+                      .getChildFile ("gallery")
+                      .getChildFile ("panels");
+    folder.createDirectory();
+    auto file = folder.getChildFile (name);
+    file.deleteFile();
+    juce::FileOutputStream out (file);
+    juce::PNGImageFormat().writeImageToStream (image, out);
+}
 
 class PitchShifterPanel : public ::testing::Test
 {
@@ -60,6 +75,17 @@ TEST_F (PitchShifterPanel, AdvancedPanelFollowsTheIconTheAlgorithmAndTheSwitch)
     panel.setTopLeftPosition (20, 20);
     const auto shown = [&]
     { return dynamic_cast<PitchShifterAdvancedPanel*> (panel.getAdvanced().getHost().getContent()); };
+
+    // The advanced panel of every algorithm, for the gallery.
+    for (const auto& [id, name] : {std::pair{1, "splice"}, std::pair{2, "smooth"}, std::pair{3, "peaks"}})
+    {
+        panel.algorithmBox.setSelectedId (id, juce::sendNotificationSync);
+        panel.advancedButton.onClick();
+        ASSERT_NE (shown(), nullptr);
+        writeGallery (qs::test::renderComponent (*shown()),
+                      juce::String ("pitchShifter-advanced-") + name + "@1x.png");
+        panel.getAdvanced().getHost().closeNow();
+    }
 
     // Closed: a change of algorithm opens nothing.
     panel.algorithmBox.setSelectedId (2, juce::sendNotificationSync);
