@@ -212,3 +212,76 @@ TEST_F (PitchCorrectionPanel, AKeyPressedOnTheKeyboardMovesTheNoteATuneLandsOn)
     EXPECT_NEAR (landsOn(), 62.0, 0.05) << "put back to the scale: D again";
 }
 } // namespace
+
+namespace
+{
+TEST_F (PitchCorrectionPanel, PolyChordThroughTheProcessorReadsOutAndRingsOnTheKeyboard)
+{
+    auto& panel = build();
+    detection = rig.build (*findPanelRow ("pitchDetection"));
+    auto& detectionPanel = dynamic_cast<PitchDetectionComponent&> (*detection);
+    set ("atuneVoice", 1.0f);
+    set ("atuneEnabled", 1.0f);
+
+    // A chord of C4 + 30 cents and F#4 + 70 cents: Poly hears two notes, corrected to C4 and G4.
+    constexpr double rate = 48000.0;
+    const auto hz = [] (double note) { return 440.0 * std::pow (2.0, (note - 69.0) / 12.0); };
+    auto chord = qs::test::makeSine (hz (60.3), rate, (int)rate, 0.2f);
+    const auto upper = qs::test::makeSine (hz (66.7), rate, (int)rate, 0.2f);
+    for (size_t i = 0; i < chord.size(); ++i)
+        chord[i] += upper[i];
+    juce::AudioBuffer<float> block (2, 480);
+    juce::MidiBuffer midi;
+    for (size_t start = 0; start + 480 <= chord.size(); start += 480)
+    {
+        for (int c = 0; c < 2; ++c)
+            block.copyFrom (c, 0, chord.data() + start, 480);
+        rig.processor().processBlock (block, midi);
+    }
+    panel.timerCallback();
+    detectionPanel.timerCallback();
+    const auto lines = panel.getReadoutLines();
+    ASSERT_EQ (lines.size(), 2) << lines.joinIntoString (" | ");
+    EXPECT_TRUE (lines[0].startsWith ("C4 +30c ") && lines[0].endsWith ("> C4")) << lines[0];
+    EXPECT_TRUE (lines[1].startsWith ("G4 -30c ") && lines[1].endsWith ("> G4")) << lines[1];
+    EXPECT_EQ (detectionPanel.keyboard.getRingMask(), (1 << 0) | (1 << 7)) << "the notes it hears ring";
+
+    // Switched off: nothing is read out and the rings go.
+    set ("atuneEnabled", 0.0f);
+    panel.timerCallback();
+    detectionPanel.timerCallback();
+    EXPECT_EQ (panel.getReadoutLines(), juce::StringArray ("-"));
+    EXPECT_EQ (detectionPanel.keyboard.getRingMask(), 0);
+}
+} // namespace
+
+namespace
+{
+TEST_F (PitchCorrectionPanel, HeldMidiNotesAreTheScaleTheKeyboardShows)
+{
+    build();
+    detection = rig.build (*findPanelRow ("pitchDetection"));
+    auto& keyboard = dynamic_cast<PitchDetectionComponent&> (*detection).keyboard;
+    set ("atuneEnabled", 1.0f);
+    set ("pitchScale", 1.0f);
+    const auto tick = [&] (juce::MidiBuffer midi)
+    {
+        juce::AudioBuffer<float> block (2, 480);
+        block.clear();
+        rig.processor().processBlock (block, midi);
+        dynamic_cast<PitchDetectionComponent&> (*detection).timerCallback();
+    };
+    juce::MidiBuffer held;
+    held.addEvent (juce::MidiMessage::noteOn (1, 64, 0.8f), 0);
+    held.addEvent (juce::MidiMessage::noteOn (1, 67, 0.8f), 1);
+
+    tick (held);
+    EXPECT_EQ (keyboard.getShownMask(), keyboard.getActiveMask()) << "MIDI Off: the parameters' notes";
+    set ("atuneMidi", 1.0f);
+    tick ({});
+    EXPECT_EQ (keyboard.getShownMask(), (1 << 4) | (1 << 7)) << "MIDI Scale: the held notes";
+    set ("atuneVoice", 1.0f);
+    tick ({});
+    EXPECT_EQ (keyboard.getShownMask(), keyboard.getActiveMask()) << "Poly has no MIDI scale";
+}
+} // namespace
