@@ -217,3 +217,42 @@ TEST_F (PitchDetectionPanel, LayoutAndEveryScaleNameFits)
     }
 }
 } // namespace
+
+namespace
+{
+TEST_F (PitchDetectionPanel, ResetReturnsKeyScaleDetectionAndEveryNote)
+{
+    // The detection panel and the keyboard's own row share the prefix and the reset.
+    for (const char* rowName : {"pitchDetection", "scaleKeyboard"})
+    {
+        built = rig.build (*findPanelRow (rowName));
+        set ("pitchKey", 5.0f);
+        set ("pitchScale", 3.0f);
+        set ("pitchRange", 2.0f);
+        set ("pitchDetector", 1.0f);
+        setOverrides();
+        built->resetControlsToDefaults();
+        qs::test::pumpMessagesFor (5);
+        EXPECT_EQ (value ("pitchKey"), 0) << rowName;
+        EXPECT_EQ (value ("pitchScale"), 0) << rowName;
+        expectOverridesReset();
+        if (juce::String (rowName) == "pitchDetection")
+        {
+            EXPECT_EQ (value ("pitchRange"), 0);
+            EXPECT_EQ (value ("pitchDetector"), 0);
+        }
+        PanelCheckRig::destroy (built);
+        rig.resetParameters();
+    }
+}
+
+TEST_F (PitchDetectionPanel, ALearnEndsWithThePanel)
+{
+    auto& panel = build();
+    panel.setKeyDetector (&learner, {});
+    panel.learnButton.onClick();
+    ASSERT_TRUE (learner.learning);
+    PanelCheckRig::destroy (built);
+    EXPECT_FALSE (learner.learning);
+}
+} // namespace
