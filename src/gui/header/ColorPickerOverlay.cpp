@@ -17,7 +17,7 @@ juce::Rectangle<int> swatchArea (juce::Point<int> mouse, juce::Rectangle<int> bo
         box.setX (mouse.x - swatchOffset - box.getWidth());
     if (box.getBottom() > bounds.getBottom())
         box.setY (mouse.y - swatchOffset - box.getHeight());
-    return box;
+    return box.constrainedWithin (bounds);
 }
 
 juce::Image toImage (const qs::platform::ScreenPixels& pixels)

@@ -7,6 +7,7 @@
 #include "gui/header/ColourRow.h"
 #include "gui/header/ColourSelectorPanel.h"
 #include "platform/ScreenCapture.h"
+#include "support/ImageTools.h"
 #include "support/MessageLoop.h"
 #include "support/MouseEvents.h"
 
@@ -161,4 +162,36 @@ TEST (ColourPicker, PlusButtonsOfRowAndPanelTakeThePickedColour)
     gone.reset();
     PickerRig::clickAt (*overlay, {320, 220}, qs::test::leftButton);
     qs::test::pumpMessagesFor (30);
+}
+
+TEST (ColourPicker, PictureOfAScaledDisplayMapsPointsToItsPixelsAndTheSwatchStaysOnIt)
+{
+    // Twice as many pixels as points, as on a display scaled by 2: red left, green right.
+    juce::Image picture (juce::Image::ARGB, 400, 240, true);
+    {
+        juce::Graphics g (picture);
+        g.fillAll (juce::Colours::red);
+        g.setColour (juce::Colours::lime);
+        g.fillRect (200, 0, 200, 240);
+    }
+    ColorPickerOverlay overlay (picture, {0, 0, 200, 120}, nullptr);
+    const std::pair<juce::Point<int>, juce::Colour> points[] = {{{10, 10}, juce::Colours::red},
+                                                                {{99, 0}, juce::Colours::red},
+                                                                {{100, 0}, juce::Colours::lime},
+                                                                {{199, 119}, juce::Colours::lime},
+                                                                {{-1, 5}, juce::Colours::transparentBlack},
+                                                                {{200, 5}, juce::Colours::transparentBlack}};
+    for (const auto& [point, colour] : points)
+        EXPECT_EQ (overlay.colourAt (point), colour) << point.toString();
+
+    // The swatch beside the mouse shows the colour under it: below right, or above when the
+    // bottom edge is near; here a red swatch over the green half.
+    overlay.mouseMove (qs::test::mouseEventAt (overlay, {20.0f, 10.0f}, {}));
+    auto image = qs::test::renderComponent (overlay);
+    EXPECT_EQ (image.getPixelAt (60, 50), juce::Colours::red);
+    overlay.mouseMove (qs::test::mouseEventAt (overlay, {95.0f, 110.0f}, {}));
+    image = qs::test::renderComponent (overlay);
+    EXPECT_EQ (image.getPixelAt (135, 50), juce::Colours::red);
+    EXPECT_EQ (image.getPixelAt (135, 110), juce::Colours::lime);
+    EXPECT_EQ (image.getPixelAt (20, 110), juce::Colours::red);
 }
