@@ -393,6 +393,12 @@ TEST (Header, InputMeterShowsBothSourcesInDecibels)
     EXPECT_TRUE (header.inputMeterAfterGain.isClipping());
     EXPECT_FALSE (header.inputMeterBeforeGain.isClipping());
 
+    // The header's own tick reads the sources.
+    qsHeader ticking (&laf);
+    ticking.getInputLevelBeforeGain = [] { return 0.25f; };
+    EXPECT_TRUE (qs::test::pumpMessagesUntil (
+        [&] { return std::abs (ticking.inputMeterBeforeGain.getLevelDb() + 12.0412f) < 0.001f; }));
+
     // Silence and garbage from a source never leave a non-finite level on the meter.
     for (const float bad : {0.0f, -1.0f, std::numeric_limits<float>::quiet_NaN()})
     {
