@@ -21,6 +21,7 @@ void EditorUpdateJob::timerCallback()
     followChainOrders();
     followInputLearn();
     feedVisualiser();
+    editor.feedTuner();
     editor.desktopTooltip.trackMouse();
 }
 
@@ -78,13 +79,15 @@ void EditorUpdateJob::followInputLearn()
     if (learning || learning != lastLearnState)
     {
         lastLearnState = learning;
-        // The header's learn button shows the progress once the header lands.
+        editor.header.setLearnProgress (learning,
+                                        learnProgress (p.levelLearnSamples.load(), p.getSampleRate()));
     }
     if (learning && p.levelLearnDone.load())
     {
         // Ends the learn and sets the input gain from the measured peak (none without signal).
         p.applyInputLevelLearn();
         lastLearnState = false;
+        editor.header.setLearnProgress (false, 0.0f);
     }
 }
 
