@@ -278,10 +278,13 @@ void QsEffectAudioProcessorEditor::layoutHeaderStrip()
 {
     // The header leaves the space between its sliders and its right-hand buttons to the maker
     // link; the strip takes the left end of it and the link keeps the rest.
-    auto free = header.vendorLink.getBounds();
     const auto s = lookAndFeel.uiScale;
+    const auto gap = t (4.0f, s);
+    const auto left = header.smoothSlider.getRight() + gap, right = header.tunerButton.getX() - gap;
+    const auto centreY = header.tunerButton.getBounds().getCentreY();
     const auto stripWidth = headerStrip.getPreferredWidth(), stripHeight = headerStrip.getPreferredHeight();
-    headerStrip.setBounds (free.getX(), free.getCentreY() - stripHeight / 2, stripWidth, stripHeight);
-    free.removeFromLeft (stripWidth + t (8.0f, s));
-    header.vendorLink.setBounds (free);
+    headerStrip.setBounds (left, centreY - stripHeight / 2, stripWidth, stripHeight);
+    const auto linkLeft = juce::jmin (right, left + stripWidth + 2 * gap);
+    header.vendorLink.setBounds (linkLeft, header.vendorLink.getY(), right - linkLeft,
+                                 header.vendorLink.getHeight());
 }
