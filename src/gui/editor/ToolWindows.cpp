@@ -29,11 +29,12 @@ public:
                                                        top->repaint();
                                                    }
                                                });
-        editorContent->setSize (450, 810);
-        setContentOwned (editorContent, true);
+        // The title bar and resizer first: the window then fits the content's size exactly.
         setUsingNativeTitleBar (true);
         setResizable (true, true);
         setResizeLimits (350, 400, 800, 1200);
+        editorContent->setSize (450, 810);
+        setContentOwned (editorContent, true);
         centreWithSize (getWidth(), getHeight());
     }
 

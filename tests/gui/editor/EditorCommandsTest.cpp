@@ -310,6 +310,130 @@ TEST (EditorCommands, OversamplingIsLimitedToItsFiveFactors)
     EXPECT_FALSE (open.rig->instanceSettings.isAdaaEnabled());
 }
 
+TEST (EditorCommands, SettingsPanelShowsTheInstanceAndWritesItsChoicesBack)
+{
+    auto& store = qs::SettingsManager::getInstance();
+    const auto checkBefore = store.getCheckForUpdatesOnStartup();
+    const auto levelsBefore = store.getDisplaySignalLevels();
+    {
+        OpenEditor open;
+        auto& settings = open.rig->instanceSettings;
+        settings.setOversamplingFactor (3);
+        settings.setAdaaEnabled (false);
+        settings.parameterArtEnabled = false;
+        open.rig->setLooperMode (0);
+        open.close();
+        open.open(); // a reopened editor shows what the instance holds
+
+        auto& header = open.header();
+        header.showSettings();
+        ASSERT_NE (header.settingsPanel, nullptr);
+        auto& panel = *header.settingsPanel;
+        EXPECT_EQ (panel.oversamplingBox.getSelectedId(), 4);
+        EXPECT_FALSE (panel.adaaToggle.getToggleState());
+        EXPECT_FALSE (panel.parameterArtToggle.getToggleState());
+        EXPECT_EQ (panel.looperModeBox.getSelectedId(), 1);
+
+        juce::ToggleButton* suspend = nullptr;
+        std::function<void (juce::Component&)> find = [&] (juce::Component& c)
+        {
+            if (auto* toggle = dynamic_cast<juce::ToggleButton*> (&c);
+                toggle != nullptr && toggle->getButtonText() == "Suspend Effects On Silence")
+                suspend = toggle;
+            for (auto* child : c.getChildren())
+                find (*child);
+        };
+        find (panel);
+        ASSERT_NE (suspend, nullptr);
+        EXPECT_TRUE (suspend->getToggleState());
+
+        struct Case
+        {
+            const char* what;
+            std::function<void()> choose;
+            std::function<bool()> holds;
+        };
+        auto* largeIcons = open.rig->parameters.getParameter ("looperDisplayLargeIcons");
+        ASSERT_NE (largeIcons, nullptr);
+        const Case cases[] = {
+            {"parameter art",
+             [&] { panel.parameterArtToggle.setToggleState (true, juce::sendNotificationSync); },
+             [&] { return settings.parameterArtEnabled; }},
+            {"signal levels",
+             [&]
+             { panel.displaySignalLevelsToggle.setToggleState (!levelsBefore, juce::sendNotificationSync); },
+             [&]
+             {
+                 return settings.getDisplaySignalLevels() == !levelsBefore &&
+                        store.getDisplaySignalLevels() == !levelsBefore;
+             }},
+            {"update check",
+             [&] { panel.checkForUpdatesToggle.setToggleState (!checkBefore, juce::sendNotificationSync); },
+             [&] { return store.getCheckForUpdatesOnStartup() == !checkBefore; }},
+            {"looper mode", [&] { panel.looperModeBox.setSelectedId (2, juce::sendNotificationSync); },
+             [&] { return settings.getLooperMode() == 1; }},
+            {"large looper icons",
+             [&] { panel.looperLargeIconsToggle.setToggleState (true, juce::sendNotificationSync); },
+             [&] { return largeIcons->getValue() > 0.5f; }},
+            {"suspend on silence", [&] { suspend->setToggleState (false, juce::sendNotificationSync); },
+             [&] { return !settings.suspendEffectsOnSilence.load(); }},
+        };
+        for (const auto& c : cases)
+        {
+            c.choose();
+            EXPECT_TRUE (c.holds()) << c.what;
+        }
+    }
+    store.setCheckForUpdatesOnStartup (checkBefore);
+    store.setDisplaySignalLevels (levelsBefore);
+}
+
+TEST (EditorCommands, PasteLoadsWhatCopyTookAndNothingBefore)
+{
+    OpenEditor open;
+    const juce::String id = "inputGain";
+    open.rig.set (id, 3.0f);
+    open.click (open.header().pasteButton); // nothing copied yet
+    open.rig.render (std::vector<float> (4096, 0.0f), 256);
+    qs::test::pumpMessagesFor (20);
+    EXPECT_FLOAT_EQ (open.value (id), 3.0f);
+
+    open.click (open.header().copyButton);
+    open.rig.set (id, -6.0f);
+    open.click (open.header().pasteButton);
+    for (int i = 0; i < 100 && open.value (id) != 3.0f; ++i)
+    {
+        open.rig.render (std::vector<float> (512, 0.0f), 256);
+        qs::test::pumpMessagesFor (2);
+    }
+    EXPECT_FLOAT_EQ (open.value (id), 3.0f);
+}
+
+TEST (EditorCommands, ThemeEditorOpensOnceAndAnewAfterItCloses)
+{
+    OpenEditor open;
+    open.header().onThemeEditorRequested(); // the maker link's gesture
+    auto* first = open.editor->getThemeEditorWindow();
+    ASSERT_NE (first, nullptr);
+    EXPECT_TRUE (first->isVisible());
+    auto* window = dynamic_cast<juce::DocumentWindow*> (first);
+    ASSERT_NE (window, nullptr);
+    EXPECT_EQ (window->getName(), "Theme Editor");
+    ASSERT_NE (window->getContentComponent(), nullptr);
+    EXPECT_EQ (window->getContentComponent()->getWidth(), 450);
+    EXPECT_EQ (window->getContentComponent()->getHeight(), 810);
+
+    open.editor->openThemeEditor();
+    EXPECT_EQ (open.editor->getThemeEditorWindow(), first);
+
+    window->closeButtonPressed();
+    qs::test::pumpMessagesUntil ([&] { return open.editor->getThemeEditorWindow() == nullptr; });
+    EXPECT_EQ (open.editor->getThemeEditorWindow(), nullptr);
+    open.editor->openThemeEditor();
+    EXPECT_NE (open.editor->getThemeEditorWindow(), nullptr);
+    // Closing the editor takes its theme editor with it.
+}
+
 TEST (EditorCommands, TunerButtonOpensTheTunerAndSwitchesTheParameter)
 {
     OpenEditor open;
