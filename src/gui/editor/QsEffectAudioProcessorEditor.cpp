@@ -235,6 +235,8 @@ void Editor::buildHeader()
     // 11. The handlers.
     connectHeaderCommands();
     connectPresetCommands();
+    // The header took the user's tooltip mode from the settings store.
+    setTooltipMode (header.tooltipMode);
 }
 
 void Editor::buildTabRow()
