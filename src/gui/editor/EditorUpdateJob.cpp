@@ -20,8 +20,8 @@ void EditorUpdateJob::timerCallback()
     followStoredScale();
     followChainOrders();
     followInputLearn();
+    followTuner();
     feedVisualiser();
-    editor.feedTuner();
     editor.desktopTooltip.trackMouse();
 }
 
@@ -89,6 +89,18 @@ void EditorUpdateJob::followInputLearn()
         lastLearnState = false;
         editor.header.setLearnProgress (false, 0.0f);
     }
+}
+
+void EditorUpdateJob::followTuner()
+{
+    const auto* enabled = editor.processor.parameters.getRawParameterValue ("tunerEnabled");
+    const bool on = enabled != nullptr && enabled->load() > 0.5f;
+    const bool showing = editor.isTunerShowing();
+    if (on && !showing)
+        editor.openTuner();
+    else if (!on && showing)
+        editor.closeTuner();
+    editor.feedTuner();
 }
 
 int EditorUpdateJob::samplesNeeded (int leftMode, int rightMode, bool linked, int bufferLength, int fftLength,

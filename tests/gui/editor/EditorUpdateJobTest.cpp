@@ -112,6 +112,22 @@ TEST (EditorUpdateJob, LearnButtonShowsTheProgressAndEndsAtLearn)
     }
 }
 
+TEST (EditorUpdateJob, TunerWindowFollowsTheHostsSwitch)
+{
+    LargeDisplay display;
+    ProcessorRig rig;
+    Editor editor (*rig);
+    auto* enabled = rig->parameters.getParameter ("tunerEnabled");
+    ASSERT_NE (enabled, nullptr);
+    for (const bool on : {true, true, false, false, true})
+    {
+        enabled->setValueNotifyingHost (on ? 1.0f : 0.0f); // as automation would
+        editor.getUpdateJob().followTuner();
+        EXPECT_EQ (editor.isTunerShowing(), on);
+        EXPECT_EQ (enabled->getValue() > 0.5f, on);
+    }
+}
+
 TEST (EditorUpdateJob, VisualiserNeedsItsLongestView)
 {
     struct Case
