@@ -5,6 +5,7 @@
 
 #include "core/BinaryXml.h"
 #include "gui/editor/QsEffectAudioProcessorEditor.h"
+#include "gui/foundation/PerformanceMonitor.h"
 #include "parameters/DefaultRandomization.h"
 #include "processor/ProcessorTestRig.h"
 #include "support/MessageLoop.h"
@@ -540,4 +541,17 @@ TEST (EditorCommands, MidiLearnMenuItemsReachTheProcessorsLearner)
     open.editor->handleMidiLearnMenuItem (1, "noSuchParameter");
     EXPECT_FALSE (learn->isLearning ("noSuchParameter"));
     EXPECT_FALSE (learn->isLearning ("inputGain"));
+}
+
+TEST (EditorCommands, MakerLinkGestureOpensThePerformanceMonitor)
+{
+    OpenEditor open;
+    auto& monitor = qs::perf::PerformanceMonitor::instance();
+    monitor.closeWindow();
+    open.header().onPerformanceMonitorRequested();
+    EXPECT_TRUE (monitor.isWindowOpen());
+    open.header().onPerformanceMonitorRequested(); // brought to the front, still one
+    EXPECT_TRUE (monitor.isWindowOpen());
+    open.close(); // the editor closes the monitor's window with it
+    EXPECT_FALSE (monitor.isWindowOpen());
 }
