@@ -9,6 +9,7 @@
 #include "gui/foundation/qsCustomLookAndFeel.h"
 #include "gui/foundation/qsDesktopTooltip.h"
 #include "gui/foundation/qsRandomizationControlStrip.h"
+#include "gui/modulation/qsModulationModalHost.h"
 
 #include <juce_audio_processors/juce_audio_processors.h>
 
@@ -110,6 +111,7 @@ public:
     const qs::gui::ThemeImage& getBackgroundImage() const noexcept { return backgroundImage; }
     bool isInScaleChange() const noexcept { return inScaleChange; }
     bool doesScaleFollowSize() const noexcept { return scaleFollowsSize; }
+    qs::gui::qsModulationModalHost* getModulationHost() const noexcept { return modulationHost.get(); }
 
 private:
     friend class qs::gui::EditorUpdateJob;
@@ -142,6 +144,7 @@ private:
     qsDesktopTooltip desktopTooltip{&lookAndFeel};
     juce::Label tooltipAreaLabel;
     int tooltipMode = 0;
+    std::unique_ptr<qs::gui::qsModulationModalHost> modulationHost;
 
     JUCE_DECLARE_WEAK_REFERENCEABLE (QsEffectAudioProcessorEditor)
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (QsEffectAudioProcessorEditor)
