@@ -97,6 +97,32 @@ void setChoice (juce::ComboBox& box, int id)
 }
 } // namespace
 
+void FormulaStatusLabel::paint (juce::Graphics& g)
+{
+    const auto tick = juce::String::fromUTF8 ("\xe2\x9c\x93");
+    const auto text = getText();
+    if (!text.startsWith (tick))
+    {
+        juce::Label::paint (g);
+        return;
+    }
+    const auto rest = text.substring (tick.length());
+    const auto shown = getFont();
+    const auto area = getLocalBounds().toFloat();
+    const float restWidth = shown.getStringWidthFloat (rest);
+    const float size = shown.getAscent() * 0.8f;
+    const float right = area.getRight() - restWidth;
+    const float bottom = area.getBottom() - shown.getDescent() - 1.0f;
+    juce::Path mark;
+    mark.startNewSubPath (right - size, bottom - size * 0.45f);
+    mark.lineTo (right - size * 0.62f, bottom);
+    mark.lineTo (right, bottom - size);
+    g.setColour (findColour (juce::Label::textColourId));
+    g.strokePath (mark, juce::PathStrokeType (juce::jmax (1.0f, shown.getHeight() * 0.12f)));
+    g.setFont (shown);
+    g.drawText (rest, area, juce::Justification::bottomRight, false);
+}
+
 // ---- construction
 
 qsModulatorModal::qsModulatorModal (qsCustomLookAndFeel* lookAndFeelToUse) : laf (lookAndFeelToUse)
@@ -208,6 +234,8 @@ void qsModulatorModal::setUpKnob (qsRandomizableSlider& knob, const juce::String
                                   std::function<void (double)> write, double skew)
 {
     const float s = metrics().scale;
+    // Added first, so that its value box comes from the window's look and feel.
+    addAndMakeVisible (knob);
     knob.setParameterId (id);
     knob.updateProperties();
     knob.defaultValue = defaultValue;
@@ -224,7 +252,6 @@ void qsModulatorModal::setUpKnob (qsRandomizableSlider& knob, const juce::String
         write (knob.getValue());
         commitEdit();
     };
-    addAndMakeVisible (knob);
 }
 
 void qsModulatorModal::setUpChoice (qsRandomizableComboBox& box, const juce::String& id,
@@ -354,10 +381,10 @@ void qsModulatorModal::buildHeader()
 
     const auto headerKnob = [this, s] (qsRandomizableSlider& knob, const juce::String& name)
     {
+        addAndMakeVisible (knob);
         knob.setName (name);
         knob.setSliderStyle (juce::Slider::RotaryHorizontalVerticalDrag);
         knob.setTextBoxStyle (juce::Slider::TextBoxBelow, false, (int)(60 * s), (int)(16 * s));
-        addAndMakeVisible (knob);
     };
     headerKnob (centreSlider, {});
     centreSlider.setTooltip ("Center value: the base parameter value around which modulation oscillates");
@@ -517,6 +544,7 @@ void qsModulatorModal::buildEnvelopeFollowerSection()
         "Amount: multiplier for envelope effect (higher = more dramatic)", 0.0, 9.0, 0.01, 1.0,
         [this] (double v) { editing.envAmount = (float)v; }, 0.5);
 
+    addAndMakeVisible (envFilterSlider);
     envFilterSlider.setParameterId ("MOD_ENV_FILTER");
     envFilterSlider.setName ("HP/LP");
     envFilterSlider.setTooltip (
@@ -534,7 +562,6 @@ void qsModulatorModal::buildEnvelopeFollowerSection()
         editing.envLpFreq = (float)envFilterSlider.getHighValue();
         commitEdit();
     };
-    addAndMakeVisible (envFilterSlider);
 
     envSourceBox.setParameterId ("MOD_ENV_SOURCE");
     envSourceBox.defaultValue = 1;
@@ -597,7 +624,7 @@ void qsModulatorModal::buildFormulaSection()
     formulaEditor.onEscapeKey = [this] { showRunningFormula(); };
     addAndMakeVisible (formulaEditor);
 
-    for (auto* label : {&formulaErrorLabel, &formulaStatusLabel})
+    for (auto* label : std::initializer_list<juce::Label*>{&formulaErrorLabel, &formulaStatusLabel})
     {
         label->setFont (laf != nullptr ? laf->getScaledFont() : juce::Font (14.0f));
         label->setInterceptsMouseClicks (false, false);

@@ -33,6 +33,15 @@ void writePng (const juce::Image& image, const juce::String& name)
     ASSERT_TRUE (juce::PNGImageFormat().writeImageToStream (image, out)) << name;
 }
 
+bool sameImage (const juce::Image& a, const juce::Image& b)
+{
+    for (int y = 0; y < a.getHeight(); ++y)
+        for (int x = 0; x < a.getWidth(); ++x)
+            if (a.getPixelAt (x, y) != b.getPixelAt (x, y))
+                return false;
+    return true;
+}
+
 struct State
 {
     const char* name;
@@ -83,13 +92,24 @@ TEST (ModulatorGallery, WritesEachSectionAtScaleOneAndTwo)
                 window.outputHistory[(size_t)i] = 0.6f * std::sin ((float)i * 0.1f);
             window.lowest = -0.6f;
             window.highest = 0.6f;
-            const auto image = qs::test::renderComponent (window);
-            EXPECT_GT (qs::test::countInkedPixels (image), 0) << state.name;
+            // The call-out that holds the window paints its background.
+            juce::Image image (juce::Image::ARGB, window.getWidth(), window.getHeight(), true);
+            {
+                juce::Graphics g (image);
+                g.fillAll (laf.backgroundColour);
+                window.paintEntireComponent (g, false);
+            }
             EXPECT_EQ (image.getWidth(), window.getPreferredWidth());
             const auto name = juce::String (state.name) + "@" + juce::String ((int)scale) + "x.png";
             writePng (image, name);
             if (scale == 1.0f)
+            {
+                // Each state shows something the others do not.
+                for (const auto& [other, picture] : atOne)
+                    EXPECT_FALSE (picture.getBounds() == image.getBounds() && sameImage (picture, image))
+                        << state.name << " looks like " << other;
                 atOne[state.name] = image;
+            }
             else
                 EXPECT_EQ (image.getWidth(), 2 * atOne[state.name].getWidth()) << state.name;
         }
