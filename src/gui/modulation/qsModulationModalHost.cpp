@@ -232,7 +232,7 @@ void qsModulationModalHost::closeAll()
             return;
         for (auto* child : box->getChildren())
             if (auto* window = dynamic_cast<qsModulatorModal*> (child))
-                window->forgetLookAndFeel();
+                window->releaseForClosing();
         qs::gui::clearLookAndFeelRecursively (box);
         box->exitModalState (0);
         box->setVisible (false);

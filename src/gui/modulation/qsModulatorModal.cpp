@@ -184,8 +184,30 @@ qsModulatorModal::~qsModulatorModal()
     setLookAndFeel (nullptr);
 }
 
-void qsModulatorModal::forgetLookAndFeel()
+void qsModulatorModal::releaseForClosing()
 {
+    // The editor and perhaps the processor go before the modal manager deletes this window.
+    pushEditGroup();
+    if (manager != nullptr && listening)
+        manager->removeListener (this);
+    listening = false;
+    centreAttachment.reset();
+    rateAttachment.reset();
+    depthAttachment.reset();
+    manager = nullptr;
+    tree = nullptr;
+    randomization = nullptr;
+    for (auto* child : getChildren())
+    {
+        if (auto* knob = dynamic_cast<qsRandomizableSlider*> (child))
+            knob->randomizationManager = nullptr;
+        else if (auto* box = dynamic_cast<qsRandomizableComboBox*> (child))
+            box->randomizationManager = nullptr;
+        else if (auto* button = dynamic_cast<qsRandomizableButton*> (child))
+            button->randomizationManager = nullptr;
+        else if (auto* range = dynamic_cast<TwoValueRotarySlider*> (child))
+            range->randomizationManager = nullptr;
+    }
     stopTimer();
     for (auto* strip : {&headerStrip, &lfoStrip, &envStrip, &formulaStrip})
         strip->setCustomLookAndFeel (nullptr);

@@ -50,8 +50,9 @@ public:
     void setKeySectionsShown (bool shown);
     bool areKeySectionsShown() const noexcept { return keySectionsShown; }
     int getPreferredWidth() const;
-    // Drops every pointer to the look and feel (its owner is going); the window is hidden.
-    void forgetLookAndFeel();
+    // Records the pending edit group and drops every pointer to the managers, the tree and the
+    // look and feel: the window is closing while their owners go.
+    void releaseForClosing();
     int getPreferredHeight() const;
 
     // The edit and commit cycle.

@@ -52,6 +52,8 @@ struct EditorRig
     ~EditorRig()
     {
         editor.reset();
+        if (rig.processor == nullptr)
+            return;
         qs::test::pumpMessagesFor (50);
     }
 
@@ -132,6 +134,26 @@ TEST (ModulationCallOut, CtrlClickOnAPanelKnobOpensReplacesAndCloses)
     e.host().getCurrentWindow()->closeButton.triggerClick();
     qs::test::pumpMessagesUntil ([&] { return secondBox == nullptr; }, 1000);
     EXPECT_EQ (secondBox, nullptr);
+}
+
+TEST (ModulationCallOut, ClosingTheEditorWithAnOpenWindowKeepsItsEditAndLeavesNothingBehind)
+{
+    auto rig = std::make_unique<EditorRig>();
+    auto* gain = findSlider (*rig->editor->getPage (Editor::postTab), "outputGain");
+    ASSERT_NE (gain, nullptr);
+    rig->ctrlClick (*gain);
+    auto* window = rig->host().getCurrentWindow();
+    ASSERT_NE (window, nullptr);
+    juce::Component::SafePointer<juce::Component> box (rig->host().getCurrentCallOut());
+    window->lfoDepthSlider.setValue (0.8, juce::sendNotificationSync);
+    rig->editor.reset();
+    EXPECT_EQ (rig->rig->undoManager.getUndoDescription(), "Modulation");
+    EXPECT_FLOAT_EQ (rig->rig->modulationManager.getSettings ("outputGain").lfoDepth, 0.8f);
+    // The processor goes too, before the call-out's owner is deleted by the modal manager.
+    rig->rig.processor.reset();
+    qs::test::pumpMessagesUntil ([&] { return box == nullptr; }, 1000);
+    EXPECT_EQ (box, nullptr);
+    rig.reset();
 }
 
 TEST (ModulationCallOut, PushTargetsAreTheRandomizableControlsOtherThanItsOwn)

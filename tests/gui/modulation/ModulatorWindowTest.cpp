@@ -83,8 +83,7 @@ TEST (ModulatorWindow, AKnobDragBecomesOneUndoStepTwelveTicksAfterItsLastChange)
     EXPECT_EQ (w.undo().getUndoDescription(), "Modulation");
     EXPECT_EQ (w.transactions(), 1);
 
-    w.window->undoButton.triggerClick();
-    qs::test::pumpMessagesFor (20);
+    w.window->undoButton.onClick();
     EXPECT_FLOAT_EQ (w.manager().getSettings (gainId).lfoDepth, 0.5f);
     EXPECT_FLOAT_EQ ((float)depth.getValue(), 0.5f); // the echo reached the window
 }
@@ -188,8 +187,7 @@ TEST (ModulatorWindow, ARandomizeMarkBecomesAMaskBitWithinOneTick)
     EXPECT_FALSE (w.window->lfoRateSlider.getProperties()["randomizable"]);
 
     // "Reset rnd" brings the defaults back in one step; a second press adds none.
-    w.window->resetFlagsButton.triggerClick();
-    qs::test::pumpMessagesFor (20);
+    w.window->resetFlagsButton.onClick();
     EXPECT_EQ (w.undo().getUndoDescription(), "Reset modulation randomize flags");
     EXPECT_TRUE (flags.isRandomizable ("MOD_RATE"));
     const int steps = w.transactions();
@@ -220,8 +218,7 @@ TEST (ModulatorWindow, RetriggerSwitchFollowsTheLfoSync)
     auto& retrigger = w.window->lfoRetriggerButton;
     retrigger.setToggleState (true, juce::sendNotificationSync);
     EXPECT_TRUE (retrigger.isEnabled());
-    w.window->lfoSyncButton.triggerClick();
-    qs::test::pumpMessagesFor (20);
+    w.window->lfoSyncButton.setToggleState (true, juce::sendNotificationSync);
     EXPECT_FALSE (retrigger.isEnabled());
     EXPECT_TRUE (retrigger.getTooltip().startsWith ("Retrigger needs a free-running LFO"));
     EXPECT_TRUE (w.manager().getSettings (gainId).lfoRetrigger); // kept, only unavailable
@@ -506,8 +503,7 @@ TEST (ModulatorWindow, PresetSaveAndLoadWithTheirErrors)
 
     window.lfoEnableButton.setToggleState (true, juce::sendNotificationSync);
     window.lfoDepthSlider.setValue (0.8, juce::sendNotificationSync);
-    window.saveButton.triggerClick();
-    qs::test::pumpMessagesFor (20);
+    window.saveButton.onClick();
     ASSERT_EQ (dialogs.choosers.size(), 1u);
     EXPECT_EQ (dialogs.choosers.front().request.title, "Save Modulation Preset");
     EXPECT_EQ (dialogs.choosers.front().request.patterns, "*.qsModulation");
@@ -564,8 +560,7 @@ TEST (ModulatorWindow, ClosingDuringADialogDropsItsResult)
 {
     WindowRig w;
     qs::test::ScriptedDialogs dialogs;
-    w.window->loadButton.triggerClick();
-    qs::test::pumpMessagesFor (20);
+    w.window->loadButton.onClick();
     ASSERT_EQ (dialogs.choosers.size(), 1u);
     w.window.reset();
     EXPECT_TRUE (dialogs.answerChooser (juce::File ("/tmp/whatever.qsModulation")));
