@@ -2,6 +2,7 @@
 
 #include "gui/foundation/LookAndFeelClearing.h"
 #include "gui/foundation/Overlays.h"
+#include "gui/foundation/qsComponentFader.h"
 #include "gui/foundation/qsCustomLookAndFeel.h"
 #include "gui/modulation/qsModulatorModal.h"
 #include "modulation/qsModulationManager.h"
@@ -19,11 +20,46 @@ class ModulationCallOutBox : public juce::CallOutBox
 {
 public:
     ModulationCallOutBox (juce::Component& shown, juce::Rectangle<int> area)
-        : juce::CallOutBox (shown, area, nullptr), created (juce::Time::getMillisecondCounter())
+        : juce::CallOutBox (shown, area, nullptr), content (&shown),
+          created (juce::Time::getMillisecondCounter())
     {
     }
 
+    void paint (juce::Graphics& g) override
+    {
+        if (fadeAlpha <= 0.0f)
+            return;
+        if (fadeAlpha >= 1.0f)
+        {
+            juce::CallOutBox::paint (g);
+            return;
+        }
+        g.beginTransparencyLayer (fadeAlpha);
+        juce::CallOutBox::paint (g);
+        g.endTransparencyLayer();
+    }
+
     void moved() override {}
+
+    void childBoundsChanged (juce::Component* child) override
+    {
+        if (child == content)
+            juce::CallOutBox::childBoundsChanged (child);
+    }
+
+    void setFadeAlpha (float alpha)
+    {
+        fadeAlpha = alpha;
+        if (content != nullptr)
+            content->setAlpha (alpha);
+        repaint();
+    }
+
+    qs::qsComponentFader::Target fadeTarget()
+    {
+        return {this, [this] (float a) { setFadeAlpha (a); },
+                [this] (juce::Component&) { return fadeAlpha; }};
+    }
 
     void handleCommandMessage (int commandId) override
     {
@@ -32,11 +68,21 @@ public:
             juce::CallOutBox::handleCommandMessage (commandId);
             return;
         }
-        if (spotlightOverlay != nullptr)
-            if (auto* veil = dynamic_cast<qs::qsCallOutOverlay*> (spotlightOverlay.get()))
-                veil->dismiss();
-        exitModalState (0);
-        setVisible (false);
+        const bool fadingOut = fader.getDirection() == qs::qsComponentFader::fadingOut;
+        if (fadeOnDismiss && !fadingOut)
+        {
+            setInterceptsMouseClicks (false, false);
+            if (!replaced)
+                toFront (false);
+            std::vector<qs::qsComponentFader::Target> targets{fadeTarget()};
+            if (auto* veil = spotlightOverlay.get())
+                targets.push_back ({veil, {}, {}});
+            fader.fadeOut (targets, [this] { close(); });
+        }
+        else if (!fadeOnDismiss && !fadingOut)
+            close();
+        else if (!fadeOnDismiss)
+            fader.finish();
     }
 
     void inputAttemptWhenModal() override
@@ -55,9 +101,20 @@ public:
     }
 
     std::function<void (juce::Point<int>)> reopenAtPoint;
+    qs::qsComponentFader fader;
     juce::WeakReference<juce::Component> spotlightOverlay;
+    float fadeAlpha = 1.0f;
+    bool fadeOnDismiss = true;
+    bool replaced = false;
 
 private:
+    void close()
+    {
+        exitModalState (0);
+        setVisible (false);
+    }
+
+    juce::Component* content;
     const juce::uint32 created;
 };
 
@@ -149,11 +206,13 @@ void qsModulationModalHost::openModulator (const juce::String& parameterId, cons
     if (tree == nullptr || modulationManager == nullptr || randomisationManager == nullptr ||
         randomisationController == nullptr)
         return;
-    const bool keepVeil = currentCallOut != nullptr && overlay != nullptr && overlay->isVisible();
+    const bool keepVeil = currentCallOut != nullptr && overlay != nullptr && overlay->isVisible() &&
+                          overlay->getAlpha() >= 1.0f;
 
     if (auto* old = dynamic_cast<ModulationCallOutBox*> (currentCallOut.get()))
     {
         old->spotlightOverlay = nullptr;
+        old->replaced = true;
         old->toFront (false);
         old->postCommandMessage (dismissCommand);
         closingCallOuts.erase (
@@ -186,6 +245,7 @@ void qsModulationModalHost::openModulator (const juce::String& parameterId, cons
 
     auto* owner = new ModulationCallOutBoxOwner (std::move (window), screenArea, laf);
     auto& box = owner->box;
+    box.setFadeAlpha (0.0f);
     box.setVisible (true);
     box.enterModalState (true, owner, false);
     currentCallOut = &box;
@@ -209,6 +269,14 @@ void qsModulationModalHost::openModulator (const juce::String& parameterId, cons
         overlay->show (box);
         box.spotlightOverlay = overlay;
     }
+    std::vector<qs::qsComponentFader::Target> targets{box.fadeTarget()};
+    if (overlay != nullptr && !keepVeil)
+    {
+        overlay->setAlpha (0.0f);
+        targets.push_back ({overlay, {}, {}});
+    }
+    box.fader.finish();
+    box.fader.fadeIn (targets);
 }
 
 void qsModulationModalHost::openAtScreenPoint (juce::Point<int> screenPoint)
@@ -233,6 +301,11 @@ void qsModulationModalHost::closeAll()
         for (auto* child : box->getChildren())
             if (auto* window = dynamic_cast<qsModulatorModal*> (child))
                 window->releaseForClosing();
+        if (auto* own = dynamic_cast<ModulationCallOutBox*> (box))
+        {
+            own->fadeOnDismiss = false;
+            own->fader.cancel();
+        }
         qs::gui::clearLookAndFeelRecursively (box);
         box->exitModalState (0);
         box->setVisible (false);

@@ -123,6 +123,9 @@ TEST (ModulationCallOut, CtrlClickOnAPanelKnobOpensReplacesAndCloses)
     EXPECT_EQ (e.host().getCurrentWindow()->getParameterId(), "outputGain");
     EXPECT_EQ (e.host().getCurrentWindow()->title.getText(), gain->getName() + " Mod");
     juce::Component::SafePointer<juce::Component> firstBox (first);
+    auto* firstWindow = e.host().getCurrentWindow();
+    EXPECT_TRUE (
+        qs::test::pumpMessagesUntil ([&] { return firstWindow->getAlpha() >= 1.0f; }, 1000)); // faded in
 
     e.ctrlClick (*pan);
     ASSERT_NE (e.host().getCurrentWindow(), nullptr);
@@ -134,6 +137,22 @@ TEST (ModulationCallOut, CtrlClickOnAPanelKnobOpensReplacesAndCloses)
     e.host().getCurrentWindow()->closeButton.triggerClick();
     qs::test::pumpMessagesUntil ([&] { return secondBox == nullptr; }, 1000);
     EXPECT_EQ (secondBox, nullptr);
+}
+
+TEST (ModulationCallOut, AClickOutsideRightAfterOpeningIsSwallowed)
+{
+    EditorRig e;
+    auto* gain = findSlider (*e.editor->getPage (Editor::postTab), "outputGain");
+    ASSERT_NE (gain, nullptr);
+    e.ctrlClick (*gain);
+    juce::Component::SafePointer<juce::CallOutBox> box (e.host().getCurrentCallOut());
+    ASSERT_NE (box, nullptr);
+    box->inputAttemptWhenModal();
+    qs::test::pumpMessagesFor (300);
+    EXPECT_NE (box, nullptr);
+    EXPECT_EQ (e.host().getCurrentCallOut(), box.getComponent());
+    box->inputAttemptWhenModal(); // now more than 200 ms after opening
+    EXPECT_TRUE (qs::test::pumpMessagesUntil ([&] { return box == nullptr; }, 1000));
 }
 
 TEST (ModulationCallOut, ClosingTheEditorWithAnOpenWindowKeepsItsEditAndLeavesNothingBehind)
