@@ -266,7 +266,24 @@ void qsModulationModalHost::openModulator (const juce::String& parameterId, cons
 
     if (overlay != nullptr)
     {
-        overlay->show (box);
+        // A rotary knob gets a round hole, any other control a rectangle.
+        bool rectangular = false;
+        const auto centre = screenArea.getPosition() +
+                            juce::Point<int> (screenArea.getWidth() / 2, screenArea.getHeight() / 2);
+        auto* under = juce::Desktop::getInstance().findComponentAt (centre);
+        auto* slider = under != nullptr ? dynamic_cast<juce::Slider*> (under) : nullptr;
+        if (slider == nullptr && under != nullptr)
+            slider = under->findParentComponentOfClass<juce::Slider>();
+        if (slider != nullptr)
+        {
+            const auto style = slider->getSliderStyle();
+            rectangular = style != juce::Slider::Rotary && style != juce::Slider::RotaryHorizontalDrag &&
+                          style != juce::Slider::RotaryVerticalDrag &&
+                          style != juce::Slider::RotaryHorizontalVerticalDrag;
+        }
+        auto* home = overlay->getParentComponent() != nullptr ? overlay->getParentComponent() : editor;
+        const auto area = home != nullptr ? home->getLocalArea (nullptr, screenArea) : screenArea;
+        overlay->showSpotlight (box, area, rectangular);
         box.spotlightOverlay = overlay;
     }
     std::vector<qs::qsComponentFader::Target> targets{box.fadeTarget()};
