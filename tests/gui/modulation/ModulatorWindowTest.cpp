@@ -567,3 +567,48 @@ TEST (ModulatorWindow, ClosingDuringADialogDropsItsResult)
     EXPECT_TRUE (dialogs.alerts.empty());
 }
 } // namespace
+
+namespace
+{
+TEST (ModulatorWindow, ASectionRandomiseHonoursTheMarksJustMade)
+{
+    WindowRig w;
+    w.window->lfoEnableButton.setToggleState (true,
+                                              juce::sendNotificationSync); // only a running LFO is drawn
+    auto& flags = w.processor().randomizationManager;
+    for (const auto* id :
+         {"MOD_WAVEFORM", "MOD_RATE", "MOD_LFO_DEPTH", "MOD_PHASE", "MOD_SMOOTHING", "MOD_LFO_COMBINE",
+          "MOD_CHAOS_AMOUNT", "MOD_PERLIN_OCTAVES", "MOD_PERLIN_OFFSET", "MOD_LFO_ENABLE"})
+        flags.setRandomizable (id, false);
+    // No tick in between: the randomise itself must take the marks into the masks first.
+    w.window->lfoStrip.randomizeClicked (1.0f);
+    const auto s = w.manager().getSettings (gainId);
+    const ModulationSettings d;
+    EXPECT_EQ (s.waveform, d.waveform);
+    EXPECT_FLOAT_EQ (s.rate, d.rate);
+    EXPECT_FLOAT_EQ (s.lfoDepth, d.lfoDepth);
+    EXPECT_FLOAT_EQ (s.phase, d.phase);
+    EXPECT_TRUE (s.lfoEnabled);
+    EXPECT_TRUE (w.window->isEditGroupPending()); // committed all the same
+
+    flags.setRandomizable ("MOD_LFO_DEPTH", true);
+    w.window->lfoStrip.randomizeClicked (1.0f);
+    EXPECT_NE (w.manager().getSettings (gainId).lfoDepth, d.lfoDepth);
+}
+
+TEST (ModulatorWindow, ALinkPartnersChangeReachesTheOpenWindow)
+{
+    WindowRig w;
+    const auto group = w.manager().createLinkGroup ({});
+    w.manager().setLinkGroup ("outputPan", group);
+    w.window->refreshLinkGroupMenu();
+    w.window->linkGroupChosen (100);
+    EXPECT_EQ (w.manager().getLinkGroup (gainId), group);
+    ModulationSettings s;
+    s.envEnabled = true;
+    s.envAttackMs = 42.0f;
+    w.manager().setSettings ("outputPan", s);
+    EXPECT_TRUE (w.window->envEnableButton.getToggleState());
+    EXPECT_FLOAT_EQ ((float)w.window->envAttackSlider.getValue(), 42.0f);
+}
+} // namespace
