@@ -24,10 +24,12 @@ class EffectBase;
 class GraphicEQ;
 class WaveshaperCurve;
 class IRLoader;
+class KeyLearner;
 } // namespace qs::dsp
 
 namespace qs::core
 {
+class AudioActivity;
 class LockedPropertySet;
 
 // One effect of the chain as presets and the effect clipboard see it.
@@ -97,6 +99,10 @@ struct EffectContext
     std::function<dsp::EffectBase*(std::string_view placeName)> effectAt;
     // The linear levels leaving the chain and leaving the output stage, for the output panel's meters.
     std::function<float()> chainOutputLevel, outputLevel;
+    // Whether the audio thread processes, for panels whose changes wait for their effect's fade.
+    const AudioActivity* audioActivity = nullptr;
+    // The processor's key learning, for the pitch detection panel; null without one.
+    dsp::KeyLearner* keyLearner = nullptr;
 
     void applyRandomizationFlags (const juce::String& id, RandomizationFlags flags, bool applyRandomizable,
                                   bool applyModRandomizable) const;
