@@ -97,7 +97,7 @@ void setChoice (juce::ComboBox& box, int id)
 }
 } // namespace
 
-void FormulaStatusLabel::paint (juce::Graphics& g)
+void qsModulatorModal::StatusLabel::paint (juce::Graphics& g)
 {
     const auto tick = juce::String::fromUTF8 ("\xe2\x9c\x93");
     const auto text = getText();

@@ -24,13 +24,6 @@ class qsRandomizationManager;
 
 namespace qs::gui
 {
-// The formula's status: the interface font has no check mark, so a leading one is drawn as a path.
-class FormulaStatusLabel : public juce::Label
-{
-public:
-    void paint (juce::Graphics&) override;
-};
-
 // The editor of one parameter's modulation: edits a copy of the parameter's setup and stores every
 // change through the modulation manager; edits are grouped into undo steps of the tree's undo
 // manager, each closed 12 clock ticks after its last change. Message thread only.
@@ -39,6 +32,13 @@ class qsModulatorModal : public juce::Component,
                          public qs::modulation::qsModulationManager::Listener
 {
 public:
+    // The formula's status: the interface font has no check mark, so a leading one is drawn.
+    class StatusLabel : public juce::Label
+    {
+    public:
+        void paint (juce::Graphics&) override;
+    };
+
     explicit qsModulatorModal (qsCustomLookAndFeel* lookAndFeelToUse);
     ~qsModulatorModal() override;
 
@@ -154,7 +154,7 @@ public:
     RandomizableToggleButton formulaEnableButton;
     qsFormulaEditor formulaEditor;
     juce::Label formulaErrorLabel;
-    FormulaStatusLabel formulaStatusLabel;
+    StatusLabel formulaStatusLabel;
     juce::TextButton formulaSaveButton{"save"};
     qsFileLabelButton formulaFileButton;
     juce::TextButton formulaPreviousButton{"<"}, formulaNextButton{">"};
