@@ -26,9 +26,16 @@ class WaveshaperCurve;
 class IRLoader;
 } // namespace qs::dsp
 
+namespace qs
+{
+class TestAudioPlayer;
+class TestSignalGenerator;
+} // namespace qs
+
 namespace qs::core
 {
 class LockedPropertySet;
+class SnapshotManager;
 
 // One effect of the chain as presets and the effect clipboard see it.
 struct EffectIngredients
@@ -97,6 +104,10 @@ struct EffectContext
     std::function<dsp::EffectBase*(std::string_view placeName)> effectAt;
     // The linear levels leaving the chain and leaving the output stage, for the output panel's meters.
     std::function<float()> chainOutputLevel, outputLevel;
+    // The test sources of the chain's entry and the snapshot slots (null without a processor).
+    TestAudioPlayer* testPlayer = nullptr;
+    TestSignalGenerator* testGenerator = nullptr;
+    SnapshotManager* snapshots = nullptr;
 
     void applyRandomizationFlags (const juce::String& id, RandomizationFlags flags, bool applyRandomizable,
                                   bool applyModRandomizable) const;

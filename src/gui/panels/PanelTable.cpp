@@ -33,6 +33,9 @@
 #include "gui/panels/modulation_space/TremoloComponent.h"
 #include "gui/panels/modulation_space/WahComponent.h"
 #include "gui/panels/output/OutputComponent.h"
+#include "gui/panels/test_audio/SnapshotSelector.h"
+#include "gui/panels/test_audio/TestAudioGeneratorComponent.h"
+#include "gui/panels/test_audio/TestAudioPlayerComponent.h"
 #include "gui/panels/tone/EQSelectorComponent.h"
 #include "gui/panels/voice/AirComponent.h"
 #include "gui/panels/voice/BreathControlComponent.h"
@@ -183,9 +186,9 @@ const std::array rows{
     PanelRow{"advancedLooper", "", "advLoop", nullptr, advancedLooper},
     PanelRow{"limiter", "", "limiter", nullptr, limiter},
     PanelRow{"tuner", "", "", nullptr, tuner},
-    PanelRow{"testGenerator", "", "", nullptr, standIn},
-    PanelRow{"testPlayer", "", "", nullptr, standIn},
-    PanelRow{"snapshotSelector", "", "", nullptr, standIn},
+    PanelRow{"testGenerator", "input", "testGen", nullptr, &makeTestGeneratorPanel},
+    PanelRow{"testPlayer", "input", "testPlayer", nullptr, &makeTestPlayerPanel},
+    PanelRow{"snapshotSelector", "", "", nullptr, &makeSnapshotSelector},
     // The pages and the bottom section as wholes.
     PanelRow{"page-input", "input", "", nullptr, &makeInputPage},
     PanelRow{"page-pre", "pre", "", nullptr, &makePrePage},
