@@ -32,6 +32,9 @@ SnapshotSelector::SnapshotSelector (qsCustomLookAndFeel* lookAndFeelToUse) : laf
             snapshots->recallCompareSound();
     };
 
+    // The step buttons stand on the window's background: their icons take the text colour.
+    for (auto* step : {&previousButton, &nextButton})
+        step->iconUsesTextColour = true;
     addAndMakeVisible (previousButton);
     previousButton.setIcon (transport::previousIcon);
     previousButton.setTooltip ("Previous snapshot");
