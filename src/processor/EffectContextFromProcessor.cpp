@@ -41,6 +41,8 @@ EffectContext makeEffectContext (QsEffectAudioProcessor& processor)
     context.testPlayer = &processor.dspChain.testPlayer;
     context.testGenerator = &processor.dspChain.testGenerator;
     context.snapshots = &processor.snapshotManager;
+    context.audioActivity = &processor.getAudioActivity();
+    context.keyLearner = &processor.keyDetector;
     return context;
 }
 } // namespace qs::core

@@ -24,6 +24,7 @@ class EffectBase;
 class GraphicEQ;
 class WaveshaperCurve;
 class IRLoader;
+class KeyLearner;
 } // namespace qs::dsp
 
 namespace qs
@@ -34,6 +35,7 @@ class TestSignalGenerator;
 
 namespace qs::core
 {
+class AudioActivity;
 class LockedPropertySet;
 class SnapshotManager;
 
@@ -108,6 +110,10 @@ struct EffectContext
     TestAudioPlayer* testPlayer = nullptr;
     TestSignalGenerator* testGenerator = nullptr;
     SnapshotManager* snapshots = nullptr;
+    // Whether the audio thread processes, for panels whose changes wait for their effect's fade.
+    const AudioActivity* audioActivity = nullptr;
+    // The processor's key learning, for the pitch detection panel; null without one.
+    dsp::KeyLearner* keyLearner = nullptr;
 
     void applyRandomizationFlags (const juce::String& id, RandomizationFlags flags, bool applyRandomizable,
                                   bool applyModRandomizable) const;

@@ -33,10 +33,15 @@
 #include "gui/panels/modulation_space/TremoloComponent.h"
 #include "gui/panels/modulation_space/WahComponent.h"
 #include "gui/panels/output/OutputComponent.h"
+#include "gui/panels/pitch/PitchCorrectionComponent.h"
+#include "gui/panels/pitch/PitchDetectionComponent.h"
+#include "gui/panels/pitch/PitchShifterComponent.h"
+#include "gui/panels/pitch/ScaleKeyboardPanel.h"
 #include "gui/panels/test_audio/SnapshotSelector.h"
 #include "gui/panels/test_audio/TestAudioGeneratorComponent.h"
 #include "gui/panels/test_audio/TestAudioPlayerComponent.h"
 #include "gui/panels/tone/EQSelectorComponent.h"
+#include "gui/panels/tone/MultibandSaturatorComponent.h"
 #include "gui/panels/voice/AirComponent.h"
 #include "gui/panels/voice/BreathControlComponent.h"
 #include "gui/panels/voice/DeEsserComponent.h"
@@ -65,6 +70,7 @@ constexpr auto air = &makeEffectPanel<AirComponent, qs::dsp::Air>;
 constexpr auto deEsser = &makeEffectPanel<DeEsserComponent, qs::dsp::DeEsser>;
 constexpr auto doubler = &makeEffectPanel<DoublerComponent, qs::dsp::Doubler>;
 constexpr auto noiseGate = &makeEffectPanel<NoiseGateComponent, qs::dsp::NoiseGate>;
+constexpr auto saturator = &makeSaturatorPanel;
 constexpr auto formantShifter = &makeSharedDetectionPanel<ThroatComponent, qs::dsp::Throat>;
 constexpr auto harmonizer = &makeSharedDetectionPanel<HarmonizerComponent, qs::dsp::Harmonizer>;
 constexpr auto vocoder = &makeSharedDetectionPanel<VocoderComponent, qs::dsp::Vocoder>;
@@ -147,24 +153,24 @@ const std::array rows{
     PanelRow{"inputFilter", "input", "flt3", "inputFilter", standIn},
     PanelRow{"noiseGate", "input", "denoise", "noiseGate", noiseGate},
     PanelRow{"breathControl", "input", "breath", "breathControl", breathControl},
-    PanelRow{"pitchCorrection", "input", "atune", "autotune", standIn},
+    PanelRow{"pitchCorrection", "input", "atune", "autotune", &makePitchCorrectionPanel},
     PanelRow{"formantShifter", "input", "throat", "throat", formantShifter},
     PanelRow{"harmonizer", "input", "harm", "harmonizer", harmonizer},
     PanelRow{"vocoder", "input", "voc", "vocoder", vocoder},
     PanelRow{"deEsser", "input", "deess", "deEsser", deEsser},
-    PanelRow{"pitchDetection", "input", "", nullptr, standIn},
-    PanelRow{"scaleKeyboard", "input", "", nullptr, standIn},
+    PanelRow{"pitchDetection", "input", "pitch", nullptr, &makePitchDetectionPanel},
+    PanelRow{"scaleKeyboard", "input", "pitch", nullptr, &makeScaleKeyboardPanel},
     // Pre page.
     PanelRow{"preFilter", "pre", "flt0", "preFilter", standIn},
     PanelRow{"preCompressor", "pre", "comp", "preCompressor", compressor},
-    PanelRow{"pitchShifter", "pre", "ps", "pitchShifter", standIn},
+    PanelRow{"pitchShifter", "pre", "ps", "pitchShifter", &makePitchShifterPanel},
     PanelRow{"preFlanger", "pre", "flanger", "preFlanger", flanger},
     PanelRow{"prePhaser", "pre", "phaser", "prePhaser", phaser},
     PanelRow{"preWah", "pre", "wah", "preWah", wah},
     // Tone page; each EQ slot's selector edits its graphic and its parametric EQ.
     PanelRow{"eq1Graphic", "tone", "geq1", "eq1", eqSelector},
     PanelRow{"toneFilter1", "tone", "flt1", "toneFilter1", standIn},
-    PanelRow{"saturator", "tone", "amp", "saturator", standIn},
+    PanelRow{"saturator", "tone", "amp", "saturator", saturator},
     PanelRow{"toneFilter2", "tone", "flt2", "toneFilter2", standIn},
     PanelRow{"eq2Graphic", "tone", "geq2", "eq2", eqSelector},
     PanelRow{"cabinet", "tone", "cab", "cabSimulator", cabinet},
