@@ -83,6 +83,18 @@ TEST (SnapshotSelector, RowWidthAndPlacesAtBothScales)
         EXPECT_FALSE (r.selector->copyButton.isVisible());
         EXPECT_EQ (r.selector->slotButtons[5].getButtonText(), "F");
     }
+    // A right click asks the host's menu for the slot's parameter instead of switching.
+    SelectorRig r;
+    std::vector<juce::String> asked;
+    r.selector->setHostContextMenuCallback ([&] (juce::String id, juce::Point<int>)
+                                            { asked.push_back (id); });
+    auto& b = r.selector->slotButtons[1];
+    const auto right = qs::test::mouseEventAt (b, {5.0f, 5.0f}, qs::test::rightButton);
+    b.mouseDown (right);
+    b.mouseUp (right);
+    EXPECT_EQ (asked, (std::vector<juce::String>{"selectSlotB"}));
+    EXPECT_EQ (r.rig->snapshotManager.getTransitionState(), qs::core::SnapshotManager::idle);
+
     EXPECT_EQ (SnapshotSelector::letterOf (-2), "A");
     EXPECT_EQ (SnapshotSelector::letterOf (9), "F");
 }

@@ -2,12 +2,15 @@
 // the processor's real chain.
 #include <gtest/gtest.h>
 
+#include "gui/foundation/LookAndFeelClearing.h"
 #include "gui/panels/test_audio/TestAudioGeneratorComponent.h"
 #include "gui/panels/test_audio/TestAudioPlayerComponent.h"
 #include "processor/QsEffectAudioProcessor.h"
 #include "state/SettingsManager.h"
+#include "support/EffectTestRegistry.h"
 #include "support/MessageLoop.h"
 #include "support/MouseEvents.h"
+#include "support/ParameterTreeHolder.h"
 #include "support/ScriptedDialogs.h"
 #include "support/WavFiles.h"
 #include "test_audio/TestAudioPlayer.h"
@@ -372,3 +375,66 @@ TEST_F (TestAudioPanels, FileLockKeepsTheFileThroughRandomisation)
     EXPECT_EQ (player().getCurrentFile(), locked);
 }
 } // namespace
+
+namespace
+{
+// A panel over a player of its own at 1000 Hz, whose takes are small.
+struct SmallPlayerRig
+{
+    SmallPlayerRig()
+    {
+        player.attachToState (&holder.tree());
+        player.prepare (1000.0);
+        panel = std::make_unique<TestAudioPlayerComponent> (&laf);
+        panel->setLookAndFeel (&laf);
+        panel->attachToState (&player, &holder.tree());
+        panel->applyTextBoxStyle();
+    }
+    ~SmallPlayerRig() { qs::gui::clearLookAndFeelRecursively (panel.get()); }
+    void press (juce::Button& button)
+    {
+        button.triggerClick();
+        qs::test::pumpMessagesFor (10);
+    }
+    void run (int samples)
+    {
+        std::vector<float> left ((size_t)samples, 0.25f), right = left;
+        for (int s = 0; s < samples; s += 100)
+            player.process (left.data() + s, right.data() + s, std::min (100, samples - s), 0.0f);
+    }
+
+    qs::test::ParameterTreeHolder holder{qs::test::productLayout()};
+    qs::TestAudioPlayer player;
+    qsCustomLookAndFeel laf;
+    std::unique_ptr<TestAudioPlayerComponent> panel;
+};
+} // namespace
+
+TEST (TestPlayerPanel, RecordingShowsItsTimeAndBecomesTheSound)
+{
+    SmallPlayerRig r;
+    auto& p = *r.panel;
+    EXPECT_EQ (p.fileButton.getButtonText(), "Click to load audio");
+    {
+        qs::test::ScriptedDialogs dialogs;
+        r.press (p.saveButton);
+        EXPECT_TRUE (dialogs.choosers.empty()) << "nothing to save opens no dialog";
+    }
+
+    r.press (p.recordButton);
+    ASSERT_TRUE (r.player.recording.load());
+    r.run (7000);
+    p.timerCallback();
+    EXPECT_EQ (p.timeLabel.getText(), "REC 0:07");
+    EXPECT_TRUE (p.recordButton.iconColourOverride);
+    EXPECT_EQ (p.recordButton.highlightIconColour, juce::Colour (0xFFFF0000));
+    p.refreshFileLabel();
+    EXPECT_EQ (p.fileButton.getButtonText(), "Recording...");
+
+    r.press (p.recordButton); // a take of 7000 samples is kept
+    ASSERT_FALSE (r.player.recording.load());
+    p.timerCallback();
+    EXPECT_EQ (p.fileButton.getButtonText(), "Recording");
+    EXPECT_EQ (p.timeLabel.getText(), "0:00 / 0:07");
+    EXPECT_FALSE (p.recordButton.iconColourOverride);
+}
