@@ -89,6 +89,12 @@ void qsRandomizationControlStrip::listenTo (qsRandomizationManager* newManager)
         manager->addChangeListener (this);
 }
 
+void qsRandomizationControlStrip::setScopeStore (qsRandomizationManager* store)
+{
+    listenTo (store);
+    refreshScope (true);
+}
+
 void qsRandomizationControlStrip::setController (qsRandomizationController* newController)
 {
     controller = newController;

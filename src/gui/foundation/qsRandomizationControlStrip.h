@@ -35,6 +35,8 @@ public:
     // Also takes the controller's modulation manager and listens to its randomisation manager.
     void setController (qsRandomizationController* controller);
     qsRandomizationController* getController() const noexcept { return controller; }
+    // Keeps and reads the scope in this manager without a controller (a window's own strips).
+    void setScopeStore (qsRandomizationManager* store);
     // Nothing for the list already held; otherwise refreshScope (false).
     void setGroupKeys (const juce::StringArray& keys);
     // The group keys joined with "|": where the manager keeps this strip's scope.

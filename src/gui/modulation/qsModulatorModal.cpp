@@ -5,6 +5,7 @@
 #include "core/SettingsFolders.h"
 #include "dsp/voice/ScaleTables.h"
 #include "formula/FormulaLibrary.h"
+#include "gui/foundation/ConfirmReplaceFiles.h"
 #include "gui/foundation/DialogSeam.h"
 #include "gui/foundation/LookAndFeelClearing.h"
 #include "gui/foundation/TempoSyncControl.h"
@@ -210,7 +211,10 @@ void qsModulatorModal::releaseForClosing()
     }
     stopTimer();
     for (auto* strip : {&headerStrip, &lfoStrip, &envStrip, &formulaStrip})
+    {
+        strip->setScopeStore (nullptr);
         strip->setCustomLookAndFeel (nullptr);
+    }
     clearLookAndFeelRecursively (this);
     laf = nullptr;
 }
@@ -724,6 +728,9 @@ void qsModulatorModal::attachToParameter (const juce::String& id, const juce::St
     randomization = randomizationManager;
     tree = parameterTree;
     centreAttachment.reset();
+    // Each strip shows the scope stored for its key and stores what the user picks.
+    for (auto* strip : {&headerStrip, &lfoStrip, &envStrip, &formulaStrip})
+        strip->setScopeStore (randomization);
 
     for (auto* child : getChildren())
     {
@@ -1401,8 +1408,17 @@ void qsModulatorModal::chooseFormulaFileToSave()
                           juce::FileBrowserComponent::warnAboutOverwriting,
                       [this, text] (const juce::File& file)
                       {
-                          if (file.getFullPathName().isNotEmpty())
-                              writeFormulaFile (text, file);
+                          if (file.getFullPathName().isEmpty())
+                              return;
+                          // The dialog asked about the chosen name only; a corrected name asks again.
+                          juce::Component::SafePointer<qsModulatorModal> safe (this);
+                          qs::gui::confirmReplaceFiles ({modulator::formulaFileFor (file).getFullPathName()},
+                                                        file.getFullPathName(), this,
+                                                        [safe, text, file]
+                                                        {
+                                                            if (safe != nullptr)
+                                                                safe->writeFormulaFile (text, file);
+                                                        });
                       });
 }
 
@@ -1463,7 +1479,19 @@ void qsModulatorModal::choosePresetToSave()
     launchFileDialog ("Save Modulation Preset", getPresetFolder(), "*.qsModulation",
                       juce::FileBrowserComponent::saveMode | juce::FileBrowserComponent::canSelectFiles |
                           juce::FileBrowserComponent::warnAboutOverwriting,
-                      [this, settings] (const juce::File& file) { writePresetFile (settings, file); });
+                      [this, settings] (const juce::File& file)
+                      {
+                          if (file.getFullPathName().isEmpty())
+                              return;
+                          juce::Component::SafePointer<qsModulatorModal> safe (this);
+                          qs::gui::confirmReplaceFiles ({modulator::presetFileFor (file).getFullPathName()},
+                                                        file.getFullPathName(), this,
+                                                        [safe, settings, file]
+                                                        {
+                                                            if (safe != nullptr)
+                                                                safe->writePresetFile (settings, file);
+                                                        });
+                      });
 }
 
 void qsModulatorModal::writePresetFile (const mod::ModulationSettings& settings, const juce::File& chosen)

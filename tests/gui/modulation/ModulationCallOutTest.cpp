@@ -149,7 +149,7 @@ TEST (ModulationCallOut, AClickOutsideRightAfterOpeningIsSwallowed)
     ASSERT_NE (box, nullptr);
     box->inputAttemptWhenModal();
     qs::test::pumpMessagesFor (300);
-    EXPECT_NE (box, nullptr);
+    ASSERT_NE (box, nullptr);
     EXPECT_EQ (e.host().getCurrentCallOut(), box.getComponent());
     box->inputAttemptWhenModal(); // now more than 200 ms after opening
     EXPECT_TRUE (qs::test::pumpMessagesUntil ([&] { return box == nullptr; }, 1000));

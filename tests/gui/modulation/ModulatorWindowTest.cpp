@@ -556,6 +556,53 @@ TEST (ModulatorWindow, PresetSaveAndLoadWithTheirErrors)
     folder.deleteRecursively();
 }
 
+// The save dialogs asked about the name the user typed; a file under the corrected name is asked
+// about again, and Cancel leaves it as it was.
+TEST (ModulatorWindow, SavesUnderACorrectedNameAskBeforeReplacing)
+{
+    WindowRig w;
+    auto& window = *w.window;
+    const auto folder = juce::File::createTempFile ("modulation-replace");
+    ASSERT_TRUE (folder.createDirectory());
+    window.formulaEditor.setText ("sin(2*pi*beat)", false);
+    struct Case
+    {
+        const char* kept;
+        const char* typed;
+        std::function<void()> save;
+    };
+    const Case cases[] = {{"bass.qsModulation", "bass.txt", [&] { window.saveButton.onClick(); }},
+                          {"lead.qsFormula", "lead.wav", [&] { window.chooseFormulaFileToSave(); }}};
+    for (const auto& c : cases)
+        for (const int answer : {1, 0}) // Cancel, then Replace
+        {
+            const auto kept = folder.getChildFile (c.kept);
+            ASSERT_TRUE (kept.replaceWithText ("old"));
+            qs::test::ScriptedDialogs dialogs;
+            c.save();
+            ASSERT_TRUE (dialogs.answerChooser (folder.getChildFile (c.typed)));
+            ASSERT_EQ (dialogs.alerts.size(), 1u) << c.kept;
+            EXPECT_EQ (dialogs.alerts.front().request.title, "Replace?");
+            dialogs.answerAlert (answer);
+            EXPECT_EQ (kept.loadFileAsString() == "old", answer == 1) << c.kept << " " << answer;
+        }
+    folder.deleteRecursively();
+}
+
+// A scope picked in one of the window's strips is stored for its key: the next window shows it.
+TEST (ModulatorWindow, StripScopesAreKeptForTheNextWindow)
+{
+    WindowRig w;
+    w.window->lfoStrip.setScope ((int)qs::RandomizeScope::ModulationOnly);
+    w.window->formulaStrip.setScope ((int)qs::RandomizeScope::ValuesAndModulation);
+    const auto headerScope = w.window->headerStrip.getScope();
+    w.window->releaseForClosing();
+    w.open (gainId);
+    EXPECT_EQ (w.window->lfoStrip.getScope(), (int)qs::RandomizeScope::ModulationOnly);
+    EXPECT_EQ (w.window->formulaStrip.getScope(), (int)qs::RandomizeScope::ValuesAndModulation);
+    EXPECT_EQ (w.window->headerStrip.getScope(), headerScope);
+}
+
 TEST (ModulatorWindow, ClosingDuringADialogDropsItsResult)
 {
     WindowRig w;
