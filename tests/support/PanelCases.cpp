@@ -42,6 +42,26 @@ PanelCase eqSelectorCase (const char* row, const juce::String& eq)
     c.keptOnReset = {"Mode"};
     return c;
 }
+
+// A high-pass/low-pass filter: the range dial, the Q and mid-gain bars and two meters.
+PanelCase filterCase (const char* row)
+{
+    PanelCase c;
+    c.row = row;
+    c.width = 170;
+    c.height = 135;
+    return c;
+}
+
+// The impulse-response loader: its file is an ingredient of the sound, not a parameter.
+PanelCase irLoaderCase()
+{
+    PanelCase c;
+    c.row = "irLoader";
+    c.width = 365;
+    c.height = 135;
+    return c;
+}
 } // namespace
 
 const std::vector<PanelCase>& panelCases()
@@ -193,6 +213,12 @@ const std::vector<PanelCase>& panelCases()
         {"output", 205, 135, {}, {}, {"hp filter", "invert R", "Delay R"}, false, {}, {}},
         {"reverb", 433, 135, {}, {}, {}, true, {}, {}},
         {"tremolo", 210, 135, {}, {}, {}, true, {}, {{"synced", {{"TempoSync", 1.0f}}}}},
+        filterCase ("inputFilter"),
+        filterCase ("preFilter"),
+        filterCase ("toneFilter1"),
+        filterCase ("toneFilter2"),
+        filterCase ("postFilter"),
+        irLoaderCase(),
     };
     return cases;
 }
