@@ -22,10 +22,10 @@ juce::StringArray idsStartingWith (const juce::StringArray& prefixes)
     return ids;
 }
 
-// An EQ position's selector: its inner panels are the framework's stand-ins until the EQ panels
-// exist, so the graphic and parametric identifiers are not shown yet; the inner panel lies under
-// the switch, the mode box and the meters; "graphic" and "parametric" shorten the mode choices;
-// an Initialize keeps the mode.
+// An EQ position's selector: the graphic and parametric identifiers are bound by its inner panels,
+// whose bindings their own tests check (the parametric one is the framework's stand-in until it
+// exists), not by the selector; the inner panel lies under the switch, the mode box and the
+// meters; "graphic" and "parametric" shorten the mode choices; an Initialize keeps the mode.
 PanelCase eqSelectorCase (const char* row, const juce::String& eq)
 {
     PanelCase c;

@@ -4,6 +4,7 @@
 #include "gui/foundation/qsCustomLookAndFeel.h"
 #include "gui/panels/framework/PanelSchemeRules.h"
 #include "gui/panels/framework/StandInPanel.h"
+#include "gui/panels/tone/GraphicEQComponent.h"
 #include "modulation/qsRandomizationController.h"
 #include "state/SettingsManager.h"
 
@@ -80,7 +81,13 @@ void EQSelectorComponent::createEqPanels (const qs::core::EffectContext& context
     graphicEffect = graphicEffectToShow;
     parametricEffect = parametricEffectToShow;
     if (!factory)
-        factory = makeStandIn;
+        factory = [&context, eqPrefix] (int innerMode, qsCustomLookAndFeel* innerLookAndFeel,
+                                        const juce::String& innerPrefix, qs::dsp::EffectBase* innerEffect)
+        {
+            if (innerMode == 0)
+                return makeGraphicEQPanel (innerLookAndFeel, context, innerPrefix, eqPrefix, innerEffect);
+            return makeStandIn (innerMode, innerLookAndFeel, innerPrefix, innerEffect);
+        };
 
     const auto makeInner =
         [&] (int innerMode, const juce::String& innerPrefix, qs::dsp::EffectBase* innerEffect)
