@@ -43,13 +43,15 @@ PanelCase eqSelectorCase (const char* row, const juce::String& eq)
     return c;
 }
 
-// A high-pass/low-pass filter: the range dial, the Q and mid-gain bars and two meters.
+// A high-pass/low-pass filter: the range dial, the Q and mid-gain bars and two meters; the input
+// meter stands over the empty left edge of the dial's area.
 PanelCase filterCase (const char* row)
 {
     PanelCase c;
     c.row = row;
-    c.width = 170;
+    c.width = 163;
     c.height = 135;
+    c.overlaps = {{"filter section", "qs::qsLevelMeter"}};
     return c;
 }
 

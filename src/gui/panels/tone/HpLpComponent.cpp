@@ -21,7 +21,9 @@ HpLpComponent::~HpLpComponent()
 
 std::vector<ControlRow> HpLpComponent::getControlTable()
 {
-    return {ControlRow::filterSection (filterControl)};
+    auto section = ControlRow::filterSection (filterControl);
+    section.name = "filter section";
+    return {section};
 }
 
 juce::StringArray HpLpComponent::attachToState (qs::dsp::HpLpFilter* filterToShow,
@@ -50,7 +52,7 @@ void HpLpComponent::attach (qsRandomizationManager* manager, qsRandomizationCont
 void HpLpComponent::layoutControls (Scaled s)
 {
     const auto section = qs::HpLpControl::layoutBounds (laf, filterControl.hasMidSection(), 1);
-    // Right of the input meter, as the other panels' first controls.
-    filterControl.setBounds (2 * s (5.0f), s (40.0f), section.getWidth(), section.getHeight());
+    // The input meter stands over the dial's empty left edge: the pages give the panel 163 units.
+    filterControl.setBounds (s (5.0f), s (40.0f), section.getWidth(), section.getHeight());
 }
 } // namespace qs::gui

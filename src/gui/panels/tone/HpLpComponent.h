@@ -26,7 +26,7 @@ public:
     qs::HpLpControl filterControl;
 
     // The panel's width in design units: the filter section with a meter either side.
-    static constexpr int widthUnits = 170;
+    static constexpr int widthUnits = 163;
 
 protected:
     std::vector<ControlRow> getControlTable() override;
