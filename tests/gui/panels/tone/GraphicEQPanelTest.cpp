@@ -323,6 +323,35 @@ TEST_F (GraphicEQPanel, AStrokeIsOneUndoStepWithItsScaleFrozen)
         EXPECT_NEAR (seed, 0.5f, 1e-4f);
 }
 
+TEST_F (GraphicEQPanel, APointSetsTheBandNearestInOctaves)
+{
+    auto& graph = panel->curveGraph;
+    set ("geq1Bands", 0.0f); // octave bands 31.5, 63, 125, ..., 16000 Hz
+    ASSERT_EQ (eq().getBandCount(), 10);
+    set ("geq1Strength", 12.0f);
+    qs::test::renderComponent (graph);
+    // The plot: margin 5, 932 wide, 95 high; +6 dB at y0 - 0.45 h.
+    const auto xAt = [] (double hz)
+    { return (float)(5.0 + 932.0 * (std::log10 (hz) - std::log10 (20.0)) / 3.0); };
+    const float top = 5.0f + 47.5f - 0.45f * 95.0f;
+    struct Case
+    {
+        double hz;
+        int band;
+    };
+    // Just either side of the geometric middle of 1000 and 2000 Hz, and beyond both ends.
+    const Case cases[] = {{1414.0 * 0.97, 5}, {1414.0 * 1.03, 6}, {5.0, 0}, {40000.0, 9}, {700.0, 4}};
+    for (const auto& c : cases)
+    {
+        eq().resetBandSeeds();
+        graph.mouseDown (qs::test::mouseEventAt (graph, {xAt (c.hz), top}, qs::test::leftButton));
+        graph.mouseUp (qs::test::mouseEventAt (graph, {xAt (c.hz), top}, qs::test::leftButton));
+        const auto s = seeds();
+        for (int b = 0; b < 10; ++b)
+            EXPECT_NEAR (s[(size_t)b], b == c.band ? 0.5f : 0.0f, 1e-3f) << c.hz << " Hz, band " << b;
+    }
+}
+
 TEST_F (GraphicEQPanel, RightClicksMarkOrRandomiseTheCurve)
 {
     auto& graph = panel->curveGraph;
@@ -351,6 +380,19 @@ TEST_F (GraphicEQPanel, RightClicksMarkOrRandomiseTheCurve)
     EXPECT_EQ (seeds(), kept);
     EXPECT_EQ (undo().getUndoDescription(), "Randomize Graphic EQ");
     EXPECT_EQ (value ("eq1FFTMode"), 0.0f) << "the analyser mode is never randomised";
+
+    // With the curve randomizable again, one undo takes back the knobs and the curve together.
+    graph.mouseDown (qs::test::mouseEventAt (graph, {50.0f, 50.0f}, qs::test::rightButton));
+    eq().resetBandSeeds();
+    rig->resetParameters();
+    undo().clearUndoHistory();
+    panel->randomise();
+    EXPECT_NE (seeds(), std::vector<float> ((size_t)eq().getBandCount(), 0.0f));
+    EXPECT_NE (value ("geq1Strength"), 12.0f);
+    undo().undo();
+    EXPECT_EQ (seeds(), std::vector<float> ((size_t)eq().getBandCount(), 0.0f));
+    EXPECT_FLOAT_EQ (value ("geq1Strength"), 12.0f);
+    EXPECT_FLOAT_EQ (value ("geq1Q"), 8.0f);
 }
 
 TEST_F (GraphicEQPanel, CurveChangesAreUndoStepsOfTheirOwnOrJoinABatch)
@@ -360,6 +402,14 @@ TEST_F (GraphicEQPanel, CurveChangesAreUndoStepsOfTheirOwnOrJoinABatch)
     for (const float seed : random)
         EXPECT_TRUE (seed >= -1.0f && seed <= 1.0f);
     EXPECT_NE (random, std::vector<float> (31, 0.0f));
+
+    // Half the amount moves each seed half way towards a random one.
+    std::vector<float> ones (31, 1.0f);
+    eq().copyBandSeedsFrom (ones.data(), 31);
+    panel->randomiseCurve (0.5f);
+    for (const float seed : seeds())
+        EXPECT_TRUE (seed >= 0.0f && seed <= 1.0f) << seed;
+    eq().copyBandSeedsFrom (random.data(), 31);
 
     // A tiny amount is still a step, and changes nothing.
     panel->randomiseCurve (0.0005f);
