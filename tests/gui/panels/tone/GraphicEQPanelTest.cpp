@@ -212,6 +212,65 @@ TEST_F (GraphicEQPanel, LoadingAnImpulseResponseFitsTheCurveToItsResponse)
         EXPECT_EQ (seed, 0.0f);
 }
 
+TEST_F (GraphicEQPanel, TheMatchedCurveAndTheAnalyserShowInThePicture)
+{
+    qs::test::ScratchFolder folder;
+    writeImpulse (folder.file ("peak.wav"), Peak (1000.0, 12.0, 2.0, 48000.0), 48000.0);
+    const auto gallery = juce::File::getSpecialLocation (juce::File::currentExecutableFile)
+                             .getParentDirectory()
+                             .getParentDirectory()
+                             .getChildFile ("gallery")
+                             .getChildFile ("panels");
+    for (const float scale : {1.0f, 2.0f})
+    {
+        auto built = rig->build (*qs::gui::findPanelRow ("eq1Graphic"), scale);
+        auto* graphic = dynamic_cast<GraphicEQComponent*> (
+            dynamic_cast<qs::gui::EQSelectorComponent&> (*built).getGraphicPanel());
+        ASSERT_NE (graphic, nullptr);
+        ASSERT_TRUE (graphic->loadIrAndMatch (folder.file ("peak.wav")));
+        set ("eq1Enabled", 1.0f);
+        set ("eq1FFTMode", 3.0f);
+        auto& graph = graphic->curveGraph;
+        // A falling spectrum before the EQ and the same lifted by 6 dB after it.
+        for (int bin = 0; bin < qs::gui::GraphicEQCurveGraph::spectrumBins; ++bin)
+        {
+            graph.preSpectrum[(size_t)bin] = -20.0f - 40.0f * (float)bin / 1024.0f;
+            graph.postSpectrum[(size_t)bin] = graph.preSpectrum[(size_t)bin] + 6.0f;
+        }
+        graph.spectrumMode = 3;
+        const auto image = qs::test::renderComponent (graph);
+
+        // The curve's highest pixel stands over 1 kHz (right of the randomizable mark, which
+        // shares the line's colour in the default theme).
+        const auto line = rig->lookAndFeel (scale).graphLineColour;
+        const int m = (int)(5.0f * scale);
+        int topY = image.getHeight(), topX = -1;
+        for (int y = 0; y < image.getHeight() && topX < 0; ++y)
+            for (int x = m + graph.getHeight() / 4 + m; x < image.getWidth(); ++x)
+                if (qs::test::looksLike (image.getPixelAt (x, y), line, 16))
+                {
+                    topY = y;
+                    topX = x;
+                    break;
+                }
+        ASSERT_GE (topX, 0);
+        const double hz = 20.0 * std::pow (10.0, 3.0 * (topX - m) / (double)(graph.getWidth() - m));
+        EXPECT_NEAR (std::log2 (hz / 1000.0), 0.0, 0.4) << hz << " Hz at scale " << scale;
+        EXPECT_LT (topY, graph.getHeight() / 2) << "above the 0 dB line";
+
+        const auto whole = qs::test::renderComponent (*built);
+        const auto file = gallery.getChildFile ("eq1Graphic-matched@" + juce::String ((int)scale) + "x.png");
+        if (gallery.createDirectory())
+        {
+            file.deleteFile();
+            juce::FileOutputStream out (file);
+            EXPECT_TRUE (out.openedOk() && juce::PNGImageFormat().writeImageToStream (whole, out));
+        }
+        PanelCheckRig::destroy (built);
+        rig->resetParameters();
+    }
+}
+
 TEST_F (GraphicEQPanel, AFileNoFormatReadsChangesNothingAndSaysSo)
 {
     qs::test::ScratchFolder folder;
