@@ -55,13 +55,46 @@ PanelCase filterCase (const char* row)
     return c;
 }
 
-// The impulse-response loader: its file is an ingredient of the sound, not a parameter.
+// The impulse-response loader: its file label and buttons, two knobs and two meters.
 PanelCase irLoaderCase()
 {
     PanelCase c;
     c.row = "irLoader";
     c.width = 365;
     c.height = 135;
+    return c;
+}
+
+// The vocoder, harmonizer and formant shifter of the Input page.
+PanelCase vocoderCase()
+{
+    PanelCase c;
+    c.row = "vocoder";
+    c.width = 605;
+    c.height = 135;
+    c.states = {{"robot", {{"Mode", 2.0f}}}, {"noise-carrier", {{"Carrier", 3.0f}}}};
+    return c;
+}
+
+PanelCase harmonizerCase()
+{
+    PanelCase c;
+    c.row = "harmonizer";
+    c.width = 764;
+    c.height = 135;
+    // The interval mode changes only the unit of the values, which the bars show while hovered.
+    return c;
+}
+
+PanelCase formantShifterCase()
+{
+    PanelCase c;
+    c.row = "formantShifter";
+    c.width = 205;
+    c.height = 135;
+    // The switch is as wide as its text.
+    c.textSized = {"Link"};
+    c.states = {{"linked", {{"Link", 1.0f}}}};
     return c;
 }
 } // namespace
@@ -221,6 +254,9 @@ const std::vector<PanelCase>& panelCases()
         filterCase ("toneFilter2"),
         filterCase ("postFilter"),
         irLoaderCase(),
+        vocoderCase(),
+        harmonizerCase(),
+        formantShifterCase(),
     };
     return cases;
 }
