@@ -218,7 +218,13 @@ void GraphicEQCurveGraph::paint (juce::Graphics& g)
     g.setColour (grid);
     g.fillRect ((float)p.m, std::floor (p.y0), (float)p.w, 1.0f);
 
-    g.setFont (juce::Font ((float)scaled (laf, 9.0f)));
+    // The look and feel's typeface, as every other text of the panel.
+    const auto fontOf = [this, laf] (float height)
+    {
+        const auto h = (float)scaled (laf, height);
+        return lookAndFeel != nullptr ? lookAndFeel->getFontWithHeight (h) : juce::Font (h);
+    };
+    g.setFont (fontOf (9.0f));
     const struct
     {
         float hz;
@@ -239,7 +245,7 @@ void GraphicEQCurveGraph::paint (juce::Graphics& g)
                           juce::Justification::centred, false);
     }
 
-    g.setFont (juce::Font ((float)scaled (laf, 10.0f)));
+    g.setFont (fontOf (10.0f));
     g.setColour (text);
     const int boxWidth = std::min (p.w, scaled (laf, 28.0f));
     const auto rangeText = juce::String ((int)range);
