@@ -16,8 +16,6 @@
 #include "support/ScriptedDialogs.h"
 #include "support/WavFiles.h"
 
-#include <juce_audio_formats/juce_audio_formats.h>
-
 #include <cmath>
 #include <complex>
 #include <numeric>
@@ -67,15 +65,7 @@ void writeImpulse (const juce::File& file, const Peak& peak, double rate, int le
         y1 = y;
         samples.setSample (0, i, (float)y);
     }
-    juce::AudioFormatManager formats;
-    formats.registerBasicFormats();
-    auto* format = formats.findFormatForFileExtension (file.getFileExtension());
-    ASSERT_NE (format, nullptr);
-    file.deleteFile();
-    std::unique_ptr<juce::AudioFormatWriter> writer (
-        format->createWriterFor (new juce::FileOutputStream (file), rate, 1, 24, {}, 0));
-    ASSERT_NE (writer, nullptr);
-    ASSERT_TRUE (writer->writeFromAudioSampleBuffer (samples, 0, length));
+    ASSERT_TRUE (qs::test::writeAudioFile (file, samples, rate)) << file.getFileName();
 }
 
 class GraphicEQPanel : public ::testing::Test

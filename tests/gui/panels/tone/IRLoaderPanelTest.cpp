@@ -15,8 +15,6 @@
 #include "support/ScriptedDialogs.h"
 #include "support/WavFiles.h"
 
-#include <juce_audio_formats/juce_audio_formats.h>
-
 namespace
 {
 using qs::gui::IRLoaderComponent;
@@ -27,15 +25,7 @@ void writeImpulse (const juce::File& file)
     juce::AudioBuffer<float> samples (1, 64);
     for (int i = 0; i < 64; ++i)
         samples.setSample (0, i, std::pow (0.8f, (float)i));
-    juce::AudioFormatManager formats;
-    formats.registerBasicFormats();
-    auto* format = formats.findFormatForFileExtension (file.getFileExtension());
-    ASSERT_NE (format, nullptr) << file.getFileName();
-    file.deleteFile();
-    std::unique_ptr<juce::AudioFormatWriter> writer (
-        format->createWriterFor (new juce::FileOutputStream (file), 48000.0, 1, 16, {}, 0));
-    ASSERT_NE (writer, nullptr) << file.getFileName();
-    ASSERT_TRUE (writer->writeFromAudioSampleBuffer (samples, 0, 64));
+    ASSERT_TRUE (qs::test::writeAudioFile (file, samples, 48000.0, 16)) << file.getFileName();
 }
 
 struct IrRig
