@@ -341,18 +341,10 @@ void GraphicEQComponent::timerCallback()
     {
         if (eq->enableFade.enabled.load (std::memory_order_relaxed))
         {
-            bool fresh = false;
-            if (eq->analyser.takeInputReady())
-            {
-                eq->analyser.copyInputSpectrum (preSpectrum.data());
-                fresh = true;
-            }
-            if (eq->analyser.takeOutputReady())
-            {
-                eq->analyser.copyOutputSpectrum (postSpectrum.data());
-                fresh = true;
-            }
-            if (!fresh)
+            // Tried, never waited for: a frame being written is taken at a later tick.
+            const bool pre = eq->analyser.tryTakeInputSpectrum (preSpectrum.data());
+            const bool post = eq->analyser.tryTakeOutputSpectrum (postSpectrum.data());
+            if (!pre && !post)
                 return;
         }
         else

@@ -510,6 +510,21 @@ TEST_F (GraphicEQPanel, TheTickShowsTheAnalyserAndLetsItSinkWhileOff)
     panel->timerCallback();
     EXPECT_NEAR (graph.preSpectrum[10], -27.75f, 1e-3f);
 
+    // On, the tick takes each new frame once and repaints only then.
+    set ("eq1Enabled", 1.0f);
+    set ("eq1FFTMode", 1.0f);
+    ASSERT_TRUE (eq().enableFade.enabled.load());
+    std::vector<float> tone (2048 * 4);
+    for (size_t i = 0; i < tone.size(); ++i)
+        tone[i] = (float)std::sin (2.0 * pi * 1000.0 * (double)i / 48000.0);
+    eq().analyser.pushInput (tone.data(), (int)tone.size());
+    panel->timerCallback();
+    EXPECT_EQ (graph.spectrumMode, 1);
+    std::array<float, qs::gui::GraphicEQCurveGraph::spectrumBins> frame{};
+    eq().analyser.copyInputSpectrum (frame.data());
+    EXPECT_EQ (graph.preSpectrum, frame);
+    EXPECT_GT (graph.preSpectrum[43], -40.0f) << "1 kHz at 48 kHz lands in bin 43";
+
     set ("eq1FFTMode", 0.0f);
     panel->timerCallback();
     EXPECT_EQ (graph.spectrumMode, 0);
