@@ -292,6 +292,45 @@ TEST_F (GraphicEQPanel, AFileNoFormatReadsChangesNothingAndSaysSo)
     }
 }
 
+TEST_F (GraphicEQPanel, LoadIrAsksForAFileStartingInTheLastFolder)
+{
+    qs::test::ScratchFolder folder;
+    qs::test::ScriptedDialogs dialogs;
+    auto& settings = qs::SettingsManager::getInstance();
+    writeImpulse (folder.file ("room.aif"), Peak (300.0, 8.0, 1.0, 44100.0), 44100.0, 4096);
+    const auto gone = folder.file ("no such folder");
+    settings.setLastIRDirectory (gone);
+
+    // No last folder and no current file: the home folder.
+    panel->loadIrButton.triggerClick();
+    qs::test::pumpMessagesFor (5);
+    ASSERT_EQ (dialogs.choosers.size(), 1u);
+    const auto& request = dialogs.choosers.front().request;
+    EXPECT_EQ (request.title, "Select IR File");
+    EXPECT_EQ (request.patterns, "*.wav;*.aiff;*.aif;*.flac");
+    EXPECT_EQ (request.initialFileOrFolder, juce::File::getSpecialLocation (juce::File::userHomeDirectory));
+    dialogs.answerChooser ({});
+    EXPECT_EQ (panel->getCurrentIrFile(), juce::File());
+    EXPECT_EQ (value ("geq1Bands"), 2.0f) << "a cancelled dialog changes nothing";
+
+    panel->loadIrButton.triggerClick();
+    qs::test::pumpMessagesFor (5);
+    dialogs.answerChooser (folder.file ("room.aif"));
+    EXPECT_EQ (panel->getCurrentIrFile(), folder.file ("room.aif"));
+    EXPECT_EQ (value ("geq1Bands"), 4.0f);
+
+    // The folder that is now the last one, and with that gone, the current file's folder.
+    panel->loadIrButton.triggerClick();
+    qs::test::pumpMessagesFor (5);
+    EXPECT_EQ (dialogs.choosers.front().request.initialFileOrFolder, folder.get());
+    dialogs.answerChooser ({});
+    settings.setLastIRDirectory (gone);
+    panel->loadIrButton.triggerClick();
+    qs::test::pumpMessagesFor (5);
+    EXPECT_EQ (dialogs.choosers.front().request.initialFileOrFolder, folder.get());
+    dialogs.answerChooser ({});
+}
+
 TEST_F (GraphicEQPanel, ArrowsStepThroughTheFolderAndWrap)
 {
     qs::test::ScratchFolder folder;
