@@ -23,9 +23,9 @@ juce::StringArray idsStartingWith (const juce::StringArray& prefixes)
 }
 
 // An EQ position's selector: the graphic and parametric identifiers are bound by its inner panels,
-// whose bindings their own tests check (the parametric one is the framework's stand-in until it
-// exists), not by the selector; the inner panel lies under the switch, the mode box and the
-// meters; "graphic" and "parametric" shorten the mode choices; an Initialize keeps the mode.
+// whose bindings their own tests check, not by the selector; the inner panel lies under the
+// switch, the mode box and the meters; "graphic" and "parametric" shorten the mode choices; an
+// Initialize keeps the mode.
 PanelCase eqSelectorCase (const char* row, const juce::String& eq)
 {
     PanelCase c;
@@ -95,6 +95,22 @@ PanelCase formantShifterCase()
     // The switch is as wide as its text.
     c.textSized = {"Link"};
     c.states = {{"linked", {{"Link", 1.0f}}}};
+    return c;
+}
+
+// The saturator: the input meter stands at the crossover knob's left edge; "auto gain" is as wide
+// as its text and tick box.
+PanelCase saturatorCase()
+{
+    PanelCase c;
+    c.row = "saturator";
+    c.width = 1162;
+    c.height = 135;
+    c.overlaps = {{"Crossover", "qs::qsLevelMeter"}};
+    c.textSized = {"auto gain"};
+    // The shaper's knee is set by presets only.
+    c.notShown = {"ampB"};
+    c.states = {{"formula", {{"Formula", 0.6f}}}};
     return c;
 }
 } // namespace
@@ -257,6 +273,7 @@ const std::vector<PanelCase>& panelCases()
         vocoderCase(),
         harmonizerCase(),
         formantShifterCase(),
+        saturatorCase(),
     };
     return cases;
 }
