@@ -10,6 +10,7 @@
 #include "processor/EffectContextFromProcessor.h"
 #include "state/EffectIngredients.h"
 #include "state/SettingsManager.h"
+#include "support/GalleryFiles.h"
 #include "support/ImageTools.h"
 #include "support/MessageLoop.h"
 #include "support/MouseEvents.h"
@@ -206,11 +207,6 @@ TEST_F (GraphicEQPanel, TheMatchedCurveAndTheAnalyserShowInThePicture)
 {
     qs::test::ScratchFolder folder;
     writeImpulse (folder.file ("peak.wav"), Peak (1000.0, 12.0, 2.0, 48000.0), 48000.0);
-    const auto gallery = juce::File::getSpecialLocation (juce::File::currentExecutableFile)
-                             .getParentDirectory()
-                             .getParentDirectory()
-                             .getChildFile ("gallery")
-                             .getChildFile ("panels");
     for (const float scale : {1.0f, 2.0f})
     {
         auto built = rig->build (*qs::gui::findPanelRow ("eq1Graphic"), scale);
@@ -249,13 +245,8 @@ TEST_F (GraphicEQPanel, TheMatchedCurveAndTheAnalyserShowInThePicture)
         EXPECT_LT (topY, graph.getHeight() / 2) << "above the 0 dB line";
 
         const auto whole = qs::test::renderComponent (*built);
-        const auto file = gallery.getChildFile ("eq1Graphic-matched@" + juce::String ((int)scale) + "x.png");
-        if (gallery.createDirectory())
-        {
-            file.deleteFile();
-            juce::FileOutputStream out (file);
-            EXPECT_TRUE (out.openedOk() && juce::PNGImageFormat().writeImageToStream (whole, out));
-        }
+        EXPECT_TRUE (qs::test::writeGalleryPng ("panels", whole,
+                                                "eq1Graphic-matched@" + juce::String ((int)scale) + "x.png"));
         PanelCheckRig::destroy (built);
         rig->resetParameters();
     }
