@@ -22,10 +22,10 @@ juce::StringArray idsStartingWith (const juce::StringArray& prefixes)
     return ids;
 }
 
-// An EQ position's selector: its inner panels are the framework's stand-ins until the EQ panels
-// exist, so the graphic and parametric identifiers are not shown yet; the inner panel lies under
-// the switch, the mode box and the meters; "graphic" and "parametric" shorten the mode choices;
-// an Initialize keeps the mode.
+// An EQ position's selector: the graphic and parametric identifiers are bound by its inner panels,
+// whose bindings their own tests check, not by the selector; the inner panel lies under the
+// switch, the mode box and the meters; "graphic" and "parametric" shorten the mode choices; an
+// Initialize keeps the mode.
 PanelCase eqSelectorCase (const char* row, const juce::String& eq)
 {
     PanelCase c;
@@ -40,6 +40,28 @@ PanelCase eqSelectorCase (const char* row, const juce::String& eq)
     c.textSized = {"Mode"};
     c.states = {{"parametric", {{eq + "Mode", 1.0f}}}};
     c.keptOnReset = {"Mode"};
+    return c;
+}
+
+// A high-pass/low-pass filter: the range dial, the Q and mid-gain bars and two meters; the input
+// meter stands over the empty left edge of the dial's area.
+PanelCase filterCase (const char* row)
+{
+    PanelCase c;
+    c.row = row;
+    c.width = 163;
+    c.height = 135;
+    c.overlaps = {{"filter section", "qs::qsLevelMeter"}};
+    return c;
+}
+
+// The impulse-response loader: its file label and buttons, two knobs and two meters.
+PanelCase irLoaderCase()
+{
+    PanelCase c;
+    c.row = "irLoader";
+    c.width = 365;
+    c.height = 135;
     return c;
 }
 
@@ -347,6 +369,12 @@ const std::vector<PanelCase>& panelCases()
         {"output", 205, 135, {}, {}, {"hp filter", "invert R", "Delay R"}, false, {}, {}},
         {"reverb", 433, 135, {}, {}, {}, true, {}, {}},
         {"tremolo", 210, 135, {}, {}, {}, true, {}, {{"synced", {{"TempoSync", 1.0f}}}}},
+        filterCase ("inputFilter"),
+        filterCase ("preFilter"),
+        filterCase ("toneFilter1"),
+        filterCase ("toneFilter2"),
+        filterCase ("postFilter"),
+        irLoaderCase(),
         vocoderCase(),
         harmonizerCase(),
         formantShifterCase(),

@@ -16,6 +16,26 @@ bool writeWav (const juce::File& file, const juce::AudioBuffer<float>& samples, 
     return writer->writeFromAudioSampleBuffer (samples, 0, samples.getNumSamples());
 }
 
+bool writeAudioFile (const juce::File& file, const juce::AudioBuffer<float>& samples, double sampleRate,
+                     int bits)
+{
+    juce::AudioFormatManager formats;
+    formats.registerBasicFormats();
+    auto* format = formats.findFormatForFileExtension (file.getFileExtension());
+    if (format == nullptr)
+        return false;
+    file.deleteFile();
+    auto stream = std::make_unique<juce::FileOutputStream> (file);
+    if (!stream->openedOk())
+        return false;
+    std::unique_ptr<juce::AudioFormatWriter> writer (format->createWriterFor (
+        stream.get(), sampleRate, static_cast<unsigned int> (samples.getNumChannels()), bits, {}, 0));
+    if (writer == nullptr)
+        return false;
+    stream.release();
+    return writer->writeFromAudioSampleBuffer (samples, 0, samples.getNumSamples());
+}
+
 WavContent readWav (const juce::File& file)
 {
     WavContent content;

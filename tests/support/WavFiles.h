@@ -16,6 +16,9 @@ struct WavContent
 bool writeWav (const juce::File& file, const juce::AudioBuffer<float>& samples, double sampleRate,
                int bits = 24);
 WavContent readWav (const juce::File& file);
+// A file in the format its extension names, of the framework's basic formats (WAV, AIFF, FLAC, ...).
+bool writeAudioFile (const juce::File& file, const juce::AudioBuffer<float>& samples, double sampleRate,
+                     int bits = 24);
 
 // A folder of its own for one test, removed afterwards.
 class ScratchFolder

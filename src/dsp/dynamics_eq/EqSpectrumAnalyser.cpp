@@ -99,4 +99,16 @@ void EqSpectrumAnalyser::copySpectrum (const Direction& direction, float* destin
     const juce::SpinLock::ScopedLockType hold (lock);
     std::copy (direction.spectrumDb.begin(), direction.spectrumDb.end(), destination);
 }
+
+bool EqSpectrumAnalyser::tryTakeSpectrum (Direction& direction, float* destination) noexcept
+{
+    if (!direction.ready.load())
+        return false;
+    const juce::SpinLock::ScopedTryLockType hold (lock);
+    if (!hold.isLocked())
+        return false;
+    direction.ready.store (false);
+    std::copy (direction.spectrumDb.begin(), direction.spectrumDb.end(), destination);
+    return true;
+}
 } // namespace qs::dsp

@@ -36,6 +36,11 @@ public:
     void copyInputSpectrum (float* destination) const { copySpectrum (input, destination); }
     void copyOutputSpectrum (float* destination) const { copySpectrum (output, destination); }
 
+    // Message thread, never waiting: copies numBins values of a new frame and returns true; false
+    // when there is none or the audio thread is writing one (which then stays new for the next try).
+    bool tryTakeInputSpectrum (float* destination) noexcept { return tryTakeSpectrum (input, destination); }
+    bool tryTakeOutputSpectrum (float* destination) noexcept { return tryTakeSpectrum (output, destination); }
+
     // True once per new frame.
     bool takeInputReady() noexcept { return input.ready.exchange (false); }
     bool takeOutputReady() noexcept { return output.ready.exchange (false); }
@@ -63,6 +68,7 @@ private:
     void analyse (Direction& direction) noexcept;
     static void clearSpectrum (Direction& direction) noexcept;
     void copySpectrum (const Direction& direction, float* destination) const;
+    bool tryTakeSpectrum (Direction& direction, float* destination) noexcept;
 
     struct WindowTable
     {

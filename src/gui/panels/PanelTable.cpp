@@ -1,11 +1,13 @@
 #include "gui/panels/PanelTable.h"
 
+#include "dsp/dynamics_eq/HpLpFilter.h"
 #include "dsp/dynamics_eq/Limiter.h"
 #include "dsp/dynamics_eq/MultibandCompressor.h"
 #include "dsp/dynamics_eq/NoiseGate.h"
 #include "dsp/modulation_space/AdvancedLooper.h"
 #include "dsp/modulation_space/CabSimulator2.h"
 #include "dsp/modulation_space/Flanger.h"
+#include "dsp/modulation_space/IRLoader.h"
 #include "dsp/modulation_space/Looper.h"
 #include "dsp/modulation_space/Phaser.h"
 #include "dsp/modulation_space/Reverb.h"
@@ -41,6 +43,8 @@
 #include "gui/panels/test_audio/TestAudioGeneratorComponent.h"
 #include "gui/panels/test_audio/TestAudioPlayerComponent.h"
 #include "gui/panels/tone/EQSelectorComponent.h"
+#include "gui/panels/tone/HpLpComponent.h"
+#include "gui/panels/tone/IRLoaderComponent.h"
 #include "gui/panels/tone/MultibandSaturatorComponent.h"
 #include "gui/panels/voice/AirComponent.h"
 #include "gui/panels/voice/BreathControlComponent.h"
@@ -70,6 +74,8 @@ constexpr auto air = &makeEffectPanel<AirComponent, qs::dsp::Air>;
 constexpr auto deEsser = &makeEffectPanel<DeEsserComponent, qs::dsp::DeEsser>;
 constexpr auto doubler = &makeEffectPanel<DoublerComponent, qs::dsp::Doubler>;
 constexpr auto noiseGate = &makeEffectPanel<NoiseGateComponent, qs::dsp::NoiseGate>;
+constexpr auto hpLpFilter = &makeEffectPanel<HpLpComponent, qs::dsp::HpLpFilter>;
+constexpr auto irLoader = &makeEffectPanel<IRLoaderComponent, qs::dsp::IRLoader>;
 constexpr auto saturator = &makeSaturatorPanel;
 constexpr auto formantShifter = &makeSharedDetectionPanel<ThroatComponent, qs::dsp::Throat>;
 constexpr auto harmonizer = &makeSharedDetectionPanel<HarmonizerComponent, qs::dsp::Harmonizer>;
@@ -150,7 +156,7 @@ std::unique_ptr<RandomizableEffectComponent> eqSelector (const PanelContext& con
 
 const std::array rows{
     // Input page.
-    PanelRow{"inputFilter", "input", "flt3", "inputFilter", standIn},
+    PanelRow{"inputFilter", "input", "flt3", "inputFilter", hpLpFilter},
     PanelRow{"noiseGate", "input", "denoise", "noiseGate", noiseGate},
     PanelRow{"breathControl", "input", "breath", "breathControl", breathControl},
     PanelRow{"pitchCorrection", "input", "atune", "autotune", &makePitchCorrectionPanel},
@@ -161,7 +167,7 @@ const std::array rows{
     PanelRow{"pitchDetection", "input", "pitch", nullptr, &makePitchDetectionPanel},
     PanelRow{"scaleKeyboard", "input", "pitch", nullptr, &makeScaleKeyboardPanel},
     // Pre page.
-    PanelRow{"preFilter", "pre", "flt0", "preFilter", standIn},
+    PanelRow{"preFilter", "pre", "flt0", "preFilter", hpLpFilter},
     PanelRow{"preCompressor", "pre", "comp", "preCompressor", compressor},
     PanelRow{"pitchShifter", "pre", "ps", "pitchShifter", &makePitchShifterPanel},
     PanelRow{"preFlanger", "pre", "flanger", "preFlanger", flanger},
@@ -169,12 +175,12 @@ const std::array rows{
     PanelRow{"preWah", "pre", "wah", "preWah", wah},
     // Tone page; each EQ slot's selector edits its graphic and its parametric EQ.
     PanelRow{"eq1Graphic", "tone", "geq1", "eq1", eqSelector},
-    PanelRow{"toneFilter1", "tone", "flt1", "toneFilter1", standIn},
+    PanelRow{"toneFilter1", "tone", "flt1", "toneFilter1", hpLpFilter},
     PanelRow{"saturator", "tone", "amp", "saturator", saturator},
-    PanelRow{"toneFilter2", "tone", "flt2", "toneFilter2", standIn},
+    PanelRow{"toneFilter2", "tone", "flt2", "toneFilter2", hpLpFilter},
     PanelRow{"eq2Graphic", "tone", "geq2", "eq2", eqSelector},
     PanelRow{"cabinet", "tone", "cab", "cabSimulator", cabinet},
-    PanelRow{"irLoader", "tone", "ir", "irLoader", standIn},
+    PanelRow{"irLoader", "tone", "ir", "irLoader", irLoader},
     // Post page.
     PanelRow{"postCompressor", "post", "comp2", "postCompressor", compressor},
     PanelRow{"postFlanger", "post", "flanger2", "postFlanger", flanger},
@@ -185,7 +191,7 @@ const std::array rows{
     PanelRow{"delay", "post", "delay", "delay", delay},
     PanelRow{"air", "post", "air", "air", air},
     PanelRow{"doubler", "post", "dbl", "doubler", doubler},
-    PanelRow{"postFilter", "post", "flt4", "postFilter", standIn},
+    PanelRow{"postFilter", "post", "flt4", "postFilter", hpLpFilter},
     PanelRow{"output", "post", "", nullptr, output},
     // Output places, the bottom section and the panels of no page.
     PanelRow{"looper", "", "looper", nullptr, looper},

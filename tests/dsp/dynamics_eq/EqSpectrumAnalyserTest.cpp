@@ -65,3 +65,21 @@ TEST (EqSpectrumAnalyser, SilenceSettlesTowardTheFloorAndResetReturnsToMinus100)
     for (float v : spectrum)
         ASSERT_EQ (v, -100.0f);
 }
+
+TEST (EqSpectrumAnalyser, ATriedTakeCopiesEachNewFrameOnce)
+{
+    EqSpectrumAnalyser analyser (EqSpectrumAnalyser::Window::symmetricHann);
+    std::array<float, bins> taken{};
+    taken.fill (1.0f);
+    EXPECT_FALSE (analyser.tryTakeInputSpectrum (taken.data()));
+    EXPECT_EQ (taken[5], 1.0f) << "nothing is copied without a new frame";
+
+    const int bin = 40;
+    pushFrames (analyser, qs::test::makeSine (bin * 48000.0 / 2048.0, 48000.0, 2048 * 30));
+    EXPECT_TRUE (analyser.tryTakeInputSpectrum (taken.data()));
+    std::array<float, bins> copied{};
+    analyser.copyInputSpectrum (copied.data());
+    EXPECT_EQ (taken, copied);
+    EXPECT_FALSE (analyser.tryTakeInputSpectrum (taken.data()));
+    EXPECT_FALSE (analyser.tryTakeOutputSpectrum (taken.data()));
+}

@@ -6,6 +6,7 @@
 #include "gui/foundation/qsCustomLookAndFeel.h"
 #include "gui/pages/ReorderablePage.h"
 #include "gui/panels/PanelCheckRig.h"
+#include "gui/panels/framework/MeteredEffectPanel.h"
 #include "modulation/qsRandomizationController.h"
 #include "processor/QsEffectAudioProcessor.h"
 #include "state/SettingsManager.h"
@@ -215,8 +216,13 @@ TEST_F (ReorderablePages, DraggingATitleBarOnTheDesktopMovesTheEffectInTheChain)
     ASSERT_NE (peer, nullptr);
     qs::test::pumpMessagesUntil ([&] { return page.isShowing(); });
 
-    // The filter's title bar, then past the compressor's middle: the filter goes after it.
-    const juce::Point<float> handle (60.0f, 20.0f);
+    // The filter's title bar right of its strip (a third of the bar's height clear of it), then
+    // past the compressor's middle: the filter goes after it.
+    juce::Point<float> handle (60.0f, 20.0f);
+    for (auto* panel : page.getAllPanels())
+        if (auto* filter = dynamic_cast<qs::gui::MeteredEffectPanel*> (panel);
+            filter != nullptr && panel->getComponentID() == "preFilter")
+            handle = {(float)(panel->getX() + filter->strip.getRight() + 14), 20.0f};
     send (*peer, handle, {});
     send (*peer, handle, qs::test::leftButton);
     send (*peer, handle + juce::Point<float> (8.0f, 0.0f), qs::test::leftButton);
