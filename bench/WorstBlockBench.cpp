@@ -78,7 +78,7 @@ std::vector<WorstBlockCase> worstBlockCases()
                        {"psOctMinus1", 1.0f},
                        {"psOctPlus1", 1.0f},
                        {"psOctPlus2", 1.0f}}});
-    cases.push_back ({"ampOversampling4Saturating",
+    cases.push_back ({"ampOversampling16xSaturating",
                       {{"ampEnabled", 1.0f},
                        {"ampLowSaturation", 24.0f},
                        {"ampMidSaturation", 24.0f},
