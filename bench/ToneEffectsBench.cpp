@@ -261,6 +261,15 @@ static void IrLoader (benchmark::State& state)
     b.effect.prepare (rate, 1024);
     const int call = (int)state.range (1);
     StereoBlock block;
+    // The convolution takes the response on a later call, once its thread has built it.
+    for (int wait = 0; wait < 20000 && b.effect.getCurrentIrSize() == 0; ++wait)
+    {
+        block.refill();
+        b.effect.processStereo (block.left.data(), block.right.data(), call);
+        juce::Thread::sleep (1);
+    }
+    if (b.effect.getCurrentIrSize() == 0)
+        state.SkipWithError ("the response was not taken");
     for (auto _ : state)
     {
         block.refill();

@@ -1,10 +1,12 @@
 #!/usr/bin/env python3
-"""Sets the tone stage's benchmarks (bench/ToneEffectsBench.cpp) beside outside peers on the same
-kind of work, as ratios of the time per 512-sample stereo block at 48 kHz (below 1: ours is faster).
+"""Sets the tone stage's benchmarks (bench/ToneEffectsBench.cpp, bench/SaturatorBench.cpp) beside
+outside peers on the same kind of work, as ratios of the time per 512-sample stereo block at 48 kHz
+(below 1: ours is faster).
 
 - The impulse-response loader with 0.1, 1 and 5 s responses beside ffmpeg's afir filter on one
   thread (Debian package ffmpeg), with partitions from 256 samples (ours runs a 256-sample head
   without latency) and with its default partitions.
+- The multiband saturator at its defaults (4x oversampling) beside ffmpeg's asoftclip (tanh, 4x).
 - The parametric EQ with 32 peak bands beside a 32-band parametric equaliser plug-in run by
   lv2apply (Debian packages lsp-plugins-lv2 and lilv-utils), 32 bell filters of the cookbook form.
 
@@ -58,16 +60,15 @@ def ours(filter_regex):
 
 
 def main():
-    for tool in ("ffmpeg", "lv2apply"):
-        if shutil.which(tool) is None:
-            sys.exit("%s is missing (apt-get install ffmpeg lsp-plugins-lv2 lilv-utils)" % tool)
+    if shutil.which("ffmpeg") is None:
+        sys.exit("ffmpeg is missing (apt-get install ffmpeg)")
     work = tempfile.mkdtemp()
     try:
         rng = random.Random(3)
         signal = os.path.join(work, "in.wav")
         write_float_wav(signal, 2, ((rng.uniform(-0.5, 0.5), rng.uniform(-0.5, 0.5)) for _ in range(SECONDS * RATE)))
 
-        mine = ours("IrLoader|ParametricEq32PeakBands")
+        mine = ours("IrLoader|ParametricEq32PeakBands|SaturatorDefault$")
         null = ["ffmpeg", "-v", "error", "-filter_threads", "1", "-threads", "1", "-i", signal]
         for ms in (100, 1000, 5000):
             ir = os.path.join(work, "ir%d.wav" % ms)
@@ -84,6 +85,16 @@ def main():
                 print("IR loader %5d ms vs ffmpeg afir (%s): ours %.1f us, peer %.1f us per block, ratio %.2f"
                       % (ms, label, own * 1e6, per_block * 1e6, own / per_block))
 
+        base = best_time(null + ["-af", "anull", "-f", "null", "-"])
+        peer = best_time(null + ["-af", "asoftclip=type=tanh:oversample=4", "-f", "null", "-"])
+        per_block = max(peer - base, 1e-9) / BLOCKS
+        own = mine["SaturatorDefault"]
+        print("multiband saturator at its default 4x vs ffmpeg asoftclip (tanh, 4x): ours %.1f us, peer %.1f us per block,"
+              " ratio %.2f" % (own * 1e6, per_block * 1e6, own / per_block))
+
+        if shutil.which("lv2apply") is None:
+            print("parametric EQ: lv2apply is missing (apt-get install lsp-plugins-lv2 lilv-utils)")
+            return
         out = os.path.join(work, "out.wav")
         bands = []
         for b in range(32):

@@ -1,5 +1,7 @@
 #include "dsp/dynamics_eq/DcBlocker.h"
 
+#include <juce_core/juce_core.h>
+
 #include <cmath>
 
 namespace qs::dsp
@@ -11,13 +13,7 @@ DcBlocker::DcBlocker()
 
 void DcBlocker::prepare (double sampleRate)
 {
-    rate = sampleRate > 0.0 ? sampleRate : 44100.0;
-    coefficients = new juce::dsp::IIR::Coefficients<double> (1.0, 0.0, 0.0, 1.0, 0.0, 0.0);
-    for (auto* filters : {&wet, &dry})
-        for (auto& f : *filters)
-            f.coefficients = coefficients;
-    writeCoefficients();
-    reset();
+    setSampleRate (sampleRate > 0.0 ? sampleRate : 44100.0);
 }
 
 void DcBlocker::setSampleRate (double sampleRate) noexcept
@@ -33,19 +29,18 @@ void DcBlocker::writeCoefficients() noexcept
     const double k = std::tan (juce::MathConstants<double>::pi * 20.0 / rate);
     const double root2 = std::sqrt (2.0);
     const double c = 1.0 / (1.0 + root2 * k + k * k);
-    auto* raw = coefficients->getRawCoefficients(); // b0, b1, b2, a1, a2
-    raw[0] = c;
-    raw[1] = -2.0 * c;
-    raw[2] = c;
-    raw[3] = 2.0 * c * (k * k - 1.0);
-    raw[4] = c * (1.0 - root2 * k + k * k);
+    b0 = c;
+    b1 = -2.0 * c;
+    b2 = c;
+    a1 = 2.0 * c * (k * k - 1.0);
+    a2 = c * (1.0 - root2 * k + k * k);
 }
 
 void DcBlocker::reset() noexcept
 {
-    for (auto* filters : {&wet, &dry})
-        for (auto& f : *filters)
-            f.reset();
+    for (auto* states : {&wet, &dry})
+        for (auto& state : *states)
+            state.fill (0.0);
     previousDriven.fill (0.0f);
 }
 

@@ -1,8 +1,7 @@
 #pragma once
 
-#include <juce_dsp/juce_dsp.h>
-
 #include <array>
+#include <cstddef>
 
 namespace qs::dsp
 {
@@ -15,14 +14,15 @@ public:
 
     DcBlocker();
 
-    // New shared coefficients (allocates), states cleared.
+    // New coefficients, states cleared.
     void prepare (double sampleRate);
-    // Recomputes the shared coefficients in place (no allocation), then resets.
+    // The same, on any thread (no allocation).
     void setSampleRate (double sampleRate) noexcept;
     void reset() noexcept;
 
-    double wetHighPass (int channel, double x) noexcept { return wet[(size_t)channel].processSample (x); }
-    double dryHighPass (int channel, double x) noexcept { return dry[(size_t)channel].processSample (x); }
+    // Inline, as the oversampled loop calls them per sample.
+    double wetHighPass (int channel, double x) noexcept { return highPass (wet[(std::size_t)channel], x); }
+    double dryHighPass (int channel, double x) noexcept { return highPass (dry[(std::size_t)channel], x); }
 
     // drive^-2.5 * 0.65 + 0.35
     static float makeUpFor (float drive) noexcept;
@@ -36,9 +36,19 @@ public:
     bool antiAliasing = true;
 
 private:
+    using State = std::array<double, 2>;
+
+    // Transposed direct form II, each step as JUCE's IIR filter takes it.
+    double highPass (State& state, double x) const noexcept
+    {
+        const double y = (b0 * x) + state[0];
+        state[0] = (b1 * x) - (a1 * y) + state[1];
+        state[1] = (b2 * x) - (a2 * y);
+        return y;
+    }
     void writeCoefficients() noexcept;
 
-    juce::dsp::IIR::Coefficients<double>::Ptr coefficients;
-    std::array<juce::dsp::IIR::Filter<double>, maxChannels> wet, dry;
+    double b0 = 1.0, b1 = 0.0, b2 = 0.0, a1 = 0.0, a2 = 0.0;
+    std::array<State, maxChannels> wet{}, dry{};
 };
 } // namespace qs::dsp
