@@ -98,32 +98,6 @@ void setChoice (juce::ComboBox& box, int id)
 }
 } // namespace
 
-void qsModulatorModal::StatusLabel::paint (juce::Graphics& g)
-{
-    const auto tick = juce::String::fromUTF8 ("\xe2\x9c\x93");
-    const auto text = getText();
-    if (!text.startsWith (tick))
-    {
-        juce::Label::paint (g);
-        return;
-    }
-    const auto rest = text.substring (tick.length());
-    const auto shown = getFont();
-    const auto area = getLocalBounds().toFloat();
-    const float restWidth = shown.getStringWidthFloat (rest);
-    const float size = shown.getAscent() * 0.8f;
-    const float right = area.getRight() - restWidth;
-    const float bottom = area.getBottom() - shown.getDescent() - 1.0f;
-    juce::Path mark;
-    mark.startNewSubPath (right - size, bottom - size * 0.45f);
-    mark.lineTo (right - size * 0.62f, bottom);
-    mark.lineTo (right, bottom - size);
-    g.setColour (findColour (juce::Label::textColourId));
-    g.strokePath (mark, juce::PathStrokeType (juce::jmax (1.0f, shown.getHeight() * 0.12f)));
-    g.setFont (shown);
-    g.drawText (rest, area, juce::Justification::bottomRight, false);
-}
-
 // ---- construction
 
 qsModulatorModal::qsModulatorModal (qsCustomLookAndFeel* lookAndFeelToUse) : laf (lookAndFeelToUse)

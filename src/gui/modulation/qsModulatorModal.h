@@ -1,5 +1,6 @@
 #pragma once
 
+#include "gui/foundation/StatusLabel.h"
 #include "gui/foundation/SvgIconButton.h"
 #include "gui/foundation/TwoValueRotarySlider.h"
 #include "gui/foundation/UiClock.h"
@@ -32,13 +33,6 @@ class qsModulatorModal : public juce::Component,
                          public qs::modulation::qsModulationManager::Listener
 {
 public:
-    // The formula's status: the interface font has no check mark, so a leading one is drawn.
-    class StatusLabel : public juce::Label
-    {
-    public:
-        void paint (juce::Graphics&) override;
-    };
-
     explicit qsModulatorModal (qsCustomLookAndFeel* lookAndFeelToUse);
     ~qsModulatorModal() override;
 

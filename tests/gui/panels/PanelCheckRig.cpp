@@ -312,6 +312,39 @@ juce::RangedAudioParameter* PanelCheckRig::parameter (const juce::String& id)
     return rig->parameters.getParameter (id);
 }
 
+void PanelCheckRig::set (const juce::String& id, float value)
+{
+    auto* p = parameter (id);
+    p->setValueNotifyingHost (p->convertTo0to1 (value));
+    pumpMessagesFor (5);
+}
+
+float PanelCheckRig::value (const juce::String& id)
+{
+    auto* p = parameter (id);
+    return p->convertFrom0to1 (p->getValue());
+}
+
+std::vector<float> PanelCheckRig::render (const std::vector<float>& signal,
+                                          const std::function<void()>& afterBlock)
+{
+    constexpr int blockSize = 480;
+    std::vector<float> out;
+    out.reserve (signal.size());
+    juce::AudioBuffer<float> block (2, blockSize);
+    juce::MidiBuffer midi;
+    for (size_t start = 0; start + blockSize <= signal.size(); start += blockSize)
+    {
+        for (int c = 0; c < 2; ++c)
+            block.copyFrom (c, 0, signal.data() + start, blockSize);
+        rig->processBlock (block, midi);
+        out.insert (out.end(), block.getReadPointer (0), block.getReadPointer (0) + blockSize);
+        if (afterBlock)
+            afterBlock();
+    }
+    return out;
+}
+
 void PanelCheckRig::resetParameters()
 {
     for (auto* p : rig->getParameters())

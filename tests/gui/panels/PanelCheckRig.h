@@ -35,6 +35,15 @@ public:
     // Every parameter back at its default, with the message loop run so that controls follow.
     void resetParameters();
     juce::RangedAudioParameter* parameter (const juce::String& id);
+    // Sets a parameter in its own units as the host does, with the message loop run so that
+    // controls follow.
+    void set (const juce::String& id, float value);
+    // A parameter's value in its own units.
+    float value (const juce::String& id);
+    // Plays a mono signal on both channels through the processor in blocks of 480, calling
+    // afterBlock after each; the left output.
+    std::vector<float> render (const std::vector<float>& signal,
+                               const std::function<void()>& afterBlock = {});
 
 private:
     ProcessorRig rig;

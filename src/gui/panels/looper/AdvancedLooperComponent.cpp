@@ -5,6 +5,7 @@
 #include "gui/foundation/DialogSeam.h"
 #include "gui/foundation/qsCustomLookAndFeel.h"
 #include "gui/panels/framework/PanelLayout.h"
+#include "gui/panels/framework/TriggerPulse.h"
 #include "state/SettingsManager.h"
 
 #include <cmath>
@@ -299,22 +300,8 @@ int AdvancedLooperComponent::getCombinedSlotState() const
 
 void AdvancedLooperComponent::triggerCommand (const juce::String& parameterId)
 {
-    if (tree == nullptr)
-        return;
-    auto* parameter = tree->getParameter (parameterId);
-    if (parameter == nullptr)
-        return;
-    parameter->setValueNotifyingHost (1.0f);
-    // The editor (and the processor) may be gone when the message runs: look both up again.
-    juce::Component::SafePointer<AdvancedLooperComponent> panel (this);
-    juce::MessageManager::callAsync (
-        [panel, parameterId]
-        {
-            if (panel == nullptr || panel->tree == nullptr)
-                return;
-            if (auto* p = panel->tree->getParameter (parameterId))
-                p->setValueNotifyingHost (0.0f);
-        });
+    // The editor (and the processor) may be gone when the reset runs: it looks both up again.
+    pulseTriggerParameter (*this, tree, parameterId);
 }
 
 void AdvancedLooperComponent::showHostMenuForParameter (const juce::String& parameterId,

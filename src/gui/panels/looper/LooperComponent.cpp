@@ -6,6 +6,7 @@
 #include "gui/foundation/LookAndFeelClearing.h"
 #include "gui/foundation/qsCustomLookAndFeel.h"
 #include "gui/panels/framework/PanelLayout.h"
+#include "gui/panels/framework/TriggerPulse.h"
 #include "gui/panels/looper/AdvancedLooperComponent.h"
 #include "state/SettingsManager.h"
 
@@ -118,21 +119,7 @@ juce::String LooperComponent::formatTime (double seconds)
 
 void LooperComponent::pulseParameter (const juce::String& id)
 {
-    if (tree == nullptr)
-        return;
-    auto* parameter = tree->getParameter (id);
-    if (parameter == nullptr)
-        return;
-    parameter->setValueNotifyingHost (1.0f);
-    juce::Component::SafePointer<LooperComponent> panel (this);
-    juce::MessageManager::callAsync (
-        [panel, id]
-        {
-            if (panel == nullptr || panel->tree == nullptr)
-                return;
-            if (auto* p = panel->tree->getParameter (id))
-                p->setValueNotifyingHost (0.0f);
-        });
+    pulseTriggerParameter (*this, tree, id);
 }
 
 void LooperComponent::showHostMenuForParameter (const juce::String& id, juce::Point<int> screenPosition)

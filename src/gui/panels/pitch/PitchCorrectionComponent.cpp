@@ -36,15 +36,8 @@ PitchCorrectionComponent::PitchCorrectionComponent (qsCustomLookAndFeel* lookAnd
     capture.setValueFormatter ([] (double v) { return formatSignedCents (roundHalfEven (v)); });
     capture.midValueFormatter = [] (double v) { return juce::String (roundHalfEven (v)) + "c"; };
 
-    keyBox.addItemList (qs::dsp::getKeyChoices(), 1);
-    keyBox.setTooltip ("Key: the root note of the scale");
-    scaleBox.addItemList (qs::dsp::getScaleNames(), 1);
-    scaleBox.setTooltip ("Scale: the notes the voice is corrected to");
-    for (auto* box : {&keyBox, &scaleBox})
-    {
-        box->setSelectedId (1, juce::dontSendNotification);
-        addAndMakeVisible (*box);
-    }
+    setUpKeyAndScaleBoxes (*this, keyBox, scaleBox, "Key: the root note of the scale",
+                           "Scale: the notes the voice is corrected to");
     addAndMakeVisible (keyboard);
     // The meters stay above the children added after the table.
     inputMeter.toFront (false);
@@ -193,8 +186,8 @@ void PitchCorrectionComponent::attach (qsRandomizationManager* manager, qsRandom
 {
     VoicePanel::attach (manager, controller);
     if (manager != nullptr && controller != nullptr && tree != nullptr && !sharedDetection)
-        for (auto [box, suffix] : {std::pair{&keyBox, "Key"}, std::pair{&scaleBox, "Scale"}})
-            registerChoiceBox (*box, *tree, prefix + suffix, *manager, *controller, getRandomisationGroups());
+        registerKeyAndScaleBoxes (keyBox, scaleBox, *tree, prefix, *manager, *controller,
+                                  getRandomisationGroups());
 }
 
 void PitchCorrectionComponent::refreshFromParameters()
@@ -202,9 +195,7 @@ void PitchCorrectionComponent::refreshFromParameters()
     VoicePanel::refreshFromParameters();
     if (tree == nullptr || sharedDetection)
         return;
-    selectDefaultItem (keyBox, *tree, prefix + "Key");
-    selectDefaultItem (scaleBox, *tree, prefix + "Scale");
-    keyboard.resetNoteOverrides();
+    resetKeyAndScale (keyBox, scaleBox, keyboard, *tree, prefix);
 }
 
 void PitchCorrectionComponent::updateModeControls()

@@ -23,16 +23,7 @@ PitchDetectionComponent::PitchDetectionComponent (qsCustomLookAndFeel* lookAndFe
     keyBox.setName ("Key");
     scaleBox.setName ("Scale");
     keyboard.setName ("piano");
-    keyBox.addItemList (qs::dsp::getKeyChoices(), 1);
-    keyBox.setTooltip ("Key: with the Scale, a preset for the notes. Choosing one rewrites the piano.");
-    scaleBox.addItemList (qs::dsp::getScaleNames(), 1);
-    scaleBox.setTooltip ("Scale: with the Key, a preset for the notes the pitch correction corrects to\nand "
-                         "the harmonizer builds its harmonies on. Choosing one rewrites the piano.");
-    for (auto* box : {&keyBox, &scaleBox})
-    {
-        box->setSelectedId (1, juce::dontSendNotification);
-        addAndMakeVisible (*box);
-    }
+    setUpKeyAndScaleBoxes (*this, keyBox, scaleBox, keyPresetTooltip, scalePresetTooltip);
     binding.setRows ({
         ControlRow::combo (rangeBox, "Range", {"Wide", "Low", "High"},
                            "Range: the voice's pitch range, for every effect that tracks the voice.\nWide "
@@ -93,8 +84,7 @@ void PitchDetectionComponent::attach (qsRandomizationManager* manager, qsRandomi
     if (manager == nullptr || controller == nullptr || tree == nullptr)
         return;
     const auto groups = getRandomisationGroups();
-    registerChoiceBox (keyBox, *tree, prefix + "Key", *manager, *controller, groups);
-    registerChoiceBox (scaleBox, *tree, prefix + "Scale", *manager, *controller, groups);
+    registerKeyAndScaleBoxes (keyBox, scaleBox, *tree, prefix, *manager, *controller, groups);
     binding.attachRandomisation (*manager, *controller, groups, groups);
 }
 
@@ -108,10 +98,8 @@ void PitchDetectionComponent::refreshFromParameters()
 {
     if (tree == nullptr)
         return;
-    selectDefaultItem (keyBox, *tree, prefix + "Key");
-    selectDefaultItem (scaleBox, *tree, prefix + "Scale");
     binding.resetToDefaults();
-    keyboard.resetNoteOverrides();
+    resetKeyAndScale (keyBox, scaleBox, keyboard, *tree, prefix);
 }
 
 void PitchDetectionComponent::setKeyDetector (qs::dsp::KeyLearner* learner,

@@ -1,9 +1,9 @@
 #include "gui/panels/pitch/PitchShifterComponent.h"
 
-#include "BinaryData.h"
 #include "dsp/pitch/PitchShifter.h"
 #include "gui/foundation/qsCustomLookAndFeel.h"
 #include "gui/panels/PanelTable.h"
+#include "gui/panels/framework/AdvancedSettingsButton.h"
 #include "modulation/qsRandomizationController.h"
 
 namespace qs::gui
@@ -15,17 +15,7 @@ PitchShifterComponent::PitchShifterComponent (qsCustomLookAndFeel* lookAndFeelTo
       advanced (*this, lookAndFeelToUse, algorithmBox, enableButton)
 {
     frame.setText ("pitch shifter");
-    advancedButton.setSvg (juce::String::fromUTF8 (BinaryData::AdvancedSettingsIcon_svg,
-                                                   BinaryData::AdvancedSettingsIcon_svgSize));
-    if (laf != nullptr)
-    {
-        advancedButton.normalColour = laf->textColour;
-        advancedButton.highlightColour = laf->randomizableColour;
-        advancedButton.onColour = laf->randomizableColour;
-    }
-    advancedButton.setTooltip ("Advanced settings");
-    advancedButton.setMouseCursor (juce::MouseCursor::PointingHandCursor);
-    advancedButton.onClick = [this] { toggleAdvancedPanel(); };
+    setUpAdvancedSettingsButton (advancedButton, laf, [this] { toggleAdvancedPanel(); });
     addAndMakeVisible (advancedButton);
 
     finishConstruction();

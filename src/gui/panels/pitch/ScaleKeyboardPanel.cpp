@@ -1,6 +1,5 @@
 #include "gui/panels/pitch/ScaleKeyboardPanel.h"
 
-#include "dsp/voice/ScaleTables.h"
 #include "gui/foundation/qsCustomLookAndFeel.h"
 #include "gui/panels/PanelTable.h"
 #include "gui/panels/framework/PanelLayout.h"
@@ -13,17 +12,8 @@ ScaleKeyboardPanel::ScaleKeyboardPanel (qsCustomLookAndFeel* lookAndFeelToUse)
     : keyboard (lookAndFeelToUse), laf (lookAndFeelToUse)
 {
     keyBox.setName ("Key");
-    keyBox.addItemList (qs::dsp::getKeyChoices(), 1);
-    keyBox.setTooltip ("Key: with the Scale, a preset for the notes. Choosing one rewrites the piano.");
     scaleBox.setName ("Scale");
-    scaleBox.addItemList (qs::dsp::getScaleNames(), 1);
-    scaleBox.setTooltip ("Scale: with the Key, a preset for the notes the pitch correction corrects to\nand "
-                         "the harmonizer builds its harmonies on. Choosing one rewrites the piano.");
-    for (auto* box : {&keyBox, &scaleBox})
-    {
-        box->setSelectedId (1, juce::dontSendNotification);
-        addAndMakeVisible (*box);
-    }
+    setUpKeyAndScaleBoxes (*this, keyBox, scaleBox, keyPresetTooltip, scalePresetTooltip);
     keyboard.setName ("piano");
     addAndMakeVisible (keyboard);
     const Scaled s (laf);
@@ -58,8 +48,8 @@ void ScaleKeyboardPanel::attach (qsRandomizationManager* manager, qsRandomizatio
     RandomizableEffectComponent::attach (manager, controller);
     if (manager == nullptr || controller == nullptr || tree == nullptr)
         return;
-    registerChoiceBox (keyBox, *tree, prefix + "Key", *manager, *controller, getRandomisationGroups());
-    registerChoiceBox (scaleBox, *tree, prefix + "Scale", *manager, *controller, getRandomisationGroups());
+    registerKeyAndScaleBoxes (keyBox, scaleBox, *tree, prefix, *manager, *controller,
+                              getRandomisationGroups());
 }
 
 void ScaleKeyboardPanel::randomise()
@@ -72,9 +62,7 @@ void ScaleKeyboardPanel::refreshFromParameters()
 {
     if (tree == nullptr)
         return;
-    selectDefaultItem (keyBox, *tree, prefix + "Key");
-    selectDefaultItem (scaleBox, *tree, prefix + "Scale");
-    keyboard.resetNoteOverrides();
+    resetKeyAndScale (keyBox, scaleBox, keyboard, *tree, prefix);
 }
 
 void ScaleKeyboardPanel::resized()

@@ -5,6 +5,7 @@
 #include "gui/foundation/LookAndFeelClearing.h"
 #include "gui/foundation/qsCustomLookAndFeel.h"
 #include "gui/panels/PanelTable.h"
+#include "gui/panels/framework/TriggerPulse.h"
 #include "gui/panels/looper/AdvancedLooperComponent.h"
 #include "gui/panels/test_audio/TransportIcons.h"
 #include "modulation/qsRandomizationController.h"
@@ -167,20 +168,8 @@ void TestAudioPlayerComponent::visibilityChanged()
 
 void TestAudioPlayerComponent::pulseTrigger (const juce::String& id)
 {
-    auto* parameter = tree != nullptr ? tree->getParameter (id) : nullptr;
-    if (parameter == nullptr)
-        return;
     // The player listens to the tree and acts on the rising edge within this call.
-    parameter->setValueNotifyingHost (1.0f);
-    juce::Component::SafePointer<TestAudioPlayerComponent> panel (this);
-    juce::MessageManager::callAsync (
-        [panel, id]
-        {
-            if (panel == nullptr || panel->tree == nullptr)
-                return;
-            if (auto* p = panel->tree->getParameter (id))
-                p->setValueNotifyingHost (0.0f);
-        });
+    pulseTriggerParameter (*this, tree, id);
 }
 
 void TestAudioPlayerComponent::showHostContextMenu (const juce::String& id, juce::Point<int> screenPosition)

@@ -64,35 +64,6 @@ void NavArrowButton::paintButton (juce::Graphics& g, bool highlighted, bool down
     g.drawText (getButtonText(), getLocalBounds(), juce::Justification::centred, false);
 }
 
-void FormulaStatusLabel::paint (juce::Graphics& g)
-{
-    const auto text = getText();
-    const juce::String tick (juce::CharPointer_UTF8 ("\xe2\x9c\x93"));
-    if (!text.startsWith (tick))
-    {
-        juce::Label::paint (g);
-        return;
-    }
-    const auto shown = getFont();
-    const auto rest = text.substring (1).trimStart();
-    const float h = shown.getHeight(), w = 0.7f * h, gap = shown.getStringWidthFloat (" ");
-    const float restWidth = shown.getStringWidthFloat (rest);
-    const auto area = getLocalBounds().toFloat();
-    const float x = juce::jmax (area.getX(), area.getRight() - restWidth - gap - w - 1.0f);
-    const float cy = area.getCentreY();
-    juce::Path mark;
-    mark.startNewSubPath (x, cy);
-    mark.lineTo (x + 0.35f * w, cy + 0.3f * h);
-    mark.lineTo (x + w, cy - 0.35f * h);
-    g.setColour (findColour (juce::Label::textColourId));
-    g.strokePath (mark, juce::PathStrokeType (juce::jmax (1.0f, 0.12f * h)));
-    g.setFont (shown);
-    g.drawText (
-        rest,
-        juce::Rectangle<float> (x + w + gap, area.getY(), area.getRight() - (x + w + gap), area.getHeight()),
-        juce::Justification::centredLeft, false);
-}
-
 NamedBounds formulaEditorPanelLayout (float uiScale, int width)
 {
     const Scaled s (uiScale);

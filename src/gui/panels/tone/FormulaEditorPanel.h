@@ -1,5 +1,6 @@
 #pragma once
 
+#include "gui/foundation/StatusLabel.h"
 #include "gui/foundation/qsFormulaEditor.h"
 #include "gui/foundation/qsRandomizableSlider.h"
 #include "gui/foundation/qsTextButton.h"
@@ -24,14 +25,6 @@ public:
 
 private:
     qsCustomLookAndFeel* const laf;
-};
-
-// A right-aligned status text whose leading check mark is drawn as a stroke: the program's
-// typeface has no such glyph.
-class FormulaStatusLabel : public juce::Label
-{
-public:
-    void paint (juce::Graphics&) override;
 };
 
 // The side-by-side layout for a panel of the given width: "holder", "previous", "load", "next",
@@ -109,7 +102,7 @@ public:
     qsTextButton saveButton{"save"};
     Holder editorHolder;
     qsFormulaEditor editor;
-    FormulaStatusLabel statusLabel;
+    StatusLabel statusLabel;
     juce::Label errorLabel;
     std::array<qsRandomizableSlider, 4> knobs;
 

@@ -1,8 +1,8 @@
 #include "gui/panels/voice/NoiseGateComponent.h"
 
-#include "BinaryData.h"
 #include "dsp/dynamics_eq/NoiseGate.h"
 #include "gui/foundation/qsCustomLookAndFeel.h"
+#include "gui/panels/framework/AdvancedSettingsButton.h"
 #include "gui/panels/voice/NoiseGateAdvancedPanel.h"
 #include "gui/panels/voice/VoicePanelRules.h"
 
@@ -12,17 +12,7 @@ NoiseGateComponent::NoiseGateComponent (qsCustomLookAndFeel* lookAndFeelToUse)
     : MeteredEffectPanel (lookAndFeelToUse, "denoise", "Enable/disable denoise", 185, "denoise"),
       advancedHost (*this, lookAndFeelToUse, qs::qsExpandablePanelHost::beside)
 {
-    advancedButton.setSvg (juce::String::fromUTF8 (BinaryData::AdvancedSettingsIcon_svg,
-                                                   BinaryData::AdvancedSettingsIcon_svgSize));
-    if (laf != nullptr)
-    {
-        advancedButton.normalColour = laf->textColour;
-        advancedButton.highlightColour = laf->randomizableColour;
-        advancedButton.onColour = laf->randomizableColour;
-    }
-    advancedButton.setTooltip ("Advanced settings");
-    advancedButton.setMouseCursor (juce::MouseCursor::PointingHandCursor);
-    advancedButton.onClick = [this] { toggleAdvancedPanel(); };
+    setUpAdvancedSettingsButton (advancedButton, laf, [this] { toggleAdvancedPanel(); });
     addAndMakeVisible (advancedButton);
 
     learnButton.setTooltip ("Learn noise floor for 1 second");

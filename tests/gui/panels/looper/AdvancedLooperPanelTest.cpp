@@ -12,6 +12,7 @@
 #include "support/MessageLoop.h"
 #include "support/MouseEvents.h"
 #include "support/ParameterTreeHolder.h"
+#include "support/ParameterValueLog.h"
 #include "support/ScriptedDialogs.h"
 #include "support/WavFiles.h"
 
@@ -77,16 +78,7 @@ struct LooperRig
     std::unique_ptr<AdvancedLooperComponent> panel;
 };
 
-// Records every value a parameter takes, as the host hears it.
-struct ValueLog : juce::AudioProcessorParameter::Listener
-{
-    explicit ValueLog (juce::RangedAudioParameter& p) : parameter (p) { parameter.addListener (this); }
-    ~ValueLog() override { parameter.removeListener (this); }
-    void parameterValueChanged (int, float v) override { values.push_back (v); }
-    void parameterGestureChanged (int, bool) override {}
-    juce::RangedAudioParameter& parameter;
-    std::vector<float> values;
-};
+using ValueLog = qs::test::ParameterValueLog;
 
 void LooperRig::press (qsTextButton& button, const juce::String& id)
 {

@@ -9,6 +9,7 @@
 #include "support/ImageTools.h"
 #include "support/MessageLoop.h"
 #include "support/MouseEvents.h"
+#include "support/ParameterValueLog.h"
 #include "support/ScriptedDialogs.h"
 #include "support/WavFiles.h"
 
@@ -19,16 +20,7 @@ namespace
 using qs::gui::LooperComponent;
 using qs::gui::LooperWaveformComponent;
 
-// Records every value a parameter takes.
-struct ValueLog : juce::AudioProcessorParameter::Listener
-{
-    explicit ValueLog (juce::AudioProcessorParameter& p) : parameter (p) { parameter.addListener (this); }
-    ~ValueLog() override { parameter.removeListener (this); }
-    void parameterValueChanged (int, float v) override { values.push_back (v); }
-    void parameterGestureChanged (int, bool) override {}
-    juce::AudioProcessorParameter& parameter;
-    std::vector<float> values;
-};
+using ValueLog = qs::test::ParameterValueLog;
 
 struct LooperRig
 {

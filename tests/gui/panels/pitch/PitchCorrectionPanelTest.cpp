@@ -41,12 +41,7 @@ protected:
         return *dynamic_cast<qs::dsp::PitchCorrection*> (
             qs::core::makeEffectContext (rig.processor()).effectAt ("pitchCorrection"));
     }
-    void set (const juce::String& id, float value)
-    {
-        auto* p = rig.parameter (id);
-        p->setValueNotifyingHost (p->convertTo0to1 (value));
-        qs::test::pumpMessagesFor (5);
-    }
+    void set (const juce::String& id, float value) { rig.set (id, value); }
 
     PanelCheckRig rig;
     std::unique_ptr<RandomizableEffectComponent> built, detection;
@@ -170,17 +165,7 @@ TEST_F (PitchCorrectionPanel, AKeyPressedOnTheKeyboardMovesTheNoteATuneLandsOn)
     const double sung = 440.0 * std::pow (2.0, (61.3 - 69.0) / 12.0);
     const auto landsOn = [&]
     {
-        const auto tone = qs::test::makeSine (sung, rate, (int)(1.5 * rate), 0.3f);
-        std::vector<float> out;
-        juce::AudioBuffer<float> block (2, 480);
-        juce::MidiBuffer midi;
-        for (size_t start = 0; start + 480 <= tone.size(); start += 480)
-        {
-            for (int c = 0; c < 2; ++c)
-                block.copyFrom (c, 0, tone.data() + start, 480);
-            rig.processor().processBlock (block, midi);
-            out.insert (out.end(), block.getReadPointer (0), block.getReadPointer (0) + 480);
-        }
+        const auto out = rig.render (qs::test::makeSine (sung, rate, (int)(1.5 * rate), 0.3f));
         const int n = (int)(0.5 * rate);
         const double f =
             qs::test::dominantFrequency (out.data() + out.size() - (size_t)n, n, rate, 200.0, 400.0);
@@ -217,14 +202,7 @@ TEST_F (PitchCorrectionPanel, PolyChordThroughTheProcessorReadsOutAndRingsOnTheK
     const auto upper = qs::test::makeSine (hz (66.7), rate, (int)rate, 0.2f);
     for (size_t i = 0; i < chord.size(); ++i)
         chord[i] += upper[i];
-    juce::AudioBuffer<float> block (2, 480);
-    juce::MidiBuffer midi;
-    for (size_t start = 0; start + 480 <= chord.size(); start += 480)
-    {
-        for (int c = 0; c < 2; ++c)
-            block.copyFrom (c, 0, chord.data() + start, 480);
-        rig.processor().processBlock (block, midi);
-    }
+    rig.render (chord);
     panel.timerCallback();
     detectionPanel.timerCallback();
     const auto lines = panel.getReadoutLines();

@@ -58,17 +58,8 @@ protected:
         built = rig.build (*findPanelRow ("pitchDetection"), scale);
         return dynamic_cast<PitchDetectionComponent&> (*built);
     }
-    void set (const juce::String& id, float value)
-    {
-        auto* p = rig.parameter (id);
-        p->setValueNotifyingHost (p->convertTo0to1 (value));
-        qs::test::pumpMessagesFor (5);
-    }
-    int value (const juce::String& id)
-    {
-        auto* p = rig.parameter (id);
-        return juce::roundToInt (p->convertFrom0to1 (p->getValue()));
-    }
+    void set (const juce::String& id, float value) { rig.set (id, value); }
+    int value (const juce::String& id) { return juce::roundToInt (rig.value (id)); }
     void setOverrides()
     {
         set ("pitchNote1", 1.0f);
@@ -155,18 +146,14 @@ TEST_F (PitchDetectionPanel, TenSecondsOfAScaleThroughTheProcessorSetTheKey)
         const auto tone = qs::test::makeSine (f, rate, (int)(0.7 * rate), 0.3f);
         signal.insert (signal.end(), tone.begin(), tone.end());
     }
-    juce::AudioBuffer<float> block (2, 480);
-    juce::MidiBuffer midi;
     bool sawProgress = false;
-    for (size_t start = 0; start + 480 <= signal.size(); start += 480)
-    {
-        for (int c = 0; c < 2; ++c)
-            block.copyFrom (c, 0, signal.data() + start, 480);
-        rig.processor().processBlock (block, midi);
-        panel.timerCallback();
-        const auto text = panel.learnButton.getButtonText();
-        sawProgress = sawProgress || (text.endsWith ("%") && text != "0%");
-    }
+    rig.render (signal,
+                [&]
+                {
+                    panel.timerCallback();
+                    const auto text = panel.learnButton.getButtonText();
+                    sawProgress = sawProgress || (text.endsWith ("%") && text != "0%");
+                });
     qs::test::pumpMessagesFor (5);
     EXPECT_TRUE (sawProgress);
     EXPECT_EQ (value ("pitchKey"), 2);

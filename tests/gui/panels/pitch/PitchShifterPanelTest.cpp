@@ -34,16 +34,8 @@ protected:
         built = rig.build (*findPanelRow ("pitchShifter"), scale);
         return dynamic_cast<PitchShifterComponent&> (*built);
     }
-    void set (const juce::String& id, float value)
-    {
-        auto* p = rig.parameter (id);
-        p->setValueNotifyingHost (p->convertTo0to1 (value));
-        qs::test::pumpMessagesFor (5);
-    }
-    float value (const juce::String& id)
-    {
-        return rig.parameter (id)->convertFrom0to1 (rig.parameter (id)->getValue());
-    }
+    void set (const juce::String& id, float value) { rig.set (id, value); }
+    float value (const juce::String& id) { return rig.value (id); }
     float defaultOf (const juce::String& id)
     {
         return rig.parameter (id)->convertFrom0to1 (rig.parameter (id)->getDefaultValue());

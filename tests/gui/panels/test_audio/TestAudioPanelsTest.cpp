@@ -11,6 +11,7 @@
 #include "support/MessageLoop.h"
 #include "support/MouseEvents.h"
 #include "support/ParameterTreeHolder.h"
+#include "support/ParameterValueLog.h"
 #include "support/ScriptedDialogs.h"
 #include "support/WavFiles.h"
 #include "test_audio/TestAudioPlayer.h"
@@ -25,16 +26,7 @@ namespace
 using qs::gui::TestAudioGeneratorComponent;
 using qs::gui::TestAudioPlayerComponent;
 
-// Records every value a parameter takes.
-struct ValueLog : juce::AudioProcessorParameter::Listener
-{
-    explicit ValueLog (juce::AudioProcessorParameter& p) : parameter (p) { parameter.addListener (this); }
-    ~ValueLog() override { parameter.removeListener (this); }
-    void parameterValueChanged (int, float v) override { values.push_back (v); }
-    void parameterGestureChanged (int, bool) override {}
-    juce::AudioProcessorParameter& parameter;
-    std::vector<float> values;
-};
+using ValueLog = qs::test::ParameterValueLog;
 
 class TestAudioPanels : public ::testing::Test
 {

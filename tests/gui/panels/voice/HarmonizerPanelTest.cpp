@@ -156,16 +156,7 @@ TEST_F (HarmonizerPanel, ReadoutNamesTheVoicesTheEffectSingsForAHeldC4InCMajor)
     EXPECT_TRUE (text.endsWith ("\n1 E4  2 -\n3 -  4 -")) << text;
     {
         // Half a second more of the held note: the output's pitch is voice 1's.
-        std::vector<float> left;
-        juce::AudioBuffer<float> block (2, 480);
-        juce::MidiBuffer midi;
-        for (size_t start = 0; start + 480 <= 24000; start += 480)
-        {
-            for (int c = 0; c < 2; ++c)
-                block.copyFrom (c, 0, sung.data() + start, 480);
-            rig->processor().processBlock (block, midi);
-            left.insert (left.end(), block.getReadPointer (0), block.getReadPointer (0) + 480);
-        }
+        const auto left = rig->render (std::vector<float> (sung.begin(), sung.begin() + 24000));
         const double found =
             qs::test::dominantFrequency (left.data(), (int)left.size(), 48000.0, hzOf (62), hzOf (66));
         EXPECT_NEAR (qs::test::centsBetween (found, hzOf (64)), 0.0, 10.0) << found << " Hz";

@@ -37,33 +37,21 @@ protected:
         rig.resetParameters();
     }
 
-    void set (const juce::String& id, float value)
-    {
-        auto* p = rig.parameter (id);
-        p->setValueNotifyingHost (p->convertTo0to1 (value));
-        qs::test::pumpMessagesFor (5);
-    }
+    void set (const juce::String& id, float value) { rig.set (id, value); }
 
     // Renders the signal in blocks of 480 on both channels, giving the learn timer a tick after
     // each block while it runs; returns the left output.
     std::vector<float> render (const std::vector<float>& signal)
     {
-        std::vector<float> out;
-        juce::AudioBuffer<float> block (2, 480);
-        juce::MidiBuffer midi;
-        for (size_t start = 0; start + 480 <= signal.size(); start += 480)
-        {
-            for (int c = 0; c < 2; ++c)
-                block.copyFrom (c, 0, signal.data() + start, 480);
-            rig.processor().processBlock (block, midi);
-            out.insert (out.end(), block.getReadPointer (0), block.getReadPointer (0) + 480);
-            if (panel->isLearnTimerRunning())
-            {
-                panel->getLearnTimer()->timerCallback();
-                texts.add (panel->learnButton.getButtonText());
-            }
-        }
-        return out;
+        return rig.render (signal,
+                           [this]
+                           {
+                               if (panel->isLearnTimerRunning())
+                               {
+                                   panel->getLearnTimer()->timerCallback();
+                                   texts.add (panel->learnButton.getButtonText());
+                               }
+                           });
     }
 
     PanelCheckRig rig;

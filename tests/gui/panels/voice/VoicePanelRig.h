@@ -34,26 +34,17 @@ template <typename Panel, typename Effect> struct Bound
         rig.resetParameters();
     }
 
-    void set (const juce::String& id, float value)
-    {
-        auto* p = rig.parameter (id);
-        p->setValueNotifyingHost (p->convertTo0to1 (value));
-        qs::test::pumpMessagesFor (5);
-    }
+    void set (const juce::String& id, float value) { rig.set (id, value); }
 
     // Renders the mono signal through the processor in blocks of 480, ticking the panel after each.
     template <typename AfterTick> void render (const std::vector<float>& signal, AfterTick afterTick)
     {
-        juce::AudioBuffer<float> block (2, 480);
-        juce::MidiBuffer midi;
-        for (size_t start = 0; start + 480 <= signal.size(); start += 480)
-        {
-            for (int c = 0; c < 2; ++c)
-                block.copyFrom (c, 0, signal.data() + start, 480);
-            rig.processor().processBlock (block, midi);
-            panel->timerCallback();
-            afterTick();
-        }
+        rig.render (signal,
+                    [&]
+                    {
+                        panel->timerCallback();
+                        afterTick();
+                    });
     }
 
     PanelCheckRig& rig;
