@@ -311,6 +311,12 @@ float StepSequencerBarEditor::valueAt (int step, float u) const
     return s.pieceStart[k] + (s.pieceEnd[k] - s.pieceStart[k]) * shapeCurve (t, s.pieceCurve[k]);
 }
 
+// Strokes grow with the UI scale so that a scaled window looks alike.
+float StepSequencerBarEditor::lineScale() const
+{
+    return customLookAndFeel != nullptr ? juce::jmax (1.0f, customLookAndFeel->uiScale) : 1.0f;
+}
+
 float StepSequencerBarEditor::nodeHitRadius() const
 {
     return customLookAndFeel != nullptr ? (float)(int)(7.0f * customLookAndFeel->uiScale) : 7.0f;
@@ -876,7 +882,7 @@ void StepSequencerBarEditor::drawBars (juce::Graphics& g, juce::Rectangle<float>
             g.setColour (fillColour);
             g.fillPath (area);
             g.setColour (lineColour);
-            g.strokePath (top, juce::PathStrokeType (1.5f));
+            g.strokePath (top, juce::PathStrokeType (1.5f * lineScale()));
         }
         if (n >= 2)
         {
@@ -915,7 +921,7 @@ void StepSequencerBarEditor::drawPencil (juce::Graphics& g, juce::Rectangle<floa
     g.setColour (fillColour);
     g.fillPath (area);
     g.setColour (lineColour);
-    g.strokePath (curve, juce::PathStrokeType (1.5f));
+    g.strokePath (curve, juce::PathStrokeType (1.5f * lineScale()));
 }
 
 void StepSequencerBarEditor::drawNodes (juce::Graphics& g, juce::Rectangle<float> plot, float zeroY)
@@ -949,7 +955,7 @@ void StepSequencerBarEditor::drawNodes (juce::Graphics& g, juce::Rectangle<float
     g.setColour (fillColour);
     g.fillPath (area);
     g.setColour (lineColour);
-    g.strokePath (curve, juce::PathStrokeType (1.5f));
+    g.strokePath (curve, juce::PathStrokeType (1.5f * lineScale()));
 
     const float r = nodeHitRadius();
     const float d = 1.2f * r;
@@ -960,7 +966,7 @@ void StepSequencerBarEditor::drawNodes (juce::Graphics& g, juce::Rectangle<float
         const juce::Rectangle<float> box (p.x - d / 2.0f, p.y - d / 2.0f, d, d);
         g.setColour (lineColour);
         if (linkEnds && j == nodeCount - 1)
-            g.drawEllipse (box.reduced (0.75f), 1.5f);
+            g.drawEllipse (box.reduced (0.75f * lineScale()), 1.5f * lineScale());
         else
             g.fillEllipse (box);
         if (dragKind == DragKind::moveNode && j == heldNode)
@@ -1009,7 +1015,7 @@ void StepSequencerBarEditor::drawSmoothingPreview (juce::Graphics& g, juce::Rect
             line.lineTo (p);
     }
     g.setColour (smoothingColour);
-    g.strokePath (line, juce::PathStrokeType (1.0f));
+    g.strokePath (line, juce::PathStrokeType (lineScale()));
 }
 
 void StepSequencerBarEditor::drawValueLabels (juce::Graphics& g, juce::Rectangle<float> plot)
@@ -1017,7 +1023,10 @@ void StepSequencerBarEditor::drawValueLabels (juce::Graphics& g, juce::Rectangle
     const float stepWidth = plot.getWidth() / (float)numSteps;
     if (stepWidth < 18.0f)
         return;
-    const float h = juce::jlimit (8.0f, 12.0f, juce::jmin (0.4f * plot.getHeight(), 0.5f * stepWidth));
+    // The font limits follow the UI scale, so that a scaled window shows the same labels.
+    const float s = customLookAndFeel != nullptr ? customLookAndFeel->uiScale : 1.0f;
+    const float h =
+        juce::jlimit (8.0f * s, 12.0f * s, juce::jmin (0.4f * plot.getHeight(), 0.5f * stepWidth));
     g.setFont (juce::Font (h));
     const float brightness =
         std::sqrt (0.241f * backgroundColour.getFloatRed() * backgroundColour.getFloatRed() +

@@ -116,6 +116,7 @@ private:
     int stepAt (float x) const;
     float levelToY (float v) const;
     float nodeHitRadius() const;
+    float lineScale() const;
     void applyStepDrag (const juce::MouseEvent& e, bool begin);
     void showSplitMenu (int step, juce::Point<int> screenPosition);
     bool stampBrush (float x, float v);
