@@ -3,6 +3,7 @@
 #include "gui/foundation/qsCustomLookAndFeel.h"
 #include "gui/modulation/AdsrEnvelopeEditor.h"
 #include "gui/modulation/StepSequencerBarEditor.h"
+#include "support/GalleryFiles.h"
 #include "support/ImageTools.h"
 
 #include <gtest/gtest.h>
@@ -14,22 +15,9 @@ using qs::gui::StepSequencerBarEditor;
 
 namespace
 {
-juce::File modulationGalleryFolder()
-{
-    return juce::File::getSpecialLocation (juce::File::currentExecutableFile)
-        .getParentDirectory()
-        .getParentDirectory()
-        .getChildFile ("gallery")
-        .getChildFile ("modulation");
-}
-
 void writePng (const juce::Image& image, const juce::String& name)
 {
-    const auto file = modulationGalleryFolder().getChildFile (name + ".png");
-    file.deleteFile();
-    juce::FileOutputStream out (file);
-    ASSERT_TRUE (out.openedOk()) << file.getFullPathName();
-    ASSERT_TRUE (juce::PNGImageFormat().writeImageToStream (image, out)) << name;
+    ASSERT_TRUE (qs::test::writeGalleryPng ("modulation", image, name + ".png")) << name;
 }
 
 // The colours the sections give their editors, from the look and feel's palette.
@@ -113,7 +101,6 @@ void drawEnvelope (qs::modulation::ModulationSettings& s, int mode)
 
 TEST (PatternEditorGallery, WritesEachEditorWithADrawnPatternAtScaleOneAndTwo)
 {
-    ASSERT_TRUE (modulationGalleryFolder().createDirectory());
     const char* stepNames[] = {"step-bar", "step-ramp", "step-pencil", "step-nodes"};
     const char* envelopeNames[] = {"envelope-dahdsr", "envelope-pixel", "envelope-mseg"};
     int written = 0;
