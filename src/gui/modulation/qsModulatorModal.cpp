@@ -11,6 +11,7 @@
 #include "gui/foundation/TempoSyncControl.h"
 #include "gui/foundation/qsCustomLookAndFeel.h"
 #include "gui/modulation/BroadcastModSettingsAction.h"
+#include "gui/modulation/PatternSectionRules.h"
 #include "modulation/ModulationRandomizer.h"
 #include "modulation/ModulationSupport.h"
 #include "modulation/ModulationUndoActions.h"
@@ -117,6 +118,7 @@ qsModulatorModal::qsModulatorModal (qsCustomLookAndFeel* lookAndFeelToUse) : laf
     }
 
     buildHeader();
+    buildPatternEditors();
     buildLfoSection();
     buildEnvelopeFollowerSection();
     buildFormulaSection();
@@ -172,6 +174,10 @@ void qsModulatorModal::releaseForClosing()
     manager = nullptr;
     tree = nullptr;
     randomization = nullptr;
+    stepEditor.setRandomization (nullptr, {});
+    envelopeEditor.setRandomization (nullptr);
+    stepEditor.setCustomLookAndFeel (nullptr);
+    envelopeEditor.setCustomLookAndFeel (nullptr);
     for (auto* child : getChildren())
     {
         if (auto* knob = dynamic_cast<qsRandomizableSlider*> (child))
@@ -700,6 +706,9 @@ void qsModulatorModal::attachToParameter (const juce::String& id, const juce::St
     parameterName = name;
     manager = modulationManager;
     randomization = randomizationManager;
+    stepEditor.setRandomization (randomization, "MOD_STEP_VALUES");
+    envelopeEditor.setRandomization (randomization);
+    envelopeEditor.randomiseId = "MOD_KEYENV_SHAPE";
     tree = parameterTree;
     centreAttachment.reset();
     // Each strip shows the scope stored for its key and stores what the user picks.
@@ -807,8 +816,9 @@ void qsModulatorModal::setKeySectionsShown (bool shown)
     if (shown == keySectionsShown)
         return;
     keySectionsShown = shown;
-    for (auto* c : std::initializer_list<juce::Component*>{&frames[3], &frames[4], &lfoRetriggerButton,
-                                                           &stepRetriggerButton, &keyEnvNoteButton})
+    for (auto* c :
+         std::initializer_list<juce::Component*>{&frames[3], &frames[4], &lfoRetriggerButton,
+                                                 &stepRetriggerButton, &keyEnvNoteButton, &envelopeEditor})
         c->setVisible (shown);
     setBounds (getX(), getY(), getPreferredWidth(), getPreferredHeight());
     resized();
@@ -867,6 +877,7 @@ void qsModulatorModal::modulationSettingsChanged (const juce::String& id)
 
 void qsModulatorModal::refreshAllControls()
 {
+    refreshPatternEditors();
     const auto& s = editing;
     constexpr auto quiet = juce::dontSendNotification;
     lfoEnableButton.setToggleState (s.lfoEnabled, quiet);
@@ -1527,6 +1538,7 @@ void qsModulatorModal::timerCallback()
             reachLabel.setText (reach.isEmpty() ? juce::String ("reach: --") : "reach: " + reach,
                                 juce::dontSendNotification);
         }
+    stepEditor.setPlayhead (manager != nullptr ? manager->getEngine().getStepPosition (parameterId) : -1.0f);
     if (manager != nullptr)
     {
         outputHistory[(size_t)historyIndex] = manager->getEngine().getDisplayValue (parameterId);
@@ -1591,6 +1603,52 @@ void qsModulatorModal::resized()
     layoutSections (l);
 }
 
+void qsModulatorModal::buildPatternEditors()
+{
+    stepEditor.setCustomLookAndFeel (laf);
+    envelopeEditor.setCustomLookAndFeel (laf);
+    if (laf != nullptr)
+    {
+        stepEditor.setColours (laf->trackColour, laf->fillColour,
+                               laf->fillColour.withAlpha ((juce::uint8)0x47), laf->modulationColour,
+                               laf->textColour.withAlpha ((juce::uint8)0x59),
+                               laf->randomizableColour.withAlpha ((juce::uint8)0xB2));
+        envelopeEditor.setColours (laf->trackColour, laf->fillColour,
+                                   laf->fillColour.withAlpha ((juce::uint8)0x47),
+                                   laf->textColour.withAlpha ((juce::uint8)0xE6), laf->modulationColour);
+    }
+    stepEditor.onChange = [this]
+    {
+        copyPatternFromEditor (stepEditor, editing);
+        commitEdit();
+    };
+    stepEditor.onSplitStep = [this] (int step, int pieces)
+    {
+        if (!splitStep (editing, step, pieces))
+            return;
+        refreshAllControls();
+        commitEdit();
+    };
+    envelopeEditor.settings = &editing;
+    envelopeEditor.onChange = [this] { commitEdit(); };
+    addAndMakeVisible (stepEditor);
+    addAndMakeVisible (envelopeEditor);
+}
+
+void qsModulatorModal::refreshPatternEditors()
+{
+    const auto& s = editing;
+    loadPatternIntoEditor (stepEditor, s);
+    const bool quantized = frequencyBased && s.stepQuantize;
+    stepEditor.setQuantize (quantized, s.modScale, s.modSemitoneRange);
+    stepEditor.setValueFormatter (
+        [quantized, bipolar = s.stepPolarity == 1, range = (int)s.modSemitoneRange] (int, float v)
+        { return stepValueLabel (v, quantized, bipolar, range); });
+    const float global = manager != nullptr ? manager->getEngine().globalSmoothing : 1.0f;
+    stepEditor.setSmoothing (juce::jlimit (0.0f, 9.0f, global * s.stepSmoothing));
+    envelopeEditor.repaint();
+}
+
 void qsModulatorModal::layoutSections (const modulator::Layout& l)
 {
     const auto m = metrics();
@@ -1644,6 +1702,11 @@ void qsModulatorModal::layoutSections (const modulator::Layout& l)
     // Step sequencer: its own controls come with its section; the window's retrigger sits there.
     const auto steps = l.steps;
     place (stepRetriggerButton, steps, steps.getWidth() - o - n (64) - t - n (64), g.choiceY, n (64), c);
+    const int stepEditorX = g.knobX (1) + k - o + n (20) + 2 * t;
+    const int stepEditorRight = steps.getWidth() - o - n (48) - 2 * t;
+    place (stepEditor, steps, stepEditorX, g.knobY, std::max (0, stepEditorRight - stepEditorX), t + 2 * k);
+    place (envelopeEditor, l.keyEnvelope, g.knobX (1), g.knobY, 6 * n (64),
+           n (80) + (envelopeEditor.usesLoopBar() ? n (12) : 0));
 
     // Key envelope: the window's note switch.
     if (keySectionsShown)

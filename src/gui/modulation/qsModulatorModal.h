@@ -10,7 +10,9 @@
 #include "gui/foundation/qsRandomizableSlider.h"
 #include "gui/foundation/qsRandomizationControlStrip.h"
 #include "gui/foundation/qsTextButton.h"
+#include "gui/modulation/AdsrEnvelopeEditor.h"
 #include "gui/modulation/ModulatorWindowRules.h"
+#include "gui/modulation/StepSequencerBarEditor.h"
 #include "modulation/qsModulationManager.h"
 
 #include <juce_audio_processors/juce_audio_processors.h>
@@ -123,6 +125,12 @@ public:
     RandomizableToggleButton lfoRetriggerButton, stepRetriggerButton, lfoNoteButton, envNoteButton,
         keyEnvNoteButton;
     std::array<juce::GroupComponent, 6> frames; // LFO, signal env, step seq, key env, input, formula
+
+    // The pattern editors of the step-sequencer and keyed-envelope sections.
+    StepSequencerBarEditor stepEditor;
+    AdsrEnvelopeEditor envelopeEditor;
+    void buildPatternEditors();
+    void refreshPatternEditors();
 
     // LFO.
     qs::qsRandomizationControlStrip lfoStrip;
