@@ -75,6 +75,9 @@ BottomSection::BottomSection (const PanelContext& contextToUse)
 BottomSection::~BottomSection()
 {
     stopTimer();
+    if (tree != nullptr)
+        tree->removeParameterListener ("looperLimiterSwapped", this);
+    cancelPendingUpdate();
     qs::SettingsManager::getInstance().looperModeListeners.remove (this);
     // The visualiser joins its render thread in its destructor.
     clearLookAndFeelRecursively (visualiser.get());
@@ -152,6 +155,7 @@ void BottomSection::attachToProcessor (QsEffectAudioProcessor& owner)
         });
     addAndMakeVisible (*visualiser);
 
+    tree->addParameterListener ("looperLimiterSwapped", this);
     attached = true;
     updateLooperVisibility();
 }

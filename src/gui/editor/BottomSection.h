@@ -5,6 +5,7 @@
 #include "gui/foundation/UiClock.h"
 #include "gui/panels/PanelTable.h"
 
+#include <juce_audio_processors/juce_audio_processors.h>
 #include <juce_gui_basics/juce_gui_basics.h>
 
 #include <memory>
@@ -27,7 +28,10 @@ class AdvancedLooperComponent;
 // output limiter, the button that swaps the two (in the panels and in the signal chain), two thin
 // meters over the looper and the visualiser below them. Built empty; attach (or
 // attachToProcessor) builds and binds the panels once through the panel table.
-class BottomSection : public RandomizableEffectComponent, public qs::core::ClockedTimer
+class BottomSection : public RandomizableEffectComponent,
+                      public qs::core::ClockedTimer,
+                      private juce::AudioProcessorValueTreeState::Listener,
+                      private juce::AsyncUpdater
 {
 public:
     static constexpr int designWidth = 1453, designHeight = 250;
@@ -69,6 +73,9 @@ public:
 private:
     int t (float units) const;
     void handLooperPanelsTheCallback();
+    // A swap from the host, a preset or an undo moves the panels too (on the message thread).
+    void parameterChanged (const juce::String&, float) override { triggerAsyncUpdate(); }
+    void handleAsyncUpdate() override { resized(); }
 
     PanelContext context;
     qsCustomLookAndFeel* laf;

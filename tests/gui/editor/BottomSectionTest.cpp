@@ -105,9 +105,9 @@ TEST_F (BottomSectionTest, SwapButtonMovesThePanelsAndTheParameterBackAndForth)
         EXPECT_EQ (swappedValue(), 0.0f);
         expectLayout (normal, "swapped back");
 
-        // The parameter set from elsewhere (a preset, the host) lays out the same at the next layout.
+        // The parameter set from elsewhere (a preset, the host) moves the panels as well.
         rig->parameter ("looperLimiterSwapped")->setValueNotifyingHost (1.0f);
-        section.resized();
+        qs::test::pumpMessagesFor (20);
         expectLayout (swapped, "swapped by the host");
     }
 }
