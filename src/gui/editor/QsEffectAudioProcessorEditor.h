@@ -1,10 +1,12 @@
 #pragma once
 
 #include "gui/editor/EditorBottomSection.h"
+#include "gui/editor/EditorInnerComponents.h"
 #include "gui/editor/EditorTabPage.h"
 #include "gui/editor/EditorUpdateJob.h"
 #include "gui/editor/HeaderStandIn.h"
 #include "gui/editor/ThemeImage.h"
+#include "gui/editor/TypedWords.h"
 #include "gui/foundation/Overlays.h"
 #include "gui/foundation/qsCustomLookAndFeel.h"
 #include "gui/foundation/qsDesktopTooltip.h"
@@ -108,6 +110,8 @@ public:
     qs::gui::EditorUpdateJob& getUpdateJob() noexcept { return updateJob; }
     juce::Component* getSnapshotSelector() const noexcept { return snapshotSelector.get(); }
     const qs::gui::ThemeImage& getBackgroundImage() const noexcept { return backgroundImage; }
+    qs::gui::LooperOverlay& getLooperOverlay() noexcept { return looperOverlay; }
+    qs::gui::TypedWords* getTypedWords() const noexcept { return typedWords.get(); }
     bool isInScaleChange() const noexcept { return inScaleChange; }
     bool doesScaleFollowSize() const noexcept { return scaleFollowsSize; }
 
@@ -116,6 +120,9 @@ private:
 
     void buildTabRow();
     void buildPages();
+    // EditorOverlays.cpp.
+    void setUpLooperOverlay();
+    void registerTypedWords();
     void applyThemeChange();
     void populatePage (int tab);
     qs::gui::PanelContext panelContext();
@@ -142,6 +149,8 @@ private:
     qsDesktopTooltip desktopTooltip{&lookAndFeel};
     juce::Label tooltipAreaLabel;
     int tooltipMode = 0;
+    qs::gui::LooperOverlay looperOverlay;
+    std::unique_ptr<qs::gui::TypedWords> typedWords;
 
     JUCE_DECLARE_WEAK_REFERENCEABLE (QsEffectAudioProcessorEditor)
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (QsEffectAudioProcessorEditor)

@@ -1,0 +1,29 @@
+// The editor's large looper icons and its typed words.
+#include "gui/editor/QsEffectAudioProcessorEditor.h"
+
+#include "gui/foundation/PerformanceMonitor.h"
+#include "processor/QsEffectAudioProcessor.h"
+
+using Editor = QsEffectAudioProcessorEditor;
+
+void Editor::setUpLooperOverlay()
+{
+    if (auto* section = bottomSection != nullptr ? bottomSection->getSection() : nullptr)
+    {
+        looperOverlay.simplePanel = section->getLooperPanel();
+        looperOverlay.simpleLooper = section->getLooper();
+        looperOverlay.advancedPanel = section->getAdvancedLooperPanel();
+    }
+    looperOverlay.parameters = &processor.parameters;
+    looperOverlay.isAdvancedMode = [this] { return processor.instanceSettings.getLooperMode() == 1; };
+    content.addAndMakeVisible (looperOverlay);
+    looperOverlay.start (100, false);
+}
+
+void Editor::registerTypedWords()
+{
+    typedWords = std::make_unique<qs::gui::TypedWords> (*this);
+    // A word of 15 letters opens the performance monitor.
+    typedWords->addWord (0x364743dfaf7d22f1ull, 15,
+                         [this] { qs::perf::PerformanceMonitor::instance().openWindow (lookAndFeel); });
+}
