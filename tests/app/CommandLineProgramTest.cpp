@@ -6,6 +6,7 @@
 #include <juce_audio_basics/juce_audio_basics.h>
 
 #include <cmath>
+#include <map>
 
 using qs::test::runProgram;
 
@@ -352,6 +353,28 @@ TEST (CommandLineProgram, BitsOptionChoosesTheSampleFormat)
             juce::String (result.out).indexOf (bits == 32 ? "32-bit float" : std::to_string (bits) + "-bit,"),
             -1);
     }
+}
+
+// Float output is written from the rendered buffer in slices, as the integer forms are: a second
+// copy of the whole file would show as about as much memory again as the buffer itself.
+TEST (CommandLineProgram, FloatOutputTakesNoMoreMemoryThanIntegerOutput)
+{
+    qs::test::ScratchFolder folder;
+    constexpr double seconds = 120.0;
+    constexpr double bufferBytes = seconds * 48000.0 * 2.0 * sizeof (float);
+    std::map<int, unsigned long long> peak;
+    for (const auto bits : {16, 24, 32})
+    {
+        const auto result = runCliIn (
+            folder, {"render", "--seconds", "120", "--bits", std::to_string (bits), "--out", "x.wav"});
+        ASSERT_EQ (result.exitCode, 0) << result.err;
+        if (result.peakResidentBytes == 0)
+            GTEST_SKIP() << "the peak resident set is not measured here";
+        peak[bits] = result.peakResidentBytes;
+    }
+    const auto integerPeak = static_cast<double> (std::max (peak[16], peak[24]));
+    EXPECT_LT (static_cast<double> (peak[32]), integerPeak + 0.25 * bufferBytes)
+        << "16: " << peak[16] << ", 24: " << peak[24] << ", 32: " << peak[32];
 }
 
 TEST (CommandLineProgram, NoteWritesAMidiFileWithTempoAndTimeSignature)

@@ -78,6 +78,39 @@ PanelCase bottomSectionCase()
     c.hostsPanels = true;
     return c;
 }
+
+// The vocoder, harmonizer and formant shifter of the Input page.
+PanelCase vocoderCase()
+{
+    PanelCase c;
+    c.row = "vocoder";
+    c.width = 605;
+    c.height = 135;
+    c.states = {{"robot", {{"Mode", 2.0f}}}, {"noise-carrier", {{"Carrier", 3.0f}}}};
+    return c;
+}
+
+PanelCase harmonizerCase()
+{
+    PanelCase c;
+    c.row = "harmonizer";
+    c.width = 764;
+    c.height = 135;
+    // The interval mode changes only the unit of the values, which the bars show while hovered.
+    return c;
+}
+
+PanelCase formantShifterCase()
+{
+    PanelCase c;
+    c.row = "formantShifter";
+    c.width = 205;
+    c.height = 135;
+    // The switch is as wide as its text.
+    c.textSized = {"Link"};
+    c.states = {{"linked", {{"Link", 1.0f}}}};
+    return c;
+}
 } // namespace
 
 const std::vector<PanelCase>& panelCases()
@@ -229,6 +262,9 @@ const std::vector<PanelCase>& panelCases()
         {"output", 205, 135, {}, {}, {"hp filter", "invert R", "Delay R"}, false, {}, {}},
         {"reverb", 433, 135, {}, {}, {}, true, {}, {}},
         {"tremolo", 210, 135, {}, {}, {}, true, {}, {{"synced", {{"TempoSync", 1.0f}}}}},
+        vocoderCase(),
+        harmonizerCase(),
+        formantShifterCase(),
         tonePageCase(),
         bottomSectionCase(),
     };

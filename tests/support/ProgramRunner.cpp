@@ -129,15 +129,18 @@ ProgramResult runProgram (const ProgramRun& run)
 
     ProgramResult result;
     int status = 0;
+    struct rusage usage
+    {
+    };
     if (run.timeoutMs > 0)
     {
         const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds (run.timeoutMs);
-        while (waitpid (pid, &status, WNOHANG) == 0)
+        while (wait4 (pid, &status, WNOHANG, &usage) == 0)
         {
             if (std::chrono::steady_clock::now() > deadline)
             {
                 kill (pid, SIGKILL);
-                waitpid (pid, &status, 0);
+                wait4 (pid, &status, 0, &usage);
                 result.exitCode = ProgramResult::stillRunning;
                 break;
             }
@@ -145,7 +148,8 @@ ProgramResult runProgram (const ProgramRun& run)
         }
     }
     else
-        waitpid (pid, &status, 0);
+        wait4 (pid, &status, 0, &usage);
+    result.peakResidentBytes = static_cast<unsigned long long> (usage.ru_maxrss) * 1024u; // KiB on Linux
 
     if (result.exitCode == ProgramResult::stillRunning)
         ; // killed on purpose

@@ -11,6 +11,7 @@ struct ProgramResult
     int exitCode = -1; // stillRunning when it was killed at the time-out
     std::string out;
     std::string err;
+    unsigned long long peakResidentBytes = 0; // the program's largest resident set; 0 where not measured
 };
 
 struct ProgramRun

@@ -60,10 +60,10 @@ public:
     static int stepScaleDegrees (int note, int steps, int mask) noexcept;
     static juce::String getVoicePrefix (int index);
 
-    // Display values, written by the audio thread.
-    float detectedNote = -1.0f;
-    int referenceNote = -1;
-    std::array<int, numVoices> voiceTargetNotes{-1, -1, -1, -1};
+    // Display values, written by the audio thread and read by the editor's tick.
+    qs::core::RelaxedAtomic<float> detectedNote{-1.0f};
+    qs::core::RelaxedAtomic<int> referenceNote{-1};
+    std::array<qs::core::RelaxedAtomic<int>, numVoices> voiceTargetNotes{-1, -1, -1, -1};
 
     const Voice& getVoice (int index) const noexcept { return voices[(size_t)index]; }
 

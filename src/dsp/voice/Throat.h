@@ -27,9 +27,9 @@ public:
     // 0 while off; otherwise twice the analysis window of the range. Any thread.
     int getLatencySamples() const noexcept override;
 
-    // Display values, written by the audio thread.
-    float detectedNote = -1.0f;
-    float displayFormantRatio = 1.0f;
+    // Display values, written by the audio thread and read by the editor's tick.
+    qs::core::RelaxedAtomic<float> detectedNote{-1.0f};
+    qs::core::RelaxedAtomic<float> displayFormantRatio{1.0f};
 
     float getPitchRatio() const noexcept { return pitchRatio; }
     float getFormantRatio() const noexcept { return formantRatio; }

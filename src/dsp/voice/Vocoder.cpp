@@ -124,7 +124,8 @@ void Vocoder::resetEffect() noexcept
     wetLeft.fill (0.0f);
     wetRight.fill (0.0f);
     sibilanceSignal.fill (0.0f);
-    bandLevels.fill (0.0f);
+    for (auto& level : bandLevels)
+        level = 0.0f;
     voiceNote = -1.0f;
 }
 

@@ -47,10 +47,10 @@ public:
         detector{0};
     std::atomic<float> referencePitch{440.0f};
 
-    // For the panel.
-    float voiceNote = -1.0f, carrierNote = -1.0f;
-    int bandCount = 16;
-    std::array<float, VocoderFilterBank::maxBands> bandLevels{};
+    // For the panel: written by the audio thread, read by the editor's tick.
+    qs::core::RelaxedAtomic<float> voiceNote{-1.0f}, carrierNote{-1.0f};
+    qs::core::RelaxedAtomic<int> bandCount{16};
+    std::array<qs::core::RelaxedAtomic<float>, VocoderFilterBank::maxBands> bandLevels{};
 
     int getProcessingMode() const noexcept { return currentMode; }
     int getDryDelay() const noexcept { return dryDelay; }

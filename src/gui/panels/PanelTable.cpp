@@ -16,6 +16,9 @@
 #include "dsp/voice/BreathControl.h"
 #include "dsp/voice/DeEsser.h"
 #include "dsp/voice/Doubler.h"
+#include "dsp/voice/Harmonizer.h"
+#include "dsp/voice/Throat.h"
+#include "dsp/voice/Vocoder.h"
 #include "gui/panels/dynamics_eq/CompressorComponent.h"
 #include "gui/panels/dynamics_eq/LimiterComponent.h"
 #include "gui/panels/framework/PanelLayout.h"
@@ -35,8 +38,12 @@
 #include "gui/panels/voice/BreathControlComponent.h"
 #include "gui/panels/voice/DeEsserComponent.h"
 #include "gui/panels/voice/DoublerComponent.h"
+#include "gui/panels/voice/HarmonizerComponent.h"
 #include "gui/panels/voice/NoiseGateComponent.h"
+#include "gui/panels/voice/SharedDetectionPanel.h"
+#include "gui/panels/voice/ThroatComponent.h"
 #include "gui/panels/voice/TunerComponent.h"
+#include "gui/panels/voice/VocoderComponent.h"
 
 #include <array>
 
@@ -55,6 +62,9 @@ constexpr auto air = &makeEffectPanel<AirComponent, qs::dsp::Air>;
 constexpr auto deEsser = &makeEffectPanel<DeEsserComponent, qs::dsp::DeEsser>;
 constexpr auto doubler = &makeEffectPanel<DoublerComponent, qs::dsp::Doubler>;
 constexpr auto noiseGate = &makeEffectPanel<NoiseGateComponent, qs::dsp::NoiseGate>;
+constexpr auto formantShifter = &makeSharedDetectionPanel<ThroatComponent, qs::dsp::Throat>;
+constexpr auto harmonizer = &makeSharedDetectionPanel<HarmonizerComponent, qs::dsp::Harmonizer>;
+constexpr auto vocoder = &makeSharedDetectionPanel<VocoderComponent, qs::dsp::Vocoder>;
 
 // The tuner window's content, at the size the editor gives it.
 std::unique_ptr<RandomizableEffectComponent> tuner (const PanelContext& context, const PanelRow& row)
@@ -135,9 +145,9 @@ const std::array rows{
     PanelRow{"noiseGate", "input", "denoise", "noiseGate", noiseGate},
     PanelRow{"breathControl", "input", "breath", "breathControl", breathControl},
     PanelRow{"pitchCorrection", "input", "atune", "autotune", standIn},
-    PanelRow{"formantShifter", "input", "throat", "throat", standIn},
-    PanelRow{"harmonizer", "input", "harm", "harmonizer", standIn},
-    PanelRow{"vocoder", "input", "voc", "vocoder", standIn},
+    PanelRow{"formantShifter", "input", "throat", "throat", formantShifter},
+    PanelRow{"harmonizer", "input", "harm", "harmonizer", harmonizer},
+    PanelRow{"vocoder", "input", "voc", "vocoder", vocoder},
     PanelRow{"deEsser", "input", "deess", "deEsser", deEsser},
     PanelRow{"pitchDetection", "input", "", nullptr, standIn},
     PanelRow{"scaleKeyboard", "input", "", nullptr, standIn},

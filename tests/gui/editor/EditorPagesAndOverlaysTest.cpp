@@ -56,6 +56,36 @@ TEST (EditorPages, TheToneTabAndTheBottomSectionAreTheRealOnes)
     EXPECT_GT (children.indexOf (&overlay), children.indexOf (&editor.getViewport()));
 }
 
+TEST (EditorPages, TheToneTabsInitializeAndRandomizeReachTheParametricBands)
+{
+    OpenEditor open;
+    auto& editor = *open.editor;
+    auto& undo = open.rig->undoManager;
+    // Slot 1 parametric with two bands, one moved off its default; slot 2 graphic.
+    open.rig.set ("eq1Mode", 1.0f);
+    open.rig.set ("peq1NumBands", 2.0f);
+    open.rig.set ("peq1Freq0", 3000.0f);
+    editor.selectTab (Editor::toneTab);
+    editor.populateTonePage();
+    qs::test::pumpMessagesFor (20);
+    undo.clearUndoHistory();
+
+    // The hooks the tab strip runs after its own pass (that pass resets the band count itself).
+    editor.onTabRandomised (1.0f);
+    EXPECT_EQ (undo.getUndoDescription(), "Randomize EQ Bands");
+    open.rig.set ("peq1NumBands", 2.0f);
+    open.rig.set ("peq1Freq0", 3000.0f);
+    editor.onTabInitialised();
+    EXPECT_EQ (undo.getUndoDescription(), "Init EQ Bands");
+    EXPECT_EQ (open.rig->parameters.getParameter ("peq1NumBands")->getValue(), 0.0f);
+
+    // On another tab the Tone page's bands are left alone.
+    editor.selectTab (Editor::preTab);
+    undo.clearUndoHistory();
+    editor.onTabRandomised (1.0f);
+    EXPECT_FALSE (undo.getUndoDescriptions().contains ("Randomize EQ Bands"));
+}
+
 TEST (EditorPages, TheMonitorsTypedWordOpensThePerformanceMonitor)
 {
     OpenEditor open;

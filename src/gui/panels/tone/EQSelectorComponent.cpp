@@ -4,6 +4,7 @@
 #include "gui/foundation/qsCustomLookAndFeel.h"
 #include "gui/panels/framework/PanelSchemeRules.h"
 #include "gui/panels/framework/StandInPanel.h"
+#include "gui/panels/tone/ParametricEQComponent.h"
 #include "modulation/qsRandomizationController.h"
 #include "state/SettingsManager.h"
 
@@ -80,7 +81,14 @@ void EQSelectorComponent::createEqPanels (const qs::core::EffectContext& context
     graphicEffect = graphicEffectToShow;
     parametricEffect = parametricEffectToShow;
     if (!factory)
-        factory = makeStandIn;
+        factory = [this] (int innerMode, qsCustomLookAndFeel* innerLookAndFeel,
+                          const juce::String& innerPrefix,
+                          qs::dsp::EffectBase* innerEffect) -> std::unique_ptr<RandomizableEffectComponent>
+        {
+            if (innerMode == 1)
+                return makeParametricEQPanel (innerLookAndFeel, tree, innerPrefix, prefix, innerEffect);
+            return makeStandIn (innerMode, innerLookAndFeel, innerPrefix, innerEffect);
+        };
 
     const auto makeInner =
         [&] (int innerMode, const juce::String& innerPrefix, qs::dsp::EffectBase* innerEffect)

@@ -26,13 +26,20 @@ juce::StringArray VoicePanel::attachToState (qs::dsp::EffectBase* effectToShow,
                                              const juce::String& idPrefix)
 {
     auto missing = bindEffect (effectToShow, state, idPrefix);
-    if (auto* box = getModeBox())
-    {
-        // The attachment selects through a notification, so automation and presets re-dim too.
+    const auto boxes = getModeBoxes();
+    // The attachment selects through a notification, so automation and presets re-dim too.
+    for (auto* box : boxes)
         box->onChange = [this] { updateModeControls(); };
+    if (!boxes.empty())
         updateModeControls();
-    }
     return missing;
+}
+
+std::vector<juce::ComboBox*> VoicePanel::getModeBoxes()
+{
+    if (auto* box = getModeBox())
+        return {box};
+    return {};
 }
 
 void VoicePanel::withoutModulation (std::initializer_list<qsRandomizableSlider*> sliders)

@@ -34,6 +34,8 @@ protected:
     virtual std::vector<ControlRow> getExtraRows() { return {}; }
     // The box whose change runs updateModeControls; none by default.
     virtual juce::ComboBox* getModeBox() { return nullptr; }
+    // Every box whose change runs updateModeControls: the mode box unless a panel names more.
+    virtual std::vector<juce::ComboBox*> getModeBoxes();
     virtual void updateModeControls() {}
 
     // Sliders that take no modulation; call after finishConstruction.

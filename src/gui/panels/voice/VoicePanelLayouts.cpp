@@ -108,4 +108,84 @@ NamedBounds layoutBreathControl (Scaled scaled, int comboCount)
     b.add ("repaint", repaintArea);
     return b;
 }
+
+NamedBounds layoutVocoder (Scaled scaled)
+{
+    const int five = scaled (5.0f), c = scaled (60.0f), h = scaled (48.0f), top = scaled (32.0f);
+    const int y105 = scaled (105.0f), h22 = scaled (22.0f);
+    NamedBounds b;
+    const char* knobs[7] = {"Bands", "Release", "Formant", "Unvoiced", "Sibilance", "Detune", "Octave"};
+    for (int i = 0; i < 7; ++i)
+        b.add (knobs[i], {2 * five + i * c, top, c, h});
+    b.add ("Mix", {2 * five + 6 * c, scaled (2.0f) + top + h, c, h});
+    const int displayX = 2 * five + 7 * c + scaled (4.0f);
+    b.add ("bands", {displayX, top, scaled (161.0f), y105 - top - five});
+    b.add ("readout", {displayX, y105, scaled (90.0f), h22});
+    const std::pair<const char*, float> boxes[4] = {
+        {"Mode", 90.0f}, {"Carrier", 80.0f}, {"Note", 62.0f}, {"Chord", 75.0f}};
+    int x = scaled (20.0f);
+    for (const auto& [name, width] : boxes)
+    {
+        const int w = scaled (width);
+        b.add (name, {x, y105, w, h22});
+        x += w + five;
+    }
+    return b;
+}
+
+NamedBounds layoutThroat (Scaled scaled, int linkWidth)
+{
+    const int five = scaled (5.0f), c = scaled (60.0f), h = scaled (48.0f), y40 = scaled (40.0f);
+    NamedBounds b;
+    b.add ("Formant", {2 * five, y40, c, scaled.knob()});
+    b.add ("Link", {2 * five + (c - linkWidth) / 2, scaled (105.0f), linkWidth, scaled (22.0f)});
+    b.add ("Pitch", {2 * five + c, y40, c, h});
+    b.add ("Mix", {2 * (five + c), y40, c, h});
+    const int y = scaled (2.0f) + y40 + h;
+    const int bottom = scaled (32.0f) + scaled (2.0f) + 2 * h;
+    b.add ("readout", {2 * five + c + scaled (6.0f), y, 2 * c - scaled (6.0f), std::max (bottom - y, 0)});
+    return b;
+}
+
+NamedBounds layoutHarmonizer (Scaled scaled, int panelHeight, int titleBarHeight, float fontHeight,
+                              int comboCount)
+{
+    const int five = scaled (5.0f), column = scaled (100.0f), y40 = scaled (40.0f);
+    const int bottom = panelHeight - five;
+    NamedBounds b;
+    int x = scaled (10.0f), y = y40;
+    const auto place = [&] (const juce::String& name, int height)
+    {
+        if (y + height > bottom && y > y40)
+        {
+            x += column + five;
+            y = y40;
+        }
+        b.add (name, {x, y, column, height});
+        y += height + five;
+    };
+    for (int i = 0; i < comboCount; ++i)
+        place ("combo" + juce::String (i), scaled (22.0f));
+    place ("readout", scaled (2.0f) + (int)std::nearbyint (3.0f * fontHeight));
+
+    const int frameWidth = scaled (97.0f), barWidth = scaled (29.0f);
+    const int barY = titleBarHeight + scaled (20.0f);
+    const int barHeight = std::max (bottom - five - barY, 0);
+    const char* parts[3] = {"Interval", "Level", "Pan"};
+    int frameX = x + column + five;
+    for (int k = 0; k < 4; ++k)
+    {
+        b.add ("frame" + juce::String (k),
+               {frameX, titleBarHeight, frameWidth, std::max (bottom - titleBarHeight, 0)});
+        for (int j = 0; j < 3; ++j)
+            b.add ("Voice" + juce::String (k + 1) + parts[j],
+                   {frameX + five + j * barWidth, barY, barWidth, barHeight});
+        frameX += five + frameWidth;
+    }
+    const char* shared[7] = {"Correction", "Glide", "Humanize", "Formant", "Width", "Dry", "Wet"};
+    const int sharedWidth = scaled (33.0f);
+    for (int i = 0; i < 7; ++i)
+        b.add (shared[i], {frameX + i * sharedWidth, barY, sharedWidth, barHeight});
+    return b;
+}
 } // namespace qs::gui

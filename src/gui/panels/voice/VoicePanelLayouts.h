@@ -20,4 +20,15 @@ NamedBounds layoutDeEsser (Scaled scaled);
 // as fit above the knobs' bottom, the text under the last box and the bar right of the last column;
 // "repaint" covers text and bar.
 NamedBounds layoutBreathControl (Scaled scaled, int comboCount);
+// Vocoder: seven knobs in a row with "Mix" under "Octave", the band display ("bands") right of
+// them with the readout under it, and Mode, Carrier, Note and Chord along the bottom.
+NamedBounds layoutVocoder (Scaled scaled);
+// Formant shifter: the tall "Formant" knob with "Link" (linkWidth wide) centred under it, "Pitch"
+// and "Mix" beside it and the readout under those two.
+NamedBounds layoutThroat (Scaled scaled, int linkWidth);
+// Harmonizer: a left column of the boxes ("combo0" ...) and the readout, wrapping into further
+// columns where the panel is too low; the four voice frames ("frame0" ...) with their interval,
+// level and pan bars; the seven shared bars. Bars are named by suffix.
+NamedBounds layoutHarmonizer (Scaled scaled, int panelHeight, int titleBarHeight, float fontHeight,
+                              int comboCount);
 } // namespace qs::gui

@@ -62,15 +62,22 @@ juce::String intervalText (double value, const juce::String& unitSuffix)
 
 int parseInterval (const juce::String& text)
 {
-    const auto kept = text.retainCharacters ("+-0123456789");
+    // The decimal point is kept as well, so that "4.6" reads 5 rather than 46.
+    const auto kept = text.retainCharacters ("+-0123456789.");
     int i = 0;
     bool negative = false;
     if (i < kept.length() && (kept[i] == '+' || kept[i] == '-'))
         negative = kept[i++] == '-';
-    long long value = 0;
+    double value = 0.0;
     for (; i < kept.length() && juce::CharacterFunctions::isDigit (kept[i]); ++i)
-        value = std::min<long long> (value * 10 + (kept[i] - '0'), 1000000);
-    return (int)(negative ? -value : value);
+        value = std::min (value * 10.0 + (kept[i] - '0'), 1.0e6);
+    if (i < kept.length() && kept[i] == '.')
+    {
+        double place = 0.1;
+        for (++i; i < kept.length() && juce::CharacterFunctions::isDigit (kept[i]); ++i, place *= 0.1)
+            value += (kept[i] - '0') * place;
+    }
+    return (int)std::nearbyint (negative ? -value : value);
 }
 
 bool engineKeepsFormant (int engineItemId) noexcept

@@ -33,8 +33,8 @@ juce::String learnProgressText (float fraction);
 
 // The harmonizer's interval sliders: "+3 st", "0 st", "-2 deg" (nearest whole value).
 juce::String intervalText (double value, const juce::String& unitSuffix);
-// Only "+-0123456789" are kept; a leading sign and digits up to the first other character; 0
-// when there is none.
+// Only "+-0123456789." are kept; a leading sign and the number up to the first other character,
+// to the nearest whole value (halves to even); 0 when there is none.
 int parseInterval (const juce::String& text);
 
 // The pitch correction's "Preserve" knob is active for the engines that keep formants: item 1
