@@ -57,12 +57,21 @@ BottomSection::BottomSection (const PanelContext& contextToUse)
     swapButton.onClick = [this] { toggleSwap(); };
     addChildComponent (swapButton);
 
+    // A state restored by the host may set the mode on another thread: the panels follow on the
+    // message thread.
     qs::SettingsManager::getInstance().looperModeListeners.add (
         this,
         [safe = juce::Component::SafePointer<BottomSection> (this)] (qs::SettingsManager::LooperMode)
         {
-            if (safe != nullptr)
-                safe->updateLooperVisibility();
+            const auto follow = [safe]
+            {
+                if (safe != nullptr)
+                    safe->updateLooperVisibility();
+            };
+            if (juce::MessageManager::existsAndIsCurrentThread())
+                follow();
+            else
+                juce::MessageManager::callAsync (follow);
         });
     inputMeter.setName ("looper input meter");
     outputMeter.setName ("looper output meter");

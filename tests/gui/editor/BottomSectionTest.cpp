@@ -14,6 +14,8 @@
 #include "state/SettingsManager.h"
 #include "support/MessageLoop.h"
 
+#include <thread>
+
 namespace
 {
 using qs::gui::BottomSection;
@@ -165,6 +167,15 @@ TEST_F (BottomSectionTest, TheLooperModeChoosesThePanelWithoutBuildingAnother)
     rig->processor().setLooperMode (1);
     EXPECT_TRUE (advanced->isVisible());
     EXPECT_FALSE (simple->isVisible());
+
+    // A mode set on another thread (a state the host restores there) is followed on the message
+    // thread.
+    std::thread restore ([] { rig->processor().setLooperMode (0); });
+    restore.join();
+    EXPECT_TRUE (advanced->isVisible());
+    qs::test::pumpMessagesFor (20);
+    EXPECT_TRUE (simple->isVisible());
+    EXPECT_FALSE (advanced->isVisible());
 }
 
 TEST_F (BottomSectionTest, MetersAndLooperMeteringFollowTheSignalLevelSwitch)
