@@ -13,6 +13,7 @@
 #include "processor/QsEffectAudioProcessor.h"
 #include "state/SettingsManager.h"
 #include "support/MessageLoop.h"
+#include "support/MouseEvents.h"
 
 #include <thread>
 
@@ -200,5 +201,20 @@ TEST_F (BottomSectionTest, MetersAndLooperMeteringFollowTheSignalLevelSwitch)
     EXPECT_TRUE (chain.looper.metering.load());
     EXPECT_TRUE (chain.advancedLooper.metering.load());
     settings.setDisplaySignalLevels (shown);
+}
+TEST_F (BottomSectionTest, ARightClickOnALooperCommandAsksTheHostsMenuForItsParameter)
+{
+    auto built = build();
+    auto& section = *built.section;
+    std::vector<juce::String> asked;
+    section.setHostContextMenuCallback ([&asked] (juce::String id, juce::Point<int>)
+                                        { asked.push_back (id); });
+    for (auto* button :
+         {&section.getLooperPanel()->recordButton, &section.getAdvancedLooperPanel()->recordButton})
+    {
+        button->mouseDown (qs::test::mouseEventAt (*button, {3.0f, 3.0f}, qs::test::rightButton));
+        button->mouseUp (qs::test::mouseEventAt (*button, {3.0f, 3.0f}, {}));
+    }
+    EXPECT_EQ (asked, (std::vector<juce::String>{"looperRecord", "advLoopRecord"}));
 }
 } // namespace
