@@ -38,6 +38,7 @@ EffectContext makeEffectContext (QsEffectAudioProcessor& processor)
     };
     context.chainOutputLevel = [&processor] { return processor.getChainOutputLevel(); };
     context.outputLevel = [&processor] { return processor.getOutputStage().getOutputLevel(); };
+    context.audioActivity = &processor.getAudioActivity();
     return context;
 }
 } // namespace qs::core

@@ -562,7 +562,7 @@ void QsEffectAudioProcessor::processSubBlock (juce::AudioBuffer<float>& buffer,
         modulationEngine->process (n);
 
     const auto keepRunning = snapshotManager.isTransitionRunning() || chainEntryFade.isActive() ||
-                             postSplitFade.isActive() ||
+                             postSplitFade.isActive() || dspChain.saturator.getTransitionFade().isActive() ||
                              (learnNoise != nullptr && learnNoise->load() > 0.5f) ||
                              !instanceSettings.suspendEffectsOnSilence.load();
 

@@ -28,6 +28,7 @@ class IRLoader;
 
 namespace qs::core
 {
+class AudioActivity;
 class LockedPropertySet;
 
 // One effect of the chain as presets and the effect clipboard see it.
@@ -97,6 +98,8 @@ struct EffectContext
     std::function<dsp::EffectBase*(std::string_view placeName)> effectAt;
     // The linear levels leaving the chain and leaving the output stage, for the output panel's meters.
     std::function<float()> chainOutputLevel, outputLevel;
+    // Whether the audio thread processes, for panels whose changes wait for their effect's fade.
+    const AudioActivity* audioActivity = nullptr;
 
     void applyRandomizationFlags (const juce::String& id, RandomizationFlags flags, bool applyRandomizable,
                                   bool applyModRandomizable) const;

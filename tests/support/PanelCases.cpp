@@ -111,6 +111,22 @@ PanelCase formantShifterCase()
     c.states = {{"linked", {{"Link", 1.0f}}}};
     return c;
 }
+
+// The saturator: the input meter stands at the crossover knob's left edge; "auto gain" is as wide
+// as its text and tick box.
+PanelCase saturatorCase()
+{
+    PanelCase c;
+    c.row = "saturator";
+    c.width = 1162;
+    c.height = 135;
+    c.overlaps = {{"Crossover", "qs::qsLevelMeter"}};
+    c.textSized = {"auto gain"};
+    // The shaper's knee is set by presets only.
+    c.notShown = {"ampB"};
+    c.states = {{"formula", {{"Formula", 0.6f}}}};
+    return c;
+}
 } // namespace
 
 const std::vector<PanelCase>& panelCases()
@@ -265,6 +281,7 @@ const std::vector<PanelCase>& panelCases()
         vocoderCase(),
         harmonizerCase(),
         formantShifterCase(),
+        saturatorCase(),
         tonePageCase(),
         bottomSectionCase(),
     };

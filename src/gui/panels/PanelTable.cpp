@@ -34,6 +34,7 @@
 #include "gui/panels/modulation_space/WahComponent.h"
 #include "gui/panels/output/OutputComponent.h"
 #include "gui/panels/tone/EQSelectorComponent.h"
+#include "gui/panels/tone/MultibandSaturatorComponent.h"
 #include "gui/panels/voice/AirComponent.h"
 #include "gui/panels/voice/BreathControlComponent.h"
 #include "gui/panels/voice/DeEsserComponent.h"
@@ -62,6 +63,7 @@ constexpr auto air = &makeEffectPanel<AirComponent, qs::dsp::Air>;
 constexpr auto deEsser = &makeEffectPanel<DeEsserComponent, qs::dsp::DeEsser>;
 constexpr auto doubler = &makeEffectPanel<DoublerComponent, qs::dsp::Doubler>;
 constexpr auto noiseGate = &makeEffectPanel<NoiseGateComponent, qs::dsp::NoiseGate>;
+constexpr auto saturator = &makeSaturatorPanel;
 constexpr auto formantShifter = &makeSharedDetectionPanel<ThroatComponent, qs::dsp::Throat>;
 constexpr auto harmonizer = &makeSharedDetectionPanel<HarmonizerComponent, qs::dsp::Harmonizer>;
 constexpr auto vocoder = &makeSharedDetectionPanel<VocoderComponent, qs::dsp::Vocoder>;
@@ -161,7 +163,7 @@ const std::array rows{
     // Tone page; each EQ slot's selector edits its graphic and its parametric EQ.
     PanelRow{"eq1Graphic", "tone", "geq1", "eq1", eqSelector},
     PanelRow{"toneFilter1", "tone", "flt1", "toneFilter1", standIn},
-    PanelRow{"saturator", "tone", "amp", "saturator", standIn},
+    PanelRow{"saturator", "tone", "amp", "saturator", saturator},
     PanelRow{"toneFilter2", "tone", "flt2", "toneFilter2", standIn},
     PanelRow{"eq2Graphic", "tone", "geq2", "eq2", eqSelector},
     PanelRow{"cabinet", "tone", "cab", "cabSimulator", cabinet},
