@@ -1,7 +1,6 @@
 // The editor's large looper icons and its typed words.
 #include "gui/editor/QsEffectAudioProcessorEditor.h"
 
-#include "gui/foundation/PerformanceMonitor.h"
 #include "processor/QsEffectAudioProcessor.h"
 
 using Editor = QsEffectAudioProcessorEditor;
@@ -23,7 +22,7 @@ void Editor::setUpLooperOverlay()
 void Editor::registerTypedWords()
 {
     typedWords = std::make_unique<qs::gui::TypedWords> (*this);
-    // A word of 15 letters opens the performance monitor.
-    typedWords->addWord (0x364743dfaf7d22f1ull, 15,
-                         [this] { qs::perf::PerformanceMonitor::instance().openWindow (lookAndFeel); });
+    // Sixteen letters open the theme editor, fifteen the performance monitor.
+    typedWords->addWord (0xd4cb9f04927f08d3ull, 16, [this] { openThemeEditor(); });
+    typedWords->addWord (0x364743dfaf7d22f1ull, 15, [this] { openPerformanceMonitor(); });
 }

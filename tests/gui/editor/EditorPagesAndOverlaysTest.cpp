@@ -86,7 +86,7 @@ TEST (EditorPages, TheToneTabsInitializeAndRandomizeReachTheParametricBands)
     EXPECT_FALSE (undo.getUndoDescriptions().contains ("Randomize EQ Bands"));
 }
 
-TEST (EditorPages, TheMonitorsTypedWordOpensThePerformanceMonitor)
+TEST (EditorPages, TypedWordsOpenThePerformanceMonitorAndTheThemeEditor)
 {
     OpenEditor open;
     auto& editor = *open.editor;
@@ -96,10 +96,18 @@ TEST (EditorPages, TheMonitorsTypedWordOpensThePerformanceMonitor)
     ASSERT_NE (peer, nullptr);
     auto& monitor = qs::perf::PerformanceMonitor::instance();
     ASSERT_FALSE (monitor.isWindowOpen());
-    for (const auto c : juce::String ("how fast are we now"))
-        peer->handleKeyPress (juce::KeyPress ((int)c, 0, c));
+    const auto type = [peer] (const juce::String& text)
+    {
+        for (const auto c : text)
+            peer->handleKeyPress (juce::KeyPress ((int)c, 0, c));
+    };
+    type ("how fast are we now");
     EXPECT_TRUE (qs::test::pumpMessagesUntil ([&] { return monitor.isWindowOpen(); }, 2000));
     monitor.closeWindow();
+    ASSERT_EQ (editor.getThemeEditorWindow(), nullptr);
+    type ("Paint me a new theme");
+    EXPECT_TRUE (
+        qs::test::pumpMessagesUntil ([&] { return editor.getThemeEditorWindow() != nullptr; }, 2000));
     editor.removeFromDesktop();
 }
 } // namespace
