@@ -13,6 +13,7 @@
 #include "gui/foundation/qsDesktopTooltip.h"
 #include "gui/foundation/qsRandomizationControlStrip.h"
 #include "gui/header/qsHeader.h"
+#include "gui/modulation/qsModulationModalHost.h"
 
 #include <juce_audio_processors/juce_audio_processors.h>
 
@@ -172,6 +173,7 @@ public:
     qs::gui::TypedWords* getTypedWords() const noexcept { return typedWords.get(); }
     bool isInScaleChange() const noexcept { return inScaleChange; }
     bool doesScaleFollowSize() const noexcept { return scaleFollowsSize; }
+    qs::gui::qsModulationModalHost* getModulationHost() const noexcept { return modulationHost.get(); }
 
 private:
     friend class qs::gui::EditorUpdateJob;
@@ -217,6 +219,7 @@ private:
     juce::Label tooltipAreaLabel;
     int tooltipMode = 0;
     juce::Component::SafePointer<juce::Component> themeEditorWindow;
+    std::unique_ptr<qs::gui::qsModulationModalHost> modulationHost;
     qs::gui::LooperOverlay looperOverlay;
     std::unique_ptr<qs::gui::TypedWords> typedWords;
 
