@@ -14,6 +14,9 @@ TEST (ChainOrder, StageTextsAreCompletedOrRejected)
     };
     const Case cases[]{
         {"post", "0 7 1 2 3 4 5 6", "0 7 1 2 3 4 8 5 6 9"},
+        {"post", "0 1 2 3 4 5 6", "0 7 1 2 3 4 8 5 6 9"}, // a sound saved before slots 7 to 9
+        {"pre", "2 0", nullptr},                          // 2 is not below the token count
+        {"pre", "0\t1", "0 1 2 3 4 5"},                   // a tab is no separator: one token, 0
         {"post", "2 0 1", "2 0 7 1 3 4 8 5 6 9"},
         {"post", "  9 8 7 6 5 4 3 2 1 0 ", "9 8 7 6 5 4 3 2 1 0"},
         {"input", "1 0", "1 0 2 3 4 5 6 7"},

@@ -65,6 +65,42 @@ PanelCase irLoaderCase()
     return c;
 }
 
+// The Tone page and the bottom section host other rows' panels: the Tone page's routing overlay
+// lies over all of it; the bottom section's meters stand on its looper panels.
+PanelCase tonePageCase()
+{
+    PanelCase c;
+    c.row = "page-tone";
+    c.width = 1400;
+    c.height = 570;
+    for (const auto* row :
+         {"eq1Graphic", "toneFilter1", "eq2Graphic", "toneFilter2", "saturator", "cabinet", "irLoader"})
+        c.overlaps.emplace_back ("routing", row);
+    // The cab width holds an unscaled 45, which moves the IR loader along with it.
+    c.textSized = {"cabinet", "irLoader"};
+    c.hasEnableSwitch = false;
+    c.hostsPanels = true;
+    return c;
+}
+
+PanelCase bottomSectionCase()
+{
+    PanelCase c;
+    c.row = "bottom";
+    c.width = 1453;
+    c.height = 250;
+    for (const auto* looper : {"looper", "advancedLooper"})
+        for (const auto* meter : {"looper input meter", "looper output meter"})
+            c.overlaps.emplace_back (looper, meter);
+    c.hasEnableSwitch = false;
+    c.states = {{"swapped", {{"looperLimiterSwapped", 1.0f}}}};
+    // The visualiser's row of boxes is laid out for the narrowest editor; its boxes narrow
+    // their texts.
+    c.narrowedTexts = {"waveform", "2048 smp", "FFT 4096"};
+    c.hostsPanels = true;
+    return c;
+}
+
 // The pitch panels.
 // The pitch shifter shows the engines' settings in its advanced panel, and the octaver's own dry
 // mix and delay belong to no algorithm it offers; a state per algorithm.
@@ -387,6 +423,8 @@ const std::vector<PanelCase>& panelCases()
         testGeneratorCase(),
         testPlayerCase(),
         snapshotSelectorCase(),
+        tonePageCase(),
+        bottomSectionCase(),
     };
     return cases;
 }

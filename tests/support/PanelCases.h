@@ -41,6 +41,9 @@ struct PanelCase
     // A row of momentary buttons that stand for no saved setting (the snapshot row): it binds no
     // control table and joins the geometry and listener checks only.
     bool bindsNoSettings = false;
+    // Texts of hosted components that draw them narrower than they need, checked (and reported)
+    // by those components' own tests.
+    juce::StringArray narrowedTexts = {};
 };
 
 // Every panel's case; a row without one is a fault for a real panel.

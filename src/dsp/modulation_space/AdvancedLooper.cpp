@@ -355,7 +355,7 @@ void AdvancedLooper::processEffect (float* left, float* right, int n) noexcept
     {
         const auto peak = finitePeak (left, right, n);
         if (peak >= 0.0f)
-            inputLevel = peak;
+            inputLevel.store (peak, std::memory_order_relaxed);
         for (auto& slot : slots)
             slot.peak = 0.0f;
     }
@@ -389,7 +389,7 @@ void AdvancedLooper::processEffect (float* left, float* right, int n) noexcept
         // Nothing records or sounds: only the pre-roll ring follows the input.
         ring.write (left, right, n);
         if (meter)
-            outputLevel = inputLevel;
+            outputLevel.store (inputLevel.load (std::memory_order_relaxed), std::memory_order_relaxed);
         return;
     }
 
@@ -438,7 +438,7 @@ void AdvancedLooper::processEffect (float* left, float* right, int n) noexcept
     {
         const auto peak = finitePeak (left, right, n);
         if (peak >= 0.0f)
-            outputLevel = peak;
+            outputLevel.store (peak, std::memory_order_relaxed);
     }
 }
 

@@ -69,8 +69,8 @@ public:
     int getPendingAction() const noexcept { return pendingAction; }
     int getPendingSlot() const noexcept { return pendingSlot; }
     const AudioFileLoader& getFileLoader() const noexcept { return fileLoader; }
-    float getInputLevel() const noexcept { return inputLevel; }
-    float getOutputLevel() const noexcept { return outputLevel; }
+    float getInputLevel() const noexcept { return inputLevel.load (std::memory_order_relaxed); }
+    float getOutputLevel() const noexcept { return outputLevel.load (std::memory_order_relaxed); }
 
     // The block's returned signal (valid until the next block).
     bool hasReturnSignal() const noexcept { return hasReturn; }
@@ -114,6 +114,7 @@ private:
     double loopSeconds = 199.0;
     int fadeLength = 432;
     int capacity = 0;
-    float inputLevel = 0.0f, outputLevel = 0.0f;
+    // Written by the audio thread, read by the meters.
+    std::atomic<float> inputLevel{0.0f}, outputLevel{0.0f};
 };
 } // namespace qs::dsp

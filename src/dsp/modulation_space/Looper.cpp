@@ -155,7 +155,7 @@ void Looper::processEffect (float* left, float* right, int n) noexcept
     {
         const auto peak = finitePeak (left, right, n);
         if (peak >= 0.0f)
-            inputLevel = peak;
+            inputLevel.store (peak, std::memory_order_relaxed);
     }
 
     if (loop.state != Loop::recording)
@@ -192,7 +192,7 @@ void Looper::processEffect (float* left, float* right, int n) noexcept
     {
         const auto peak = finitePeak (left, right, n);
         if (peak >= 0.0f)
-            outputLevel = peak;
+            outputLevel.store (peak, std::memory_order_relaxed);
     }
 }
 

@@ -52,8 +52,8 @@ public:
     double getPositionSeconds() const noexcept;
     const Loop& getLoop() const noexcept { return loop; }
     const AudioFileLoader& getFileLoader() const noexcept { return fileLoader; }
-    float getInputLevel() const noexcept { return inputLevel; }
-    float getOutputLevel() const noexcept { return outputLevel; }
+    float getInputLevel() const noexcept { return inputLevel.load (std::memory_order_relaxed); }
+    float getOutputLevel() const noexcept { return outputLevel.load (std::memory_order_relaxed); }
 
     std::atomic<bool> recordSwitch{false}, playSwitch{false}, reverseSwitch{false};
     std::atomic<bool> metering{false};
@@ -81,7 +81,8 @@ private:
     double loopSeconds = defaultLoopSeconds;
     int fadeLength = 432;
     int capacity = 0;
-    float inputLevel = 0.0f, outputLevel = 0.0f;
+    // Written by the audio thread, read by the meters.
+    std::atomic<float> inputLevel{0.0f}, outputLevel{0.0f};
 };
 
 // 10^(dB/20) above -100 dB, else 0.

@@ -22,6 +22,18 @@ EditorBottomSection::~EditorBottomSection()
     clearLookAndFeelRecursively (section.get());
 }
 
+BottomSection* EditorBottomSection::getSection() const noexcept
+{
+    return dynamic_cast<BottomSection*> (section.get());
+}
+
+VisualizerComponent* EditorBottomSection::getVisualiser() const noexcept
+{
+    if (auto* real = getSection())
+        return real->getVisualiser();
+    return visualiser.get();
+}
+
 void EditorBottomSection::populate()
 {
     if (populated)
@@ -29,13 +41,21 @@ void EditorBottomSection::populate()
     populated = true;
     if (section != nullptr)
         section->attach (context.services.randomizationManager, context.services.randomizationController);
-    visualiser = std::make_unique<VisualizerComponent>();
-    addAndMakeVisible (*visualiser);
+    if (getSection() == nullptr)
+    {
+        visualiser = std::make_unique<VisualizerComponent>();
+        addAndMakeVisible (*visualiser);
+    }
     resized();
 }
 
 void EditorBottomSection::resized()
 {
+    if (auto* real = getSection())
+    {
+        real->setBounds (getLocalBounds());
+        return;
+    }
     const auto s = context.lookAndFeel != nullptr ? context.lookAndFeel->uiScale : 1.0f;
     const auto g = (int)(10.0f * s);
     auto area = getLocalBounds().reduced (g, (int)(5.0f * s));

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "gui/editor/BottomSection.h"
 #include "gui/panels/PanelTable.h"
 #include "gui/visualiser/VisualizerComponent.h"
 
@@ -9,8 +10,9 @@
 
 namespace qs::gui
 {
-// The bottom section as the editor hosts it until the real one lands in the panel table's
-// "bottom" row: that row's stand-in for the loopers and the limiter, and the visualiser beside it.
+// The bottom section as the editor hosts it: the panel table's "bottom" row over the whole strip
+// (its loopers, limiter and visualiser); while that row is a stand-in, the stand-in and a
+// visualiser of its own beside it.
 class EditorBottomSection : public juce::Component
 {
 public:
@@ -22,7 +24,9 @@ public:
     void populate();
 
     RandomizableEffectComponent* getSectionRow() const noexcept { return section.get(); }
-    VisualizerComponent* getVisualiser() const noexcept { return visualiser.get(); }
+    // The real section, or null while the row is a stand-in.
+    BottomSection* getSection() const noexcept;
+    VisualizerComponent* getVisualiser() const noexcept;
 
     void resized() override;
 

@@ -168,6 +168,7 @@ void Editor::resized()
 
     // 9. Overlays.
     callOutOverlay.setBounds (content.getLocalBounds());
+    looperOverlay.setBounds (content.getLocalBounds());
 
     // 10. Pages: the full width, the viewport's height (more when their panels need it).
     for (int tab : tabOrder)

@@ -149,6 +149,8 @@ Editor::QsEffectAudioProcessorEditor (QsEffectAudioProcessor& p)
         if (safe != nullptr)
             safe->showParameterContextMenu (safe->processor.parameters.getParameter (id), point);
     };
+    setUpLooperOverlay();
+    registerTypedWords();
 
     // 24. Resizing.
     setResizable (true, true);
@@ -322,8 +324,10 @@ Editor::~QsEffectAudioProcessorEditor()
     // 2. A running update check ends before the editor goes.
     qs::gui::StartupUpdateCheck::joinRunningCheck();
 
-    // 3. Clocked jobs.
+    // 3. Clocked jobs and the typed words' key listener.
     updateJob.stopTimer();
+    looperOverlay.stopTimer();
+    typedWords.reset();
 
     // 4, 5. Children out, then the pages and the bottom section (its visualiser joins its thread).
     for (int i = content.getNumChildComponents(); --i >= 0;)

@@ -1,11 +1,13 @@
 #pragma once
 
 #include "gui/editor/EditorBottomSection.h"
+#include "gui/editor/EditorInnerComponents.h"
 #include "gui/editor/EditorTabPage.h"
 #include "gui/editor/EditorUpdateJob.h"
 #include "gui/editor/PresetNavigator.h"
 #include "gui/editor/RandomizableStateFiles.h"
 #include "gui/editor/ThemeImage.h"
+#include "gui/editor/TypedWords.h"
 #include "gui/foundation/Overlays.h"
 #include "gui/foundation/qsCustomLookAndFeel.h"
 #include "gui/foundation/qsDesktopTooltip.h"
@@ -167,6 +169,8 @@ public:
     qs::gui::EditorUpdateJob& getUpdateJob() noexcept { return updateJob; }
     juce::Component* getSnapshotSelector() const noexcept { return snapshotSelector.get(); }
     const qs::gui::ThemeImage& getBackgroundImage() const noexcept { return backgroundImage; }
+    qs::gui::LooperOverlay& getLooperOverlay() noexcept { return looperOverlay; }
+    qs::gui::TypedWords* getTypedWords() const noexcept { return typedWords.get(); }
     bool isInScaleChange() const noexcept { return inScaleChange; }
     bool doesScaleFollowSize() const noexcept { return scaleFollowsSize; }
     qs::gui::qsModulationModalHost* getModulationHost() const noexcept { return modulationHost.get(); }
@@ -180,6 +184,9 @@ private:
     void disconnectHeaderCommands();
     void buildTabRow();
     void buildPages();
+    // EditorOverlays.cpp.
+    void setUpLooperOverlay();
+    void registerTypedWords();
     void applyThemeChange();
     void populatePage (int tab);
     qs::gui::PanelContext panelContext();
@@ -213,6 +220,8 @@ private:
     int tooltipMode = 0;
     juce::Component::SafePointer<juce::Component> themeEditorWindow;
     std::unique_ptr<qs::gui::qsModulationModalHost> modulationHost;
+    qs::gui::LooperOverlay looperOverlay;
+    std::unique_ptr<qs::gui::TypedWords> typedWords;
 
     JUCE_DECLARE_WEAK_REFERENCEABLE (QsEffectAudioProcessorEditor)
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (QsEffectAudioProcessorEditor)

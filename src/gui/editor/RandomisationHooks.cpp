@@ -1,10 +1,24 @@
 // What the editor adds to the two randomisation strips, and the parameter context menus.
 #include "gui/editor/QsEffectAudioProcessorEditor.h"
 
+#include "gui/pages/ToneTabContent.h"
 #include "gui/panels/framework/HostContextMenuHost.h"
 #include "processor/QsEffectAudioProcessor.h"
 
 using Editor = QsEffectAudioProcessorEditor;
+
+namespace
+{
+// The Tone page once built: its EQ curves and bands have undo steps of their own that the panel
+// randomisation does not reach.
+qs::gui::ToneTabContent* builtTonePage (const Editor& editor)
+{
+    auto* page = editor.getPage (Editor::toneTab);
+    if (page == nullptr || !page->isPopulated())
+        return nullptr;
+    return dynamic_cast<qs::gui::ToneTabContent*> (page->getPageRow());
+}
+} // namespace
 
 bool Editor::runRandomisationAction (std::function<void()> action)
 {
@@ -25,12 +39,19 @@ bool Editor::runRandomisationAction (std::function<void()> action)
         });
 }
 
-void Editor::onGlobalRandomised (float)
+void Editor::onGlobalRandomised (float amount)
 {
-    // The test player's random file and the EQ curves come with their pages.
+    // The test player's random file comes with its page.
+    if (auto* tone = builtTonePage (*this))
+        tone->randomiseEqs (amount);
 }
 
-void Editor::onTabRandomised (float) {}
+void Editor::onTabRandomised (float amount)
+{
+    if (currentTab == toneTab)
+        if (auto* tone = builtTonePage (*this))
+            tone->randomiseEqs (amount);
+}
 
 void Editor::onGlobalInitialised()
 {
@@ -40,10 +61,15 @@ void Editor::onGlobalInitialised()
     if (bottomSection != nullptr && bottomPopulated)
         if (auto* row = bottomSection->getSectionRow())
             row->refreshFromParameters();
+    if (auto* tone = builtTonePage (*this))
+        tone->initialiseEqBands();
 }
 
 void Editor::onTabInitialised()
 {
+    if (currentTab == toneTab)
+        if (auto* tone = builtTonePage (*this))
+            tone->initialiseEqs();
     const char* rowName = currentTab == inputTab ? "noiseGate"
                           : currentTab == preTab ? "pitchShifter"
                                                  : nullptr;

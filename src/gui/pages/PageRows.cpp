@@ -1,6 +1,7 @@
 // The panel table's page rows: each builds its page empty; the page builds its panels through the
 // table when it is attached (the editor's first show).
 #include "gui/pages/ReorderablePage.h"
+#include "gui/pages/ToneTabContent.h"
 
 namespace qs::gui
 {
@@ -28,5 +29,10 @@ std::unique_ptr<RandomizableEffectComponent> makePrePage (const PanelContext& co
 std::unique_ptr<RandomizableEffectComponent> makePostPage (const PanelContext& context, const PanelRow& row)
 {
     return makePage<PostTabContent> (context, row);
+}
+
+std::unique_ptr<RandomizableEffectComponent> makeTonePage (const PanelContext& context, const PanelRow& row)
+{
+    return makePage<ToneTabContent> (context, row);
 }
 } // namespace qs::gui

@@ -204,9 +204,9 @@ const std::array rows{
     // The pages and the bottom section as wholes.
     PanelRow{"page-input", "input", "", nullptr, &makeInputPage},
     PanelRow{"page-pre", "pre", "", nullptr, &makePrePage},
-    PanelRow{"page-tone", "tone", "", nullptr, standIn},
+    PanelRow{"page-tone", "tone", "", nullptr, &makeTonePage},
     PanelRow{"page-post", "post", "", nullptr, &makePostPage},
-    PanelRow{"bottom", "", "", nullptr, standIn},
+    PanelRow{"bottom", "", "", nullptr, &makeBottomSection},
 };
 
 const std::array<std::pair<const char*, const char*>, 2> sharing{{

@@ -47,6 +47,9 @@ std::span<const std::pair<const char*, const char*>> placesSharingAPanel();
 std::unique_ptr<RandomizableEffectComponent> makeInputPage (const PanelContext&, const PanelRow&);
 std::unique_ptr<RandomizableEffectComponent> makePrePage (const PanelContext&, const PanelRow&);
 std::unique_ptr<RandomizableEffectComponent> makePostPage (const PanelContext&, const PanelRow&);
+std::unique_ptr<RandomizableEffectComponent> makeTonePage (const PanelContext&, const PanelRow&);
+// The strip under the pages (src/gui/editor): loopers, limiter, swap button, meters, visualiser.
+std::unique_ptr<RandomizableEffectComponent> makeBottomSection (const PanelContext&, const PanelRow&);
 
 std::unique_ptr<RandomizableEffectComponent> makeStandInPanel (const PanelContext& context,
                                                                const PanelRow& row);

@@ -775,7 +775,8 @@ Faults checkGeometry (PanelCheckRig& rig, const qs::gui::PanelRow& row, const Pa
             const qs::gui::ScopedDrawnTextObserver observer (
                 [&] (const qs::gui::DrawnText& drawn)
                 {
-                    if (drawn.component != nullptr && within (*panel, *drawn.component) && !drawn.fits())
+                    if (drawn.component != nullptr && within (*panel, *drawn.component) && !drawn.fits() &&
+                        !panelCase.narrowedTexts.contains (drawn.text))
                         cut.push_back (drawn);
                 });
             renderComponent (*panel);

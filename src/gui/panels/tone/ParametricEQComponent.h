@@ -5,6 +5,7 @@
 #include "gui/foundation/qsRandomizableSlider.h"
 #include "gui/foundation/qsRandomizationControlStrip.h"
 #include "gui/panels/framework/ControlTable.h"
+#include "gui/panels/framework/EqCurveOperations.h"
 #include "gui/panels/framework/RandomizableEffectComponent.h"
 #include "gui/panels/framework/qsExpandablePanelHost.h"
 
@@ -26,7 +27,9 @@ class ParametricEQBandEditorPanel;
 // with its delete button, and the graph on which bands are added, dragged, re-shaped with the
 // wheel and removed. Every gesture is one named undo step. The selected band opens the band
 // editor below the panel.
-class ParametricEQComponent : public RandomizableEffectComponent, public qs::core::ClockedTimer
+class ParametricEQComponent : public RandomizableEffectComponent,
+                              public qs::core::ClockedTimer,
+                              public EqCurveOperations
 {
 public:
     explicit ParametricEQComponent (qsCustomLookAndFeel* lookAndFeel);
@@ -58,6 +61,8 @@ public:
     // The band operations of the strip, the slot and the page.
     void initialiseBands();
     void randomiseBands (float amount);
+    void initialiseEq() override { initialiseBands(); }
+    void randomiseEq (float amount) override { randomiseBands (amount); }
 
     void selectBand (int index);
     void rebuildBandSelector();

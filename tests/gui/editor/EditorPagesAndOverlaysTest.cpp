@@ -1,0 +1,113 @@
+// What the editor window makes of the Tone page, the bottom section, the looper icons and the
+// typed words: the real components in their places, wired to the processor.
+#include <gtest/gtest.h>
+
+#include "gui/editor/QsEffectAudioProcessorEditor.h"
+#include "gui/foundation/PerformanceMonitor.h"
+#include "gui/pages/ToneTabContent.h"
+#include "processor/ProcessorTestRig.h"
+#include "support/MessageLoop.h"
+
+namespace
+{
+using Editor = QsEffectAudioProcessorEditor;
+
+struct OpenEditor
+{
+    qs::test::ProcessorRig rig;
+    std::unique_ptr<Editor> editor;
+
+    OpenEditor()
+    {
+        editor = std::make_unique<Editor> (*rig);
+        editor->setUiScale (1.0f);
+    }
+    ~OpenEditor()
+    {
+        editor.reset();
+        qs::test::pumpMessagesFor (20);
+    }
+};
+
+TEST (EditorPages, TheToneTabAndTheBottomSectionAreTheRealOnes)
+{
+    OpenEditor open;
+    auto& editor = *open.editor;
+    editor.populateTonePage();
+    auto* tone = dynamic_cast<qs::gui::ToneTabContent*> (editor.getPage (Editor::toneTab)->getPageRow());
+    ASSERT_NE (tone, nullptr);
+    EXPECT_TRUE (tone->arePanelsBuilt());
+    EXPECT_EQ (tone->getAllPanels().size(), 7u);
+
+    auto* section = editor.getBottomSection()->getSection();
+    ASSERT_NE (section, nullptr);
+    EXPECT_TRUE (section->isAttached());
+    EXPECT_EQ (section->getBounds(), editor.getBottomSection()->getLocalBounds());
+    EXPECT_EQ (editor.getBottomSection()->getVisualiser(), section->getVisualiser());
+
+    // The large looper icons lie over the whole window, above the pages and the bottom section,
+    // and read the bottom section's loopers.
+    auto& overlay = editor.getLooperOverlay();
+    EXPECT_EQ (overlay.getBounds(), editor.getContent().getLocalBounds());
+    EXPECT_EQ (overlay.simplePanel, section->getLooperPanel());
+    EXPECT_EQ (overlay.advancedPanel, section->getAdvancedLooperPanel());
+    auto& children = editor.getContent().getChildren();
+    EXPECT_GT (children.indexOf (&overlay), children.indexOf (editor.getBottomSection()));
+    EXPECT_GT (children.indexOf (&overlay), children.indexOf (&editor.getViewport()));
+}
+
+TEST (EditorPages, TheToneTabsInitializeAndRandomizeReachTheParametricBands)
+{
+    OpenEditor open;
+    auto& editor = *open.editor;
+    auto& undo = open.rig->undoManager;
+    // Slot 1 parametric with two bands, one moved off its default; slot 2 graphic.
+    open.rig.set ("eq1Mode", 1.0f);
+    open.rig.set ("peq1NumBands", 2.0f);
+    open.rig.set ("peq1Freq0", 3000.0f);
+    editor.selectTab (Editor::toneTab);
+    editor.populateTonePage();
+    qs::test::pumpMessagesFor (20);
+    undo.clearUndoHistory();
+
+    // The hooks the tab strip runs after its own pass (that pass resets the band count itself).
+    editor.onTabRandomised (1.0f);
+    EXPECT_EQ (undo.getUndoDescription(), "Randomize EQ Bands");
+    open.rig.set ("peq1NumBands", 2.0f);
+    open.rig.set ("peq1Freq0", 3000.0f);
+    editor.onTabInitialised();
+    EXPECT_EQ (undo.getUndoDescription(), "Init EQ Bands");
+    EXPECT_EQ (open.rig->parameters.getParameter ("peq1NumBands")->getValue(), 0.0f);
+
+    // On another tab the Tone page's bands are left alone.
+    editor.selectTab (Editor::preTab);
+    undo.clearUndoHistory();
+    editor.onTabRandomised (1.0f);
+    EXPECT_FALSE (undo.getUndoDescriptions().contains ("Randomize EQ Bands"));
+}
+
+TEST (EditorPages, TypedWordsOpenThePerformanceMonitorAndTheThemeEditor)
+{
+    OpenEditor open;
+    auto& editor = *open.editor;
+    editor.addToDesktop (0);
+    editor.setVisible (true);
+    auto* peer = editor.getPeer();
+    ASSERT_NE (peer, nullptr);
+    auto& monitor = qs::perf::PerformanceMonitor::instance();
+    ASSERT_FALSE (monitor.isWindowOpen());
+    const auto type = [peer] (const juce::String& text)
+    {
+        for (const auto c : text)
+            peer->handleKeyPress (juce::KeyPress ((int)c, 0, c));
+    };
+    type ("how fast are we now");
+    EXPECT_TRUE (qs::test::pumpMessagesUntil ([&] { return monitor.isWindowOpen(); }, 2000));
+    monitor.closeWindow();
+    ASSERT_EQ (editor.getThemeEditorWindow(), nullptr);
+    type ("Paint me a new theme");
+    EXPECT_TRUE (
+        qs::test::pumpMessagesUntil ([&] { return editor.getThemeEditorWindow() != nullptr; }, 2000));
+    editor.removeFromDesktop();
+}
+} // namespace
