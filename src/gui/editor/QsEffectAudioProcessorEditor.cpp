@@ -102,19 +102,15 @@ Editor::QsEffectAudioProcessorEditor (QsEffectAudioProcessor& p)
     // 4, 7 to 11. The header and its commands.
     buildHeader();
 
-    // The header's strip: every action goes through a transition.
-    auto& strip = headerStrip;
-    strip.setCustomLookAndFeel (&lookAndFeel);
-    strip.groupKeys = {"global"};
-    strip.barWidth = 81;
-    strip.setController (&processor.randomizationController);
+    // The header's own strip for the global group: every action goes through a transition.
+    auto& strip = header.randomizationStrip;
+    header.attachRandomisation (&processor.randomizationController, &processor.randomizationManager);
     strip.modulationManager = &processor.modulationManager;
     strip.refreshScope();
     strip.setActionRunner ([this] (qs::qsRandomizationControlStrip::Action action)
                            { runRandomisationAction (std::move (action)); });
     strip.setOnRandomised ([this] (float amount) { onGlobalRandomised (amount); });
     strip.setOnInitialised ([this] { onGlobalInitialised(); });
-    header.addAndMakeVisible (strip);
 
     qs::SettingsManager::getInstance().addUIScaleFactorListener (
         this,
@@ -207,7 +203,13 @@ void Editor::buildHeader()
     header.setTooltipWindow (&desktopTooltip);
     header.setGlobalModulationSource (&processor.modulationManager);
     header.attachToState (processor.parameters);
-    for (auto* slider : {&header.rateSlider, &header.ratioSlider, &header.smoothSlider})
+    if (processor.parameters.getParameter ("inputGain") != nullptr)
+        inputGainAttachment = std::make_unique<juce::AudioProcessorValueTreeState::SliderAttachment> (
+            processor.parameters, "inputGain", header.inputGainSlider);
+    header.getInputLevelBeforeGain = [this] { return processor.getInputLevel(); };
+    header.getInputLevelAfterGain = [this] { return processor.getInputLevelAfterGain(); };
+    for (auto* slider :
+         {&header.inputGainSlider, &header.rateSlider, &header.ratioSlider, &header.smoothSlider})
     {
         slider->randomizationManager = &processor.randomizationManager;
         qs::gui::publishRandomizableFlag (*slider, &processor.randomizationManager, slider->getParameterId());
@@ -349,10 +351,12 @@ Editor::~QsEffectAudioProcessorEditor()
 
     // 9. The header's callbacks refer to this editor.
     disconnectHeaderCommands();
+    header.getInputLevelBeforeGain = nullptr;
+    header.getInputLevelAfterGain = nullptr;
+    inputGainAttachment.reset();
 
     // 10. No child keeps the look and feel.
     qs::gui::clearLookAndFeelRecursively (&header);
-    qs::gui::clearLookAndFeelRecursively (&headerStrip);
     qs::gui::clearLookAndFeelRecursively (&tabStrip);
     for (auto& label : tabLabels)
         label.setLookAndFeel (nullptr);
@@ -512,7 +516,7 @@ qs::qsRandomizationControlStrip& Editor::getRandomizationStrip()
     populateTonePage();
     populatePostPage();
     populateBottomSection();
-    return headerStrip;
+    return header.randomizationStrip;
 }
 
 void Editor::applyThemeChange()

@@ -97,7 +97,6 @@ public:
     juce::Rectangle<int> getTabAreaBounds() const;
     void drawTabArea (juce::Graphics&);
     void layoutTooltipLabel();
-    void layoutHeaderStrip();
     void setTooltipMode (int mode);
     void collectTabPanels();
 
@@ -162,7 +161,7 @@ public:
     juce::Viewport& getViewport() noexcept { return viewport; }
     qsHeader& getHeader() noexcept { return header; }
     // The header's randomisation strip for the global group.
-    qs::qsRandomizationControlStrip& getHeaderStrip() noexcept { return headerStrip; }
+    qs::qsRandomizationControlStrip& getHeaderStrip() noexcept { return header.randomizationStrip; }
     qs::gui::EditorUpdateJob& getUpdateJob() noexcept { return updateJob; }
     juce::Component* getSnapshotSelector() const noexcept { return snapshotSelector.get(); }
     const qs::gui::ThemeImage& getBackgroundImage() const noexcept { return backgroundImage; }
@@ -198,7 +197,7 @@ private:
     std::unique_ptr<qs::gui::TunerComponent> tuner;
     std::unique_ptr<qsModalOverlay> tunerOverlay;
     qsHeader header{&lookAndFeel};
-    qs::qsRandomizationControlStrip headerStrip;
+    std::unique_ptr<juce::AudioProcessorValueTreeState::SliderAttachment> inputGainAttachment;
     qs::gui::PresetNavigator presetNavigator{"tormivex2preset"};
     qs::gui::RandomizableStateFiles randomizableStateFiles{processor};
     std::array<juce::Label, 4> tabLabels; // display order
