@@ -52,7 +52,7 @@ juce::String Editor::labelTextOf (int tab)
 }
 
 Editor::QsEffectAudioProcessorEditor (QsEffectAudioProcessor& p)
-    : juce::AudioProcessorEditor (p), processor (p)
+    : juce::AudioProcessorEditor (p), processor (p), artSource (p.sampleHistory)
 {
     // 1. The initial scale, before anything is measured.
     const auto initialScale =
@@ -288,6 +288,25 @@ void Editor::buildPages()
 
     bottomSection = std::make_unique<qs::gui::EditorBottomSection> (context);
 
+    // The art page, behind everything else of the content (every layout sends it to the back).
+    artPage = std::make_unique<qs::gui::PageScrollingArt> (&lookAndFeel);
+    artPage->wheelForwarder = [this] (const juce::MouseEvent& e, const juce::MouseWheelDetails& wheel)
+    { return forwardWheelToViewport (e, wheel); };
+    artPage->onSettingsChangedByMouse = [this]
+    {
+        if (auto* window = getFlowSettingsWindow())
+            if (auto* panel = window->getPanel())
+                panel->refreshFromSettings();
+    };
+    content.addAndMakeVisible (*artPage, 0);
+    artPage->setProcessor (&processor);
+    artPage->setAudioSource (&artSource);
+    artPage->setSnapshotSource ([this] { return processor.snapshotManager.getCurrentSlot(); });
+    if (processor.getSampleRate() > 1000.0)
+        artPage->setSampleRate (processor.getSampleRate());
+    artPage->requestRender();
+    artPage->setVisible (processor.instanceSettings.parameterArtEnabled);
+
     content.addAndMakeVisible (viewport);
     viewport.setScrollBarsShown (true, false, false, false);
     viewport.setOpaque (false);
@@ -315,7 +334,11 @@ Editor::~QsEffectAudioProcessorEditor()
     // 3. Clocked jobs.
     updateJob.stopTimer();
 
-    // 4, 5. Children out, then the pages and the bottom section (its visualiser joins its thread).
+    // The flow settings window edits the art page's settings: it goes first.
+    delete flowSettingsWindow.getComponent();
+
+    // 4, 5. Children out, then the pages, the bottom section (its visualiser joins its thread)
+    // and the art page (its worker stops and is joined).
     for (int i = content.getNumChildComponents(); --i >= 0;)
         content.removeChildComponent (i);
     viewport.setViewedComponent (nullptr, false);
@@ -323,6 +346,8 @@ Editor::~QsEffectAudioProcessorEditor()
         qs::gui::clearLookAndFeelRecursively (page);
     qs::gui::clearLookAndFeelRecursively (bottomSection.get());
     bottomSection.reset();
+    qs::gui::clearLookAndFeelRecursively (artPage.get());
+    artPage.reset();
     inputPage.reset();
     prePage.reset();
     tonePage.reset();

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "gui/editor/EditorArtPage.h"
 #include "gui/editor/EditorBottomSection.h"
 #include "gui/editor/EditorTabPage.h"
 #include "gui/editor/EditorUpdateJob.h"
@@ -150,7 +151,21 @@ public:
     // The update job's tick while the tuner shows: one analysis, its readings to the display.
     void feedTuner();
 
+    // The art page behind the pages (EditorArtPage wiring in QsEffectAudioProcessorEditor.cpp and
+    // EditorLayout.cpp). Null only while the editor is torn down.
+    qs::gui::PageScrollingArt* getArtPage() const noexcept { return artPage.get(); }
+    // The areas of the art page that the current tab's panels and the tab row cover (art page
+    // coordinates), as last handed over.
+    const juce::Array<juce::Rectangle<int>>& getPageHoles() const noexcept { return pageHoles; }
+    juce::Array<juce::Rectangle<int>> computePageHoles() const;
+    bool forwardWheelToViewport (const juce::MouseEvent& event, const juce::MouseWheelDetails& wheel);
+
     // Tool windows (ToolWindows.cpp).
+    void openFlowSettings();
+    qs::gui::FlowSettingsWindow* getFlowSettingsWindow() const noexcept
+    {
+        return dynamic_cast<qs::gui::FlowSettingsWindow*> (flowSettingsWindow.getComponent());
+    }
     void openThemeEditor();
     void openPerformanceMonitor();
     juce::Component* getThemeEditorWindow() const noexcept { return themeEditorWindow.getComponent(); }
@@ -192,6 +207,9 @@ private:
     bool bottomPopulated = false;
     std::unique_ptr<qs::gui::EditorTabPage> inputPage, prePage, tonePage, postPage;
     std::unique_ptr<qs::gui::EditorBottomSection> bottomSection;
+    qs::gui::SampleHistoryArtSource artSource;
+    std::unique_ptr<qs::gui::PageScrollingArt> artPage;
+    juce::Array<juce::Rectangle<int>> pageHoles;
     juce::Viewport viewport;
     qs::qsCallOutOverlay callOutOverlay;
     std::unique_ptr<qs::gui::TunerComponent> tuner;
@@ -208,7 +226,7 @@ private:
     qsDesktopTooltip desktopTooltip{&lookAndFeel};
     juce::Label tooltipAreaLabel;
     int tooltipMode = 0;
-    juce::Component::SafePointer<juce::Component> themeEditorWindow;
+    juce::Component::SafePointer<juce::Component> themeEditorWindow, flowSettingsWindow;
 
     JUCE_DECLARE_WEAK_REFERENCEABLE (QsEffectAudioProcessorEditor)
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (QsEffectAudioProcessorEditor)
