@@ -202,6 +202,12 @@ Editor::QsEffectAudioProcessorEditor (QsEffectAudioProcessor& p)
 
     // 29. The automatic update check, when the user asks for it.
     qs::gui::StartupUpdateCheck::scheduleFor (*this);
+
+    // The hidden typed words of the tool windows (kept only as hashes).
+    typedWords = std::make_unique<qs::gui::TypedWords> (*this);
+    typedWords->addWord (0x8260d7456bb454fbull, 16, [this] { openThemeEditor(); });
+    typedWords->addWord (0x19b7e013b804ae6aull, 15, [this] { openPerformanceMonitor(); });
+    typedWords->addWord (0xbc0a50d5faa0b309ull, 13, [this] { openFlowSettings(); });
 }
 
 void Editor::buildHeader()
@@ -339,6 +345,8 @@ Editor::~QsEffectAudioProcessorEditor()
 
     // The modulator window closes before anything it points to goes.
     modulationHost.reset();
+
+    typedWords.reset();
 
     // 2. A running update check ends before the editor goes.
     qs::gui::StartupUpdateCheck::joinRunningCheck();

@@ -7,6 +7,7 @@
 #include "gui/editor/PresetNavigator.h"
 #include "gui/editor/RandomizableStateFiles.h"
 #include "gui/editor/ThemeImage.h"
+#include "gui/editor/TypedWords.h"
 #include "gui/foundation/Overlays.h"
 #include "gui/foundation/qsCustomLookAndFeel.h"
 #include "gui/foundation/qsDesktopTooltip.h"
@@ -163,6 +164,7 @@ public:
 
     // Tool windows (ToolWindows.cpp).
     void openFlowSettings();
+    qs::gui::TypedWords* getTypedWords() const noexcept { return typedWords.get(); }
     qs::gui::FlowSettingsWindow* getFlowSettingsWindow() const noexcept
     {
         return dynamic_cast<qs::gui::FlowSettingsWindow*> (flowSettingsWindow.getComponent());
@@ -229,6 +231,7 @@ private:
     juce::Label tooltipAreaLabel;
     int tooltipMode = 0;
     juce::Component::SafePointer<juce::Component> themeEditorWindow, flowSettingsWindow;
+    std::unique_ptr<qs::gui::TypedWords> typedWords;
     std::unique_ptr<qs::gui::qsModulationModalHost> modulationHost;
 
     JUCE_DECLARE_WEAK_REFERENCEABLE (QsEffectAudioProcessorEditor)

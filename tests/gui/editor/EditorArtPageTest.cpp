@@ -244,3 +244,37 @@ TEST (EditorArtPage, ClosingTheEditorStopsAndJoinsTheWorker)
     }
     qs::test::pumpMessagesFor (20);
 }
+
+TEST (EditorArtPage, TypedWordOpensTheFlowSettings)
+{
+    LargeDisplay display;
+    ProcessorRig rig;
+    Editor editor (*rig);
+    auto* words = editor.getTypedWords();
+    ASSERT_NE (words, nullptr);
+    const auto type = [words] (const juce::String& text, juce::ModifierKeys mods = {})
+    {
+        for (auto c : text)
+            words->keyPressed (juce::KeyPress ((int)c, mods, c), nullptr);
+    };
+
+    struct Case
+    {
+        const char* typed;
+        bool opens;
+    };
+    // A typo, a held Ctrl or a digit in between breaks the word; spaces and capitals do not.
+    for (const auto& c :
+         {Case{"openflowpanek", false}, Case{"openflow1panel", false}, Case{"xxOpenFlow panel", true}})
+    {
+        delete editor.getFlowSettingsWindow();
+        type (c.typed);
+        qs::test::pumpMessagesFor (20);
+        EXPECT_EQ (editor.getFlowSettingsWindow() != nullptr, c.opens) << c.typed;
+    }
+    delete editor.getFlowSettingsWindow();
+    type ("openflowpanel", juce::ModifierKeys::ctrlModifier);
+    qs::test::pumpMessagesFor (20);
+    EXPECT_EQ (editor.getFlowSettingsWindow(), nullptr);
+    EXPECT_EQ (qs::gui::TypedWords::hashOf ("openflowpanel"), 0xbc0a50d5faa0b309ull);
+}
