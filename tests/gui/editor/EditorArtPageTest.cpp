@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "gui/editor/QsEffectAudioProcessorEditor.h"
+#include "gui/pages/ReorderablePage.h"
 #include "processor/ProcessorTestRig.h"
 #include "support/MessageLoop.h"
 
@@ -277,4 +278,39 @@ TEST (EditorArtPage, TypedWordOpensTheFlowSettings)
     qs::test::pumpMessagesFor (20);
     EXPECT_EQ (editor.getFlowSettingsWindow(), nullptr);
     EXPECT_EQ (qs::gui::TypedWords::hashOf ("openflowpanel"), 0xbc0a50d5faa0b309ull);
+}
+
+TEST (EditorArtPage, NoFreeAreaUnderAnyPanelOfTheShownPage)
+{
+    LargeDisplay display;
+    ProcessorRig rig;
+    Editor editor (*rig);
+    auto* art = editor.getArtPage();
+    for (int tab : {Editor::inputTab, Editor::preTab, Editor::postTab, Editor::toneTab})
+    {
+        editor.selectTab (tab);
+        ASSERT_TRUE (qs::test::pumpMessagesUntil ([&] { return editor.isPagePopulated (tab); }));
+        qs::test::pumpMessagesFor (50);
+        art->timerCallback();
+        const auto free = art->getFrameInput().freeRectangles;
+        auto* page = editor.getPage (tab);
+        std::vector<juce::Component*> panels;
+        if (auto* real = dynamic_cast<qs::gui::ReorderablePage*> (page->getPageRow()))
+            for (auto* panel : real->getAllPanels())
+                panels.push_back (panel);
+        else
+            for (auto* panel : page->getPanels())
+                panels.push_back (panel);
+        ASSERT_FALSE (panels.empty()) << tab;
+        for (auto* panel : panels)
+        {
+            if (panel == nullptr || !panel->isVisible())
+                continue;
+            const auto area = art->getLocalArea (panel, panel->getLocalBounds()).reduced (12);
+            if (area.isEmpty() || !art->getLocalBounds().contains (area.getCentre()))
+                continue;
+            for (const auto& r : free)
+                EXPECT_FALSE (r.intersects (area)) << tab << " " << panel->getName() << " " << r.toString();
+        }
+    }
 }
