@@ -131,7 +131,9 @@ public:
     qs::core::AudioActivity& getAudioActivity() noexcept { return audioActivity; }
     const qs::core::CpuMeter& getCpuMeter() const noexcept { return cpuMeter; }
     std::atomic<bool>& resetRequest() noexcept { return resetPending; }
+    // The input peak before and after the input gain (linear peak followers, read by the header).
     float getInputLevel() const noexcept { return inputLevel; }
+    float getInputLevelAfterGain() const noexcept { return inputLevelAfterGain; }
     // The level leaving the chain, ahead of the output stage (linear peak follower).
     float getChainOutputLevel() const noexcept { return chainOutputLevel; }
     int getMonoMixSize() const noexcept { return (int)monoMixBuffer.size(); }

@@ -191,6 +191,12 @@ void ParameterArtComponent::timerCallback()
     }
 }
 
+ArtFrameInput ParameterArtComponent::getFrameInput() const
+{
+    const juce::SpinLock::ScopedLockType lock (inputLock);
+    return input;
+}
+
 bool ParameterArtComponent::inputLockIsFree() const
 {
     auto& lock = const_cast<juce::SpinLock&> (inputLock);

@@ -54,6 +54,8 @@ public:
     juce::String getPerformanceReadout() const;
     int getFrontLayerCount() const;
     int getRenderedFrameCount() const noexcept { return renderedFrames.load(); }
+    // A copy of the latest frame input, taken under the input lock.
+    ArtFrameInput getFrameInput() const;
     // Tests: whether the input lock is free at this moment (try-lock, released at once).
     bool inputLockIsFree() const;
     // After a mode's mouse operation changed the settings (the settings panel reloads its controls).

@@ -3,6 +3,7 @@
 
 #include "gui/foundation/Theme.h"
 #include "gui/foundation/qsRandomizableSlider.h"
+#include "gui/pages/ReorderablePage.h"
 #include "processor/QsEffectAudioProcessor.h"
 
 #include <cmath>
@@ -127,7 +128,6 @@ void Editor::resized()
     lookAndFeel.editorScreenArea = getScreenBounds();
     const auto headerHeight = t (70.0f, s);
     header.setBounds (0, 0, w, headerHeight);
-    layoutHeaderStrip();
 
     // 2. Tab labels.
     const auto bounds = getTabLabelBounds();
@@ -165,6 +165,13 @@ void Editor::resized()
     viewport.setBounds (0, rowBottom, w - t (10.0f, s) - 1, h - bottomHeight - rowBottom - t (5.0f, s) - 1);
     const auto thickness = t (12.0f, s);
     viewport.setScrollBarThickness (thickness > 0 ? thickness : getLookAndFeel().getDefaultScrollbarWidth());
+
+    // 8. The art page from the tab labels' top down to the bottom section, behind all siblings.
+    if (artPage != nullptr)
+    {
+        artPage->setBounds (0, labelY, w, h - bottomHeight - labelY);
+        artPage->toBack();
+    }
 
     // 9. Overlays.
     callOutOverlay.setBounds (content.getLocalBounds());
@@ -270,22 +277,81 @@ void Editor::drawTabArea (juce::Graphics& g)
     qs::gui::drawFilling (g, image, getLocalBounds(), theme.tabBackgroundImageOpacity);
 }
 
-void Editor::collectTabPanels()
+juce::Array<juce::Rectangle<int>> Editor::computePageHoles() const
 {
-    // The art page keeps clear of these; until it is hosted there is nobody to hand them to.
+    juce::Array<juce::Rectangle<int>> holes;
+    if (artPage == nullptr)
+        return holes;
+
+    // 1, 2. The current page's effect panels, each shrunk inside its rounded outline.
+    const auto* page = getPage (currentTab);
+    if (page != nullptr && page->isPopulated())
+    {
+        std::vector<const juce::Component*> panels;
+        if (const auto* real = dynamic_cast<const qs::gui::ReorderablePage*> (page->getPageRow()))
+            for (auto* panel : real->getAllPanels())
+                panels.push_back (panel);
+        else
+            for (auto* panel : page->getPanels())
+                panels.push_back (panel);
+
+        const auto panelRadius = lookAndFeel.getPanelCornerRadius(),
+                   controlRadius = lookAndFeel.getCornerRadius();
+        const auto view = viewport.getViewPosition();
+        for (const auto* panel : panels)
+        {
+            if (panel == nullptr || !panel->isVisible())
+                continue;
+            // In the page's coordinates (a real page's panels sit inside its page row).
+            auto r = page->getLocalArea (panel->getParentComponent(), panel->getBounds());
+            const auto limit = juce::jmin ((float)r.getWidth() / 2.0f, (float)r.getHeight() / 2.0f);
+            const auto radius = juce::jmax (juce::jlimit (0.0f, juce::jmax (0.0f, limit), panelRadius),
+                                            juce::jlimit (0.0f, juce::jmax (0.0f, limit), controlRadius));
+            r = qs::gui::insideRoundedOutline (r, radius);
+            // 3. Into the art page's coordinates.
+            r = r.translated (-view.x, viewport.getY() - artPage->getY() - view.y);
+            if (!r.isEmpty())
+                holes.add (r);
+        }
+    }
+
+    // 4. The tab row above the viewport, less the current tab's label.
+    if (viewport.getY() > artPage->getY())
+    {
+        juce::RectangleList<int> row (
+            juce::Rectangle<int> (0, 0, artPage->getWidth(), viewport.getY() - artPage->getY()));
+        row.subtract (getSelectedTabBounds().translated (-artPage->getX(), -artPage->getY()));
+        for (const auto& r : row)
+            if (!r.isEmpty())
+                holes.add (r);
+    }
+    return holes;
 }
 
-void QsEffectAudioProcessorEditor::layoutHeaderStrip()
+void Editor::collectTabPanels()
 {
-    // The header leaves the space between its sliders and its right-hand buttons to the maker
-    // link; the strip takes the left end of it and the link keeps the rest.
-    const auto s = lookAndFeel.uiScale;
-    const auto gap = t (4.0f, s);
-    const auto left = header.smoothSlider.getRight() + gap, right = header.tunerButton.getX() - gap;
-    const auto centreY = header.tunerButton.getBounds().getCentreY();
-    const auto stripWidth = headerStrip.getPreferredWidth(), stripHeight = headerStrip.getPreferredHeight();
-    headerStrip.setBounds (left, centreY - stripHeight / 2, stripWidth, stripHeight);
-    const auto linkLeft = juce::jmin (right, left + stripWidth + 2 * gap);
-    header.vendorLink.setBounds (linkLeft, header.vendorLink.getY(), right - linkLeft,
-                                 header.vendorLink.getHeight());
+    if (artPage == nullptr)
+        return;
+    auto holes = computePageHoles();
+    // 5. Handed over only when different: every change makes the art page render a new frame.
+    if (holes == pageHoles)
+        return;
+    pageHoles = std::move (holes);
+    artPage->setFreeRectangles (qs::gui::freeAreasOf (artPage->getLocalBounds(), pageHoles));
+    artPage->requestRender();
+    artPage->repaint();
+}
+
+bool Editor::forwardWheelToViewport (const juce::MouseEvent& event, const juce::MouseWheelDetails& wheel)
+{
+    auto* page = viewport.getViewedComponent();
+    if (page == nullptr)
+        return false;
+    const auto at = viewport.getLocalPoint (event.eventComponent, event.position).toInt();
+    if (at.x < 0 || at.y < 0 || at.x >= viewport.getWidth() || at.y >= viewport.getHeight())
+        return false;
+    const auto top = page->getY(), bottom = page->getBottom();
+    if (top >= 0 && bottom <= viewport.getHeight())
+        return false; // the page fits: nothing to scroll
+    return viewport.useMouseWheelMoveIfNeeded (event.getEventRelativeTo (&viewport), wheel);
 }

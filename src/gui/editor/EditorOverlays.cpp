@@ -22,7 +22,9 @@ void Editor::setUpLooperOverlay()
 void Editor::registerTypedWords()
 {
     typedWords = std::make_unique<qs::gui::TypedWords> (*this);
-    // Sixteen letters open the theme editor, fifteen the performance monitor.
+    // Sixteen letters open the theme editor, fifteen the performance monitor, thirteen the flow
+    // settings.
     typedWords->addWord (0xd4cb9f04927f08d3ull, 16, [this] { openThemeEditor(); });
     typedWords->addWord (0x364743dfaf7d22f1ull, 15, [this] { openPerformanceMonitor(); });
+    typedWords->addWord (0xbc0a50d5faa0b309ull, 13, [this] { openFlowSettings(); });
 }

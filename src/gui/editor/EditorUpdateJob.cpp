@@ -22,6 +22,7 @@ void EditorUpdateJob::timerCallback()
     followInputLearn();
     followTuner();
     feedVisualiser();
+    feedArtPage();
     editor.desktopTooltip.trackMouse();
 }
 
@@ -143,5 +144,16 @@ void EditorUpdateJob::feedVisualiser()
     p.sampleHistory.copyLatest (buffers[0].data(), buffers[1].data(), n);
     visualiser->pushSamples (buffers[0].data(), buffers[1].data(), n);
     lastFeedCount = n;
+}
+
+void EditorUpdateJob::feedArtPage()
+{
+    auto* art = editor.getArtPage();
+    if (art == nullptr)
+        return;
+    auto& p = editor.processor;
+    art->setLevel (juce::jlimit (0.0f, 1.0f, p.getChainOutputLevel()));
+    if (p.getSampleRate() > 1000.0)
+        art->setSampleRate (p.getSampleRate());
 }
 } // namespace qs::gui

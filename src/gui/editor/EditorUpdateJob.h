@@ -33,6 +33,8 @@ public:
     // Opens or closes the tuner as "tunerEnabled" says (host automation too), then feeds it.
     void followTuner();
     void feedVisualiser();
+    // The art page's level (the processor's output peak) and sample rate.
+    void feedArtPage();
 
     // How many samples the visualiser needs for its current view: 0 when it needs none.
     static int samplesNeeded (int leftMode, int rightMode, bool linked, int bufferLength, int fftLength,

@@ -76,6 +76,8 @@ void Editor::refreshHeaderSettings()
     header.setLooperMode (settings.getLooperMode());
     if (auto* icons = processor.parameters.getParameter ("looperDisplayLargeIcons"))
         header.setLooperLargeIcons (icons->getValue() > 0.5f);
+    if (artPage != nullptr)
+        artPage->setVisible (settings.parameterArtEnabled);
 }
 
 void Editor::undoLastChange()
@@ -172,8 +174,9 @@ void Editor::refreshTooltipsEnabled()
 
 void Editor::setParameterArtEnabled (bool on)
 {
-    // The art page follows once it is in the window.
     processor.instanceSettings.parameterArtEnabled = on;
+    if (artPage != nullptr)
+        artPage->setVisible (on);
 }
 
 void Editor::setAdaaEnabled (bool on)

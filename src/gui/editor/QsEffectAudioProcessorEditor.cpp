@@ -52,7 +52,7 @@ juce::String Editor::labelTextOf (int tab)
 }
 
 Editor::QsEffectAudioProcessorEditor (QsEffectAudioProcessor& p)
-    : juce::AudioProcessorEditor (p), processor (p)
+    : juce::AudioProcessorEditor (p), processor (p), artSource (p.sampleHistory)
 {
     // 1. The initial scale, before anything is measured.
     const auto initialScale =
@@ -102,19 +102,15 @@ Editor::QsEffectAudioProcessorEditor (QsEffectAudioProcessor& p)
     // 4, 7 to 11. The header and its commands.
     buildHeader();
 
-    // The header's strip: every action goes through a transition.
-    auto& strip = headerStrip;
-    strip.setCustomLookAndFeel (&lookAndFeel);
-    strip.groupKeys = {"global"};
-    strip.barWidth = 81;
-    strip.setController (&processor.randomizationController);
+    // The header's own strip for the global group: every action goes through a transition.
+    auto& strip = header.randomizationStrip;
+    header.attachRandomisation (&processor.randomizationController, &processor.randomizationManager);
     strip.modulationManager = &processor.modulationManager;
     strip.refreshScope();
     strip.setActionRunner ([this] (qs::qsRandomizationControlStrip::Action action)
                            { runRandomisationAction (std::move (action)); });
     strip.setOnRandomised ([this] (float amount) { onGlobalRandomised (amount); });
     strip.setOnInitialised ([this] { onGlobalInitialised(); });
-    header.addAndMakeVisible (strip);
 
     qs::SettingsManager::getInstance().addUIScaleFactorListener (
         this,
@@ -218,7 +214,13 @@ void Editor::buildHeader()
     header.setTooltipWindow (&desktopTooltip);
     header.setGlobalModulationSource (&processor.modulationManager);
     header.attachToState (processor.parameters);
-    for (auto* slider : {&header.rateSlider, &header.ratioSlider, &header.smoothSlider})
+    if (processor.parameters.getParameter ("inputGain") != nullptr)
+        inputGainAttachment = std::make_unique<juce::AudioProcessorValueTreeState::SliderAttachment> (
+            processor.parameters, "inputGain", header.inputGainSlider);
+    header.getInputLevelBeforeGain = [this] { return processor.getInputLevel(); };
+    header.getInputLevelAfterGain = [this] { return processor.getInputLevelAfterGain(); };
+    for (auto* slider :
+         {&header.inputGainSlider, &header.rateSlider, &header.ratioSlider, &header.smoothSlider})
     {
         slider->randomizationManager = &processor.randomizationManager;
         qs::gui::publishRandomizableFlag (*slider, &processor.randomizationManager, slider->getParameterId());
@@ -297,6 +299,25 @@ void Editor::buildPages()
 
     bottomSection = std::make_unique<qs::gui::EditorBottomSection> (context);
 
+    // The art page, behind everything else of the content (every layout sends it to the back).
+    artPage = std::make_unique<qs::gui::PageScrollingArt> (&lookAndFeel);
+    artPage->wheelForwarder = [this] (const juce::MouseEvent& e, const juce::MouseWheelDetails& wheel)
+    { return forwardWheelToViewport (e, wheel); };
+    artPage->onSettingsChangedByMouse = [this]
+    {
+        if (auto* window = getFlowSettingsWindow())
+            if (auto* panel = window->getPanel())
+                panel->refreshFromSettings();
+    };
+    content.addAndMakeVisible (*artPage, 0);
+    artPage->setProcessor (&processor);
+    artPage->setAudioSource (&artSource);
+    artPage->setSnapshotSource ([this] { return processor.snapshotManager.getCurrentSlot(); });
+    if (processor.getSampleRate() > 1000.0)
+        artPage->setSampleRate (processor.getSampleRate());
+    artPage->requestRender();
+    artPage->setVisible (processor.instanceSettings.parameterArtEnabled);
+
     content.addAndMakeVisible (viewport);
     viewport.setScrollBarsShown (true, false, false, false);
     viewport.setOpaque (false);
@@ -329,7 +350,11 @@ Editor::~QsEffectAudioProcessorEditor()
     looperOverlay.stopTimer();
     typedWords.reset();
 
-    // 4, 5. Children out, then the pages and the bottom section (its visualiser joins its thread).
+    // The flow settings window edits the art page's settings: it goes first.
+    delete flowSettingsWindow.getComponent();
+
+    // 4, 5. Children out, then the pages, the bottom section (its visualiser joins its thread)
+    // and the art page (its worker stops and is joined).
     for (int i = content.getNumChildComponents(); --i >= 0;)
         content.removeChildComponent (i);
     viewport.setViewedComponent (nullptr, false);
@@ -337,6 +362,8 @@ Editor::~QsEffectAudioProcessorEditor()
         qs::gui::clearLookAndFeelRecursively (page);
     qs::gui::clearLookAndFeelRecursively (bottomSection.get());
     bottomSection.reset();
+    qs::gui::clearLookAndFeelRecursively (artPage.get());
+    artPage.reset();
     inputPage.reset();
     prePage.reset();
     tonePage.reset();
@@ -365,10 +392,12 @@ Editor::~QsEffectAudioProcessorEditor()
 
     // 9. The header's callbacks refer to this editor.
     disconnectHeaderCommands();
+    header.getInputLevelBeforeGain = nullptr;
+    header.getInputLevelAfterGain = nullptr;
+    inputGainAttachment.reset();
 
     // 10. No child keeps the look and feel.
     qs::gui::clearLookAndFeelRecursively (&header);
-    qs::gui::clearLookAndFeelRecursively (&headerStrip);
     qs::gui::clearLookAndFeelRecursively (&tabStrip);
     for (auto& label : tabLabels)
         label.setLookAndFeel (nullptr);
@@ -528,7 +557,7 @@ qs::qsRandomizationControlStrip& Editor::getRandomizationStrip()
     populateTonePage();
     populatePostPage();
     populateBottomSection();
-    return headerStrip;
+    return header.randomizationStrip;
 }
 
 void Editor::applyThemeChange()

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "gui/editor/EditorArtPage.h"
 #include "gui/editor/EditorBottomSection.h"
 #include "gui/editor/EditorInnerComponents.h"
 #include "gui/editor/EditorTabPage.h"
@@ -100,7 +101,6 @@ public:
     juce::Rectangle<int> getTabAreaBounds() const;
     void drawTabArea (juce::Graphics&);
     void layoutTooltipLabel();
-    void layoutHeaderStrip();
     void setTooltipMode (int mode);
     void collectTabPanels();
 
@@ -154,7 +154,22 @@ public:
     // The update job's tick while the tuner shows: one analysis, its readings to the display.
     void feedTuner();
 
+    // The art page behind the pages (EditorArtPage wiring in QsEffectAudioProcessorEditor.cpp and
+    // EditorLayout.cpp). Null only while the editor is torn down.
+    qs::gui::PageScrollingArt* getArtPage() const noexcept { return artPage.get(); }
+    // The areas of the art page that the current tab's panels and the tab row cover (art page
+    // coordinates), as last handed over.
+    const juce::Array<juce::Rectangle<int>>& getPageHoles() const noexcept { return pageHoles; }
+    juce::Array<juce::Rectangle<int>> computePageHoles() const;
+    bool forwardWheelToViewport (const juce::MouseEvent& event, const juce::MouseWheelDetails& wheel);
+
     // Tool windows (ToolWindows.cpp).
+    void openFlowSettings();
+    qs::gui::TypedWords* getTypedWords() const noexcept { return typedWords.get(); }
+    qs::gui::FlowSettingsWindow* getFlowSettingsWindow() const noexcept
+    {
+        return dynamic_cast<qs::gui::FlowSettingsWindow*> (flowSettingsWindow.getComponent());
+    }
     void openThemeEditor();
     void openPerformanceMonitor();
     juce::Component* getThemeEditorWindow() const noexcept { return themeEditorWindow.getComponent(); }
@@ -165,12 +180,11 @@ public:
     juce::Viewport& getViewport() noexcept { return viewport; }
     qsHeader& getHeader() noexcept { return header; }
     // The header's randomisation strip for the global group.
-    qs::qsRandomizationControlStrip& getHeaderStrip() noexcept { return headerStrip; }
+    qs::qsRandomizationControlStrip& getHeaderStrip() noexcept { return header.randomizationStrip; }
     qs::gui::EditorUpdateJob& getUpdateJob() noexcept { return updateJob; }
     juce::Component* getSnapshotSelector() const noexcept { return snapshotSelector.get(); }
     const qs::gui::ThemeImage& getBackgroundImage() const noexcept { return backgroundImage; }
     qs::gui::LooperOverlay& getLooperOverlay() noexcept { return looperOverlay; }
-    qs::gui::TypedWords* getTypedWords() const noexcept { return typedWords.get(); }
     bool isInScaleChange() const noexcept { return inScaleChange; }
     bool doesScaleFollowSize() const noexcept { return scaleFollowsSize; }
     qs::gui::qsModulationModalHost* getModulationHost() const noexcept { return modulationHost.get(); }
@@ -202,12 +216,15 @@ private:
     bool bottomPopulated = false;
     std::unique_ptr<qs::gui::EditorTabPage> inputPage, prePage, tonePage, postPage;
     std::unique_ptr<qs::gui::EditorBottomSection> bottomSection;
+    qs::gui::SampleHistoryArtSource artSource;
+    std::unique_ptr<qs::gui::PageScrollingArt> artPage;
+    juce::Array<juce::Rectangle<int>> pageHoles;
     juce::Viewport viewport;
     qs::qsCallOutOverlay callOutOverlay;
     std::unique_ptr<qs::gui::TunerComponent> tuner;
     std::unique_ptr<qsModalOverlay> tunerOverlay;
     qsHeader header{&lookAndFeel};
-    qs::qsRandomizationControlStrip headerStrip;
+    std::unique_ptr<juce::AudioProcessorValueTreeState::SliderAttachment> inputGainAttachment;
     qs::gui::PresetNavigator presetNavigator{"tormivex2preset"};
     qs::gui::RandomizableStateFiles randomizableStateFiles{processor};
     std::array<juce::Label, 4> tabLabels; // display order
@@ -218,10 +235,10 @@ private:
     qsDesktopTooltip desktopTooltip{&lookAndFeel};
     juce::Label tooltipAreaLabel;
     int tooltipMode = 0;
-    juce::Component::SafePointer<juce::Component> themeEditorWindow;
+    juce::Component::SafePointer<juce::Component> themeEditorWindow, flowSettingsWindow;
+    std::unique_ptr<qs::gui::TypedWords> typedWords;
     std::unique_ptr<qs::gui::qsModulationModalHost> modulationHost;
     qs::gui::LooperOverlay looperOverlay;
-    std::unique_ptr<qs::gui::TypedWords> typedWords;
 
     JUCE_DECLARE_WEAK_REFERENCEABLE (QsEffectAudioProcessorEditor)
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (QsEffectAudioProcessorEditor)

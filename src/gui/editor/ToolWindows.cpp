@@ -1,4 +1,5 @@
-// The tool windows the header's maker link opens: the theme editor and the performance monitor.
+// The tool windows: the theme editor and the performance monitor (the header's maker link opens
+// them) and the art page's flow settings.
 #include "gui/editor/QsEffectAudioProcessorEditor.h"
 
 #include "gui/foundation/PerformanceMonitor.h"
@@ -70,4 +71,28 @@ void Editor::openThemeEditor()
 void Editor::openPerformanceMonitor()
 {
     qs::perf::PerformanceMonitor::instance().openWindow (lookAndFeel);
+}
+
+void Editor::openFlowSettings()
+{
+    if (artPage == nullptr)
+        return;
+    if (auto* open = flowSettingsWindow.getComponent())
+    {
+        open->setVisible (true);
+        open->toFront (true);
+        return;
+    }
+    auto* window = new qs::gui::FlowSettingsWindow (*artPage, lookAndFeel, lookAndFeel.backgroundColour,
+                                                    [safe = juce::Component::SafePointer<Editor> (this)]
+                                                    {
+                                                        if (safe != nullptr && safe->artPage != nullptr)
+                                                        {
+                                                            safe->artPage->requestRender();
+                                                            safe->artPage->repaint();
+                                                        }
+                                                    });
+    window->setVisible (true);
+    window->toFront (true);
+    flowSettingsWindow = window;
 }

@@ -429,8 +429,22 @@ void qsHeader::applyUiScale (float factor)
         laf->uiScale = juce::jmax (factor, 0.5f);
         laf->invalidateFonts();
     }
-    if (auto* editor = findParentComponentOfClass<juce::AudioProcessorEditor>())
-        editor->setSize (juce::roundToInt (designWidth * factor), juce::roundToInt (designHeight * factor));
+    // The choice goes to the settings store; every open editor listens to it and takes the scale
+    // at its own design size. A choice picked again is announced again, so an editor resized by
+    // hand since returns to it.
+    int choice = 0;
+    for (int i = 0; i < 6; ++i)
+        if (std::abs (qs::gui::qsSettingsPanel::uiScaleFactors[i] - factor) < 0.001f)
+            choice = i + 1;
+    if (choice > 0)
+    {
+        auto& store = qs::SettingsManager::getInstance();
+        const auto wanted = (qs::SettingsManager::UIScaleFactor)choice;
+        if (store.getUIScaleFactor() == wanted)
+            store.uiScaleListeners.notify (wanted);
+        else
+            store.setUIScaleFactor (wanted);
+    }
     if (settingsOverlay != nullptr)
     {
         settingsOverlay->scale = factor;

@@ -6,6 +6,9 @@
 #include "processor/ProcessorTestRig.h"
 #include "support/MessageLoop.h"
 
+#include <cmath>
+#include <vector>
+
 namespace
 {
 using Editor = QsEffectAudioProcessorEditor;
@@ -18,6 +21,20 @@ juce::File editorGalleryFolder()
         .getParentDirectory()
         .getChildFile ("gallery")
         .getChildFile ("editor");
+}
+// The art page behind the pages draws a frame from the current page's holes before the snapshot
+// (off the desktop it is not showing, so its tick asks for no frames itself).
+void settleArt (Editor& editor)
+{
+    auto* art = editor.getArtPage();
+    if (art == nullptr)
+        return;
+    editor.getUpdateJob().feedArtPage();
+    art->timerCallback();
+    const auto before = art->getRenderedFrameCount();
+    art->requestRender();
+    EXPECT_TRUE (qs::test::pumpMessagesUntil ([&] { return art->getRenderedFrameCount() > before; }));
+    qs::test::pumpMessagesFor (20); // the finished frame's repaint
 }
 } // namespace
 
@@ -33,10 +50,17 @@ TEST (EditorGallery, WritesEveryTabAtScalesOneAndTwo)
         {
             Editor editor (*rig);
             editor.setUiScale (scale);
+            // A second of sound so that the art has a level and audio features to draw from.
+            std::vector<float> tone (48000);
+            for (size_t i = 0; i < tone.size(); ++i)
+                tone[i] = 0.4f * (float)std::sin (2.0 * juce::MathConstants<double>::pi * 196.0 * (double)i /
+                                                  48000.0);
+            rig.render (tone, 512);
             for (int tab : Editor::tabOrder)
             {
                 editor.selectTab (tab);
                 ASSERT_TRUE (qs::test::pumpMessagesUntil ([&] { return editor.isPagePopulated (tab); }));
+                settleArt (editor);
                 const auto image = editor.createComponentSnapshot (editor.getLocalBounds(), true, 1.0f);
                 EXPECT_EQ (image.getWidth(), (int)(1453 * scale));
                 const auto name =

@@ -2,6 +2,7 @@
 
 #include <cmath>
 #include <limits>
+#include <vector>
 
 #include "core/SharedSettingsValues.h"
 #include "gui/foundation/qsCustomLookAndFeel.h"
@@ -165,7 +166,7 @@ TEST (Header, RatioTextsPresetNameAndLearnProgress)
     EXPECT_EQ (header.learnButton.getButtonText(), "learn");
 }
 
-TEST (Header, UiScaleResizesTheEditorAndTheSettingsOverlay)
+TEST (Header, UiScaleChoiceGoesToTheStoreAndRescalesTheSettingsOverlay)
 {
     qsCustomLookAndFeel laf;
     BareProcessor processor;
@@ -186,16 +187,27 @@ TEST (Header, UiScaleResizesTheEditorAndTheSettingsOverlay)
     ASSERT_NE (header.settingsPanel, nullptr);
     EXPECT_EQ (header.settingsPanel->uiScaleBox.getSelectedId(), 3);
 
-    const std::tuple<float, int, int, int, int> cases[] = {
-        {2.0f, 2800, 1860, 600, 1250}, {0.5f, 700, 465, 150, 312}, {1.0f, 1400, 930, 300, 625}};
-    for (const auto& [factor, w, h, cw, ch] : cases)
+    // The choice goes to the settings store (the editor listening there sizes itself); the
+    // overlay's content follows at once. A choice picked again is announced again.
+    auto& store = qs::SettingsManager::getInstance();
+    const auto previous = store.getUIScaleFactor();
+    std::vector<int> heard;
+    store.addUIScaleFactorListener (&heard,
+                                    [&] (qs::SettingsManager::UIScaleFactor f) { heard.push_back (f); });
+    const std::tuple<float, int, int, int> cases[] = {
+        {2.0f, 6, 600, 1250}, {0.5f, 1, 150, 312}, {0.5f, 1, 150, 312}, {1.0f, 3, 300, 625}};
+    for (const auto& [factor, choice, cw, ch] : cases)
     {
+        heard.clear();
         header.applyUiScale (factor);
-        EXPECT_EQ (editor.getWidth(), w) << factor;
-        EXPECT_EQ (editor.getHeight(), h) << factor;
+        EXPECT_EQ (store.getUIScaleFactor(), choice) << factor;
+        EXPECT_EQ (heard, std::vector<int> ({choice})) << factor;
+        EXPECT_FLOAT_EQ (laf.uiScale, factor);
         EXPECT_EQ (header.settingsPanel->getWidth(), cw) << factor;
         EXPECT_EQ (header.settingsPanel->getHeight(), ch) << factor;
     }
+    store.uiScaleListeners.remove (&heard);
+    store.setUIScaleFactor (previous);
 
     laf.uiScale = 1.1f;
     header.showSettings();

@@ -1,0 +1,316 @@
+// The art page in the editor window: where it sits, what it gets from the processor, the areas the
+// pages cover, the flow settings window and the worker's end with the editor.
+#include <gtest/gtest.h>
+
+#include "gui/editor/QsEffectAudioProcessorEditor.h"
+#include "gui/pages/ReorderablePage.h"
+#include "processor/ProcessorTestRig.h"
+#include "support/MessageLoop.h"
+
+#include <cmath>
+#include <functional>
+#include <memory>
+#include <vector>
+
+namespace
+{
+using Editor = QsEffectAudioProcessorEditor;
+using qs::test::ProcessorRig;
+
+struct LargeDisplay
+{
+    LargeDisplay() : previous (Editor::mainDisplayArea)
+    {
+        Editor::mainDisplayArea = [] { return std::optional<juce::Rectangle<int>> ({0, 0, 3840, 2160}); };
+    }
+    ~LargeDisplay() { Editor::mainDisplayArea = previous; }
+    std::function<std::optional<juce::Rectangle<int>>()> previous;
+};
+
+std::vector<float> sine (float amplitude, int length)
+{
+    std::vector<float> tone ((size_t)length);
+    for (size_t i = 0; i < tone.size(); ++i)
+        tone[i] =
+            amplitude * (float)std::sin (2.0 * juce::MathConstants<double>::pi * 220.0 * (double)i / 48000.0);
+    return tone;
+}
+
+#if JUCE_LINUX
+// Threads of this process with the given name (the kernel keeps the first 15 characters).
+int threadsNamed (const juce::String& name)
+{
+    int count = 0;
+    for (const auto& task :
+         juce::File ("/proc/self/task").findChildFiles (juce::File::findDirectories, false))
+        if (task.getChildFile ("comm").loadFileAsString().trim() == name.substring (0, 15))
+            ++count;
+    return count;
+}
+#endif
+} // namespace
+
+TEST (EditorArtPage, SitsBehindThePagesFromTheTabRowToTheBottomSection)
+{
+    LargeDisplay display;
+    ProcessorRig rig;
+    Editor editor (*rig);
+    auto* art = editor.getArtPage();
+    ASSERT_NE (art, nullptr);
+    EXPECT_EQ (art->getBounds(), juce::Rectangle<int> (0, 77, 1453, 619));
+    EXPECT_EQ (editor.getContent().getIndexOfChildComponent (art), 0);
+    EXPECT_TRUE (art->isVisible());
+    for (const float scale : {2.0f, 0.5f})
+    {
+        editor.setUiScale (scale);
+        const auto t = [scale] (float v) { return (int)(v * scale); };
+        const auto y = t (70.0f) + t (30.0f) + 1 - t (24.0f); // the tab labels' top
+        EXPECT_EQ (art->getBounds(),
+                   juce::Rectangle<int> (0, y, editor.getWidth(), editor.getHeight() - t (250.0f) - y))
+            << scale;
+        EXPECT_EQ (editor.getContent().getIndexOfChildComponent (art), 0) << scale;
+    }
+
+    // The "Parameter Art" setting shows and hides it, and the instance keeps the choice.
+    auto& header = editor.getHeader();
+    header.showSettings();
+    ASSERT_NE (header.settingsPanel, nullptr);
+    for (const bool on : {false, true})
+    {
+        header.settingsPanel->parameterArtToggle.setToggleState (on, juce::sendNotificationSync);
+        EXPECT_EQ (art->isVisible(), on);
+        EXPECT_EQ (rig->instanceSettings.parameterArtEnabled, on);
+    }
+}
+
+TEST (EditorArtPage, FrameInputCarriesTheProcessorsLevelAndParameters)
+{
+    LargeDisplay display;
+    ProcessorRig rig;
+    Editor editor (*rig);
+    auto* art = editor.getArtPage();
+    ASSERT_NE (art, nullptr);
+
+    editor.getUpdateJob().feedArtPage();
+    art->timerCallback();
+    const auto quiet = art->getFrameInput();
+    EXPECT_LT (quiet.level, 0.01f);
+
+    rig.render (sine (0.5f, 24000), 512);
+    editor.getUpdateJob().feedArtPage();
+    art->timerCallback();
+    const auto loud = art->getFrameInput();
+    EXPECT_GT (loud.level, 0.1f);
+    EXPECT_NEAR (loud.level, juce::jlimit (0.0f, 1.0f, rig->getChainOutputLevel()), 0.001f);
+    EXPECT_EQ (loud.frameCounter, quiet.frameCounter + 1);
+
+    // A parameter moved to its far end moves the mean of the parameter values.
+    auto* gain = rig->parameters.getParameter ("inputGain");
+    ASSERT_NE (gain, nullptr);
+    gain->setValueNotifyingHost (1.0f);
+    art->timerCallback();
+    EXPECT_GT (art->getFrameInput().rawSignature[6], loud.rawSignature[6]);
+
+    // The page's size and what the pages leave free of it.
+    EXPECT_GT (loud.width, 1400.0f);
+    EXPECT_TRUE (loud.coverageKnown);
+    EXPECT_FALSE (loud.freeRectangles.isEmpty());
+}
+
+TEST (EditorArtPage, PanelsAndTheTabRowAreHolesAndTheRestIsFree)
+{
+    LargeDisplay display;
+    ProcessorRig rig;
+    Editor editor (*rig);
+    qs::test::pumpMessagesFor (100); // the Pre page is set up by a posted message
+    ASSERT_TRUE (editor.isPagePopulated (Editor::preTab));
+    auto* art = editor.getArtPage();
+    const auto& holes = editor.getPageHoles();
+    ASSERT_FALSE (holes.isEmpty());
+
+    // The tab row (art y 0 to 23) is covered except under the selected tab's label.
+    const auto selected = editor.getSelectedTabBounds().translated (0, -art->getY());
+    bool rowCovered = false;
+    for (const auto& hole : holes)
+    {
+        EXPECT_FALSE (hole.intersects (selected)) << hole.toString();
+        rowCovered = rowCovered || (hole.getY() == 0 && hole.getBottom() == 23);
+    }
+    EXPECT_TRUE (rowCovered);
+    // Panels lie inside the viewport's part of the page.
+    int panelHoles = 0;
+    for (const auto& hole : holes)
+        if (hole.getY() >= 23)
+        {
+            ++panelHoles;
+            EXPECT_LE (hole.getBottom(), 23 + editor.getViewport().getHeight()) << hole.toString();
+        }
+    EXPECT_GT (panelHoles, 0);
+
+    // Free areas and holes never overlap, and together they cover the page.
+    art->timerCallback();
+    const auto input = art->getFrameInput();
+    juce::RectangleList<int> covered;
+    for (const auto& r : input.freeRectangles)
+    {
+        for (const auto& hole : holes)
+            EXPECT_FALSE (r.intersects (hole)) << r.toString() << " " << hole.toString();
+        covered.add (r);
+    }
+    for (const auto& hole : holes)
+        covered.add (hole);
+    EXPECT_TRUE (covered.containsRectangle (art->getLocalBounds()));
+
+    // Another tab: other holes.
+    const auto preHoles = holes;
+    editor.selectTab (Editor::postTab);
+    qs::test::pumpMessagesFor (100);
+    EXPECT_NE (editor.getPageHoles(), preHoles);
+}
+
+TEST (EditorArtPage, InsideRoundedOutlineAndFreeAreas)
+{
+    struct Case
+    {
+        juce::Rectangle<int> in;
+        float radius;
+        juce::Rectangle<int> out;
+    };
+    for (const auto& c : {Case{{10, 20, 100, 50}, 0.0f, {10, 20, 100, 50}}, // square corners
+                          Case{{10, 20, 100, 50}, 6.0f, {13, 23, 94, 44}},  // ceil(1.76) + 1 = 3
+                          Case{{0, 0, 4, 4}, 20.0f, {7, 7, 0, 0}}})         // shrinks to nothing
+        EXPECT_EQ (qs::gui::insideRoundedOutline (c.in, c.radius), c.out) << c.in.toString();
+
+    const juce::Rectangle<int> area (0, 0, 100, 100);
+    EXPECT_EQ (qs::gui::freeAreasOf (area, {}), juce::Array<juce::Rectangle<int>> ({area}));
+    EXPECT_TRUE (qs::gui::freeAreasOf (area, juce::Array<juce::Rectangle<int>> ({area})).isEmpty());
+    juce::RectangleList<int> free;
+    for (const auto& r : qs::gui::freeAreasOf (
+             area, juce::Array<juce::Rectangle<int>> (juce::Rectangle<int> (10, 10, 20, 20),
+                                                      juce::Rectangle<int> (50, 0, 50, 100))))
+        free.add (r);
+    EXPECT_EQ (free.getBounds(), juce::Rectangle<int> (0, 0, 50, 100));
+    EXPECT_FALSE (free.intersectsRectangle ({10, 10, 20, 20}));
+    EXPECT_TRUE (free.containsRectangle ({0, 0, 10, 100}));
+}
+
+TEST (EditorArtPage, FlowSettingsWindowEditsTheArtAndClosesWithTheEditor)
+{
+    LargeDisplay display;
+    ProcessorRig rig;
+    auto editor = std::make_unique<Editor> (*rig);
+    editor->openFlowSettings();
+    auto* window = editor->getFlowSettingsWindow();
+    ASSERT_NE (window, nullptr);
+    EXPECT_EQ (window->getName(), "Flow Settings");
+    EXPECT_TRUE (window->isVisible());
+    editor->openFlowSettings(); // brought to the front, not a second one
+    EXPECT_EQ (editor->getFlowSettingsWindow(), window);
+
+    auto* panel = window->getPanel();
+    ASSERT_NE (panel, nullptr);
+    auto& modes = panel->getModeList();
+    ASSERT_GT (modes.getNumItems(), 2);
+    modes.setSelectedItemIndex (2, juce::sendNotificationSync);
+    EXPECT_EQ (editor->getArtPage()->getSettings().mode, 2);
+
+    juce::Component::SafePointer<juce::Component> watched (window);
+    editor.reset();
+    EXPECT_EQ (watched.getComponent(), nullptr);
+    qs::test::pumpMessagesFor (20);
+}
+
+TEST (EditorArtPage, ClosingTheEditorStopsAndJoinsTheWorker)
+{
+    LargeDisplay display;
+    ProcessorRig rig;
+#if JUCE_LINUX
+    const auto before = threadsNamed ("Art worker");
+#endif
+    for (int round = 0; round < 3; ++round)
+    {
+        auto editor = std::make_unique<Editor> (*rig);
+        editor->getArtPage()->requestRender();
+        qs::test::pumpMessagesFor (50);
+#if JUCE_LINUX
+        EXPECT_EQ (threadsNamed ("Art worker"), before + 1) << round;
+#endif
+        const auto start = juce::Time::getMillisecondCounterHiRes();
+        editor.reset();
+        // Within a frame or so, not the worker's two-second stop timeout.
+        EXPECT_LT (juce::Time::getMillisecondCounterHiRes() - start, 500.0) << round;
+#if JUCE_LINUX
+        EXPECT_EQ (threadsNamed ("Art worker"), before) << round;
+#endif
+    }
+    qs::test::pumpMessagesFor (20);
+}
+
+TEST (EditorArtPage, TypedWordOpensTheFlowSettings)
+{
+    LargeDisplay display;
+    ProcessorRig rig;
+    Editor editor (*rig);
+    auto* words = editor.getTypedWords();
+    ASSERT_NE (words, nullptr);
+    const auto type = [words] (const juce::String& text, juce::ModifierKeys mods = {})
+    {
+        for (auto c : text)
+            words->keyPressed (juce::KeyPress ((int)c, mods, c), nullptr);
+    };
+
+    struct Case
+    {
+        const char* typed;
+        bool opens;
+    };
+    // A typo, a held Ctrl or a digit in between breaks the word; spaces and capitals do not.
+    for (const auto& c :
+         {Case{"openflowpanek", false}, Case{"openflow1panel", false}, Case{"xxOpenFlow panel", true}})
+    {
+        delete editor.getFlowSettingsWindow();
+        type (c.typed);
+        qs::test::pumpMessagesFor (20);
+        EXPECT_EQ (editor.getFlowSettingsWindow() != nullptr, c.opens) << c.typed;
+    }
+    delete editor.getFlowSettingsWindow();
+    type ("openflowpanel", juce::ModifierKeys::ctrlModifier);
+    qs::test::pumpMessagesFor (20);
+    EXPECT_EQ (editor.getFlowSettingsWindow(), nullptr);
+    EXPECT_EQ (qs::gui::TypedWords::hash ("openflowpanel"), 0xbc0a50d5faa0b309ull);
+}
+
+TEST (EditorArtPage, NoFreeAreaUnderAnyPanelOfTheShownPage)
+{
+    LargeDisplay display;
+    ProcessorRig rig;
+    Editor editor (*rig);
+    auto* art = editor.getArtPage();
+    for (int tab : {Editor::inputTab, Editor::preTab, Editor::postTab, Editor::toneTab})
+    {
+        editor.selectTab (tab);
+        ASSERT_TRUE (qs::test::pumpMessagesUntil ([&] { return editor.isPagePopulated (tab); }));
+        qs::test::pumpMessagesFor (50);
+        art->timerCallback();
+        const auto free = art->getFrameInput().freeRectangles;
+        auto* page = editor.getPage (tab);
+        std::vector<juce::Component*> panels;
+        if (auto* real = dynamic_cast<qs::gui::ReorderablePage*> (page->getPageRow()))
+            for (auto* panel : real->getAllPanels())
+                panels.push_back (panel);
+        else
+            for (auto* panel : page->getPanels())
+                panels.push_back (panel);
+        ASSERT_FALSE (panels.empty()) << tab;
+        for (auto* panel : panels)
+        {
+            if (panel == nullptr || !panel->isVisible())
+                continue;
+            const auto area = art->getLocalArea (panel, panel->getLocalBounds()).reduced (12);
+            if (area.isEmpty() || !art->getLocalBounds().contains (area.getCentre()))
+                continue;
+            for (const auto& r : free)
+                EXPECT_FALSE (r.intersects (area)) << tab << " " << panel->getName() << " " << r.toString();
+        }
+    }
+}
