@@ -6,13 +6,6 @@
 
 namespace qs::gui
 {
-void PageScrollingArt::mouseWheelMove (const juce::MouseEvent& e, const juce::MouseWheelDetails& wheel)
-{
-    if (wheelForwarder && wheelForwarder (e, wheel))
-        return;
-    ParameterArtComponent::mouseWheelMove (e, wheel);
-}
-
 LooperOverlay::LooperOverlay()
 {
     setInterceptsMouseClicks (false, false);

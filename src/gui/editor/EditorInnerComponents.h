@@ -30,16 +30,6 @@ public:
     }
 };
 
-// The art page behind the tab pages: a wheel over the pages scrolls them (the forwarder hands the
-// event on and answers true); elsewhere an interactive art mode turns its view.
-class PageScrollingArt : public ParameterArtComponent
-{
-public:
-    using ParameterArtComponent::ParameterArtComponent;
-    std::function<bool (const juce::MouseEvent&, const juce::MouseWheelDetails&)> wheelForwarder;
-    void mouseWheelMove (const juce::MouseEvent& e, const juce::MouseWheelDetails& wheel) override;
-};
-
 // Large looper state icons over the whole window (a red circle while recording, a green triangle
 // playing, a blue one playing in reverse) while "looperDisplayLargeIcons" is on. Takes no clicks.
 class LooperOverlay : public juce::Component, public qs::core::ClockedTimer

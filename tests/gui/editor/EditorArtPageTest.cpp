@@ -251,12 +251,14 @@ TEST (EditorArtPage, TypedWordOpensTheFlowSettings)
     LargeDisplay display;
     ProcessorRig rig;
     Editor editor (*rig);
-    auto* words = editor.getTypedWords();
-    ASSERT_NE (words, nullptr);
-    const auto type = [words] (const juce::String& text, juce::ModifierKeys mods = {})
+    ASSERT_NE (editor.getTypedWords(), nullptr);
+    editor.addToDesktop (0);
+    auto* peer = editor.getPeer();
+    ASSERT_NE (peer, nullptr);
+    const auto type = [peer] (const juce::String& text, juce::ModifierKeys mods = {})
     {
         for (auto c : text)
-            words->keyPressed (juce::KeyPress ((int)c, mods, c), nullptr);
+            peer->handleKeyPress (juce::KeyPress ((int)c, mods, c));
     };
 
     struct Case
@@ -278,6 +280,7 @@ TEST (EditorArtPage, TypedWordOpensTheFlowSettings)
     qs::test::pumpMessagesFor (20);
     EXPECT_EQ (editor.getFlowSettingsWindow(), nullptr);
     EXPECT_EQ (qs::gui::TypedWords::hash ("openflowpanel"), 0xbc0a50d5faa0b309ull);
+    editor.removeFromDesktop();
 }
 
 TEST (EditorArtPage, NoFreeAreaUnderAnyPanelOfTheShownPage)

@@ -5,6 +5,7 @@
 #include "dsp/modulation_space/Looper.h"
 #include "gui/art/ArtMode.h"
 #include "gui/editor/BottomSection.h"
+#include "gui/editor/EditorArtPage.h"
 #include "gui/editor/EditorInnerComponents.h"
 #include "gui/panels/PanelCheckRig.h"
 #include "processor/QsEffectAudioProcessor.h"
