@@ -1,10 +1,15 @@
 #include "gui/art/ArtMode.h"
 
+#include "gui/art/AttractorMode.h"
 #include "gui/art/ContoursMode.h"
 #include "gui/art/FlowLineModes.h"
 #include "gui/art/HalftoneMode.h"
+#include "gui/art/InterferenceMode.h"
 #include "gui/art/LatticeMode.h"
+#include "gui/art/PitchSpiralMode.h"
+#include "gui/art/RecurrenceMode.h"
 #include "gui/art/RidgelinesMode.h"
+#include "gui/art/SpectralTerrainMode.h"
 
 namespace qs::gui
 {
@@ -92,11 +97,11 @@ ArtModeSet createArtModes()
     modes.push_back (std::make_unique<RidgelinesMode>());
     modes.push_back (std::make_unique<HalftoneMode>());
     modes.push_back (std::make_unique<LatticeMode>());
-    modes.push_back (std::make_unique<PendingArtMode> (6, "terrain", "points", false, false));
-    modes.push_back (std::make_unique<PendingArtMode> (7, "spiral", "points", false, false));
-    modes.push_back (std::make_unique<PendingArtMode> (8, "attractor", "points", false, false));
-    modes.push_back (std::make_unique<PendingArtMode> (9, "interference", "samples", false, false));
-    modes.push_back (std::make_unique<PendingArtMode> (10, "recurrence", "pairs", false, false));
+    modes.push_back (std::make_unique<SpectralTerrainMode>());
+    modes.push_back (std::make_unique<PitchSpiralMode>());
+    modes.push_back (std::make_unique<AttractorMode>());
+    modes.push_back (std::make_unique<InterferenceMode>());
+    modes.push_back (std::make_unique<RecurrenceMode>());
     modes.push_back (std::make_unique<PendingArtMode> (11, "portrait", "points", false, false));
     modes.push_back (std::make_unique<PendingArtMode> (12, "terrain3d", "specks", true, true));
     modes.push_back (std::make_unique<PendingArtMode> (13, "eye", "segments", false, true));

@@ -30,6 +30,57 @@ struct LatticeSettings
     float spacing = 34.0f, warp = 40.0f, slack = 0.4f, nodeSize = 1.4f, diagonals = 0.0f, audioWarp = 0.6f;
 };
 
+struct SpectralTerrainSettings
+{
+    int rows = 40, columns = 96;
+    float height = 0.35f, perspective = 0.6f, horizon = 0.25f, decay = 0.85f;
+    float lineWidthNear = 1.4f, lineWidthFar = 0.5f, fill = 0.15f, smoothing = 0.3f, gain = 1.0f;
+    bool mirror = false;
+    float speed = 1.0f;
+    ArtMotion motion;
+};
+
+struct PitchSpiralSettings
+{
+    float turns = 7.0f, baseFrequency = 32.7f, innerRadius = 0.06f, spiralOpacity = 0.25f;
+    float bloomSize = 1.0f, bloomOpacity = 0.8f, trailDecay = 0.9f, chromaSpokes = 0.3f;
+    float rotateSpeed = 0.0f, threshold = 0.15f;
+    bool harmonicRays = true;
+    ArtMotion motion;
+};
+
+struct RecurrenceSettings
+{
+    int windowSize = 192, hop = 2, embedding = 2;
+    float epsilon = 0.15f, dotSize = 1.5f, opacityMin = 0.1f, opacityMax = 0.8f;
+    int bins = 4;
+    float persistence = 0.65f, gain = 1.0f;
+    bool square = true;
+    ArtMotion motion;
+};
+
+struct InterferenceSettings
+{
+    int sources = 6;
+    float wavelengthMin = 18.0f, wavelengthMax = 120.0f, phaseSpeed = 0.5f, driftSpeed = 0.1f;
+    int contourLevels = 5, resolution = 6;
+    float lineWidth = 0.9f, opacityMin = 0.2f, opacityMax = 0.8f;
+    float audioAmplitude = 0.8f, silenceFloor = 0.25f, audioOnset = 0.5f, damping = 0.3f;
+    bool showSources = true;
+    ArtMotion motion;
+};
+
+struct AttractorSettings
+{
+    int type = 0, iterations = 12000;
+    float scale = 0.8f, coefficientA = -1.4f, coefficientB = 1.6f, coefficientC = 1.0f, coefficientD = 0.7f;
+    float paramInfluence = 0.5f, audioBend = 0.5f, driftSpeed = 0.1f, dotSize = 1.0f;
+    float opacityMin = 0.05f, opacityMax = 0.8f;
+    int densityBins = 6;
+    float rotate = 0.0f, trail = 0.15f;
+    ArtMotion motion;
+};
+
 // The art page's live settings: edited on the message thread, copied into every frame input.
 struct ArtSettings
 {
@@ -70,6 +121,11 @@ struct ArtSettings
     RidgelinesSettings ridge;
     HalftoneSettings halo;
     LatticeSettings lattice;
+    SpectralTerrainSettings terrain;
+    PitchSpiralSettings spiral;
+    RecurrenceSettings recurrence;
+    InterferenceSettings interference;
+    AttractorSettings attractor;
 
     // Shared by Flow Lines and Streamlines.
     float lineAudioPulse = 0.5f, lineAudioTilt = 0.2f;
