@@ -7,6 +7,7 @@
 #include "gui/art/InterferenceMode.h"
 #include "gui/art/LatticeMode.h"
 #include "gui/art/PitchSpiralMode.h"
+#include "gui/art/PortraitMode.h"
 #include "gui/art/RecurrenceMode.h"
 #include "gui/art/RidgelinesMode.h"
 #include "gui/art/SpectralTerrainMode.h"
@@ -102,7 +103,7 @@ ArtModeSet createArtModes()
     modes.push_back (std::make_unique<AttractorMode>());
     modes.push_back (std::make_unique<InterferenceMode>());
     modes.push_back (std::make_unique<RecurrenceMode>());
-    modes.push_back (std::make_unique<PendingArtMode> (11, "portrait", "points", false, false));
+    modes.push_back (std::make_unique<PortraitMode>());
     modes.push_back (std::make_unique<PendingArtMode> (12, "terrain3d", "specks", true, true));
     modes.push_back (std::make_unique<PendingArtMode> (13, "eye", "segments", false, true));
     return modes;

@@ -81,6 +81,17 @@ struct AttractorSettings
     ArtMotion motion;
 };
 
+struct PortraitSettings
+{
+    float size = 0.7f, depth = 0.6f, depthCue = 0.6f;
+    int harmonics = 8;
+    float calm = 0.5f, chaos = 0.7f, smooth = 0.5f, spin = 0.12f, pitchTurn = 1.0f;
+    int periods = 2, points = 360, echoes = 10;
+    float echoSpread = 0.09f, echoFade = 0.8f, echoTwist = 0.35f, lineWidth = 1.2f, opacity = 0.9f;
+    float glow = 0.3f, audioSize = 0.5f, audioBright = 0.5f, idle = 0.6f;
+    ArtMotion motion;
+};
+
 // The art page's live settings: edited on the message thread, copied into every frame input.
 struct ArtSettings
 {
@@ -126,6 +137,7 @@ struct ArtSettings
     RecurrenceSettings recurrence;
     InterferenceSettings interference;
     AttractorSettings attractor;
+    PortraitSettings portrait;
 
     // Shared by Flow Lines and Streamlines.
     float lineAudioPulse = 0.5f, lineAudioTilt = 0.2f;

@@ -1,8 +1,9 @@
 // The modes drawn from the sound: Spectral Terrain, Pitch Spiral, Strange Attractor, Interference
-// and Recurrence Plot, fed with synthetic features.
+// Recurrence Plot and Phase Portrait, fed with synthetic features.
 #include "gui/art/AttractorMode.h"
 #include "gui/art/InterferenceMode.h"
 #include "gui/art/PitchSpiralMode.h"
+#include "gui/art/PortraitMode.h"
 #include "gui/art/RecurrenceMode.h"
 #include "gui/art/SpectralTerrainMode.h"
 
@@ -61,7 +62,7 @@ juce::Rectangle<float> boundsOf (const std::vector<juce::Point<float>>& points)
     return juce::Rectangle<float>::findAreaContainingPoints (points.data(), (int)points.size());
 }
 
-constexpr int terrain = 6, spiral = 7, attractor = 8, interference = 9, recurrence = 10;
+constexpr int terrain = 6, spiral = 7, attractor = 8, interference = 9, recurrence = 10, portrait = 11;
 } // namespace
 
 TEST (SpectralTerrainMode, RowsArriveOnTheirOwnClockAtMostFourAFrame)
@@ -418,4 +419,91 @@ TEST (AttractorMode, DriftsWithoutAudioAndRefitsOnAMapChange)
     auto& narrowMode = narrow.mode<AttractorMode> (attractor);
     EXPECT_TRUE (narrow.render (attractor, true).empty());
     EXPECT_EQ (narrowMode.getDriftClock(), 0.0f);
+}
+
+TEST (PortraitMode, WithoutAnalysisOnlyTheIdleKnotAndIdleZeroLeavesThePageEmpty)
+{
+    AudioModeRig rig;
+    auto& mode = rig.mode<PortraitMode> (portrait);
+    auto& s = rig.frame.settings.portrait;
+    EXPECT_FALSE (rig.render (portrait, true).empty());
+    EXPECT_EQ (mode.getLastItemCount(), 360);
+    EXPECT_TRUE (mode.getNewestFrame().closed);
+    // Echoes pile up to their count; Echoes 0 shows only the newest frame.
+    for (int i = 0; i < 4; ++i)
+        rig.render (portrait);
+    EXPECT_EQ (mode.getLastItemCount(), 5 * 360);
+    s.echoes = 0;
+    s.points = 1500;
+    rig.render (portrait);
+    EXPECT_EQ (mode.getLastItemCount(), 1200);
+
+    s.idle = 0.0f;
+    s.echoes = 10;
+    EXPECT_TRUE (rig.render (portrait, true).empty());
+    EXPECT_EQ (mode.getLastItemCount(), 0);
+}
+
+TEST (PortraitMode, APureSineIsAClosedCircleAndAnOutOfRangePitchKeepsThePeriod)
+{
+    AudioModeRig rig;
+    auto& mode = rig.mode<PortraitMode> (portrait);
+    auto& s = rig.frame.settings.portrait;
+    s.depth = 0.0f;
+    s.spin = 0.0f;
+    rig.features.valid = 1;
+    rig.features.sampleRate = 44100.0;
+    rig.features.level = 0.5f;
+    rig.features.pitchHz = 441.0f;
+    rig.features.pitchConfidence = 0.9f;
+    for (int i = 0; i < 2048; ++i)
+        rig.features.mono[i] = 0.5f * std::sin (juce::MathConstants<float>::twoPi * (float)i / 100.0f + 0.3f);
+    for (int i = 0; i < 10; ++i)
+        rig.render (portrait, i == 0);
+    EXPECT_NEAR (mode.getPeriod(), 100.0f, 1e-3f);
+    EXPECT_LT (mode.getNoisiness(), 0.01f);
+    const auto& f = mode.getNewestFrame();
+    EXPECT_TRUE (f.closed);
+    ASSERT_EQ (f.count, 360);
+    float low = 1e9f, high = 0.0f;
+    for (int i = 0; i < f.count; ++i)
+    {
+        low = juce::jmin (low, f.points[(size_t)i].getDistanceFromOrigin());
+        high = juce::jmax (high, f.points[(size_t)i].getDistanceFromOrigin());
+    }
+    EXPECT_GT (low, 0.1f);
+    EXPECT_LT (high / low, 1.01f);
+
+    for (float pitch : {20.0f, 3000.0f})
+    {
+        rig.features.pitchHz = pitch;
+        rig.render (portrait);
+        EXPECT_NEAR (mode.getPeriod(), 100.0f, 1e-3f) << pitch;
+    }
+    rig.features.pitchHz = 441.0f;
+    rig.features.pitchConfidence = 0.3f;
+    rig.features.sampleRate = 48000.0;
+    rig.render (portrait);
+    EXPECT_NEAR (mode.getPeriod(), 100.0f, 1e-3f);
+}
+
+TEST (PortraitMode, NoiseLetsTheRawScribbleThroughAndOpensTheCurve)
+{
+    AudioModeRig rig;
+    auto& mode = rig.mode<PortraitMode> (portrait);
+    rig.features.valid = 1;
+    rig.features.level = 0.5f;
+    rig.features.pitchHz = 220.0f;
+    rig.features.pitchConfidence = 0.9f;
+    juce::Random random (3);
+    for (int frame = 0; frame < 12; ++frame)
+    {
+        for (auto& v : rig.features.mono)
+            v = random.nextFloat() - 0.5f;
+        rig.render (portrait, frame == 0);
+    }
+    EXPECT_GT (mode.getNoisiness(), 0.6f);
+    EXPECT_FALSE (mode.getNewestFrame().closed);
+    for (const auto& p : mode.getNewestFrame().points)
+        ASSERT_TRUE (std::isfinite (p.x) && std::isfinite (p.y));
 }

@@ -79,6 +79,7 @@ TEST (ArtGallery, WritesEveryBuiltModeFromTheDemoVoice)
         {"attractor", 8, [] (ArtSettings& s, FinishSettings&) { s.attractor.paramInfluence = 0.1f; }},
         {"interference", 9, {}},
         {"recurrence", 10, {}},
+        {"portrait", 11, {}},
         {"flowlines-finish", 0,
          [] (ArtSettings&, FinishSettings& f)
          {
