@@ -2,6 +2,7 @@
 
 #include "gui/art/AttractorMode.h"
 #include "gui/art/ContoursMode.h"
+#include "gui/art/EyeMode.h"
 #include "gui/art/FlowLineModes.h"
 #include "gui/art/HalftoneMode.h"
 #include "gui/art/InterferenceMode.h"
@@ -105,7 +106,7 @@ ArtModeSet createArtModes()
     modes.push_back (std::make_unique<RecurrenceMode>());
     modes.push_back (std::make_unique<PortraitMode>());
     modes.push_back (std::make_unique<PendingArtMode> (12, "terrain3d", "specks", true, true));
-    modes.push_back (std::make_unique<PendingArtMode> (13, "eye", "segments", false, true));
+    modes.push_back (std::make_unique<EyeMode>());
     return modes;
 }
 

@@ -92,6 +92,22 @@ struct PortraitSettings
     ArtMotion motion;
 };
 
+struct EyeSettings
+{
+    float zoom = 1.25f, perspective = 0.4f, irisSize = 0.45f, pupilSize = 0.42f;
+    int irisFibres = 48, irisRings = 2;
+    float outline = 0.0f, glint = 0.5f, depthCue = 0.7f;
+    int veins = 64;
+    float veinReach = 0.75f, branching = 0.35f, wiggle = 0.6f, veinCurve = 0.35f, veinMotion = 0.3f;
+    float veinWidth = 1.3f, veinOpacity = 0.75f, pads = 2.2f;
+    int seed = 1;
+    float follow = 1.0f, maxTurn = 45.0f, gazeSpeed = 0.6f, wander = 0.5f, idleTime = 2.5f;
+    float blinkRate = 6.0f, blinkTime = 0.22f, blinkOnHit = 0.0f;
+    float veinPulse = 0.5f, bandGlow = 0.4f, signals = 0.6f, signalSpeed = 0.5f;
+    float pupilAudio = 0.3f, pupilHit = 0.3f, pupilTone = 0.6f, pupilDrift = 0.5f, irisAudio = 0.4f;
+    ArtMotion motion;
+};
+
 // The art page's live settings: edited on the message thread, copied into every frame input.
 struct ArtSettings
 {
@@ -138,6 +154,7 @@ struct ArtSettings
     InterferenceSettings interference;
     AttractorSettings attractor;
     PortraitSettings portrait;
+    EyeSettings eye;
 
     // Shared by Flow Lines and Streamlines.
     float lineAudioPulse = 0.5f, lineAudioTilt = 0.2f;

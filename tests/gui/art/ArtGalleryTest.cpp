@@ -80,6 +80,7 @@ TEST (ArtGallery, WritesEveryBuiltModeFromTheDemoVoice)
         {"interference", 9, {}},
         {"recurrence", 10, {}},
         {"portrait", 11, {}},
+        {"eye", 13, {}},
         {"flowlines-finish", 0,
          [] (ArtSettings&, FinishSettings& f)
          {
