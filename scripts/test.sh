@@ -40,9 +40,10 @@ step deps 900 sh scripts/deps.sh
 step format 180 sh scripts/check-format.sh
 step build 1500 sh scripts/build.sh
 step demo-sound 60 sh scripts/demo-sound.sh --check
-# Tests that move the display's one pointer disturb a real drag on a display they share: they run
-# one at a time on a display of their own after the others.
-pointer_tests='^(Gallery|GradientButton|ReorderDragHelper)\.'
+# Tests that move the display's one pointer disturb a real drag on a display they share, and tests
+# that read the screen back see other tests' windows on it: they run one at a time on a display of
+# their own after the others.
+pointer_tests='^(Gallery|GradientButton|ReorderDragHelper|ScreenCapture|ColourPicker)\.'
 step linux-tests 900 xvfb-run -a ctest --test-dir build --output-on-failure --parallel "$(nproc)" -E "$pointer_tests"
 step linux-pointer-tests 180 xvfb-run -a ctest --test-dir build --output-on-failure --no-tests=error -R "$pointer_tests"
 # The editor window at each tab, for looking at.

@@ -1,6 +1,8 @@
 #include "app/StandaloneApp.h"
 
+#include "app/DialogWatch.h"
 #include "core/TextDrawing.h"
+#include "gui/editor/PresetNavigator.h"
 #include "platform/LocalTimeZone.h"
 
 #include <juce_audio_plugin_client/utility/juce_CreatePluginFilter.h>
@@ -49,6 +51,8 @@ void StandaloneApp::initialise (const juce::String&)
             return;
         }
 
+        // The preset dialogs are native ones; a watch brings each to the front once it shows.
+        qs::gui::PresetNavigator::nativeDialogLaunched = [] { new qs::core::DialogWatch(); };
         // The framework's window makes its own holder from these same options.
         mainWindow = std::make_unique<juce::StandaloneFilterWindow> (
             getApplicationName(),
@@ -105,6 +109,7 @@ void StandaloneApp::shutdown()
     command.reset();
     pluginHolder.reset();
     mainWindow.reset();
+    qs::gui::PresetNavigator::nativeDialogLaunched = nullptr;
     applicationProperties.saveIfNeeded();
 }
 

@@ -39,6 +39,7 @@ EffectContext makeEffectContext (QsEffectAudioProcessor& processor)
     context.chainOutputLevel = [&processor] { return processor.getChainOutputLevel(); };
     context.outputLevel = [&processor] { return processor.getOutputStage().getOutputLevel(); };
     context.audioActivity = &processor.getAudioActivity();
+    context.keyLearner = &processor.keyDetector;
     return context;
 }
 } // namespace qs::core

@@ -143,6 +143,12 @@ void KeyDetector::analyseFrame (float reference)
     }
 }
 
+KeyEstimate KeyDetector::estimateKey (float referenceHz)
+{
+    const auto result = poll (referenceHz);
+    return {result.valid, result.tonic, result.scale};
+}
+
 KeyDetectionResult KeyDetector::poll (float reference)
 {
     if (!active.load() || frame.empty())

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "dsp/voice/KeyLearner.h"
 #include "processor/DecimationFilter.h"
 
 #include <juce_dsp/juce_dsp.h>
@@ -23,7 +24,7 @@ struct KeyDetectionResult
 // mono samples into a lock-free FIFO; the message thread turns frames into pitch-class profiles
 // and decides by correlation with the major and minor key profiles, then picks the smallest scale
 // that holds 90 % of the profile.
-class KeyDetector
+class KeyDetector : public KeyLearner
 {
 public:
     static constexpr int frameSize = 4096;
@@ -41,6 +42,12 @@ public:
     bool isActive() const noexcept { return active.load(); }
     float getProgress() const noexcept;
     KeyDetectionResult poll (float reference);
+
+    bool isLearning() const override { return isActive(); }
+    void startLearning() override { start(); }
+    void stopLearning() override { cancel(); }
+    float getLearnProgress() const override { return getProgress(); }
+    KeyEstimate estimateKey (float referenceHz) override;
 
     double getSampleRate() const noexcept { return sampleRate; }
     int getFifoSize() const noexcept { return (int)fifoBuffer.size(); }

@@ -24,6 +24,7 @@ class EffectBase;
 class GraphicEQ;
 class WaveshaperCurve;
 class IRLoader;
+class KeyLearner;
 } // namespace qs::dsp
 
 namespace qs::core
@@ -100,6 +101,8 @@ struct EffectContext
     std::function<float()> chainOutputLevel, outputLevel;
     // Whether the audio thread processes, for panels whose changes wait for their effect's fade.
     const AudioActivity* audioActivity = nullptr;
+    // The processor's key learning, for the pitch detection panel; null without one.
+    dsp::KeyLearner* keyLearner = nullptr;
 
     void applyRandomizationFlags (const juce::String& id, RandomizationFlags flags, bool applyRandomizable,
                                   bool applyModRandomizable) const;

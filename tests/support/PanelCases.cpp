@@ -42,6 +42,76 @@ PanelCase eqSelectorCase (const char* row, const juce::String& eq)
     c.keptOnReset = {"Mode"};
     return c;
 }
+
+// The pitch panels.
+// The pitch shifter shows the engines' settings in its advanced panel, and the octaver's own dry
+// mix and delay belong to no algorithm it offers; a state per algorithm.
+PanelCase pitchShifterCase()
+{
+    PanelCase c;
+    c.row = "pitchShifter";
+    c.width = 335;
+    c.height = 135;
+    c.notShown = {"psResampleCrossfadeMs",
+                  "psSmoothBlockSamples",
+                  "psSmoothIntervalSamples",
+                  "psSmoothTonalityLimit",
+                  "psSmoothFormantFactor",
+                  "psSmoothFormantBase",
+                  "psSmoothSplitComputation",
+                  "psSmoothFormantCompensate",
+                  "psPeaksLatencyMs",
+                  "psPeaksTimbre",
+                  "psPeaksTonalityLimit",
+                  "psPeaksTransientReset",
+                  "psOctaverDry",
+                  "psOctaverDelayDry"};
+    c.states = {{"smooth", {{"Algorithm", 1.0f}}}, {"peaks", {{"Algorithm", 2.0f}}}};
+    return c;
+}
+
+// The detection panel has no effect and no switch; "learn", the Key and Scale boxes and the piano
+// over them follow their texts.
+PanelCase pitchDetectionCase()
+{
+    PanelCase c;
+    c.row = "pitchDetection";
+    c.width = 311;
+    c.height = 135;
+    c.hasEnableSwitch = false;
+    c.textSized = {"learn", "Key", "Scale", "piano"};
+    c.states = {{"d-major", {{"Key", 2.0f}, {"Scale", 1.0f}}}};
+    return c;
+}
+
+// The pitch correction on the Input page shares the detection panel's Key, Scale, Range, Detector
+// and notes; Mono and Poly show different controls in the same cells.
+PanelCase pitchCorrectionCase()
+{
+    PanelCase c;
+    c.row = "pitchCorrection";
+    c.width = 490;
+    c.height = 135;
+    c.overlaps = {{"Preserve", "Harmonics"},
+                  {"Nat Vib", "Low Limit"},
+                  {"Harmonics", "Low Limit"},
+                  {"Harmonics", "Nat Vib"}};
+    c.states = {{"poly", {{"Voice", 1.0f}}}};
+    return c;
+}
+
+// The keyboard alone with its Key and Scale boxes; no switch.
+PanelCase scaleKeyboardCase()
+{
+    PanelCase c;
+    c.row = "scaleKeyboard";
+    c.width = 190;
+    c.height = 100;
+    c.hasEnableSwitch = false;
+    c.states = {{"d-major", {{"Key", 2.0f}, {"Scale", 1.0f}}}};
+    return c;
+}
+
 // The vocoder, harmonizer and formant shifter of the Input page.
 PanelCase vocoderCase()
 {
@@ -245,6 +315,11 @@ const std::vector<PanelCase>& panelCases()
         harmonizerCase(),
         formantShifterCase(),
         saturatorCase(),
+        // The pitch panels.
+        pitchShifterCase(),
+        pitchDetectionCase(),
+        pitchCorrectionCase(),
+        scaleKeyboardCase(),
     };
     return cases;
 }

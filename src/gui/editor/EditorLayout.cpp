@@ -127,6 +127,7 @@ void Editor::resized()
     lookAndFeel.editorScreenArea = getScreenBounds();
     const auto headerHeight = t (70.0f, s);
     header.setBounds (0, 0, w, headerHeight);
+    layoutHeaderStrip();
 
     // 2. Tab labels.
     const auto bounds = getTabLabelBounds();
@@ -271,4 +272,19 @@ void Editor::drawTabArea (juce::Graphics& g)
 void Editor::collectTabPanels()
 {
     // The art page keeps clear of these; until it is hosted there is nobody to hand them to.
+}
+
+void QsEffectAudioProcessorEditor::layoutHeaderStrip()
+{
+    // The header leaves the space between its sliders and its right-hand buttons to the maker
+    // link; the strip takes the left end of it and the link keeps the rest.
+    const auto s = lookAndFeel.uiScale;
+    const auto gap = t (4.0f, s);
+    const auto left = header.smoothSlider.getRight() + gap, right = header.tunerButton.getX() - gap;
+    const auto centreY = header.tunerButton.getBounds().getCentreY();
+    const auto stripWidth = headerStrip.getPreferredWidth(), stripHeight = headerStrip.getPreferredHeight();
+    headerStrip.setBounds (left, centreY - stripHeight / 2, stripWidth, stripHeight);
+    const auto linkLeft = juce::jmin (right, left + stripWidth + 2 * gap);
+    header.vendorLink.setBounds (linkLeft, header.vendorLink.getY(), right - linkLeft,
+                                 header.vendorLink.getHeight());
 }

@@ -20,6 +20,7 @@ void EditorUpdateJob::timerCallback()
     followStoredScale();
     followChainOrders();
     followInputLearn();
+    followTuner();
     feedVisualiser();
     editor.desktopTooltip.trackMouse();
 }
@@ -78,14 +79,28 @@ void EditorUpdateJob::followInputLearn()
     if (learning || learning != lastLearnState)
     {
         lastLearnState = learning;
-        // The header's learn button shows the progress once the header lands.
+        editor.header.setLearnProgress (learning,
+                                        learnProgress (p.levelLearnSamples.load(), p.getSampleRate()));
     }
     if (learning && p.levelLearnDone.load())
     {
         // Ends the learn and sets the input gain from the measured peak (none without signal).
         p.applyInputLevelLearn();
         lastLearnState = false;
+        editor.header.setLearnProgress (false, 0.0f);
     }
+}
+
+void EditorUpdateJob::followTuner()
+{
+    const auto* enabled = editor.processor.parameters.getRawParameterValue ("tunerEnabled");
+    const bool on = enabled != nullptr && enabled->load() > 0.5f;
+    const bool showing = editor.isTunerShowing();
+    if (on && !showing)
+        editor.openTuner();
+    else if (!on && showing)
+        editor.closeTuner();
+    editor.feedTuner();
 }
 
 int EditorUpdateJob::samplesNeeded (int leftMode, int rightMode, bool linked, int bufferLength, int fftLength,

@@ -30,6 +30,8 @@ public:
     void followStoredScale();
     void followChainOrders();
     void followInputLearn();
+    // Opens or closes the tuner as "tunerEnabled" says (host automation too), then feeds it.
+    void followTuner();
     void feedVisualiser();
 
     // How many samples the visualiser needs for its current view: 0 when it needs none.

@@ -6,6 +6,7 @@
 #include "gui/foundation/PerformanceMonitor.h"
 #include "gui/foundation/Theme.h"
 #include "gui/foundation/qsRandomizableSlider.h"
+#include "gui/panels/voice/TunerComponent.h"
 #include "processor/EffectContextFromProcessor.h"
 #include "processor/QsEffectAudioProcessor.h"
 
@@ -51,7 +52,7 @@ juce::String Editor::labelTextOf (int tab)
 }
 
 Editor::QsEffectAudioProcessorEditor (QsEffectAudioProcessor& p)
-    : juce::AudioProcessorEditor (p), processor (p), header (lookAndFeel)
+    : juce::AudioProcessorEditor (p), processor (p)
 {
     // 1. The initial scale, before anything is measured.
     const auto initialScale =
@@ -98,8 +99,14 @@ Editor::QsEffectAudioProcessorEditor (QsEffectAudioProcessor& p)
     desktopTooltip.setTooltipAreaLabel (&tooltipAreaLabel);
     content.addChildComponent (tooltipAreaLabel);
 
-    // 11. The header's strip: every action goes through a transition.
-    auto& strip = header.randomizationStrip;
+    // 4, 7 to 11. The header and its commands.
+    buildHeader();
+
+    // The header's strip: every action goes through a transition.
+    auto& strip = headerStrip;
+    strip.setCustomLookAndFeel (&lookAndFeel);
+    strip.groupKeys = {"global"};
+    strip.barWidth = 81;
     strip.setController (&processor.randomizationController);
     strip.modulationManager = &processor.modulationManager;
     strip.refreshScope();
@@ -107,16 +114,14 @@ Editor::QsEffectAudioProcessorEditor (QsEffectAudioProcessor& p)
                            { runRandomisationAction (std::move (action)); });
     strip.setOnRandomised ([this] (float amount) { onGlobalRandomised (amount); });
     strip.setOnInitialised ([this] { onGlobalInitialised(); });
-    installParameterContextMenus (header);
+    header.addAndMakeVisible (strip);
 
     qs::SettingsManager::getInstance().addUIScaleFactorListener (
         this,
-        [safe = juce::Component::SafePointer<Editor> (this)] (qs::SettingsManager::UIScaleFactor choice)
+        [safe = juce::Component::SafePointer<Editor> (this)] (qs::SettingsManager::UIScaleFactor)
         {
-            if (safe == nullptr)
-                return;
-            const auto factor = qs::gui::scaleFactorForChoice ((int)choice);
-            safe->setUiScale (factor < 0.0f ? 1.0f : factor);
+            if (safe != nullptr)
+                safe->applyUiScaleSetting();
         });
 
     // 12 to 14. Tab row.
@@ -159,6 +164,9 @@ Editor::QsEffectAudioProcessorEditor (QsEffectAudioProcessor& p)
                                          safe->fitToParentIfSmaller (stored);
                                  });
 
+    // 26. Tooltips as the instance left them.
+    refreshTooltipsEnabled();
+
     // 27. The stored tab.
     const auto storedTab = processor.instanceSettings.selectedTab;
     currentTab = isValidTab (storedTab) ? storedTab : preTab;
@@ -189,6 +197,46 @@ Editor::QsEffectAudioProcessorEditor (QsEffectAudioProcessor& p)
 
     // 29. The automatic update check, when the user asks for it.
     qs::gui::StartupUpdateCheck::scheduleFor (*this);
+}
+
+void Editor::buildHeader()
+{
+    content.addAndMakeVisible (header);
+    header.onThemeEditorRequested = [this] { openThemeEditor(); };
+    header.onPerformanceMonitorRequested = [this] { openPerformanceMonitor(); };
+    header.setTooltipWindow (&desktopTooltip);
+    header.setGlobalModulationSource (&processor.modulationManager);
+    header.attachToState (processor.parameters);
+    for (auto* slider : {&header.rateSlider, &header.ratioSlider, &header.smoothSlider})
+    {
+        slider->randomizationManager = &processor.randomizationManager;
+        qs::gui::publishRandomizableFlag (*slider, &processor.randomizationManager, slider->getParameterId());
+    }
+
+    // 8. The parameter context menus of the header's controls.
+    installParameterContextMenus (header);
+    header.setHostContextMenuCallback (
+        [safe = juce::Component::SafePointer<Editor> (this)] (juce::String id, juce::Point<int> point)
+        {
+            if (safe != nullptr)
+                safe->showParameterContextMenu (safe->processor.parameters.getParameter (id), point);
+        });
+
+    // 10. The settings panel shows the instance's settings.
+    refreshHeaderSettings();
+    header.addSettingsToggle (
+        "Suspend Effects On Silence",
+        "Suspend effects on silence: after 2 seconds with no sound going in and none coming out, the effects "
+        "stop processing until sound comes back, which saves CPU. Reverb and delay tails ring out first, and "
+        "the first sample of sound starts them again. Turn it off for a steady CPU load (live use), so the "
+        "host's CPU meter shows what playing costs even in a pause. Saved with the project.",
+        [this] { return isSuspendWhenSilent(); }, [this] (bool on) { setSuspendWhenSilent (on); });
+
+    // 11. The handlers.
+    connectHeaderCommands();
+    connectPresetCommands();
+    // The header took the user's tooltip mode from the settings store.
+    setTooltipMode (header.tooltipMode);
 }
 
 void Editor::buildTabRow()
@@ -286,12 +334,25 @@ Editor::~QsEffectAudioProcessorEditor()
     if (&juce::LookAndFeel::getDefaultLookAndFeel() == &lookAndFeel)
         juce::LookAndFeel::setDefaultLookAndFeel (nullptr);
 
+    // 7. The theme editor goes with the editor; the tuner is taken off the editor first.
+    delete themeEditorWindow.getComponent();
+    if (tunerOverlay != nullptr)
+        tunerOverlay->setContent (nullptr, 0, 0);
+    qs::gui::clearLookAndFeelRecursively (tuner.get());
+    qs::gui::clearLookAndFeelRecursively (tunerOverlay.get());
+    tunerOverlay.reset();
+    tuner.reset();
+
     // 8. Listeners.
     qs::SettingsManager::getInstance().uiScaleListeners.remove (this);
     qs::gui::Theme::current().removeListener (this);
 
+    // 9. The header's callbacks refer to this editor.
+    disconnectHeaderCommands();
+
     // 10. No child keeps the look and feel.
     qs::gui::clearLookAndFeelRecursively (&header);
+    qs::gui::clearLookAndFeelRecursively (&headerStrip);
     qs::gui::clearLookAndFeelRecursively (&tabStrip);
     for (auto& label : tabLabels)
         label.setLookAndFeel (nullptr);
@@ -451,7 +512,7 @@ qs::qsRandomizationControlStrip& Editor::getRandomizationStrip()
     populateTonePage();
     populatePostPage();
     populateBottomSection();
-    return header.randomizationStrip;
+    return headerStrip;
 }
 
 void Editor::applyThemeChange()

@@ -3,12 +3,14 @@
 #include "gui/editor/EditorBottomSection.h"
 #include "gui/editor/EditorTabPage.h"
 #include "gui/editor/EditorUpdateJob.h"
-#include "gui/editor/HeaderStandIn.h"
+#include "gui/editor/PresetNavigator.h"
+#include "gui/editor/RandomizableStateFiles.h"
 #include "gui/editor/ThemeImage.h"
 #include "gui/foundation/Overlays.h"
 #include "gui/foundation/qsCustomLookAndFeel.h"
 #include "gui/foundation/qsDesktopTooltip.h"
 #include "gui/foundation/qsRandomizationControlStrip.h"
+#include "gui/header/qsHeader.h"
 
 #include <juce_audio_processors/juce_audio_processors.h>
 
@@ -19,6 +21,15 @@
 #include <vector>
 
 class QsEffectAudioProcessor;
+namespace qs::gui
+{
+class TunerComponent;
+}
+namespace qs::core
+{
+// After an undo or redo: every "PARAM" child of the tree's state holds its parameter's value.
+void syncTreeValuesFromParameters (juce::AudioProcessorValueTreeState& tree);
+} // namespace qs::core
 
 // The plug-in's editor window: the header, the four tab pages with their panels, the bottom
 // section, the tab row's randomisation strip and snapshot selector. Everything that must outlive
@@ -86,6 +97,7 @@ public:
     juce::Rectangle<int> getTabAreaBounds() const;
     void drawTabArea (juce::Graphics&);
     void layoutTooltipLabel();
+    void layoutHeaderStrip();
     void setTooltipMode (int mode);
     void collectTabPanels();
 
@@ -100,11 +112,57 @@ public:
     // An item of the MIDI-learn menu for the parameter; false when nothing handled it.
     bool handleMidiLearnMenuItem (int item, const juce::String& parameterId);
 
+    // Preset and randomizable-state commands (PresetCommands.cpp).
+    void savePreset();
+    void loadPreset();
+    void previousPreset();
+    void nextPreset();
+    void saveRandomizableState();
+    void loadRandomizableState();
+    void resetRandomizableState();
+    qs::gui::PresetNavigator& getPresetNavigator() noexcept { return presetNavigator; }
+
+    // Header and settings commands (HeaderCommands.cpp).
+    void undoLastChange();
+    void redoLastChange();
+    void panicReset();
+    void copySettings();
+    void pasteSettings();
+    void toggleTuner();
+    void toggleInputLearn();
+    void setTooltipsEnabled (bool on);
+    void refreshTooltipsEnabled();
+    void setParameterArtEnabled (bool on);
+    void setAdaaEnabled (bool on);
+    void setLooperLargeIcons (bool on);
+    void setOversamplingFactor (int index);
+    void setDisplaySignalLevels (bool on);
+    void setCheckForUpdatesOnStartup (bool on);
+    void setLooperMode (int mode);
+    bool isSuspendWhenSilent() const;
+    void setSuspendWhenSilent (bool on);
+    void applyUiScaleSetting();
+    void refreshHeaderSettings();
+
+    // The tuner over the editor (TunerOverlay.cpp).
+    void openTuner();
+    void closeTuner();
+    bool isTunerShowing() const;
+    // The update job's tick while the tuner shows: one analysis, its readings to the display.
+    void feedTuner();
+
+    // Tool windows (ToolWindows.cpp).
+    void openThemeEditor();
+    void openPerformanceMonitor();
+    juce::Component* getThemeEditorWindow() const noexcept { return themeEditorWindow.getComponent(); }
+
     QsEffectAudioProcessor& getProcessor() noexcept { return processor; }
     qsCustomLookAndFeel& getCustomLookAndFeel() noexcept { return lookAndFeel; }
     juce::Component& getContent() noexcept { return content; }
     juce::Viewport& getViewport() noexcept { return viewport; }
-    qs::gui::HeaderStandIn& getHeader() noexcept { return header; }
+    qsHeader& getHeader() noexcept { return header; }
+    // The header's randomisation strip for the global group.
+    qs::qsRandomizationControlStrip& getHeaderStrip() noexcept { return headerStrip; }
     qs::gui::EditorUpdateJob& getUpdateJob() noexcept { return updateJob; }
     juce::Component* getSnapshotSelector() const noexcept { return snapshotSelector.get(); }
     const qs::gui::ThemeImage& getBackgroundImage() const noexcept { return backgroundImage; }
@@ -114,6 +172,10 @@ public:
 private:
     friend class qs::gui::EditorUpdateJob;
 
+    void buildHeader();
+    void connectPresetCommands();
+    void connectHeaderCommands();
+    void disconnectHeaderCommands();
     void buildTabRow();
     void buildPages();
     void applyThemeChange();
@@ -133,7 +195,12 @@ private:
     std::unique_ptr<qs::gui::EditorBottomSection> bottomSection;
     juce::Viewport viewport;
     qs::qsCallOutOverlay callOutOverlay;
-    qs::gui::HeaderStandIn header;
+    std::unique_ptr<qs::gui::TunerComponent> tuner;
+    std::unique_ptr<qsModalOverlay> tunerOverlay;
+    qsHeader header{&lookAndFeel};
+    qs::qsRandomizationControlStrip headerStrip;
+    qs::gui::PresetNavigator presetNavigator{"tormivex2preset"};
+    qs::gui::RandomizableStateFiles randomizableStateFiles{processor};
     std::array<juce::Label, 4> tabLabels; // display order
     int currentTab = preTab;
     qs::qsRandomizationControlStrip tabStrip;
@@ -142,6 +209,7 @@ private:
     qsDesktopTooltip desktopTooltip{&lookAndFeel};
     juce::Label tooltipAreaLabel;
     int tooltipMode = 0;
+    juce::Component::SafePointer<juce::Component> themeEditorWindow;
 
     JUCE_DECLARE_WEAK_REFERENCEABLE (QsEffectAudioProcessorEditor)
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (QsEffectAudioProcessorEditor)

@@ -13,6 +13,10 @@ bool Editor::runRandomisationAction (std::function<void()> action)
     populateTonePage();
     populatePostPage();
     populateBottomSection();
+    // The processor would queue a change that comes while a transition runs; the strip's action
+    // is refused instead, so that a press does not land later on another sound.
+    if (processor.isTransitionRunning())
+        return false;
     return processor.startTransition (
         [safe = juce::Component::SafePointer<Editor> (this), action = std::move (action)]
         {

@@ -1,11 +1,13 @@
 #include "gui/header/ColourRow.h"
 
 #include "gui/foundation/qsCustomLookAndFeel.h"
+#include "gui/header/ColorPickerOverlay.h"
 #include "gui/header/ColourSelectorPanel.h"
 
 namespace qs::gui
 {
-std::function<void (std::function<void (juce::Colour)>)> ColourRow::pickFromScreen;
+std::function<void (std::function<void (juce::Colour)>)> ColourRow::pickFromScreen =
+    [] (std::function<void (juce::Colour)> onPicked) { launchColourPicker (std::move (onPicked)); };
 
 ColourRow::ColourRow (const juce::String& roleName, juce::Colour startColour, qsCustomLookAndFeel* l)
     : name (roleName), colour (startColour), initialColour (startColour), laf (l)

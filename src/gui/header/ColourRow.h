@@ -32,7 +32,8 @@ public:
 
     std::function<void (juce::Colour)> onColourChanged;
     std::function<void()> onFix;
-    // Screen picking, installed by the program; its answer goes through setColour.
+    // Screen picking (launchColourPicker unless a test puts another in); its answer goes through
+    // setColour.
     static std::function<void (std::function<void (juce::Colour)>)> pickFromScreen;
 
     const juce::String name;

@@ -97,8 +97,18 @@ qsHeader::qsHeader (qsCustomLookAndFeel* l)
     rateSlider.setTooltip ("Global modulation rate");
     ratioSlider.setTooltip ("Global modulation rate ratio");
     smoothSlider.setTooltip ("Global modulation smoothing");
-    for (auto* slider : {&rateSlider, &ratioSlider, &smoothSlider})
+    setUpSlider (inputGainSlider, "Input", -48.0, 48.0, 0.1, 0.0);
+    inputGainSlider.textFromValueFunction = [] (double v) { return juce::String (v, 1) + " dB"; };
+    inputGainSlider.updateText();
+    inputGainSlider.setTooltip ("Input gain");
+    for (auto* slider : {&inputGainSlider, &rateSlider, &ratioSlider, &smoothSlider})
         addAndMakeVisible (*slider);
+    addAndMakeVisible (inputMeterBeforeGain);
+    addAndMakeVisible (inputMeterAfterGain);
+    randomizationStrip.setCustomLookAndFeel (laf);
+    randomizationStrip.groupKeys = {"global"};
+    randomizationStrip.barWidth = 81;
+    addAndMakeVisible (randomizationStrip);
     rateSlider.onValueChange = [this]
     {
         if (modulationSource != nullptr)
@@ -128,10 +138,12 @@ qsHeader::qsHeader (qsCustomLookAndFeel* l)
     store.tooltipModeListeners.add (this, [this] (int mode) { setTooltipMode (mode); });
     if (laf != nullptr)
         setLookAndFeel (laf);
+    start (33, false);
 }
 
 qsHeader::~qsHeader()
 {
+    stopTimer();
     qs::SettingsManager::getInstance().tooltipModeListeners.remove (this);
     if (settingsOverlay != nullptr)
         settingsOverlay->setContent (nullptr, 0, 0);
@@ -148,6 +160,29 @@ juce::String qsHeader::ratioText (double value)
     return texts[juce::jlimit (0, 7, (int)value)];
 }
 
+void qsHeader::attachRandomisation (qsRandomizationController* controller, qsRandomizationManager* manager)
+{
+    randomizationStrip.setController (controller);
+    for (auto* slider : {&inputGainSlider, &rateSlider, &ratioSlider, &smoothSlider})
+    {
+        slider->randomizationManager = manager;
+        slider->updateProperties();
+    }
+}
+
+void qsHeader::refreshInputMeter()
+{
+    const auto show = [] (qs::qsLevelMeter& meter, const std::function<float()>& source)
+    {
+        if (!source)
+            return;
+        const float linear = source();
+        meter.setLevelDb (linear > 0.0f ? juce::jmax (-100.0f, 20.0f * std::log10 (linear)) : -100.0f);
+    };
+    show (inputMeterBeforeGain, getInputLevelBeforeGain);
+    show (inputMeterAfterGain, getInputLevelAfterGain);
+}
+
 void qsHeader::attachToState (juce::AudioProcessorValueTreeState& tree)
 {
     state = &tree;
@@ -161,6 +196,8 @@ void qsHeader::attachToState (juce::AudioProcessorValueTreeState& tree)
     rateSlider.setParameterId ("globalModRate");
     ratioSlider.setParameterId ("globalModRatio");
     smoothSlider.setParameterId ("globalModSmoothing");
+    if (tree.getParameter ("inputGain") != nullptr)
+        inputGainSlider.setParameterId ("inputGain");
     tunerAttachment.reset();
     if (tree.getParameter ("tunerEnabled") != nullptr)
         tunerAttachment = std::make_unique<juce::AudioProcessorValueTreeState::ButtonAttachment> (
@@ -181,7 +218,7 @@ void qsHeader::setGlobalModulationSource (qs::modulation::qsModulationManager* m
 void qsHeader::setHostContextMenuCallback (std::function<void (juce::String, juce::Point<int>)> callback)
 {
     hostContextMenu = callback;
-    for (auto* slider : {&rateSlider, &ratioSlider, &smoothSlider})
+    for (auto* slider : {&inputGainSlider, &rateSlider, &ratioSlider, &smoothSlider})
         slider->setHostContextMenuCallback (callback);
 }
 
@@ -420,38 +457,68 @@ void qsHeader::paint (juce::Graphics& g)
 
 void qsHeader::resized()
 {
+    // Two rows: the preset, edit and switch buttons above; the input gain with its meter, the global
+    // modulation sliders and the randomisation strip below. The maker link takes the gap in the
+    // upper row.
     const float s = laf != nullptr ? laf->uiScale : 1.0f;
     const auto len = [s] (int units) { return (int)(units * s); };
-    auto area = getLocalBounds().reduced (len (6), len (6));
-    const auto place = [&] (juce::Component& c, int width, bool fromRight = false)
+    const int margin = len (6), rowHeight = len (26);
+    auto top = juce::Rectangle<int> (margin, margin, juce::jmax (0, getWidth() - 2 * margin), rowHeight);
+    auto bottom = top.withY (margin + rowHeight + len (6));
+    const auto place = [&] (juce::Rectangle<int>& row, juce::Component& c, int width, bool fromRight = false)
     {
-        c.setBounds (fromRight ? area.removeFromRight (len (width)) : area.removeFromLeft (len (width)));
+        c.setBounds (fromRight ? row.removeFromRight (len (width)) : row.removeFromLeft (len (width)));
         if (fromRight)
-            area.removeFromRight (len (4));
+            row.removeFromRight (len (4));
         else
-            area.removeFromLeft (len (4));
+            row.removeFromLeft (len (4));
     };
-    place (previousPresetButton, 24);
-    place (loadButton, 170);
-    place (nextPresetButton, 24);
-    place (savePresetButton, 48);
-    area.removeFromLeft (len (12));
-    place (undoButton, 48);
-    place (redoButton, 48);
-    place (resetButton, 52);
-    place (copyButton, 26);
-    place (pasteButton, 26);
-    area.removeFromLeft (len (12));
-    place (rateSlider, 120);
-    place (ratioSlider, 100);
-    place (smoothSlider, 110);
+    place (top, previousPresetButton, 24);
+    place (top, loadButton, 170);
+    place (top, nextPresetButton, 24);
+    place (top, savePresetButton, 48);
+    top.removeFromLeft (len (12));
+    place (top, undoButton, 48);
+    place (top, redoButton, 48);
+    place (top, resetButton, 52);
+    place (top, copyButton, 26);
+    place (top, pasteButton, 26);
+    place (top, aboutButton, 56, true);
+    place (top, settingsButton, 72, true);
+    place (top, tooltipsButton, 72, true);
+    place (top, learnButton, 56, true);
+    place (top, tunerButton, 56, true);
+    top.removeFromLeft (len (8));
+    top.removeFromRight (len (8));
+    vendorLink.setBounds (top);
 
-    place (aboutButton, 56, true);
-    place (settingsButton, 72, true);
-    place (tooltipsButton, 72, true);
-    place (learnButton, 56, true);
-    place (tunerButton, 56, true);
-    vendorLink.setBounds (area);
+    place (bottom, inputGainSlider, 230);
+    inputMeterBeforeGain.setBounds (bottom.removeFromLeft (len (4)));
+    bottom.removeFromLeft (len (2));
+    inputMeterAfterGain.setBounds (bottom.removeFromLeft (len (4)));
+    bottom.removeFromLeft (len (20));
+    place (bottom, rateSlider, 210);
+    place (bottom, ratioSlider, 180);
+    place (bottom, smoothSlider, 190);
+    const int stripWidth = juce::jmin (randomizationStrip.getPreferredWidth(), bottom.getWidth());
+    const int stripHeight = juce::jmin (randomizationStrip.getPreferredHeight(), rowHeight);
+    randomizationStrip.setBounds (bottom.getRight() - stripWidth, bottom.getCentreY() - stripHeight / 2,
+                                  stripWidth, stripHeight);
+
+    // The text box shows the name, or the value while hovered: it gets the width the wider of them
+    // needs, and the bar takes the rest.
+    const auto font = laf != nullptr ? laf->getScaledFont() : juce::Font (14.0f * s);
+    for (auto* slider : {&inputGainSlider, &rateSlider, &ratioSlider, &smoothSlider})
+    {
+        float widest = font.getStringWidthFloat (slider->getName());
+        for (const double v : {slider->getMinimum(), slider->getMaximum(), slider->defaultValue})
+            widest = juce::jmax (widest, font.getStringWidthFloat (slider->getTextFromValue (v)));
+        const int nameWidth = juce::jmin (slider->getWidth() / 2, (int)std::ceil (widest) + len (8));
+        if (slider->getTextBoxPosition() != juce::Slider::TextBoxLeft ||
+            slider->getTextBoxWidth() != nameWidth || slider->getTextBoxHeight() != rowHeight)
+            slider->setTextBoxStyle (juce::Slider::TextBoxLeft, true, nameWidth, rowHeight);
+    }
+
     if (laf != nullptr)
     {
         vendorLink.setLinkFont (laf->getScaledFont());

@@ -1,8 +1,11 @@
 #pragma once
 
+#include "gui/foundation/LevelMeter.h"
 #include "gui/foundation/RenderingEngineFollower.h"
+#include "gui/foundation/UiClock.h"
 #include "gui/foundation/qsComponentFader.h"
 #include "gui/foundation/qsRandomizableSlider.h"
+#include "gui/foundation/qsRandomizationControlStrip.h"
 #include "gui/foundation/qsTextButton.h"
 #include "gui/header/VendorLink.h"
 #include "gui/header/qsAbout.h"
@@ -15,22 +18,29 @@
 
 class qsCustomLookAndFeel;
 class qsDesktopTooltip;
+class qsRandomizationController;
+class qsRandomizationManager;
 namespace qs::modulation
 {
 class qsModulationManager;
 }
 
-// The editor's header bar: preset buttons, undo and redo, the global modulation sliders, the
-// tuner, learn and tooltip switches, the maker link, and the settings and about overlays. What it
-// needs of the processor is handed in through setters and callbacks.
-class qsHeader : public juce::Component
+// The editor's header bar: preset buttons, undo and redo, the input gain with its meter, the global
+// modulation sliders and randomisation strip, the tuner, learn and tooltip switches, the maker
+// link, and the settings and about overlays. What it needs of the processor is handed in through
+// setters and callbacks.
+class qsHeader : public juce::Component, public qs::core::ClockedTimer
 {
 public:
     explicit qsHeader (qsCustomLookAndFeel* lookAndFeel);
     ~qsHeader() override;
 
     static constexpr int designWidth = 1400, designHeight = 930;
-    static constexpr int barHeight = 40;
+    // The height the editor gives the header at scale 1: two rows of controls.
+    static constexpr int barHeight = 70;
+
+    // Gives the strip the controller and the four sliders the manager whose flags they show.
+    void attachRandomisation (qsRandomizationController* controller, qsRandomizationManager* manager);
 
     void attachToState (juce::AudioProcessorValueTreeState& state);
     void setGlobalModulationSource (qs::modulation::qsModulationManager* manager);
@@ -58,6 +68,10 @@ public:
     // The "Ratio" slider's text for a value.
     static juce::String ratioText (double value);
 
+    // One tick of the input meter: reads both level sources (linear) and shows them in dB.
+    void refreshInputMeter();
+    void timerCallback() override { refreshInputMeter(); }
+
     void paint (juce::Graphics&) override;
     void resized() override;
 
@@ -69,12 +83,18 @@ public:
     std::function<void()> onUndoClicked, onRedoClicked, onResetClicked, onCopyClicked, onPasteClicked,
         onTunerClicked, onLearnClicked, onLoadPresetClicked, onSavePresetClicked, onPreviousPresetClicked,
         onNextPresetClicked;
+    // The input meter's sources: the input peak before and after the input gain, linear.
+    std::function<float()> getInputLevelBeforeGain, getInputLevelAfterGain;
 
     qsTextButton previousPresetButton{"<"}, loadButton{"load"}, nextPresetButton{">"},
         savePresetButton{"save"}, undoButton{"undo"}, redoButton{"redo"}, resetButton{"reset"},
         copyButton{"c"}, pasteButton{"p"}, tunerButton{"tuner"}, learnButton{"learn"},
         tooltipsButton{"tooltips"}, settingsButton{"settings"}, aboutButton{"about"};
     qsRandomizableSlider rateSlider, ratioSlider, smoothSlider;
+    // The editor ties this one to "inputGain"; the header only shows it.
+    qsRandomizableSlider inputGainSlider;
+    qs::qsLevelMeter inputMeterBeforeGain, inputMeterAfterGain;
+    qs::qsRandomizationControlStrip randomizationStrip;
     qs::gui::VendorLink vendorLink;
 
     std::unique_ptr<qs::gui::qsSettingsPanel> settingsPanel;

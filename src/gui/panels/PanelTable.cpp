@@ -33,6 +33,10 @@
 #include "gui/panels/modulation_space/TremoloComponent.h"
 #include "gui/panels/modulation_space/WahComponent.h"
 #include "gui/panels/output/OutputComponent.h"
+#include "gui/panels/pitch/PitchCorrectionComponent.h"
+#include "gui/panels/pitch/PitchDetectionComponent.h"
+#include "gui/panels/pitch/PitchShifterComponent.h"
+#include "gui/panels/pitch/ScaleKeyboardPanel.h"
 #include "gui/panels/tone/EQSelectorComponent.h"
 #include "gui/panels/tone/MultibandSaturatorComponent.h"
 #include "gui/panels/voice/AirComponent.h"
@@ -146,17 +150,17 @@ const std::array rows{
     PanelRow{"inputFilter", "input", "flt3", "inputFilter", standIn},
     PanelRow{"noiseGate", "input", "denoise", "noiseGate", noiseGate},
     PanelRow{"breathControl", "input", "breath", "breathControl", breathControl},
-    PanelRow{"pitchCorrection", "input", "atune", "autotune", standIn},
+    PanelRow{"pitchCorrection", "input", "atune", "autotune", &makePitchCorrectionPanel},
     PanelRow{"formantShifter", "input", "throat", "throat", formantShifter},
     PanelRow{"harmonizer", "input", "harm", "harmonizer", harmonizer},
     PanelRow{"vocoder", "input", "voc", "vocoder", vocoder},
     PanelRow{"deEsser", "input", "deess", "deEsser", deEsser},
-    PanelRow{"pitchDetection", "input", "", nullptr, standIn},
-    PanelRow{"scaleKeyboard", "input", "", nullptr, standIn},
+    PanelRow{"pitchDetection", "input", "pitch", nullptr, &makePitchDetectionPanel},
+    PanelRow{"scaleKeyboard", "input", "pitch", nullptr, &makeScaleKeyboardPanel},
     // Pre page.
     PanelRow{"preFilter", "pre", "flt0", "preFilter", standIn},
     PanelRow{"preCompressor", "pre", "comp", "preCompressor", compressor},
-    PanelRow{"pitchShifter", "pre", "ps", "pitchShifter", standIn},
+    PanelRow{"pitchShifter", "pre", "ps", "pitchShifter", &makePitchShifterPanel},
     PanelRow{"preFlanger", "pre", "flanger", "preFlanger", flanger},
     PanelRow{"prePhaser", "pre", "phaser", "prePhaser", phaser},
     PanelRow{"preWah", "pre", "wah", "preWah", wah},

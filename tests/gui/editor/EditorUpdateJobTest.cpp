@@ -86,6 +86,48 @@ TEST (EditorUpdateJob, FinishedLearnSetsTheInputGainOnce)
     }
 }
 
+TEST (EditorUpdateJob, LearnButtonShowsTheProgressAndEndsAtLearn)
+{
+    LargeDisplay display;
+    ProcessorRig rig;
+    Editor editor (*rig);
+    auto& button = editor.getHeader().learnButton;
+    rig->startInputLevelLearn();
+    struct Step
+    {
+        juce::int64 counted;
+        bool done;
+        const char* text;
+        bool toggled;
+    };
+    // 48 kHz: three seconds are 144000 samples.
+    for (const auto& step : {Step{0, false, "0%", true}, Step{72000, false, "50%", true},
+                             Step{143999, false, "100%", true}, Step{144000, true, "learn", false}})
+    {
+        rig->levelLearnSamples = step.counted;
+        rig->levelLearnDone = step.done;
+        editor.getUpdateJob().followInputLearn();
+        EXPECT_EQ (button.getButtonText(), step.text) << step.counted;
+        EXPECT_EQ (button.getToggleState(), step.toggled) << step.counted;
+    }
+}
+
+TEST (EditorUpdateJob, TunerWindowFollowsTheHostsSwitch)
+{
+    LargeDisplay display;
+    ProcessorRig rig;
+    Editor editor (*rig);
+    auto* enabled = rig->parameters.getParameter ("tunerEnabled");
+    ASSERT_NE (enabled, nullptr);
+    for (const bool on : {true, true, false, false, true})
+    {
+        enabled->setValueNotifyingHost (on ? 1.0f : 0.0f); // as automation would
+        editor.getUpdateJob().followTuner();
+        EXPECT_EQ (editor.isTunerShowing(), on);
+        EXPECT_EQ (enabled->getValue() > 0.5f, on);
+    }
+}
+
 TEST (EditorUpdateJob, VisualiserNeedsItsLongestView)
 {
     struct Case

@@ -91,6 +91,26 @@ TEST (EditorWindow, LaysOutEveryChildAtScaleOne)
     }
 }
 
+TEST (EditorWindow, HeaderStripSitsInTheHeadersFreeSpaceAtEveryScale)
+{
+    OpenEditor open;
+    auto& e = *open.editor;
+    auto& header = e.getHeader();
+    for (const float scale : {1.0f, 0.5f, 2.0f, 1.0f}) // laid out again and again: nothing drifts
+    {
+        e.setUiScale (scale);
+        e.resized();
+        const auto strip = e.getHeaderStrip().getBounds();
+        EXPECT_TRUE (header.getLocalBounds().contains (strip)) << scale;
+        EXPECT_EQ (strip.getWidth(), e.getHeaderStrip().getPreferredWidth()) << scale;
+        for (auto* neighbour : std::initializer_list<juce::Component*>{
+                 &header.smoothSlider, &header.tunerButton, &header.vendorLink})
+            EXPECT_FALSE (strip.intersects (neighbour->getBounds())) << scale << " " << neighbour->getName();
+        EXPECT_GT (header.vendorLink.getWidth(), 0) << scale;
+        EXPECT_LE (header.vendorLink.getRight(), header.tunerButton.getX()) << scale;
+    }
+}
+
 TEST (EditorWindow, OpensOnPreAndSetsUpPagesLazilyInOrder)
 {
     OpenEditor open;

@@ -1,8 +1,13 @@
 #include <gtest/gtest.h>
 
+#include <cmath>
+#include <limits>
+
 #include "core/SharedSettingsValues.h"
 #include "gui/foundation/qsCustomLookAndFeel.h"
 #include "gui/header/qsHeader.h"
+#include "modulation/qsRandomizationController.h"
+#include "modulation/qsRandomizationManager.h"
 #include "state/SettingsManager.h"
 #include "support/BareProcessor.h"
 #include "support/LoopbackHttpServer.h"
@@ -308,4 +313,161 @@ TEST (About, ManualCheckAgainstALoopbackServer)
     uc::joinWorker();
     qs::test::pumpMessagesFor (100);
     EXPECT_EQ (dialogs.alerts.size(), 1u);
+}
+
+TEST (Header, TwoRowsAtScalesOneAndTwoWithRoomForEverySliderText)
+{
+    juce::Rectangle<int> bounds[2][32];
+    int count = 0;
+    for (int scale = 1; scale <= 2; ++scale)
+    {
+        qsCustomLookAndFeel laf;
+        laf.uiScale = (float)scale;
+        qsHeader header (&laf);
+        header.setSize (qsHeader::designWidth * scale, qsHeader::barHeight * scale);
+
+        std::vector<juce::Component*> children;
+        for (auto* child : header.getChildren())
+            if (child->isVisible())
+                children.push_back (child);
+        count = (int)children.size();
+        ASSERT_LE (count, 32);
+        for (size_t i = 0; i < children.size(); ++i)
+        {
+            const auto b = children[i]->getBounds();
+            bounds[scale - 1][i] = b;
+            EXPECT_FALSE (b.isEmpty()) << children[i]->getName() << " x" << scale;
+            EXPECT_TRUE (header.getLocalBounds().contains (b)) << children[i]->getName() << " x" << scale;
+            for (size_t j = i + 1; j < children.size(); ++j)
+                EXPECT_FALSE (b.intersects (children[j]->getBounds()))
+                    << children[i]->getName() << " / " << children[j]->getName() << " x" << scale;
+        }
+
+        // The upper row holds the buttons, the lower one the sliders, the meter and the strip.
+        EXPECT_EQ (header.loadButton.getBounds(), juce::Rectangle<int> (34, 6, 170, 26) * scale);
+        EXPECT_EQ (header.aboutButton.getBounds(), juce::Rectangle<int> (1338, 6, 56, 26) * scale);
+        EXPECT_EQ (header.inputGainSlider.getBounds(), juce::Rectangle<int> (6, 38, 230, 26) * scale);
+        EXPECT_EQ (header.inputMeterBeforeGain.getBounds(), juce::Rectangle<int> (240, 38, 4, 26) * scale);
+        EXPECT_EQ (header.randomizationStrip.getRight(), 1394 * scale);
+        EXPECT_EQ (header.randomizationStrip.getWidth(), header.randomizationStrip.getPreferredWidth());
+
+        // Every slider's text box holds its name and its widest value; the bar keeps most of it.
+        const auto font = laf.getScaledFont();
+        for (auto* slider :
+             {&header.inputGainSlider, &header.rateSlider, &header.ratioSlider, &header.smoothSlider})
+        {
+            const auto layout = laf.getSliderLayout (*slider);
+            for (const auto& text : {slider->getName(), slider->getTextFromValue (slider->getMinimum()),
+                                     slider->getTextFromValue (slider->getMaximum())})
+                EXPECT_LE (font.getStringWidthFloat (text), (float)layout.textBoxBounds.getWidth())
+                    << text << " x" << scale;
+            EXPECT_GE (layout.sliderBounds.getWidth(), 100 * scale) << slider->getName() << " x" << scale;
+            EXPECT_FALSE (layout.sliderBounds.intersects (layout.textBoxBounds)) << slider->getName();
+        }
+    }
+    for (int i = 0; i < count; ++i)
+        EXPECT_EQ (bounds[1][i], bounds[0][i] * 2) << i;
+}
+
+TEST (Header, InputMeterShowsBothSourcesInDecibels)
+{
+    qsCustomLookAndFeel laf;
+    qsHeader header (&laf);
+    header.refreshInputMeter(); // no sources yet: nothing shown, nothing fails
+    EXPECT_FLOAT_EQ (header.inputMeterBeforeGain.getLevelDb(), -60.0f);
+
+    float before = 0.0f, after = 0.0f;
+    header.getInputLevelBeforeGain = [&] { return before; };
+    header.getInputLevelAfterGain = [&] { return after; };
+    // Rising levels, so the meters' fall smoothing stays out of it.
+    const std::tuple<float, float, float, float> cases[] = {
+        {0.001f, 0.01f, -60.0f, -40.0f}, {0.1f, 0.5f, -20.0f, -6.0206f}, {0.5f, 2.0f, -6.0206f, 6.0206f}};
+    for (const auto& [b, a, bDb, aDb] : cases)
+    {
+        before = b;
+        after = a;
+        header.refreshInputMeter();
+        EXPECT_NEAR (header.inputMeterBeforeGain.getLevelDb(), bDb, 0.001f) << b;
+        EXPECT_NEAR (header.inputMeterAfterGain.getLevelDb(), aDb, 0.001f) << a;
+    }
+    EXPECT_TRUE (header.inputMeterAfterGain.isClipping());
+    EXPECT_FALSE (header.inputMeterBeforeGain.isClipping());
+
+    // The header's own tick reads the sources.
+    qsHeader ticking (&laf);
+    ticking.getInputLevelBeforeGain = [] { return 0.25f; };
+    EXPECT_TRUE (qs::test::pumpMessagesUntil (
+        [&] { return std::abs (ticking.inputMeterBeforeGain.getLevelDb() + 12.0412f) < 0.001f; }));
+
+    // Silence and garbage from a source never leave a non-finite level on the meter.
+    for (const float bad : {0.0f, -1.0f, std::numeric_limits<float>::quiet_NaN()})
+    {
+        before = bad;
+        header.refreshInputMeter();
+        EXPECT_TRUE (std::isfinite (header.inputMeterBeforeGain.getLevelDb())) << bad;
+        EXPECT_LT (header.inputMeterBeforeGain.getLevelDb(), -6.0206f) << bad;
+    }
+}
+
+TEST (Header, InputGainSliderMovesTheParameterTheEditorTiesItTo)
+{
+    qsCustomLookAndFeel laf;
+    qsHeader header (&laf);
+    EXPECT_EQ (header.inputGainSlider.getTextFromValue (-48.0), "-48.0 dB");
+    EXPECT_EQ (header.inputGainSlider.getMinimum(), -48.0);
+    EXPECT_EQ (header.inputGainSlider.getMaximum(), 48.0);
+
+    BareProcessor processor;
+    juce::UndoManager undo;
+    juce::AudioProcessorValueTreeState tree (
+        processor, &undo, "Parameters",
+        {std::make_unique<juce::AudioParameterFloat> ("inputGain", "Input Gain",
+                                                      juce::NormalisableRange<float> (-48.0f, 48.0f), 0.0f)});
+    header.attachToState (tree);
+    EXPECT_EQ (header.inputGainSlider.getParameterId(), "inputGain");
+    juce::SliderParameterAttachment attachment (*tree.getParameter ("inputGain"), header.inputGainSlider,
+                                                &undo);
+
+    header.inputGainSlider.setValue (6.0, juce::sendNotificationSync);
+    EXPECT_FLOAT_EQ (tree.getRawParameterValue ("inputGain")->load(), 6.0f);
+    tree.getParameter ("inputGain")
+        ->setValueNotifyingHost (tree.getParameter ("inputGain")->convertTo0to1 (-12.0f));
+    qs::test::pumpMessagesFor (50);
+    EXPECT_NEAR (header.inputGainSlider.getValue(), -12.0, 0.01);
+
+    // A tree without the parameter leaves the slider without an identifier.
+    BareProcessor other;
+    juce::AudioProcessorValueTreeState empty (
+        other, nullptr, "Parameters",
+        {std::make_unique<juce::AudioParameterFloat> ("globalModRate", "Rate", 0.0f, 99.0f, 7.83f)});
+    qsHeader bare (&laf);
+    bare.attachToState (empty);
+    EXPECT_TRUE (bare.inputGainSlider.getParameterId().isEmpty());
+}
+
+TEST (Header, RandomisationStripActsOnTheGlobalGroup)
+{
+    qsRandomizationManager manager;
+    qsRandomizationController controller{manager};
+    qsCustomLookAndFeel laf;
+    qsHeader header (&laf);
+    header.attachRandomisation (&controller, &manager);
+    EXPECT_EQ (header.randomizationStrip.getController(), &controller);
+    for (auto* slider :
+         {&header.inputGainSlider, &header.rateSlider, &header.ratioSlider, &header.smoothSlider})
+        EXPECT_EQ (slider->randomizationManager, &manager);
+
+    // A control of the global group and one of another group: "i" resets only the first.
+    qsRandomizableSlider global, other;
+    for (const auto& [slider, group] : {std::pair{&global, "global"}, std::pair{&other, "reverb"}})
+    {
+        slider->setRange (0.0, 10.0);
+        slider->defaultValue = 2.0;
+        slider->groups = {group};
+        slider->setValue (7.0, juce::dontSendNotification);
+        controller.registerSlider (slider);
+    }
+    header.randomizationStrip.initButton.onClick();
+    EXPECT_EQ (global.getValue(), 2.0);
+    EXPECT_EQ (other.getValue(), 7.0);
 }

@@ -41,6 +41,9 @@ TEST (HeaderGallery, PicturesAtScalesOneAndTwo)
 
         qsHeader header (&laf);
         header.setPresetName ("Warm Vocal");
+        header.getInputLevelBeforeGain = [] { return 0.25f; };
+        header.getInputLevelAfterGain = [] { return 0.7f; };
+        header.refreshInputMeter();
         header.setSize (1400 * scale, qsHeader::barHeight * scale);
         sizes[0][scale - 1] = writePicture (header, "header_bar" + suffix).getBounds().getBottomRight();
 

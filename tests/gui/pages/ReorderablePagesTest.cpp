@@ -132,9 +132,9 @@ TEST_F (ReorderablePages, OrderChangesAreUndoStepsWithTheirNames)
     EXPECT_NE (processor.dspChain.preChainOrder, 0x543021u) << "never the current order";
     EXPECT_EQ (undo.getUndoDescription(), "Reorder effects");
 
-    page.getInitButton().triggerClick();
-    qs::test::pumpMessagesFor (20);
-    EXPECT_EQ (processor.dspChain.preChainOrder, qs::core::PackedChainOrders::defaultPre);
+    page.getInitButton().triggerClick(); // the click arrives through the message loop
+    EXPECT_TRUE (qs::test::pumpMessagesUntil (
+        [&] { return processor.dspChain.preChainOrder == qs::core::PackedChainOrders::defaultPre; }));
     EXPECT_EQ (undo.getUndoDescription(), "Initialize order");
     const auto steps = undo.getUndoDescriptions().size();
     page.resetOrder();

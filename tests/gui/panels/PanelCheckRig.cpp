@@ -138,6 +138,13 @@ std::vector<ValueProbe> probesOf (const ControlRow& row, const ControlBinding& b
                                [knob] (double v) { knob->setHighValue (v, 3); },
                                {},
                                ids[0]});
+            if (ids.size() > 2)
+                probes.push_back ({ids[2],
+                                   knob,
+                                   [knob] { return knob->midValue; },
+                                   [knob] (double v) { knob->setMidValue (v, 3); },
+                                   {},
+                                   {}});
         }
         break;
     case ControlKind::rateSection:
@@ -456,8 +463,16 @@ Faults checkRanges (PanelCheckRig& rig, qs::gui::RandomizableEffectComponent& pa
             break;
         case ControlKind::rangeKnob:
             if (auto* knob = dynamic_cast<qs::gui::TwoValueRotarySlider*> (row.control))
-                for (const auto& id : ids)
-                    compare (id, knob->minimum, knob->maximum, knob->interval, knob->skew);
+            {
+                // A spread knob keeps each value's own range.
+                const juce::NormalisableRange<float>* own[] = {&knob->lowRange, &knob->highRange,
+                                                               &knob->midRange};
+                for (int i = 0; i < ids.size(); ++i)
+                    if (knob->useValueRanges && i < 3)
+                        compare (ids[i], own[i]->start, own[i]->end, own[i]->interval, own[i]->skew);
+                    else
+                        compare (ids[i], knob->minimum, knob->maximum, knob->interval, knob->skew);
+            }
             break;
         case ControlKind::rateSection:
             if (auto* section = dynamic_cast<qs::TempoSyncControl*> (row.control))

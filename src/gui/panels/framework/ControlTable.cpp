@@ -177,6 +177,16 @@ ControlRow ControlRow::rangeKnob (juce::Component& knob, const juce::String& low
     return row;
 }
 
+ControlRow ControlRow::spreadKnob (juce::Component& knob, const juce::String& lowSuffix,
+                                   const juce::String& highSuffix, const juce::String& midSuffix,
+                                   const juce::String& name, const juce::String& tooltip)
+{
+    auto row = rangeKnob (knob, lowSuffix, highSuffix, name, tooltip);
+    row.midSuffix = midSuffix;
+    row.linked = true;
+    return row;
+}
+
 ControlRow ControlRow::rateSection (juce::Component& section, std::function<double()> tempo, TextBox textBox,
                                     const juce::String& left, const juce::String& right,
                                     const juce::String& sync, const juce::String& link)
@@ -330,6 +340,8 @@ juce::StringArray ControlBinding::idsOf (const ControlRow& row) const
     case ControlKind::combo:
         return {prefix + row.suffix};
     case ControlKind::rangeKnob:
+        if (row.midSuffix.isNotEmpty())
+            return {prefix + row.lowSuffix, prefix + row.highSuffix, prefix + row.midSuffix};
         return {prefix + row.lowSuffix, prefix + row.highSuffix};
     case ControlKind::rateSection:
     {
@@ -470,8 +482,8 @@ std::unique_ptr<ControlBinding::Attachment> ControlBinding::bindRow (const Contr
         }
         noteAbsent();
         if (parameterAt (0) != nullptr && parameterAt (1) != nullptr)
-            return makeHeld<TwoValueRotarySliderAttachment> (*tree, ids[0], ids[1], juce::String(), *knob,
-                                                             false);
+            return makeHeld<TwoValueRotarySliderAttachment> (
+                *tree, ids[0], ids[1], ids.size() > 2 ? ids[2] : juce::String(), *knob, row.linked);
         break;
     }
     case ControlKind::rateSection:
@@ -561,7 +573,11 @@ void ControlBinding::attachRandomisation (qsRandomizationManager& manager,
                 auto* low = parameterFor (ids[0]);
                 auto* high = parameterFor (ids[1]);
                 if (low != nullptr && high != nullptr)
+                {
+                    if (auto* mid = ids.size() > 2 ? parameterFor (ids[2]) : nullptr)
+                        knob->defaultMid = defaultOf (*mid);
                     giveRangeKnob (*knob, *low, *high, ids[0], manager, controller, groups, registered);
+                }
             }
             break;
         case ControlKind::rateSection:
@@ -624,7 +640,11 @@ void ControlBinding::resetToDefaults() const
             if (auto* knob = dynamic_cast<TwoValueRotarySlider*> (row.control);
                 knob != nullptr && parameter != nullptr)
                 if (auto* high = tree->getParameter (ids[1]))
+                {
                     knob->setLowAndHighValues (defaultOf (*parameter), defaultOf (*high), 3);
+                    if (auto* mid = ids.size() > 2 ? tree->getParameter (ids[2]) : nullptr)
+                        knob->setMidValue (defaultOf (*mid), 3);
+                }
             break;
         case ControlKind::rateSection:
             if (auto* section = dynamic_cast<qs::TempoSyncControl*> (row.control))

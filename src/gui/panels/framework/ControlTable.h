@@ -61,6 +61,8 @@ struct ControlRow
     ControlKind kind = ControlKind::rotary;
     juce::String suffix;                // rate section: its sync switch
     juce::String lowSuffix, highSuffix; // range knob; rate section: the left and right prefixes
+    juce::String midSuffix;             // range knob: its middle value, when it has one
+    bool linked = false;                // range knob: ends spread around a fixed centre
     juce::String name;                  // knob, bar and range-knob name; a toggle's text
     juce::String tooltip;
     TextBox textBox;
@@ -83,6 +85,10 @@ struct ControlRow
     static ControlRow rangeKnob (juce::Component& knob, const juce::String& lowSuffix,
                                  const juce::String& highSuffix, const juce::String& name,
                                  const juce::String& tooltip);
+    // A range knob whose ends lie below and above a fixed centre, the middle value a spread.
+    static ControlRow spreadKnob (juce::Component& knob, const juce::String& lowSuffix,
+                                  const juce::String& highSuffix, const juce::String& midSuffix,
+                                  const juce::String& name, const juce::String& tooltip);
     // Left prefix + "Rate" (or "Time"), + "NoteValue", right likewise, sync and link switches.
     static ControlRow rateSection (juce::Component& section, std::function<double()> tempo,
                                    TextBox textBox = {}, const juce::String& left = "Left",

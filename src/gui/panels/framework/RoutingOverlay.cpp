@@ -49,20 +49,22 @@ void RoutingOverlay::setLevelProvider (std::function<std::vector<float>()> provi
     levelProvider = std::move (provider);
 }
 
-void RoutingOverlay::tick()
+bool RoutingOverlay::tick()
 {
     if (settings == nullptr)
-        return;
+        return false;
     if (!settings->enabled)
     {
         if (isVisible())
             setVisible (false);
-        return;
+        return false;
     }
+    bool changed = false;
     if (!isVisible())
     {
         setVisible (true);
         toFront (false);
+        changed = true;
     }
     const auto levels = levelProvider ? levelProvider() : std::vector<float>();
     levelsShown = !levels.empty();
@@ -73,7 +75,22 @@ void RoutingOverlay::tick()
         const float target = juce::jlimit (0.0f, 1.0f, (levels[i] + 60.0f) / 60.0f);
         smoothed[i] = (1.0f - k) * smoothed[i] + k * target;
     }
-    repaint();
+
+    // The overlay spans the whole page: a repaint that would draw the same icons again redraws
+    // every panel beneath it for nothing.
+    std::vector<int> alphas;
+    alphas.reserve (smoothed.size() + 1);
+    alphas.push_back (levelsShown ? 1 : 0);
+    for (int i = 0; i <= (int)smoothed.size(); ++i)
+        alphas.push_back (juce::roundToInt (255.0f * opacityFor (i)));
+    if (alphas != shownAlphas)
+    {
+        shownAlphas = std::move (alphas);
+        changed = true;
+    }
+    if (changed)
+        repaint();
+    return changed;
 }
 
 std::vector<RoutingOverlay::Placement>

@@ -62,8 +62,9 @@ public:
     static float iconSide (float iconSize, float scale) { return juce::jmax (iconSize * scale, 6.0f) * 1.4f; }
     float opacityFor (int levelEntry) const;
 
-    // One UI-clock tick: follows the settings' switch, reads and smooths the levels, repaints.
-    void tick();
+    // One UI-clock tick: follows the settings' switch, reads and smooths the levels, and repaints
+    // when an icon's opacity changed (or the overlay just appeared). True when it asked to repaint.
+    bool tick();
     void timerCallback() override { tick(); }
     void paint (juce::Graphics&) override;
 
@@ -84,6 +85,7 @@ private:
     juce::Rectangle<float> iconBounds;
     juce::Colour tintColour;
     std::vector<float> smoothed;
+    std::vector<int> shownAlphas; // each level entry's opacity in 1/255 steps, as last painted
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (RoutingOverlay)
 };

@@ -38,20 +38,24 @@ SmoothPanel::SmoothPanel (qsCustomLookAndFeel* lookAndFeelToUse) : EnginePanel (
 {
     const TextBox box{70, 20};
     setRows ({
-        ControlRow::rotary (block, "SmoothBlockSamples", "Block", "Stretch engine: block length in samples",
-                            box),
+        ControlRow::rotary (block, "SmoothBlockSamples", "Block",
+                            "Block size in samples (0 = use default preset)", box),
         ControlRow::rotary (interval, "SmoothIntervalSamples", "Interval",
-                            "Stretch engine: interval between blocks in samples", box),
+                            "Interval size in samples (0 = use default preset)", box),
         ControlRow::toggle (splitComputation, "SmoothSplitComputation", "split comp",
-                            "Stretch engine: split computation"),
+                            "Split computation mode - spreads CPU load more evenly (adds latency)"),
         ControlRow::rotary (tonality, "SmoothTonalityLimit", "Tonality",
-                            "Stretch engine: tonality limit in Hz", box),
+                            "Tonality limit - frequency threshold for preserving timbre.\n0 = disabled, "
+                            "normalized to sample rate",
+                            box),
         ControlRow::rotary (formant, "SmoothFormantFactor", "Formant",
-                            "Stretch engine: formant factor (0.5 to 2)", box),
+                            "Formant factor - multiplier for formant shifting (1.0 = no change)", box),
         ControlRow::toggle (formantCompensate, "SmoothFormantCompensate", "form comp",
-                            "Stretch engine: formant compensation"),
+                            "Formant compensation - compensate formants for pitch shift"),
         ControlRow::rotary (formantBase, "SmoothFormantBase", "Form Base",
-                            "Stretch engine: formant base frequency in Hz", box),
+                            "Formant base frequency - fundamental frequency hint.\n0 = auto-detect, "
+                            "normalized to sample rate",
+                            box),
     });
 }
 
@@ -80,14 +84,25 @@ PeaksPanel::PeaksPanel (qsCustomLookAndFeel* lookAndFeelToUse) : EnginePanel (lo
 {
     const TextBox box{70, 20};
     setRows ({
-        ControlRow::rotary (latency, "PeaksLatencyMs", "latency", "Spectral peaks: latency in ms (2 to 40)",
+        ControlRow::rotary (latency, "PeaksLatencyMs", "latency",
+                            "Latency: the analysis block, which is the latency (ms).\nShorter reacts faster; "
+                            "longer resolves low notes better.",
                             box),
-        ControlRow::rotary (timbre, "PeaksTimbre", "timbre", "Spectral peaks: timbre (0 to 1)", box),
+        ControlRow::rotary (timbre, "PeaksTimbre", "timbre",
+                            "Timbre (formant preservation): 0 = timbre moves with the pitch, 1 = it stays.",
+                            box),
         ControlRow::rotary (tonality, "PeaksTonalityLimit", "tonality",
-                            "Spectral peaks: tonality limit in Hz", box),
-        ControlRow::rotary (transientReset, "PeaksTransientReset", "tr reset",
-                            "Spectral peaks: transient reset (0 to 4)", box),
+                            "Tonality limit: above this, content is blended back to its original "
+                            "pitch\n(keeps noise and air from sounding phasey).",
+                            box),
+        ControlRow::rotary (
+            transientReset, "PeaksTransientReset", "tr reset",
+            "Transient reset: at note onsets, pulls the phase back towards the input's (crisper attacks).",
+            box),
     });
+    // The analysis block sets the latency, which must not move under modulation.
+    latency.modulationSupported = false;
+    latency.updateProperties();
 }
 
 PeaksPanel::~PeaksPanel()

@@ -4,6 +4,8 @@
 #include "gui/panels/framework/RoutingOverlay.h"
 #include "support/ImageTools.h"
 
+#include <functional>
+
 using qs::gui::RoutingOverlay;
 using Placement = RoutingOverlay::Placement;
 using Rect = juce::Rectangle<int>;
@@ -163,4 +165,39 @@ TEST (RoutingOverlay, OpacityFollowsTheLevelAtEachIcon)
     rig.levels = {-60.0f};
     rig.overlay.tick();
     EXPECT_FLOAT_EQ (rig.overlay.getSmoothedLevels()[0], 0.5f);
+}
+
+TEST (RoutingOverlay, RepaintsOnlyWhenAnIconWouldLookDifferent)
+{
+    OverlayRig rig;
+    rig.levels = {-100.0f, -100.0f, -100.0f, -100.0f};
+    struct Step
+    {
+        const char* what;
+        std::function<void()> change;
+        bool repaints;
+    };
+    const Step steps[] = {
+        {"first tick", [] {}, true},
+        {"the same levels", [] {}, false},
+        {"a level rises", [&] { rig.levels[2] = -30.0f; }, true},
+        {"it stays", [] {}, false},
+        {"a change too small to see", [&] { rig.levels[2] = -30.01f; }, false},
+        {"the opacity range changes", [&] { rig.settings.minimumOpacity = 0.3f; }, true},
+        {"levels no longer shown", [&] { rig.levels.clear(); }, true},
+        {"still none", [] {}, false},
+    };
+    for (const auto& step : steps)
+    {
+        step.change();
+        EXPECT_EQ (rig.overlay.tick(), step.repaints) << step.what;
+    }
+
+    // Switched off it hides; switched on again it shows and repaints.
+    rig.settings.enabled = false;
+    EXPECT_FALSE (rig.overlay.tick());
+    EXPECT_FALSE (rig.overlay.isVisible());
+    rig.settings.enabled = true;
+    EXPECT_TRUE (rig.overlay.tick());
+    EXPECT_TRUE (rig.overlay.isVisible());
 }

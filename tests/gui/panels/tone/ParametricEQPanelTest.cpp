@@ -699,8 +699,9 @@ TEST (ParametricEQBands, InitialiseAndRandomiseHonourFlagsAndScopes)
     panel.randomisationStrip.setScope ((int)qs::RandomizeScope::ValuesAndModulation);
     panel.randomiseBands (1.0f);
     const auto after = m.getSettings ("peq1Q0");
-    EXPECT_TRUE (after.lfoDepth != before.lfoDepth || after.rate != before.rate ||
-                 after.waveform != before.waveform);
+    // The draw may also switch the LFO off, which leaves its other settings as they were.
+    EXPECT_TRUE (after.lfoEnabled != before.lfoEnabled || after.lfoDepth != before.lfoDepth ||
+                 after.rate != before.rate || after.waveform != before.waveform);
 
     // Init inside a batch without modulation keeps it; alone it removes it and every band.
     {
