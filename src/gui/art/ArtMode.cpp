@@ -11,6 +11,7 @@
 #include "gui/art/PortraitMode.h"
 #include "gui/art/RecurrenceMode.h"
 #include "gui/art/RidgelinesMode.h"
+#include "gui/art/SoundTerrainMode.h"
 #include "gui/art/SpectralTerrainMode.h"
 
 namespace qs::gui
@@ -58,37 +59,6 @@ const char* const artModeDescriptions[ArtMode::kNumModes] = {
     "hits send light along them, the pupil reacts, and it blinks. The mouse wheel zooms; a double-click puts "
     "the zoom back."};
 
-namespace
-{
-// A mode whose picture comes later: its table entry, and a render that draws nothing.
-class PendingArtMode final : public ArtMode
-{
-public:
-    PendingArtMode (int modeIndex, const char* modePrefix, const char* noun, bool snapshots, bool interactive)
-        : index (modeIndex), prefix (modePrefix), plural (noun), wantsMarkers (snapshots),
-          interactiveMode (interactive)
-    {
-    }
-
-    int getIndex() const override { return index; }
-    juce::String getId() const override { return artModeIdentifiers[index].id; }
-    juce::String getDisplayName() const override { return artModeIdentifiers[index].displayName; }
-    juce::String getDescription() const override { return getArtModeDescription (index); }
-    juce::String getParameterPrefix() const override { return prefix; }
-    void describeParameters (ArtSettings&, ArtParameterList&) override {}
-    void render (const ArtRenderContext&, ArtLayerList&) override {}
-    juce::String getItemNounPlural() const override { return plural; }
-    bool wantsSnapshotMarkers() const override { return wantsMarkers; }
-    bool isInteractive() const override { return interactiveMode; }
-
-private:
-    int index;
-    const char* prefix;
-    const char* plural;
-    bool wantsMarkers, interactiveMode;
-};
-} // namespace
-
 ArtModeSet createArtModes()
 {
     ArtModeSet modes;
@@ -105,7 +75,7 @@ ArtModeSet createArtModes()
     modes.push_back (std::make_unique<InterferenceMode>());
     modes.push_back (std::make_unique<RecurrenceMode>());
     modes.push_back (std::make_unique<PortraitMode>());
-    modes.push_back (std::make_unique<PendingArtMode> (12, "terrain3d", "specks", true, true));
+    modes.push_back (std::make_unique<SoundTerrainMode>());
     modes.push_back (std::make_unique<EyeMode>());
     return modes;
 }

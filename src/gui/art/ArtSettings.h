@@ -108,6 +108,25 @@ struct EyeSettings
     ArtMotion motion;
 };
 
+struct SoundTerrainSettings
+{
+    int particles = 9999;
+    float particleSize = 1.0f;
+    int arrangement = 3;
+    float snap = 0.7f, brightness = 1.0f;
+    int density = 48;
+    float vastness = 1.0f, relief = 1.0f, drift = 0.4f, noteLift = 0.8f, swell = 1.0f, brightLines = 1.0f;
+    float dof = 1.0f, bokeh = 24.0f, focus = 0.0f, focusRange = 0.35f;
+    float heading = 0.0f, viewHeight = 0.45f, height = 1.0f, zoom = 1.0f, orbit = 1.0f, travelTime = 2.5f;
+    float placeAmount = 1.0f, turnAmount = 0.8f, angleAmount = 1.0f, flightArc = 0.5f, cameraRide = 1.0f;
+    bool beacons = true;
+    float ringSize = 0.1f;
+    bool placeNames = true;
+    float escape = 0.3f, disturb = 0.6f, scatter = 0.35f;
+    int rippleShape = 4;
+    float noteSpread = 0.8f;
+};
+
 // The art page's live settings: edited on the message thread, copied into every frame input.
 struct ArtSettings
 {
@@ -155,6 +174,7 @@ struct ArtSettings
     AttractorSettings attractor;
     PortraitSettings portrait;
     EyeSettings eye;
+    SoundTerrainSettings terrain3d;
 
     // Shared by Flow Lines and Streamlines.
     float lineAudioPulse = 0.5f, lineAudioTilt = 0.2f;

@@ -1,4 +1,5 @@
-// The Eye: its veins, lids, gaze, blinks and mouse operations, with synthetic features.
+// The interactive modes: the Eye (veins, lids, gaze, blinks, mouse operations, with synthetic
+// features) and the view operations and values of Sound Terrain.
 #include "gui/art/EyeMode.h"
 
 #include <gtest/gtest.h>
@@ -232,4 +233,55 @@ TEST (EyeMode, FlatOnTheOutlineIsTheBallsCircleAndNoVeinsMeansNoSignals)
     EXPECT_NEAR (box.getCentreX(), 400.0f, 0.5f);
     EXPECT_NEAR (box.getCentreY(), 300.0f, 0.5f);
     EXPECT_NEAR (box.getWidth(), 2.0f * 375.0f, 1.0f);
+}
+
+TEST (SoundTerrainMode, DragsTurnAndTiltTheViewAndTheWheelZoomsWithinItsRange)
+{
+    auto modes = createArtModes();
+    auto& mode = *modes[12];
+    ArtSettings settings;
+    auto& t = settings.terrain3d;
+    t.heading = 170.0f;
+    mode.mouseDragged (settings, 1000.0f, 0.0f);
+    EXPECT_FLOAT_EQ (t.heading, 160.0f);
+    for (const auto& [dy, tilt] :
+         std::vector<std::pair<float, float>>{{-1000.0f, 0.06f}, {1000.0f, 1.3f}, {-100.0f, 1.0f}})
+    {
+        mode.mouseDragged (settings, 0.0f, dy);
+        EXPECT_NEAR (t.viewHeight, tilt, 1e-5f) << dy;
+    }
+
+    struct Case
+    {
+        float zoom, delta, result;
+    };
+    for (const auto& c :
+         {Case{1.0f, 10.0f, 1.3f}, Case{1.8f, 1.0f, 1.8f}, Case{1.8f, -1.0f, 1.8f * std::exp (-0.15f)},
+          Case{1.0f, -10.0f, 0.7f}, Case{0.5f, -1.0f, 0.5f}})
+    {
+        t.zoom = c.zoom;
+        mode.mouseWheel (settings, c.delta);
+        EXPECT_NEAR (t.zoom, c.result, 1e-5f) << c.zoom << " " << c.delta;
+    }
+
+    t.height = 1.7f;
+    t.orbit = -2.0f;
+    mode.resetView (settings);
+    EXPECT_EQ (t.heading, 0.0f);
+    EXPECT_EQ (t.viewHeight, 0.45f);
+    EXPECT_EQ (t.zoom, 0.5f);
+    EXPECT_EQ (t.height, 1.7f);
+    EXPECT_EQ (t.orbit, -2.0f);
+    EXPECT_TRUE (mode.wantsSnapshotMarkers());
+    EXPECT_EQ (mode.getMotion (settings), nullptr);
+
+    // Its 35 values, keyed with the mode's prefix, with the crossed labels.
+    ArtParameterList list (mode.getParameterPrefix());
+    mode.describeParameters (settings, list);
+    EXPECT_EQ (list.entries().size(), 35u);
+    EXPECT_EQ (list.find ("terrain3dViewHeight")->name, "Tilt");
+    EXPECT_EQ (list.find ("terrain3dHeight")->name, "View Height");
+    EXPECT_EQ (list.find ("terrain3dRippleShape")->choices.size(), 5);
+    list.find ("terrain3dParticles")->setValue (50000);
+    EXPECT_EQ (t.particles, 30000);
 }
