@@ -28,6 +28,8 @@ const std::map<juce::String, std::set<juce::String>> allowedIncludes = {
      {"core", "dsp", "modulation", "formula", "parameters", "state", "platform", "gui/foundation",
       "gui/visualiser"}},
     // Panels get their effect, the tree and the managers handed in; they never reach the processor.
+    {"gui/modulation",
+     {"core", "dsp", "modulation", "formula", "parameters", "state", "platform", "gui/foundation"}},
     {"gui/panels",
      {"core", "dsp", "modulation", "formula", "parameters", "state", "platform", "test_audio",
       "gui/foundation", "gui/header"}},
@@ -39,14 +41,16 @@ const std::map<juce::String, std::set<juce::String>> allowedIncludes = {
       "gui/foundation", "gui/header", "gui/panels", "gui/visualiser", "gui/art"}},
     {"gui/editor",
      {"core", "dsp", "modulation", "formula", "parameters", "state", "platform", "test_audio", "processor",
-      "gui/foundation", "gui/header", "gui/panels", "gui/pages", "gui/visualiser", "gui/art"}},
+      "gui/foundation", "gui/header", "gui/panels", "gui/pages", "gui/visualiser", "gui/art",
+      "gui/modulation"}},
     {"gui",
      {"core", "dsp", "modulation", "formula", "parameters", "state", "platform", "test_audio", "processor",
-      "gui/foundation", "gui/header", "gui/panels", "gui/pages", "gui/editor", "gui/visualiser", "gui/art"}},
+      "gui/foundation", "gui/header", "gui/panels", "gui/pages", "gui/editor", "gui/visualiser", "gui/art",
+      "gui/modulation"}},
     {"app",
      {"core", "dsp", "modulation", "formula", "parameters", "state", "platform", "test_audio", "processor",
       "gui", "gui/foundation", "gui/header", "gui/panels", "gui/pages", "gui/editor", "gui/visualiser",
-      "gui/art"}},
+      "gui/art", "gui/modulation"}},
 };
 
 juce::File sourceRoot()

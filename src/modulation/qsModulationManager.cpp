@@ -453,6 +453,12 @@ void qsModulationManager::copyToClipboard (const juce::String& id)
     clipboardFilled = true;
 }
 
+ModulationSettings qsModulationManager::getClipboard() const
+{
+    const juce::ScopedLock sl (lock);
+    return clipboard;
+}
+
 void qsModulationManager::pasteFromClipboard (const juce::String& id)
 {
     if (clipboardFilled)

@@ -65,6 +65,9 @@ public:
     void copyToClipboard (const juce::String& id);
     void pasteFromClipboard (const juce::String& id);
     bool isClipboardFilled() const noexcept { return clipboardFilled; }
+    ModulationSettings getClipboard() const;
+    // The setup of an identifier without one of its own.
+    const ModulationSettings& getDefaultSettings() const noexcept { return defaultSettings; }
 
     void addListener (Listener* listener);
     void removeListener (Listener* listener);

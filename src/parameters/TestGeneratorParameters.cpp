@@ -5,12 +5,16 @@
 
 namespace qs::core
 {
+juce::StringArray testGeneratorTypeChoices()
+{
+    return {"Off",   "White",  "Pink",      "Blue",      "Brown",   "Violet", "Grey",
+            "Green", "Orange", "Black",     "Velvet",    "Vinyl",   "Sine",   "Triangle",
+            "Saw",   "Square", "Sweep Lin", "Sweep Log", "Impulse", "Step"};
+}
+
 void addTestGeneratorParameters (ParameterList& list)
 {
-    const juce::StringArray types{"Off",    "White",     "Pink",      "Blue",     "Brown",
-                                  "Violet", "Grey",      "Green",     "Orange",   "Black",
-                                  "Velvet", "Vinyl",     "Sine",      "Triangle", "Saw",
-                                  "Square", "Sweep Lin", "Sweep Log", "Impulse",  "Step"};
+    const auto types = testGeneratorTypeChoices();
     const juce::StringArray directions{"Up", "Down", "Ping-Pong"};
 
     appendBool (list, "testGenEnabled", "Test Gen Enabled", false);

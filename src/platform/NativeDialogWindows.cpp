@@ -10,5 +10,10 @@ NativeWindow findDialogOfAnotherThread()
 }
 
 void bringWindowToFront (NativeWindow) {}
+
+bool makeRootOwnerOf (NativeWindow, NativeWindow)
+{
+    return false;
+}
 } // namespace qs::platform
 #endif

@@ -9,4 +9,8 @@ using NativeWindow = void*;
 
 NativeWindow findDialogOfAnotherThread();
 void bringWindowToFront (NativeWindow window);
+
+// Makes the root window of `editor` the owner of `popup` when both differ and the root belongs to
+// this process and thread (Windows); true when it did. Elsewhere nothing is needed: false.
+bool makeRootOwnerOf (NativeWindow popup, NativeWindow editor);
 } // namespace qs::platform

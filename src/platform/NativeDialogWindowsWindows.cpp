@@ -51,5 +51,22 @@ void bringWindowToFront (NativeWindow window)
         ::ShowWindow (handle, SW_RESTORE);
     ::SetForegroundWindow (handle);
 }
+bool makeRootOwnerOf (NativeWindow popup, NativeWindow editor)
+{
+    const auto child = static_cast<HWND> (popup);
+    const auto window = static_cast<HWND> (editor);
+    if (child == nullptr || window == nullptr || child == window)
+        return false;
+    const auto root = ::GetAncestor (window, GA_ROOT);
+    if (root == nullptr || root == child)
+        return false;
+    DWORD process = 0;
+    const auto thread = ::GetWindowThreadProcessId (root, &process);
+    if (process != ::GetCurrentProcessId() || thread != ::GetCurrentThreadId())
+        return false;
+    ::SetWindowLongPtrW (child, GWLP_HWNDPARENT, reinterpret_cast<LONG_PTR> (root));
+    return true;
+}
+
 } // namespace qs::platform
 #endif

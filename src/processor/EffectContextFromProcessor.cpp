@@ -38,6 +38,9 @@ EffectContext makeEffectContext (QsEffectAudioProcessor& processor)
     };
     context.chainOutputLevel = [&processor] { return processor.getChainOutputLevel(); };
     context.outputLevel = [&processor] { return processor.getOutputStage().getOutputLevel(); };
+    context.testPlayer = &processor.dspChain.testPlayer;
+    context.testGenerator = &processor.dspChain.testGenerator;
+    context.snapshots = &processor.snapshotManager;
     context.audioActivity = &processor.getAudioActivity();
     context.keyLearner = &processor.keyDetector;
     return context;

@@ -27,10 +27,17 @@ class IRLoader;
 class KeyLearner;
 } // namespace qs::dsp
 
+namespace qs
+{
+class TestAudioPlayer;
+class TestSignalGenerator;
+} // namespace qs
+
 namespace qs::core
 {
 class AudioActivity;
 class LockedPropertySet;
+class SnapshotManager;
 
 // One effect of the chain as presets and the effect clipboard see it.
 struct EffectIngredients
@@ -99,6 +106,10 @@ struct EffectContext
     std::function<dsp::EffectBase*(std::string_view placeName)> effectAt;
     // The linear levels leaving the chain and leaving the output stage, for the output panel's meters.
     std::function<float()> chainOutputLevel, outputLevel;
+    // The test sources of the chain's entry and the snapshot slots (null without a processor).
+    TestAudioPlayer* testPlayer = nullptr;
+    TestSignalGenerator* testGenerator = nullptr;
+    SnapshotManager* snapshots = nullptr;
     // Whether the audio thread processes, for panels whose changes wait for their effect's fade.
     const AudioActivity* audioActivity = nullptr;
     // The processor's key learning, for the pitch detection panel; null without one.

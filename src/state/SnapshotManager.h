@@ -57,6 +57,8 @@ public:
     int waitUntilIdle() const;
     int getCurrentSlot() const noexcept { return currentSlot.load(); }
     int getTransitionState() const noexcept { return transitionState.load(); }
+    // The slot a switch under way goes to; -1 when none.
+    int getPendingSlot() const noexcept { return targetSlot.load(); }
 
     // Any thread: asks for a switch; false when the target is invalid, current or a switch runs.
     bool requestSlot (int target);

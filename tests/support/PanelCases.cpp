@@ -160,6 +160,42 @@ PanelCase saturatorCase()
     c.states = {{"formula", {{"Formula", 0.6f}}}};
     return c;
 }
+
+// The test-audio panels of the Input page and the snapshot row. The generator's type decides
+// which knob or button shares the place right of the gain knob.
+PanelCase testGeneratorCase()
+{
+    PanelCase c;
+    c.row = "testGenerator";
+    c.width = 265;
+    c.height = 135;
+    c.states = {{"tone", {{"Type", 12.0f}}},
+                {"sweep", {{"Type", 17.0f}}},
+                {"vinyl", {{"Type", 11.0f}}},
+                {"impulse", {{"Type", 18.0f}}},
+                {"step", {{"Type", 19.0f}}}};
+    return c;
+}
+
+PanelCase testPlayerCase()
+{
+    PanelCase c;
+    c.row = "testPlayer";
+    c.width = 440;
+    c.height = 135;
+    return c;
+}
+
+PanelCase snapshotSelectorCase()
+{
+    PanelCase c;
+    c.row = "snapshotSelector";
+    c.width = 244;
+    c.height = 24;
+    c.hasEnableSwitch = false;
+    c.bindsNoSettings = true;
+    return c;
+}
 } // namespace
 
 const std::vector<PanelCase>& panelCases()
@@ -320,6 +356,9 @@ const std::vector<PanelCase>& panelCases()
         pitchDetectionCase(),
         pitchCorrectionCase(),
         scaleKeyboardCase(),
+        testGeneratorCase(),
+        testPlayerCase(),
+        snapshotSelectorCase(),
     };
     return cases;
 }

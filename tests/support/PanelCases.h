@@ -38,6 +38,9 @@ struct PanelCase
     // A page or section that hosts other rows' panels: those pass the binding checks in their own
     // rows, the host joins the geometry and listener checks.
     bool hostsPanels = false;
+    // A row of momentary buttons that stand for no saved setting (the snapshot row): it binds no
+    // control table and joins the geometry and listener checks only.
+    bool bindsNoSettings = false;
 };
 
 // Every panel's case; a row without one is a fault for a real panel.

@@ -206,3 +206,22 @@ TEST (TestAudioPlayer, NoRecordBufferUntilTheFirstTake)
     b.player.prepare (rate);
     EXPECT_EQ (counter.count(), 0u) << "prepare allocates nothing";
 }
+
+TEST (TestAudioPlayer, AutomatedRecordTogglesRunOnTheMessageThread)
+{
+    // The record buffer is allocated and a take copied into the sound only on the message thread.
+    BoundPlayer b (10.0);
+    std::thread startHost ([&b] { b.press ("testPlayerRecord"); });
+    startHost.join();
+    EXPECT_FALSE (b.player.recording.load()) << "the audio thread only asks";
+    ASSERT_TRUE (pumpMessagesUntil ([&b] { return b.player.recording.load(); }));
+    b.run (std::vector<float> (2000, 0.5f));
+
+    std::thread stopHost ([&b] { b.press ("testPlayerRecord"); });
+    stopHost.join();
+    EXPECT_TRUE (b.player.recording.load());
+    EXPECT_EQ (b.player.getTotalSamples(), 0);
+    ASSERT_TRUE (pumpMessagesUntil ([&b] { return !b.player.recording.load(); }));
+    EXPECT_EQ (b.player.getTotalSamples(), 2000);
+    EXPECT_EQ (b.player.getDisplayName(), "Recording");
+}

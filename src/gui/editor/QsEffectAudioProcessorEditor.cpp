@@ -140,6 +140,15 @@ Editor::QsEffectAudioProcessorEditor (QsEffectAudioProcessor& p)
                                            });
     callOutOverlay.setInterceptsMouseClicks (false, false);
     content.addChildComponent (callOutOverlay);
+    modulationHost = std::make_unique<qs::gui::qsModulationModalHost> (this, &lookAndFeel, &callOutOverlay);
+    modulationHost->attach (&processor.parameters, &processor.modulationManager,
+                            &processor.randomizationManager, &processor.randomizationController);
+    modulationHost->hostContextMenuCallback =
+        [safe = juce::Component::SafePointer<Editor> (this)] (const juce::String& id, juce::Point<int> point)
+    {
+        if (safe != nullptr)
+            safe->showParameterContextMenu (safe->processor.parameters.getParameter (id), point);
+    };
 
     // 24. Resizing.
     setResizable (true, true);
@@ -306,6 +315,9 @@ Editor::~QsEffectAudioProcessorEditor()
     monitor.rootComponentDeleted (this);
     qs::core::UiClock::instance().clearEditorComponent (this);
     monitor.removeTweaks (this);
+
+    // The modulator window closes before anything it points to goes.
+    modulationHost.reset();
 
     // 2. A running update check ends before the editor goes.
     qs::gui::StartupUpdateCheck::joinRunningCheck();

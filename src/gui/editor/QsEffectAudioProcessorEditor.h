@@ -11,6 +11,7 @@
 #include "gui/foundation/qsDesktopTooltip.h"
 #include "gui/foundation/qsRandomizationControlStrip.h"
 #include "gui/header/qsHeader.h"
+#include "gui/modulation/qsModulationModalHost.h"
 
 #include <juce_audio_processors/juce_audio_processors.h>
 
@@ -168,6 +169,7 @@ public:
     const qs::gui::ThemeImage& getBackgroundImage() const noexcept { return backgroundImage; }
     bool isInScaleChange() const noexcept { return inScaleChange; }
     bool doesScaleFollowSize() const noexcept { return scaleFollowsSize; }
+    qs::gui::qsModulationModalHost* getModulationHost() const noexcept { return modulationHost.get(); }
 
 private:
     friend class qs::gui::EditorUpdateJob;
@@ -210,6 +212,7 @@ private:
     juce::Label tooltipAreaLabel;
     int tooltipMode = 0;
     juce::Component::SafePointer<juce::Component> themeEditorWindow;
+    std::unique_ptr<qs::gui::qsModulationModalHost> modulationHost;
 
     JUCE_DECLARE_WEAK_REFERENCEABLE (QsEffectAudioProcessorEditor)
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (QsEffectAudioProcessorEditor)

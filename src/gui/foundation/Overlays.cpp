@@ -20,8 +20,39 @@ void qsCallOutOverlay::repaintTopLevel()
         top->repaint();
 }
 
+void qsCallOutOverlay::paint (juce::Graphics& g)
+{
+    if (spotlight.getWidth() < 1 || spotlight.getHeight() < 1)
+    {
+        g.fillAll (veilColour);
+        return;
+    }
+    const auto area = getLocalArea (getParentComponent(), spotlight).toFloat();
+    juce::Path veil;
+    veil.addRectangle (getLocalBounds().toFloat());
+    if (rectangularSpotlight)
+        veil.addRectangle (area.expanded (4.0f));
+    else
+    {
+        const float diameter = juce::jmin (area.getWidth(), area.getHeight()) + 20.0f;
+        veil.addEllipse (juce::Rectangle<float> (diameter, diameter).withCentre (area.getCentre()));
+    }
+    veil.setUsingNonZeroWinding (false);
+    g.setColour (veilColour);
+    g.fillPath (veil);
+}
+
+void qsCallOutOverlay::showSpotlight (juce::CallOutBox& box, juce::Rectangle<int> area, bool rectangular)
+{
+    show (box);
+    spotlight = area;
+    rectangularSpotlight = rectangular;
+    repaintTopLevel();
+}
+
 void qsCallOutOverlay::show (juce::CallOutBox& box)
 {
+    spotlight = {};
     target = &box;
     setVisible (true);
     toFront (false);

@@ -19,8 +19,11 @@ public:
     ~qsCallOutOverlay() override;
 
     void show (juce::CallOutBox& box);
+    // Shows it with a hole over an area (in its parent's coordinates): the area grown by 4 pixels,
+    // or a circle of diameter min(w, h) + 20 on its centre; none for an area under 1 pixel.
+    void showSpotlight (juce::CallOutBox& box, juce::Rectangle<int> area, bool rectangular);
     void dismiss();
-    void paint (juce::Graphics& g) override { g.fillAll (veilColour); }
+    void paint (juce::Graphics& g) override;
     // The clock job's check, every 100 ms while shown.
     void checkTarget();
     bool isWatching() const { return isTimerRunning(); }
@@ -33,6 +36,8 @@ private:
     void repaintTopLevel();
 
     juce::Component::SafePointer<juce::Component> target;
+    juce::Rectangle<int> spotlight;
+    bool rectangularSpotlight = true;
 };
 
 // Dims the window except for lit components, which stay visible and clickable through rounded holes;

@@ -37,6 +37,9 @@
 #include "gui/panels/pitch/PitchDetectionComponent.h"
 #include "gui/panels/pitch/PitchShifterComponent.h"
 #include "gui/panels/pitch/ScaleKeyboardPanel.h"
+#include "gui/panels/test_audio/SnapshotSelector.h"
+#include "gui/panels/test_audio/TestAudioGeneratorComponent.h"
+#include "gui/panels/test_audio/TestAudioPlayerComponent.h"
 #include "gui/panels/tone/EQSelectorComponent.h"
 #include "gui/panels/tone/MultibandSaturatorComponent.h"
 #include "gui/panels/voice/AirComponent.h"
@@ -189,9 +192,9 @@ const std::array rows{
     PanelRow{"advancedLooper", "", "advLoop", nullptr, advancedLooper},
     PanelRow{"limiter", "", "limiter", nullptr, limiter},
     PanelRow{"tuner", "", "", nullptr, tuner},
-    PanelRow{"testGenerator", "", "", nullptr, standIn},
-    PanelRow{"testPlayer", "", "", nullptr, standIn},
-    PanelRow{"snapshotSelector", "", "", nullptr, standIn},
+    PanelRow{"testGenerator", "input", "testGen", nullptr, &makeTestGeneratorPanel},
+    PanelRow{"testPlayer", "input", "testPlayer", nullptr, &makeTestPlayerPanel},
+    PanelRow{"snapshotSelector", "", "", nullptr, &makeSnapshotSelector},
     // The pages and the bottom section as wholes.
     PanelRow{"page-input", "input", "", nullptr, &makeInputPage},
     PanelRow{"page-pre", "pre", "", nullptr, &makePrePage},

@@ -336,3 +336,37 @@ TEST (DesktopTooltip, PlacementStaysOnTheScreen)
         EXPECT_EQ (qsDesktopTooltip::placeTip (c.mouse, size, 5, screen).getTopLeft(), c.topLeft)
             << c.mouse.toString();
 }
+
+TEST (CallOutOverlay, SpotlightLeavesAHoleOverTheControl)
+{
+    juce::Component window;
+    window.setSize (400, 300);
+    qs::qsCallOutOverlay overlay;
+    window.addChildComponent (overlay);
+    overlay.setBounds (window.getLocalBounds());
+    juce::Component content;
+    content.setSize (80, 40);
+    auto box = std::make_unique<juce::CallOutBox> (content, juce::Rectangle<int> (300, 200, 10, 10), &window);
+    const auto veiled = [&overlay] (int x, int y)
+    {
+        juce::Image image (juce::Image::ARGB, overlay.getWidth(), overlay.getHeight(), true);
+        juce::Graphics g (image);
+        overlay.paint (g);
+        return image.getPixelAt (x, y).getAlpha() > 0;
+    };
+    // A knob of 60 x 60 at (100, 100): a circle of diameter 80 around its centre.
+    overlay.showSpotlight (*box, {100, 100, 60, 60}, false);
+    EXPECT_FALSE (veiled (130, 130));
+    EXPECT_FALSE (veiled (130, 92)) << "inside the circle, outside the knob";
+    EXPECT_TRUE (veiled (95, 95)) << "the circle's corner region";
+    EXPECT_TRUE (veiled (10, 10));
+    // A linear control: its rectangle grown by 4 pixels.
+    overlay.showSpotlight (*box, {100, 100, 60, 20}, true);
+    EXPECT_FALSE (veiled (97, 97));
+    EXPECT_TRUE (veiled (95, 95));
+    overlay.showSpotlight (*box, {100, 100, 0, 20}, true);
+    EXPECT_TRUE (veiled (100, 110)) << "no hole for an empty area";
+    overlay.show (*box);
+    EXPECT_TRUE (veiled (130, 130));
+    overlay.dismiss();
+}

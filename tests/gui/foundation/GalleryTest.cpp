@@ -24,6 +24,7 @@
 #include "gui/panels/framework/ReorderDropIndicator.h"
 #include "gui/panels/framework/RoutingOverlay.h"
 #include "gui/panels/framework/qsAdvancedPanel.h"
+#include "support/GalleryFiles.h"
 #include "support/ImageTools.h"
 #include "support/MessageLoop.h"
 
@@ -32,15 +33,6 @@
 
 namespace
 {
-juce::File galleryFolder()
-{
-    // The test binary lives in <build>/tests.
-    return juce::File::getSpecialLocation (juce::File::currentExecutableFile)
-        .getParentDirectory()
-        .getParentDirectory()
-        .getChildFile ("gallery");
-}
-
 enum class State
 {
     normal,
@@ -792,7 +784,7 @@ TEST (Gallery, WritesEveryControlKindAndStateAtScaleOneAndTwo)
 {
     qsCustomLookAndFeel laf;
     Stage stage (laf);
-    const auto folder = galleryFolder();
+    const auto folder = qs::test::galleryFolder();
     ASSERT_TRUE (folder.createDirectory());
 
     int written = 0;

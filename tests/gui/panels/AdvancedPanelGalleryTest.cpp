@@ -6,20 +6,12 @@
 #include "PanelCheckRig.h"
 #include "gui/foundation/SvgIconButton.h"
 #include "gui/panels/framework/qsExpandablePanelHost.h"
+#include "support/GalleryFiles.h"
 #include "support/ImageTools.h"
 #include "support/MessageLoop.h"
 
 namespace
 {
-juce::File galleryFolder()
-{
-    return juce::File::getSpecialLocation (juce::File::currentExecutableFile)
-        .getParentDirectory()
-        .getParentDirectory()
-        .getChildFile ("gallery")
-        .getChildFile ("panels");
-}
-
 juce::Button* advancedButton (juce::Component& panel)
 {
     for (auto* child : panel.getChildren())
@@ -29,19 +21,12 @@ juce::Button* advancedButton (juce::Component& panel)
     return nullptr;
 }
 
-void writePng (const juce::Image& image, const juce::File& file)
-{
-    file.deleteFile();
-    juce::FileOutputStream out (file);
-    ASSERT_TRUE (out.openedOk()) << file.getFullPathName();
-    ASSERT_TRUE (juce::PNGImageFormat().writeImageToStream (image, out));
-}
 } // namespace
 
 TEST (PanelGallery, WritesTheAdvancedPanelsOnAndOff)
 {
     qs::test::PanelCheckRig rig;
-    const auto folder = galleryFolder();
+    const auto folder = qs::test::galleryFolder ("panels");
     ASSERT_TRUE (folder.createDirectory());
     int rows = 0;
     for (const auto& row : qs::gui::panelRows())
@@ -76,12 +61,14 @@ TEST (PanelGallery, WritesTheAdvancedPanelsOnAndOff)
             const auto suffix = juce::String ("@") + juce::String ((int)scale) + "x.png";
             const auto on = qs::test::renderComponent (*content);
             EXPECT_GT (qs::test::countInkedPixels (on), 0) << row.name;
-            writePng (on, folder.getChildFile (juce::String (row.name) + "-advanced" + suffix));
+            EXPECT_TRUE (qs::test::writeGalleryPng (
+                on, folder.getChildFile (juce::String (row.name) + "-advanced" + suffix)));
             enable->setValueNotifyingHost (0.0f);
             qs::test::pumpMessagesFor (20);
             const auto off = qs::test::renderComponent (*content);
             EXPECT_GT (qs::test::countDifferingPixels (on, off), 0) << row.name << ": the veil does not show";
-            writePng (off, folder.getChildFile (juce::String (row.name) + "-advanced-off" + suffix));
+            EXPECT_TRUE (qs::test::writeGalleryPng (
+                off, folder.getChildFile (juce::String (row.name) + "-advanced-off" + suffix)));
 
             editor.removeChildComponent (panel.get());
             qs::test::PanelCheckRig::destroy (panel);

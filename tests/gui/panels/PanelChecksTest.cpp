@@ -51,7 +51,7 @@ TEST_P (PanelChecks, PassesEveryCheck)
     {
         ASSERT_NE (qs::test::findPanelCase (row->name), nullptr) << "the panel has no case in PanelCases.cpp";
     }
-    if (!standIn && !panelCase.hostsPanels)
+    if (!standIn && !panelCase.hostsPanels && !panelCase.bindsNoSettings)
     {
         report (1, qs::test::checkBinding (*rig, *panel));
         report (2, qs::test::checkRanges (*rig, *panel, &panelCase));

@@ -6,6 +6,7 @@
 #include "gui/foundation/qsCustomLookAndFeel.h"
 #include "gui/visualiser/VisualizerComponent.h"
 #include "state/SettingsManager.h"
+#include "support/GalleryFiles.h"
 #include "support/ImageTools.h"
 #include "support/MessageLoop.h"
 #include "support/SignalTools.h"
@@ -16,16 +17,6 @@ using namespace qs::gui;
 
 namespace
 {
-juce::File visualiserGallery()
-{
-    // The test binary lives in <build>/tests.
-    return juce::File::getSpecialLocation (juce::File::currentExecutableFile)
-        .getParentDirectory()
-        .getParentDirectory()
-        .getChildFile ("gallery")
-        .getChildFile ("visualiser");
-}
-
 // Two tones and a little noise, the upper tone panned left and the lower one partly out of phase.
 void makeSignal (std::vector<float>& l, std::vector<float>& r, int n)
 {
@@ -81,7 +72,7 @@ TEST (VisualiserGallery, WritesEveryModeAtScaleOneAndTwo)
     VisualizerComponent visualizer (store);
     visualizer.setLookAndFeel (&laf);
     visualizer.setSampleRate (48000.0f);
-    const auto folder = visualiserGallery();
+    const auto folder = qs::test::galleryFolder ("visualiser");
     ASSERT_TRUE (folder.createDirectory());
 
     std::vector<std::pair<juce::String, VisualizerSettings>> views;

@@ -9,6 +9,7 @@
 #include "gui/panels/pitch/PitchDetectionComponent.h"
 #include "processor/EffectContextFromProcessor.h"
 #include "state/SettingsManager.h"
+#include "support/GalleryFiles.h"
 #include "support/ImageTools.h"
 #include "support/MessageLoop.h"
 #include "support/MouseEvents.h"
@@ -19,20 +20,6 @@ namespace
 {
 using namespace qs::gui;
 using qs::test::PanelCheckRig;
-
-void writeGallery (const juce::Image& image, const juce::String& name)
-{
-    auto folder = juce::File::getSpecialLocation (juce::File::currentExecutableFile)
-                      .getParentDirectory()
-                      .getParentDirectory()
-                      .getChildFile ("gallery")
-                      .getChildFile ("panels");
-    folder.createDirectory();
-    auto file = folder.getChildFile (name);
-    file.deleteFile();
-    juce::FileOutputStream out (file);
-    juce::PNGImageFormat().writeImageToStream (image, out);
-}
 
 class PitchCorrectionPanel : public ::testing::Test
 {
@@ -150,7 +137,7 @@ TEST_F (PitchCorrectionPanel, TickShowsWhatTheEffectReports)
     panel.timerCallback();
     EXPECT_EQ (panel.getReadoutLines(), juce::StringArray ("A3 -20c  > A3"));
     const auto withLine = qs::test::renderComponent (panel);
-    writeGallery (withLine, "pitchCorrection-mono-readout@1x.png");
+    qs::test::writeGalleryPng ("panels", withLine, "pitchCorrection-mono-readout@1x.png");
 
     set ("atuneEnabled", 0.0f);
     panel.timerCallback();

@@ -6,6 +6,7 @@
 #include "gui/panels/PanelCheckRig.h"
 #include "gui/panels/pitch/PitchShifterAdvancedPanel.h"
 #include "gui/panels/pitch/PitchShifterComponent.h"
+#include "support/GalleryFiles.h"
 #include "support/ImageTools.h"
 #include "support/MessageLoop.h"
 
@@ -13,20 +14,6 @@ namespace
 {
 using namespace qs::gui;
 using qs::test::PanelCheckRig;
-
-void writeGallery (const juce::Image& image, const juce::String& name)
-{
-    auto folder = juce::File::getSpecialLocation (juce::File::currentExecutableFile)
-                      .getParentDirectory()
-                      .getParentDirectory()
-                      .getChildFile ("gallery")
-                      .getChildFile ("panels");
-    folder.createDirectory();
-    auto file = folder.getChildFile (name);
-    file.deleteFile();
-    juce::FileOutputStream out (file);
-    juce::PNGImageFormat().writeImageToStream (image, out);
-}
 
 class PitchShifterPanel : public ::testing::Test
 {
@@ -82,8 +69,8 @@ TEST_F (PitchShifterPanel, AdvancedPanelFollowsTheIconTheAlgorithmAndTheSwitch)
         panel.algorithmBox.setSelectedId (id, juce::sendNotificationSync);
         panel.advancedButton.onClick();
         ASSERT_NE (shown(), nullptr);
-        writeGallery (qs::test::renderComponent (*shown()),
-                      juce::String ("pitchShifter-advanced-") + name + "@1x.png");
+        qs::test::writeGalleryPng ("panels", qs::test::renderComponent (*shown()),
+                                   juce::String ("pitchShifter-advanced-") + name + "@1x.png");
         panel.getAdvanced().getHost().closeNow();
     }
 

@@ -8,29 +8,13 @@
 #include "gui/panels/tone/EQSelectorComponent.h"
 #include "gui/panels/tone/ParametricEQBandEditorPanel.h"
 #include "gui/panels/tone/ParametricEQComponent.h"
+#include "support/GalleryFiles.h"
 #include "support/ImageTools.h"
 #include "support/MessageLoop.h"
 #include "support/SignalTools.h"
 
 namespace
 {
-juce::File galleryFolder()
-{
-    return juce::File::getSpecialLocation (juce::File::currentExecutableFile)
-        .getParentDirectory()
-        .getParentDirectory()
-        .getChildFile ("gallery")
-        .getChildFile ("panels");
-}
-
-void writePng (const juce::Image& image, const juce::File& file)
-{
-    file.deleteFile();
-    juce::FileOutputStream out (file);
-    ASSERT_TRUE (out.openedOk()) << file.getFullPathName();
-    ASSERT_TRUE (juce::PNGImageFormat().writeImageToStream (image, out));
-}
-
 // The selector with its band editor below it, as the editor shows them.
 juce::Image renderWithEditor (juce::Component& selector, juce::Component* bandEditor)
 {
@@ -56,7 +40,7 @@ juce::Image renderWithEditor (juce::Component& selector, juce::Component* bandEd
 TEST (PanelGallery, WritesTheParametricEQsWithTheirBandEditor)
 {
     qs::test::PanelCheckRig rig;
-    const auto folder = galleryFolder();
+    const auto folder = qs::test::galleryFolder ("panels");
     ASSERT_TRUE (folder.createDirectory());
     for (const juce::String slot : {"eq1", "eq2"})
         for (const float scale : {1.0f, 2.0f})
@@ -112,14 +96,14 @@ TEST (PanelGallery, WritesTheParametricEQsWithTheirBandEditor)
             const juce::String row = slot + "Parametric";
             const auto on = renderWithEditor (*panel, bandEditor);
             EXPECT_GT (qs::test::countInkedPixels (on), 0);
-            writePng (on, folder.getChildFile (row + suffix));
+            EXPECT_TRUE (qs::test::writeGalleryPng (on, folder.getChildFile (row + suffix)));
 
             set (slot + "Enabled", 0.0f);
             qs::test::pumpMessagesFor (20);
             eqPanel->timerCallback();
             const auto off = renderWithEditor (*panel, bandEditor);
             EXPECT_GT (qs::test::countDifferingPixels (on, off), 0) << "the veil does not show";
-            writePng (off, folder.getChildFile (row + "-off" + suffix));
+            EXPECT_TRUE (qs::test::writeGalleryPng (off, folder.getChildFile (row + "-off" + suffix)));
 
             editor.removeChildComponent (panel.get());
             qs::test::PanelCheckRig::destroy (panel);

@@ -15,6 +15,7 @@
 #include "parameters/ParameterLayout.h"
 #include "processor/ProcessorTestRig.h"
 #include "state/SettingsManager.h"
+#include "support/GalleryFiles.h"
 #include "support/ImageTools.h"
 #include "support/MessageLoop.h"
 #include "support/MouseEvents.h"
@@ -402,11 +403,7 @@ TEST (SaturatorPanel, AFormulaTypedIntoTheFieldIsHeard)
 TEST (SaturatorPanel, GalleryShowsADrawnCurveAndATypedFormula)
 {
     qs::test::PanelCheckRig rig;
-    const auto folder = juce::File::getSpecialLocation (juce::File::currentExecutableFile)
-                            .getParentDirectory()
-                            .getParentDirectory()
-                            .getChildFile ("gallery")
-                            .getChildFile ("panels");
+    const auto folder = qs::test::galleryFolder ("panels");
     ASSERT_TRUE (folder.createDirectory());
     const auto* row = qs::gui::findPanelRow ("saturator");
     ASSERT_NE (row, nullptr);

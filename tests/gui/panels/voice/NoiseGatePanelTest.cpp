@@ -7,6 +7,7 @@
 #include "gui/panels/voice/NoiseGateAdvancedPanel.h"
 #include "gui/panels/voice/NoiseGateComponent.h"
 #include "processor/EffectContextFromProcessor.h"
+#include "support/GalleryFiles.h"
 #include "support/ImageTools.h"
 #include "support/MessageLoop.h"
 #include "support/SignalTools.h"
@@ -15,26 +16,6 @@ namespace
 {
 using namespace qs::gui;
 using qs::test::PanelCheckRig;
-
-juce::File galleryFile (const juce::String& name)
-{
-    auto folder = juce::File::getSpecialLocation (juce::File::currentExecutableFile)
-                      .getParentDirectory()
-                      .getParentDirectory()
-                      .getChildFile ("gallery")
-                      .getChildFile ("panels");
-    folder.createDirectory();
-    return folder.getChildFile (name);
-}
-
-void writePng (const juce::Image& image, const juce::String& name)
-{
-    auto file = galleryFile (name);
-    file.deleteFile();
-    juce::FileOutputStream out (file);
-    ASSERT_TRUE (out.openedOk());
-    juce::PNGImageFormat().writeImageToStream (image, out);
-}
 
 class NoiseGatePanel : public ::testing::Test
 {
@@ -179,7 +160,9 @@ TEST_F (NoiseGatePanel, AdvancedPanelOpensClosesAndFollowsTheSwitch)
     panel->enableButton.triggerClick();
     qs::test::pumpMessagesFor (5);
     EXPECT_TRUE (open->isDimmed());
-    writePng (qs::test::renderComponent (*open), "noiseGate-advanced@1x.png");
+    EXPECT_TRUE (qs::test::writeGalleryPng (
+        qs::test::renderComponent (*open),
+        qs::test::galleryFolder ("panels").getChildFile ("noiseGate-advanced@1x.png")));
 
     // A click closes it; a click during the fade-out replaces it at once.
     panel->advancedButton.triggerClick();
@@ -211,5 +194,7 @@ TEST_F (NoiseGatePanel, AdvancedPanelAtScaleTwo)
     ASSERT_NE (open, nullptr);
     EXPECT_EQ (open->getWidth(), 530);
     EXPECT_EQ (open->getHeight(), 204);
-    writePng (qs::test::renderComponent (*open), "noiseGate-advanced@2x.png");
+    EXPECT_TRUE (qs::test::writeGalleryPng (
+        qs::test::renderComponent (*open),
+        qs::test::galleryFolder ("panels").getChildFile ("noiseGate-advanced@2x.png")));
 }

@@ -10,26 +10,13 @@
 #include "gui/panels/pitch/PitchShifterAdvancedPanel.h"
 #include "modulation/qsRandomizationController.h"
 #include "processor/EffectContextFromProcessor.h"
+#include "support/GalleryFiles.h"
 #include "support/ImageTools.h"
 #include "support/MessageLoop.h"
 
 namespace
 {
 using namespace qs::gui;
-
-void writeGallery (const juce::Image& image, const juce::String& name)
-{
-    auto folder = juce::File::getSpecialLocation (juce::File::currentExecutableFile)
-                      .getParentDirectory()
-                      .getParentDirectory()
-                      .getChildFile ("gallery")
-                      .getChildFile ("panels");
-    folder.createDirectory();
-    auto file = folder.getChildFile (name);
-    file.deleteFile();
-    juce::FileOutputStream out (file);
-    juce::PNGImageFormat().writeImageToStream (image, out);
-}
 
 class PitchShifterAdvanced : public ::testing::Test
 {
@@ -122,9 +109,9 @@ TEST_F (PitchShifterAdvanced, SizesCaptionsAndContentsByAlgorithm)
                 EXPECT_TRUE (panel.smoothPanel.getLocalBounds().contains (
                     panel.smoothPanel.formantCompensate.getBounds()));
             }
-            writeGallery (qs::test::renderComponent (panel), juce::String ("pitchShifter-advanced-") +
-                                                                 c.name + "@" + juce::String ((int)scale) +
-                                                                 "x.png");
+            qs::test::writeGalleryPng ("panels", qs::test::renderComponent (panel),
+                                       juce::String ("pitchShifter-advanced-") + c.name + "@" +
+                                           juce::String ((int)scale) + "x.png");
             panel.setLookAndFeel (nullptr);
         }
 }

@@ -6,6 +6,7 @@
 #include "gui/foundation/qsCustomLookAndFeel.h"
 #include "gui/panels/voice/TunerComponent.h"
 #include "processor/ProcessorTestRig.h"
+#include "support/GalleryFiles.h"
 #include "support/ImageTools.h"
 #include "support/MessageLoop.h"
 #include "support/SignalTools.h"
@@ -44,20 +45,6 @@ struct Shown
     std::vector<qs::dsp::TunerSettings> tunings;
     juce::Image image;
 };
-
-void writeGallery (const juce::Image& image, const juce::String& name)
-{
-    auto folder = juce::File::getSpecialLocation (juce::File::currentExecutableFile)
-                      .getParentDirectory()
-                      .getParentDirectory()
-                      .getChildFile ("gallery")
-                      .getChildFile ("panels");
-    folder.createDirectory();
-    auto file = folder.getChildFile (name);
-    file.deleteFile();
-    juce::FileOutputStream out (file);
-    juce::PNGImageFormat().writeImageToStream (image, out);
-}
 
 qs::dsp::TunerReading monoReading (float cents, bool valid = true)
 {
@@ -206,7 +193,8 @@ TEST (TunerDisplay, ProcessorReadingsShowAsTexts)
         EXPECT_TRUE (texts.contains ("A4")) << texts.joinIntoString ("|");
         EXPECT_TRUE (texts.contains ("IN TUNE"));
         EXPECT_LT (std::abs (s.tuner->getDisplayedMonoReading().cents), 1.0f);
-        writeGallery (s.image, juce::String ("tuner-mono-a4@") + juce::String ((int)scale) + "x.png");
+        qs::test::writeGalleryPng ("panels", s.image,
+                                   juce::String ("tuner-mono-a4@") + juce::String ((int)scale) + "x.png");
     }
 
     rig->setTunerPolyphonic (true);
@@ -236,6 +224,7 @@ TEST (TunerDisplay, ProcessorReadingsShowAsTexts)
             EXPECT_NEAR (s.tuner->getSmoothedStringCents (string), offsets[string], 2.0f) << string;
         }
         EXPECT_FALSE (texts.contains ("Strum all the strings..."));
-        writeGallery (s.image, juce::String ("tuner-poly@") + juce::String ((int)scale) + "x.png");
+        qs::test::writeGalleryPng ("panels", s.image,
+                                   juce::String ("tuner-poly@") + juce::String ((int)scale) + "x.png");
     }
 }
