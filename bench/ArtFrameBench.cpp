@@ -1,4 +1,4 @@
-// One art frame per field mode at 1453 x 946, as the art worker makes it (features, grid, render,
+// One art frame per built mode at 1453 x 946, as the art worker makes it (features, grid, render,
 // motion, finish), fed with a voice-like tone. "budget_share" is the frame's time over the 30 Hz
 // frame budget (33.3 ms): above 1 the worker cannot keep up. The paint into an image is timed
 // beside it, as the message thread's share of a frame.
@@ -30,6 +30,9 @@ juce::AudioBuffer<float> voiceLikeTone()
     return buffer;
 }
 
+// The argument of the run that times Flow Lines with the finish.
+constexpr int finishRun = 100;
+
 void BM_ArtFrame (benchmark::State& state)
 {
     static const auto recording = voiceLikeTone();
@@ -38,8 +41,9 @@ void BM_ArtFrame (benchmark::State& state)
     rig.analyser.setSampleRate (48000.0);
     rig.analyser.setSource (&source);
     qs::gui::ArtSettings settings;
-    settings.mode = (int)state.range (0) % 6;
-    if (state.range (0) >= 6) // the finish at work: the frame becomes one image
+    const bool withFinish = state.range (0) == finishRun;
+    settings.mode = withFinish ? 0 : (int)state.range (0);
+    if (withFinish) // the finish at work: the frame becomes one image
         rig.input.finish = {0.5f, 0.5f, 0.5f};
     std::int64_t position = 48000;
     double totalMs = 0.0;
@@ -57,9 +61,9 @@ void BM_ArtFrame (benchmark::State& state)
     state.counters["items"] = rig.modes[(size_t)settings.mode]->getLastItemCount();
     state.counters["layers"] = rig.frame.layerCount;
     state.SetLabel (qs::gui::getArtModeDisplayName (settings.mode).toStdString() +
-                    (state.range (0) >= 6 ? " + finish" : ""));
+                    (withFinish ? " + finish" : ""));
 }
-BENCHMARK (BM_ArtFrame)->DenseRange (0, 6)->Unit (benchmark::kMillisecond);
+BENCHMARK (BM_ArtFrame)->DenseRange (0, 11)->Arg (13)->Arg (finishRun)->Unit (benchmark::kMillisecond);
 
 // The same frames painted into an image, as the page's paint does.
 void BM_ArtPaint (benchmark::State& state)

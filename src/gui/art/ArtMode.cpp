@@ -1,10 +1,18 @@
 #include "gui/art/ArtMode.h"
 
+#include "gui/art/AttractorMode.h"
 #include "gui/art/ContoursMode.h"
+#include "gui/art/EyeMode.h"
 #include "gui/art/FlowLineModes.h"
 #include "gui/art/HalftoneMode.h"
+#include "gui/art/InterferenceMode.h"
 #include "gui/art/LatticeMode.h"
+#include "gui/art/PitchSpiralMode.h"
+#include "gui/art/PortraitMode.h"
+#include "gui/art/RecurrenceMode.h"
 #include "gui/art/RidgelinesMode.h"
+#include "gui/art/SoundTerrainMode.h"
+#include "gui/art/SpectralTerrainMode.h"
 
 namespace qs::gui
 {
@@ -51,37 +59,6 @@ const char* const artModeDescriptions[ArtMode::kNumModes] = {
     "hits send light along them, the pupil reacts, and it blinks. The mouse wheel zooms; a double-click puts "
     "the zoom back."};
 
-namespace
-{
-// A mode whose picture comes later: its table entry, and a render that draws nothing.
-class PendingArtMode final : public ArtMode
-{
-public:
-    PendingArtMode (int modeIndex, const char* modePrefix, const char* noun, bool snapshots, bool interactive)
-        : index (modeIndex), prefix (modePrefix), plural (noun), wantsMarkers (snapshots),
-          interactiveMode (interactive)
-    {
-    }
-
-    int getIndex() const override { return index; }
-    juce::String getId() const override { return artModeIdentifiers[index].id; }
-    juce::String getDisplayName() const override { return artModeIdentifiers[index].displayName; }
-    juce::String getDescription() const override { return getArtModeDescription (index); }
-    juce::String getParameterPrefix() const override { return prefix; }
-    void describeParameters (ArtSettings&, ArtParameterList&) override {}
-    void render (const ArtRenderContext&, ArtLayerList&) override {}
-    juce::String getItemNounPlural() const override { return plural; }
-    bool wantsSnapshotMarkers() const override { return wantsMarkers; }
-    bool isInteractive() const override { return interactiveMode; }
-
-private:
-    int index;
-    const char* prefix;
-    const char* plural;
-    bool wantsMarkers, interactiveMode;
-};
-} // namespace
-
 ArtModeSet createArtModes()
 {
     ArtModeSet modes;
@@ -92,14 +69,14 @@ ArtModeSet createArtModes()
     modes.push_back (std::make_unique<RidgelinesMode>());
     modes.push_back (std::make_unique<HalftoneMode>());
     modes.push_back (std::make_unique<LatticeMode>());
-    modes.push_back (std::make_unique<PendingArtMode> (6, "terrain", "points", false, false));
-    modes.push_back (std::make_unique<PendingArtMode> (7, "spiral", "points", false, false));
-    modes.push_back (std::make_unique<PendingArtMode> (8, "attractor", "points", false, false));
-    modes.push_back (std::make_unique<PendingArtMode> (9, "interference", "samples", false, false));
-    modes.push_back (std::make_unique<PendingArtMode> (10, "recurrence", "pairs", false, false));
-    modes.push_back (std::make_unique<PendingArtMode> (11, "portrait", "points", false, false));
-    modes.push_back (std::make_unique<PendingArtMode> (12, "terrain3d", "specks", true, true));
-    modes.push_back (std::make_unique<PendingArtMode> (13, "eye", "segments", false, true));
+    modes.push_back (std::make_unique<SpectralTerrainMode>());
+    modes.push_back (std::make_unique<PitchSpiralMode>());
+    modes.push_back (std::make_unique<AttractorMode>());
+    modes.push_back (std::make_unique<InterferenceMode>());
+    modes.push_back (std::make_unique<RecurrenceMode>());
+    modes.push_back (std::make_unique<PortraitMode>());
+    modes.push_back (std::make_unique<SoundTerrainMode>());
+    modes.push_back (std::make_unique<EyeMode>());
     return modes;
 }
 

@@ -59,7 +59,7 @@ void drawPanel (juce::Image& image, juce::Rectangle<int> panel, float scale)
 constexpr int pageWidth = 1453, pageHeight = 946;
 } // namespace
 
-TEST (ArtGallery, WritesEveryFieldModeFromTheDemoVoice)
+TEST (ArtGallery, WritesEveryBuiltModeFromTheDemoVoice)
 {
     const auto voice = qs::test::readWav (demoVoice());
     ASSERT_TRUE (voice.ok);
@@ -73,6 +73,14 @@ TEST (ArtGallery, WritesEveryFieldModeFromTheDemoVoice)
         {"ridgelines", 3, {}},
         {"halftone", 4, {}},
         {"lattice", 5, [] (ArtSettings& s, FinishSettings&) { s.lattice.diagonals = 0.4f; }},
+        {"terrain", 6, {}},
+        {"spiral", 7, {}},
+        // Near its base coefficients, where the Clifford map is a cloud rather than a short cycle.
+        {"attractor", 8, [] (ArtSettings& s, FinishSettings&) { s.attractor.paramInfluence = 0.1f; }},
+        {"interference", 9, {}},
+        {"recurrence", 10, {}},
+        {"portrait", 11, {}},
+        {"eye", 13, {}},
         {"flowlines-finish", 0,
          [] (ArtSettings&, FinishSettings& f)
          {

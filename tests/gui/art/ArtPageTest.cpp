@@ -307,3 +307,49 @@ TEST (FlowSettingsPanel, ControlsWriteTheSettingsAndFollowTheMode)
     vignette->setValue (0.7, juce::sendNotificationSync);
     EXPECT_FLOAT_EQ (finish.vignette, 0.7f);
 }
+
+TEST (FlowSettingsPanel, EveryBuiltModeChosenInThePanelDrawsItsOwnPicture)
+{
+    ParameterArtComponent page;
+    page.setSize (640, 420);
+    page.setVisible (true);
+    FlowSettingsPanel panel (page.getSettings(), page.getFinishSettings(), page.getModes());
+    panel.onChange = [&page] { page.settingsChanged(); };
+    juce::Image previous;
+    // Sound Terrain (12) still draws nothing.
+    for (int mode = 0; mode < ArtMode::kNumModes; ++mode)
+    {
+        if (mode == 12)
+            continue;
+        panel.getModeList().setSelectedId (mode + 1, juce::sendNotificationSync);
+        ASSERT_EQ (page.getSettings().mode, mode);
+        for (int frame = 0; frame < 3; ++frame)
+        {
+            const int before = page.getRenderedFrameCount();
+            page.timerCallback();
+            page.requestRender();
+            ASSERT_TRUE (qs::test::pumpMessagesUntil ([&] { return page.getRenderedFrameCount() > before; }))
+                << mode;
+        }
+        juce::Image shot (juce::Image::ARGB, page.getWidth(), page.getHeight(), true);
+        {
+            juce::Graphics g (shot);
+            g.fillAll (juce::Colours::black);
+            page.paintEntireComponent (g, true);
+        }
+        int lit = 0, differing = 0;
+        for (int y = 0; y < shot.getHeight(); y += 3)
+            for (int x = 0; x < shot.getWidth(); x += 3)
+            {
+                lit += shot.getPixelAt (x, y).getBrightness() > 0.004f ? 1 : 0; // faint without sound
+                if (previous.isValid())
+                    differing += shot.getPixelAt (x, y) != previous.getPixelAt (x, y) ? 1 : 0;
+            }
+        EXPECT_GT (lit, 20) << mode;
+        if (previous.isValid())
+        {
+            EXPECT_GT (differing, 50) << mode;
+        }
+        previous = shot;
+    }
+}
