@@ -6,6 +6,7 @@
 #include "gui/foundation/qsRandomizationControlStrip.h"
 #include "gui/foundation/qsTextButton.h"
 #include "gui/panels/framework/ControlTable.h"
+#include "gui/panels/framework/EqCurveOperations.h"
 #include "gui/panels/framework/PanelLayout.h"
 #include "gui/panels/framework/RandomizableEffectComponent.h"
 #include "gui/panels/tone/GraphicEQCurveGraph.h"
@@ -32,7 +33,9 @@ namespace qs::gui
 // drawable curve, "Load IR" to fit the curve to an impulse response, "<" and ">" through the other
 // files of that folder, and its own strip. The curve is the EQ's band seeds, changed through undo
 // steps of its own ("Init EQ Curve", "Randomize EQ Curve", "Load IR", "Draw EQ Curve").
-class GraphicEQComponent : public RandomizableEffectComponent, public qs::core::ClockedTimer
+class GraphicEQComponent : public RandomizableEffectComponent,
+                           public qs::core::ClockedTimer,
+                           public EqCurveOperations
 {
 public:
     explicit GraphicEQComponent (qsCustomLookAndFeel* lookAndFeelToUse);
@@ -59,6 +62,8 @@ public:
     // The curve changes, each one undo step (or a part of the open randomisation batch).
     void initialiseCurve();
     void randomiseCurve (float amount);
+    void initialiseEq() override { initialiseCurve(); }
+    void randomiseEq (float amount) override { randomiseCurve (amount); }
     void chooseIrFile();
     // False, with a "Load Failed" message and nothing changed, when no format reads the file or
     // it holds no samples.

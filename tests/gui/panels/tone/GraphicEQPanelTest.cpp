@@ -515,6 +515,20 @@ TEST_F (GraphicEQPanel, CurveChangesAreUndoStepsOfTheirOwnOrJoinABatch)
     EXPECT_FLOAT_EQ (value ("geq1Q"), 3.0f);
 }
 
+// The Tone page reaches the curve through the EQ operations it finds on a slot's inner panel.
+TEST_F (GraphicEQPanel, TheTonePagesEqOperationsAreTheCurvesSteps)
+{
+    auto* operations = dynamic_cast<qs::gui::EqCurveOperations*> (panel);
+    ASSERT_NE (operations, nullptr);
+    operations->randomiseEq (1.0f);
+    EXPECT_EQ (undo().getUndoDescription(), "Randomize EQ Curve");
+    EXPECT_NE (seeds(), std::vector<float> (31, 0.0f));
+    undo().beginNewTransaction();
+    operations->initialiseEq();
+    EXPECT_EQ (undo().getUndoDescription(), "Init EQ Curve");
+    EXPECT_EQ (seeds(), std::vector<float> (31, 0.0f));
+}
+
 TEST_F (GraphicEQPanel, UndoAfterThePanelIsGoneLeavesTheGraphAlone)
 {
     auto& graph = panel->curveGraph;
