@@ -171,6 +171,8 @@ public:
         return dynamic_cast<qs::gui::FlowSettingsWindow*> (flowSettingsWindow.getComponent());
     }
     void openThemeEditor();
+    // The folder of the theme file last loaded or saved in the theme editor, kept per instance.
+    void setThemeFolder (const juce::File& folder);
     void openPerformanceMonitor();
     juce::Component* getThemeEditorWindow() const noexcept { return themeEditorWindow.getComponent(); }
 

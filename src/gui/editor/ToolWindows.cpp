@@ -4,6 +4,7 @@
 
 #include "gui/foundation/PerformanceMonitor.h"
 #include "gui/header/ThemeEditorComponent.h"
+#include "processor/QsEffectAudioProcessor.h"
 
 using Editor = QsEffectAudioProcessorEditor;
 
@@ -30,6 +31,11 @@ public:
                                                        top->repaint();
                                                    }
                                                });
+        editorContent->onFolderChanged = [editor] (const juce::File& folder)
+        {
+            if (editor != nullptr)
+                editor->setThemeFolder (folder);
+        };
         // The title bar and resizer first: the window then fits the content's size exactly.
         setUsingNativeTitleBar (true);
         setResizable (true, true);
@@ -95,4 +101,10 @@ void Editor::openFlowSettings()
     window->setVisible (true);
     window->toFront (true);
     flowSettingsWindow = window;
+}
+
+void Editor::setThemeFolder (const juce::File& folder)
+{
+    processor.instanceSettings.setFolder (qs::core::InstanceSettings::Folder::theme,
+                                          folder.getFullPathName());
 }

@@ -1,7 +1,10 @@
 #include "gui/header/ThemeEditorComponent.h"
 
+#include "core/SafeFileWriter.h"
+#include "gui/foundation/ConfirmReplaceFiles.h"
 #include "gui/foundation/DialogSeam.h"
 #include "gui/foundation/qsCustomLookAndFeel.h"
+#include "state/SettingsManager.h"
 
 namespace qs::gui
 {
@@ -62,8 +65,13 @@ ThemeEditorComponent::ThemeEditorComponent (qsCustomLookAndFeel* l, std::functio
     randomButton.onClick = [this] { randomise(); };
     resetButton.onClick = [this] { resetTheme(); };
     storeButton.onClick = [this] { store(); };
-    for (auto* c : std::initializer_list<juce::Component*>{&fixButton, &randomButton, &resetButton,
-                                                           &storeButton, &rulesToggle, &rulesLabel})
+    loadButton.onClick = [this] { chooseThemeToLoad(); };
+    saveButton.onClick = [this] { chooseThemeToSave(); };
+    previousButton.onClick = [this] { stepTheme (-1); };
+    nextButton.onClick = [this] { stepTheme (1); };
+    for (auto* c : std::initializer_list<juce::Component*>{
+             &fixButton, &randomButton, &resetButton, &storeButton, &loadButton, &saveButton, &previousButton,
+             &nextButton, &rulesToggle, &rulesLabel})
         addAndMakeVisible (*c);
     rulesLabel.setColour (juce::Label::textColourId, labelColour (laf));
     rulesLabel.setJustificationType (juce::Justification::centredLeft);
@@ -158,7 +166,7 @@ bool ThemeEditorComponent::store()
 juce::Point<int> ThemeEditorComponent::getPreferredSize() const
 {
     const float s = laf != nullptr ? laf->uiScale : 1.0f;
-    return {(int)(480 * s), (int)((10 + Theme::numColourRoles * 24 + 2 * 26 + 8 + 30 + 24 + 10) * s)};
+    return {(int)(480 * s), (int)((10 + Theme::numColourRoles * 24 + 2 * 26 + 8 + 2 * 30 + 24 + 10) * s)};
 }
 
 void ThemeEditorComponent::paint (juce::Graphics& g)
@@ -195,6 +203,100 @@ void ThemeEditorComponent::resized()
         b->setBounds (buttons.removeFromLeft (len (72)).reduced (len (2)));
         buttons.removeFromLeft (len (8));
     }
+    auto files = area.removeFromTop (len (30));
+    for (auto* b : {&loadButton, &saveButton})
+    {
+        b->setBounds (files.removeFromLeft (len (72)).reduced (len (2)));
+        files.removeFromLeft (len (8));
+    }
+    for (auto* b : {&previousButton, &nextButton})
+        b->setBounds (files.removeFromLeft (len (30)).reduced (len (2)));
     rulesLabel.setBounds (area.removeFromTop (len (24)));
+}
+//==============================================================================
+juce::File ThemeEditorComponent::themeFolder() const
+{
+    const auto& current = Theme::current().currentThemeFile;
+    if (current.existsAsFile())
+        return current.getParentDirectory();
+    const auto stored = qs::SettingsManager::getInstance().getLastThemeDirectory();
+    return stored.isNotEmpty() && juce::File::isAbsolutePath (stored) ? juce::File (stored) : juce::File();
+}
+
+void ThemeEditorComponent::themeFileTaken (const juce::File& file)
+{
+    qs::SettingsManager::getInstance().setLastThemeDirectory (file.getParentDirectory());
+    if (onFolderChanged)
+        onFolderChanged (file.getParentDirectory());
+}
+
+void ThemeEditorComponent::chooseThemeToLoad()
+{
+    juce::Component::SafePointer<ThemeEditorComponent> safe (this);
+    getDialogSeam().chooseFile (
+        {"Load Theme", themeFolder(), "*.thm",
+         juce::FileBrowserComponent::openMode | juce::FileBrowserComponent::canSelectFiles},
+        [safe] (const juce::File& file)
+        {
+            if (safe != nullptr && file != juce::File())
+                safe->loadThemeFile (file);
+        });
+}
+
+void ThemeEditorComponent::chooseThemeToSave()
+{
+    juce::Component::SafePointer<ThemeEditorComponent> safe (this);
+    getDialogSeam().chooseFile (
+        {"Save Theme", themeFolder(), "*.thm",
+         juce::FileBrowserComponent::saveMode | juce::FileBrowserComponent::canSelectFiles |
+             juce::FileBrowserComponent::warnAboutOverwriting},
+        [safe] (const juce::File& chosen)
+        {
+            if (safe == nullptr || chosen == juce::File())
+                return;
+            // The dialog asked about the chosen name only; a corrected name asks again.
+            const auto target = chosen.withFileExtension ("thm");
+            confirmReplaceFiles ({target.getFullPathName()}, chosen.getFullPathName(), safe.getComponent(),
+                                 [safe, target]
+                                 {
+                                     if (safe != nullptr)
+                                         safe->saveThemeFile (target);
+                                 });
+        });
+}
+
+bool ThemeEditorComponent::loadThemeFile (const juce::File& file)
+{
+    if (!Theme::current().loadFromFile (file))
+    {
+        showWarningAlert ("Load Failed", "Could not read the theme file " + file.getFileName() + ".", this);
+        return false;
+    }
+    refreshRows();
+    themeChanged();
+    themeFileTaken (file);
+    return true;
+}
+
+bool ThemeEditorComponent::saveThemeFile (const juce::File& file)
+{
+    if (!qs::core::writeTextFileSafely (file, Theme::current().toJsonString()))
+    {
+        showWarningAlert ("Save Failed", "Could not write the theme file " + file.getFileName() + ".", this);
+        return false;
+    }
+    Theme::current().currentThemeFile = file;
+    themeFileTaken (file);
+    return true;
+}
+
+bool ThemeEditorComponent::stepTheme (int direction)
+{
+    if (!Theme::current().stepThemeFile (direction))
+        return false;
+    refreshRows();
+    themeChanged();
+    themeFileTaken (Theme::current().currentThemeFile);
+    return true;
 }
 } // namespace qs::gui

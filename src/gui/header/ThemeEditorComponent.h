@@ -15,8 +15,9 @@ class qsCustomLookAndFeel;
 
 namespace qs::gui
 {
-// Edits the process-wide theme: one row per colour role, the contrast settings, and the commands
-// "Fix", "Rnd" (with an optional repair by the "rules" switch), "Reset" and "Store".
+// Edits the process-wide theme: one row per colour role, the contrast settings, the commands
+// "Fix", "Rnd" (with an optional repair by the "rules" switch), "Reset" and "Store", and the theme
+// files: "Load", "Save", and "<" / ">" through the folder of the current theme file.
 class ThemeEditorComponent : public juce::Component
 {
 public:
@@ -33,6 +34,15 @@ public:
     void resetTheme();
     // Writes "theme.thm"; says "Save Failed" when it cannot.
     bool store();
+    // Theme files: a chosen "*.thm" file is loaded or written ("Load Failed" / "Save Failed" when it
+    // cannot be), and its folder is reported; stepping loads the previous or next file of the folder.
+    void chooseThemeToLoad();
+    void chooseThemeToSave();
+    bool loadThemeFile (const juce::File& file);
+    bool saveThemeFile (const juce::File& file);
+    bool stepTheme (int direction);
+    // The folder of the theme file last loaded or saved.
+    std::function<void (const juce::File&)> onFolderChanged;
     void refreshRows();
 
     juce::Point<int> getPreferredSize() const;
@@ -42,11 +52,14 @@ public:
     std::vector<std::unique_ptr<ColourRow>> rows;
     SliderRow minDeltaERow, minContrastRow;
     juce::TextButton fixButton{"Fix"}, randomButton{"Rnd"}, resetButton{"Reset"}, storeButton{"Store"};
+    juce::TextButton loadButton{"Load"}, saveButton{"Save"}, previousButton{"<"}, nextButton{">"};
     juce::ToggleButton rulesToggle{"rules"};
     juce::Label rulesLabel;
 
 private:
     ContrastSettings contrastSettings (bool quantise) const;
+    juce::File themeFolder() const;
+    void themeFileTaken (const juce::File& file);
     RoleLocks locks() const;
 
     qsCustomLookAndFeel* laf;

@@ -6,6 +6,7 @@
 #include "core/BinaryXml.h"
 #include "gui/editor/QsEffectAudioProcessorEditor.h"
 #include "gui/foundation/PerformanceMonitor.h"
+#include "gui/header/ThemeEditorComponent.h"
 #include "parameters/DefaultRandomization.h"
 #include "processor/ProcessorTestRig.h"
 #include "support/MessageLoop.h"
@@ -426,6 +427,18 @@ TEST (EditorCommands, ThemeEditorOpensOnceAndAnewAfterItCloses)
 
     open.editor->openThemeEditor();
     EXPECT_EQ (open.editor->getThemeEditorWindow(), first);
+
+    // A theme file saved in the theme editor makes its folder the instance's theme folder.
+    auto* themeEditor = dynamic_cast<qs::gui::ThemeEditorComponent*> (window->getContentComponent());
+    ASSERT_NE (themeEditor, nullptr);
+    const auto folder = juce::File::createTempFile ("instance-themes");
+    ASSERT_TRUE (folder.createDirectory());
+    ASSERT_TRUE (themeEditor->saveThemeFile (folder.getChildFile ("mine.thm")));
+    EXPECT_EQ (
+        open.editor->getProcessor().instanceSettings.getFolder (qs::core::InstanceSettings::Folder::theme),
+        folder.getFullPathName());
+    qs::gui::Theme::current().currentThemeFile = juce::File();
+    folder.deleteRecursively();
 
     window->closeButtonPressed();
     qs::test::pumpMessagesUntil ([&] { return open.editor->getThemeEditorWindow() == nullptr; });

@@ -119,3 +119,63 @@ TEST (ThemeEditor, ColourChangeRepaintsTheEditorAndStoreReportsFailure)
     theme.setRoleColours (saved);
     file.deleteFile();
 }
+
+// Theme files: a saved file loads back, a name without the extension gains it, the arrows step
+// through the folder, a file that is no theme changes nothing and says so, and every file taken
+// reports its folder.
+TEST (ThemeEditor, ThemeFilesLoadSaveAndStepThroughTheirFolder)
+{
+    qs::test::ScriptedDialogs dialogs;
+    auto& theme = Theme::current();
+    const auto saved = theme.getRoleColours();
+    const auto savedFile = theme.currentThemeFile;
+    qsCustomLookAndFeel laf;
+    ThemeEditorComponent editor (&laf, nullptr);
+    juce::StringArray folders;
+    editor.onFolderChanged = [&folders] (const juce::File& f) { folders.add (f.getFullPathName()); };
+    const auto folder = juce::File::createTempFile ("themes");
+    ASSERT_TRUE (folder.createDirectory());
+
+    editor.rows[0]->setColour (juce::Colour (0xFF112233));
+    editor.saveButton.onClick();
+    ASSERT_EQ (dialogs.choosers.size(), 1u);
+    EXPECT_EQ (dialogs.choosers.front().request.patterns, "*.thm");
+    dialogs.answerChooser (folder.getChildFile ("a"));
+    ASSERT_TRUE (folder.getChildFile ("a.thm").existsAsFile());
+    editor.rows[0]->setColour (juce::Colour (0xFF445566));
+    ASSERT_TRUE (editor.saveThemeFile (folder.getChildFile ("b.thm")));
+
+    // A corrected name that exists is asked about; Cancel leaves the file.
+    const auto before = folder.getChildFile ("a.thm").loadFileAsString();
+    editor.saveButton.onClick();
+    dialogs.answerChooser (folder.getChildFile ("a.txt"));
+    ASSERT_EQ (dialogs.alerts.size(), 1u);
+    EXPECT_EQ (dialogs.alerts.front().request.title, "Replace?");
+    dialogs.answerAlert (1);
+    EXPECT_EQ (folder.getChildFile ("a.thm").loadFileAsString(), before);
+
+    editor.loadButton.onClick();
+    ASSERT_EQ (dialogs.choosers.size(), 1u);
+    EXPECT_EQ (dialogs.choosers.front().request.initialFileOrFolder, folder);
+    dialogs.answerChooser (folder.getChildFile ("a.thm"));
+    EXPECT_EQ (theme.backgroundColour, juce::Colour (0xFF112233));
+    EXPECT_EQ (editor.rows[0]->getColour(), juce::Colour (0xFF112233));
+    editor.nextButton.onClick();
+    EXPECT_EQ (theme.backgroundColour, juce::Colour (0xFF445566));
+    editor.nextButton.onClick(); // wraps
+    EXPECT_EQ (theme.backgroundColour, juce::Colour (0xFF112233));
+
+    ASSERT_TRUE (folder.getChildFile ("broken.thm").replaceWithText ("[1, 2]"));
+    EXPECT_FALSE (editor.loadThemeFile (folder.getChildFile ("broken.thm")));
+    ASSERT_EQ (dialogs.alerts.size(), 1u);
+    EXPECT_EQ (dialogs.alerts.front().request.title, "Load Failed");
+    EXPECT_EQ (theme.backgroundColour, juce::Colour (0xFF112233));
+
+    EXPECT_EQ (folders.size(), 5);
+    for (const auto& f : folders)
+        EXPECT_EQ (f, folder.getFullPathName());
+
+    theme.setRoleColours (saved);
+    theme.currentThemeFile = savedFile;
+    folder.deleteRecursively();
+}
