@@ -549,6 +549,14 @@ TEST (AdvancedLooperPanel, GalleryRecordedSlotPlaying)
         rig.panel->playButton.setState (juce::Button::buttonNormal);
         rig.panel->recordButton.setState (juce::Button::buttonNormal);
         const auto image = rig.showWaveform();
+        // The play line stands in the marked region where the slot plays.
+        const auto& strip = rig.panel->waveform;
+        const int w = strip.getWidth(), startX = (int)((float)w * 0.1f), endX = (int)((float)w * 0.85f);
+        EXPECT_GT (strip.playFraction, 0.1f);
+        const int playX = startX + (int)((float)(endX - startX) * strip.playFraction);
+        EXPECT_EQ (image.getPixelAt (strip.getX() + playX, strip.getY() + strip.getHeight() / 4),
+                   rig.laf.fillColour)
+            << scale;
         const auto file = juce::File::getSpecialLocation (juce::File::currentExecutableFile)
                               .getParentDirectory()
                               .getParentDirectory()
