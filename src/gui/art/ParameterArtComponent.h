@@ -101,6 +101,7 @@ private:
     juce::Array<juce::AudioProcessorParameter*> parameters;
     std::vector<float> parameterValues;
     std::function<int()> snapshotSlot;
+    bool processorAttached = false;
     juce::Array<juce::Rectangle<int>> freeRectangles;
     bool coverageKnown = false;
     std::vector<juce::Point<float>> pivots;
