@@ -249,6 +249,35 @@ TEST (FlowSettingsFile, ModeComesFromTheNameThenTheOldNumber)
     EXPECT_EQ (clamped.lineCount, 1000);
 }
 
+TEST (FlowSettingsFile, TheNumberWrittenBesideTheNameReadsAsTheSameMode)
+{
+    // A file whose name is lost or unknown falls back to "mode": it must name the same mode.
+    auto modes = createArtModes();
+    for (int mode = 0; mode < ArtMode::kNumModes; ++mode)
+    {
+        ArtSettings written;
+        written.mode = mode;
+        auto parsed = juce::JSON::parse (writeFlowSettings (written, modes));
+        auto* object = parsed.getDynamicObject();
+        ASSERT_NE (object, nullptr);
+        const bool hasOldNumber = object->hasProperty ("mode");
+        // Modes that came after the older numbering have none.
+        EXPECT_EQ (hasOldNumber, mode <= 10) << mode;
+        for (const auto& name : {juce::var(), juce::var ("no such mode")})
+        {
+            if (name.isVoid())
+                object->removeProperty ("modeName");
+            else
+                object->setProperty ("modeName", name);
+            ArtSettings read;
+            read.mode = mode == 3 ? 4 : 3;
+            const auto expected = hasOldNumber ? mode : read.mode;
+            ASSERT_TRUE (readFlowSettings (juce::JSON::toString (parsed), read, modes).wasOk());
+            EXPECT_EQ (read.mode, expected) << mode;
+        }
+    }
+}
+
 TEST (FlowSettingsFile, BadInputGetsAClearErrorAndChangesNothing)
 {
     auto modes = createArtModes();
