@@ -100,7 +100,9 @@ TEST (ParameterArtComponent, RenderAndMotionRunOnlyOnTheWorkerWithoutTheInputLoc
 TEST (ParameterArtComponent, SnapshotMarkerIsTheSlotsLetterWhenAProcessorAndASourceAreAttached)
 {
     PageRig rig;
-    qs::test::BareProcessor processor; // no parameters: attached is enough
+    qs::test::BareProcessor processor;
+    processor.addParameter (new juce::AudioParameterFloat ("gain", "Gain", 0.0f, 1.0f, 0.5f));
+    qs::test::BareProcessor bare; // no parameters: attached is enough
     int slot = 0;
     const auto markerText = [&]
     {
@@ -120,6 +122,7 @@ TEST (ParameterArtComponent, SnapshotMarkerIsTheSlotsLetterWhenAProcessorAndASou
         EXPECT_EQ (markerText(), text) << s;
     }
     const auto frame = rig.page->getFrameInput();
+    ASSERT_EQ (frame.snapshotMarkers.size(), 1u);
     EXPECT_TRUE (frame.snapshotMarkers[0].active);
     EXPECT_EQ (frame.snapshotMarkers[0].x, frame.targetX);
     EXPECT_EQ (frame.snapshotMarkers[0].y, frame.targetY);
@@ -127,6 +130,9 @@ TEST (ParameterArtComponent, SnapshotMarkerIsTheSlotsLetterWhenAProcessorAndASou
     rig.spy->markers = false;
     EXPECT_EQ (markerText(), "none");
     rig.spy->markers = true;
+    rig.page->setProcessor (&bare);
+    slot = 3;
+    EXPECT_EQ (markerText(), "D");
     rig.page->setProcessor (nullptr);
     EXPECT_EQ (markerText(), "none");
 }
