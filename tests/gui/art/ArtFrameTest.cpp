@@ -43,9 +43,12 @@ public:
     void describeParameters (ArtSettings&, ArtParameterList&) override {}
     void render (const ArtRenderContext& context, ArtLayerList& layers) override
     {
+        // One vertical line down the middle.
+        const auto bounds = context.frame.getBounds();
         juce::Path p;
-        p.addRectangle (context.frame.getBounds());
-        addArtPath (layers, std::move (p), 1, 1, false);
+        p.startNewSubPath (bounds.getCentreX(), bounds.getY());
+        p.lineTo (bounds.getCentreX(), bounds.getBottom());
+        addArtPath (layers, std::move (p), 2.0f, 1.0f, false);
     }
     ArtMotion* getMotion (ArtSettings&) override { return withMotion ? &motion : nullptr; }
 
@@ -324,4 +327,30 @@ TEST (ArtFrameRenderer, MotionBlockWeighsOpacityAtSilenceAndMovesWithTheLevel)
         EXPECT_NEAR (q.x, centre.x + shift.x + 10.0f * k * std::cos (turn), 1.0e-2f);
         EXPECT_NEAR (q.y, centre.y + shift.y + 10.0f * k * std::sin (turn), 1.0e-2f);
     }
+}
+
+TEST (ArtFrameRenderer, TheFinishDrawsStrokesAtTheThicknessOverTheScale)
+{
+    // Ink columns of the middle row of the finished picture: the 2 px line times thickness / scale.
+    const auto lineWidth = [] (ArtMotion motion)
+    {
+        MotionRig rig;
+        rig.input.freeRectangles.clear();
+        rig.input.coverageKnown = false;
+        rig.input.finish.vignette = 0.05f;
+        rig.mode->motion = motion;
+        rig.renderFrames (1.0f);
+        const auto& layers = rig.frame.layers;
+        if (layers.size() != 1 || !layers[0].isImage())
+            return -1;
+        const auto& image = layers[0].image;
+        int columns = 0;
+        for (int x = 0; x < image.getWidth(); ++x)
+            if (image.getPixelAt (x, image.getHeight() / 2).getPerceivedBrightness() > 0.25f)
+                ++columns;
+        return columns;
+    };
+    EXPECT_NEAR (lineWidth ({1.0f, 0.0f, 0.0f, 0.0f, 0.0f, 0.0f}), 2, 1);
+    EXPECT_NEAR (lineWidth ({1.0f, 0.0f, 0.0f, 0.0f, 0.0f, 1.0f}), 6, 1);  // thickness factor 3
+    EXPECT_NEAR (lineWidth ({1.0f, 1.25f, 0.0f, 0.0f, 0.0f, 1.0f}), 4, 1); // 3 / (1 + 0.4 x 1.25)
 }
