@@ -120,6 +120,7 @@ void SoundTerrainMode::render (const ArtRenderContext& context, ArtLayerList& la
     const float dt = std::isfinite (frame.dt) ? std::max (frame.dt, 0.0f) : 0.0f;
     const auto page = frame.getBounds();
     view.page = page;
+    pixelScale = std::isfinite (frame.renderScale) ? clampf (frame.renderScale, 1.0f, 4.0f) : 1.0f;
     view.margin = {page.getX() - page.getWidth() / 4.0f, page.getY() - page.getHeight() / 4.0f,
                    std::max (1.5f * page.getWidth(), 0.0f), std::max (1.5f * page.getHeight(), 0.0f)};
 
@@ -177,7 +178,16 @@ void SoundTerrainMode::render (const ArtRenderContext& context, ArtLayerList& la
     previousArrangement = arrangement;
     itemCount.store (drawnCount);
 
+    const auto before = layers.size();
     raster.flushTo (layers, juce::Colour (frame.artColour), 1.0f);
+    if (layers.size() > before && pixelScale != 1.0f)
+    {
+        // The picture holds pixelScale pixels per page unit.
+        auto& picture = layers.back();
+        picture.imageX /= pixelScale;
+        picture.imageY /= pixelScale;
+        picture.imageScale = pixelScale;
+    }
 }
 
 void SoundTerrainMode::describeParameters (ArtSettings& settings, ArtParameterList& list)

@@ -179,6 +179,8 @@ private:
     Projected projectSpeck (int i) const noexcept;
     // Draws a speck if it is on the page; false when it is off the page.
     bool drawSpeck (int i, const Projected& p, const FreeRegionGrid& grid);
+    // A box (sharp) or a soft dot into the raster, which holds the page at the render scale.
+    void splat (float x, float y, float radius, float alpha, bool sharp);
     float uniform() noexcept;
     float gaussian() noexcept;
 
@@ -207,6 +209,7 @@ private:
     std::vector<int> candidates;
 
     ArtRaster raster;
+    float pixelScale = 1;
     juce::Random random;
     std::atomic<int> itemCount{0};
 };

@@ -168,10 +168,7 @@ bool SoundTerrainMode::drawSpeck (int i, const Projected& p, const FreeRegionGri
                                       (bokeh * b * b * 0.6f + 1.0f),
                                   1.0f) *
                         lf;
-    if (b < 0.15f)
-        raster.addBox (p.x, p.y, radius, alpha);
-    else
-        raster.addDot (p.x, p.y, radius, alpha);
+    splat (p.x, p.y, radius, alpha, b < 0.15f);
     ++drawnCount;
     return true;
 }
@@ -194,7 +191,17 @@ void SoundTerrainMode::populate()
     visibleShare = std::max (page.getBottom() - std::max (view.spawnY, page.getY()), 0.0f) * page.getWidth() /
                    std::max (below * margin.getWidth(), 1.0f);
     candidates.clear();
-    raster.reset (page);
+    raster.reset ({page.getX() * pixelScale, page.getY() * pixelScale, page.getWidth() * pixelScale,
+                   page.getHeight() * pixelScale});
+}
+
+void SoundTerrainMode::splat (float x, float y, float radius, float alpha, bool sharp)
+{
+    const float s = pixelScale;
+    if (sharp)
+        raster.addBox (x * s, y * s, radius * s, alpha);
+    else
+        raster.addDot (x * s, y * s, radius * s, alpha);
 }
 
 void SoundTerrainMode::runSpecks (float dt, int frameCounter, const FreeRegionGrid& grid)
