@@ -25,6 +25,7 @@ void SoundTerrainMode::resetState (const ArtRenderContext& context)
     camera.zoomSpeed = 0.0f;
     camera.ride = 1.0f;
     camera.initialised = true;
+    beacon.reset();
 
     std::fill (profile.begin(), profile.end(), 0.0f);
     std::fill (hold.begin(), hold.end(), 0.0f);
@@ -178,6 +179,7 @@ void SoundTerrainMode::render (const ArtRenderContext& context, ArtLayerList& la
     previousArrangement = arrangement;
     itemCount.store (drawnCount);
 
+    beacon.update (frame, terrain, lens, context.grid, raster);
     const auto before = layers.size();
     raster.flushTo (layers, juce::Colour (frame.artColour), 1.0f);
     if (layers.size() > before && pixelScale != 1.0f)
@@ -188,6 +190,7 @@ void SoundTerrainMode::render (const ArtRenderContext& context, ArtLayerList& la
         picture.imageY /= pixelScale;
         picture.imageScale = pixelScale;
     }
+    beacon.emitLabels (layers, frame, terrain, context.grid);
 }
 
 void SoundTerrainMode::describeParameters (ArtSettings& settings, ArtParameterList& list)

@@ -2,6 +2,7 @@
 
 #include "gui/art/ArtMode.h"
 #include "gui/art/ArtRaster.h"
+#include "gui/art/SoundTerrainBeacon.h"
 
 #include <array>
 #include <cstdint>
@@ -124,10 +125,7 @@ public:
         float spawnY = 0, isolineSpacing = 0.1f, ridgelineSpacing = 0.1f;
         juce::Rectangle<float> page, margin;
     };
-    struct Projected
-    {
-        float x = 0, y = 0, depth = 0;
-    };
+    using Projected = SoundTerrainProjection;
     static float signatureHash (const float* values, float offset) noexcept;
     Place placeFromParameters (const ArtFrameInput& frame) const noexcept;
     Dials cameraDials() const noexcept;
@@ -156,6 +154,8 @@ public:
     // The place of a note in the view, and the ripple and speck stir its onset starts.
     juce::Point<float> placeNote (float note);
     void disturb (float note, float strength);
+
+    const SoundTerrainBeacon& getBeacon() const noexcept { return beacon; }
 
     // The frame's settings copy, as the last render took it.
     const SoundTerrainSettings& getSettings() const noexcept { return terrain; }
@@ -210,6 +210,29 @@ private:
 
     ArtRaster raster;
     float pixelScale = 1;
+
+    // The camera as the beacon sees it.
+    class Lens final : public SoundTerrainLens
+    {
+    public:
+        explicit Lens (const SoundTerrainMode& m) : mode (m) {}
+        SoundTerrainProjection project (float r, float f, float height) const override
+        {
+            return mode.project (r, f, height);
+        }
+        juce::Point<float> viewCoordinates (float x, float z) const override { return mode.toView (x, z); }
+        float hazeFade (float depth) const override { return mode.hazeFade (depth); }
+        float blurAt (float depth) const override { return mode.blurAt (depth); }
+        float nearLimit() const override { return mode.view.nearLimit; }
+        float farLimit() const override { return mode.view.farLimit; }
+        float remainingDistance() const override { return mode.camera.remaining; }
+        float rasterScale() const override { return mode.pixelScale; }
+
+    private:
+        const SoundTerrainMode& mode;
+    };
+    Lens lens{*this};
+    SoundTerrainBeacon beacon;
     juce::Random random;
     std::atomic<int> itemCount{0};
 };

@@ -121,6 +121,17 @@ TEST (ArtGallery, WritesEveryBuiltModeFromTheDemoVoice)
             for (int frame = 0; frame < 30; ++frame)
             {
                 source.playTo (start + (std::int64_t) (voice.sampleRate * frame / 30.0));
+                if (entry.mode == 12 && frame > 0) // the playing snapshot where the camera stands
+                {
+                    ArtSnapshotMarker marker;
+                    marker.text = "B";
+                    marker.x = rig.input.targetX;
+                    marker.y = rig.input.targetY;
+                    std::copy (std::begin (rig.input.rawSignature), std::end (rig.input.rawSignature),
+                               marker.signature);
+                    marker.active = true;
+                    rig.input.snapshotMarkers = {marker};
+                }
                 rig.input.level = rig.renderer.getFeatures().level;
                 ASSERT_TRUE (rig.step (settings));
             }

@@ -545,3 +545,37 @@ TEST (SoundTerrainFrame, AFrameAllocatesOnlyItsLayerNotPerSpeck)
     EXPECT_GT (rig.mode.getLastItemCount(), 1000);
     EXPECT_LE (allocations, 4u);
 }
+
+TEST (SoundTerrainFrame, ThePlayingSnapshotStandsAsABeaconWithItsAddress)
+{
+    for (const bool beacons : {true, false})
+    {
+        TerrainRig rig;
+        rig.terrain().beacons = beacons;
+        ArtSnapshotMarker marker;
+        marker.text = "B";
+        std::fill (std::begin (marker.signature), std::end (marker.signature), 0.5f);
+        marker.active = true;
+        rig.frame.snapshotMarkers = {marker};
+        rig.run (2.0f);
+        const auto text = std::find_if (rig.layers.begin(), rig.layers.end(),
+                                        [] (const ArtLayer& l) { return l.isText(); });
+        if (!beacons)
+        {
+            EXPECT_EQ (text, rig.layers.end());
+            EXPECT_FALSE (rig.mode.getBeacon().isShown());
+            continue;
+        }
+        // Under the camera: the beacon has faded in and its label follows the speck picture.
+        EXPECT_TRUE (rig.mode.getBeacon().isShown());
+        EXPECT_GT (rig.mode.getBeacon().getFade(), 0.9f);
+        ASSERT_NE (text, rig.layers.end());
+        EXPECT_TRUE (rig.layers.front().isImage());
+        EXPECT_TRUE (text->text.startsWith ("B: ")) << text->text;
+        const auto code = text->text.fromLastOccurrenceOf (" - ", false, false);
+        EXPECT_EQ (code.length(), 9) << text->text;
+        EXPECT_EQ (code[4], '-');
+        EXPECT_TRUE (code.containsOnly ("0123456789ABCDEF-")) << text->text;
+        EXPECT_EQ (text->justification, juce::Justification::centredLeft);
+    }
+}
