@@ -19,6 +19,13 @@ float clampf (float v, float lo, float hi) noexcept
 {
     return std::min (std::max (v, lo), hi);
 }
+
+// floor without a library call, for the noise lattice (inputs checked to be in range).
+inline float floorOf (float v) noexcept
+{
+    const auto i = (float)(int)v;
+    return i > v ? i - 1.0f : i;
+}
 } // namespace
 
 juce::Point<float> RippleSource::offsetFromOutline (float px, float pz) const noexcept
@@ -78,7 +85,9 @@ float SoundTerrainMode::gaussian() noexcept
 
 float SoundTerrainMode::valueNoise (float x, float y) const noexcept
 {
-    const float fx = std::floor (x), fy = std::floor (y);
+    if (!(std::abs (x) < 1.0e9f && std::abs (y) < 1.0e9f))
+        return 0.5f; // far beyond any place the camera reaches, or not a number
+    const float fx = floorOf (x), fy = floorOf (y);
     const auto i = (unsigned)(int)fx & 255u, j = (unsigned)(int)fy & 255u;
     const auto i1 = (i + 1u) & 255u, j1 = (j + 1u) & 255u;
     const float v00 = perm[perm[i] + j], v10 = perm[perm[i1] + j];
@@ -203,15 +212,17 @@ float SoundTerrainMode::ripples (float x, float z) const noexcept
         const auto& s = *a.source;
         const float dx = x - s.centreX, dz = z - s.centreZ;
         const float squared = dx * dx + dz * dz;
-        if (squared > a.outerBound || squared < a.innerBound)
+        if (squared > a.outerBound || squared < a.innerBound ||
+            (squared > a.hollowFrom && squared < a.hollowTo) || squared < a.hollowCore)
             continue;
         const auto o = s.offsetFromOutline (x, z);
         const float l = std::sqrt (o.x * o.x + o.y * o.y);
         if (l > a.outer || (l < a.inner && l > 1.05f))
             continue;
         const float m = l - a.radius;
-        sum += (std::exp (-m * m / 0.08f) * std::sin (16.0f * m) * 0.1f + std::exp (-l * l / 0.12f) * 0.3f) *
-               a.amplitude;
+        // The soft ridge on the outline is below 2e-6 beyond 1.2 units and is left out there.
+        const float ridge = l < 1.2f ? std::exp (-l * l / 0.12f) * 0.3f : 0.0f;
+        sum += (std::exp (-m * m / 0.08f) * std::sin (16.0f * m) * 0.1f + ridge) * a.amplitude;
     }
     return sum;
 }
@@ -334,6 +345,17 @@ void SoundTerrainMode::buildActiveRipples()
         a.outerBound = outerReach * outerReach;
         const float innerReach = slot.source.innerExtent - a.outer;
         a.innerBound = slot.source.innerExtent > a.outer ? innerReach * innerReach : -1.0f;
+        // Inside the running ring, where every point is more than 1.05 from the outline and
+        // nearer to it than the ring's inner edge, nothing is added: with d the distance from
+        // the centre, the outline distance lies between max(d - outer extent, inner extent - d)
+        // and d + outer extent.
+        const float extent = slot.source.outerExtent;
+        const float hollowEnd = a.inner - extent;
+        const float from = extent + 1.05f;
+        a.hollowFrom = from * from;
+        a.hollowTo = hollowEnd > from ? hollowEnd * hollowEnd : -1.0f;
+        const float core = std::min (slot.source.innerExtent - 1.05f, hollowEnd);
+        a.hollowCore = core > 0.0f ? core * core : -1.0f;
     }
 }
 } // namespace qs::gui

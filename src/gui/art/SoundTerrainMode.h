@@ -188,6 +188,7 @@ private:
     {
         const RippleSource* source = nullptr;
         float amplitude = 0, radius = 0, outer = 0, inner = 0, outerBound = 0, innerBound = -1;
+        float hollowFrom = 0, hollowTo = -1, hollowCore = -1;
     };
 
     unsigned char perm[512] = {};

@@ -233,6 +233,52 @@ TEST (SoundTerrainLand, OneOnsetStartsOneDisturbanceAndAResetNone)
     EXPECT_EQ (rig.mode.ripples (slot.source.centreX + 30.0f, slot.source.centreZ), 0.0f);
 }
 
+TEST (SoundTerrainLand, RippleCullingLeavesTheHeightsAsTheFullSumGivesThem)
+{
+    // Ripples of every shape and several ages; the culled sum must match the sum over every slot.
+    TerrainRig rig;
+    rig.playLoud (0.5f);
+    rig.terrain().scatter = 1.0f;
+    for (int i = 0; i < 16; ++i)
+    {
+        rig.features.onsetCount = i;
+        rig.features.onsetCentroid = (float)(i % 8) / 8.0f;
+        rig.terrain().rippleShape = i % 5;
+        rig.frame.dt = 0.4f;
+        rig.render();
+    }
+    const auto full = [&rig] (float x, float z)
+    {
+        float sum = 0.0f;
+        for (const auto& slot : rig.mode.getRipples())
+        {
+            const float w = std::exp (-0.55f * slot.age) * slot.strength;
+            if (slot.age > 7.0f || w < 0.001f)
+                continue;
+            const float rho = 0.9f * slot.age, outer = std::max (rho + 0.85f, 1.05f), inner = rho - 0.85f;
+            const float l = slot.source.offsetFromOutline (x, z).getDistanceFromOrigin();
+            if (l > outer || (l < inner && l > 1.05f))
+                continue;
+            const float m = l - rho;
+            sum +=
+                (std::exp (-m * m / 0.08f) * std::sin (16.0f * m) * 0.1f + std::exp (-l * l / 0.12f) * 0.3f) *
+                w;
+        }
+        return sum;
+    };
+    const auto centre = rig.mode.getCamera();
+    int touched = 0;
+    for (float dz = -12.0f; dz <= 12.0f; dz += 0.37f)
+        for (float dx = -12.0f; dx <= 12.0f; dx += 0.41f)
+        {
+            const float x = centre.cx + dx, z = centre.cz + dz;
+            const float expected = full (x, z);
+            EXPECT_NEAR (rig.mode.ripples (x, z), expected, 1e-5f) << dx << "," << dz;
+            touched += std::abs (expected) > 0.001f ? 1 : 0;
+        }
+    EXPECT_GT (touched, 100);
+}
+
 TEST (SoundTerrainLand, OnlyALevelAboveTheThresholdThrowsSpecksUp)
 {
     struct Case
