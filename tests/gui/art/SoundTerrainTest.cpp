@@ -377,10 +377,47 @@ TEST (SoundTerrainCamera, TheParametersChooseThePlace)
         const auto place = rig.mode.placeFromParameters (rig.frame);
         EXPECT_NEAR (place.x, c.x, 1e-4f) << c.place;
         EXPECT_NEAR (place.turn, c.turnOffset, 1e-4f) << c.place;
-        // A reset frame starts the camera there.
+        // A reset frame starts the camera there, with the view centre in the page's middle band.
         EXPECT_NEAR (rig.mode.getCamera().cx, c.x, 1e-4f);
         EXPECT_NEAR (rig.mode.getCamera().turn, c.turnOffset, 1e-4f);
+        EXPECT_GE (rig.mode.getView().horizonY, 0.3f * rig.frame.height - 1e-3f);
+        EXPECT_LE (rig.mode.getView().horizonY, 0.7f * rig.frame.height + 1e-3f);
     }
+}
+
+TEST (SoundTerrainFrame, NotesKeepTheirPlacesInTheView)
+{
+    struct Case
+    {
+        float spread;
+        bool onKeys;
+    };
+    for (const auto& c : {Case{0.0f, true}, Case{-1.0f, true}, Case{0.8f, false}, Case{1.0f, false}})
+    {
+        TerrainRig rig;
+        rig.terrain().noteSpread = c.spread;
+        rig.run (0.2f);
+        std::set<std::pair<int, int>> places;
+        for (float note : {30.0f, 52.0f, 64.0f, 88.0f})
+        {
+            const auto place = rig.mode.placeNote (note);
+            EXPECT_EQ (rig.mode.placeNote (note), place) << note; // the same place every time
+            if (c.onKeys)
+            {
+                EXPECT_FLOAT_EQ (place.x, SoundTerrainMode::keyPosition (note));
+                EXPECT_FLOAT_EQ (place.y, 1.7f);
+            }
+            else
+            {
+                EXPECT_GE (place.y, rig.mode.getView().nearLimit) << note;
+            }
+            places.insert ({(int)std::lround (place.x * 100.0f), (int)std::lround (place.y * 100.0f)});
+        }
+        EXPECT_EQ (places.size(), 4u) << c.spread;
+    }
+    // Low notes on the left, 28 to 100 across -3.6 to 3.6.
+    EXPECT_FLOAT_EQ (SoundTerrainMode::keyPosition (28.0f), -3.6f);
+    EXPECT_FLOAT_EQ (SoundTerrainMode::keyPosition (100.0f), 3.6f);
 }
 
 TEST (SoundTerrainCamera, FliesTowardANewPlaceAndHoldsOnAFrameWithoutTime)
