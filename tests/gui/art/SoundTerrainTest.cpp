@@ -491,6 +491,49 @@ TEST (SoundTerrainCamera, OrbitsAtItsRateAndNeverPitchesPastTheLimit)
     EXPECT_GE (rig.mode.getCamera().ride, 1.0f);
 }
 
+TEST (SoundTerrainCamera, TheRideBacksOffFromLoudLandOnlyWhenAskedTo)
+{
+    struct Result
+    {
+        float quiet, loud, after;
+    };
+    const auto ride = [] (float cameraRide)
+    {
+        TerrainRig rig;
+        rig.terrain().particles = 200;
+        rig.terrain().cameraRide = cameraRide;
+        rig.terrain().noteLift = 1.0f;
+        rig.terrain().relief = 1.5f;
+        rig.terrain().orbit = 0.0f;
+        rig.terrain().drift = 1.5f; // the raised ranges soon travel past the camera
+        rig.features.valid = 1;
+        rig.features.centroid = 0.5f;
+        rig.run (8.0f);
+        Result r{};
+        r.quiet = rig.mode.getCamera().ride;
+        rig.playLoud (1.0f);
+        rig.features.flatness = 0.0f;
+        rig.features.centroid = 0.5f;
+        rig.features.onsetEnvelope = 1.0f;
+        rig.run (1.0f);
+        r.loud = rig.mode.getCamera().ride;
+        rig.features = {};
+        rig.features.valid = 1;
+        rig.features.centroid = 0.5f;
+        rig.run (8.0f);
+        r.after = rig.mode.getCamera().ride;
+        return r;
+    };
+    const auto still = ride (0.0f), moving = ride (1.0f);
+    // At 0 it stands back for the loudest swell and holds there.
+    EXPECT_GE (still.quiet, 1.0f);
+    EXPECT_NEAR (still.loud, still.quiet, 0.01f * still.quiet);
+    EXPECT_NEAR (still.after, still.quiet, 0.01f * still.quiet);
+    // At 1 the loud land pushes it back and it creeps in again after.
+    EXPECT_GT (moving.loud, moving.quiet * 1.3f);
+    EXPECT_LT (moving.after - moving.quiet, 0.3f * (moving.loud - moving.quiet));
+}
+
 TEST (SoundTerrainSpecks, ThePopulationFollowsTheAmountAtOnce)
 {
     TerrainRig rig;
