@@ -150,16 +150,24 @@ float SoundTerrainMode::landHeight (float x, float z) const noexcept
 
 float SoundTerrainMode::landHeightAt (float x, float z, float r, float f) const noexcept
 {
-    const float m = (0.5f * audio.level + 0.12f * audio.attack) * swell + 0.8f;
-    float e = detailHeight (x, z) * m;
+    return landHeightWithLift (x, z, noteLiftAt (r, f));
+}
+
+float SoundTerrainMode::noteLiftAt (float r, float f) const noexcept
+{
     const float n = noteRangeAt (r, f);
-    if (n > 0.002f)
-    {
-        float q = fractalNoise (0.8f * r + 11.0f, 0.8f * (f - audio.driftOffset) - 4.0f, 3);
-        q = 1.0f - std::abs (2.0f * q - 1.0f);
-        e += std::tanh (n / 0.9f) * 0.9f * (1.3f * noteLift) * (0.7f * q * q + 0.3f);
-    }
-    e += ripples (x, z);
+    if (!(n > 0.002f))
+        return 0.0f;
+    // The texture is fixed to the view and travels with the drift, like the ranges.
+    float q = fractalNoise (0.8f * r + 11.0f, 0.8f * (f - audio.driftOffset) - 4.0f, 3);
+    q = 1.0f - std::abs (2.0f * q - 1.0f);
+    return std::tanh (n / 0.9f) * 0.9f * (1.3f * noteLift) * (0.7f * q * q + 0.3f);
+}
+
+float SoundTerrainMode::landHeightWithLift (float x, float z, float lift) const noexcept
+{
+    const float m = (0.5f * audio.level + 0.12f * audio.attack) * swell + 0.8f;
+    const float e = detailHeight (x, z) * m + lift + ripples (x, z);
     return (baseHeight (x, z) + e - view.groundOffset) * relief;
 }
 

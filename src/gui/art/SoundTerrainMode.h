@@ -67,6 +67,9 @@ public:
     float detailHeight (float x, float z) const noexcept;
     float landHeight (float x, float z) const noexcept;
     float landHeightAt (float x, float z, float r, float f) const noexcept;
+    // What the note ranges add at view point (r, f), and the height with that added.
+    float noteLiftAt (float r, float f) const noexcept;
+    float landHeightWithLift (float x, float z, float lift) const noexcept;
     float coarseHeight (float x, float z) const noexcept;
     float maxSwellHeight (float x, float z) const noexcept;
     float noteRangeAt (float r, float f) const noexcept;

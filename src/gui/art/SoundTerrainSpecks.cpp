@@ -59,10 +59,12 @@ void SoundTerrainMode::snapTarget (int i, float largestStep, int steps, float& x
         const float t = view.isolineSpacing;
         for (int n = 0; n < steps; ++n)
         {
+            // The three samples share the view coordinates, so the note lift is taken once.
             const auto v = toView (x, z);
-            const float h = landHeightAt (x, z, v.x, v.y);
-            const float gx = (landHeightAt (x + 0.04f, z, v.x, v.y) - h) / 0.04f;
-            const float gz = (landHeightAt (x, z + 0.04f, v.x, v.y) - h) / 0.04f;
+            const float lift = noteLiftAt (v.x, v.y);
+            const float h = landHeightWithLift (x, z, lift);
+            const float gx = (landHeightWithLift (x + 0.04f, z, lift) - h) / 0.04f;
+            const float gz = (landHeightWithLift (x, z + 0.04f, lift) - h) / 0.04f;
             const float g2 = gx * gx + gz * gz;
             if (g2 < 0.00001f)
                 break;
