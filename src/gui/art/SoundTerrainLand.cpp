@@ -20,6 +20,11 @@ float clampf (float v, float lo, float hi) noexcept
     return std::min (std::max (v, lo), hi);
 }
 
+float finiteOr (float v, float fallback) noexcept
+{
+    return std::isfinite (v) ? v : fallback;
+}
+
 // floor without a library call, for the noise lattice (inputs checked to be in range).
 inline float floorOf (float v) noexcept
 {
@@ -298,7 +303,8 @@ std::optional<SoundTerrainMode::Onset> SoundTerrainMode::updateAudio (float dt,
                 continue;
             const float p = 24.0f * bj - 0.5f, fp = std::floor (p);
             const int i0 = juce::jlimit (0, 23, (int)fp), i1 = juce::jlimit (0, 23, (int)fp + 1);
-            const float e = features.bands[i0] + (features.bands[i1] - features.bands[i0]) * (p - fp);
+            const float b0 = finiteOr (features.bands[i0], 0.0f), b1 = finiteOr (features.bands[i1], 0.0f);
+            const float e = b0 + (b1 - b0) * (p - fp);
             profile[(size_t)j] = e * e;
         }
     for (int j = 0; j < kColumns; ++j)
@@ -313,22 +319,25 @@ std::optional<SoundTerrainMode::Onset> SoundTerrainMode::updateAudio (float dt,
         audio.rowFraction -= kRowSpacing;
     }
 
-    const float target = std::max (features.level, 0.0f);
+    const float level = finiteOr (features.level, 0.0f);
+    const float target = std::max (level, 0.0f);
     const float tau = audio.level < target ? 0.03f : 0.35f;
     audio.level += (1.0f - std::exp (-t / tau)) * (target - audio.level);
-    const float source = valid ? features.centroid : audio.brightness;
+    const float source = valid ? finiteOr (features.centroid, audio.brightness) : audio.brightness;
     audio.brightness += (1.0f - std::exp (-4.0f * t)) * (source - audio.brightness);
-    const float agitation = valid ? clampf (1.3f * features.flatness - 0.1f, 0.0f, 1.0f) : 0.0f;
+    const float agitation =
+        valid ? clampf (1.3f * finiteOr (features.flatness, 0.0f) - 0.1f, 0.0f, 1.0f) : 0.0f;
     audio.agitation += (1.0f - std::exp (-t / 0.3f)) * (agitation - audio.agitation);
-    audio.attack =
-        std::max (0.8f * (valid ? features.onsetEnvelope : 0.0f), audio.attack * std::exp (-t / 0.3f));
+    audio.attack = std::max (0.8f * (valid ? finiteOr (features.onsetEnvelope, 0.0f) : 0.0f),
+                             audio.attack * std::exp (-t / 0.3f));
     for (auto& slot : rippleSlots)
         slot.age += t;
 
     if (valid && features.onsetCount != audio.lastOnsetCount)
     {
         audio.lastOnsetCount = features.onsetCount;
-        return Onset{28.0f + 72.0f * features.onsetCentroid, clampf (1.5f * features.level, 0.3f, 1.0f)};
+        return Onset{28.0f + 72.0f * clampf (finiteOr (features.onsetCentroid, 0.5f), 0.0f, 1.0f),
+                     clampf (1.5f * level, 0.3f, 1.0f)};
     }
     return std::nullopt;
 }

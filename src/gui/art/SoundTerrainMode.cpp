@@ -12,9 +12,19 @@ float clampf (float v, float lo, float hi) noexcept
 }
 } // namespace
 
+SoundTerrainMode::Place SoundTerrainMode::targetPlace (const ArtFrameInput& frame) const noexcept
+{
+    // A broken frame input leaves the camera where it is rather than losing it for good.
+    const auto p = placeFromParameters (frame);
+    if (std::isfinite (p.x) && std::isfinite (p.z) && std::isfinite (p.turn) && std::isfinite (p.tilt) &&
+        std::isfinite (p.zoom) && std::isfinite (p.height))
+        return p;
+    return {camera.cx, camera.cz, camera.turn, camera.tilt, camera.zoomFactor, camera.heightFactor};
+}
+
 void SoundTerrainMode::resetState (const ArtRenderContext& context)
 {
-    const auto place = placeFromParameters (context.frame);
+    const auto place = targetPlace (context.frame);
     camera.cx = place.x;
     camera.cz = place.z;
     camera.turn = place.turn;
@@ -141,7 +151,7 @@ void SoundTerrainMode::render (const ArtRenderContext& context, ArtLayerList& la
     if (resetting)
         resetState (context);
 
-    fly (dt, placeFromParameters (frame));
+    fly (dt, targetPlace (frame));
     aim();
     rideCamera (dt);
     view.nearLimit = (0.3f - view.distance) / std::max (view.cosP, 0.2f) + kViewCentreForward;

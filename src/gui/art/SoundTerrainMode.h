@@ -165,6 +165,7 @@ public:
 
 private:
     void resetState (const ArtRenderContext& context);
+    Place targetPlace (const ArtFrameInput& frame) const noexcept;
     void chooseArrangement (const ArtRenderContext& context);
     // The flight toward the target place, the dials, the flight arc and the orbit.
     void fly (float dt, const Place& target);

@@ -248,7 +248,7 @@ void SoundTerrainMode::runSpecks (float dt, int frameCounter, const FreeRegionGr
             specks.vy[k] += 0.6f * dt;
         else
         {
-            if (p >= 1.0f && snap > 0.0f && ((i + frameCounter) & 1) == 0)
+            if (p >= 1.0f && snap > 0.0f && (((unsigned)i + (unsigned)frameCounter) & 1u) == 0)
                 snapSpeck (i, 0.08f * snap, 1);
             specks.vx[k] += (uniform() - 0.5f) * G * 3.0f * dt;
             specks.vz[k] += (uniform() - 0.5f) * G * 3.0f * dt;

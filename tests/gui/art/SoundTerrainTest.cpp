@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <limits>
 #include <set>
 
 using namespace qs::gui;
@@ -447,6 +448,21 @@ TEST (SoundTerrainCamera, FliesTowardANewPlaceAndHoldsOnAFrameWithoutTime)
     EXPECT_EQ (camera.ride, before.ride);
     EXPECT_EQ (camera.horizonShift, before.horizonShift);
     EXPECT_EQ (camera.flightSpeed, 0.0f);
+
+    // Broken input holds the camera and the land; good input afterwards draws again.
+    rig.frame.dt = 1.0f / 30.0f;
+    rig.frame.offsetX = std::numeric_limits<float>::quiet_NaN();
+    rig.features.valid = 1;
+    rig.features.level = std::numeric_limits<float>::infinity();
+    rig.features.centroid = std::numeric_limits<float>::quiet_NaN();
+    rig.features.bands[3] = std::numeric_limits<float>::quiet_NaN();
+    rig.run (0.2f);
+    EXPECT_TRUE (std::isfinite (camera.cx));
+    EXPECT_TRUE (std::isfinite (rig.mode.landHeight (camera.cx + 1.0f, camera.cz + 2.0f)));
+    rig.frame.offsetX = 100.0f;
+    rig.features = {};
+    rig.run (0.5f);
+    EXPECT_GT (rig.mode.getLastItemCount(), 50);
 }
 
 TEST (SoundTerrainCamera, OrbitsAtItsRateAndNeverPitchesPastTheLimit)
