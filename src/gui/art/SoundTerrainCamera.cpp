@@ -6,15 +6,7 @@
 
 namespace qs::gui
 {
-namespace
-{
-constexpr float pi = juce::MathConstants<float>::pi;
-
-float clampf (float v, float lo, float hi) noexcept
-{
-    return std::min (std::max (v, lo), hi);
-}
-} // namespace
+using namespace soundTerrain;
 
 float SoundTerrainMode::signatureHash (const float* values, float offset) noexcept
 {

@@ -6,20 +6,10 @@
 
 namespace qs::gui
 {
+using namespace soundTerrain;
+
 namespace
 {
-constexpr float pi = juce::MathConstants<float>::pi;
-
-float smooth (float t) noexcept
-{
-    return t * t * (3.0f - 2.0f * t);
-}
-
-float clampf (float v, float lo, float hi) noexcept
-{
-    return std::min (std::max (v, lo), hi);
-}
-
 float finiteOr (float v, float fallback) noexcept
 {
     return std::isfinite (v) ? v : fallback;

@@ -4,13 +4,7 @@
 
 namespace qs::gui
 {
-namespace
-{
-float clampf (float v, float lo, float hi) noexcept
-{
-    return std::min (std::max (v, lo), hi);
-}
-} // namespace
+using namespace soundTerrain;
 
 SoundTerrainMode::Place SoundTerrainMode::targetPlace (const ArtFrameInput& frame) const noexcept
 {

@@ -10,6 +10,21 @@
 
 namespace qs::gui
 {
+namespace soundTerrain
+{
+constexpr float pi = juce::MathConstants<float>::pi;
+
+inline float clampf (float v, float lo, float hi) noexcept
+{
+    return std::min (std::max (v, lo), hi);
+}
+
+inline float smooth (float t) noexcept
+{
+    return t * t * (3.0f - 2.0f * t);
+}
+} // namespace soundTerrain
+
 // What an onset's ripple runs out from: a line through the note's point, or the outline of a
 // triangle, square or hexagon whose edge faces the note's direction.
 struct RippleSource

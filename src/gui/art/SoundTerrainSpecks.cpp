@@ -5,18 +5,7 @@
 
 namespace qs::gui
 {
-namespace
-{
-float clampf (float v, float lo, float hi) noexcept
-{
-    return std::min (std::max (v, lo), hi);
-}
-
-float smooth (float t) noexcept
-{
-    return t * t * (3.0f - 2.0f * t);
-}
-} // namespace
+using namespace soundTerrain;
 
 void SoundTerrainMode::chooseArrangement (const ArtRenderContext& context)
 {

@@ -639,16 +639,17 @@ TEST (SoundTerrainFrame, DrawsOneSpeckPictureOnlyWhereItShows)
     struct Case
     {
         const char* name;
-        float brightness;
+        float brightness, scale;
         bool covered;
         bool draws;
     };
-    for (const auto& c : {Case{"plain", 1.0f, false, true}, Case{"dark", 0.0f, false, false},
-                          Case{"covered", 1.0f, true, false}})
+    for (const auto& c : {Case{"plain", 1.0f, 1.0f, false, true}, Case{"scale 2", 1.0f, 2.0f, false, true},
+                          Case{"dark", 0.0f, 1.0f, false, false}, Case{"covered", 1.0f, 1.0f, true, false}})
     {
         TerrainRig rig;
         rig.terrain().brightness = c.brightness;
         rig.terrain().beacons = false;
+        rig.frame.renderScale = c.scale;
         for (int i = 0; i < 30; ++i)
             rig.render (false, c.covered);
         const int images = (int)std::count_if (rig.layers.begin(), rig.layers.end(),
@@ -661,10 +662,15 @@ TEST (SoundTerrainFrame, DrawsOneSpeckPictureOnlyWhereItShows)
         if (!c.draws)
             continue;
         EXPECT_GT (rig.mode.getLastItemCount(), 500) << c.name;
-        // The land lies below the horizon: the picture's top stays under the spawn line.
+        // The land lies below the horizon: the picture's top stays under the spawn line, and the
+        // picture holds the page at the render scale, placed in page units.
         const auto& layer = rig.layers.front();
-        EXPECT_GE (layer.imageY + 4.0f, rig.mode.getView().spawnY);
-        EXPECT_GT (layer.image.getHeight(), 100);
+        EXPECT_EQ (layer.imageScale, c.scale) << c.name;
+        EXPECT_GE (layer.imageY + 4.0f, rig.mode.getView().spawnY) << c.name;
+        EXPECT_LE (layer.imageX + (float)layer.image.getWidth() / c.scale, rig.frame.width + 1.0f) << c.name;
+        EXPECT_LE (layer.imageY + (float)layer.image.getHeight() / c.scale, rig.frame.height + 1.0f)
+            << c.name;
+        EXPECT_GT ((float)layer.image.getHeight() / c.scale, 100.0f) << c.name;
     }
 }
 
