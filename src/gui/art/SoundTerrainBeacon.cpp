@@ -98,7 +98,8 @@ void SoundTerrainBeacon::draw (const ArtFrameInput& input, const SoundTerrainSet
     if (!reach.contains (foot.x, foot.y) && !reach.contains (top.x, top.y))
         return;
 
-    const float brightness =
+    // How strongly the beacon shows: its fade, and the haze at its foot with a floor.
+    const float glow =
         smoothStep (fade) * std::max (withinHaze ? 0.3f : 0.45f, lens.hazeFade (foot.depth)) * 0.8f;
 
     auto addPoint = [&] (bool isRing, float pr, float pf, float height, float alpha, float sizeFactor)
@@ -121,8 +122,8 @@ void SoundTerrainBeacon::draw (const ArtFrameInput& input, const SoundTerrainSet
         for (int i = 0; i < count; ++i)
         {
             const float angle = juce::MathConstants<float>::twoPi * (float)i / (float)count;
-            addPoint (true, r + std::cos (angle) * ring, f + std::sin (angle) * ring, 0.02f,
-                      0.9f * brightness, 1.0f);
+            addPoint (true, r + std::cos (angle) * ring, f + std::sin (angle) * ring, 0.02f, 0.9f * glow,
+                      1.0f);
         }
     }
 
@@ -134,8 +135,7 @@ void SoundTerrainBeacon::draw (const ArtFrameInput& input, const SoundTerrainSet
     {
         const float p = (float)i / (float)m;
         const float q = std::exp (-49.0f * (p - pulse) * (p - pulse));
-        const float alpha =
-            std::pow (1.0f - p, 1.3f) * brightness * (0.45f * q + 0.55f) + 0.35f * q * brightness;
+        const float alpha = std::pow (1.0f - p, 1.3f) * glow * (0.45f * q + 0.55f) + 0.35f * q * glow;
         addPoint (false, r, f, p * beamHeight, alpha, withinHaze ? 1.0f : 0.8f);
     }
 
@@ -145,7 +145,7 @@ void SoundTerrainBeacon::draw (const ArtFrameInput& input, const SoundTerrainSet
         label.text << ": " << names.placeName (place.x, place.y) << " - " << placeCode (place.x, place.y);
     label.x = foot.x;
     label.y = foot.y;
-    label.opacity = (withinHaze ? 1.0f : 0.7f) * brightness;
+    label.opacity = (withinHaze ? 1.0f : 0.7f) * glow;
     labels.push_back (std::move (label));
 }
 

@@ -1,5 +1,6 @@
 // The Sound Terrain beacon of the playing snapshot and its label, seen through a flat stand-in lens.
 #include "gui/art/SoundTerrainBeacon.h"
+#include "gui/art/ArtFrame.h"
 
 #include <gtest/gtest.h>
 
@@ -427,4 +428,52 @@ TEST (SoundTerrainBeacon, ResetHidesTheBeaconButKeepsTheNames)
     EXPECT_EQ (rig.beacon.getFade(), 0.0f);
     EXPECT_TRUE (rig.beacon.getText().isEmpty());
     EXPECT_TRUE (rig.beacon.names.entry (0).name.isNotEmpty());
+}
+
+// The raster and the label as the art page paints them: ring, beam and text show where the lens
+// puts them, and nothing else lights up. The picture goes to the art gallery.
+TEST (SoundTerrainBeacon, TheBeaconShowsItsRingBeamAndLabelInThePicture)
+{
+    BeaconRig rig;
+    rig.settings.ringSize = 0.5f;
+    rig.settings.placeNames = true;
+    rig.settle();
+    ArtFrame frame;
+    rig.raster.flushTo (frame.layers, juce::Colours::white, 1.0f);
+    rig.beacon.emitLabels (frame.layers, rig.input, rig.settings, rig.grid);
+    ASSERT_EQ (frame.layers.size(), 2u);
+
+    juce::Image image (juce::Image::ARGB, 800, 600, true);
+    {
+        juce::Graphics g (image);
+        g.fillAll (juce::Colours::black);
+        paintArtFrame (g, frame, juce::Colours::white, juce::Font (13.0f));
+    }
+    const auto brightness = [&] (int x, int y) { return image.getPixelAt (x, y).getBrightness(); };
+    const auto lit = [&] (int x, int y) { return brightness (x, y) > 0.3f; };
+    // The foot at (400, 240); the ring 20 px to either side of it; the beam up to y 172, fading
+    // as it climbs.
+    EXPECT_TRUE (lit (420, 239));
+    EXPECT_TRUE (lit (380, 239));
+    EXPECT_TRUE (lit (400, 200));
+    EXPECT_GT (brightness (400, 235), brightness (400, 176));
+    EXPECT_GT (brightness (400, 176), 0.0f);
+    EXPECT_EQ (brightness (400, 165), 0.0f) << "nothing above the beam";
+    EXPECT_FALSE (lit (300, 100));
+    // The label's text lies right of the foot, above it.
+    int textPixels = 0;
+    for (int y = 224; y < 242; ++y)
+        for (int x = 406; x < 560; ++x)
+            textPixels += lit (x, y) ? 1 : 0;
+    EXPECT_GT (textPixels, 40);
+
+    const auto file = juce::File::getSpecialLocation (juce::File::currentExecutableFile)
+                          .getParentDirectory()
+                          .getParentDirectory()
+                          .getChildFile ("gallery/art/soundterrain-beacon.png");
+    file.getParentDirectory().createDirectory();
+    file.deleteFile();
+    juce::FileOutputStream out (file);
+    ASSERT_TRUE (out.openedOk());
+    juce::PNGImageFormat().writeImageToStream (image, out);
 }
