@@ -1,5 +1,7 @@
 #include "gui/art/ParameterArtComponent.h"
 
+#include "gui/art/ArtModulationWatch.h"
+
 #include "gui/foundation/Theme.h"
 #include "gui/foundation/qsCustomLookAndFeel.h"
 
@@ -59,6 +61,19 @@ void ParameterArtComponent::setProcessor (juce::AudioProcessor* processor)
             if (dynamic_cast<juce::RangedAudioParameter*> (p) != nullptr)
                 parameters.add (p);
     parameterValues.assign ((size_t)parameters.size(), 0.0f);
+}
+
+juce::StringArray ParameterArtComponent::getWatchedParameterIds() const
+{
+    juce::StringArray ids;
+    for (auto* p : parameters)
+        ids.add (static_cast<juce::RangedAudioParameter*> (p)->getParameterID());
+    return ids;
+}
+
+void ParameterArtComponent::setModulationWatch (std::unique_ptr<ModulationWatch> watch)
+{
+    modulationWatch = std::move (watch);
 }
 
 void ParameterArtComponent::setLevel (float newLevel)
@@ -130,6 +145,8 @@ void ParameterArtComponent::timerCallback()
 
     for (int i = 0; i < parameters.size(); ++i)
         parameterValues[(size_t)i] = parameters[i]->getValue();
+    if (modulationWatch != nullptr)
+        modulationWatch->addOffsets (parameterValues);
 
     // The clock writes into a local record; the lock only covers the copy.
     ArtFrameInput next;

@@ -2,6 +2,7 @@
 // pages cover, the flow settings window and the worker's end with the editor.
 #include <gtest/gtest.h>
 
+#include "gui/art/ArtModulationWatch.h"
 #include "gui/editor/QsEffectAudioProcessorEditor.h"
 #include "gui/pages/ReorderablePage.h"
 #include "processor/ProcessorTestRig.h"
@@ -115,6 +116,56 @@ TEST (EditorArtPage, FrameInputCarriesTheProcessorsLevelAndParameters)
     EXPECT_GT (loud.width, 1400.0f);
     EXPECT_TRUE (loud.coverageKnown);
     EXPECT_FALSE (loud.freeRectangles.isEmpty());
+}
+
+TEST (EditorArtPage, ModulationMovesTheFrameInputWhileTheParameterStaysStill)
+{
+    LargeDisplay display;
+    ProcessorRig rig;
+    Editor editor (*rig);
+    auto* art = editor.getArtPage();
+    ASSERT_NE (art, nullptr);
+    ASSERT_NE (art->getModulationWatch(), nullptr);
+    auto* gain = rig->parameters.getParameter ("inputGain");
+    ASSERT_NE (gain, nullptr);
+    const float still = gain->getValue();
+    const auto tone = sine (0.3f, 4800);
+    const auto signatureAfterSound = [&]
+    {
+        rig.render (tone, 512);
+        art->timerCallback();
+        const auto input = art->getFrameInput();
+        return std::vector<float> (std::begin (input.rawSignature), std::end (input.rawSignature));
+    };
+    const auto largestChange = [] (const std::vector<std::vector<float>>& signatures)
+    {
+        float largest = 0.0f;
+        for (size_t i = 1; i < signatures.size(); ++i)
+            for (size_t k = 0; k < signatures[i].size(); ++k)
+                largest = juce::jmax (largest, std::abs (signatures[i][k] - signatures[0][k]));
+        return largest;
+    };
+
+    const auto unmodulated = signatureAfterSound();
+    EXPECT_EQ (signatureAfterSound(), unmodulated);
+
+    // An LFO on the parameter, set up after the watch was made: the targets move from tick to tick.
+    qs::modulation::ModulationSettings lfo;
+    lfo.lfoEnabled = true;
+    lfo.lfoDepth = 1.0f;
+    rig->modulationManager.setSettings ("inputGain", lfo);
+    std::vector<std::vector<float>> moving;
+    for (int tick = 0; tick < 8; ++tick)
+        moving.push_back (signatureAfterSound());
+    EXPECT_GT (largestChange (moving), 0.001f);
+    EXPECT_EQ (art->getModulationWatch()->getNumModulated(), 1);
+    EXPECT_EQ (gain->getValue(), still);
+
+    // Without the modulation the targets come back to those of the still parameters.
+    rig->modulationManager.removeSettings ("inputGain");
+    const auto after = signatureAfterSound();
+    for (size_t k = 0; k < after.size(); ++k)
+        EXPECT_NEAR (after[k], unmodulated[k], 1.0e-6f) << k;
 }
 
 TEST (EditorArtPage, PanelsAndTheTabRowAreHolesAndTheRestIsFree)
