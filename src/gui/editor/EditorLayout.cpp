@@ -288,9 +288,14 @@ juce::Array<juce::Rectangle<int>> Editor::computePageHoles() const
     if (page != nullptr && page->isPopulated())
     {
         std::vector<const juce::Component*> panels;
-        if (const auto* real = dynamic_cast<const qs::gui::ReorderablePage*> (page->getPageRow()))
+        if (auto* real = dynamic_cast<qs::gui::ReorderablePage*> (page->getPageRow()))
+        {
             for (auto* panel : real->getAllPanels())
                 panels.push_back (panel);
+            // The order buttons stand on the page beside the panels and hide the art as they do.
+            panels.push_back (&real->getReorderButton());
+            panels.push_back (&real->getInitButton());
+        }
         else
             for (auto* panel : page->getPanels())
                 panels.push_back (panel);
@@ -300,7 +305,7 @@ juce::Array<juce::Rectangle<int>> Editor::computePageHoles() const
         const auto view = viewport.getViewPosition();
         for (const auto* panel : panels)
         {
-            if (panel == nullptr || !panel->isVisible())
+            if (panel == nullptr || !panel->isVisible() || panel->getParentComponent() == nullptr)
                 continue;
             // In the page's coordinates (a real page's panels sit inside its page row).
             auto r = page->getLocalArea (panel->getParentComponent(), panel->getBounds());

@@ -334,12 +334,13 @@ TEST (EditorArtPage, TypedWordOpensTheFlowSettings)
     editor.removeFromDesktop();
 }
 
-TEST (EditorArtPage, NoFreeAreaUnderAnyPanelOfTheShownPage)
+TEST (EditorArtPage, NoFreeAreaUnderAnyPanelOrOrderButtonOfTheShownPage)
 {
     LargeDisplay display;
     ProcessorRig rig;
     Editor editor (*rig);
     auto* art = editor.getArtPage();
+    int buttonsChecked = 0;
     for (int tab : {Editor::inputTab, Editor::preTab, Editor::postTab, Editor::toneTab})
     {
         editor.selectTab (tab);
@@ -348,23 +349,34 @@ TEST (EditorArtPage, NoFreeAreaUnderAnyPanelOfTheShownPage)
         art->timerCallback();
         const auto free = art->getFrameInput().freeRectangles;
         auto* page = editor.getPage (tab);
-        std::vector<juce::Component*> panels;
-        if (auto* real = dynamic_cast<qs::gui::ReorderablePage*> (page->getPageRow()))
+        // Each covering component with how far in from its edges no art may show (a panel's
+        // rounded corners are wider than a button's).
+        std::vector<std::pair<juce::Component*, int>> covering;
+        auto* real = dynamic_cast<qs::gui::ReorderablePage*> (page->getPageRow());
+        if (real != nullptr)
+        {
             for (auto* panel : real->getAllPanels())
-                panels.push_back (panel);
+                covering.emplace_back (panel, 12);
+            covering.emplace_back (&real->getReorderButton(), 4);
+            covering.emplace_back (&real->getInitButton(), 4);
+        }
         else
             for (auto* panel : page->getPanels())
-                panels.push_back (panel);
-        ASSERT_FALSE (panels.empty()) << tab;
-        for (auto* panel : panels)
+                covering.emplace_back (panel, 12);
+        ASSERT_FALSE (covering.empty()) << tab;
+        for (const auto& [component, inset] : covering)
         {
-            if (panel == nullptr || !panel->isVisible())
+            if (component == nullptr || !component->isVisible())
                 continue;
-            const auto area = art->getLocalArea (panel, panel->getLocalBounds()).reduced (12);
+            const auto area = art->getLocalArea (component, component->getLocalBounds()).reduced (inset);
             if (area.isEmpty() || !art->getLocalBounds().contains (area.getCentre()))
                 continue;
+            buttonsChecked += inset == 4 ? 1 : 0;
             for (const auto& r : free)
-                EXPECT_FALSE (r.intersects (area)) << tab << " " << panel->getName() << " " << r.toString();
+                EXPECT_FALSE (r.intersects (area))
+                    << tab << " " << component->getName() << " " << r.toString();
         }
     }
+    // The "reorder effects" and "i" buttons of the Pre and Post pages lie over the art's view.
+    EXPECT_GE (buttonsChecked, 4);
 }
