@@ -70,6 +70,9 @@ TEST (EditorArtPage, SitsBehindThePagesFromTheTabRowToTheBottomSection)
                    juce::Rectangle<int> (0, y, editor.getWidth(), editor.getHeight() - t (250.0f) - y))
             << scale;
         EXPECT_EQ (editor.getContent().getIndexOfChildComponent (art), 0) << scale;
+        // The frame carries the scale its strokes widen with.
+        art->timerCallback();
+        EXPECT_EQ (art->getFrameInput().uiScale, scale);
     }
 
     // The "Parameter Art" setting shows and hides it, and the instance keeps the choice.
