@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstddef>
 #include <numbers>
 
 namespace qs::dsp::spectral
@@ -15,6 +16,83 @@ constexpr float silence = 1e-15f;
 void zero (std::vector<float>& v)
 {
     std::fill (v.begin(), v.end(), 0.0f);
+}
+
+// Adds v - v fr at element i and v fr at element i + 1 of each of N arrays, one component after
+// another, with the same sums as one += per component; the two elements being summed stay in
+// registers while consecutive components fall on the same or the next element.
+template <std::size_t N> class BinSpreader
+{
+public:
+    explicit BinSpreader (float* const (&arrays)[N]) noexcept
+    {
+        for (std::size_t k = 0; k < N; ++k)
+            x[k] = arrays[k];
+    }
+    ~BinSpreader() { flush(); }
+
+    void add (int i, float fr, const float (&v)[N]) noexcept
+    {
+        if (i != current)
+        {
+            if (i == current + 1)
+                for (std::size_t k = 0; k < N; ++k)
+                {
+                    x[k][current] = here[k];
+                    here[k] = next[k];
+                    next[k] = x[k][i + 1];
+                }
+            else
+            {
+                flush();
+                for (std::size_t k = 0; k < N; ++k)
+                {
+                    here[k] = x[k][i];
+                    next[k] = x[k][i + 1];
+                }
+            }
+            current = i;
+        }
+        for (std::size_t k = 0; k < N; ++k)
+        {
+            here[k] += v[k] - v[k] * fr;
+            next[k] += v[k] * fr;
+        }
+    }
+
+    void flush() noexcept
+    {
+        if (current < 0)
+            return;
+        for (std::size_t k = 0; k < N; ++k)
+        {
+            x[k][current] = here[k];
+            x[k][current + 1] = next[k];
+        }
+        current = -2;
+    }
+
+private:
+    float* x[N];
+    float here[N] = {}, next[N] = {};
+    int current = -2;
+};
+
+// y[j] = k0 x[j] + k1 (x[j - 1] + x[j + 1]) + ..., summed in that order; x and y never overlap, and
+// a fixed width lets the loop over j run in vectors.
+template <int width>
+void convolveBins (const float* __restrict x, float* __restrict y, const float* kernel, int count) noexcept
+{
+    float k[(size_t)width + 1];
+    for (int i = 0; i <= width; ++i)
+        k[i] = kernel[i];
+    for (int j = 0; j < count; ++j)
+    {
+        float sum = k[0] * x[j];
+        for (int i = 1; i <= width; ++i)
+            sum += k[i] * (x[j - i] + x[j + i]);
+        y[j] = sum;
+    }
 }
 } // namespace
 
@@ -71,6 +149,7 @@ void SpectralEngine::configure (int channels, double rate, const Settings& setti
     bandRe.assign (bands, 0.0f);
     bandIm.assign (bands, 0.0f);
     bandFrequencyEstimate.assign (bands, 0.0f);
+    spreadPosition.assign ((size_t)numBands, 0.0f);
     for (auto* v : {&trackRe, &trackIm, &trackPower, &predictedRe, &predictedIm, &crossIm, &powerSum})
         v->assign (tracked, 0.0f);
     for (auto* v : {&innovationRe, &innovationIm, &gainRe, &gainIm, &gainReBackup, &gainImBackup})
@@ -302,8 +381,22 @@ void SpectralEngine::spreadComponent (int channel, float re, float im, float fre
 void SpectralEngine::spreadBands (int channel, const float* re, const float* im,
                                   const float* frequencies) noexcept
 {
+    // As spreadComponent for each band, the positions first in one loop that runs in vectors.
+    float* position = spreadPosition.data();
+    const float size = (float)fftSize, rate = sampleRate;
     for (int b = 0; b < numBands; ++b)
-        spreadComponent (channel, re[b], im[b], frequencies[b]);
+        position[b] = size * frequencies[b] / rate;
+    float* const out[2] = {outputReOf (channel), outputImOf (channel)};
+    BinSpreader<2> spreader (out);
+    const float top = (float)(numBins - 1);
+    for (int b = 0; b < numBands; ++b)
+    {
+        const float pos = position[b];
+        if (!(pos >= 0.0f && pos < top))
+            continue;
+        const int i = (int)pos;
+        spreader.add (i + 5, pos - (float)i, {re[b], im[b]});
+    }
 }
 
 void SpectralEngine::process (const float* const* inputs, float* const* outputs, int numSamples,
@@ -472,13 +565,20 @@ void SpectralEngine::foldAndConvolve (float* in, float* out, bool imaginary) noe
         x[0] = 0.0f;
         x[half] = 0.0f;
     }
-    const int width = kernelHalfWidth;
-    for (int j = 0; j <= half; ++j)
+    switch (kernelHalfWidth)
     {
-        float sum = kernel[0] * x[j];
-        for (int k = 1; k <= width; ++k)
-            sum += kernel[(size_t)k] * (x[j - k] + x[j + k]);
-        y[j] = sum;
+    case 2:
+        convolveBins<2> (x, y, kernel.data(), half + 1);
+        break;
+    case 3:
+        convolveBins<3> (x, y, kernel.data(), half + 1);
+        break;
+    case 4:
+        convolveBins<4> (x, y, kernel.data(), half + 1);
+        break;
+    default:
+        convolveBins<5> (x, y, kernel.data(), half + 1);
+        break;
     }
     const float s = imaginary ? -1.0f : 1.0f;
     for (int k = 1; k <= 5; ++k)
@@ -566,6 +666,14 @@ void SpectralEngine::runFrame (Client& client) noexcept
     }
 }
 
+void SpectralEngine::spreadTracked (float* x, const float* values) const noexcept
+{
+    float* const one[1] = {x};
+    BinSpreader<1> spreader (one);
+    for (int b = 0; b < numTrackedBands; ++b)
+        spreader.add (bandBin[(size_t)b] + 5, bandFraction[(size_t)b], {values[b]});
+}
+
 void SpectralEngine::trackBands (int channel) noexcept
 {
     const int n = numTrackedBands, bands = numBands;
@@ -605,10 +713,11 @@ void SpectralEngine::trackBands (int channel) noexcept
 
     zero (scratchRe);
     zero (scratchIm);
-    for (int b = 0; b < bands; ++b)
     {
-        spreadAtBand (scratchRe.data(), b, bRe[b]);
-        spreadAtBand (scratchIm.data(), b, bIm[b]);
+        float* const scratch[2] = {scratchRe.data(), scratchIm.data()};
+        BinSpreader<2> spreader (scratch);
+        for (int b = 0; b < bands; ++b)
+            spreader.add (bandBin[(size_t)b] + 5, bandFraction[(size_t)b], {bRe[b], bIm[b]});
     }
     foldAndConvolve (scratchRe.data(), residualRe.data(), false);
     foldAndConvolve (scratchIm.data(), residualIm.data(), true);
@@ -625,8 +734,7 @@ void SpectralEngine::trackBands (int channel) noexcept
     }
 
     zero (scratchRe);
-    for (int b = 0; b < n; ++b)
-        spreadAtBand (scratchRe.data(), b, tPow[b]);
+    spreadTracked (scratchRe.data(), tPow);
     foldAndConvolve (scratchRe.data(), denominator.data(), false);
     for (int b = 0; b < n; ++b)
     {
@@ -687,12 +795,16 @@ float SpectralEngine::residualEnergy (int channel) noexcept
     const int n = numTrackedBands;
     zero (scratchRe);
     zero (scratchIm);
-    for (int b = 0; b < n; ++b)
     {
-        const float inRe = innovationRe[(size_t)b], inIm = innovationIm[(size_t)b];
-        const float gRe = gainRe[(size_t)b], gIm = gainIm[(size_t)b];
-        spreadAtBand (scratchRe.data(), b, inRe * gRe - inIm * gIm);
-        spreadAtBand (scratchIm.data(), b, inRe * gIm + inIm * gRe);
+        float* const scratch[2] = {scratchRe.data(), scratchIm.data()};
+        BinSpreader<2> spreader (scratch);
+        for (int b = 0; b < n; ++b)
+        {
+            const float inRe = innovationRe[(size_t)b], inIm = innovationIm[(size_t)b];
+            const float gRe = gainRe[(size_t)b], gIm = gainIm[(size_t)b];
+            spreader.add (bandBin[(size_t)b] + 5, bandFraction[(size_t)b],
+                          {inRe * gRe - inIm * gIm, inRe * gIm + inIm * gRe});
+        }
     }
     foldAndConvolve (scratchRe.data(), convolutionRe(), false);
     foldAndConvolve (scratchIm.data(), convolutionIm(), true);
@@ -708,9 +820,7 @@ float SpectralEngine::residualEnergy (int channel) noexcept
         energy += cRe[k] * cRe[k] + cIm[k] * cIm[k];
 
     std::fill (denominator.begin(), denominator.end(), 1e-30f);
-    const float* tPow = trackPower.data() + (size_t)channel * (size_t)n;
-    for (int b = 0; b < n; ++b)
-        spreadAtBand (denominator.data(), b, tPow[b]);
+    spreadTracked (denominator.data(), trackPower.data() + (size_t)channel * (size_t)n);
     for (int k = 0; k < paddedBins; ++k)
     {
         cRe[k] /= denominator[(size_t)k];
