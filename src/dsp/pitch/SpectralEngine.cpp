@@ -78,6 +78,45 @@ private:
     int current = -2;
 };
 
+// The per-band steps of the band tracking, on arrays that never overlap so that they run in vectors.
+void advanceTracks (int n, const float* __restrict oRe, const float* __restrict oIm,
+                    const float* __restrict cosine, const float* __restrict sine,
+                    const float* __restrict mixes, const float* __restrict keeps, float* __restrict tRe,
+                    float* __restrict tIm, float* __restrict bRe, float* __restrict bIm,
+                    float* __restrict pRe, float* __restrict pIm, float* __restrict tPow) noexcept
+{
+    for (int b = 0; b < n; ++b)
+    {
+        const float c = cosine[b], s = sine[b];
+        const float mix = mixes[b], keep = keeps[b];
+        const float r0 = tRe[b], i0 = tIm[b];
+        tRe[b] = (r0 * c - i0 * s) * keep + oRe[b] * mix;
+        tIm[b] = (r0 * s + i0 * c) * keep + oIm[b] * mix;
+        pRe[b] = bRe[b] * c - bIm[b] * s;
+        pIm[b] = bRe[b] * s + bIm[b] * c;
+        bRe[b] = pRe[b] * keep;
+        bIm[b] = pIm[b] * keep;
+        tPow[b] = keep * keep * tPow[b] + (tRe[b] * tRe[b] + tIm[b] * tIm[b]) * mix;
+    }
+}
+
+void correctTracks (int n, float toHz, const float* __restrict inRe, const float* __restrict inIm,
+                    const float* __restrict gRe, const float* __restrict gIm, const float* __restrict decays,
+                    const float* __restrict frequencies, const float* __restrict pRe,
+                    const float* __restrict pIm, float* __restrict bRe, float* __restrict bIm,
+                    float* __restrict cross, float* __restrict pSum, float* __restrict estimate) noexcept
+{
+    for (int b = 0; b < n; ++b)
+    {
+        bRe[b] += inRe[b] * gRe[b] - inIm[b] * gIm[b];
+        bIm[b] += inIm[b] * gRe[b] + inRe[b] * gIm[b];
+        const float decay = decays[b];
+        cross[b] = 2.0f * (pRe[b] * bIm[b] - pIm[b] * bRe[b]) + decay * cross[b];
+        pSum[b] = decay * pSum[b] + bRe[b] * bRe[b] + bIm[b] * bIm[b] + pRe[b] * pRe[b] + pIm[b] * pIm[b];
+        estimate[b] = toHz * cross[b] / (pSum[b] + 1e-30f) + frequencies[b];
+    }
+}
+
 // y[j] = k0 x[j] + k1 (x[j - 1] + x[j + 1]) + ..., summed in that order; x and y never overlap, and
 // a fixed width lets the loop over j run in vectors.
 template <int width>
@@ -691,20 +730,14 @@ void SpectralEngine::trackBands (int channel) noexcept
     float* pSum = powerSum.data() + off;
     float* estimate = bandFrequencyEstimate.data() + (size_t)channel * (size_t)bands;
 
+    // The innovation arrays are free until further down: they hold the observed bands meanwhile.
     for (int b = 0; b < n; ++b)
     {
-        const float oRe = valueAtBand (pr, b), oIm = valueAtBand (pi, b);
-        const float c = rotationCos[(size_t)b], s = rotationSin[(size_t)b];
-        const float mix = bandMix[(size_t)b], keep = bandKeep[(size_t)b];
-        const float r0 = tRe[b], i0 = tIm[b];
-        tRe[b] = (r0 * c - i0 * s) * keep + oRe * mix;
-        tIm[b] = (r0 * s + i0 * c) * keep + oIm * mix;
-        pRe[b] = bRe[b] * c - bIm[b] * s;
-        pIm[b] = bRe[b] * s + bIm[b] * c;
-        bRe[b] = pRe[b] * keep;
-        bIm[b] = pIm[b] * keep;
-        tPow[b] = keep * keep * tPow[b] + (tRe[b] * tRe[b] + tIm[b] * tIm[b]) * mix;
+        innovationRe[(size_t)b] = valueAtBand (pr, b);
+        innovationIm[(size_t)b] = valueAtBand (pi, b);
     }
+    advanceTracks (n, innovationRe.data(), innovationIm.data(), rotationCos.data(), rotationSin.data(),
+                   bandMix.data(), bandKeep.data(), tRe, tIm, bRe, bIm, pRe, pIm, tPow);
     for (int b = n; b < bands; ++b)
     {
         bRe[b] = valueAtBand (pr, b);
@@ -774,18 +807,9 @@ void SpectralEngine::trackBands (int channel) noexcept
         energy = energy2;
     }
 
-    const float toHz = frameRate / 6.2831855f;
-    for (int b = 0; b < n; ++b)
-    {
-        const float inRe = innovationRe[(size_t)b], inIm = innovationIm[(size_t)b];
-        const float gRe = gainRe[(size_t)b], gIm = gainIm[(size_t)b];
-        bRe[b] += inRe * gRe - inIm * gIm;
-        bIm[b] += inIm * gRe + inRe * gIm;
-        const float decay = bandDecay[(size_t)b];
-        cross[b] = 2.0f * (pRe[b] * bIm[b] - pIm[b] * bRe[b]) + decay * cross[b];
-        pSum[b] = decay * pSum[b] + bRe[b] * bRe[b] + bIm[b] * bIm[b] + pRe[b] * pRe[b] + pIm[b] * pIm[b];
-        estimate[b] = toHz * cross[b] / (pSum[b] + 1e-30f) + bandFrequency[(size_t)b];
-    }
+    correctTracks (n, frameRate / 6.2831855f, innovationRe.data(), innovationIm.data(), gainRe.data(),
+                   gainIm.data(), bandDecay.data(), bandFrequency.data(), pRe, pIm, bRe, bIm, cross, pSum,
+                   estimate);
     if (bands > 0)
         bIm[0] = 0.0f;
 }
