@@ -482,34 +482,78 @@ void SpectralEngine::process (const float* const* inputs, float* const* outputs,
                 loud = std::abs (inputs[c][u + i]) > silence;
             silentCount = loud ? 0 : silentCount + 1;
         }
-        int w = writePosition;
-        for (int c = 0; c < numChannels; ++c)
+        // The filters run on local copies, two channels side by side when there are two, so that
+        // their recursions overlap instead of waiting on memory.
+        const int w0 = writePosition, r0 = readPosition;
+        if (numChannels == 2)
         {
-            float* ring = inputRing.data() + (size_t)c * (size_t)frameLength;
-            auto& filter = preEmphasis[(size_t)c];
-            w = writePosition;
+            Emphasis f0 = preEmphasis[0], f1 = preEmphasis[1];
+            float* ring0 = inputRing.data();
+            float* ring1 = ring0 + frameLength;
+            const float* in0 = inputs[0] + u;
+            const float* in1 = inputs[1] + u;
+            int w = w0;
             for (int i = 0; i < n; ++i)
             {
-                ring[w] = filter.run (inputs[c][u + i]);
+                ring0[w] = f0.run (in0[i]);
+                ring1[w] = f1.run (in1[i]);
                 if (++w == frameLength)
                     w = 0;
             }
-        }
-        writePosition = w;
-        hopPosition += n;
+            preEmphasis[0] = f0;
+            preEmphasis[1] = f1;
+            writePosition = w;
 
-        for (int c = 0; c < numChannels; ++c)
-        {
-            const float* ring = outputRing.data() + (size_t)c * (size_t)frameLength;
-            auto& filter = deEmphasis[(size_t)c];
-            int r = readPosition;
+            Emphasis g0 = deEmphasis[0], g1 = deEmphasis[1];
+            const float* out0 = outputRing.data();
+            const float* out1 = out0 + frameLength;
+            const float* norm = normalisationRing.data();
+            float* o0 = outputs[0] + u;
+            float* o1 = outputs[1] + u;
+            int r = r0;
             for (int i = 0; i < n; ++i)
             {
-                outputs[c][u + i] = filter.run (ring[r] / normalisationRing[(size_t)r]);
+                o0[i] = g0.run (out0[r] / norm[r]);
+                o1[i] = g1.run (out1[r] / norm[r]);
                 if (++r == frameLength)
                     r = 0;
             }
+            deEmphasis[0] = g0;
+            deEmphasis[1] = g1;
         }
+        else
+        {
+            int w = w0;
+            for (int c = 0; c < numChannels; ++c)
+            {
+                float* ring = inputRing.data() + (size_t)c * (size_t)frameLength;
+                Emphasis filter = preEmphasis[(size_t)c];
+                w = w0;
+                for (int i = 0; i < n; ++i)
+                {
+                    ring[w] = filter.run (inputs[c][u + i]);
+                    if (++w == frameLength)
+                        w = 0;
+                }
+                preEmphasis[(size_t)c] = filter;
+            }
+            writePosition = w;
+
+            for (int c = 0; c < numChannels; ++c)
+            {
+                const float* ring = outputRing.data() + (size_t)c * (size_t)frameLength;
+                Emphasis filter = deEmphasis[(size_t)c];
+                int r = r0;
+                for (int i = 0; i < n; ++i)
+                {
+                    outputs[c][u + i] = filter.run (ring[r] / normalisationRing[(size_t)r]);
+                    if (++r == frameLength)
+                        r = 0;
+                }
+                deEmphasis[(size_t)c] = filter;
+            }
+        }
+        hopPosition += n;
         advanceOutput (n);
 
         u += n;
