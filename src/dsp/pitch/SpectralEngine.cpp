@@ -100,6 +100,30 @@ void advanceTracks (int n, const float* __restrict oRe, const float* __restrict 
     }
 }
 
+void startGains (int n, const float* __restrict s, float* __restrict tPow, float* __restrict gRe,
+                 float* __restrict gIm) noexcept
+{
+    for (int b = 0; b < n; ++b)
+    {
+        const float g = tPow[b] / (s[b] + 1e-15f);
+        gRe[b] = g;
+        gIm[b] = 0.0f;
+        tPow[b] = std::max (1e-30f, tPow[b] - g * s[b] * g);
+    }
+}
+
+void refineGains (int n, float step, const float* __restrict r, const float* __restrict q,
+                  const float* __restrict inRe, const float* __restrict inIm, const float* __restrict tPow,
+                  float* __restrict gRe, float* __restrict gIm) noexcept
+{
+    for (int b = 0; b < n; ++b)
+    {
+        const float w = step * tPow[b] / (inIm[b] * inIm[b] + inRe[b] * inRe[b] + 1e-30f);
+        gRe[b] += (inIm[b] * q[b] + inRe[b] * r[b]) * w;
+        gIm[b] += (inRe[b] * q[b] - inIm[b] * r[b]) * w;
+    }
+}
+
 void correctTracks (int n, float toHz, const float* __restrict inRe, const float* __restrict inIm,
                     const float* __restrict gRe, const float* __restrict gIm, const float* __restrict decays,
                     const float* __restrict frequencies, const float* __restrict pRe,
@@ -191,7 +215,8 @@ void SpectralEngine::configure (int channels, double rate, const Settings& setti
     spreadPosition.assign ((size_t)numBands, 0.0f);
     for (auto* v : {&trackRe, &trackIm, &trackPower, &predictedRe, &predictedIm, &crossIm, &powerSum})
         v->assign (tracked, 0.0f);
-    for (auto* v : {&innovationRe, &innovationIm, &gainRe, &gainIm, &gainReBackup, &gainImBackup})
+    for (auto* v : {&innovationRe, &innovationIm, &gainRe, &gainIm, &gainReBackup, &gainImBackup,
+                    &gatheredBandsA, &gatheredBandsB})
         v->assign ((size_t)numTrackedBands, 0.0f);
 
     reset();
@@ -813,14 +838,11 @@ void SpectralEngine::trackBands (int channel) noexcept
     zero (scratchRe);
     spreadTracked (scratchRe.data(), tPow);
     foldAndConvolve (scratchRe.data(), denominator.data(), false);
+    float* gatheredA = gatheredBandsA.data();
+    float* gatheredB = gatheredBandsB.data();
     for (int b = 0; b < n; ++b)
-    {
-        const float s = valueAtBand (denominator.data(), b);
-        const float g = tPow[b] / (s + 1e-15f);
-        gainRe[(size_t)b] = g;
-        gainIm[(size_t)b] = 0.0f;
-        tPow[b] = std::max (1e-30f, tPow[b] - g * s * g);
-    }
+        gatheredA[b] = valueAtBand (denominator.data(), b);
+    startGains (n, gatheredA, tPow, gainRe.data(), gainIm.data());
 
     float energy = residualEnergy (channel);
     float step = 1.0f;
@@ -830,12 +852,11 @@ void SpectralEngine::trackBands (int channel) noexcept
         std::copy (gainIm.begin(), gainIm.end(), gainImBackup.begin());
         for (int b = 0; b < n; ++b)
         {
-            const float r = valueAtBand (convolutionRe(), b), q = valueAtBand (convolutionIm(), b);
-            const float inRe = innovationRe[(size_t)b], inIm = innovationIm[(size_t)b];
-            const float w = step * tPow[b] / (inIm * inIm + inRe * inRe + 1e-30f);
-            gainRe[(size_t)b] += (inIm * q + inRe * r) * w;
-            gainIm[(size_t)b] += (inRe * q - inIm * r) * w;
+            gatheredA[b] = valueAtBand (convolutionRe(), b);
+            gatheredB[b] = valueAtBand (convolutionIm(), b);
         }
+        refineGains (n, step, gatheredA, gatheredB, innovationRe.data(), innovationIm.data(), tPow,
+                     gainRe.data(), gainIm.data());
         float energy2 = residualEnergy (channel);
         if (!(energy2 < energy))
         {

@@ -147,6 +147,7 @@ private:
     std::vector<float> bandRe, bandIm, bandFrequencyEstimate, spreadPosition;
     std::vector<float> trackRe, trackIm, trackPower, predictedRe, predictedIm, crossIm, powerSum;
     std::vector<float> innovationRe, innovationIm, gainRe, gainIm, gainReBackup, gainImBackup;
+    std::vector<float> gatheredBandsA, gatheredBandsB; // band values read out of bins, per frame
     std::vector<float> denominator, residualRe, residualIm, convolutionReData, convolutionImData;
     float* convolutionRe() noexcept { return convolutionReData.data(); }
     float* convolutionIm() noexcept { return convolutionImData.data(); }
