@@ -5,6 +5,11 @@
 
 namespace qs::dsp
 {
+namespace
+{
+using Doubles = double __attribute__ ((vector_size (16)));
+} // namespace
+
 void YinState::prepare (double newSampleRate, int newFrameSize)
 {
     sampleRate = newSampleRate;
@@ -25,7 +30,29 @@ float detectPitchYin (YinState& state, const float* x, int count) noexcept
     state.lagCount = W;
     float* d = state.difference.data();
     float* nd = state.normalisedDifference.data();
-    for (int t = 0; t < W; ++t)
+    // Eight lags side by side, each lane summing in the plain loop's order.
+    constexpr int wide = 8;
+    int lag0 = 0;
+    for (; lag0 + wide <= W; lag0 += wide)
+    {
+        Doubles sums[wide / 2]{};
+        for (int j = 0; j < W; ++j)
+        {
+            const Doubles xj = Doubles{} + (double)x[j];
+            for (int k = 0; k < wide / 2; ++k)
+            {
+                const float* lagged = x + j + lag0 + 2 * k;
+                const Doubles delta = xj - Doubles{(double)lagged[0], (double)lagged[1]};
+                sums[k] += delta * delta;
+            }
+        }
+        for (int k = 0; k < wide / 2; ++k)
+        {
+            d[lag0 + 2 * k] = nd[lag0 + 2 * k] = (float)sums[k][0];
+            d[lag0 + 2 * k + 1] = nd[lag0 + 2 * k + 1] = (float)sums[k][1];
+        }
+    }
+    for (int t = lag0; t < W; ++t)
     {
         double sum = 0.0;
         for (int j = 0; j < W; ++j)
