@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 
 namespace qs::dsp
 {
@@ -17,6 +18,7 @@ void YinState::prepare (double newSampleRate, int newFrameSize)
     maxLag = std::max (0, newFrameSize / 2);
     normalisedDifference.assign ((size_t)maxLag, 0.0f);
     difference.assign ((size_t)maxLag, 0.0f);
+    widened.assign ((size_t)maxLag * 2, 0.0);
     lagCount = 0;
 }
 
@@ -30,26 +32,35 @@ float detectPitchYin (YinState& state, const float* x, int count) noexcept
     state.lagCount = W;
     float* d = state.difference.data();
     float* nd = state.normalisedDifference.data();
-    // Eight lags side by side, each lane summing in the plain loop's order.
-    constexpr int wide = 8;
+    // Sixteen lags side by side, each lane summing in the plain loop's order, over the samples
+    // widened once.
+    constexpr int wide = 16;
     int lag0 = 0;
-    for (; lag0 + wide <= W; lag0 += wide)
+    if (state.widened.size() >= (size_t)(2 * W))
     {
-        Doubles sums[wide / 2]{};
-        for (int j = 0; j < W; ++j)
+        double* w = state.widened.data();
+        for (int j = 0; j < 2 * W; ++j)
+            w[j] = (double)x[j];
+        for (; lag0 + wide <= W; lag0 += wide)
         {
-            const Doubles xj = Doubles{} + (double)x[j];
+            Doubles sums[wide / 2]{};
+            for (int j = 0; j < W; ++j)
+            {
+                const Doubles xj = Doubles{} + w[j];
+                const double* lagged = w + j + lag0;
+                for (int k = 0; k < wide / 2; ++k)
+                {
+                    Doubles y;
+                    std::memcpy (&y, lagged + 2 * k, sizeof (y));
+                    const Doubles delta = xj - y;
+                    sums[k] += delta * delta;
+                }
+            }
             for (int k = 0; k < wide / 2; ++k)
             {
-                const float* lagged = x + j + lag0 + 2 * k;
-                const Doubles delta = xj - Doubles{(double)lagged[0], (double)lagged[1]};
-                sums[k] += delta * delta;
+                d[lag0 + 2 * k] = nd[lag0 + 2 * k] = (float)sums[k][0];
+                d[lag0 + 2 * k + 1] = nd[lag0 + 2 * k + 1] = (float)sums[k][1];
             }
-        }
-        for (int k = 0; k < wide / 2; ++k)
-        {
-            d[lag0 + 2 * k] = nd[lag0 + 2 * k] = (float)sums[k][0];
-            d[lag0 + 2 * k + 1] = nd[lag0 + 2 * k + 1] = (float)sums[k][1];
         }
     }
     for (int t = lag0; t < W; ++t)
