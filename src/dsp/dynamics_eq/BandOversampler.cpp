@@ -39,12 +39,11 @@ inline void cascade (const float* coefficients, int from, int to, float* state, 
     }
 }
 
-// Values within 1e-8 of zero (and non-numbers) become 0, as the framework's filters do per block.
+// As the framework's filters do after each block.
 void snapToZero (std::vector<float>& state) noexcept
 {
     for (auto& v : state)
-        if (!(v < -1.0e-8f || v > 1.0e-8f))
-            v = 0.0f;
+        juce::dsp::util::snapToZero (v);
 }
 } // namespace
 
