@@ -2,15 +2,13 @@
 
 #include <algorithm>
 #include <cmath>
-#include <cstring>
+
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 
 namespace qs::dsp
 {
-namespace
-{
-using Doubles = double __attribute__ ((vector_size (16)));
-} // namespace
-
 void YinState::prepare (double newSampleRate, int newFrameSize)
 {
     sampleRate = newSampleRate;
@@ -18,7 +16,6 @@ void YinState::prepare (double newSampleRate, int newFrameSize)
     maxLag = std::max (0, newFrameSize / 2);
     normalisedDifference.assign ((size_t)maxLag, 0.0f);
     difference.assign ((size_t)maxLag, 0.0f);
-    widened.assign ((size_t)maxLag * 2, 0.0);
     lagCount = 0;
 }
 
@@ -32,38 +29,38 @@ float detectPitchYin (YinState& state, const float* x, int count) noexcept
     state.lagCount = W;
     float* d = state.difference.data();
     float* nd = state.normalisedDifference.data();
-    // Sixteen lags side by side, each lane summing in the plain loop's order, over the samples
-    // widened once.
-    constexpr int wide = 16;
-    int lag0 = 0;
-    if (state.widened.size() >= (size_t)(2 * W))
+    // Eight lags at a time share each x[j]; every lag still sums its terms in order of j.
+    constexpr int lagsPerPass = 8;
+    int firstLeft = 0;
+#if defined(__SSE2__)
+    for (int t = 0; t + lagsPerPass <= W; t += lagsPerPass)
     {
-        double* w = state.widened.data();
-        for (int j = 0; j < 2 * W; ++j)
-            w[j] = (double)x[j];
-        for (; lag0 + wide <= W; lag0 += wide)
+        __m128d s0 = _mm_setzero_pd(), s1 = _mm_setzero_pd(), s2 = _mm_setzero_pd(), s3 = _mm_setzero_pd();
+        const float* shifted = x + t;
+        for (int j = 0; j < W; ++j)
         {
-            Doubles sums[wide / 2]{};
-            for (int j = 0; j < W; ++j)
-            {
-                const Doubles xj = Doubles{} + w[j];
-                const double* lagged = w + j + lag0;
-                for (int k = 0; k < wide / 2; ++k)
-                {
-                    Doubles y;
-                    std::memcpy (&y, lagged + 2 * k, sizeof (y));
-                    const Doubles delta = xj - y;
-                    sums[k] += delta * delta;
-                }
-            }
-            for (int k = 0; k < wide / 2; ++k)
-            {
-                d[lag0 + 2 * k] = nd[lag0 + 2 * k] = (float)sums[k][0];
-                d[lag0 + 2 * k + 1] = nd[lag0 + 2 * k + 1] = (float)sums[k][1];
-            }
+            const __m128d xj = _mm_set1_pd ((double)x[j]);
+            const __m128 lo = _mm_loadu_ps (shifted + j), hi = _mm_loadu_ps (shifted + j + 4);
+            const __m128d d0 = _mm_sub_pd (xj, _mm_cvtps_pd (lo));
+            const __m128d d1 = _mm_sub_pd (xj, _mm_cvtps_pd (_mm_movehl_ps (lo, lo)));
+            const __m128d d2 = _mm_sub_pd (xj, _mm_cvtps_pd (hi));
+            const __m128d d3 = _mm_sub_pd (xj, _mm_cvtps_pd (_mm_movehl_ps (hi, hi)));
+            s0 = _mm_add_pd (s0, _mm_mul_pd (d0, d0));
+            s1 = _mm_add_pd (s1, _mm_mul_pd (d1, d1));
+            s2 = _mm_add_pd (s2, _mm_mul_pd (d2, d2));
+            s3 = _mm_add_pd (s3, _mm_mul_pd (d3, d3));
         }
+        double sums[lagsPerPass];
+        _mm_storeu_pd (sums, s0);
+        _mm_storeu_pd (sums + 2, s1);
+        _mm_storeu_pd (sums + 4, s2);
+        _mm_storeu_pd (sums + 6, s3);
+        for (int k = 0; k < lagsPerPass; ++k)
+            d[t + k] = nd[t + k] = (float)sums[k];
+        firstLeft = t + lagsPerPass;
     }
-    for (int t = lag0; t < W; ++t)
+#endif
+    for (int t = firstLeft; t < W; ++t)
     {
         double sum = 0.0;
         for (int j = 0; j < W; ++j)

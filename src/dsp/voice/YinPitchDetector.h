@@ -14,7 +14,6 @@ struct YinState
     float confidence = 0.0f; // 1 minus the normalised difference at the chosen lag; 0 when none
     std::vector<float> normalisedDifference = std::vector<float> (1024, 0.0f);
     std::vector<float> difference = std::vector<float> (1024, 0.0f);
-    std::vector<double> widened = std::vector<double> (2048, 0.0); // the frame as doubles
     int lagCount = 0;
 
     // maxLag = frameSize / 2; the buffers are sized to it (no allocation when they already fit).
