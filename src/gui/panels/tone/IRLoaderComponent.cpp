@@ -27,7 +27,6 @@ IRLoaderComponent::IRLoaderComponent (qsCustomLookAndFeel* lookAndFeelToUse)
     : MeteredEffectPanel (lookAndFeelToUse, "irloader", "Enable/disable the impulse-response loader",
                           slotSize (Scaled (1.0f)).x)
 {
-
     frame.setText ("ir loader");
     strip.groupKeys = {"irloader"};
     strip.refreshScope();
