@@ -121,6 +121,8 @@ qsModulatorModal::qsModulatorModal (qsCustomLookAndFeel* lookAndFeelToUse) : laf
     buildPatternEditors();
     buildLfoSection();
     buildEnvelopeFollowerSection();
+    stepSection.build (laf,
+                       [this] { return manager != nullptr ? manager->getEngine().globalSmoothing : 1.0f; });
     buildFormulaSection();
 
     for (auto* note : {&lfoNoteButton, &envNoteButton, &keyEnvNoteButton, &formulaNoteButton})
@@ -151,7 +153,7 @@ qsModulatorModal::~qsModulatorModal()
     centreAttachment.reset();
     rateAttachment.reset();
     depthAttachment.reset();
-    for (auto* strip : {&headerStrip, &lfoStrip, &envStrip, &formulaStrip})
+    for (auto* strip : {&headerStrip, &lfoStrip, &envStrip, &stepSection.strip, &formulaStrip})
     {
         strip->setCustomLookAndFeel (nullptr);
         strip->repaint();
@@ -190,7 +192,7 @@ void qsModulatorModal::releaseForClosing()
             range->randomizationManager = nullptr;
     }
     stopTimer();
-    for (auto* strip : {&headerStrip, &lfoStrip, &envStrip, &formulaStrip})
+    for (auto* strip : {&headerStrip, &lfoStrip, &envStrip, &stepSection.strip, &formulaStrip})
     {
         strip->setScopeStore (nullptr);
         strip->setCustomLookAndFeel (nullptr);
@@ -709,10 +711,13 @@ void qsModulatorModal::attachToParameter (const juce::String& id, const juce::St
     stepEditor.setRandomization (randomization, "MOD_STEP_VALUES");
     envelopeEditor.setRandomization (randomization);
     envelopeEditor.randomiseId = "MOD_KEYENV_SHAPE";
+    stepEditor.onRandomisePattern = [this] { randomisePattern (mod::RandomizeKind::StepPattern); };
+    envelopeEditor.onAltRightClick = [this] (const juce::MouseEvent&)
+    { randomisePattern (mod::RandomizeKind::KeyEnvelopeShape); };
     tree = parameterTree;
     centreAttachment.reset();
     // Each strip shows the scope stored for its key and stores what the user picks.
-    for (auto* strip : {&headerStrip, &lfoStrip, &envStrip, &formulaStrip})
+    for (auto* strip : {&headerStrip, &lfoStrip, &envStrip, &stepSection.strip, &formulaStrip})
         strip->setScopeStore (randomization);
 
     for (auto* child : getChildren())
@@ -1539,6 +1544,7 @@ void qsModulatorModal::timerCallback()
                                 juce::dontSendNotification);
         }
     stepEditor.setPlayhead (manager != nullptr ? manager->getEngine().getStepPosition (parameterId) : -1.0f);
+    stepSection.refreshSmoothingPreview();
     if (manager != nullptr)
     {
         outputHistory[(size_t)historyIndex] = manager->getEngine().getDisplayValue (parameterId);
@@ -1637,16 +1643,18 @@ void qsModulatorModal::buildPatternEditors()
 
 void qsModulatorModal::refreshPatternEditors()
 {
-    const auto& s = editing;
-    loadPatternIntoEditor (stepEditor, s);
-    const bool quantized = frequencyBased && s.stepQuantize;
-    stepEditor.setQuantize (quantized, s.modScale, s.modSemitoneRange);
-    stepEditor.setValueFormatter (
-        [quantized, bipolar = s.stepPolarity == 1, range = (int)s.modSemitoneRange] (int, float v)
-        { return stepValueLabel (v, quantized, bipolar, range); });
-    const float global = manager != nullptr ? manager->getEngine().globalSmoothing : 1.0f;
-    stepEditor.setSmoothing (juce::jlimit (0.0f, 9.0f, global * s.stepSmoothing));
+    stepSection.refresh();
     envelopeEditor.repaint();
+}
+
+void qsModulatorModal::randomisePattern (mod::RandomizeKind kind)
+{
+    juce::Random random;
+    random.setSeedRandomly();
+    captureRandomizeFlags();
+    mod::randomizeModulationSettings (editing, random, 1.0f, (int)kind, false);
+    refreshAllControls();
+    commitEdit();
 }
 
 void qsModulatorModal::layoutSections (const modulator::Layout& l)
@@ -1701,6 +1709,8 @@ void qsModulatorModal::layoutSections (const modulator::Layout& l)
 
     // Step sequencer: its own controls come with its section; the window's retrigger sits there.
     const auto steps = l.steps;
+    header (steps, stepSection.enableButton, stepSection.strip);
+    stepSection.layout (steps, m);
     place (stepRetriggerButton, steps, steps.getWidth() - o - n (64) - t - n (64), g.choiceY, n (64), c);
     const int stepEditorX = g.knobX (1) + k - o + n (20) + 2 * t;
     const int stepEditorRight = steps.getWidth() - o - n (48) - 2 * t;
@@ -1804,7 +1814,11 @@ void qsModulatorModal::paintOverChildren (juce::Graphics& g)
     if (!editing.stepEnabled)
         veil (frames[2]);
     else
+    {
         disabledSwitch (stepRetriggerButton);
+        if (!frequencyBased)
+            veil (stepSection.noteButton);
+    }
     if (keySectionsShown)
     {
         if (!editing.keyEnvEnabled)
