@@ -176,6 +176,7 @@ void StepSequencerSection::build (qsCustomLookAndFeel* laf, std::function<float(
     {
         s.stepQuantize = noteButton.getToggleState();
         updateNoteSnap();
+        w.updateNoteSnapAvailability(); // the panel's scale and range follow the snapping sources
         w.commitEdit();
     };
 
