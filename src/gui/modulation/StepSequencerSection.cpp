@@ -1,7 +1,6 @@
 #include "gui/modulation/StepSequencerSection.h"
 
 #include "BinaryData.h"
-#include "gui/foundation/TempoSyncControl.h"
 #include "gui/foundation/qsCustomLookAndFeel.h"
 #include "gui/modulation/PatternSectionRules.h"
 #include "gui/modulation/qsModulatorModal.h"
@@ -117,30 +116,8 @@ void StepSequencerSection::build (qsCustomLookAndFeel* laf, std::function<float(
     w.setUpKnob (noteValueSlider, "MOD_STEP_RATE", "Note",
                  "Note value per step - syncs step timing to DAW tempo", 0.0, 15.0, 1.0, 13.0,
                  [&s] (double v) { s.stepNoteValueIndex = (int)v; });
-    noteValueSlider.textFromValueFunction = [] (double v)
-    { return qs::TempoSyncControl::noteValueNames()[juce::jlimit (0, 15, (int)v)]; };
-    noteValueSlider.updateText();
-    noteValueSlider.setVisible (false);
-
-    syncButton.setSvg (svgOf (BinaryData::TempoSyncIcon_svg, BinaryData::TempoSyncIcon_svgSize));
-    syncButton.setClickingTogglesState (true);
-    syncButton.setTooltip ("Sync step timing to DAW tempo");
-    syncButton.setMouseCursor (juce::MouseCursor::PointingHandCursor);
-    if (laf != nullptr)
-    {
-        syncButton.normalColour = laf->textColour;
-        syncButton.highlightColour = laf->randomizableColour;
-        syncButton.onColour = laf->fillColour;
-    }
-    syncButton.onClick = [this, &w, &s]
-    {
-        s.stepTempoSync = syncButton.getToggleState();
-        rateSlider.setVisible (!s.stepTempoSync);
-        noteValueSlider.setVisible (s.stepTempoSync);
-        w.commitEdit();
-        w.resized();
-    };
-    w.addAndMakeVisible (syncButton);
+    w.setUpTempoSync (syncButton, "Sync step timing to DAW tempo", rateSlider, noteValueSlider,
+                      &S::stepTempoSync);
 
     w.setUpKnob (
         smoothSlider, "MOD_STEP_SMOOTH", "Smooth",

@@ -262,6 +262,36 @@ void qsModulatorModal::setUpKnob (qsRandomizableSlider& knob, const juce::String
     };
 }
 
+void qsModulatorModal::setUpTempoSync (SvgIconButton& button, const juce::String& tooltip,
+                                       qsRandomizableSlider& rateKnob, qsRandomizableSlider& noteKnob,
+                                       bool mod::ModulationSettings::*field)
+{
+    noteKnob.textFromValueFunction = [] (double v)
+    { return qs::TempoSyncControl::noteValueNames()[juce::jlimit (0, 15, (int)v)]; };
+    noteKnob.updateText();
+    noteKnob.setVisible (false);
+
+    button.setSvg (juce::String::fromUTF8 (BinaryData::TempoSyncIcon_svg, BinaryData::TempoSyncIcon_svgSize));
+    button.setClickingTogglesState (true);
+    button.setTooltip (tooltip);
+    button.setMouseCursor (juce::MouseCursor::PointingHandCursor);
+    if (laf != nullptr)
+    {
+        button.normalColour = laf->textColour;
+        button.highlightColour = laf->randomizableColour;
+        button.onColour = laf->fillColour;
+    }
+    button.onClick = [this, &button, &rateKnob, &noteKnob, field]
+    {
+        editing.*field = button.getToggleState();
+        rateKnob.setVisible (!(editing.*field));
+        noteKnob.setVisible (editing.*field);
+        commitEdit();
+        resized();
+    };
+    addAndMakeVisible (button);
+}
+
 void qsModulatorModal::setUpChoice (qsRandomizableComboBox& box, const juce::String& id,
                                     const juce::String& tooltip, const juce::StringArray& items,
                                     std::function<void (int)> write)
@@ -476,31 +506,7 @@ void qsModulatorModal::buildLfoSection()
                0.0, 1.0, 0.01, 0.5, [this] (double v) { editing.rate = (float)v; });
     setUpKnob (lfoNoteSlider, "MOD_RATE", "Note", "Note value - syncs LFO rate to DAW tempo", 0.0, 15.0, 1.0,
                7.0, [this] (double v) { editing.noteValueIndex = (int)v; });
-    lfoNoteSlider.textFromValueFunction = [] (double v)
-    { return qs::TempoSyncControl::noteValueNames()[juce::jlimit (0, 15, (int)v)]; };
-    lfoNoteSlider.updateText();
-    lfoNoteSlider.setVisible (false);
-
-    lfoSyncButton.setSvg (
-        juce::String::fromUTF8 (BinaryData::TempoSyncIcon_svg, BinaryData::TempoSyncIcon_svgSize));
-    lfoSyncButton.setClickingTogglesState (true);
-    lfoSyncButton.setTooltip ("Sync LFO rate to DAW tempo");
-    lfoSyncButton.setMouseCursor (juce::MouseCursor::PointingHandCursor);
-    if (laf != nullptr)
-    {
-        lfoSyncButton.normalColour = laf->textColour;
-        lfoSyncButton.highlightColour = laf->randomizableColour;
-        lfoSyncButton.onColour = laf->fillColour;
-    }
-    lfoSyncButton.onClick = [this]
-    {
-        editing.tempoSync = lfoSyncButton.getToggleState();
-        lfoRateSlider.setVisible (!editing.tempoSync);
-        lfoNoteSlider.setVisible (editing.tempoSync);
-        commitEdit();
-        resized();
-    };
-    addAndMakeVisible (lfoSyncButton);
+    setUpTempoSync (lfoSyncButton, "Sync LFO rate to DAW tempo", lfoRateSlider, lfoNoteSlider, &S::tempoSync);
 
     setUpKnob (lfoDepthSlider, "MOD_LFO_DEPTH", "Depth",
                "LFO depth: amount of modulation applied to the parameter", 0.0, 1.0, 0.01, 0.5,

@@ -190,6 +190,9 @@ private:
     void setUpKnob (qsRandomizableSlider& knob, const juce::String& id, const juce::String& name,
                     const juce::String& tooltip, double minimum, double maximum, double step,
                     double defaultValue, std::function<void (double)> write, double skew = 1.0);
+    // A tempo-sync icon button that swaps a source's rate knob for its note-value knob.
+    void setUpTempoSync (SvgIconButton& button, const juce::String& tooltip, qsRandomizableSlider& rateKnob,
+                         qsRandomizableSlider& noteKnob, bool qs::modulation::ModulationSettings::*field);
     void setUpChoice (qsRandomizableComboBox& box, const juce::String& id, const juce::String& tooltip,
                       const juce::StringArray& items, std::function<void (int)> write);
     void setUpEnable (RandomizableToggleButton& button, const juce::String& id, const juce::String& tooltip,
