@@ -636,3 +636,30 @@ TEST (StepSequencerSection, GalleryWritesTheSectionInEachEditModeAtScalesOneAndT
                 EXPECT_EQ (image.getWidth(), 2 * atOne[m.name].getWidth()) << m.name;
         }
 }
+
+TEST (StepSequencerSection, SmoothingPreviewFollowsTheGlobalSmoothingAtTheNextTick)
+{
+    SectionRig w;
+    w.openOn (
+        [] (ModulationSettings& m)
+        {
+            for (int i = 0; i < 8; ++i)
+                m.steps[i].start = i % 2 == 0 ? 0.9f : 0.1f;
+        });
+    auto& s = w.section();
+    auto& editor = w.window->stepEditor;
+    const auto hard = qs::test::renderComponent (editor);
+    s.smoothSlider.setValue (0.2, juce::sendNotificationSync);
+    const auto gliding = qs::test::renderComponent (editor);
+    EXPECT_GT (qs::test::countDifferingPixels (hard, gliding), 0) << "the knob shows the glide at once";
+
+    w.manager().getEngine().globalSmoothing = 4.0f; // the header's Smooth
+    EXPECT_EQ (qs::test::countDifferingPixels (gliding, qs::test::renderComponent (editor)), 0);
+    w.ticks (1);
+    const auto longer = qs::test::renderComponent (editor);
+    EXPECT_GT (qs::test::countDifferingPixels (gliding, longer), 0);
+
+    // It is what a window opened now shows.
+    w.open();
+    EXPECT_EQ (qs::test::countDifferingPixels (longer, qs::test::renderComponent (w.window->stepEditor)), 0);
+}
