@@ -11,6 +11,8 @@
 #include "gui/foundation/qsRandomizationControlStrip.h"
 #include "gui/foundation/qsTextButton.h"
 #include "gui/modulation/AdsrEnvelopeEditor.h"
+#include "gui/modulation/InputSection.h"
+#include "gui/modulation/KeyedEnvelopeSection.h"
 #include "gui/modulation/ModulatorWindowRules.h"
 #include "gui/modulation/StepSequencerBarEditor.h"
 #include "modulation/qsModulationManager.h"
@@ -21,6 +23,7 @@
 #include <functional>
 #include <memory>
 #include <optional>
+#include <vector>
 
 class qsCustomLookAndFeel;
 class qsRandomizationManager;
@@ -132,6 +135,10 @@ public:
     void buildPatternEditors();
     void refreshPatternEditors();
 
+    // The keyed-envelope and input sections.
+    KeyedEnvelopeSection keyEnvelopeSection{*this};
+    InputSection inputSection{*this};
+
     // LFO.
     qs::qsRandomizationControlStrip lfoStrip;
     RandomizableToggleButton lfoEnableButton;
@@ -175,6 +182,9 @@ public:
     float lowest = -0.1f, highest = 0.1f;
 
 private:
+    friend class KeyedEnvelopeSection;
+    friend class InputSection;
+
     void buildHeader();
     void buildLfoSection();
     void buildEnvelopeFollowerSection();
@@ -198,6 +208,7 @@ private:
                            int browserFlags, std::function<void (const juce::File&)> done);
     void alert (const juce::String& title, const juce::String& message);
     modulator::Metrics metrics() const;
+    std::vector<qs::qsRandomizationControlStrip*> sectionStrips();
     void performUndoable (const juce::String& name, juce::UndoableAction* action,
                           const qs::modulation::ModulationSettings& after);
 
