@@ -2,6 +2,7 @@
 
 #include "gui/modulation/PatternSectionRules.h"
 #include "gui/modulation/qsModulatorModal.h"
+#include "modulation/ModulationRandomizer.h"
 
 namespace qs::gui
 {
@@ -132,6 +133,17 @@ void KeyedEnvelopeSection::buildKeyedEnvelopeSection()
     {
         write();
         window.envelopeEditor.repaint();
+    };
+
+    // Alt + right-click on the editor draws a new shape; the stage times and switches stay.
+    window.envelopeEditor.onAltRightClick = [this] (const juce::MouseEvent&)
+    {
+        juce::Random random;
+        random.setSeedRandomly();
+        window.captureRandomizeFlags();
+        mod::randomizeModulationSettings (window.editingCopy(), random, 1.0f, 6, false);
+        window.refreshAllControls();
+        window.commitEdit();
     };
 
     // Shown by the shape mode.

@@ -7,6 +7,7 @@
 #include "gui/modulation/KeySectionWindowRig.h"
 #include "gui/modulation/ModulatorWindowRules.h"
 #include "support/ImageTools.h"
+#include "support/MouseEvents.h"
 
 namespace
 {
@@ -438,4 +439,37 @@ TEST (ModulatorKeyEnvelopeSection, KnobsAndShapeChoiceChangeWhatANoteRenders)
                                   {"released", t1 + 0.1, 0.0}};
     for (const auto& m : msegMoments)
         EXPECT_NEAR (qs::test::gainDbAt (out, m.at), dbPerUnit * 0.2 * m.level, 0.4) << "mseg, " << m.stage;
+}
+
+// Alt + right-click on the editor draws a new shape, unless the shape is marked as kept.
+TEST (ModulatorKeyEnvelopeSection, AltRightClickOnTheEditorRandomisesOnlyTheShape)
+{
+    KeySectionWindow w;
+    auto& k = w->keyEnvelopeSection;
+    press (k.keyEnvEnableButton);
+    pick (k.keyEnvModeBox, mseg);
+    turn (k.keyEnvSegmentSliders[0], 321.0);
+    auto& editor = w->envelopeEditor;
+    const auto altRight = qs::test::with (qs::test::rightButton, juce::ModifierKeys::altModifier);
+    const auto click = [&]
+    { editor.mouseDown (qs::test::mouseEventAt (editor, editor.plotArea().getCentre(), altRight)); };
+
+    const auto before = w.stored();
+    click();
+    const auto after = w.stored();
+    EXPECT_FALSE (std::equal (std::begin (before.keyEnvMsegLevel), std::end (before.keyEnvMsegLevel),
+                              std::begin (after.keyEnvMsegLevel)))
+        << "a new shape";
+    EXPECT_EQ (after.keyEnvMsegLength[0], 321.0f) << "the times stay";
+    EXPECT_TRUE (after.keyEnvEnabled);
+    EXPECT_TRUE (w->isEditGroupPending());
+
+    // A plain right-click marks the shape as kept: the next alt + right-click changes nothing.
+    editor.mouseDown (qs::test::mouseEventAt (editor, editor.plotArea().getCentre(), qs::test::rightButton));
+    click();
+    const auto kept = w.stored();
+    EXPECT_TRUE (std::equal (std::begin (after.keyEnvMsegLevel), std::end (after.keyEnvMsegLevel),
+                             std::begin (kept.keyEnvMsegLevel)));
+    EXPECT_TRUE (std::equal (std::begin (after.keyEnvMsegCurve), std::end (after.keyEnvMsegCurve),
+                             std::begin (kept.keyEnvMsegCurve)));
 }
