@@ -207,41 +207,19 @@ TEST (ModulatorInputSection, ControlsSitInTheFrameAtScaleOneAndTwo)
         juce::Component* (*of) (qs::gui::qsModulatorModal&);
         juce::Rectangle<int> one, two;
     };
+#define INPUT(member)                                                                                        \
+    [] (qs::gui::qsModulatorModal& m) -> juce::Component* { return &m.inputSection.member; }
     const Place places[] = {
-        {"enable",
-         [] (qs::gui::qsModulatorModal& m) -> juce::Component* { return &m.inputSection.inputEnableButton; },
-         {4, 5, 22, 22},
-         {8, 11, 44, 44}},
-        {"rnd:",
-         [] (qs::gui::qsModulatorModal& m) -> juce::Component* { return &m.inputSection.inputScopeLabel; },
-         {8, 32, 30, 22},
-         {16, 64, 60, 44}},
-        {"scope",
-         [] (qs::gui::qsModulatorModal& m) -> juce::Component* { return &m.inputSection.inputScopeBox; },
-         {43, 32, 84, 22},
-         {86, 64, 168, 44}},
-        {"note",
-         [] (qs::gui::qsModulatorModal& m) -> juce::Component* { return &m.inputSection.inputNoteButton; },
-         {362, 32, 64, 22},
-         {724, 64, 128, 44}},
-        {"Note",
-         [] (qs::gui::qsModulatorModal& m) -> juce::Component* { return &m.inputSection.inputNoteSlider; },
-         {8, 62, 60, 60},
-         {16, 124, 120, 120}},
-        {"Vel",
-         [] (qs::gui::qsModulatorModal& m) -> juce::Component*
-         { return &m.inputSection.inputVelocitySlider; },
-         {73, 62, 60, 60},
-         {146, 124, 120, 120}},
-        {"Rnd",
-         [] (qs::gui::qsModulatorModal& m) -> juce::Component* { return &m.inputSection.inputRandomSlider; },
-         {138, 62, 60, 60},
-         {276, 124, 120, 120}},
-        {"Smooth",
-         [] (qs::gui::qsModulatorModal& m) -> juce::Component* { return &m.inputSection.inputSmoothSlider; },
-         {203, 62, 60, 60},
-         {406, 124, 120, 120}},
+        {"enable", INPUT (inputEnableButton), {4, 5, 22, 22}, {8, 11, 44, 44}},
+        {"rnd:", INPUT (inputScopeLabel), {8, 32, 30, 22}, {16, 64, 60, 44}},
+        {"scope", INPUT (inputScopeBox), {43, 32, 84, 22}, {86, 64, 168, 44}},
+        {"note", INPUT (inputNoteButton), {362, 32, 64, 22}, {724, 64, 128, 44}},
+        {"Note", INPUT (inputNoteSlider), {8, 62, 60, 60}, {16, 124, 120, 120}},
+        {"Vel", INPUT (inputVelocitySlider), {73, 62, 60, 60}, {146, 124, 120, 120}},
+        {"Rnd", INPUT (inputRandomSlider), {138, 62, 60, 60}, {276, 124, 120, 120}},
+        {"Smooth", INPUT (inputSmoothSlider), {203, 62, 60, 60}, {406, 124, 120, 120}},
     };
+#undef INPUT
     for (const float scale : {1.0f, 2.0f})
     {
         KeySectionWindow w ("outputGain", scale);
