@@ -325,7 +325,7 @@ const std::vector<PanelCase>& panelCases()
     };
     static const std::vector<PanelCase> cases = {
         {"preCompressor", 570, 135, {}, compressorHidden ("comp"), {}, true, {}, compressorStates},
-        {"cabinet", 480, 135, {}, cabinetHidden(), {}, true, {}, {}},
+        {"cabinet", 515, 105, {}, cabinetHidden(), {}, true, {}, {}},
         {"postCompressor", 570, 135, {}, compressorHidden ("comp2"), {}, true, {}, compressorStates},
         {"breathControl", 370, 135, breathOverlaps, {}, {}, true, {}, {{"gain-mode", {{"Mode", 1.0f}}}}},
         // The denoiser's settings are in the advanced panel.

@@ -1,6 +1,5 @@
 #include "gui/pages/ReorderablePage.h"
 
-#include "gui/foundation/LookAndFeelClearing.h"
 #include "gui/foundation/qsCustomLookAndFeel.h"
 #include "modulation/qsRandomizationController.h"
 #include "modulation/qsRandomizationManager.h"
@@ -51,21 +50,10 @@ void setFrameTitle (juce::Component& panel, const char* title)
 }
 } // namespace
 
-QsEffectAudioProcessor* processorOf (const PanelContext& context)
-{
-    if (context.services.parameters == nullptr)
-        return nullptr;
-    return dynamic_cast<QsEffectAudioProcessor*> (&context.services.parameters->processor);
-}
-
 ReorderablePage::ReorderablePage (const PanelContext& contextToUse, ReorderablePageShape shapeToUse)
-    : context (contextToUse), laf (contextToUse.lookAndFeel), shape (std::move (shapeToUse)),
+    : PanelHostingPage (contextToUse, shapeToUse.group), shape (std::move (shapeToUse)),
       dragHelper (*this, *this, *contextToUse.lookAndFeel)
 {
-    setGroupName (shape.group);
-    setLookAndFeel (laf);
-    setOpaque (false);
-    setInterceptsMouseClicks (false, true);
 
     ReorderDragHelper::Callbacks callbacks;
     callbacks.isEnabled = [this] { return word != nullptr; };
@@ -105,35 +93,13 @@ ReorderablePage::~ReorderablePage()
     reorderButton.removeMouseListener (this);
     strips.reset();
     overlay.reset();
-    for (auto& each : built)
-        clearLookAndFeelRecursively (each.panel.get());
+    releasePanelLookAndFeels();
     built.clear();
     dragHelper.getCursorList().restoreAll();
-    setLookAndFeel (nullptr);
 }
 
-int ReorderablePage::units (float v) const
+void ReorderablePage::buildPanels (QsEffectAudioProcessor& owner)
 {
-    return (int)(v * (laf != nullptr ? laf->uiScale : 1.0f));
-}
-
-void ReorderablePage::attach (qsRandomizationManager* manager, qsRandomizationController* controller)
-{
-    RandomizableEffectComponent::attach (manager, controller);
-    if (!panelsBuilt)
-        if (auto* owner = processorOf (context))
-            createPanels (*owner);
-}
-
-void ReorderablePage::createPanels (QsEffectAudioProcessor& owner)
-{
-    if (panelsBuilt)
-        return;
-    if (randomizationManager == nullptr)
-        randomizationManager = &owner.randomizationManager;
-    if (randomizationController == nullptr)
-        randomizationController = &owner.randomizationController;
-
     for (const auto* name : shape.creationOrder)
     {
         const auto* row = findPanelRow (name);
@@ -158,7 +124,6 @@ void ReorderablePage::createPanels (QsEffectAudioProcessor& owner)
         if (auto* panel = findPanel (name))
             panel->attach (randomizationManager, randomizationController);
 
-    processor = &owner;
     word = wordOf (owner, shape.wordIndex);
     PageOrderCommands::Page page;
     page.count = shape.count;
@@ -230,31 +195,6 @@ void ReorderablePage::createPanels (QsEffectAudioProcessor& owner)
     overlay->setLevelProvider ([self]
                                { return self != nullptr ? self->routingLevels() : std::vector<float>(); });
     addAndMakeVisible (*overlay);
-
-    panelsBuilt = true;
-    resized();
-}
-
-void ReorderablePage::setModulationManager (qs::modulation::qsModulationManager* manager)
-{
-    RandomizableEffectComponent::setModulationManager (manager);
-    for (auto* panel : getAllPanels())
-        panel->setModulationManager (manager);
-}
-
-void ReorderablePage::refreshFromParameters()
-{
-    if (!panelsBuilt)
-        return;
-    for (auto* panel : getAllPanels())
-        panel->refreshFromParameters();
-}
-
-void ReorderablePage::setHostContextMenuCallback (HostContextMenuCallback callback)
-{
-    RandomizableEffectComponent::setHostContextMenuCallback (callback);
-    for (auto* panel : getAllPanels())
-        panel->setHostContextMenuCallback (callback);
 }
 
 RandomizableEffectComponent* ReorderablePage::findPanel (const juce::String& rowName) const

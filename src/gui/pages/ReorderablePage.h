@@ -2,6 +2,7 @@
 
 #include "core/ChainOrder.h"
 #include "gui/foundation/qsTextButton.h"
+#include "gui/pages/PanelHostingPage.h"
 #include "gui/panels/PanelTable.h"
 #include "gui/panels/framework/EffectPresetStrips.h"
 #include "gui/panels/framework/PageOrderCommands.h"
@@ -49,23 +50,13 @@ struct ReorderablePageShape
 // panel table (a row not built yet shows its stand-in), wrap in rows in the order word's order and
 // are reordered by dragging their title bars, by "reorder effects", by "i" and by randomisation.
 // Built empty; attach (the editor's first show) builds the panels once.
-class ReorderablePage : public RandomizableEffectComponent,
+class ReorderablePage : public PanelHostingPage,
                         public juce::DragAndDropContainer,
                         public juce::DragAndDropTarget
 {
 public:
     ReorderablePage (const PanelContext& context, ReorderablePageShape shape);
     ~ReorderablePage() override;
-
-    // Builds the panels once for the processor (nothing on a second call).
-    void createPanels (QsEffectAudioProcessor& processor);
-    bool arePanelsBuilt() const noexcept { return panelsBuilt; }
-
-    // RandomizableEffectComponent: the editor's protocol reaches the page as one panel.
-    void attach (qsRandomizationManager* manager, qsRandomizationController* controller) override;
-    void setModulationManager (qs::modulation::qsModulationManager* manager) override;
-    void refreshFromParameters() override;
-    void setHostContextMenuCallback (HostContextMenuCallback callback) override;
 
     void paint (juce::Graphics&) override {}
     void resized() override;
@@ -87,7 +78,7 @@ public:
     // Panels.
     RandomizableEffectComponent* panelForSlot (int slot) const;
     RandomizableEffectComponent* findPanel (const juce::String& rowName) const;
-    std::vector<RandomizableEffectComponent*> getAllPanels() const;
+    std::vector<RandomizableEffectComponent*> getAllPanels() const override;
     // Panels of the order word's positions (missing panels left out).
     std::vector<juce::Rectangle<int>> orderedBounds() const;
 
@@ -118,6 +109,8 @@ public:
     void dragOperationEnded (const SourceDetails& d) override { dragHelper.dragOperationEnded (d); }
 
 protected:
+    void buildPanels (QsEffectAudioProcessor& owner) override;
+
     struct Built
     {
         const char* row = nullptr;
@@ -135,16 +128,11 @@ protected:
     virtual void placeTrailingPanels (Flow&) {}
     // The next panel of the rows, wrapping when it passes the row's end.
     void placeFlowing (juce::Component& panel, int widthUnits, Flow& flow);
-    int units (float v) const;
     float levelOf (qs::dsp::EffectBase* target, float running, bool metering) const;
     qs::dsp::EffectBase* effectOfSlot (int slot) const;
 
-    PanelContext context;
-    qsCustomLookAndFeel* laf;
     ReorderablePageShape shape;
-    QsEffectAudioProcessor* processor = nullptr;
     std::uint64_t* word = nullptr;
-    bool panelsBuilt = false;
     int hookId = -1;
     std::vector<Built> built;
     std::unique_ptr<PageOrderCommands> commands;
@@ -189,7 +177,4 @@ public:
 protected:
     void placeTrailingPanels (Flow&) override;
 };
-
-// The processor behind a panel context (its tree's processor), or null.
-QsEffectAudioProcessor* processorOf (const PanelContext& context);
 } // namespace qs::gui

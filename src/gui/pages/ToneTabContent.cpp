@@ -1,8 +1,6 @@
 #include "gui/pages/ToneTabContent.h"
 
-#include "gui/foundation/LookAndFeelClearing.h"
 #include "gui/foundation/qsCustomLookAndFeel.h"
-#include "gui/pages/ReorderablePage.h"
 #include "gui/panels/framework/EqCurveOperations.h"
 #include "gui/panels/tone/EQSelectorComponent.h"
 #include "processor/EffectContextFromProcessor.h"
@@ -35,51 +33,22 @@ float heldDb (float db)
 }
 } // namespace
 
-ToneTabContent::ToneTabContent (const PanelContext& contextToUse)
-    : context (contextToUse), laf (contextToUse.lookAndFeel)
+ToneTabContent::ToneTabContent (const PanelContext& contextToUse) : PanelHostingPage (contextToUse, "tone")
 {
-    setGroupName ("tone");
-    setLookAndFeel (laf);
-    setOpaque (false);
-    setInterceptsMouseClicks (false, true);
-    setSize (t ((float)designWidth), t ((float)designHeight));
+    setSize (units ((float)designWidth), units ((float)designHeight));
 }
 
 ToneTabContent::~ToneTabContent()
 {
-    setLookAndFeel (nullptr);
     strips.reset();
     overlay.reset();
+    releasePanelLookAndFeels();
     for (auto member = (int)memberCount; --member >= 0;)
-    {
-        clearLookAndFeelRecursively (panels[(size_t)member].get());
         panels[(size_t)member].reset();
-    }
 }
 
-int ToneTabContent::t (float units) const
+void ToneTabContent::buildPanels (QsEffectAudioProcessor& owner)
 {
-    return (int)(units * (laf != nullptr ? laf->uiScale : 1.0f));
-}
-
-void ToneTabContent::attach (qsRandomizationManager* manager, qsRandomizationController* controller)
-{
-    RandomizableEffectComponent::attach (manager, controller);
-    if (!built)
-        if (auto* owner = processorOf (context))
-            createPanels (*owner);
-}
-
-void ToneTabContent::createPanels (QsEffectAudioProcessor& owner)
-{
-    if (built)
-        return;
-    if (randomizationManager == nullptr)
-        randomizationManager = &owner.randomizationManager;
-    if (randomizationController == nullptr)
-        randomizationController = &owner.randomizationController;
-    processor = &owner;
-
     for (size_t member = 0; member < panels.size(); ++member)
     {
         const auto* row = findPanelRow (memberRows[member]);
@@ -143,9 +112,6 @@ void ToneTabContent::createPanels (QsEffectAudioProcessor& owner)
     overlay->setLevelProvider ([self]
                                { return self != nullptr ? self->routingLevels() : std::vector<float>(); });
     addAndMakeVisible (*overlay);
-
-    built = true;
-    resized();
 }
 
 std::vector<RandomizableEffectComponent*> ToneTabContent::getAllPanels() const
@@ -157,49 +123,29 @@ std::vector<RandomizableEffectComponent*> ToneTabContent::getAllPanels() const
     return list;
 }
 
-void ToneTabContent::setModulationManager (qs::modulation::qsModulationManager* manager)
-{
-    RandomizableEffectComponent::setModulationManager (manager);
-    for (auto* panel : getAllPanels())
-        panel->setModulationManager (manager);
-}
-
-void ToneTabContent::refreshFromParameters()
-{
-    if (!built)
-        return;
-    for (auto* panel : getAllPanels())
-        panel->refreshFromParameters();
-}
-
-void ToneTabContent::setHostContextMenuCallback (HostContextMenuCallback callback)
-{
-    RandomizableEffectComponent::setHostContextMenuCallback (callback);
-    for (auto* panel : getAllPanels())
-        panel->setHostContextMenuCallback (callback);
-}
-
 void ToneTabContent::resized()
 {
-    if (!built)
+    if (!panelsBuilt)
         return;
     const auto k = laf != nullptr ? laf->knobSize : 60.0f;
-    const int w = t (1355.0f) - t (20.0f) - t (10.0f) - t (163.0f);
-    const int filterX = t (30.0f) + t (20.0f) + w;
-    const int y2 = t (10.0f) + t (150.0f) + t (145.0f);
-    const int y3 = y2 + t (150.0f);
-    const int cabWidth = 5 * (t (5.0f) / 2 + t (k)) + 2 * (2 * t (5.0f) + t (70.0f)) + 45;
+    const int w = units (1355.0f) - units (20.0f) - units (10.0f) - units (163.0f);
+    const int filterX = units (30.0f) + units (20.0f) + w;
+    const int y2 = units (10.0f) + units (150.0f) + units (145.0f);
+    const int y3 = y2 + units (150.0f);
+    const int cabWidth = 5 * (units (5.0f) / 2 + units (k)) + 2 * (2 * units (5.0f) + units (70.0f)) + 45;
     const std::array<juce::Rectangle<int>, memberCount> bounds{
-        juce::Rectangle<int> (t (30.0f), t (10.0f), w, t (140.0f)),
-        juce::Rectangle<int> (filterX, t (10.0f), t (163.0f), t (140.0f)),
-        juce::Rectangle<int> (t (30.0f), y2, w, t (140.0f)),
-        juce::Rectangle<int> (filterX, y2, t (163.0f), t (140.0f)),
-        juce::Rectangle<int> (t (30.0f), t (10.0f) + t (150.0f), t (1355.0f) - t (55.0f), t (135.0f)),
-        juce::Rectangle<int> (t (30.0f), y3, cabWidth, t (10.0f) + t (k) + t (35.0f)),
-        juce::Rectangle<int> (t (30.0f) + t (20.0f) + cabWidth, y3,
-                              2 * (t (3.0f) + t (14.0f) + t (5.0f) + t (k)) + t (6.0f) + t (200.0f) +
-                                  t (5.0f) / 2,
-                              juce::jmax (t (24.0f) + t (3.0f) + t (22.0f), t (k)) + t (10.0f) + t (35.0f)),
+        juce::Rectangle<int> (units (30.0f), units (10.0f), w, units (140.0f)),
+        juce::Rectangle<int> (filterX, units (10.0f), units (163.0f), units (140.0f)),
+        juce::Rectangle<int> (units (30.0f), y2, w, units (140.0f)),
+        juce::Rectangle<int> (filterX, y2, units (163.0f), units (140.0f)),
+        juce::Rectangle<int> (units (30.0f), units (10.0f) + units (150.0f), units (1355.0f) - units (55.0f),
+                              units (135.0f)),
+        juce::Rectangle<int> (units (30.0f), y3, cabWidth, units (10.0f) + units (k) + units (35.0f)),
+        juce::Rectangle<int> (units (30.0f) + units (20.0f) + cabWidth, y3,
+                              2 * (units (3.0f) + units (14.0f) + units (5.0f) + units (k)) + units (6.0f) +
+                                  units (200.0f) + units (5.0f) / 2,
+                              juce::jmax (units (24.0f) + units (3.0f) + units (22.0f), units (k)) +
+                                  units (10.0f) + units (35.0f)),
     };
     for (size_t member = 0; member < panels.size(); ++member)
         if (panels[member] != nullptr)
@@ -299,19 +245,19 @@ void ToneTabContent::randomiseEqs (const std::vector<EQSelectorComponent*>& slot
 
 void ToneTabContent::initialiseEqBands()
 {
-    if (built)
+    if (panelsBuilt)
         initialiseEqBands (eqSlots());
 }
 
 void ToneTabContent::initialiseEqs()
 {
-    if (built)
+    if (panelsBuilt)
         initialiseEqs (eqSlots());
 }
 
 void ToneTabContent::randomiseEqs (float amount)
 {
-    if (built)
+    if (panelsBuilt)
         randomiseEqs (eqSlots(), amount);
 }
 } // namespace qs::gui

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "gui/pages/PanelHostingPage.h"
 #include "gui/panels/PanelTable.h"
 #include "gui/panels/framework/EffectPresetStrips.h"
 #include "gui/panels/framework/RoutingOverlay.h"
@@ -20,7 +21,7 @@ class EQSelectorComponent;
 // simulator and the IR loader in one fixed order, four rows, the signal path drawn over them and
 // a preset strip in each title bar. Built empty; attach (the editor's first show) builds the
 // panels once through the panel table (a row not built yet shows its stand-in).
-class ToneTabContent : public RandomizableEffectComponent
+class ToneTabContent : public PanelHostingPage
 {
 public:
     // The panels in member order (also the order of getPanelBounds), not the signal order.
@@ -42,20 +43,11 @@ public:
     explicit ToneTabContent (const PanelContext& context);
     ~ToneTabContent() override;
 
-    void createPanels (QsEffectAudioProcessor& processor);
-    bool arePanelsBuilt() const noexcept { return built; }
-
-    // RandomizableEffectComponent: the editor reaches the page as one panel.
-    void attach (qsRandomizationManager* manager, qsRandomizationController* controller) override;
-    void setModulationManager (qs::modulation::qsModulationManager* manager) override;
-    void refreshFromParameters() override;
-    void setHostContextMenuCallback (HostContextMenuCallback callback) override;
-
     void paint (juce::Graphics&) override {}
     void resized() override;
 
     RandomizableEffectComponent* getPanel (Member member) const { return panels[(size_t)member].get(); }
-    std::vector<RandomizableEffectComponent*> getAllPanels() const;
+    std::vector<RandomizableEffectComponent*> getAllPanels() const override;
     // Bounds of the existing panels in member order.
     std::vector<juce::Rectangle<int>> getPanelBounds() const;
     // The overlay's nodes in signal order (empty with fewer than six panels), and its levels:
@@ -75,14 +67,12 @@ public:
     RoutingOverlay* getRoutingOverlay() const noexcept { return overlay.get(); }
     EffectPresetStrips* getPresetStrips() const noexcept { return strips.get(); }
 
+protected:
+    void buildPanels (QsEffectAudioProcessor& owner) override;
+
 private:
     std::vector<EQSelectorComponent*> eqSlots() const;
-    int t (float units) const;
 
-    PanelContext context;
-    qsCustomLookAndFeel* laf;
-    QsEffectAudioProcessor* processor = nullptr;
-    bool built = false;
     std::array<std::unique_ptr<RandomizableEffectComponent>, memberCount> panels;
     RoutingOverlaySettings routing;
     std::unique_ptr<RoutingOverlay> overlay;

@@ -144,3 +144,30 @@ TEST (EditorHeader, SettingsPanelScaleChoiceSizesTheWindow)
     }
     store.setUIScaleFactor (previous);
 }
+
+TEST (EditorHeader, AScaleChosenInTheSettingsComesBackWithTheNextEditor)
+{
+    // The choice lives with the instance (and its host state), not in the settings file.
+    LargeDisplay display;
+    auto& store = qs::SettingsManager::getInstance();
+    const auto previous = store.getUIScaleFactor();
+    const auto fileBefore = store.toJsonText();
+    ProcessorRig rig;
+    {
+        Editor editor (*rig);
+        qs::test::pumpMessagesFor (250);
+        auto& header = editor.getHeader();
+        header.showSettings();
+        ASSERT_NE (header.settingsPanel, nullptr);
+        header.settingsPanel->uiScaleBox.setSelectedId (5, juce::sendNotificationSync);
+        EXPECT_FLOAT_EQ (editor.getUiScale(), 1.5f);
+    }
+    EXPECT_EQ (store.toJsonText(), fileBefore);
+    // The next editor of the instance starts there even with the process-wide choice gone.
+    store.setUIScaleFactor (qs::SettingsManager::scaleAutomatic);
+    Editor reopened (*rig);
+    qs::test::pumpMessagesFor (250);
+    EXPECT_FLOAT_EQ (reopened.getUiScale(), 1.5f);
+    EXPECT_EQ (reopened.getWidth(), (int)(1453 * 1.5f));
+    store.setUIScaleFactor (previous);
+}

@@ -90,6 +90,17 @@ TEST_F (TonePage, LaysOutItsSevenPanelsAtScaleOneAndTwo)
         EXPECT_EQ (page.getPanel (ToneTabContent::eq1), first);
         EXPECT_EQ (page.getAllPanels().size(), 7u);
         EXPECT_EQ (page.getPresetStrips()->getEntries().size(), 7u);
+
+        // The cab panel is built at the size of its slot (at scale 2 the slot's unscaled 45 makes
+        // it narrower), so that alone it looks as it does here.
+        auto cab = rig->build (*qs::gui::findPanelRow ("cabinet"), scale);
+        ASSERT_NE (cab, nullptr);
+        EXPECT_EQ (cab->getHeight(), expected[5].getHeight()) << "scale " << scale;
+        if (scale == 1.0f)
+        {
+            EXPECT_EQ (cab->getWidth(), expected[5].getWidth());
+        }
+        qs::test::PanelCheckRig::destroy (cab);
     }
 }
 

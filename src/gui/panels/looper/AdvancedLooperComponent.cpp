@@ -95,7 +95,7 @@ constexpr float saveBoxWidth = 130.0f;
 } // namespace
 
 AdvancedLooperComponent::AdvancedLooperComponent (qsCustomLookAndFeel* lookAndFeelToUse)
-    : laf (lookAndFeelToUse)
+    : waveform (*lookAndFeelToUse), laf (lookAndFeelToUse)
 {
     frame.setText ("looper");
     frame.setTextLabelPosition (juce::Justification::centredLeft);
@@ -213,6 +213,14 @@ AdvancedLooperComponent::AdvancedLooperComponent (qsCustomLookAndFeel* lookAndFe
 
     applyThemeColours();
     addAndMakeVisible (levelMeter);
+    addAndMakeVisible (waveform);
+    waveform.onPeaksRequest = [this] (int columns)
+    {
+        if (looper != nullptr)
+            looper->buildSlotOverview (looper->getCurrentSlot(), columns);
+    };
+    waveform.onStartMarkerMoved = [this] (float fraction) { moveLoopPoint (true, fraction); };
+    waveform.onEndMarkerMoved = [this] (float fraction) { moveLoopPoint (false, fraction); };
     const Scaled scaled (laf);
     setSize (scaled ((float)designWidth), scaled ((float)designHeight));
     start (33, false);
@@ -350,6 +358,57 @@ void AdvancedLooperComponent::updateTransportButtons()
     }
 }
 
+void AdvancedLooperComponent::moveLoopPoint (bool start, float fraction)
+{
+    if (looper == nullptr)
+        return;
+    const int a = looper->getCurrentSlot();
+    if (a < 0 || a >= slotCount || !std::isfinite (fraction))
+        return;
+    // The markers stay 0.01 apart; the looper marks the slot's peaks stale.
+    const auto& loop = looper->getSlot (a).loop;
+    const float loopStart = loop.regionStart.load(), loopEnd = loop.regionEnd.load();
+    if (start)
+        looper->setSlotRegion (a, std::min (fraction, loopEnd - 0.01f), loopEnd);
+    else
+        looper->setSlotRegion (a, loopStart, std::max (fraction, loopStart + 0.01f));
+}
+
+void AdvancedLooperComponent::feedWaveform (int a, double sampleRate)
+{
+    auto& w = waveform;
+    if (a < 0 || a >= slotCount)
+    {
+        w.minPeaks = w.maxPeaks = nullptr;
+        w.peaksWidth = 0;
+        w.peaksDirty = false;
+        w.loopStart = 0.0f;
+        w.loopEnd = 1.0f;
+        w.playFraction = w.recordFraction = 0.0f;
+        w.isPlaying = w.isRecording = w.isReversed = w.hasAudio = false;
+        w.lengthSeconds = 0.0;
+        w.loadProgress = 1.0f;
+        w.repaint();
+        return;
+    }
+    const auto& loop = looper->getSlot (a).loop;
+    const int state = loop.state;
+    w.minPeaks = &loop.overviewMin;
+    w.maxPeaks = &loop.overviewMax;
+    w.peaksWidth = loop.overviewColumns;
+    w.peaksDirty = loop.overviewOutdated.load();
+    w.loopStart = loop.regionStart.load();
+    w.loopEnd = loop.regionEnd.load();
+    w.playFraction = w.recordFraction = looper->getSlotPlayPosition (a);
+    w.isPlaying = state == 2;
+    w.isRecording = state == 1;
+    w.isReversed = state == 3;
+    w.hasAudio = loop.loopLength > 0;
+    w.lengthSeconds = looper::secondsOf ((double)loop.loopLength, sampleRate);
+    w.loadProgress = looper->getSlotAvailableFraction (a);
+    w.repaint();
+}
+
 void AdvancedLooperComponent::timerCallback()
 {
     if (looper == nullptr)
@@ -375,6 +434,7 @@ void AdvancedLooperComponent::timerCallback()
     }
     else
         timeLabel.setText (looper::timeText (false, 0.0, 0.0, 0.0, rate), juce::dontSendNotification);
+    feedWaveform (a, rate);
 
     const bool shown = qs::SettingsManager::getInstance().getDisplaySignalLevels();
     looper->metering.store (shown, std::memory_order_relaxed);
@@ -473,6 +533,9 @@ void AdvancedLooperComponent::resized()
         timeLabel.setFont (laf->getScaledFont());
     separatorX = mainGainSlider.getX() - u (5.0f) / 2;
     levelMeter.setBounds (separatorX - u (5.0f) - u (3.0f), u (40.0f) + u (5.0f), u (3.0f), K - u (10.0f));
+    const int waveformY = y2 + h + u (4.0f);
+    waveform.setBounds (2 * u (5.0f), waveformY, std::max (0, W - 2 * K - 5 * u (5.0f)),
+                        std::max (H - u (4.0f) - waveformY, u (10.0f)));
 }
 
 void AdvancedLooperComponent::mouseMove (const juce::MouseEvent& e)

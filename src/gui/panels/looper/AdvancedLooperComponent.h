@@ -8,6 +8,7 @@
 #include "gui/foundation/qsTextButton.h"
 #include "gui/panels/framework/ControlTable.h"
 #include "gui/panels/framework/RandomizableEffectComponent.h"
+#include "gui/panels/looper/LooperWaveformComponent.h"
 
 #include <array>
 #include <functional>
@@ -51,7 +52,8 @@ extern const char* const reverseIcon;
 } // namespace looper
 
 // The advanced looper's panel in the bottom section: six slots, the transport commands pulsed as
-// host parameters, the slot strip, time, speed, gains and the slot file commands.
+// host parameters, the slot strip, time, speed, gains, the current slot's waveform with its loop
+// markers and the slot file commands.
 class AdvancedLooperComponent : public RandomizableEffectComponent, public qs::core::ClockedTimer
 {
 public:
@@ -103,8 +105,11 @@ public:
     juce::Label timeLabel;
     qsRandomizableSlider mainGainSlider, slotGainSlider;
     qs::qsLevelMeter levelMeter;
+    LooperWaveformComponent waveform;
 
 private:
+    void feedWaveform (int slot, double sampleRate);
+    void moveLoopPoint (bool start, float fraction);
     void saveThenReport (const juce::File& chosen, std::function<bool (const juce::File&)> write,
                          const juce::String& success, const juce::String& failure);
     juce::File startFolder() const;

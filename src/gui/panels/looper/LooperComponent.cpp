@@ -1,9 +1,9 @@
 #include "gui/panels/looper/LooperComponent.h"
 
 #include "dsp/modulation_space/Looper.h"
-#include "gui/foundation/ConfirmReplaceFiles.h"
 #include "gui/foundation/DialogSeam.h"
 #include "gui/foundation/LookAndFeelClearing.h"
+#include "gui/foundation/SaveRecordingChooser.h"
 #include "gui/foundation/qsCustomLookAndFeel.h"
 #include "gui/panels/framework/PanelLayout.h"
 #include "gui/panels/framework/TriggerPulse.h"
@@ -265,32 +265,21 @@ void LooperComponent::saveRecording()
                           "No recorded audio to save.");
         return;
     }
-    FileChooserRequest request{"Save Recording", startFolder(), "*.wav",
-                               juce::FileBrowserComponent::saveMode |
-                                   juce::FileBrowserComponent::canSelectFiles |
-                                   juce::FileBrowserComponent::warnAboutOverwriting};
-    juce::Component::SafePointer<LooperComponent> panel (this);
-    getDialogSeam().chooseFile (
-        request,
-        [panel] (const juce::File& chosen)
-        {
-            if (panel == nullptr || chosen == juce::File())
-                return;
-            qs::SettingsManager::getInstance().setLastLooperDirectory (chosen.getParentDirectory());
-            const auto file = chosen.getFileExtension() == ".wav" ? chosen : chosen.withFileExtension ("wav");
-            confirmReplaceFiles ({file.getFullPathName()}, chosen.getFullPathName(), panel.getComponent(),
-                                 [panel, file]
+    chooseRecordingFile (*this, {"Save Recording", startFolder(),
+                                 [] (const juce::File& folder)
+                                 { qs::SettingsManager::getInstance().setLastLooperDirectory (folder); },
+                                 withExactWavExtension,
+                                 [this] (const juce::File& file)
                                  {
-                                     if (panel == nullptr || panel->looper == nullptr)
+                                     if (looper == nullptr)
                                          return;
-                                     if (panel->looper->exportWav (file))
+                                     if (looper->exportWav (file))
                                          showMessageAlert (juce::MessageBoxIconType::InfoIcon, "Success",
                                                            "Recording saved successfully.");
                                      else
                                          showMessageAlert (juce::MessageBoxIconType::WarningIcon,
                                                            "Save Failed", "Could not save recording.");
-                                 });
-        });
+                                 }});
 }
 
 void LooperComponent::loadAudioFile()

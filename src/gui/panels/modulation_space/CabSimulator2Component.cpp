@@ -17,7 +17,8 @@ const juce::StringArray slopes{"12dB", "24dB", "48dB", "96dB"};
 } // namespace
 
 CabSimulator2Component::CabSimulator2Component (qsCustomLookAndFeel* lookAndFeelToUse)
-    : MeteredEffectPanel (lookAndFeelToUse, "cab sim", "Enable/disable IIR cabinet simulator 2", 480),
+    : MeteredEffectPanel (lookAndFeelToUse, "cab sim", "Enable/disable IIR cabinet simulator 2",
+                          cabinetDesignWidth),
       advancedHost (*this, lookAndFeelToUse, qs::qsExpandablePanelHost::beside)
 {
     strip.groupKeys = {stripKey};
@@ -39,6 +40,7 @@ CabSimulator2Component::CabSimulator2Component (qsCustomLookAndFeel* lookAndFeel
     gearButton.setTooltip ("Advanced EQ settings (Low Shelf, Peaks, High Shelf)");
     gearButton.onClick = [this] { toggleAdvancedPanel(); };
     addAndMakeVisible (gearButton);
+    setSize (getWidth(), cabinetHeight (Scaled (laf)));
     resized();
 }
 

@@ -22,6 +22,11 @@ NamedBounds layoutCabinet (Scaled u, juce::Rectangle<int> panel)
     return b;
 }
 
+int cabinetHeight (Scaled u)
+{
+    return u (10.0f) + u.knob() + u (35.0f);
+}
+
 juce::Point<int> cabinetAdvancedSize (Scaled u)
 {
     const int P = u (5.0f), K = u (60.0f);

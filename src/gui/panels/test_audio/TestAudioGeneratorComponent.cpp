@@ -5,7 +5,6 @@
 #include "gui/panels/PanelTable.h"
 #include "modulation/qsRandomizationController.h"
 #include "parameters/TestGeneratorParameters.h"
-#include "state/SettingsManager.h"
 #include "test_audio/TestSignalGenerator.h"
 
 namespace qs::gui
@@ -199,7 +198,7 @@ NamedBounds TestAudioGeneratorComponent::layout (Scaled s, juce::Rectangle<int> 
     b.add ("gain", {s (5.0f), s (70.0f), K, K});
     b.add ("typeKnob", {K + s (5.0f), s (70.0f), K, K});
     b.add ("typeButton", {K + s (5.0f), s (70.0f) + s (10.0f), s (60.0f), s (22.0f)});
-    b.add ("meter", {W - s (5.0f) - s (3.0f), H - s (10.0f) - K, s (3.0f), K});
+    b.add ("meter", SourceLevelMeter::boundsIn (s, panel));
     return b;
 }
 
@@ -224,11 +223,7 @@ void TestAudioGeneratorComponent::timerCallback()
 {
     if (generator == nullptr)
         return;
-    const bool shown = qs::SettingsManager::getInstance().getDisplaySignalLevels();
-    generator->measuring.store (shown, std::memory_order_relaxed);
-    meter.setVisible (shown);
-    if (shown)
-        meter.setLevelDb (generator->getLevelDb());
+    meter.tick (*generator);
 }
 
 std::unique_ptr<RandomizableEffectComponent> makeTestGeneratorPanel (const PanelContext& context,

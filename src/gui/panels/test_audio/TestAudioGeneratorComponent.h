@@ -2,7 +2,6 @@
 
 #include <memory>
 
-#include "gui/foundation/LevelMeter.h"
 #include "gui/foundation/UiClock.h"
 #include "gui/foundation/qsComboBox.h"
 #include "gui/foundation/qsRandomizableButton.h"
@@ -11,6 +10,7 @@
 #include "gui/panels/framework/ControlTable.h"
 #include "gui/panels/framework/PanelLayout.h"
 #include "gui/panels/framework/RandomizableEffectComponent.h"
+#include "gui/panels/test_audio/SourceLevelMeter.h"
 
 namespace qs
 {
@@ -60,7 +60,7 @@ public:
     qsRandomizableComboBox typeBox, directionBox;
     qsRandomizableSlider gainKnob, frequencyKnob, sweepTimeKnob, wearKnob;
     juce::TextButton triggerButton{"Trigger"}, stepButton{"Step"};
-    qs::qsLevelMeter meter;
+    SourceLevelMeter meter;
 
 private:
     void comboBoxChanged (juce::ComboBox* box) override;

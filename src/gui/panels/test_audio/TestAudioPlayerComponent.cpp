@@ -1,8 +1,8 @@
 #include "gui/panels/test_audio/TestAudioPlayerComponent.h"
 
-#include "gui/foundation/ConfirmReplaceFiles.h"
 #include "gui/foundation/DialogSeam.h"
 #include "gui/foundation/LookAndFeelClearing.h"
+#include "gui/foundation/SaveRecordingChooser.h"
 #include "gui/foundation/qsCustomLookAndFeel.h"
 #include "gui/panels/PanelTable.h"
 #include "gui/panels/framework/TriggerPulse.h"
@@ -217,26 +217,11 @@ void TestAudioPlayerComponent::saveRecording()
 {
     if (player == nullptr || player->getLoadedSamples() <= 0)
         return;
-    FileChooserRequest request{"Save recording as...", startFolder(), "*.wav",
-                               juce::FileBrowserComponent::saveMode |
-                                   juce::FileBrowserComponent::canSelectFiles |
-                                   juce::FileBrowserComponent::warnAboutOverwriting};
-    juce::Component::SafePointer<TestAudioPlayerComponent> panel (this);
-    getDialogSeam().chooseFile (
-        request,
-        [panel] (const juce::File& chosen)
-        {
-            if (panel == nullptr || chosen == juce::File())
-                return;
-            qs::SettingsManager::getInstance().setLastAudioPlayerDirectory (chosen.getParentDirectory());
-            const auto file = chosen.hasFileExtension ("wav") ? chosen : chosen.withFileExtension ("wav");
-            confirmReplaceFiles ({file.getFullPathName()}, chosen.getFullPathName(), panel.getComponent(),
-                                 [panel, file]
-                                 {
-                                     if (panel != nullptr)
-                                         panel->writeChosen (file);
-                                 });
-        });
+    chooseRecordingFile (*this,
+                         {"Save recording as...", startFolder(),
+                          [] (const juce::File& folder)
+                          { qs::SettingsManager::getInstance().setLastAudioPlayerDirectory (folder); },
+                          withWavExtensionAnyCase, [this] (const juce::File& file) { writeChosen (file); }});
 }
 
 void TestAudioPlayerComponent::writeChosen (const juce::File& file)
@@ -400,7 +385,7 @@ void TestAudioPlayerComponent::resized()
 {
     applyTextBoxStyle();
     const Scaled t (laf);
-    const int W = getWidth(), H = getHeight(), E = t.toggle(), M = t.knob();
+    const int W = getWidth(), H = getHeight(), E = t.toggle();
     const int P = t (2.0f) + t (28.0f), R2 = t (35.0f) + t (2.0f) + t (22.0f);
     const int X5 = t (5.0f) + 4 * P + t (28.0f), R = W - t (10.0f) - t (29.0f) - t (5.0f), C = R - t (5.0f);
     frame.setBounds (getLocalBounds());
@@ -421,7 +406,7 @@ void TestAudioPlayerComponent::resized()
                              std::max (0, R - S - t (2.0f) - t (4.0f)), std::max (0, t (22.0f) - t (4.0f)));
     const int waveY = t (35.0f) + t (2.0f) + t (4.0f) + 2 * t (22.0f);
     waveform.setBounds (t (5.0f), waveY, C, std::max (H - t (4.0f) - waveY, t (10.0f)));
-    meter.setBounds (W - t (5.0f) - t (3.0f), H - t (10.0f) - M, t (3.0f), M);
+    meter.setBounds (SourceLevelMeter::boundsIn (t, getLocalBounds()));
 }
 
 void TestAudioPlayerComponent::timerCallback()
@@ -457,11 +442,7 @@ void TestAudioPlayerComponent::timerCallback()
     w.loadProgress = player->getLoadProgress();
     w.repaint();
 
-    const bool shown = qs::SettingsManager::getInstance().getDisplaySignalLevels();
-    player->measuring.store (shown, std::memory_order_relaxed);
-    meter.setVisible (shown);
-    if (shown)
-        meter.setLevelDb (player->getLevelDb());
+    meter.tick (*player);
 }
 
 std::unique_ptr<RandomizableEffectComponent> makeTestPlayerPanel (const PanelContext& context,

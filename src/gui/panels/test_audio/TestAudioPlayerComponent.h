@@ -3,7 +3,6 @@
 #include <memory>
 
 #include "gui/foundation/BarSlider.h"
-#include "gui/foundation/LevelMeter.h"
 #include "gui/foundation/UiClock.h"
 #include "gui/foundation/qsRandomizableButton.h"
 #include "gui/foundation/qsRandomizationControlStrip.h"
@@ -12,6 +11,7 @@
 #include "gui/panels/framework/PanelLayout.h"
 #include "gui/panels/framework/RandomizableEffectComponent.h"
 #include "gui/panels/looper/LooperWaveformComponent.h"
+#include "gui/panels/test_audio/SourceLevelMeter.h"
 
 namespace qs
 {
@@ -74,7 +74,7 @@ public:
     VerticalBar gainBar;
     juce::Label timeLabel;
     LooperWaveformComponent waveform;
-    qs::qsLevelMeter meter;
+    SourceLevelMeter meter;
 
 private:
     void showHostContextMenu (const juce::String& id, juce::Point<int> screenPosition);

@@ -16,6 +16,7 @@
 #include "support/ScriptedDialogs.h"
 #include "support/WavFiles.h"
 
+#include <algorithm>
 #include <cmath>
 #include <limits>
 
@@ -46,6 +47,21 @@ struct LooperRig
         for (int s = 0; s < n; s += 512)
             looper.processStereo (left.data() + s, right.data() + s, std::min (512, n - s));
     }
+    // n samples of a 2 kHz sine at an amplitude: every column of the strip spans whole periods.
+    // A swell (0 to 1) lets the amplitude rise and fall twice a second.
+    void runSine (int n, float amplitude, float swell = 0.0f)
+    {
+        std::vector<float> left ((size_t)n), right ((size_t)n);
+        const double pi = juce::MathConstants<double>::pi;
+        for (int i = 0; i < n; ++i)
+        {
+            const double envelope = 1.0 - swell * (1.0 - std::abs (std::sin (2.0 * pi * i / rate)));
+            left[(size_t)i] = right[(size_t)i] =
+                amplitude * (float)(envelope * std::sin (2.0 * pi * 2000.0 * i / rate));
+        }
+        for (int s = 0; s < n; s += 512)
+            looper.processStereo (left.data() + s, right.data() + s, std::min (512, n - s));
+    }
     // A press of a command button, and the message loop until its pulse is over.
     void press (qsTextButton& button, const juce::String& id);
     // Records n samples into the current slot through the record button.
@@ -54,6 +70,21 @@ struct LooperRig
         press (panel->recordButton, "advLoopRecord");
         run (n, level);
         press (panel->recordButton, "advLoopRecord");
+    }
+    void recordSineSlot (int n, float amplitude, float swell = 0.0f)
+    {
+        press (panel->recordButton, "advLoopRecord");
+        runSine (n, amplitude, swell);
+        press (panel->recordButton, "advLoopRecord");
+    }
+    // A tick, a paint (in which the strip asks for the peaks of its width), a tick that hands the
+    // peaks over, and the picture of the panel.
+    juce::Image showWaveform()
+    {
+        panel->timerCallback();
+        qs::test::renderComponent (*panel);
+        panel->timerCallback();
+        return qs::test::renderComponent (*panel);
     }
     // The user picks an item of the save choice (the popup's answer).
     void pickSave (int id)
@@ -368,6 +399,175 @@ TEST (AdvancedLooperPanel, EverySaveChoiceAndTimeFitsItsBox)
                 ADD_FAILURE() << drawn.text << " needs " << drawn.width << " px in " << drawn.area.getWidth()
                               << " at scale " << scale;
         }
+}
+
+TEST (AdvancedLooperPanel, WaveformFillsTheBottomLeftAtBothScales)
+{
+    struct Case
+    {
+        float scale;
+        juce::Rectangle<int> bounds;
+    };
+    // 2 u(5) from the left, u(4) under the second row, ending u(5) left of the slot gain dial and
+    // u(4) above the bottom edge.
+    for (const auto& c : {Case{1.0f, {10, 61, 480, 45}}, Case{2.0f, {20, 122, 960, 90}}})
+    {
+        LooperRig rig (c.scale);
+        rig.panel->setSize ((int)(625 * c.scale), (int)(110 * c.scale));
+        EXPECT_EQ (rig.panel->waveform.getBounds(), c.bounds) << c.scale;
+        EXPECT_EQ (rig.panel->waveform.getRight() + (int)(5 * c.scale), rig.panel->slotGainSlider.getX());
+    }
+}
+
+// The peak columns of a recorded slot show in the picture; an empty slot shows the bare strip.
+TEST (AdvancedLooperPanel, ARecordedSlotShowsItsPeaksInTheStrip)
+{
+    LooperRig rig;
+    rig.panel->setSize (625, 110);
+    rig.recordSineSlot (24000, 0.5f);
+    auto image = rig.showWaveform();
+    const auto& strip = rig.panel->waveform;
+    const auto& loop = rig.looper.getSlot (0).loop;
+    ASSERT_EQ (loop.overviewColumns, strip.getWidth());
+    EXPECT_NEAR (*std::max_element (loop.overviewMax.begin(), loop.overviewMax.end()), 0.5f, 0.01f);
+
+    // A column from about a quarter to three quarters of the height, in a strip of one colour.
+    const int x = strip.getX() + strip.getWidth() / 3, mid = strip.getY() + strip.getHeight() / 2;
+    const auto background = image.getPixelAt (x, strip.getY() + 2);
+    EXPECT_EQ (background, image.getPixelAt (x, strip.getBottom() - 4));
+    const auto column = image.getPixelAt (x, mid - strip.getHeight() / 5);
+    EXPECT_NE (column, background);
+    EXPECT_EQ (image.getPixelAt (x, mid + strip.getHeight() / 5), column);
+
+    // Outside the marked region the column fades toward the background.
+    const auto distance = [&] (juce::Colour a)
+    {
+        return std::abs (a.getRed() - background.getRed()) + std::abs (a.getGreen() - background.getGreen()) +
+               std::abs (a.getBlue() - background.getBlue());
+    };
+    rig.looper.setSlotRegion (0, 0.5f, 1.0f);
+    image = rig.showWaveform();
+    const auto faint = image.getPixelAt (x, mid - strip.getHeight() / 5);
+    EXPECT_GT (distance (faint), 0);
+    EXPECT_LT (distance (faint), distance (column));
+
+    // The empty slot 1 shows no columns.
+    rig.click (rig.slotCentre (1));
+    ASSERT_EQ (rig.looper.getCurrentSlot(), 1);
+    image = rig.showWaveform();
+    EXPECT_EQ (image.getPixelAt (x, mid - strip.getHeight() / 5), image.getPixelAt (x, strip.getY() + 2));
+}
+
+// The markers move the current slot's loop points (never another slot's), 0.01 apart at least.
+TEST (AdvancedLooperPanel, DraggingTheLoopMarkersWritesTheCurrentSlotsLoopPoints)
+{
+    LooperRig rig;
+    rig.panel->setSize (625, 110);
+    rig.recordSineSlot (24000, 0.5f);
+    rig.click (rig.slotCentre (1));
+    rig.recordSineSlot (24000, 0.5f);
+    ASSERT_EQ (rig.looper.getCurrentSlot(), 1);
+    rig.showWaveform();
+    auto& strip = rig.panel->waveform;
+    const auto& slot0 = rig.looper.getSlot (0).loop;
+    const auto& slot1 = rig.looper.getSlot (1).loop;
+    ASSERT_FALSE (slot1.overviewOutdated.load());
+    const float w = (float)strip.getWidth();
+
+    qs::test::dragThrough (strip, {2.0f, 10.0f}, {{w * 0.3f, 10.0f}, {w * 0.5f, 10.0f}});
+    EXPECT_NEAR (slot1.regionStart.load(), 0.5f, 0.005f);
+    EXPECT_TRUE (slot1.overviewOutdated.load()) << "moving a loop point marks the peaks stale";
+    EXPECT_EQ (slot0.regionStart.load(), 0.0f);
+    rig.panel->timerCallback(); // the marker returns with the display update
+    EXPECT_NEAR (strip.loopStart, 0.5f, 0.005f);
+
+    // The end marker stops 0.01 after the start marker.
+    qs::test::dragThrough (strip, {w - 1.0f, 10.0f}, {{0.0f, 10.0f}});
+    EXPECT_NEAR (slot1.regionEnd.load(), slot1.regionStart.load() + 0.01f, 1e-5f);
+    rig.panel->timerCallback();
+
+    // Both markers within reach: the start marker is grabbed and stops 0.01 before the end.
+    qs::test::dragThrough (strip, {strip.loopEnd * w, 10.0f}, {{w - 1.0f, 10.0f}});
+    EXPECT_NEAR (slot1.regionStart.load(), slot1.regionEnd.load() - 0.01f, 1e-5f);
+    EXPECT_EQ (slot0.regionStart.load(), 0.0f);
+    EXPECT_EQ (slot0.regionEnd.load(), 1.0f);
+
+    // Without a looper the markers write nothing (and nothing breaks).
+    LooperRig unbound;
+    unbound.panel->attachToState (nullptr, &unbound.holder.tree());
+    unbound.panel->waveform.onStartMarkerMoved (0.5f);
+    unbound.panel->waveform.onPeaksRequest (100);
+    EXPECT_EQ (unbound.looper.getSlot (0).loop.regionStart.load(), 0.0f);
+}
+
+TEST (AdvancedLooperPanel, WaveformFollowsTheCurrentSlotsTransport)
+{
+    LooperRig rig;
+    rig.panel->setSize (625, 110);
+    auto& strip = rig.panel->waveform;
+    rig.press (rig.panel->recordButton, "advLoopRecord");
+    rig.runSine (4800, 0.5f);
+    rig.panel->timerCallback();
+    EXPECT_TRUE (strip.isRecording);
+    EXPECT_FALSE (strip.isPlaying || strip.isReversed);
+    EXPECT_GT (strip.recordFraction, 0.0f);
+    EXPECT_EQ (strip.recordFraction, rig.looper.getSlotPlayPosition (0));
+    rig.press (rig.panel->recordButton, "advLoopRecord");
+
+    rig.press (rig.panel->reverseButton, "advLoopReverse");
+    rig.run (1000, 0.0f);
+    rig.panel->timerCallback();
+    EXPECT_TRUE (strip.isReversed);
+    EXPECT_FALSE (strip.isPlaying || strip.isRecording);
+    EXPECT_TRUE (strip.hasAudio);
+    EXPECT_NEAR (strip.lengthSeconds, 4800.0 / rate, 1e-9);
+    EXPECT_EQ (strip.loadProgress, 1.0f);
+    EXPECT_GT (strip.playFraction, 0.0f);
+    EXPECT_EQ (strip.minPeaks, &rig.looper.getSlot (0).loop.overviewMin);
+
+    // The empty slot 1 holds nothing to show or drag.
+    rig.click (rig.slotCentre (1));
+    rig.panel->timerCallback();
+    EXPECT_FALSE (strip.hasAudio || strip.isReversed);
+    EXPECT_EQ (strip.lengthSeconds, 0.0);
+    EXPECT_EQ (strip.minPeaks, &rig.looper.getSlot (1).loop.overviewMin);
+    strip.mouseDown (qs::test::mouseEventAt (strip, {1.0f, 5.0f}, qs::test::leftButton));
+    EXPECT_EQ (strip.dragTarget, 0);
+}
+
+// Pictures of a recorded slot playing a marked part of itself, for the gallery.
+TEST (AdvancedLooperPanel, GalleryRecordedSlotPlaying)
+{
+    for (const float scale : {1.0f, 2.0f})
+    {
+        LooperRig rig (scale, 4.0);
+        rig.panel->setSize ((int)(625 * scale), (int)(110 * scale));
+        rig.recordSineSlot (96000, 0.9f, 0.85f);
+        rig.looper.setSlotRegion (0, 0.1f, 0.85f);
+        rig.press (rig.panel->playButton, "advLoopPlay");
+        rig.run (30000, 0.0f);
+        rig.panel->playButton.setState (juce::Button::buttonNormal);
+        rig.panel->recordButton.setState (juce::Button::buttonNormal);
+        const auto image = rig.showWaveform();
+        // The play line stands in the marked region where the slot plays.
+        const auto& strip = rig.panel->waveform;
+        const int w = strip.getWidth(), startX = (int)((float)w * 0.1f), endX = (int)((float)w * 0.85f);
+        EXPECT_GT (strip.playFraction, 0.1f);
+        const int playX = startX + (int)((float)(endX - startX) * strip.playFraction);
+        EXPECT_EQ (image.getPixelAt (strip.getX() + playX, strip.getY() + strip.getHeight() / 4),
+                   rig.laf.fillColour)
+            << scale;
+        const auto file = juce::File::getSpecialLocation (juce::File::currentExecutableFile)
+                              .getParentDirectory()
+                              .getParentDirectory()
+                              .getChildFile ("gallery/panels/advancedLooper-playing@" +
+                                             juce::String ((int)scale) + "x.png");
+        file.getParentDirectory().createDirectory();
+        file.deleteFile();
+        juce::FileOutputStream out (file);
+        ASSERT_TRUE (out.openedOk());
+        juce::PNGImageFormat().writeImageToStream (image, out);
+    }
 }
 
 // Slots 0 and 2 recorded: "save all" writes slot_1.wav and slot_3.wav, 24-bit, two channels, each

@@ -137,11 +137,20 @@ TEST (EQSelector, GroupsAndTheModeBoxPlace)
     EXPECT_EQ (qs::gui::makeToneSectionIds ("global", "geq2"),
                juce::StringArray ({"global", "geq2", "tone"}));
 
-    // The box grows with its longest item and sits left of the "EQ" title.
-    s.setSize (EQSelectorComponent::designWidth, EQSelectorComponent::designHeight);
-    const auto font = rig.laf.getScaledFont();
-    EXPECT_EQ (s.modeBox.getWidth(), (int)std::ceil (font.getStringWidthFloat ("parametric")) + 44);
-    EXPECT_LT (s.modeBox.getRight(), rig.laf.getTitleBounds (s.frame).getX());
+    // The box grows with its longest item and sits left of the "EQ" title, at both scales.
+    for (const float scale : {1.0f, 2.0f})
+    {
+        rig.laf.uiScale = scale;
+        rig.laf.invalidateFonts();
+        s.setSize ((int)(scale * EQSelectorComponent::designWidth),
+                   (int)(scale * EQSelectorComponent::designHeight));
+        const auto font = rig.laf.getScaledFont();
+        EXPECT_EQ (s.modeBox.getWidth(),
+                   (int)std::ceil (font.getStringWidthFloat ("parametric")) + (int)(44 * scale));
+        const auto title = rig.laf.getTitleBounds (s.frame);
+        EXPECT_LT (s.modeBox.getRight(), title.getX()) << scale;
+        EXPECT_FALSE (s.modeBox.getBounds().intersects (title)) << scale;
+    }
 }
 
 TEST (EQSelector, BeforeCreationNothingActs)
