@@ -135,17 +135,6 @@ void KeyedEnvelopeSection::buildKeyedEnvelopeSection()
         window.envelopeEditor.repaint();
     };
 
-    // Alt + right-click on the editor draws a new shape; the stage times and switches stay.
-    window.envelopeEditor.onAltRightClick = [this] (const juce::MouseEvent&)
-    {
-        juce::Random random;
-        random.setSeedRandomly();
-        window.captureRandomizeFlags();
-        mod::randomizeModulationSettings (window.editingCopy(), random, 1.0f, 6, false);
-        window.refreshAllControls();
-        window.commitEdit();
-    };
-
     // Shown by the shape mode.
     for (auto* knob : stageKnobs())
         knob->setVisible (false);
@@ -155,6 +144,17 @@ void KeyedEnvelopeSection::buildKeyedEnvelopeSection()
                                                            &keyEnvLoopButton, &keyEnvConnectButton})
         c->setVisible (false);
     updateKeyEnvelopeModeVisibility();
+}
+
+void KeyedEnvelopeSection::randomiseShape()
+{
+    juce::Random random;
+    random.setSeedRandomly();
+    window.captureRandomizeFlags();
+    mod::randomizeModulationSettings (window.editingCopy(), random, 1.0f,
+                                      (int)mod::RandomizeKind::KeyEnvelopeShape, false);
+    window.refreshAllControls();
+    window.commitEdit();
 }
 
 void KeyedEnvelopeSection::updateKeyEnvelopeModeVisibility()

@@ -35,6 +35,8 @@ public:
     void setShown (bool shown);
     // Places the controls and the envelope editor in the section's frame (window coordinates).
     void layout (juce::Rectangle<int> frame);
+    // A new shape in full (alt + right-click on the editor); the stage times and switches stay.
+    void randomiseShape();
 
     qs::qsRandomizationControlStrip keyEnvStrip;
     RandomizableToggleButton keyEnvEnableButton;

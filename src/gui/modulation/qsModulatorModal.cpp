@@ -723,6 +723,8 @@ void qsModulatorModal::attachToParameter (const juce::String& id, const juce::St
     stepEditor.setRandomization (randomization, "MOD_STEP_VALUES");
     envelopeEditor.setRandomization (randomization);
     envelopeEditor.randomiseId = "MOD_KEYENV_SHAPE";
+    envelopeEditor.onAltRightClick = [this] (const juce::MouseEvent&)
+    { keyEnvelopeSection.randomiseShape(); };
     tree = parameterTree;
     centreAttachment.reset();
     // Each strip shows the scope stored for its key and stores what the user picks.
