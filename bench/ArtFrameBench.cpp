@@ -63,7 +63,7 @@ void BM_ArtFrame (benchmark::State& state)
     state.SetLabel (qs::gui::getArtModeDisplayName (settings.mode).toStdString() +
                     (withFinish ? " + finish" : ""));
 }
-BENCHMARK (BM_ArtFrame)->DenseRange (0, 11)->Arg (13)->Arg (finishRun)->Unit (benchmark::kMillisecond);
+BENCHMARK (BM_ArtFrame)->DenseRange (0, 13)->Arg (finishRun)->Unit (benchmark::kMillisecond);
 
 // The same frames painted into an image, as the page's paint does.
 void BM_ArtPaint (benchmark::State& state)

@@ -209,6 +209,15 @@ float ModulationEngine::getModulatedValue (const juce::String& id,
     return applySemitoneMapping (base, getMapping (id));
 }
 
+const ModulationEngine::ParameterState*
+ModulationEngine::findListedParameter (const juce::String& id) const noexcept
+{
+    for (int i = 0; i < getNumListedParameters(); ++i)
+        if (const auto* state = getListedParameter (i); state != nullptr && state->id == id)
+            return state;
+    return nullptr;
+}
+
 ModulationEngine::ParameterState* ModulationEngine::getListedParameter (int index) const noexcept
 {
     if (index < 0 || index >= getNumListedParameters())
@@ -516,9 +525,7 @@ bool ModulationEngine::takePending (ParameterState& state) noexcept
     state.settings = state.pending;
     const auto& s = state.settings;
     state.mappingMode = s.mappingMode;
-    state.semitone = (s.stepEnabled && s.stepQuantize) || (s.inputEnabled && s.inputQuantize) ||
-                     (s.lfoEnabled && s.lfoQuantize) || (s.envEnabled && s.envQuantize) ||
-                     (s.keyEnvEnabled && s.keyEnvQuantize) || (s.exprEnabled && s.exprQuantize);
+    state.semitone = s.readsInSemitones();
     state.active = s.hasActiveSource();
     state.formulaActive = s.isFormulaSourceActive();
     if (!state.active)

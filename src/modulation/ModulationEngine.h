@@ -174,6 +174,8 @@ public:
     // Lock-free; the list only grows while the engine lives.
     int getNumListedParameters() const noexcept { return listedCount.load (std::memory_order_acquire); }
     ParameterState* getListedParameter (int index) const noexcept;
+    // A parameter's state by identifier, without the engine lock (an identifier never changes).
+    const ParameterState* findListedParameter (const juce::String& id) const noexcept;
 
     // Copies what a reader needs; a null state gives the default mapping (no modulation).
     ModulationMapping readModulation (const ParameterState* state) const noexcept;

@@ -166,6 +166,12 @@ bool ModulationSettings::hasActiveSource() const noexcept
            isInputSourceActive() || isFormulaSourceActive();
 }
 
+bool ModulationSettings::readsInSemitones() const noexcept
+{
+    return (stepEnabled && stepQuantize) || (inputEnabled && inputQuantize) || (lfoEnabled && lfoQuantize) ||
+           (envEnabled && envQuantize) || (keyEnvEnabled && keyEnvQuantize) || (exprEnabled && exprQuantize);
+}
+
 void storeFormulaText (ModulationSettings& settings, const juce::String& text)
 {
     std::memset (settings.formulaText, 0, sizeof (settings.formulaText));

@@ -227,6 +227,8 @@ struct ModulationSettings
     bool isEquivalentTo (const ModulationSettings& other) const noexcept;
 
     bool hasActiveSource() const noexcept;
+    // A quantising source makes the offset a number of semitones.
+    bool readsInSemitones() const noexcept;
     bool isFormulaSourceActive() const noexcept;
     bool isInputSourceActive() const noexcept;
 };

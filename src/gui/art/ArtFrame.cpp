@@ -146,6 +146,7 @@ bool ArtFrameRenderer::renderFrame (const ArtFrameInput& input, ArtModeSet& mode
     auto settingsCopy = input.settings;
     out.transform = {};
     out.scaleFactor = out.thicknessFactor = out.opacityFactor = 1.0f;
+    out.lineScale = std::isfinite (input.uiScale) && input.uiScale > 0.0f ? input.uiScale : 1.0f;
     if (const auto* motion = mode.getMotion (settingsCopy))
     {
         const float A = motion->amount, m = smoothedLevel * A;
@@ -164,7 +165,7 @@ bool ArtFrameRenderer::renderFrame (const ArtFrameInput& input, ArtModeSet& mode
 
     finish.apply (out.layers, input.finish, features, input.dt, input.getBounds(), input.renderScale,
                   juce::Colour (input.artColour), juce::Colour (input.backgroundColour),
-                  out.thicknessFactor / out.scaleFactor);
+                  out.getStrokeWidthScale());
     out.renderMs = juce::Time::getMillisecondCounterHiRes() - started;
     return true;
 }
@@ -173,7 +174,7 @@ void paintArtFrame (juce::Graphics& g, const ArtFrame& frame, juce::Colour artCo
 {
     juce::Graphics::ScopedSaveState state (g);
     g.addTransform (frame.transform);
-    const float widthScale = frame.thicknessFactor / frame.scaleFactor;
+    const float widthScale = frame.getStrokeWidthScale();
     for (const auto& layer : frame.layers)
     {
         g.setColour (artColour.withAlpha (juce::jlimit (0.0f, 1.0f, layer.opacity * frame.opacityFactor)));
@@ -194,6 +195,7 @@ void paintNoiseOverlay (juce::Graphics& g, const ArtFrameInput& frame, const Flo
     if (kind < 1 || kind > 3 || frame.width <= 0.0f || frame.height <= 0.0f)
         return;
     const float step = kind == 1 ? 25.0f : 8.0f;
+    const float lineScale = std::isfinite (frame.uiScale) && frame.uiScale > 0.0f ? frame.uiScale : 1.0f;
     const auto colour = juce::Colour (frame.artColour);
     for (float y = frame.y; y < frame.y + frame.height; y += step)
         for (float x = frame.x; x < frame.x + frame.width; x += step)
@@ -212,7 +214,7 @@ void paintNoiseOverlay (juce::Graphics& g, const ArtFrameInput& frame, const Flo
                 g.setColour (colour.withAlpha (0.35f));
                 const float half = step * 0.4f;
                 g.drawLine (x - std::cos (a) * half, y - std::sin (a) * half, x + std::cos (a) * half,
-                            y + std::sin (a) * half, 1.0f);
+                            y + std::sin (a) * half, lineScale);
             }
             else
             {

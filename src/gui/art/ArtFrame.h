@@ -11,6 +11,10 @@ struct ArtFrame
     ArtLayerList layers;
     juce::AffineTransform transform;
     float scaleFactor = 1.0f, thicknessFactor = 1.0f, opacityFactor = 1.0f;
+    // The interface scale the frame was drawn for; stroke widths are given at scale 1.
+    float lineScale = 1.0f;
+
+    float getStrokeWidthScale() const noexcept { return thicknessFactor * lineScale / scaleFactor; }
     int layerCount = 0;
     double renderMs = 0.0;
 };

@@ -233,6 +233,8 @@ struct ArtFrameInput
     float textHeight = 13.0f;
     std::uint32_t backgroundColour = 0xFF000000;
     float renderScale = 1.0f;
+    // The look and feel's interface scale: the frame's strokes widen with it.
+    float uiScale = 1.0f;
     ArtSettings settings;
     FinishSettings finish;
     float x = 0.0f, y = 0.0f, width = 0.0f, height = 0.0f;

@@ -1,5 +1,7 @@
 #include "gui/art/ParameterArtComponent.h"
 
+#include "gui/art/ArtModulationWatch.h"
+
 #include "gui/foundation/Theme.h"
 #include "gui/foundation/qsCustomLookAndFeel.h"
 
@@ -59,6 +61,19 @@ void ParameterArtComponent::setProcessor (juce::AudioProcessor* processor)
             if (dynamic_cast<juce::RangedAudioParameter*> (p) != nullptr)
                 parameters.add (p);
     parameterValues.assign ((size_t)parameters.size(), 0.0f);
+}
+
+juce::StringArray ParameterArtComponent::getWatchedParameterIds() const
+{
+    juce::StringArray ids;
+    for (auto* p : parameters)
+        ids.add (static_cast<juce::RangedAudioParameter*> (p)->getParameterID());
+    return ids;
+}
+
+void ParameterArtComponent::setModulationWatch (std::unique_ptr<ModulationWatch> watch)
+{
+    modulationWatch = std::move (watch);
 }
 
 void ParameterArtComponent::setLevel (float newLevel)
@@ -130,6 +145,8 @@ void ParameterArtComponent::timerCallback()
 
     for (int i = 0; i < parameters.size(); ++i)
         parameterValues[(size_t)i] = parameters[i]->getValue();
+    if (modulationWatch != nullptr)
+        modulationWatch->addOffsets (parameterValues);
 
     // The clock writes into a local record; the lock only covers the copy.
     ArtFrameInput next;
@@ -159,7 +176,8 @@ void ParameterArtComponent::timerCallback()
     const auto& theme = Theme::current();
     next.artColour = theme.parameterArtColour.getARGB();
     next.backgroundColour = theme.backgroundColour.getARGB();
-    next.textHeight = 13.0f * (laf != nullptr ? laf->uiScale : 1.0f);
+    next.uiScale = laf != nullptr ? laf->uiScale : 1.0f;
+    next.textHeight = 13.0f * next.uiScale;
     next.renderScale = lastPaintScale;
     next.finish = finishSettings;
     next.freeRectangles = freeRectangles;
@@ -268,12 +286,13 @@ void ParameterArtComponent::paint (juce::Graphics& g)
     }
     if (getActiveMode().usesPivots())
     {
+        const float s = laf != nullptr ? laf->uiScale : 1.0f;
         g.setColour (colour.withAlpha (0.8f));
         for (const auto& p : pivots)
         {
-            g.drawEllipse (p.x - 6.0f, p.y - 6.0f, 12.0f, 12.0f, 1.5f);
-            g.drawLine (p.x - 9.0f, p.y, p.x + 9.0f, p.y, 1.0f);
-            g.drawLine (p.x, p.y - 9.0f, p.x, p.y + 9.0f, 1.0f);
+            g.drawEllipse (p.x - 6.0f * s, p.y - 6.0f * s, 12.0f * s, 12.0f * s, 1.5f * s);
+            g.drawLine (p.x - 9.0f * s, p.y, p.x + 9.0f * s, p.y, s);
+            g.drawLine (p.x, p.y - 9.0f * s, p.x, p.y + 9.0f * s, s);
         }
     }
 }

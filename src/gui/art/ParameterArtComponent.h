@@ -6,6 +6,7 @@
 #include <juce_audio_processors/juce_audio_processors.h>
 
 #include <functional>
+#include <memory>
 #include <optional>
 
 class qsCustomLookAndFeel;
@@ -20,6 +21,8 @@ class ParameterArtComponent : public juce::Component,
                               private juce::AsyncUpdater
 {
 public:
+    class ModulationWatch; // gui/art/ArtModulationWatch.h
+
     explicit ParameterArtComponent (qsCustomLookAndFeel* lookAndFeelToUse = nullptr);
     // A page drawing the given modes (tests).
     ParameterArtComponent (qsCustomLookAndFeel* lookAndFeelToUse, ArtModeSet modeSet);
@@ -27,6 +30,11 @@ public:
 
     // The processor's ranged parameters feed the parameter sums; the processor outlives the page.
     void setProcessor (juce::AudioProcessor* processor);
+    // The identifiers of the parameters the sums read, in their order (for the modulation watch).
+    juce::StringArray getWatchedParameterIds() const;
+    // Adds the modulation of the watched parameters to their values on every tick; null: none.
+    void setModulationWatch (std::unique_ptr<ModulationWatch> watch);
+    ModulationWatch* getModulationWatch() const noexcept { return modulationWatch.get(); }
     void setLevel (float level);
     void setSampleRate (double rate);
     void setAudioSource (const ArtAudioSource* source);
@@ -100,6 +108,7 @@ private:
 
     juce::Array<juce::AudioProcessorParameter*> parameters;
     std::vector<float> parameterValues;
+    std::unique_ptr<ModulationWatch> modulationWatch;
     std::function<int()> snapshotSlot;
     juce::Array<juce::Rectangle<int>> freeRectangles;
     bool coverageKnown = false;

@@ -164,10 +164,11 @@ void SoundTerrainBeacon::drawBeaconPoint (ArtRaster& raster, const FreeRegionGri
     if (!(a > 0.003f))
         return;
     const float radius = (b * b * (bokeh - 1.0f) + 1.0f) * size * sizeFactor;
+    const float scale = lens.rasterScale();
     if (b < 0.15f)
-        raster.addBox (point.x, point.y, radius, a);
+        raster.addBox (point.x * scale, point.y * scale, radius * scale, a);
     else
-        raster.addDot (point.x, point.y, radius, a);
+        raster.addDot (point.x * scale, point.y * scale, radius * scale, a);
 }
 
 void SoundTerrainBeacon::emitLabels (ArtLayerList& layers, const ArtFrameInput& input,

@@ -31,6 +31,8 @@ public:
     virtual float farLimit() const = 0;
     // How far the camera still has to fly to the place the parameters chose.
     virtual float remainingDistance() const = 0;
+    // Raster pixels per page unit.
+    virtual float rasterScale() const { return 1.0f; }
 };
 
 struct SoundTerrainLabel

@@ -4,6 +4,199 @@
 
 namespace qs::gui
 {
+using namespace soundTerrain;
+
+SoundTerrainMode::Place SoundTerrainMode::targetPlace (const ArtFrameInput& frame) const noexcept
+{
+    // A broken frame input leaves the camera where it is rather than losing it for good.
+    const auto p = placeFromParameters (frame);
+    if (std::isfinite (p.x) && std::isfinite (p.z) && std::isfinite (p.turn) && std::isfinite (p.tilt) &&
+        std::isfinite (p.zoom) && std::isfinite (p.height))
+        return p;
+    return {camera.cx, camera.cz, camera.turn, camera.tilt, camera.zoomFactor, camera.heightFactor};
+}
+
+void SoundTerrainMode::resetState (const ArtRenderContext& context)
+{
+    const auto place = targetPlace (context.frame);
+    camera.cx = place.x;
+    camera.cz = place.z;
+    camera.turn = place.turn;
+    camera.tilt = place.tilt;
+    camera.zoomFactor = place.zoom;
+    camera.heightFactor = place.height;
+    camera.dials = cameraDials();
+    camera.zoomSpeed = 0.0f;
+    camera.ride = 1.0f;
+    camera.initialised = true;
+    beacon.reset();
+
+    std::fill (profile.begin(), profile.end(), 0.0f);
+    std::fill (hold.begin(), hold.end(), 0.0f);
+    std::fill (history.begin(), history.end(), 0.0f);
+    audio.rowFraction = 0.0f;
+    audio.writeIndex = 0;
+    for (auto& slot : rippleSlots)
+        slot.age = 99.0f;
+    activeCount = 0;
+    audio.lastOnsetCount = context.features.onsetCount;
+
+    for (auto* column : {&specks.x, &specks.z, &specks.lift, &specks.vx, &specks.vz, &specks.vy, &specks.age,
+                         &specks.lifetime, &specks.shade, &specks.unseen, &specks.homeX, &specks.homeZ,
+                         &specks.fromX, &specks.fromZ, &specks.toX, &specks.toZ})
+        column->assign ((size_t)kMaxSpecks, 0.0f);
+    specks.progress.assign ((size_t)kMaxSpecks, 1.0f);
+    specks.escaped.assign ((size_t)kMaxSpecks, 0);
+    specks.arrangement.assign ((size_t)kMaxSpecks, 0);
+    candidates.clear();
+    candidates.reserve ((size_t)kMaxSpecks);
+    previousArrangement = arrangement;
+    liveCount = 0;
+}
+
+juce::Point<float> SoundTerrainMode::placeNote (float note)
+{
+    const juce::Point<float> fallback (keyPosition (note), 1.7f);
+    const float spread = clampf (terrain.noteSpread, 0.0f, 1.0f);
+    if (spread <= 0.0f)
+        return fallback;
+    const int b = (int)std::nearbyint (note) & 255, layout = audio.noteLayout;
+    const float u1 = perm[perm[(b + layout) & 255] + 17],
+                u2 = perm[perm[(7 * b + 3 * layout + 101) & 255] + 59];
+    const auto& page = view.page;
+    const auto at = project (fallback.x, fallback.y, 0.0f);
+    const float top = std::max (view.spawnY + 0.1f * page.getHeight(), page.getY());
+    const float bottom = std::max (page.getBottom() - 0.06f * page.getHeight(), top);
+    const juce::Point<float> key (
+        clampf (at.x, page.getX() + 0.04f * page.getWidth(), page.getRight() - 0.04f * page.getWidth()),
+        clampf (at.y, top, bottom));
+    const juce::Point<float> own ((u1 / 255.0f * 0.84f + 0.08f) * page.getWidth() + page.getX(),
+                                  top + u2 / 255.0f * (bottom - top));
+    const auto wanted = key + (own - key) * spread;
+    float r = 0, f = 0;
+    if (unprojectToLand (wanted.x, wanted.y, r, f) || unprojectToLand (own.x, own.y, r, f))
+        return {r, f};
+    return fallback;
+}
+
+void SoundTerrainMode::disturb (float note, float strength)
+{
+    const float scatter = clampf (terrain.scatter, 0.0f, 1.0f);
+    const auto place = placeNote (note);
+    const float gx = gaussian(), gz = gaussian();
+    const auto land = toLand (place.x + gx * scatter * 1.4f, place.y + std::abs (gz) * scatter * 3.0f);
+    auto& slot = rippleSlots[(size_t)audio.nextRipple];
+    audio.nextRipple = (audio.nextRipple + 1) % kRippleSlots;
+    slot.source = makeRippleSource (note, land.x, land.y);
+    slot.age = 0.0f;
+    slot.strength = clampf (terrain.disturb, 0.0f, 1.0f) * strength;
+
+    // Loud attacks throw specks up for good; quieter ones make them hop.
+    const float chance =
+        clampf ((audio.level - 0.45f) * 2.5f, 0.0f, 1.0f) * strength * clampf (terrain.escape, 0.0f, 1.0f);
+    const float reach = slot.source.outerExtent + 1.6f;
+    for (int i = 0; i < liveCount; ++i)
+    {
+        const auto k = (size_t)i;
+        if (specks.escaped[k] != 0)
+            continue;
+        const float cx = specks.x[k] - slot.source.centreX, cz = specks.z[k] - slot.source.centreZ;
+        if (cx * cx + cz * cz > reach * reach)
+            continue;
+        const float e = std::hypot (specks.x[k] - land.x, specks.z[k] - land.y);
+        if (e < 1.6f && uniform() < (1.0f - e / 1.6f) * chance)
+        {
+            specks.escaped[k] = 1;
+            specks.vy[k] = 1.2f + 2.4f * uniform();
+            specks.vx[k] += (uniform() - 0.5f) * 0.4f;
+            specks.vz[k] += (uniform() - 0.5f) * 0.4f;
+            continue;
+        }
+        const auto o = slot.source.offsetFromOutline (specks.x[k], specks.z[k]);
+        const float l = std::sqrt (o.x * o.x + o.y * o.y);
+        if (l < 1.0f)
+            specks.vy[k] += (1.0f - l) * 1.6f * slot.strength * (uniform() + 0.5f);
+    }
+}
+
+void SoundTerrainMode::render (const ArtRenderContext& context, ArtLayerList& layers)
+{
+    const auto& frame = context.frame;
+    const float dt = std::isfinite (frame.dt) ? std::max (frame.dt, 0.0f) : 0.0f;
+    const auto page = frame.getBounds();
+    view.page = page;
+    pixelScale = std::isfinite (frame.renderScale) ? clampf (frame.renderScale, 1.0f, 4.0f) : 1.0f;
+    view.margin = {page.getX() - page.getWidth() / 4.0f, page.getY() - page.getHeight() / 4.0f,
+                   std::max (1.5f * page.getWidth(), 0.0f), std::max (1.5f * page.getHeight(), 0.0f)};
+
+    terrain = frame.settings.terrain3d;
+    relief = clampf (terrain.relief, 0.2f, 2.5f);
+    drift = clampf (terrain.drift, 0.0f, 1.5f);
+    noteLift = clampf (terrain.noteLift, 0.0f, 1.0f);
+    swell = clampf (terrain.swell, 0.0f, 1.0f);
+
+    chooseArrangement (context);
+    audio.noteLayout = (int)(signatureHash (frame.signature, 2.71f) * 256.0f) & 255;
+    const float vastness = clampf (terrain.vastness, 0.5f, 3.0f);
+    bandHalfWidth = 7.0f * std::sqrt (vastness);
+    view.farLimit = 28.0f * vastness;
+
+    const bool resetting = context.reset || !camera.initialised;
+    if (resetting)
+        resetState (context);
+
+    fly (dt, targetPlace (frame));
+    aim();
+    rideCamera (dt);
+    view.nearLimit = (0.3f - view.distance) / std::max (view.cosP, 0.2f) + kViewCentreForward;
+
+    // Until the horizon band below, notes are placed with the last frame's shift and spawn line.
+    const float baseHorizon = view.horizonY;
+    view.horizonY = baseHorizon + camera.horizonShift;
+    if (const auto onset = updateAudio (dt, context.features))
+        disturb (onset->note, onset->strength);
+    buildActiveRipples();
+    audio.warpPhase += (0.8f * audio.agitation + 0.04f + 0.2f * audio.level) * dt;
+    audio.driftOffset += std::max (drift, 0.05f) * dt;
+    audio.detailOctaves = (int)std::lround (3.0f * audio.brightness) + 3;
+
+    const float lo = page.getY() + 0.3f * page.getHeight(), hi = page.getY() + 0.7f * page.getHeight();
+    const float wantedShift = baseHorizon < lo   ? lo - baseHorizon
+                              : baseHorizon > hi ? hi - baseHorizon
+                                                 : 0.0f;
+    camera.horizonShift +=
+        (resetting ? 1.0f : 1.0f - std::exp (-dt / 0.15f)) * (wantedShift - camera.horizonShift);
+    view.horizonY = baseHorizon + camera.horizonShift;
+
+    const float density = (float)juce::jlimit (8, 60, terrain.density);
+    const float c = (1.4f * audio.brightness + 0.6f - 1.0f) * clampf (terrain.brightLines, 0.0f, 1.0f) + 1.0f;
+    view.isolineSpacing = relief * 1.1f / density / c;
+    view.ridgelineSpacing = 11.4f / (3.0f * density) / c;
+
+    setLens (context.grid);
+    view.spawnY = view.horizonY -
+                  (view.farLimit - kViewCentreForward) * view.sinP * view.focal / view.farDepth -
+                  0.2f * page.getHeight();
+
+    populate();
+    runSpecks (dt, frame.frameCounter, context.grid);
+    previousArrangement = arrangement;
+    itemCount.store (drawnCount);
+
+    beacon.update (frame, terrain, lens, context.grid, raster);
+    const auto before = layers.size();
+    raster.flushTo (layers, juce::Colour (frame.artColour), 1.0f);
+    if (layers.size() > before && pixelScale != 1.0f)
+    {
+        // The picture holds pixelScale pixels per page unit.
+        auto& picture = layers.back();
+        picture.imageX /= pixelScale;
+        picture.imageY /= pixelScale;
+        picture.imageScale = pixelScale;
+    }
+    beacon.emitLabels (layers, frame, terrain, context.grid);
+}
+
 void SoundTerrainMode::describeParameters (ArtSettings& settings, ArtParameterList& list)
 {
     auto& t = settings.terrain3d;

@@ -283,30 +283,39 @@ juce::Array<juce::Rectangle<int>> Editor::computePageHoles() const
     if (artPage == nullptr)
         return holes;
 
-    // 1, 2. The current page's effect panels, each shrunk inside its rounded outline.
+    // 1, 2. The current page's effect panels (and order buttons), each shrunk inside its rounded
+    // outline.
     const auto* page = getPage (currentTab);
     if (page != nullptr && page->isPopulated())
     {
-        std::vector<const juce::Component*> panels;
-        if (const auto* real = dynamic_cast<const qs::gui::ReorderablePage*> (page->getPageRow()))
+        // Each panel with whether it is a panel (rounded like one) or one of the order buttons
+        // that stand on the page beside the panels (rounded like a control).
+        std::vector<std::pair<const juce::Component*, bool>> panels;
+        if (auto* real = dynamic_cast<qs::gui::ReorderablePage*> (page->getPageRow()))
+        {
             for (auto* panel : real->getAllPanels())
-                panels.push_back (panel);
+                panels.emplace_back (panel, true);
+            panels.emplace_back (&real->getReorderButton(), false);
+            panels.emplace_back (&real->getInitButton(), false);
+        }
         else
             for (auto* panel : page->getPanels())
-                panels.push_back (panel);
+                panels.emplace_back (panel, true);
 
         const auto panelRadius = lookAndFeel.getPanelCornerRadius(),
                    controlRadius = lookAndFeel.getCornerRadius();
         const auto view = viewport.getViewPosition();
-        for (const auto* panel : panels)
+        for (const auto& [panel, isPanel] : panels)
         {
-            if (panel == nullptr || !panel->isVisible())
+            if (panel == nullptr || !panel->isVisible() || panel->getParentComponent() == nullptr)
                 continue;
             // In the page's coordinates (a real page's panels sit inside its page row).
             auto r = page->getLocalArea (panel->getParentComponent(), panel->getBounds());
-            const auto limit = juce::jmin ((float)r.getWidth() / 2.0f, (float)r.getHeight() / 2.0f);
-            const auto radius = juce::jmax (juce::jlimit (0.0f, juce::jmax (0.0f, limit), panelRadius),
-                                            juce::jlimit (0.0f, juce::jmax (0.0f, limit), controlRadius));
+            const auto limit =
+                juce::jmax (0.0f, juce::jmin ((float)r.getWidth() / 2.0f, (float)r.getHeight() / 2.0f));
+            const auto controlCorner = juce::jlimit (0.0f, limit, controlRadius);
+            const auto radius =
+                isPanel ? juce::jmax (juce::jlimit (0.0f, limit, panelRadius), controlCorner) : controlCorner;
             r = qs::gui::insideRoundedOutline (r, radius);
             // 3. Into the art page's coordinates.
             r = r.translated (-view.x, viewport.getY() - artPage->getY() - view.y);

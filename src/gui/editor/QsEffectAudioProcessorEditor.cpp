@@ -1,5 +1,6 @@
 #include "gui/editor/QsEffectAudioProcessorEditor.h"
 
+#include "gui/art/ArtModulationWatch.h"
 #include "gui/editor/StartupUpdateCheck.h"
 
 #include "gui/foundation/LookAndFeelClearing.h"
@@ -313,6 +314,12 @@ void Editor::buildPages()
     artPage->setProcessor (&processor);
     artPage->setAudioSource (&artSource);
     artPage->setSnapshotSource ([this] { return processor.snapshotManager.getCurrentSlot(); });
+    {
+        auto watch =
+            std::make_unique<qs::gui::ParameterArtComponent::ModulationWatch> (processor.modulationManager);
+        watch->setWatchedParameters (artPage->getWatchedParameterIds());
+        artPage->setModulationWatch (std::move (watch));
+    }
     if (processor.getSampleRate() > 1000.0)
         artPage->setSampleRate (processor.getSampleRate());
     artPage->requestRender();

@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <functional>
 
 using namespace qs::gui;
 
@@ -392,6 +393,68 @@ TEST (ArtRaster, StampClassesAndPlacement)
     raster.addDot (10.3f, 20.9f, 1.0f, 1.0f);
     EXPECT_EQ (raster.dirtyMinX, 8);
     EXPECT_EQ (raster.dirtyMinY, 18);
+    // The dot's coverage is centred within an eighth of a pixel of the request, on (10.375, 20.875).
+    double sum = 0, sx = 0, sy = 0;
+    for (int y = 0; y < raster.height; ++y)
+        for (int x = 0; x < raster.width; ++x)
+        {
+            const double v = raster.cells[(size_t)(y * raster.width + x)];
+            sum += v;
+            sx += v * (x + 0.5);
+            sy += v * (y + 0.5);
+        }
+    ASSERT_GT (sum, 0.0);
+    EXPECT_NEAR (sx / sum, 10.375, 0.02);
+    EXPECT_NEAR (sy / sum, 20.875, 0.02);
+}
+
+TEST (ArtRaster, FlushPremultipliesAndDithersThroughTheBayerMatrix)
+{
+    static const int dither[4][4] = {
+        {0, 128, 32, 160}, {192, 64, 224, 96}, {48, 176, 16, 144}, {240, 112, 208, 80}};
+    struct Case
+    {
+        std::uint16_t cell;
+        juce::Colour colour;
+        std::function<juce::PixelARGB (int x, int y)> expected;
+    };
+    const auto orange = juce::Colour (0xFFFF8000);
+    const auto half = juce::Colour (0x80FFFFFF);
+    const Case cases[] = {
+        {65535, orange, [orange] (int, int) { return orange.getPixelARGB(); }},
+        {0, orange, [] (int, int) { return juce::PixelARGB (0, 0, 0, 0); }},
+        // 128 rounds up to entry 1 only where the dither value is 128 or more: eight of sixteen.
+        {128, juce::Colours::white,
+         [] (int x, int y) {
+             return dither[y % 4][x % 4] >= 128 ? juce::PixelARGB (1, 1, 1, 1) : juce::PixelARGB (0, 0, 0, 0);
+         }},
+        // A translucent colour scales the table's alpha and premultiplies with rounding.
+        {65535, half, [] (int, int) { return juce::PixelARGB (128, 127, 127, 127); }},
+    };
+    for (const auto& c : cases)
+    {
+        ArtRaster raster;
+        raster.reset ({0, 0, 8, 8});
+        raster.addBox (4.0f, 4.0f, 4.0f, 1.0f); // marks the whole raster dirty
+        std::fill (raster.cells.begin(), raster.cells.end(), c.cell);
+        ArtLayerList layers;
+        raster.flushTo (layers, c.colour, 1.0f);
+        ASSERT_EQ (layers.size(), 1u);
+        const juce::Image::BitmapData data (layers[0].image, juce::Image::BitmapData::readOnly);
+        int ones = 0;
+        for (int y = 0; y < 8; ++y)
+            for (int x = 0; x < 8; ++x)
+            {
+                const auto pixel = *reinterpret_cast<const juce::PixelARGB*> (data.getPixelPointer (x, y));
+                const auto want = c.expected (x, y);
+                EXPECT_EQ (pixel.getNativeARGB(), want.getNativeARGB()) << c.cell << " at " << x << "," << y;
+                ones += pixel.getAlpha() == 1 ? 1 : 0;
+            }
+        if (c.cell == 128)
+        {
+            EXPECT_EQ (ones, 32);
+        }
+    }
 }
 
 TEST (ArtRaster, BadDotsChangeNothingAndCoverageNeverWraps)

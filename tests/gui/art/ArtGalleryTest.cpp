@@ -1,5 +1,6 @@
 // Writes one picture per art mode into <build>/gallery/art, from a fixed seed and a second of the
 // demo voice, through the worker's steps without a display, and checks that each one shows art.
+#include "gui/art/SoundTerrainMode.h"
 #include "support/ArtFrameRig.h"
 #include "support/ImageTools.h"
 #include "support/WavFiles.h"
@@ -80,6 +81,7 @@ TEST (ArtGallery, WritesEveryBuiltModeFromTheDemoVoice)
         {"interference", 9, {}},
         {"recurrence", 10, {}},
         {"portrait", 11, {}},
+        {"soundterrain", 12, {}},
         {"eye", 13, {}},
         {"flowlines-finish", 0,
          [] (ArtSettings&, FinishSettings& f)
@@ -104,6 +106,7 @@ TEST (ArtGallery, WritesEveryBuiltModeFromTheDemoVoice)
             rig.analyser.setSampleRate (voice.sampleRate);
             rig.analyser.setSource (&source);
             rig.input.renderScale = scale;
+            dynamic_cast<SoundTerrainMode&> (*rig.modes[12]).setRandomSeed (20240601);
             if (entry.withPanel)
             {
                 rig.input.freeRectangles = freeAroundPanel (page.toNearestInt(), panel);
@@ -118,6 +121,17 @@ TEST (ArtGallery, WritesEveryBuiltModeFromTheDemoVoice)
             for (int frame = 0; frame < 30; ++frame)
             {
                 source.playTo (start + (std::int64_t) (voice.sampleRate * frame / 30.0));
+                if (entry.mode == 12 && frame > 0) // the playing snapshot where the camera stands
+                {
+                    ArtSnapshotMarker marker;
+                    marker.text = "B";
+                    marker.x = rig.input.targetX;
+                    marker.y = rig.input.targetY;
+                    std::copy (std::begin (rig.input.rawSignature), std::end (rig.input.rawSignature),
+                               marker.signature);
+                    marker.active = true;
+                    rig.input.snapshotMarkers = {marker};
+                }
                 rig.input.level = rig.renderer.getFeatures().level;
                 ASSERT_TRUE (rig.step (settings));
             }

@@ -316,11 +316,8 @@ TEST (FlowSettingsPanel, EveryBuiltModeChosenInThePanelDrawsItsOwnPicture)
     FlowSettingsPanel panel (page.getSettings(), page.getFinishSettings(), page.getModes());
     panel.onChange = [&page] { page.settingsChanged(); };
     juce::Image previous;
-    // Sound Terrain (12) still draws nothing.
     for (int mode = 0; mode < ArtMode::kNumModes; ++mode)
     {
-        if (mode == 12)
-            continue;
         panel.getModeList().setSelectedId (mode + 1, juce::sendNotificationSync);
         ASSERT_EQ (page.getSettings().mode, mode);
         for (int frame = 0; frame < 3; ++frame)

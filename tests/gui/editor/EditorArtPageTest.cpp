@@ -2,6 +2,7 @@
 // pages cover, the flow settings window and the worker's end with the editor.
 #include <gtest/gtest.h>
 
+#include "gui/art/ArtModulationWatch.h"
 #include "gui/editor/QsEffectAudioProcessorEditor.h"
 #include "gui/pages/ReorderablePage.h"
 #include "processor/ProcessorTestRig.h"
@@ -69,6 +70,9 @@ TEST (EditorArtPage, SitsBehindThePagesFromTheTabRowToTheBottomSection)
                    juce::Rectangle<int> (0, y, editor.getWidth(), editor.getHeight() - t (250.0f) - y))
             << scale;
         EXPECT_EQ (editor.getContent().getIndexOfChildComponent (art), 0) << scale;
+        // The frame carries the scale its strokes widen with.
+        art->timerCallback();
+        EXPECT_EQ (art->getFrameInput().uiScale, scale);
     }
 
     // The "Parameter Art" setting shows and hides it, and the instance keeps the choice.
@@ -115,6 +119,56 @@ TEST (EditorArtPage, FrameInputCarriesTheProcessorsLevelAndParameters)
     EXPECT_GT (loud.width, 1400.0f);
     EXPECT_TRUE (loud.coverageKnown);
     EXPECT_FALSE (loud.freeRectangles.isEmpty());
+}
+
+TEST (EditorArtPage, ModulationMovesTheFrameInputWhileTheParameterStaysStill)
+{
+    LargeDisplay display;
+    ProcessorRig rig;
+    Editor editor (*rig);
+    auto* art = editor.getArtPage();
+    ASSERT_NE (art, nullptr);
+    ASSERT_NE (art->getModulationWatch(), nullptr);
+    auto* gain = rig->parameters.getParameter ("inputGain");
+    ASSERT_NE (gain, nullptr);
+    const float still = gain->getValue();
+    const auto tone = sine (0.3f, 4800);
+    const auto signatureAfterSound = [&]
+    {
+        rig.render (tone, 512);
+        art->timerCallback();
+        const auto input = art->getFrameInput();
+        return std::vector<float> (std::begin (input.rawSignature), std::end (input.rawSignature));
+    };
+    const auto largestChange = [] (const std::vector<std::vector<float>>& signatures)
+    {
+        float largest = 0.0f;
+        for (size_t i = 1; i < signatures.size(); ++i)
+            for (size_t k = 0; k < signatures[i].size(); ++k)
+                largest = juce::jmax (largest, std::abs (signatures[i][k] - signatures[0][k]));
+        return largest;
+    };
+
+    const auto unmodulated = signatureAfterSound();
+    EXPECT_EQ (signatureAfterSound(), unmodulated);
+
+    // An LFO on the parameter, set up after the watch was made: the targets move from tick to tick.
+    qs::modulation::ModulationSettings lfo;
+    lfo.lfoEnabled = true;
+    lfo.lfoDepth = 1.0f;
+    rig->modulationManager.setSettings ("inputGain", lfo);
+    std::vector<std::vector<float>> moving;
+    for (int tick = 0; tick < 8; ++tick)
+        moving.push_back (signatureAfterSound());
+    EXPECT_GT (largestChange (moving), 0.001f);
+    EXPECT_EQ (art->getModulationWatch()->getNumModulated(), 1);
+    EXPECT_EQ (gain->getValue(), still);
+
+    // Without the modulation the targets come back to those of the still parameters.
+    rig->modulationManager.removeSettings ("inputGain");
+    const auto after = signatureAfterSound();
+    for (size_t k = 0; k < after.size(); ++k)
+        EXPECT_NEAR (after[k], unmodulated[k], 1.0e-6f) << k;
 }
 
 TEST (EditorArtPage, PanelsAndTheTabRowAreHolesAndTheRestIsFree)
@@ -283,12 +337,13 @@ TEST (EditorArtPage, TypedWordOpensTheFlowSettings)
     editor.removeFromDesktop();
 }
 
-TEST (EditorArtPage, NoFreeAreaUnderAnyPanelOfTheShownPage)
+TEST (EditorArtPage, NoFreeAreaUnderAnyPanelOrOrderButtonOfTheShownPage)
 {
     LargeDisplay display;
     ProcessorRig rig;
     Editor editor (*rig);
     auto* art = editor.getArtPage();
+    int buttonsChecked = 0;
     for (int tab : {Editor::inputTab, Editor::preTab, Editor::postTab, Editor::toneTab})
     {
         editor.selectTab (tab);
@@ -297,23 +352,34 @@ TEST (EditorArtPage, NoFreeAreaUnderAnyPanelOfTheShownPage)
         art->timerCallback();
         const auto free = art->getFrameInput().freeRectangles;
         auto* page = editor.getPage (tab);
-        std::vector<juce::Component*> panels;
-        if (auto* real = dynamic_cast<qs::gui::ReorderablePage*> (page->getPageRow()))
+        // Each covering component with how far in from its edges no art may show (a panel's
+        // rounded corners are wider than a button's).
+        std::vector<std::pair<juce::Component*, int>> covering;
+        auto* real = dynamic_cast<qs::gui::ReorderablePage*> (page->getPageRow());
+        if (real != nullptr)
+        {
             for (auto* panel : real->getAllPanels())
-                panels.push_back (panel);
+                covering.emplace_back (panel, 12);
+            covering.emplace_back (&real->getReorderButton(), 4);
+            covering.emplace_back (&real->getInitButton(), 4);
+        }
         else
             for (auto* panel : page->getPanels())
-                panels.push_back (panel);
-        ASSERT_FALSE (panels.empty()) << tab;
-        for (auto* panel : panels)
+                covering.emplace_back (panel, 12);
+        ASSERT_FALSE (covering.empty()) << tab;
+        for (const auto& [component, inset] : covering)
         {
-            if (panel == nullptr || !panel->isVisible())
+            if (component == nullptr || !component->isVisible())
                 continue;
-            const auto area = art->getLocalArea (panel, panel->getLocalBounds()).reduced (12);
+            const auto area = art->getLocalArea (component, component->getLocalBounds()).reduced (inset);
             if (area.isEmpty() || !art->getLocalBounds().contains (area.getCentre()))
                 continue;
+            buttonsChecked += inset == 4 ? 1 : 0;
             for (const auto& r : free)
-                EXPECT_FALSE (r.intersects (area)) << tab << " " << panel->getName() << " " << r.toString();
+                EXPECT_FALSE (r.intersects (area))
+                    << tab << " " << component->getName() << " " << r.toString();
         }
     }
+    // The "reorder effects" and "i" buttons of the Pre and Post pages lie over the art's view.
+    EXPECT_GE (buttonsChecked, 4);
 }
