@@ -123,6 +123,8 @@ qsModulatorModal::qsModulatorModal (qsCustomLookAndFeel* lookAndFeelToUse) : laf
     buildEnvelopeFollowerSection();
     stepSection.build (laf,
                        [this] { return manager != nullptr ? manager->getEngine().globalSmoothing : 1.0f; });
+    keyEnvelopeSection.buildKeyedEnvelopeSection();
+    inputSection.buildInputSection();
     buildFormulaSection();
 
     for (auto* note : {&lfoNoteButton, &envNoteButton, &keyEnvNoteButton, &formulaNoteButton})
@@ -153,7 +155,7 @@ qsModulatorModal::~qsModulatorModal()
     centreAttachment.reset();
     rateAttachment.reset();
     depthAttachment.reset();
-    for (auto* strip : {&headerStrip, &lfoStrip, &envStrip, &stepSection.strip, &formulaStrip})
+    for (auto* strip : sectionStrips())
     {
         strip->setCustomLookAndFeel (nullptr);
         strip->repaint();
@@ -192,13 +194,23 @@ void qsModulatorModal::releaseForClosing()
             range->randomizationManager = nullptr;
     }
     stopTimer();
-    for (auto* strip : {&headerStrip, &lfoStrip, &envStrip, &stepSection.strip, &formulaStrip})
+    for (auto* strip : sectionStrips())
     {
         strip->setScopeStore (nullptr);
         strip->setCustomLookAndFeel (nullptr);
     }
     clearLookAndFeelRecursively (this);
     laf = nullptr;
+}
+
+std::vector<qs::qsRandomizationControlStrip*> qsModulatorModal::sectionStrips()
+{
+    // Every strip is a child of the window: the header's and each section's.
+    std::vector<qs::qsRandomizationControlStrip*> strips;
+    for (auto* child : getChildren())
+        if (auto* strip = dynamic_cast<qs::qsRandomizationControlStrip*> (child))
+            strips.push_back (strip);
+    return strips;
 }
 
 modulator::Metrics qsModulatorModal::metrics() const
@@ -441,8 +453,10 @@ void qsModulatorModal::buildHeader()
     }
 
     setUpKnob (rangeSlider, "MOD_RANGE", "range",
-               "Semitone range: how far a note-snapped modulation reaches, up and down", 1.0, 48.0, 1.0, 12.0,
-               [this] (double v) { editing.modSemitoneRange = (int)v; });
+               "Semitone span the snapping sources cover at full value, panel-wide. Each source still scales "
+               "its own share with its own amount first, so a source at half amount reaches half this span.",
+               1.0, 48.0, 1.0, 12.0, [this] (double v) { editing.modSemitoneRange = (int)v; });
+    rangeSlider.setTextValueSuffix (" st");
     setUpKnob (
         smoothSlider, "MOD_SMOOTH", "smooth",
         "Smoothing over the whole panel's FINISHED modulation -- every source together, after they combine "
@@ -723,7 +737,7 @@ void qsModulatorModal::attachToParameter (const juce::String& id, const juce::St
     tree = parameterTree;
     centreAttachment.reset();
     // Each strip shows the scope stored for its key and stores what the user picks.
-    for (auto* strip : {&headerStrip, &lfoStrip, &envStrip, &stepSection.strip, &formulaStrip})
+    for (auto* strip : sectionStrips())
         strip->setScopeStore (randomization);
 
     for (auto* child : getChildren())
@@ -831,6 +845,8 @@ void qsModulatorModal::setKeySectionsShown (bool shown)
          std::initializer_list<juce::Component*>{&frames[3], &frames[4], &lfoRetriggerButton,
                                                  &stepRetriggerButton, &keyEnvNoteButton, &envelopeEditor})
         c->setVisible (shown);
+    keyEnvelopeSection.setShown (shown);
+    inputSection.setShown (shown);
     setBounds (getX(), getY(), getPreferredWidth(), getPreferredHeight());
     resized();
 }
@@ -921,6 +937,9 @@ void qsModulatorModal::refreshAllControls()
     setChoice (formulaCombineBox, s.exprCombineMode + 1);
     formulaNoteButton.setToggleState (s.exprQuantize, quiet);
     showRunningFormula();
+
+    keyEnvelopeSection.refresh();
+    inputSection.refresh();
 
     rangeSlider.setValue (s.modSemitoneRange, quiet);
     smoothSlider.setValue (s.modSmoothMs, quiet);
@@ -1721,12 +1740,8 @@ void qsModulatorModal::layoutSections (const modulator::Layout& l)
     const int stepEditorX = g.knobX (1) + k - o + n (20) + 2 * t;
     const int stepEditorRight = steps.getWidth() - o - n (48) - 2 * t;
     place (stepEditor, steps, stepEditorX, g.knobY, std::max (0, stepEditorRight - stepEditorX), t + 2 * k);
-    place (envelopeEditor, l.keyEnvelope, g.knobX (1), g.knobY, 6 * n (64),
-           n (80) + (envelopeEditor.usesLoopBar() ? n (12) : 0));
-
-    // Key envelope: the window's note switch.
-    if (keySectionsShown)
-        place (keyEnvNoteButton, l.keyEnvelope, l.keyEnvelope.getWidth() - o - n (64), g.choiceY, n (64), c);
+    keyEnvelopeSection.layout (l.keyEnvelope);
+    inputSection.layout (l.input);
 
     // Formula.
     const auto f = l.formula;
@@ -1833,6 +1848,8 @@ void qsModulatorModal::paintOverChildren (juce::Graphics& g)
             disabledSwitch (keyEnvNoteButton);
         if (!editing.inputEnabled)
             veil (frames[4]);
+        else if (!frequencyBased)
+            veil (inputSection.inputNoteButton);
     }
     if (!editing.exprEnabled)
         veil (frames[5]);

@@ -11,6 +11,8 @@
 #include "gui/foundation/qsRandomizationControlStrip.h"
 #include "gui/foundation/qsTextButton.h"
 #include "gui/modulation/AdsrEnvelopeEditor.h"
+#include "gui/modulation/InputSection.h"
+#include "gui/modulation/KeyedEnvelopeSection.h"
 #include "gui/modulation/ModulatorWindowRules.h"
 #include "gui/modulation/StepSequencerBarEditor.h"
 #include "gui/modulation/StepSequencerSection.h"
@@ -23,6 +25,7 @@
 #include <functional>
 #include <memory>
 #include <optional>
+#include <vector>
 
 class qsCustomLookAndFeel;
 class qsRandomizationManager;
@@ -137,6 +140,10 @@ public:
     void randomisePattern (qs::modulation::RandomizeKind kind);
     StepSequencerSection stepSection{*this};
 
+    // The keyed-envelope and input sections.
+    KeyedEnvelopeSection keyEnvelopeSection{*this};
+    InputSection inputSection{*this};
+
     // LFO.
     qs::qsRandomizationControlStrip lfoStrip;
     RandomizableToggleButton lfoEnableButton;
@@ -181,6 +188,9 @@ public:
 
 private:
     friend class StepSequencerSection;
+    friend class KeyedEnvelopeSection;
+    friend class InputSection;
+
     void buildHeader();
     void buildLfoSection();
     void buildEnvelopeFollowerSection();
@@ -207,6 +217,7 @@ private:
                            int browserFlags, std::function<void (const juce::File&)> done);
     void alert (const juce::String& title, const juce::String& message);
     modulator::Metrics metrics() const;
+    std::vector<qs::qsRandomizationControlStrip*> sectionStrips();
     void performUndoable (const juce::String& name, juce::UndoableAction* action,
                           const qs::modulation::ModulationSettings& after);
 
