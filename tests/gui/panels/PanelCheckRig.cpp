@@ -408,7 +408,7 @@ Faults checkBinding (PanelCheckRig& rig, qs::gui::RandomizableEffectComponent& p
             continue;
 
         setReal (*parameter, target);
-        if (!pumpMessagesUntil ([&] { return near (*parameter, probe.read(), target); }, 500))
+        if (!pumpMessagesUntil ([&] { return near (*parameter, probe.read(), target); }))
             faults.push_back ("control does not follow its parameter: " + text (probe.id) + " set to " +
                               std::to_string (target) + ", the control shows " +
                               std::to_string (probe.read()));
@@ -421,17 +421,17 @@ Faults checkBinding (PanelCheckRig& rig, qs::gui::RandomizableEffectComponent& p
                                   std::to_string (realValue (*parameter)));
         }
         setReal (*parameter, def);
-        pumpMessagesUntil ([&] { return near (*parameter, probe.read(), def); }, 500);
+        pumpMessagesUntil ([&] { return near (*parameter, probe.read(), def); });
 
         std::thread other ([&] { setReal (*parameter, target); });
         other.join();
         if (near (*parameter, probe.read(), target))
             faults.push_back ("control changed off the message thread: " + text (probe.id) +
                               " reached its control before the message loop ran");
-        if (!pumpMessagesUntil ([&] { return near (*parameter, probe.read(), target); }, 500))
+        if (!pumpMessagesUntil ([&] { return near (*parameter, probe.read(), target); }))
             faults.push_back ("change from another thread never reaches the control: " + text (probe.id));
         setReal (*parameter, def);
-        pumpMessagesUntil ([&] { return near (*parameter, probe.read(), def); }, 500);
+        pumpMessagesUntil ([&] { return near (*parameter, probe.read(), def); });
     }
     rig.resetParameters();
     return faults;
@@ -886,7 +886,7 @@ Faults checkOffImage (PanelCheckRig& rig, qs::gui::RandomizableEffectComponent& 
     const auto shot = [&] (bool on)
     {
         parameter->setValueNotifyingHost (on ? 1.0f : 0.0f);
-        pumpMessagesUntil ([&] { return button->getToggleState() == on; }, 500);
+        pumpMessagesUntil ([&] { return button->getToggleState() == on; });
         return renderComponent (panel);
     };
     const auto on = shot (true), off = shot (false);
