@@ -2,6 +2,10 @@
 
 #include <cmath>
 
+#if defined(__SSE2__)
+#include <xmmintrin.h>
+#endif
+
 namespace qs::dsp
 {
 void Radix4Fft::setSize (int m)
@@ -78,7 +82,54 @@ void Radix4Fft::radix4Pass (int n, int s, const float* sr, const float* si, floa
     const int q = n / 4;
     const int c = size / n;
     const float sign = inverseDirection ? -1.0f : 1.0f;
-    for (int j = 0; j < q; ++j)
+    int first = 0;
+#if defined(__SSE2__)
+    if (s == 1)
+    {
+        // The outermost pass has one butterfly per twiddle: four butterflies side by side, their
+        // inputs transposed into place; each lane does the scalar loop's arithmetic.
+        const __m128 sg = _mm_set1_ps (sign);
+        const float* twr = twiddleRe.data();
+        const float* twi = twiddleIm.data();
+        for (; first + 4 <= q; first += 4)
+        {
+            const int j = first;
+            const auto twiddles = [j, c] (const float* table, int k)
+            {
+                return _mm_setr_ps (table[k * c * j], table[k * c * (j + 1)], table[k * c * (j + 2)],
+                                    table[k * c * (j + 3)]);
+            };
+            const __m128 w1r = twiddles (twr, 1), w1i = _mm_mul_ps (sg, twiddles (twi, 1));
+            const __m128 w2r = twiddles (twr, 2), w2i = _mm_mul_ps (sg, twiddles (twi, 2));
+            const __m128 w3r = twiddles (twr, 3), w3i = _mm_mul_ps (sg, twiddles (twi, 3));
+            __m128 y0r = _mm_loadu_ps (sr + 4 * j), x1r = _mm_loadu_ps (sr + 4 * j + 4),
+                   x2r = _mm_loadu_ps (sr + 4 * j + 8), x3r = _mm_loadu_ps (sr + 4 * j + 12);
+            __m128 y0i = _mm_loadu_ps (si + 4 * j), x1i = _mm_loadu_ps (si + 4 * j + 4),
+                   x2i = _mm_loadu_ps (si + 4 * j + 8), x3i = _mm_loadu_ps (si + 4 * j + 12);
+            _MM_TRANSPOSE4_PS (y0r, x1r, x2r, x3r);
+            _MM_TRANSPOSE4_PS (y0i, x1i, x2i, x3i);
+            const __m128 y1r = _mm_sub_ps (_mm_mul_ps (w1r, x1r), _mm_mul_ps (w1i, x1i));
+            const __m128 y1i = _mm_add_ps (_mm_mul_ps (w1r, x1i), _mm_mul_ps (w1i, x1r));
+            const __m128 y2r = _mm_sub_ps (_mm_mul_ps (w2r, x2r), _mm_mul_ps (w2i, x2i));
+            const __m128 y2i = _mm_add_ps (_mm_mul_ps (w2r, x2i), _mm_mul_ps (w2i, x2r));
+            const __m128 y3r = _mm_sub_ps (_mm_mul_ps (w3r, x3r), _mm_mul_ps (w3i, x3i));
+            const __m128 y3i = _mm_add_ps (_mm_mul_ps (w3r, x3i), _mm_mul_ps (w3i, x3r));
+            const __m128 s02r = _mm_add_ps (y0r, y2r), s02i = _mm_add_ps (y0i, y2i);
+            const __m128 d02r = _mm_sub_ps (y0r, y2r), d02i = _mm_sub_ps (y0i, y2i);
+            const __m128 s13r = _mm_add_ps (y1r, y3r), s13i = _mm_add_ps (y1i, y3i);
+            const __m128 d13r = _mm_sub_ps (y1r, y3r), d13i = _mm_sub_ps (y1i, y3i);
+            _mm_storeu_ps (dr + j, _mm_add_ps (s02r, s13r));
+            _mm_storeu_ps (di + j, _mm_add_ps (s02i, s13i));
+            _mm_storeu_ps (dr + 2 * q + j, _mm_sub_ps (s02r, s13r));
+            _mm_storeu_ps (di + 2 * q + j, _mm_sub_ps (s02i, s13i));
+            _mm_storeu_ps (dr + q + j, _mm_add_ps (d02r, _mm_mul_ps (sg, d13i)));
+            _mm_storeu_ps (di + q + j, _mm_sub_ps (d02i, _mm_mul_ps (sg, d13r)));
+            _mm_storeu_ps (dr + 3 * q + j, _mm_sub_ps (d02r, _mm_mul_ps (sg, d13i)));
+            _mm_storeu_ps (di + 3 * q + j, _mm_add_ps (d02i, _mm_mul_ps (sg, d13r)));
+        }
+    }
+#endif
+    for (int j = first; j < q; ++j)
     {
         const float w1r = twiddleRe[(size_t)(c * j)], w1i = sign * twiddleIm[(size_t)(c * j)];
         const float w2r = twiddleRe[(size_t)(2 * c * j)], w2i = sign * twiddleIm[(size_t)(2 * c * j)];

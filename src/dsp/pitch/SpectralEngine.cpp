@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstddef>
 #include <numbers>
 
 namespace qs::dsp::spectral
@@ -15,6 +16,146 @@ constexpr float silence = 1e-15f;
 void zero (std::vector<float>& v)
 {
     std::fill (v.begin(), v.end(), 0.0f);
+}
+
+// Adds v - v fr at element i and v fr at element i + 1 of each of N arrays, one component after
+// another, with the same sums as one += per component; the two elements being summed stay in
+// registers while consecutive components fall on the same or the next element.
+template <std::size_t N> class BinSpreader
+{
+public:
+    explicit BinSpreader (float* const (&arrays)[N]) noexcept
+    {
+        for (std::size_t k = 0; k < N; ++k)
+            x[k] = arrays[k];
+    }
+    ~BinSpreader() { flush(); }
+
+    void add (int i, float fr, const float (&v)[N]) noexcept
+    {
+        if (i != current)
+        {
+            if (i == current + 1)
+                for (std::size_t k = 0; k < N; ++k)
+                {
+                    x[k][current] = here[k];
+                    here[k] = next[k];
+                    next[k] = x[k][i + 1];
+                }
+            else
+            {
+                flush();
+                for (std::size_t k = 0; k < N; ++k)
+                {
+                    here[k] = x[k][i];
+                    next[k] = x[k][i + 1];
+                }
+            }
+            current = i;
+        }
+        for (std::size_t k = 0; k < N; ++k)
+        {
+            here[k] += v[k] - v[k] * fr;
+            next[k] += v[k] * fr;
+        }
+    }
+
+    void flush() noexcept
+    {
+        if (current < 0)
+            return;
+        for (std::size_t k = 0; k < N; ++k)
+        {
+            x[k][current] = here[k];
+            x[k][current + 1] = next[k];
+        }
+        current = -2;
+    }
+
+private:
+    float* x[N];
+    float here[N] = {}, next[N] = {};
+    int current = -2;
+};
+
+// The per-band steps of the band tracking, on arrays that never overlap so that they run in vectors.
+void advanceTracks (int n, const float* __restrict oRe, const float* __restrict oIm,
+                    const float* __restrict cosine, const float* __restrict sine,
+                    const float* __restrict mixes, const float* __restrict keeps, float* __restrict tRe,
+                    float* __restrict tIm, float* __restrict bRe, float* __restrict bIm,
+                    float* __restrict pRe, float* __restrict pIm, float* __restrict tPow) noexcept
+{
+    for (int b = 0; b < n; ++b)
+    {
+        const float c = cosine[b], s = sine[b];
+        const float mix = mixes[b], keep = keeps[b];
+        const float r0 = tRe[b], i0 = tIm[b];
+        tRe[b] = (r0 * c - i0 * s) * keep + oRe[b] * mix;
+        tIm[b] = (r0 * s + i0 * c) * keep + oIm[b] * mix;
+        pRe[b] = bRe[b] * c - bIm[b] * s;
+        pIm[b] = bRe[b] * s + bIm[b] * c;
+        bRe[b] = pRe[b] * keep;
+        bIm[b] = pIm[b] * keep;
+        tPow[b] = keep * keep * tPow[b] + (tRe[b] * tRe[b] + tIm[b] * tIm[b]) * mix;
+    }
+}
+
+void startGains (int n, const float* __restrict s, float* __restrict tPow, float* __restrict gRe,
+                 float* __restrict gIm) noexcept
+{
+    for (int b = 0; b < n; ++b)
+    {
+        const float g = tPow[b] / (s[b] + 1e-15f);
+        gRe[b] = g;
+        gIm[b] = 0.0f;
+        tPow[b] = std::max (1e-30f, tPow[b] - g * s[b] * g);
+    }
+}
+
+void refineGains (int n, float step, const float* __restrict r, const float* __restrict q,
+                  const float* __restrict inRe, const float* __restrict inIm, const float* __restrict tPow,
+                  float* __restrict gRe, float* __restrict gIm) noexcept
+{
+    for (int b = 0; b < n; ++b)
+    {
+        const float w = step * tPow[b] / (inIm[b] * inIm[b] + inRe[b] * inRe[b] + 1e-30f);
+        gRe[b] += (inIm[b] * q[b] + inRe[b] * r[b]) * w;
+        gIm[b] += (inRe[b] * q[b] - inIm[b] * r[b]) * w;
+    }
+}
+
+void correctTracks (int n, float toHz, const float* __restrict inRe, const float* __restrict inIm,
+                    const float* __restrict gRe, const float* __restrict gIm, const float* __restrict decays,
+                    const float* __restrict frequencies, const float* __restrict pRe,
+                    const float* __restrict pIm, float* __restrict bRe, float* __restrict bIm,
+                    float* __restrict cross, float* __restrict pSum, float* __restrict estimate) noexcept
+{
+    for (int b = 0; b < n; ++b)
+    {
+        bRe[b] += inRe[b] * gRe[b] - inIm[b] * gIm[b];
+        bIm[b] += inIm[b] * gRe[b] + inRe[b] * gIm[b];
+        const float decay = decays[b];
+        cross[b] = 2.0f * (pRe[b] * bIm[b] - pIm[b] * bRe[b]) + decay * cross[b];
+        pSum[b] = decay * pSum[b] + bRe[b] * bRe[b] + bIm[b] * bIm[b] + pRe[b] * pRe[b] + pIm[b] * pIm[b];
+        estimate[b] = toHz * cross[b] / (pSum[b] + 1e-30f) + frequencies[b];
+    }
+}
+
+// y[j] = k0 x[j] + k1 (x[j - 1] + x[j + 1]) + ..., summed in that order; x and y never overlap, and
+// a fixed width lets the loop over j run in vectors.
+template <int width>
+void convolveBins (const float* __restrict x, float* __restrict y, const float* kernel, int count) noexcept
+{
+    float k[(size_t)width + 1];
+    for (int i = 0; i <= width; ++i)
+        k[i] = kernel[i];
+    for (int j = 0; j < count; ++j)
+    {
+        float sum = k[0] * x[j];
+        for (int i = 1; i <= width; ++i)
+            sum += k[i] * (x[j - i] + x[j + i]);
+        y[j] = sum;
+    }
 }
 } // namespace
 
@@ -71,9 +212,11 @@ void SpectralEngine::configure (int channels, double rate, const Settings& setti
     bandRe.assign (bands, 0.0f);
     bandIm.assign (bands, 0.0f);
     bandFrequencyEstimate.assign (bands, 0.0f);
+    spreadPosition.assign ((size_t)numBands, 0.0f);
     for (auto* v : {&trackRe, &trackIm, &trackPower, &predictedRe, &predictedIm, &crossIm, &powerSum})
         v->assign (tracked, 0.0f);
-    for (auto* v : {&innovationRe, &innovationIm, &gainRe, &gainIm, &gainReBackup, &gainImBackup})
+    for (auto* v : {&innovationRe, &innovationIm, &gainRe, &gainIm, &gainReBackup, &gainImBackup,
+                    &gatheredBandsA, &gatheredBandsB})
         v->assign ((size_t)numTrackedBands, 0.0f);
 
     reset();
@@ -302,8 +445,22 @@ void SpectralEngine::spreadComponent (int channel, float re, float im, float fre
 void SpectralEngine::spreadBands (int channel, const float* re, const float* im,
                                   const float* frequencies) noexcept
 {
+    // As spreadComponent for each band, the positions first in one loop that runs in vectors.
+    float* position = spreadPosition.data();
+    const float size = (float)fftSize, rate = sampleRate;
     for (int b = 0; b < numBands; ++b)
-        spreadComponent (channel, re[b], im[b], frequencies[b]);
+        position[b] = size * frequencies[b] / rate;
+    float* const out[2] = {outputReOf (channel), outputImOf (channel)};
+    BinSpreader<2> spreader (out);
+    const float top = (float)(numBins - 1);
+    for (int b = 0; b < numBands; ++b)
+    {
+        const float pos = position[b];
+        if (!(pos >= 0.0f && pos < top))
+            continue;
+        const int i = (int)pos;
+        spreader.add (i + 5, pos - (float)i, {re[b], im[b]});
+    }
 }
 
 void SpectralEngine::process (const float* const* inputs, float* const* outputs, int numSamples,
@@ -350,34 +507,78 @@ void SpectralEngine::process (const float* const* inputs, float* const* outputs,
                 loud = std::abs (inputs[c][u + i]) > silence;
             silentCount = loud ? 0 : silentCount + 1;
         }
-        int w = writePosition;
-        for (int c = 0; c < numChannels; ++c)
+        // The filters run on local copies, two channels side by side when there are two, so that
+        // their recursions overlap instead of waiting on memory.
+        const int w0 = writePosition, r0 = readPosition;
+        if (numChannels == 2)
         {
-            float* ring = inputRing.data() + (size_t)c * (size_t)frameLength;
-            auto& filter = preEmphasis[(size_t)c];
-            w = writePosition;
+            Emphasis f0 = preEmphasis[0], f1 = preEmphasis[1];
+            float* ring0 = inputRing.data();
+            float* ring1 = ring0 + frameLength;
+            const float* in0 = inputs[0] + u;
+            const float* in1 = inputs[1] + u;
+            int w = w0;
             for (int i = 0; i < n; ++i)
             {
-                ring[w] = filter.run (inputs[c][u + i]);
+                ring0[w] = f0.run (in0[i]);
+                ring1[w] = f1.run (in1[i]);
                 if (++w == frameLength)
                     w = 0;
             }
-        }
-        writePosition = w;
-        hopPosition += n;
+            preEmphasis[0] = f0;
+            preEmphasis[1] = f1;
+            writePosition = w;
 
-        for (int c = 0; c < numChannels; ++c)
-        {
-            const float* ring = outputRing.data() + (size_t)c * (size_t)frameLength;
-            auto& filter = deEmphasis[(size_t)c];
-            int r = readPosition;
+            Emphasis g0 = deEmphasis[0], g1 = deEmphasis[1];
+            const float* out0 = outputRing.data();
+            const float* out1 = out0 + frameLength;
+            const float* norm = normalisationRing.data();
+            float* o0 = outputs[0] + u;
+            float* o1 = outputs[1] + u;
+            int r = r0;
             for (int i = 0; i < n; ++i)
             {
-                outputs[c][u + i] = filter.run (ring[r] / normalisationRing[(size_t)r]);
+                o0[i] = g0.run (out0[r] / norm[r]);
+                o1[i] = g1.run (out1[r] / norm[r]);
                 if (++r == frameLength)
                     r = 0;
             }
+            deEmphasis[0] = g0;
+            deEmphasis[1] = g1;
         }
+        else
+        {
+            int w = w0;
+            for (int c = 0; c < numChannels; ++c)
+            {
+                float* ring = inputRing.data() + (size_t)c * (size_t)frameLength;
+                Emphasis filter = preEmphasis[(size_t)c];
+                w = w0;
+                for (int i = 0; i < n; ++i)
+                {
+                    ring[w] = filter.run (inputs[c][u + i]);
+                    if (++w == frameLength)
+                        w = 0;
+                }
+                preEmphasis[(size_t)c] = filter;
+            }
+            writePosition = w;
+
+            for (int c = 0; c < numChannels; ++c)
+            {
+                const float* ring = outputRing.data() + (size_t)c * (size_t)frameLength;
+                Emphasis filter = deEmphasis[(size_t)c];
+                int r = r0;
+                for (int i = 0; i < n; ++i)
+                {
+                    outputs[c][u + i] = filter.run (ring[r] / normalisationRing[(size_t)r]);
+                    if (++r == frameLength)
+                        r = 0;
+                }
+                deEmphasis[(size_t)c] = filter;
+            }
+        }
+        hopPosition += n;
         advanceOutput (n);
 
         u += n;
@@ -472,13 +673,20 @@ void SpectralEngine::foldAndConvolve (float* in, float* out, bool imaginary) noe
         x[0] = 0.0f;
         x[half] = 0.0f;
     }
-    const int width = kernelHalfWidth;
-    for (int j = 0; j <= half; ++j)
+    switch (kernelHalfWidth)
     {
-        float sum = kernel[0] * x[j];
-        for (int k = 1; k <= width; ++k)
-            sum += kernel[(size_t)k] * (x[j - k] + x[j + k]);
-        y[j] = sum;
+    case 2:
+        convolveBins<2> (x, y, kernel.data(), half + 1);
+        break;
+    case 3:
+        convolveBins<3> (x, y, kernel.data(), half + 1);
+        break;
+    case 4:
+        convolveBins<4> (x, y, kernel.data(), half + 1);
+        break;
+    default:
+        convolveBins<5> (x, y, kernel.data(), half + 1);
+        break;
     }
     const float s = imaginary ? -1.0f : 1.0f;
     for (int k = 1; k <= 5; ++k)
@@ -566,6 +774,14 @@ void SpectralEngine::runFrame (Client& client) noexcept
     }
 }
 
+void SpectralEngine::spreadTracked (float* x, const float* values) const noexcept
+{
+    float* const one[1] = {x};
+    BinSpreader<1> spreader (one);
+    for (int b = 0; b < numTrackedBands; ++b)
+        spreader.add (bandBin[(size_t)b] + 5, bandFraction[(size_t)b], {values[b]});
+}
+
 void SpectralEngine::trackBands (int channel) noexcept
 {
     const int n = numTrackedBands, bands = numBands;
@@ -583,20 +799,14 @@ void SpectralEngine::trackBands (int channel) noexcept
     float* pSum = powerSum.data() + off;
     float* estimate = bandFrequencyEstimate.data() + (size_t)channel * (size_t)bands;
 
+    // The innovation arrays are free until further down: they hold the observed bands meanwhile.
     for (int b = 0; b < n; ++b)
     {
-        const float oRe = valueAtBand (pr, b), oIm = valueAtBand (pi, b);
-        const float c = rotationCos[(size_t)b], s = rotationSin[(size_t)b];
-        const float mix = bandMix[(size_t)b], keep = bandKeep[(size_t)b];
-        const float r0 = tRe[b], i0 = tIm[b];
-        tRe[b] = (r0 * c - i0 * s) * keep + oRe * mix;
-        tIm[b] = (r0 * s + i0 * c) * keep + oIm * mix;
-        pRe[b] = bRe[b] * c - bIm[b] * s;
-        pIm[b] = bRe[b] * s + bIm[b] * c;
-        bRe[b] = pRe[b] * keep;
-        bIm[b] = pIm[b] * keep;
-        tPow[b] = keep * keep * tPow[b] + (tRe[b] * tRe[b] + tIm[b] * tIm[b]) * mix;
+        innovationRe[(size_t)b] = valueAtBand (pr, b);
+        innovationIm[(size_t)b] = valueAtBand (pi, b);
     }
+    advanceTracks (n, innovationRe.data(), innovationIm.data(), rotationCos.data(), rotationSin.data(),
+                   bandMix.data(), bandKeep.data(), tRe, tIm, bRe, bIm, pRe, pIm, tPow);
     for (int b = n; b < bands; ++b)
     {
         bRe[b] = valueAtBand (pr, b);
@@ -605,10 +815,11 @@ void SpectralEngine::trackBands (int channel) noexcept
 
     zero (scratchRe);
     zero (scratchIm);
-    for (int b = 0; b < bands; ++b)
     {
-        spreadAtBand (scratchRe.data(), b, bRe[b]);
-        spreadAtBand (scratchIm.data(), b, bIm[b]);
+        float* const scratch[2] = {scratchRe.data(), scratchIm.data()};
+        BinSpreader<2> spreader (scratch);
+        for (int b = 0; b < bands; ++b)
+            spreader.add (bandBin[(size_t)b] + 5, bandFraction[(size_t)b], {bRe[b], bIm[b]});
     }
     foldAndConvolve (scratchRe.data(), residualRe.data(), false);
     foldAndConvolve (scratchIm.data(), residualIm.data(), true);
@@ -625,17 +836,13 @@ void SpectralEngine::trackBands (int channel) noexcept
     }
 
     zero (scratchRe);
-    for (int b = 0; b < n; ++b)
-        spreadAtBand (scratchRe.data(), b, tPow[b]);
+    spreadTracked (scratchRe.data(), tPow);
     foldAndConvolve (scratchRe.data(), denominator.data(), false);
+    float* gatheredA = gatheredBandsA.data();
+    float* gatheredB = gatheredBandsB.data();
     for (int b = 0; b < n; ++b)
-    {
-        const float s = valueAtBand (denominator.data(), b);
-        const float g = tPow[b] / (s + 1e-15f);
-        gainRe[(size_t)b] = g;
-        gainIm[(size_t)b] = 0.0f;
-        tPow[b] = std::max (1e-30f, tPow[b] - g * s * g);
-    }
+        gatheredA[b] = valueAtBand (denominator.data(), b);
+    startGains (n, gatheredA, tPow, gainRe.data(), gainIm.data());
 
     float energy = residualEnergy (channel);
     float step = 1.0f;
@@ -645,12 +852,11 @@ void SpectralEngine::trackBands (int channel) noexcept
         std::copy (gainIm.begin(), gainIm.end(), gainImBackup.begin());
         for (int b = 0; b < n; ++b)
         {
-            const float r = valueAtBand (convolutionRe(), b), q = valueAtBand (convolutionIm(), b);
-            const float inRe = innovationRe[(size_t)b], inIm = innovationIm[(size_t)b];
-            const float w = step * tPow[b] / (inIm * inIm + inRe * inRe + 1e-30f);
-            gainRe[(size_t)b] += (inIm * q + inRe * r) * w;
-            gainIm[(size_t)b] += (inRe * q - inIm * r) * w;
+            gatheredA[b] = valueAtBand (convolutionRe(), b);
+            gatheredB[b] = valueAtBand (convolutionIm(), b);
         }
+        refineGains (n, step, gatheredA, gatheredB, innovationRe.data(), innovationIm.data(), tPow,
+                     gainRe.data(), gainIm.data());
         float energy2 = residualEnergy (channel);
         if (!(energy2 < energy))
         {
@@ -666,18 +872,9 @@ void SpectralEngine::trackBands (int channel) noexcept
         energy = energy2;
     }
 
-    const float toHz = frameRate / 6.2831855f;
-    for (int b = 0; b < n; ++b)
-    {
-        const float inRe = innovationRe[(size_t)b], inIm = innovationIm[(size_t)b];
-        const float gRe = gainRe[(size_t)b], gIm = gainIm[(size_t)b];
-        bRe[b] += inRe * gRe - inIm * gIm;
-        bIm[b] += inIm * gRe + inRe * gIm;
-        const float decay = bandDecay[(size_t)b];
-        cross[b] = 2.0f * (pRe[b] * bIm[b] - pIm[b] * bRe[b]) + decay * cross[b];
-        pSum[b] = decay * pSum[b] + bRe[b] * bRe[b] + bIm[b] * bIm[b] + pRe[b] * pRe[b] + pIm[b] * pIm[b];
-        estimate[b] = toHz * cross[b] / (pSum[b] + 1e-30f) + bandFrequency[(size_t)b];
-    }
+    correctTracks (n, frameRate / 6.2831855f, innovationRe.data(), innovationIm.data(), gainRe.data(),
+                   gainIm.data(), bandDecay.data(), bandFrequency.data(), pRe, pIm, bRe, bIm, cross, pSum,
+                   estimate);
     if (bands > 0)
         bIm[0] = 0.0f;
 }
@@ -687,12 +884,16 @@ float SpectralEngine::residualEnergy (int channel) noexcept
     const int n = numTrackedBands;
     zero (scratchRe);
     zero (scratchIm);
-    for (int b = 0; b < n; ++b)
     {
-        const float inRe = innovationRe[(size_t)b], inIm = innovationIm[(size_t)b];
-        const float gRe = gainRe[(size_t)b], gIm = gainIm[(size_t)b];
-        spreadAtBand (scratchRe.data(), b, inRe * gRe - inIm * gIm);
-        spreadAtBand (scratchIm.data(), b, inRe * gIm + inIm * gRe);
+        float* const scratch[2] = {scratchRe.data(), scratchIm.data()};
+        BinSpreader<2> spreader (scratch);
+        for (int b = 0; b < n; ++b)
+        {
+            const float inRe = innovationRe[(size_t)b], inIm = innovationIm[(size_t)b];
+            const float gRe = gainRe[(size_t)b], gIm = gainIm[(size_t)b];
+            spreader.add (bandBin[(size_t)b] + 5, bandFraction[(size_t)b],
+                          {inRe * gRe - inIm * gIm, inRe * gIm + inIm * gRe});
+        }
     }
     foldAndConvolve (scratchRe.data(), convolutionRe(), false);
     foldAndConvolve (scratchIm.data(), convolutionIm(), true);
@@ -708,9 +909,7 @@ float SpectralEngine::residualEnergy (int channel) noexcept
         energy += cRe[k] * cRe[k] + cIm[k] * cIm[k];
 
     std::fill (denominator.begin(), denominator.end(), 1e-30f);
-    const float* tPow = trackPower.data() + (size_t)channel * (size_t)n;
-    for (int b = 0; b < n; ++b)
-        spreadAtBand (denominator.data(), b, tPow[b]);
+    spreadTracked (denominator.data(), trackPower.data() + (size_t)channel * (size_t)n);
     for (int k = 0; k < paddedBins; ++k)
     {
         cRe[k] /= denominator[(size_t)k];

@@ -126,13 +126,8 @@ private:
         const int i = bandBin[(size_t)band] + 5;
         return x[i] + (x[i + 1] - x[i]) * bandFraction[(size_t)band];
     }
-    void spreadAtBand (float* x, int band, float v) const noexcept
-    {
-        const int i = bandBin[(size_t)band] + 5;
-        const float fr = bandFraction[(size_t)band];
-        x[i] += v - v * fr;
-        x[i + 1] += v * fr;
-    }
+    // Adds each tracked band's value into x split over its two bins, as valueAtBand reads them.
+    void spreadTracked (float* x, const float* values) const noexcept;
 
     std::vector<float> analysisWindow, synthesisWindow;
     std::vector<int> bandBin;
@@ -149,9 +144,10 @@ private:
     std::vector<float> outputRe, outputIm;
     std::vector<float> scratchRe, scratchIm;
 
-    std::vector<float> bandRe, bandIm, bandFrequencyEstimate;
+    std::vector<float> bandRe, bandIm, bandFrequencyEstimate, spreadPosition;
     std::vector<float> trackRe, trackIm, trackPower, predictedRe, predictedIm, crossIm, powerSum;
     std::vector<float> innovationRe, innovationIm, gainRe, gainIm, gainReBackup, gainImBackup;
+    std::vector<float> gatheredBandsA, gatheredBandsB; // band values read out of bins, per frame
     std::vector<float> denominator, residualRe, residualIm, convolutionReData, convolutionImData;
     float* convolutionRe() noexcept { return convolutionReData.data(); }
     float* convolutionIm() noexcept { return convolutionImData.data(); }

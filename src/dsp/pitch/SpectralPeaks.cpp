@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstddef>
 
 namespace qs::dsp::spectral
 {
@@ -11,24 +12,36 @@ inline float magnitude (float re, float im) noexcept
 {
     return std::sqrt (re * re + im * im);
 }
-} // namespace
 
-void smoothAcrossBands (float* values, int count, float width) noexcept
+// smoothAcrossBands over several arrays in one pair of passes: each array's recursion is the same,
+// and the independent recursions overlap instead of waiting on each other.
+template <std::size_t N> void smoothTogether (float* const (&values)[N], int count, float width) noexcept
 {
     if (!(width > 1e-18f) || count <= 1)
         return;
     const float c = 1.0f / (width + 1.0f);
-    float a = values[count - 1];
+    float a[N];
+    for (std::size_t k = 0; k < N; ++k)
+        a[k] = values[k][count - 1];
     for (int i = count - 2; i >= 0; --i)
-    {
-        a += (values[i] - a) * c;
-        values[i] = a;
-    }
+        for (std::size_t k = 0; k < N; ++k)
+        {
+            a[k] += (values[k][i] - a[k]) * c;
+            values[k][i] = a[k];
+        }
     for (int i = 0; i < count; ++i)
-    {
-        a += (values[i] - a) * c;
-        values[i] = a;
-    }
+        for (std::size_t k = 0; k < N; ++k)
+        {
+            a[k] += (values[k][i] - a[k]) * c;
+            values[k][i] = a[k];
+        }
+}
+} // namespace
+
+void smoothAcrossBands (float* values, int count, float width) noexcept
+{
+    float* const one[1] = {values};
+    smoothTogether (one, count, width);
 }
 
 void Peak::applyShift (float shiftHz, float gain, float radiansPerHz, const float* bandFrequencies,
@@ -96,8 +109,8 @@ void PeakAnalysis::analyse (const SpectralEngine& engine) noexcept
     {
         for (int b = 0; b < n; ++b)
             frequency[(size_t)b] *= power[(size_t)b];
-        smoothAcrossBands (power.data(), n, w);
-        smoothAcrossBands (frequency.data(), n, w);
+        float* const both[2] = {power.data(), frequency.data()};
+        smoothTogether (both, n, w);
         for (int b = 0; b < n; ++b)
             frequency[(size_t)b] /= power[(size_t)b] + 1e-30f;
     }
@@ -225,10 +238,14 @@ void ShiftVoice::finishFrame (const SpectralEngine& engine, const float* power) 
     {
         for (int b = 0; b < n; ++b)
             smoothedMagnitude[(size_t)b] = magnitude (phasorRe[(size_t)b], phasorIm[(size_t)b]);
-        smoothAcrossBands (smoothedMagnitude.data(), n, w);
+        float* const three[3] = {smoothedMagnitude.data(), phasorRe.data(), phasorIm.data()};
+        smoothTogether (three, n, w);
     }
-    smoothAcrossBands (phasorRe.data(), n, w);
-    smoothAcrossBands (phasorIm.data(), n, w);
+    else
+    {
+        float* const two[2] = {phasorRe.data(), phasorIm.data()};
+        smoothTogether (two, n, w);
+    }
     const float t = comp < 0.0f ? comp / (comp + 1.0f) : comp;
     for (int b = 0; b < n; ++b)
     {

@@ -3,6 +3,10 @@
 #include <algorithm>
 #include <cmath>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 namespace qs::dsp
 {
 void YinState::prepare (double newSampleRate, int newFrameSize)
@@ -25,7 +29,38 @@ float detectPitchYin (YinState& state, const float* x, int count) noexcept
     state.lagCount = W;
     float* d = state.difference.data();
     float* nd = state.normalisedDifference.data();
-    for (int t = 0; t < W; ++t)
+    // Eight lags at a time share each x[j]; every lag still sums its terms in order of j.
+    constexpr int lagsPerPass = 8;
+    int firstLeft = 0;
+#if defined(__SSE2__)
+    for (int t = 0; t + lagsPerPass <= W; t += lagsPerPass)
+    {
+        __m128d s0 = _mm_setzero_pd(), s1 = _mm_setzero_pd(), s2 = _mm_setzero_pd(), s3 = _mm_setzero_pd();
+        const float* shifted = x + t;
+        for (int j = 0; j < W; ++j)
+        {
+            const __m128d xj = _mm_set1_pd ((double)x[j]);
+            const __m128 lo = _mm_loadu_ps (shifted + j), hi = _mm_loadu_ps (shifted + j + 4);
+            const __m128d d0 = _mm_sub_pd (xj, _mm_cvtps_pd (lo));
+            const __m128d d1 = _mm_sub_pd (xj, _mm_cvtps_pd (_mm_movehl_ps (lo, lo)));
+            const __m128d d2 = _mm_sub_pd (xj, _mm_cvtps_pd (hi));
+            const __m128d d3 = _mm_sub_pd (xj, _mm_cvtps_pd (_mm_movehl_ps (hi, hi)));
+            s0 = _mm_add_pd (s0, _mm_mul_pd (d0, d0));
+            s1 = _mm_add_pd (s1, _mm_mul_pd (d1, d1));
+            s2 = _mm_add_pd (s2, _mm_mul_pd (d2, d2));
+            s3 = _mm_add_pd (s3, _mm_mul_pd (d3, d3));
+        }
+        double sums[lagsPerPass];
+        _mm_storeu_pd (sums, s0);
+        _mm_storeu_pd (sums + 2, s1);
+        _mm_storeu_pd (sums + 4, s2);
+        _mm_storeu_pd (sums + 6, s3);
+        for (int k = 0; k < lagsPerPass; ++k)
+            d[t + k] = nd[t + k] = (float)sums[k];
+        firstLeft = t + lagsPerPass;
+    }
+#endif
+    for (int t = firstLeft; t < W; ++t)
     {
         double sum = 0.0;
         for (int j = 0; j < W; ++j)

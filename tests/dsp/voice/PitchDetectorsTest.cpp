@@ -54,6 +54,32 @@ TEST (YinPitchDetector, HarmonicRichFrameGivesTheFundamentalNotAnOvertone)
     EXPECT_NEAR (detectPitchYin (yin, frame.data(), 512), 150.0f, 0.5f);
 }
 
+// The difference function is summed for several lags at once; every lag must still hold exactly
+// the plain sum of its squared differences, in double, at frame sizes whose lag count is and is not
+// a multiple of the lags summed together.
+TEST (YinPitchDetector, DifferenceIsThePlainSumAtEveryLag)
+{
+    const auto noise = qs::test::makeNoise (1100, 0.5f, 9);
+    for (const int frameSize : {20, 64, 102, 518, 1100})
+    {
+        YinState yin;
+        yin.prepare (48000.0, frameSize);
+        detectPitchYin (yin, noise.data(), frameSize);
+        const int lags = frameSize / 2;
+        ASSERT_EQ (yin.lagCount, lags) << frameSize;
+        for (int t = 0; t < lags; ++t)
+        {
+            double sum = 0.0;
+            for (int j = 0; j < lags; ++j)
+            {
+                const double delta = (double)noise[(size_t)j] - (double)noise[(size_t)(j + t)];
+                sum += delta * delta;
+            }
+            ASSERT_EQ (yin.difference[(size_t)t], (float)sum) << "frame " << frameSize << ", lag " << t;
+        }
+    }
+}
+
 TEST (MpmPitchDetector, FindsTheFundamentalWithItsClarity)
 {
     MpmPitchDetector mpm;
