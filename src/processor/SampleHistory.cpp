@@ -19,9 +19,20 @@ void SampleHistory::write (const float* left, const float* right, int n) noexcep
                                                     std::memory_order_relaxed);
     }
     writePosition.store ((w + n) & (length - 1), std::memory_order_release);
+    recorded.store (recorded.load (std::memory_order_relaxed) + (std::uint64_t)n, std::memory_order_release);
 }
 
 void SampleHistory::copyLatest (float* left, float* right, int n) const noexcept
+{
+    copyEnding (writePosition.load (std::memory_order_acquire), left, right, n);
+}
+
+void SampleHistory::copyEndingAt (std::uint64_t end, float* left, float* right, int n) const noexcept
+{
+    copyEnding ((int)(end & (std::uint64_t) (length - 1)), left, right, n);
+}
+
+void SampleHistory::copyEnding (int w, float* left, float* right, int n) const noexcept
 {
     if (left == nullptr || right == nullptr || n <= 0)
         return;
@@ -34,7 +45,6 @@ void SampleHistory::copyLatest (float* left, float* right, int n) const noexcept
     const auto zeros = std::max (0, n - length);
     std::fill (left, left + zeros, 0.0f);
     std::fill (right, right + zeros, 0.0f);
-    const auto w = writePosition.load (std::memory_order_acquire);
     const auto count = n - zeros;
     auto* l = const_cast<float*> (buffer.getReadPointer (0));
     auto* r = const_cast<float*> (buffer.getReadPointer (1));

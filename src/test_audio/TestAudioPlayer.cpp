@@ -239,7 +239,7 @@ void TestAudioPlayer::stopRecording (bool keep)
     if (keep)
         loader.cancel();
     const juce::ScopedLock sl (lock);
-    const auto a = recordPosition.load();
+    const auto a = recordPosition.load (std::memory_order_acquire);
     if (keep && a > shortestTake && recordLeft != nullptr)
     {
         try
@@ -279,22 +279,31 @@ void TestAudioPlayer::process (float* left, float* right, int n, float gainDb) n
 {
     if (recording.load (std::memory_order_acquire))
     {
-        for (int i = 0; i < n; ++i)
+        const auto first = recordPosition.load (std::memory_order_relaxed);
+        auto d = first;
+        bool full = false;
+        for (int i = 0; i < n; ++i, ++d)
         {
-            const auto d = recordPosition.load (std::memory_order_relaxed);
             if (d >= capacity || recordLeft == nullptr)
             {
-                // A full buffer keeps the take, as a Record press would; the copy runs on the
-                // message thread.
-                recording = false;
-                fullTakePending = true;
-                fileWork.trigger();
+                full = true;
                 break;
             }
             const auto fade = d <= 511 ? (float)d / 512.0f : 1.0f;
             recordLeft[d] = left[i] * fade;
             recordRight[d] = right[i] * fade;
-            recordPosition.store (d + 1, std::memory_order_relaxed);
+        }
+        // Release: the samples below it are written. A take started again meanwhile keeps its 0.
+        auto expected = first;
+        recordPosition.compare_exchange_strong (expected, d, std::memory_order_release,
+                                                std::memory_order_relaxed);
+        if (full)
+        {
+            // A full buffer keeps the take, as a Record press would; the copy runs on the message
+            // thread.
+            recording = false;
+            fullTakePending = true;
+            fileWork.trigger();
         }
         return;
     }
@@ -328,9 +337,10 @@ void TestAudioPlayer::process (float* left, float* right, int n, float gainDb) n
     const auto backwards = reverse.load (std::memory_order_relaxed);
     const auto mono = right == left;
 
+    auto position = playPosition.load (std::memory_order_relaxed);
     for (int i = 0; i < n; ++i)
     {
-        auto p = playPosition;
+        auto p = position;
         if (p >= end)
             p = start + std::fmod (p - start, (double)length);
         if (p < start)
@@ -344,18 +354,19 @@ void TestAudioPlayer::process (float* left, float* right, int n, float gainDb) n
         if (!mono)
             right[i] += v[1] * gain;
         p += rate;
-        playPosition = p;
+        position = p;
         if (p >= end)
-            playPosition = length - crossfade > 0
-                               ? start + crossfade + std::fmod (p - end, (double)(length - crossfade))
-                               : (double)start;
-        if (playPosition < start)
-            playPosition = start;
+            position = length - crossfade > 0
+                           ? start + crossfade + std::fmod (p - end, (double)(length - crossfade))
+                           : (double)start;
+        if (position < start)
+            position = start;
     }
+    playPosition.store (position, std::memory_order_relaxed);
 
     if (measuring.load (std::memory_order_relaxed) || meteringWanted.load (std::memory_order_relaxed))
         if (const auto peak = qs::dsp::finitePeak (left, right, n); peak >= 0.0f)
-            measuredLevel = peak;
+            measuredLevel.store (peak, std::memory_order_relaxed);
 }
 
 void TestAudioPlayer::loadFile (const juce::File& file)
@@ -500,7 +511,7 @@ float TestAudioPlayer::getLoopPlayhead() const noexcept
     const auto length = end - start;
     if (length <= 0)
         return 0.0f;
-    auto x = playPosition - start;
+    auto x = playPosition.load (std::memory_order_relaxed) - start;
     if (x < 0.0)
         x += length;
     return (float)(x / length);
@@ -511,7 +522,8 @@ double TestAudioPlayer::getPositionSeconds() const noexcept
     if (sampleRate <= 0.0)
         return 0.0;
     const auto rate = soundRate.load() > 0.0 ? soundRate.load() : sampleRate;
-    return recording.load() ? recordPosition.load() / sampleRate : playPosition / rate;
+    return recording.load() ? recordPosition.load() / sampleRate
+                            : playPosition.load (std::memory_order_relaxed) / rate;
 }
 
 double TestAudioPlayer::getLengthSeconds() const noexcept
@@ -527,6 +539,7 @@ float TestAudioPlayer::getLoadProgress() const noexcept
 
 float TestAudioPlayer::getLevelDb() const noexcept
 {
-    return measuredLevel > 0.0f ? std::max (-100.0f, 20.0f * std::log10 (measuredLevel)) : -100.0f;
+    const auto level = measuredLevel.load (std::memory_order_relaxed);
+    return level > 0.0f ? std::max (-100.0f, 20.0f * std::log10 (level)) : -100.0f;
 }
 } // namespace qs

@@ -100,7 +100,9 @@ private:
     juce::String displayName;
     juce::Array<juce::File> folderList;
     int folderIndex = -1;
-    double playPosition = 0.0;
+    // Written by the audio thread once a block (and under the lock by the message thread), read
+    // by the panel.
+    std::atomic<double> playPosition{0.0};
     std::atomic<int> recordPosition{0};
     int capacity = 0;
     double sampleRate = 44100.0;
@@ -110,7 +112,7 @@ private:
     std::atomic<float>* enabledValue = nullptr;
     std::atomic<float>* gainValue = nullptr;
     juce::CriticalSection lock;
-    float measuredLevel = 0.0f;
+    std::atomic<float> measuredLevel{0.0f};
     std::vector<float> peakMinima, peakMaxima;
     int peakColumns = 0;
     float triggerValues[numTriggers]{};

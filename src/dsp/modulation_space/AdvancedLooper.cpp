@@ -115,17 +115,18 @@ void AdvancedLooper::setSlotRegion (int slot, float start, float end) noexcept
 
 int AdvancedLooper::recordingLimit (int slot) const noexcept
 {
-    if (tiedBuffers.load (std::memory_order_relaxed) && slot > 0 && slots[0].loop.loopLength > 0)
-        return slots[0].loop.loopLength;
+    const auto master = slots[0].loop.loopLength.load (std::memory_order_relaxed);
+    if (tiedBuffers.load (std::memory_order_relaxed) && slot > 0 && master > 0)
+        return master;
     return capacity;
 }
 
 void AdvancedLooper::clearPending (int slot) noexcept
 {
-    if (slot < 0 || pendingSlot == slot)
+    if (slot < 0 || pendingSlot.load (std::memory_order_relaxed) == slot)
     {
-        pendingAction = 0;
-        pendingSlot = -1;
+        pendingAction.store (0, std::memory_order_relaxed);
+        pendingSlot.store (-1, std::memory_order_relaxed);
     }
 }
 
@@ -182,7 +183,8 @@ void AdvancedLooper::toggleRecord()
         changeSlotState (s, Loop::stopped);
         clearPending();
     }
-    else if (tiedBuffers.load() && s > 0 && slots[0].loop.loopLength > 0 && isPlaying (slots[0].loop.state))
+    else if (tiedBuffers.load() && s > 0 && slots[0].loop.loopLength.load() > 0 &&
+             isPlaying (slots[0].loop.state.load()))
     {
         pendingAction = Loop::recording;
         pendingSlot = s;
@@ -205,7 +207,8 @@ void AdvancedLooper::togglePlayback (int state)
     }
     else if (loop.loopLength > 0)
     {
-        if (tiedBuffers.load() && s > 0 && slots[0].loop.loopLength > 0 && isPlaying (slots[0].loop.state))
+        if (tiedBuffers.load() && s > 0 && slots[0].loop.loopLength.load() > 0 &&
+            isPlaying (slots[0].loop.state.load()))
         {
             pendingAction = state;
             pendingSlot = s;
@@ -307,37 +310,31 @@ void AdvancedLooper::prepareEffect (double rate, int maximumBlockSize)
 
 void AdvancedLooper::syncTiedSlots() noexcept
 {
-    if (pendingAction != 0 && valid (pendingSlot))
-        changeSlotState (pendingSlot, pendingAction);
+    const auto action = pendingAction.load (std::memory_order_relaxed);
+    const auto pending = pendingSlot.load (std::memory_order_relaxed);
+    if (action != 0 && valid (pending))
+        changeSlotState (pending, action);
     clearPending();
 
     const auto& master = slots[0].loop;
-    const auto lm = master.loopLength;
+    const auto lm = master.blockLoopLength();
     const auto fm = master.regionStart.load (std::memory_order_relaxed);
     const auto sm = loopSpeedFactor (master.speedIndex.load (std::memory_order_relaxed));
-    const auto pm = master.playPosition;
+    const auto pm = master.blockPlayPosition();
     for (int i = 1; i < numSlots; ++i)
     {
         auto& loop = slots[(size_t)i].loop;
-        if (!isPlaying (loop.state))
+        if (!isPlaying (loop.blockState()))
             continue;
-        const auto li = loop.loopLength;
+        const auto li = loop.blockLoopLength();
         const auto bi = (int)std::trunc ((double)li * loop.regionStart.load (std::memory_order_relaxed));
         const auto ri = (int)std::trunc ((double)li * loop.regionEnd.load (std::memory_order_relaxed)) - bi;
         if (ri <= 0)
             continue;
         const auto si = loopSpeedFactor (loop.speedIndex.load (std::memory_order_relaxed));
         const auto target = bi + std::fmod ((pm - std::trunc ((double)lm * fm)) / sm * si, (double)ri);
-        if (std::abs (loop.playPosition - target) >= 1.0e-9)
-        {
-            loop.tailCount = loopDeclickSamples;
-            loop.tailLength = li;
-            loop.tailPosition = loop.playPosition;
-            loop.tailDirection = loop.state;
-            loop.playPosition = target;
-            loop.declickCount = loopDeclickSamples;
-            loop.wrapped = false;
-        }
+        if (std::abs (loop.blockPlayPosition() - target) >= 1.0e-9)
+            loop.jumpTo (target);
     }
 }
 
@@ -356,19 +353,37 @@ void AdvancedLooper::processEffect (float* left, float* right, int n) noexcept
         const auto peak = finitePeak (left, right, n);
         if (peak >= 0.0f)
             inputLevel.store (peak, std::memory_order_relaxed);
-        for (auto& slot : slots)
-            slot.peak = 0.0f;
     }
+    std::array<float, numSlots> peaks{};
+
+    // The slots' shared state is copied in here and published when the block ends, however it ends.
+    struct Block
+    {
+        std::array<Slot, numSlots>& slots;
+        const std::array<float, numSlots>& peaks;
+        bool meter;
+        ~Block()
+        {
+            for (size_t j = 0; j < slots.size(); ++j)
+            {
+                slots[j].loop.endBlock();
+                if (meter)
+                    slots[j].peak.store (peaks[j], std::memory_order_relaxed);
+            }
+        }
+    } block{slots, peaks, meter};
 
     const auto c = currentSlot.load (std::memory_order_relaxed);
     const auto tied = tiedBuffers.load (std::memory_order_relaxed);
     const auto mainGain = mainGainFactor.load (std::memory_order_relaxed);
     std::array<float, numSlots> gains{};
+    std::array<bool, numSlots> returning{};
     bool anyReturn = false;
     for (int j = 0; j < numSlots; ++j)
     {
         gains[(size_t)j] = slots[(size_t)j].gainFactor.load (std::memory_order_relaxed) * mainGain;
-        anyReturn = anyReturn || slots[(size_t)j].returns.load (std::memory_order_relaxed);
+        returning[(size_t)j] = slots[(size_t)j].returns.load (std::memory_order_relaxed);
+        anyReturn = anyReturn || returning[(size_t)j];
         slots[(size_t)j].loop.beginBlock();
     }
     n = anyReturn ? std::min (n, returnBuffer.getNumSamples()) : n;
@@ -383,7 +398,7 @@ void AdvancedLooper::processEffect (float* left, float* right, int n) noexcept
     const auto stereo = right != nullptr;
     bool active = false;
     for (const auto& slot : slots)
-        active = active || slot.loop.state != Loop::stopped || slot.loop.tailCount > 0;
+        active = active || slot.loop.blockState() != Loop::stopped || slot.loop.tailCount > 0;
     if (!active)
     {
         // Nothing records or sounds: only the pre-roll ring follows the input.
@@ -393,12 +408,15 @@ void AdvancedLooper::processEffect (float* left, float* right, int n) noexcept
         return;
     }
 
+    // Slot 0 records only as the current slot, so the limit holds for the block.
+    const auto master = slots[0].loop.blockLoopLength();
+    const auto limit = tied && c > 0 && master > 0 ? master : capacity;
+    auto& current = slots[(size_t)c].loop;
     for (int i = 0; i < n; ++i)
     {
         const auto l = left[i];
         const float* r = right != nullptr ? right + i : nullptr;
-        auto& current = slots[(size_t)c].loop;
-        if (current.state == Loop::recording && !current.record (l, r, recordingLimit (c)))
+        if (current.blockState() == Loop::recording && !current.record (l, r, limit))
             changeSlotState (c, tied && c > 0 ? Loop::playing : Loop::stopped);
         ring.write (l, r != nullptr ? *r : l);
 
@@ -406,17 +424,17 @@ void AdvancedLooper::processEffect (float* left, float* right, int n) noexcept
         bool masterWrapped = false;
         for (int j = 0; j < numSlots; ++j)
         {
-            auto& slot = slots[(size_t)j];
-            slot.loop.addTail (outL, outR, gains[(size_t)j], rules);
-            if (!isPlaying (slot.loop.state))
+            auto& loop = slots[(size_t)j].loop;
+            loop.addTail (outL, outR, gains[(size_t)j], rules);
+            if (!isPlaying (loop.blockState()))
                 continue;
             float slotL = 0.0f, slotR = 0.0f;
-            const auto wrappedNow = slot.loop.nextSample (slotL, slotR, gains[(size_t)j], stereo, fadeLength);
+            const auto wrappedNow = loop.nextSample (slotL, slotR, gains[(size_t)j], stereo, fadeLength);
             if (j == 0)
                 masterWrapped = wrappedNow;
             if (meter)
-                slot.peak = std::max ({slot.peak, std::abs (slotL), std::abs (slotR)});
-            if (anyReturn && slot.returns.load (std::memory_order_relaxed))
+                peaks[(size_t)j] = std::max ({peaks[(size_t)j], std::abs (slotL), std::abs (slotR)});
+            if (returning[(size_t)j])
             {
                 returnLeft[i] += slotL;
                 returnRight[i] += slotR;
@@ -487,7 +505,7 @@ bool AdvancedLooper::saveSlotToWavFile (int slot, const juce::File& file)
     {
         const juce::ScopedLock sl (lock);
         const auto& loop = slots[(size_t)slot].loop;
-        n = std::min (loop.loopLength, loop.available.load());
+        n = std::min (loop.loopLength.load(), loop.available.load());
         if (n <= 0)
             return false;
         copy.setSize (loop.buffer.getNumChannels(), n, false, true, false);
@@ -520,7 +538,7 @@ bool AdvancedLooper::saveToWavFile (const juce::File& file)
     int length = 0, channels = 2;
     for (const auto& slot : slots)
     {
-        const auto n = std::min (slot.loop.loopLength, slot.loop.available.load());
+        const auto n = std::min (slot.loop.loopLength.load(), slot.loop.available.load());
         if (n <= 0)
             continue;
         length = std::max (length, n);
@@ -534,7 +552,7 @@ bool AdvancedLooper::saveToWavFile (const juce::File& file)
     bool added = false;
     for (const auto& slot : slots)
     {
-        const auto n = std::min (slot.loop.loopLength, slot.loop.available.load());
+        const auto n = std::min (slot.loop.loopLength.load(), slot.loop.available.load());
         if (n <= 0 || slot.loop.buffer.hasBeenCleared())
             continue;
         const auto gain = slot.gainFactor.load();
@@ -564,10 +582,11 @@ void AdvancedLooper::clearSlot (int slot)
 
 float AdvancedLooper::getSlotAvailableFraction (int slot) const noexcept
 {
-    if (!valid (slot) || slots[(size_t)slot].loop.loopLength <= 0)
+    if (!valid (slot))
         return 1.0f;
     const auto& loop = slots[(size_t)slot].loop;
-    return (float)loop.available.load() / (float)loop.loopLength;
+    const auto length = loop.loopLength.load (std::memory_order_relaxed);
+    return length > 0 ? (float)loop.available.load (std::memory_order_relaxed) / (float)length : 1.0f;
 }
 
 void AdvancedLooper::buildSlotOverview (int slot, int columns)
@@ -580,7 +599,7 @@ int AdvancedLooper::getOverallState() const noexcept
 {
     for (const int wanted : {Loop::recording, Loop::playing, Loop::playingBackwards})
         for (const auto& slot : slots)
-            if (slot.loop.state == wanted)
+            if (slot.loop.state.load (std::memory_order_relaxed) == wanted)
                 return wanted;
     return Loop::stopped;
 }
@@ -593,7 +612,9 @@ float AdvancedLooper::getSlotPlayPosition (int slot) const noexcept
 double AdvancedLooper::getSlotLengthSeconds (int slot) const noexcept
 {
     const auto rate = getSampleRate();
-    return valid (slot) && rate > 0.0 ? slots[(size_t)slot].loop.loopLength / rate : 0.0;
+    return valid (slot) && rate > 0.0
+               ? slots[(size_t)slot].loop.loopLength.load (std::memory_order_relaxed) / rate
+               : 0.0;
 }
 
 double AdvancedLooper::getCurrentPositionSeconds() const noexcept
@@ -602,6 +623,9 @@ double AdvancedLooper::getCurrentPositionSeconds() const noexcept
     if (rate <= 0.0)
         return 0.0;
     const auto& loop = slots[(size_t)currentSlot.load()].loop;
-    return (loop.state == Loop::recording ? (double)loop.recordCount : loop.playPosition) / rate;
+    return (loop.state.load (std::memory_order_relaxed) == Loop::recording
+                ? (double)loop.recordCount.load (std::memory_order_relaxed)
+                : loop.playPosition.load (std::memory_order_relaxed)) /
+           rate;
 }
 } // namespace qs::dsp

@@ -24,7 +24,7 @@ public:
         Loop loop;
         std::atomic<float> gainDb{0.0f}, gainFactor{1.0f};
         std::atomic<bool> returns{false};
-        float peak = 0.0f;
+        std::atomic<float> peak{0.0f}; // the block's largest absolute output sample, while metering
     };
 
     AdvancedLooper();
@@ -63,11 +63,14 @@ public:
     double getCurrentPositionSeconds() const noexcept;
     static double getSlotSpeedFactor (int speedIndex) noexcept { return loopSpeedFactor (speedIndex); }
     int getCurrentSlot() const noexcept { return currentSlot.load(); }
-    int getSlotState (int slot) const noexcept { return valid (slot) ? slots[(size_t)slot].loop.state : 0; }
+    int getSlotState (int slot) const noexcept
+    {
+        return valid (slot) ? slots[(size_t)slot].loop.state.load (std::memory_order_relaxed) : 0;
+    }
     const Slot& getSlot (int slot) const noexcept { return slots[(size_t)slot]; }
     int getCapacity() const noexcept { return capacity; }
-    int getPendingAction() const noexcept { return pendingAction; }
-    int getPendingSlot() const noexcept { return pendingSlot; }
+    int getPendingAction() const noexcept { return pendingAction.load (std::memory_order_relaxed); }
+    int getPendingSlot() const noexcept { return pendingSlot.load (std::memory_order_relaxed); }
     const AudioFileLoader& getFileLoader() const noexcept { return fileLoader; }
     float getInputLevel() const noexcept { return inputLevel.load (std::memory_order_relaxed); }
     float getOutputLevel() const noexcept { return outputLevel.load (std::memory_order_relaxed); }
@@ -101,7 +104,7 @@ private:
     std::atomic<int> loadingSlot{-1};
     std::atomic<int> currentSlot{0};
     std::atomic<float> mainGainDb{0.0f}, mainGainFactor{1.0f};
-    int pendingAction = 0, pendingSlot = -1;
+    std::atomic<int> pendingAction{0}, pendingSlot{-1};
     juce::AudioBuffer<float> returnBuffer;
     bool hasReturn = false;
 

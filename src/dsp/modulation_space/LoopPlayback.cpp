@@ -251,28 +251,73 @@ float LoopTrack::getEdgeFadeGain (double x, bool wrapped) const noexcept
     return (float)std::clamp (g, 0.0, 1.0);
 }
 
+void Loop::takeShared() noexcept
+{
+    now.state = state.load (std::memory_order_relaxed);
+    now.recordCount = recordCount.load (std::memory_order_relaxed);
+    now.loopLength = loopLength.load (std::memory_order_relaxed);
+    now.available = available.load (std::memory_order_acquire);
+    now.playPosition = playPosition.load (std::memory_order_relaxed);
+    availableChanged = false;
+}
+
+void Loop::publish() noexcept
+{
+    state.store (now.state, std::memory_order_relaxed);
+    recordCount.store (now.recordCount, std::memory_order_relaxed);
+    loopLength.store (now.loopLength, std::memory_order_relaxed);
+    playPosition.store (now.playPosition, std::memory_order_relaxed);
+    // Only when this thread changed it: a file loader raises it meanwhile. Release: the samples
+    // below it are written.
+    if (availableChanged)
+        available.store (now.available, std::memory_order_release);
+    availableChanged = false;
+}
+
+void Loop::setAvailable (int count) noexcept
+{
+    now.available = count;
+    availableChanged = true;
+}
+
+void Loop::beginBlock() noexcept
+{
+    takeShared();
+    inBlock = true;
+    speed = loopSpeedFactor (speedIndex.load (std::memory_order_relaxed));
+    mainReady = false;
+}
+
+void Loop::endBlock() noexcept
+{
+    publish();
+    inBlock = false;
+}
+
 void Loop::changeState (int newState, const PreRollRing& ring, int fadeLength, const Rules& rules) noexcept
 {
-    const auto old = state;
+    if (!inBlock)
+        takeShared();
+    const auto old = now.state;
     if (newState == old)
         return;
-    state = newState;
+    now.state = newState;
     mainReady = false;
 
     const auto wasPlaying = old == playing || old == playingBackwards;
-    if (wasPlaying && (newState == stopped || newState == recording) && loopLength > 0)
+    if (wasPlaying && (newState == stopped || newState == recording) && now.loopLength > 0)
     {
         tailCount = loopDeclickSamples;
-        tailPosition = playPosition;
+        tailPosition = now.playPosition;
         tailDirection = old;
-        tailLength = loopLength;
+        tailLength = now.loopLength;
     }
 
     if (newState == recording)
     {
-        recordCount = 0;
-        loopLength = 0;
-        available.store (0, std::memory_order_release);
+        now.recordCount = 0;
+        now.loopLength = 0;
+        setAvailable (0);
         capturePreRoll (ring, snapshot);
         bakedLength = 0;
         ++version;
@@ -286,15 +331,15 @@ void Loop::changeState (int newState, const PreRollRing& ring, int fadeLength, c
 
     if (newState == playing || newState == playingBackwards)
     {
-        playPosition = std::trunc ((double)loopLength * regionStart.load (std::memory_order_relaxed));
+        now.playPosition = std::trunc ((double)now.loopLength * regionStart.load (std::memory_order_relaxed));
         declickCount = loopDeclickSamples;
         wrapped = false;
     }
 
     if (old == recording)
     {
-        available.store (loopLength, std::memory_order_release);
-        bakedLength = bakeLoopSeam (buffer, loopLength, snapshot, fadeLength);
+        setAvailable (now.loopLength);
+        bakedLength = bakeLoopSeam (buffer, now.loopLength, snapshot, fadeLength);
         ++version;
         overviewOutdated = true;
         if (rules.resetRegionAndSpeedWhenRecordingEnds)
@@ -302,8 +347,10 @@ void Loop::changeState (int newState, const PreRollRing& ring, int fadeLength, c
             regionStart = 0.0f;
             regionEnd = 1.0f;
             speedIndex = 2;
+            speed = 1.0; // the rest of a block plays at it
         }
     }
+    publish();
 }
 
 void Loop::empty() noexcept
@@ -330,21 +377,15 @@ void Loop::empty() noexcept
 bool Loop::record (float left, const float* right, int limit) noexcept
 {
     limit = std::min (limit, buffer.getNumSamples());
-    if (recordCount >= limit)
+    if (now.recordCount >= limit)
         return false;
-    buffer.getWritePointer (0)[recordCount] = left;
+    buffer.getWritePointer (0)[now.recordCount] = left;
     if (right != nullptr && buffer.getNumChannels() >= 2)
-        buffer.getWritePointer (1)[recordCount] = *right;
-    ++recordCount;
-    loopLength = recordCount;
-    available.store (recordCount, std::memory_order_release);
+        buffer.getWritePointer (1)[now.recordCount] = *right;
+    ++now.recordCount;
+    now.loopLength = now.recordCount;
+    setAvailable (now.recordCount);
     return true;
-}
-
-void Loop::beginBlock() noexcept
-{
-    speed = loopSpeedFactor (speedIndex.load (std::memory_order_relaxed));
-    mainReady = false;
 }
 
 void Loop::addTail (float& left, float& right, float gain, const Rules& rules) noexcept
@@ -367,7 +408,7 @@ void Loop::addTail (float& left, float& right, float gain, const Rules& rules) n
     auto p = tailPosition;
     if (tailDirection == playingBackwards)
         p = f - 1 - (p - e);
-    const auto count = std::min ({buffer.getNumSamples(), lt, available.load (std::memory_order_acquire)});
+    const auto count = std::min ({buffer.getNumSamples(), lt, now.available});
     const auto weight = gain * (float)tailCount / (float)loopDeclickSamples;
     const auto* l = buffer.getReadPointer (0);
     const auto* r = buffer.getReadPointer (std::min (1, buffer.getNumChannels() - 1));
@@ -381,21 +422,21 @@ bool Loop::prepareMain (bool stereo, int fadeLength) noexcept
 {
     mainReady = true;
     mainPlayable = false;
-    const auto a = std::min (available.load (std::memory_order_acquire), loopLength);
+    const auto a = std::min (now.available, now.loopLength);
     if (a <= 0 || buffer.getNumChannels() < 1)
         return false;
-    auto s = (int)std::trunc ((double)loopLength * regionStart.load (std::memory_order_relaxed));
+    auto s = (int)std::trunc ((double)now.loopLength * regionStart.load (std::memory_order_relaxed));
     if (s >= a)
         s = std::max (a - 1, 0);
     const auto e =
-        std::min (a, (int)std::trunc ((double)loopLength * regionEnd.load (std::memory_order_relaxed)));
+        std::min (a, (int)std::trunc ((double)now.loopLength * regionEnd.load (std::memory_order_relaxed)));
     if (e - s <= 0)
         return false;
-    track.configure (buffer, a, s, e, loopLength, bakedLength, snapshot, fadeLength, stereo, version);
+    track.configure (buffer, a, s, e, now.loopLength, bakedLength, snapshot, fadeLength, stereo, version);
     mainStart = s;
     mainEnd = e;
-    if (playPosition < s || playPosition >= e)
-        playPosition = s;
+    if (now.playPosition < s || now.playPosition >= e)
+        now.playPosition = s;
     mainPlayable = true;
     return true;
 }
@@ -403,15 +444,16 @@ bool Loop::prepareMain (bool stereo, int fadeLength) noexcept
 bool Loop::nextSample (float& left, float& right, float gain, bool stereo, int fadeLength) noexcept
 {
     left = right = 0.0f;
-    if (state != playing && state != playingBackwards)
+    if (now.state != playing && now.state != playingBackwards)
         return false;
     if (!mainReady)
         prepareMain (stereo, fadeLength);
     if (!mainPlayable)
         return false;
 
-    const auto x = playPosition - mainStart;
-    const auto readPosition = state == playingBackwards ? mainEnd - 1 - x : playPosition;
+    auto& position = now.playPosition;
+    const auto x = position - mainStart;
+    const auto readPosition = now.state == playingBackwards ? mainEnd - 1 - x : position;
     const auto edge = track.getEdgeFadeGain (x, wrapped);
     const auto* l = buffer.getReadPointer (0);
     const auto* r = buffer.getReadPointer (std::min (1, buffer.getNumChannels() - 1));
@@ -427,28 +469,34 @@ bool Loop::nextSample (float& left, float& right, float gain, bool stereo, int f
     left *= gain;
     right *= gain;
 
-    playPosition += speed;
-    if (playPosition >= mainEnd)
+    position += speed;
+    if (position >= mainEnd)
     {
-        playPosition = mainStart + std::fmod (playPosition - mainEnd, (double)(mainEnd - mainStart));
+        position = mainStart + std::fmod (position - mainEnd, (double)(mainEnd - mainStart));
         wrapped = true;
         return true;
     }
     return false;
 }
 
-void Loop::getRegion (int& s, int& e) const noexcept
+void Loop::jumpTo (double position) noexcept
 {
-    s = (int)std::trunc ((double)loopLength * regionStart.load (std::memory_order_relaxed));
-    e = (int)std::trunc ((double)loopLength * regionEnd.load (std::memory_order_relaxed));
+    tailCount = loopDeclickSamples;
+    tailLength = now.loopLength;
+    tailPosition = now.playPosition;
+    tailDirection = now.state;
+    now.playPosition = position;
+    declickCount = loopDeclickSamples;
+    wrapped = false;
 }
 
 void Loop::buildOverview (int columns)
 {
     const auto a = available.load (std::memory_order_acquire);
+    const auto length = loopLength.load (std::memory_order_relaxed);
     if (columns <= 0)
         return;
-    if (loopLength == 0 || a == 0 || buffer.getNumChannels() < 1)
+    if (length == 0 || a == 0 || buffer.getNumChannels() < 1)
     {
         overviewMin.clear();
         overviewMax.clear();
@@ -457,22 +505,24 @@ void Loop::buildOverview (int columns)
         return;
     }
     overviewColumns = columns;
-    columnPeaks (buffer.getReadPointer (0), loopLength, std::min (a, buffer.getNumSamples()), columns,
+    columnPeaks (buffer.getReadPointer (0), length, std::min (a, buffer.getNumSamples()), columns,
                  overviewMin, overviewMax);
-    overviewOutdated = a < loopLength;
+    overviewOutdated = a < length;
 }
 
 float Loop::getPositionFraction (int capacity) const noexcept
 {
-    if (loopLength == 0 && state != recording)
+    const auto shownState = state.load (std::memory_order_relaxed);
+    const auto length = loopLength.load (std::memory_order_relaxed);
+    if (length == 0 && shownState != recording)
         return 0.0f;
-    if (state == recording)
-        return capacity > 0 ? (float)recordCount / (float)capacity : 0.0f;
-    int s = 0, e = 0;
-    getRegion (s, e);
+    if (shownState == recording)
+        return capacity > 0 ? (float)recordCount.load (std::memory_order_relaxed) / (float)capacity : 0.0f;
+    const auto s = (int)std::trunc ((double)length * regionStart.load (std::memory_order_relaxed));
+    const auto e = (int)std::trunc ((double)length * regionEnd.load (std::memory_order_relaxed));
     if (e - s <= 0)
         return 0.0f;
-    auto x = playPosition - s;
+    auto x = playPosition.load (std::memory_order_relaxed) - s;
     if (x < 0.0)
         x = std::fmod (x, (double)(e - s)) + (e - s);
     return (float)(x / (e - s));

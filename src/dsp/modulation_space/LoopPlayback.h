@@ -110,33 +110,41 @@ public:
         bool bringTailIntoRegionBeforeRead = false;       // the advanced looper's slots
     };
 
+    // Under the owner's lock, inside or outside a block.
     void changeState (int newState, const PreRollRing& ring, int fadeLength, const Rules& rules) noexcept;
     // Empties the loop (prepare and clearing); the buffer keeps its size.
     void empty() noexcept;
 
+    // A block on the audio thread, under the owner's lock: beginBlock copies the shared state and
+    // the speed (and, lazily on the first sample, the region and track); the calls up to endBlock
+    // work on the copies; endBlock publishes them.
+    void beginBlock() noexcept;
+    void endBlock() noexcept;
     // Records one sample; false when the limit is reached (nothing written).
     bool record (float left, const float* right, int limit) noexcept;
-
-    // Per block: the speed and, lazily on the first sample, the region and track.
-    void beginBlock() noexcept;
     // Adds one sample of the release tail.
     void addTail (float& left, float& right, float gain, const Rules& rules) noexcept;
     // Computes one sample of the main loop into left/right (playing states only); true when the
     // position wrapped at this sample.
     bool nextSample (float& left, float& right, float gain, bool stereo, int fadeLength) noexcept;
+    // Moves the play position, handing the old one to the release tail and fading in again.
+    void jumpTo (double position) noexcept;
+    // The block's copies.
+    int blockState() const noexcept { return now.state; }
+    int blockLoopLength() const noexcept { return now.loopLength; }
+    double blockPlayPosition() const noexcept { return now.playPosition; }
 
     void buildOverview (int columns);
     // The play or record position as a fraction of the region (or of the capacity while recording).
     float getPositionFraction (int capacity) const noexcept;
-    // The region in samples from the loop length alone.
-    void getRegion (int& regionStartSample, int& regionEndSample) const noexcept;
 
     juce::AudioBuffer<float> buffer;
-    int state = stopped;
-    int recordCount = 0;
-    int loopLength = 0;
-    std::atomic<int> available{0}; // raised by a file loader's thread
-    double playPosition = 0.0;
+    // Shared with the display: written under the owner's lock, read anywhere.
+    std::atomic<int> state{stopped};
+    std::atomic<int> recordCount{0};
+    std::atomic<int> loopLength{0};
+    std::atomic<int> available{0}; // also raised by a file loader's thread
+    std::atomic<double> playPosition{0.0};
     std::atomic<int> speedIndex{2};
     std::atomic<float> regionStart{0.0f}, regionEnd{1.0f};
     int declickCount = 0;
@@ -153,8 +161,22 @@ public:
     std::atomic<bool> overviewOutdated{true};
 
 private:
+    static_assert (std::atomic<int>::is_always_lock_free && std::atomic<double>::is_always_lock_free);
+
+    // The audio thread's copies of the shared state, valid between beginBlock and endBlock.
+    struct Copies
+    {
+        int state = stopped, recordCount = 0, loopLength = 0, available = 0;
+        double playPosition = 0.0;
+    };
+
+    void takeShared() noexcept;
+    void publish() noexcept;
+    void setAvailable (int count) noexcept;
     bool prepareMain (bool stereo, int fadeLength) noexcept;
 
+    Copies now;
+    bool inBlock = false, availableChanged = false;
     double speed = 1.0;
     bool mainReady = false, mainPlayable = false;
     int mainStart = 0, mainEnd = 0;

@@ -113,7 +113,7 @@ void Looper::applySwitches()
                         : playSwitch    ? Loop::playing
                         : reverseSwitch ? Loop::playingBackwards
                                         : Loop::stopped;
-    if (target == Loop::recording && loop.state != Loop::recording)
+    if (target == Loop::recording && loop.state.load() != Loop::recording)
     {
         fileLoader.cancel();
         growForRecording();
@@ -158,14 +158,15 @@ void Looper::processEffect (float* left, float* right, int n) noexcept
             inputLevel.store (peak, std::memory_order_relaxed);
     }
 
-    if (loop.state != Loop::recording)
+    loop.beginBlock();
+    if (loop.blockState() != Loop::recording)
         ring.write (left, right, n); // only a recording can change the state within the block
     else
         for (int i = 0; i < n; ++i)
         {
             const auto l = left[i];
             const float* r = right != nullptr ? right + i : nullptr;
-            if (loop.state == Loop::recording && !loop.record (l, r, capacity))
+            if (loop.blockState() == Loop::recording && !loop.record (l, r, capacity))
             {
                 recordSwitch = false;
                 loop.changeState (Loop::stopped, ring, fadeLength, rules);
@@ -175,9 +176,8 @@ void Looper::processEffect (float* left, float* right, int n) noexcept
 
     const auto gain = gainFactor.load (std::memory_order_relaxed);
     const auto stereo = right != nullptr;
-    const auto sounding =
-        loop.tailCount > 0 || loop.state == Loop::playing || loop.state == Loop::playingBackwards;
-    loop.beginBlock();
+    const auto state = loop.blockState();
+    const auto sounding = loop.tailCount > 0 || state == Loop::playing || state == Loop::playingBackwards;
     for (int i = 0; sounding && i < n; ++i)
     {
         float tl = 0.0f, tr = 0.0f, ml = 0.0f, mr = 0.0f;
@@ -187,6 +187,7 @@ void Looper::processEffect (float* left, float* right, int n) noexcept
         if (right != nullptr)
             right[i] += tr + mr;
     }
+    loop.endBlock();
 
     if (meter)
     {
@@ -203,7 +204,7 @@ bool Looper::exportWav (const juce::File& file)
     int n = 0;
     {
         const juce::ScopedLock sl (lock);
-        n = std::min (loop.loopLength, loop.available.load());
+        n = std::min (loop.loopLength.load(), loop.available.load());
         if (n <= 0)
             return false;
         copy.setSize (loop.buffer.getNumChannels(), n, false, true, false);
@@ -281,6 +282,9 @@ double Looper::getPositionSeconds() const noexcept
     const auto rate = getSampleRate();
     if (rate <= 0.0)
         return 0.0;
-    return (loop.state == Loop::recording ? (double)loop.recordCount : loop.playPosition) / rate;
+    return (loop.state.load (std::memory_order_relaxed) == Loop::recording
+                ? (double)loop.recordCount.load (std::memory_order_relaxed)
+                : loop.playPosition.load (std::memory_order_relaxed)) /
+           rate;
 }
 } // namespace qs::dsp

@@ -41,11 +41,11 @@ public:
     // For the display's tests: holds the buffer lock while it lives.
     juce::ScopedLock holdBufferLock() const { return juce::ScopedLock (lock); }
 
-    int getState() const noexcept { return loop.state; }
+    int getState() const noexcept { return loop.state.load (std::memory_order_relaxed); }
     int getSpeedIndex() const noexcept { return loop.speedIndex.load(); }
     static double getSpeedFactor (int speedIndex) noexcept { return loopSpeedFactor (speedIndex); }
-    int getLoopLength() const noexcept { return loop.loopLength; }
-    int getRecordCount() const noexcept { return loop.recordCount; }
+    int getLoopLength() const noexcept { return loop.loopLength.load (std::memory_order_relaxed); }
+    int getRecordCount() const noexcept { return loop.recordCount.load (std::memory_order_relaxed); }
     int getCapacity() const noexcept { return capacity; }
     int getFadeLength() const noexcept { return fadeLength; }
     float getPositionFraction() const noexcept { return loop.getPositionFraction (capacity); }

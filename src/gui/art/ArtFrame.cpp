@@ -180,9 +180,14 @@ void paintArtFrame (juce::Graphics& g, const ArtFrame& frame, juce::Colour artCo
         g.setColour (artColour.withAlpha (juce::jlimit (0.0f, 1.0f, layer.opacity * frame.opacityFactor)));
         if (layer.isText())
         {
-            g.setFont (font.withHeight (juce::jlimit (0.1f, 10000.0f, layer.fontHeight)));
-            g.drawFittedText (layer.text, layer.textArea.toNearestInt(),
-                              juce::Justification (layer.justification), 1, 1.0f);
+            // One line placed in its area, never shortened: a longer text runs past the area.
+            juce::GlyphArrangement line;
+            line.addLineOfText (font.withHeight (juce::jlimit (0.1f, 10000.0f, layer.fontHeight)), layer.text,
+                                0.0f, 0.0f);
+            const auto area = layer.textArea;
+            line.justifyGlyphs (0, line.getNumGlyphs(), area.getX(), area.getY(), area.getWidth(),
+                                area.getHeight(), juce::Justification (layer.justification));
+            line.draw (g);
             continue;
         }
         drawArtLayer (g, layer, widthScale);

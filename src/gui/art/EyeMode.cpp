@@ -361,7 +361,7 @@ void EyeMode::updateGaze (const ArtFrameInput& frame, const EyeSettings& s, bool
                     std::cos (tilt)};
     };
     float timeConstant;
-    if (!held && s.wander > 0.0f && (!frame.pointerKnown || idleTime >= s.idleTime))
+    if (!held && wander > 0.0f && (!frame.pointerKnown || idleTime >= juce::jlimit (0.2f, 20.0f, s.idleTime)))
     {
         if (!wandering)
         {
@@ -374,7 +374,7 @@ void EyeMode::updateGaze (const ArtFrameInput& frame, const EyeSettings& s, bool
             const float azimuth = twoPi * eyeRandom.nextFloat();
             const float tilt = std::sqrt (eyeRandom.nextFloat()) * wander * maxTurn;
             gazeTarget = towards (azimuth, tilt);
-            wanderWait = (2.6f - 2.1f * s.wander) * (eyeRandom.nextFloat() + 0.5f);
+            wanderWait = (2.6f - 2.1f * wander) * (eyeRandom.nextFloat() + 0.5f);
         }
         timeConstant = 0.045f;
     }
@@ -575,7 +575,8 @@ void EyeMode::render (const ArtRenderContext& context, ArtLayerList& layers)
     const float h = view.horizon;
 
     // Outline: the silhouette circle, cut where the lids cross it.
-    if (s.outline > 0.0f)
+    const float outline = clamp01 (s.outline);
+    if (outline > 0.0f)
     {
         const float b = std::sqrt (juce::jmax (1.0f - h * h, 0.0f));
         const auto at = [&] (float alpha) { return Vec3{b * std::cos (alpha), b * std::sin (alpha), h}; };
@@ -605,7 +606,7 @@ void EyeMode::render (const ArtRenderContext& context, ArtLayerList& layers)
                     a0 = shown;
                 }
             }
-            buckets.addSegment (project (at (a0)), project (at (a1)), 1.2f, s.outline);
+            buckets.addSegment (project (at (a0)), project (at (a1)), 1.2f, outline);
             if (s0 != s1 && s0)
                 buckets.lastBucket = -1;
         }
@@ -627,17 +628,20 @@ void EyeMode::render (const ArtRenderContext& context, ArtLayerList& layers)
         const float weight = clamp01 (x - std::floor (x));
         return features.bands[lo] + (features.bands[hi] - features.bands[lo]) * weight;
     };
-    std::vector<float> veinOpacity (veins.size());
+    const float opacity = clamp01 (s.veinOpacity);
+    const float pads = juce::jlimit (0.0f, 8.0f, s.pads);
+    if (veinOpacity.size() < veins.size())
+        veinOpacity.resize ((size_t)maxVeins);
     for (size_t v = 0; v < veins.size(); ++v)
     {
         const auto& vein = veins[v];
-        const float A = (bandGlow * clamp01 (1.5f * bandLevel (vein.bandPosition)) + 1.0f - bandGlow) * glow *
-                        s.veinOpacity;
+        const float A =
+            (bandGlow * clamp01 (1.5f * bandLevel (vein.bandPosition)) + 1.0f - bandGlow) * glow * opacity;
         veinOpacity[v] = A;
         LineStyle style{Drawer::tapered, W, A, 0, vein.stepOffset};
         drawLine (points.data() + vein.firstPoint, vein.pointCount, false, style);
     }
-    if (s.pads > 0.0f)
+    if (pads > 0.0f)
         for (size_t v = 0; v < veins.size(); ++v)
         {
             const auto& vein = veins[v];
@@ -648,8 +652,8 @@ void EyeMode::render (const ArtRenderContext& context, ArtLayerList& layers)
                 const float c = 0.4f + 0.6f * depthFactor (end);
                 buckets.addDot (
                     project (end),
-                    (1.0f - 0.4f * (float)(vein.pointCount + vein.stepOffset) / (float)longestChain) *
-                        s.pads * c,
+                    (1.0f - 0.4f * (float)(vein.pointCount + vein.stepOffset) / (float)longestChain) * pads *
+                        c,
                     c * veinOpacity[v]);
             }
             if (!vein.root)
@@ -659,7 +663,7 @@ void EyeMode::render (const ArtRenderContext& context, ArtLayerList& layers)
                 if (visible (start))
                 {
                     const float c = 0.4f + 0.6f * depthFactor (start);
-                    buckets.addDot (project (start), 0.6f * s.pads * c, c * veinOpacity[v]);
+                    buckets.addDot (project (start), 0.6f * pads * c, c * veinOpacity[v]);
                 }
             }
         }
@@ -680,16 +684,16 @@ void EyeMode::render (const ArtRenderContext& context, ArtLayerList& layers)
         std::exp ((0.18f * std::sin (1.3f * clock) * std::sin (0.37f * clock + 1.0f) + smoothedDrift) *
                   clamp01 (s.pupilDrift) * 0.5f) *
         std::exp (juce::jlimit (-1.0f, 1.0f, s.pupilTone) * smoothedTone * 0.6f) *
-        (1.0f + 0.9f * juce::jlimit (-1.0f, 1.0f, s.pupilAudio) * smoothedLevel) * s.pupilSize *
-        (1.0f - 0.55f * clamp01 (s.pupilHit) * hitGlow);
+        (1.0f + 0.9f * juce::jlimit (-1.0f, 1.0f, s.pupilAudio) * smoothedLevel) *
+        juce::jlimit (0.05f, 0.9f, s.pupilSize) * (1.0f - 0.55f * clamp01 (s.pupilHit) * hitGlow);
     const float t = juce::jlimit (0.05f, 0.92f, k) * c;
-    const float v = clamp01 (1.3f * level) * 0.4f * s.veinPulse + 1.0f - 0.4f * s.veinPulse;
-    std::vector<juce::Point<float>> circle (96);
+    const float v = clamp01 (1.3f * level) * 0.4f * pulse + 1.0f - 0.4f * pulse;
+    juce::Point<float> circle[96];
     for (const auto& [theta, width] : {std::pair (c, 1.7f), std::pair (t, 1.4f)})
     {
         for (int i = 0; i < 96; ++i)
             circle[(size_t)i] = {theta, (float)i * twoPi / 96.0f};
-        drawLine (circle.data(), 96, true, {Drawer::plain, width * W, 0.95f * v});
+        drawLine (circle, 96, true, {Drawer::plain, width * W, 0.95f * v});
     }
     const int rings = juce::jlimit (0, 8, s.irisRings);
     juce::Point<float> dash[8];
@@ -738,8 +742,8 @@ void EyeMode::render (const ArtRenderContext& context, ArtLayerList& layers)
         const float Q = veinLight * 0.55f * (1.0f - irisAudio + irisAudio * clamp01 (e));
         drawLine (trace, 9, false, {Drawer::plain, 0.7f * W, Q});
         const auto end = toView (trace[8].x, trace[8].y);
-        if (s.pads > 0.0f && visible (end))
-            buckets.addDot (project (end), (0.5f + 0.5f * depthFactor (end)) * s.pads * 0.45f, Q);
+        if (pads > 0.0f && visible (end))
+            buckets.addDot (project (end), (0.5f + 0.5f * depthFactor (end)) * pads * 0.45f, Q);
     }
 
     // The glint, left out under a lid.

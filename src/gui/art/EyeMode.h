@@ -94,6 +94,7 @@ private:
     std::atomic<int> itemCount{0};
     std::vector<juce::Point<float>> points; // (theta, phi)
     std::vector<EyeVein> veins;
+    std::vector<float> veinOpacity; // per vein, this frame's; sized once for the most veins
     float stepLength = 0.035f;
     int longestChain = 1;
     int builtSeed = -1, builtVeinCount = -1;

@@ -128,7 +128,13 @@ juce::String writeFlowSettings (const ArtSettings& settings, ArtModeSet& modes)
     const juce::var holder (root);
     const int mode = juce::jlimit (0, ArtMode::kNumModes - 1, copy.mode);
     root->setProperty ("modeName", juce::String (artModeIdentifiers[mode].id));
-    root->setProperty ("mode", mode);
+    // "mode" holds the older numbering, for readers that know only that; newer modes have none.
+    for (int old = 0; old < 16; ++old)
+        if (artModeIndexFromOldIndex (old) == mode)
+        {
+            root->setProperty ("mode", old);
+            break;
+        }
     root->setProperty ("flowVersion", flowVersion);
     for (const auto& list : collectFlowSettingLists (copy, modes))
         for (const auto& entry : list.entries())

@@ -56,6 +56,7 @@ void ParameterArtComponent::stopWorker()
 void ParameterArtComponent::setProcessor (juce::AudioProcessor* processor)
 {
     parameters.clear();
+    processorAttached = processor != nullptr;
     if (processor != nullptr)
         for (auto* p : processor->getParameters())
             if (dynamic_cast<juce::RangedAudioParameter*> (p) != nullptr)
@@ -162,10 +163,11 @@ void ParameterArtComponent::timerCallback()
     clock.tick (next, tickInterval, parameterValues, settings);
 
     next.snapshotMarkers.clear();
-    if (snapshotSlot && !parameters.isEmpty() && getActiveMode().wantsSnapshotMarkers())
+    if (snapshotSlot && processorAttached && getActiveMode().wantsSnapshotMarkers())
     {
         ArtSnapshotMarker marker;
-        marker.text = "A" + juce::String (juce::jlimit (0, 5, snapshotSlot()));
+        marker.text =
+            juce::String::charToString ((juce::juce_wchar) ('A' + juce::jlimit (0, 5, snapshotSlot())));
         marker.x = next.targetX;
         marker.y = next.targetY;
         std::copy (std::begin (next.rawSignature), std::end (next.rawSignature), marker.signature);

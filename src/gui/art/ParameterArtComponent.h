@@ -110,6 +110,7 @@ private:
     std::vector<float> parameterValues;
     std::unique_ptr<ModulationWatch> modulationWatch;
     std::function<int()> snapshotSlot;
+    bool processorAttached = false;
     juce::Array<juce::Rectangle<int>> freeRectangles;
     bool coverageKnown = false;
     std::vector<juce::Point<float>> pivots;

@@ -2,6 +2,7 @@
 
 #include "gui/editor/QsEffectAudioProcessorEditor.h"
 #include "processor/QsEffectAudioProcessor.h"
+#include "processor/SampleHistory.h"
 
 #include <atomic>
 #include <cmath>
@@ -141,9 +142,25 @@ void EditorUpdateJob::feedVisualiser()
                                   settings.bufferLength, settings.fftLength, settings.waveformSync);
     if (n <= 0)
         return;
-    p.sampleHistory.copyLatest (buffers[0].data(), buffers[1].data(), n);
-    visualiser->pushSamples (buffers[0].data(), buffers[1].data(), n);
-    lastFeedCount = n;
+    lastFeedCount = feedFromHistory (p.sampleHistory, visualiserPosition, n, buffers[0].data(),
+                                     buffers[1].data(), *visualiser);
+}
+
+int EditorUpdateJob::feedFromHistory (const qs::core::SampleHistory& history, std::uint64_t& position,
+                                      int needed, float* left, float* right, VisualizerComponent& visualiser)
+{
+    // The views take their newest window from the visualiser's own stream, so only what is new
+    // goes into it: its loudness meter then counts every sample once at any view length.
+    const auto end = history.getRecordedCount();
+    const auto fresh =
+        (int)std::min<std::uint64_t> (end >= position ? end - position : end, (std::uint64_t)feedLength);
+    const int n = juce::jlimit (0, feedLength, juce::jmax (needed, fresh));
+    position = end;
+    if (n <= 0)
+        return 0;
+    history.copyEndingAt (end, left, right, n);
+    visualiser.pushSamples (left, right, n, fresh);
+    return n;
 }
 
 void EditorUpdateJob::feedArtPage()

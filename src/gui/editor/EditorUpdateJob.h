@@ -10,8 +10,15 @@
 
 class QsEffectAudioProcessorEditor;
 
+namespace qs::core
+{
+struct SampleHistory;
+}
+
 namespace qs::gui
 {
+class VisualizerComponent;
+
 // The editor's periodic job on the UI clock: follows the stored scale, refreshes the snapshot
 // selector, lays pages out again after order changes, runs the input-level learn, opens and
 // feeds the tuner, feeds the visualiser and tracks the tooltip. Message thread only.
@@ -40,6 +47,11 @@ public:
     static int samplesNeeded (int leftMode, int rightMode, bool linked, int bufferLength, int fftLength,
                               bool waveformSync);
     int getLastFeedCount() const noexcept { return lastFeedCount; }
+    // Hands the visualiser the history's newest `needed` samples, or all those recorded after
+    // position when more are new (at most feedLength), saying how many are new; moves position to
+    // the end of what was handed over. left and right hold feedLength samples. Returns the count.
+    static int feedFromHistory (const qs::core::SampleHistory& history, std::uint64_t& position, int needed,
+                                float* left, float* right, VisualizerComponent& visualiser);
     // Learn progress in 0..1 from the counted samples and the rate (3 seconds' worth).
     static float learnProgress (juce::int64 counted, double sampleRate);
     // The input gain in dB a learn sets for a peak and a target; none when no signal was measured.
@@ -50,6 +62,7 @@ private:
     std::array<std::uint64_t, 3> lastOrders{};
     bool lastLearnState = false;
     int lastFeedCount = 0;
+    std::uint64_t visualiserPosition = 0; // the history's recorded count at the last feed
     std::array<std::array<float, feedLength>, 2> buffers{};
 };
 } // namespace qs::gui

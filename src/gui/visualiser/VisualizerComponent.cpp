@@ -97,7 +97,15 @@ VisualizerComponent::~VisualizerComponent()
 
 void VisualizerComponent::pushSamples (const float* left, const float* right, int count) noexcept
 {
-    ring.write (left, right, juce::jmin (count, VisualizerSettings::maxSamples));
+    pushSamples (left, right, count, count);
+}
+
+void VisualizerComponent::pushSamples (const float* left, const float* right, int count, int fresh) noexcept
+{
+    if (left == nullptr || right == nullptr || count < 1)
+        return;
+    const int n = juce::jlimit (0, juce::jmin (count, VisualizerSettings::maxSamples), fresh);
+    ring.write (left + (count - n), right + (count - n), n);
 }
 
 VisualizerSettings VisualizerComponent::getSettings() const

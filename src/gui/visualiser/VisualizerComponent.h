@@ -37,6 +37,9 @@ public:
     // Copies the newest samples (count at most 16384; of more only the newest) for the render
     // thread. Safe on the audio thread: no lock, no allocation.
     void pushSamples (const float* left, const float* right, int count) noexcept;
+    // The same, when only the last `fresh` of them are new since the previous push (the others were
+    // handed over then): only those join the stream its views and meters read.
+    void pushSamples (const float* left, const float* right, int count, int fresh) noexcept;
 
     void setSampleRate (float rate) noexcept { sampleRate.store (rate, std::memory_order_relaxed); }
     float getSampleRate() const noexcept { return sampleRate.load (std::memory_order_relaxed); }
@@ -61,6 +64,8 @@ public:
     void setMaximiseCallback (std::function<void()> callback) { onMaximise = std::move (callback); }
 
     const VisualizerReadouts& getReadouts() const noexcept { return renderer.getReadouts(); }
+    // The stream the render thread reads.
+    const VisualizerSampleRing& getSampleRing() const noexcept { return ring; }
     bool isRenderThreadRunning() const { return renderThread.isThreadRunning(); }
     juce::String getRenderThreadName() const { return renderThread.getThreadName(); }
     // Asks for a frame and waits until the render thread has drawn it; false after the time-out.

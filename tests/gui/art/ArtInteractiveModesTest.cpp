@@ -285,3 +285,63 @@ TEST (SoundTerrainMode, DragsTurnAndTiltTheViewAndTheWheelZoomsWithinItsRange)
     list.find ("terrain3dParticles")->setValue (50000);
     EXPECT_EQ (t.particles, 30000);
 }
+
+TEST (EyeMode, SettingsOutsideTheirRangesDrawAsTheNearestEnd)
+{
+    struct Case
+    {
+        const char* name;
+        float EyeSettings::*field;
+        float outside, end;
+    };
+    const Case cases[] = {
+        {"VeinOpacity", &EyeSettings::veinOpacity, 4.0f, 1.0f},
+        {"VeinOpacity", &EyeSettings::veinOpacity, -2.0f, 0.0f},
+        {"Pads", &EyeSettings::pads, 60.0f, 8.0f},
+        {"Pads", &EyeSettings::pads, -3.0f, 0.0f},
+        {"Outline", &EyeSettings::outline, 7.0f, 1.0f},
+        {"PupilSize", &EyeSettings::pupilSize, 3.0f, 0.9f},
+        {"PupilSize", &EyeSettings::pupilSize, -1.0f, 0.05f},
+    };
+    const auto draw = [] (float EyeSettings::*field, float value)
+    {
+        EyeRig rig;
+        rig.frame.settings.eye.outline = 0.5f;
+        rig.frame.settings.eye.*field = value;
+        return rig.render (true);
+    };
+    for (const auto& c : cases)
+    {
+        const auto a = draw (c.field, c.outside), b = draw (c.field, c.end);
+        ASSERT_EQ (a.size(), b.size()) << c.name << " " << c.outside;
+        for (size_t i = 0; i < a.size(); ++i)
+        {
+            EXPECT_EQ (a[i].path.getBounds(), b[i].path.getBounds())
+                << c.name << " " << c.outside << " " << i;
+            EXPECT_EQ (a[i].opacity, b[i].opacity) << c.name << " " << c.outside << " " << i;
+        }
+    }
+
+    // With the pointer resting, a Wander past 1 wanders as 1 does and an Idle Time below 0.2 s
+    // waits 0.2 s.
+    const auto gazeAfterRest = [] (float wander, float idle)
+    {
+        EyeRig rig;
+        rig.frame.settings.eye.wander = wander;
+        rig.frame.settings.eye.idleTime = idle;
+        rig.frame.pointerKnown = true;
+        rig.frame.pointerX = 400.0f;
+        rig.frame.pointerY = 300.0f;
+        rig.render (true);
+        std::vector<float> path;
+        for (int i = 0; i < 90; ++i)
+        {
+            rig.render();
+            path.push_back (rig.eye.getGaze().x);
+        }
+        return path;
+    };
+    EXPECT_EQ (gazeAfterRest (30.0f, 2.5f), gazeAfterRest (1.0f, 2.5f));
+    EXPECT_EQ (gazeAfterRest (0.5f, -4.0f), gazeAfterRest (0.5f, 0.2f));
+    EXPECT_NE (gazeAfterRest (0.5f, 0.2f), gazeAfterRest (0.5f, 2.5f));
+}

@@ -1,6 +1,7 @@
 // The art page: its worker, its locks, its mouse routing, and the flow files of its settings panel.
 #include "gui/art/FlowSettingsPanel.h"
 #include "gui/art/ParameterArtComponent.h"
+#include "support/BareProcessor.h"
 #include "support/MessageLoop.h"
 #include "support/MouseEvents.h"
 #include "support/ScriptedDialogs.h"
@@ -41,6 +42,7 @@ public:
         return &settings.lineMotion;
     }
     bool isInteractive() const override { return interactive; }
+    bool wantsSnapshotMarkers() const override { return markers; }
     void mouseDragged (ArtSettings& s, float dx, float dy) override
     {
         s.baseOffsetX += dx;
@@ -50,6 +52,7 @@ public:
     void mouseWheel (ArtSettings& s, float deltaY) override { s.baseScale += deltaY; }
 
     bool interactive;
+    bool markers = false;
     ParameterArtComponent* page = nullptr;
     std::atomic<std::thread::id> renderThread{}, motionThread{};
     std::atomic<bool> inputLockFreeDuringRender{false};
@@ -92,6 +95,46 @@ TEST (ParameterArtComponent, RenderAndMotionRunOnlyOnTheWorkerWithoutTheInputLoc
     EXPECT_EQ (rig.spy->motionThread.load(), rig.spy->renderThread.load());
     EXPECT_TRUE (rig.spy->inputLockFreeDuringRender.load());
     EXPECT_EQ (rig.page->getFrontLayerCount(), 1);
+}
+
+TEST (ParameterArtComponent, SnapshotMarkerIsTheSlotsLetterWhenAProcessorAndASourceAreAttached)
+{
+    PageRig rig;
+    qs::test::BareProcessor processor;
+    processor.addParameter (new juce::AudioParameterFloat ("gain", "Gain", 0.0f, 1.0f, 0.5f));
+    qs::test::BareProcessor bare; // no parameters: attached is enough
+    int slot = 0;
+    const auto markerText = [&]
+    {
+        rig.page->timerCallback();
+        const auto markers = rig.page->getFrameInput().snapshotMarkers;
+        return markers.size() == 1 ? markers[0].text : juce::String (markers.empty() ? "none" : "many");
+    };
+    rig.spy->markers = true;
+    rig.page->setProcessor (&processor);
+    EXPECT_EQ (markerText(), "none"); // no snapshot source
+    rig.page->setSnapshotSource ([&] { return slot; });
+    const std::vector<std::pair<int, juce::String>> cases = {{0, "A"}, {1, "B"}, {2, "C"}, {3, "D"},
+                                                             {4, "E"}, {5, "F"}, {9, "F"}, {-1, "A"}};
+    for (const auto& [s, text] : cases)
+    {
+        slot = s;
+        EXPECT_EQ (markerText(), text) << s;
+    }
+    const auto frame = rig.page->getFrameInput();
+    ASSERT_EQ (frame.snapshotMarkers.size(), 1u);
+    EXPECT_TRUE (frame.snapshotMarkers[0].active);
+    EXPECT_EQ (frame.snapshotMarkers[0].x, frame.targetX);
+    EXPECT_EQ (frame.snapshotMarkers[0].y, frame.targetY);
+
+    rig.spy->markers = false;
+    EXPECT_EQ (markerText(), "none");
+    rig.spy->markers = true;
+    rig.page->setProcessor (&bare);
+    slot = 3;
+    EXPECT_EQ (markerText(), "D");
+    rig.page->setProcessor (nullptr);
+    EXPECT_EQ (markerText(), "none");
 }
 
 TEST (ParameterArtComponent, AnEmptyPageRendersNothing)
@@ -210,6 +253,35 @@ TEST (FlowSettingsFile, ModeComesFromTheNameThenTheOldNumber)
     ArtSettings clamped;
     ASSERT_TRUE (readFlowSettings (R"({"lineCount": 5000})", clamped, modes).wasOk());
     EXPECT_EQ (clamped.lineCount, 1000);
+}
+
+TEST (FlowSettingsFile, TheNumberWrittenBesideTheNameReadsAsTheSameMode)
+{
+    // A file whose name is lost or unknown falls back to "mode": it must name the same mode.
+    auto modes = createArtModes();
+    for (int mode = 0; mode < ArtMode::kNumModes; ++mode)
+    {
+        ArtSettings written;
+        written.mode = mode;
+        auto parsed = juce::JSON::parse (writeFlowSettings (written, modes));
+        auto* object = parsed.getDynamicObject();
+        ASSERT_NE (object, nullptr);
+        const bool hasOldNumber = object->hasProperty ("mode");
+        // Modes that came after the older numbering have none.
+        EXPECT_EQ (hasOldNumber, mode <= 10) << mode;
+        for (const auto& name : {juce::var(), juce::var ("no such mode")})
+        {
+            if (name.isVoid())
+                object->removeProperty ("modeName");
+            else
+                object->setProperty ("modeName", name);
+            ArtSettings read;
+            read.mode = mode == 3 ? 4 : 3;
+            const auto expected = hasOldNumber ? mode : read.mode;
+            ASSERT_TRUE (readFlowSettings (juce::JSON::toString (parsed), read, modes).wasOk());
+            EXPECT_EQ (read.mode, expected) << mode;
+        }
+    }
 }
 
 TEST (FlowSettingsFile, BadInputGetsAClearErrorAndChangesNothing)

@@ -3,9 +3,14 @@
 
 #include "gui/editor/QsEffectAudioProcessorEditor.h"
 #include "gui/editor/StartupUpdateCheck.h"
+#include "gui/visualiser/LoudnessMeter.h"
+#include "gui/visualiser/VisualizerComponent.h"
 #include "processor/ProcessorTestRig.h"
+#include "processor/SampleHistory.h"
+#include "state/SettingsManager.h"
 #include "support/MessageLoop.h"
 
+#include <cmath>
 #include <future>
 
 namespace
@@ -221,4 +226,73 @@ TEST (EditorUpdateJob, ClosingJoinsAWorkerThatNeedsTheCheckersLock)
     EXPECT_EQ (joined.wait_for (std::chrono::seconds (30)), std::future_status::ready);
     const std::lock_guard<std::mutex> lock (state.mutex);
     EXPECT_FALSE (state.worker.joinable());
+}
+
+namespace
+{
+// A processor history advanced one 30 ms tick (1440 samples at 48 kHz) at a time and fed to a
+// loudness view through the job's feed, beside a meter given the same audio directly.
+struct LoudnessFeed
+{
+    explicit LoudnessFeed (int bufferLength)
+    {
+        history.buffer.setSize (2, qs::core::SampleHistory::length, false, true);
+        visualiser.setMode (0, (int)qs::gui::VisualizerMode::loudness);
+        visualiser.setLinked (true);
+        visualiser.setBufferLength (bufferLength);
+        visualiser.setSampleRate (48000.0f);
+        direct.prepare (48000.0);
+        left.resize ((size_t)Job::feedLength);
+        right.resize ((size_t)Job::feedLength);
+    }
+
+    void tick (float amplitude)
+    {
+        float block[tickLength];
+        for (auto& x : block)
+            x = amplitude *
+                (float)std::sin (2.0 * juce::MathConstants<double>::pi * 1000.0 * (double)n++ / 48000.0);
+        history.write (block, block, tickLength);
+        direct.add (block, block, tickLength);
+        const auto s = visualiser.getSettings();
+        Job::feedFromHistory (history, position,
+                              Job::samplesNeeded ((int)s.modes[0], (int)s.modes[1], s.linked, s.bufferLength,
+                                                  s.fftLength, s.waveformSync),
+                              left.data(), right.data(), visualiser);
+        ASSERT_TRUE (visualiser.waitForFrame (5000, qs::test::pumpOneMessage));
+    }
+
+    static constexpr int tickLength = 1440;
+    juce::TemporaryFile settingsFile{".json"};
+    qs::SettingsManager store{settingsFile.getFile()};
+    qs::gui::VisualizerComponent visualiser{store};
+    qs::core::SampleHistory history;
+    qs::gui::LoudnessMeter direct;
+    std::uint64_t position = 0;
+    long long n = 0;
+    std::vector<float> left, right;
+};
+} // namespace
+
+TEST (EditorUpdateJob, VisualiserLoudnessCountsEachSampleOnceAtAnyBufferLength)
+{
+    const float tone = std::pow (10.0f, -20.0f / 20.0f);
+    for (int bufferLength : {256, 16384})
+    {
+        SCOPED_TRACE (bufferLength);
+        LoudnessFeed feed (bufferLength);
+        for (int t = 0; t < 100; ++t) // 3 s
+            feed.tick (tone);
+        const auto& readouts = feed.visualiser.getReadouts();
+        EXPECT_NEAR (readouts.integratedLufs.load(), feed.direct.integrated(), 0.1);
+        EXPECT_NEAR (readouts.momentaryLufs.load(), feed.direct.momentary(), 0.1);
+
+        // From silence the momentary reading reaches the tone's within its 400 ms window.
+        LoudnessFeed step (bufferLength);
+        for (int t = 0; t < 34; ++t)
+            step.tick (0.0f);
+        for (int t = 0; t < 14; ++t) // 0.42 s
+            step.tick (tone);
+        EXPECT_NEAR (step.visualiser.getReadouts().momentaryLufs.load(), feed.direct.momentary(), 1.0);
+    }
 }

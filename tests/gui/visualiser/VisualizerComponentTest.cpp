@@ -156,3 +156,27 @@ TEST_F (VisualizerFixture, PauseHoldsThePicture)
     ASSERT_TRUE (visualizer->waitForFrame (qs::test::hangCeilingMs, qs::test::pumpOneMessage));
     EXPECT_GT (qs::test::countDifferingPixels (qs::test::renderComponent (*visualizer), held), 100);
 }
+
+TEST_F (VisualizerFixture, PushSamplesKeepsTheNewestOfALongRunAndOnlyTheNewOnesOfAnOverlap)
+{
+    std::vector<float> ramp (20000);
+    for (size_t i = 0; i < ramp.size(); ++i)
+        ramp[i] = (float)i;
+    const auto& ring = visualizer->getSampleRing();
+    visualizer->pushSamples (ramp.data(), ramp.data(), (int)ramp.size());
+    EXPECT_EQ (ring.getWrittenCount(), 16384u);
+    float l[2], r[2];
+    ASSERT_EQ (ring.readNewest (l, r, 2), 2);
+    EXPECT_EQ (l[0], 19998.0f);
+    EXPECT_EQ (l[1], 19999.0f);
+
+    // A window of 8 of which the last 3 are new appends those 3; a count of 0 new appends nothing.
+    visualizer->pushSamples (ramp.data() + 100, ramp.data() + 100, 8, 3);
+    EXPECT_EQ (ring.getWrittenCount(), 16387u);
+    float tail[4], unused[4];
+    ASSERT_EQ (ring.readNewest (tail, unused, 4), 4);
+    EXPECT_EQ (std::vector<float> (tail, tail + 4), (std::vector<float>{19999.0f, 105.0f, 106.0f, 107.0f}));
+    visualizer->pushSamples (ramp.data(), ramp.data(), 8, 0);
+    visualizer->pushSamples (ramp.data(), ramp.data(), 8, -5);
+    EXPECT_EQ (ring.getWrittenCount(), 16387u);
+}

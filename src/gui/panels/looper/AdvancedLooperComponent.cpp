@@ -392,7 +392,8 @@ void AdvancedLooperComponent::feedWaveform (int a, double sampleRate)
         return;
     }
     const auto& loop = looper->getSlot (a).loop;
-    const int state = loop.state;
+    const int state = loop.state.load (std::memory_order_relaxed);
+    const int length = loop.loopLength.load (std::memory_order_relaxed);
     w.minPeaks = &loop.overviewMin;
     w.maxPeaks = &loop.overviewMax;
     w.peaksWidth = loop.overviewColumns;
@@ -403,8 +404,8 @@ void AdvancedLooperComponent::feedWaveform (int a, double sampleRate)
     w.isPlaying = state == 2;
     w.isRecording = state == 1;
     w.isReversed = state == 3;
-    w.hasAudio = loop.loopLength > 0;
-    w.lengthSeconds = looper::secondsOf ((double)loop.loopLength, sampleRate);
+    w.hasAudio = length > 0;
+    w.lengthSeconds = looper::secondsOf ((double)length, sampleRate);
     w.loadProgress = looper->getSlotAvailableFraction (a);
     w.repaint();
 }
@@ -428,8 +429,10 @@ void AdvancedLooperComponent::timerCallback()
     if (valid)
     {
         const auto& loop = looper->getSlot (a).loop;
-        timeLabel.setText (looper::timeText (loop.state == 1, (double)loop.recordCount, loop.playPosition,
-                                             (double)loop.loopLength, rate),
+        timeLabel.setText (looper::timeText (loop.state.load (std::memory_order_relaxed) == 1,
+                                             (double)loop.recordCount.load (std::memory_order_relaxed),
+                                             loop.playPosition.load (std::memory_order_relaxed),
+                                             (double)loop.loopLength.load (std::memory_order_relaxed), rate),
                            juce::dontSendNotification);
     }
     else
@@ -442,7 +445,7 @@ void AdvancedLooperComponent::timerCallback()
     levelMeter.setVisible (shown);
     if (shown)
     {
-        const float v = valid ? looper->getSlot (a).peak : 0.0f;
+        const float v = valid ? looper->getSlot (a).peak.load (std::memory_order_relaxed) : 0.0f;
         levelMeter.setLevelDb (v > 0.0f && std::isfinite (v) ? std::max (-100.0f, 20.0f * std::log10 (v))
                                                              : -100.0f);
         levelMeter.repaint();
@@ -478,7 +481,7 @@ void AdvancedLooperComponent::paintOverChildren (juce::Graphics& g)
                 g.setColour (laf->randomizableColour);
                 g.strokePath (arc, juce::PathStrokeType (t));
             }
-            else if (looper->getSlot (i).loop.loopLength > 0)
+            else if (looper->getSlot (i).loop.loopLength.load (std::memory_order_relaxed) > 0)
             {
                 g.setColour (laf->randomizableColour);
                 g.drawEllipse (ring, t);

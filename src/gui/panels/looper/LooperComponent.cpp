@@ -205,10 +205,11 @@ void LooperComponent::timerCallback()
     const auto& loop = looper->getLoop();
     const double rate = looper->getSampleRate();
     const int state = looper->getState();
-    const int length = loop.loopLength;
-    timeLabel.setText (
-        looper::timeText (state == 1, (double)loop.recordCount, loop.playPosition, (double)length, rate),
-        juce::dontSendNotification);
+    const int length = loop.loopLength.load (std::memory_order_relaxed);
+    const int recorded = loop.recordCount.load (std::memory_order_relaxed);
+    const double position = loop.playPosition.load (std::memory_order_relaxed);
+    timeLabel.setText (looper::timeText (state == 1, (double)recorded, position, (double)length, rate),
+                       juce::dontSendNotification);
 
     auto& w = waveform;
     w.minPeaks = &loop.overviewMin;
@@ -221,8 +222,7 @@ void LooperComponent::timerCallback()
     if (length > 0)
     {
         if (state == 1)
-            fraction =
-                looper->getCapacity() > 0 ? (float)loop.recordCount / (float)looper->getCapacity() : 0.0f;
+            fraction = looper->getCapacity() > 0 ? (float)recorded / (float)looper->getCapacity() : 0.0f;
         else
         {
             const int regionStart = (int)(w.loopStart * (float)length),
@@ -230,7 +230,7 @@ void LooperComponent::timerCallback()
             const int regionLength = regionEnd - regionStart;
             if (regionLength > 0)
             {
-                auto x = loop.playPosition - regionStart;
+                auto x = position - regionStart;
                 if (x < 0.0)
                     x += regionLength;
                 fraction = (float)(x / regionLength);

@@ -28,7 +28,7 @@ juce::File AdvancedLooperComponent::startFolder() const
 bool AdvancedLooperComponent::anySlotRecorded() const
 {
     for (int i = 0; i < qs::dsp::AdvancedLooper::numSlots; ++i)
-        if (looper->getSlot (i).loop.loopLength > 0)
+        if (looper->getSlot (i).loop.loopLength.load() > 0)
             return true;
     return false;
 }
@@ -65,7 +65,7 @@ void AdvancedLooperComponent::saveCurrentSlot()
     if (looper == nullptr)
         return;
     const int c = looper->getCurrentSlot();
-    if (c < 0 || c >= qs::dsp::AdvancedLooper::numSlots || looper->getSlot (c).loop.loopLength <= 0)
+    if (c < 0 || c >= qs::dsp::AdvancedLooper::numSlots || looper->getSlot (c).loop.loopLength.load() <= 0)
     {
         showMessageAlert (juce::MessageBoxIconType::WarningIcon, "No Recording",
                           "Active slot has no recorded audio.");
@@ -115,7 +115,7 @@ void AdvancedLooperComponent::saveAllSlots()
             juce::StringArray files;
             std::vector<int> recorded;
             for (int i = 0; i < qs::dsp::AdvancedLooper::numSlots; ++i)
-                if (panel->looper->getSlot (i).loop.loopLength > 0)
+                if (panel->looper->getSlot (i).loop.loopLength.load() > 0)
                 {
                     recorded.push_back (i);
                     files.add (
