@@ -239,10 +239,10 @@ ModulationMapping ModulationEngine::readModulation (const ParameterState* state)
     if (state == nullptr)
         return mapping;
     mapping.offset = state->offset.load (std::memory_order_relaxed);
-    mapping.mappingMode = state->mappingMode;
+    mapping.mappingMode = state->mappingMode.load (std::memory_order_relaxed);
     mapping.rangeStart = state->range.start;
     mapping.rangeEnd = state->range.end;
-    mapping.semitone = state->semitone;
+    mapping.semitone = state->semitone.load (std::memory_order_relaxed);
     mapping.semitoneUnits = state->semitoneUnits;
     return mapping;
 }
@@ -524,8 +524,8 @@ bool ModulationEngine::takePending (ParameterState& state) noexcept
 
     state.settings = state.pending;
     const auto& s = state.settings;
-    state.mappingMode = s.mappingMode;
-    state.semitone = s.readsInSemitones();
+    state.mappingMode.store (s.mappingMode, std::memory_order_relaxed);
+    state.semitone.store (s.readsInSemitones(), std::memory_order_relaxed);
     state.active = s.hasActiveSource();
     state.formulaActive = s.isFormulaSourceActive();
     if (!state.active)

@@ -124,9 +124,9 @@ public:
         std::atomic<bool> pendingFlag{false};
         std::atomic<bool> pendingLock{false};
 
-        // Derived at the hand-over.
-        int mappingMode = 0;
-        bool semitone = false;
+        // Derived at the hand-over. The mapping fields are read by the display too.
+        std::atomic<int> mappingMode{0};
+        std::atomic<bool> semitone{false};
         bool active = false;        // the settings have an active source
         bool formulaActive = false; // the formula source is on, deep enough and compiled
 

@@ -20,9 +20,10 @@ juce::File writeRamp (const ScratchFolder& folder, const juce::String& name, int
     return file;
 }
 
+// Gives up after about 30 s, a time only a stuck loader takes, however loaded the machine.
 bool waitUntilLoaded (const qs::AudioFileLoader& loader)
 {
-    for (int i = 0; i < 400 && loader.getProgress() < 1.0f; ++i)
+    for (int i = 0; i < 6000 && loader.getProgress() < 1.0f; ++i)
         juce::Thread::sleep (5);
     return loader.getProgress() == 1.0f;
 }

@@ -31,7 +31,7 @@ qs::platform::HttpFetchRules loopbackRules (int deadlineMs = 3000)
 
 // Runs one forced check and waits on the message loop for its answer.
 std::optional<Outcome> checkOnce (const std::string& address, qs::platform::HttpFetchRules rules,
-                                  int waitMs = 8000)
+                                  int waitMs = qs::test::hangCeilingMs)
 {
     std::optional<Outcome> outcome;
     uc::checkAsync (

@@ -338,7 +338,7 @@ TEST (ModulationDisplay, UnchangedRingsRepaintNothing)
 
     rig.manager->setSettings ("A", lfoSettings (0.3f));
     rig.manager->timerCallback();
-    EXPECT_TRUE (qs::test::pumpMessagesUntil ([&slider] { return slider.paints > 0; }, 1000));
+    EXPECT_TRUE (qs::test::pumpMessagesUntil ([&slider] { return slider.paints > 0; }));
 }
 
 TEST (ModulationDisplay, RingsSnapToAboutOnePixel)

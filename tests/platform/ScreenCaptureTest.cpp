@@ -51,8 +51,7 @@ TEST (ScreenCapture, ReadsWhatAWindowShowsAndClipsToTheScreen)
     ASSERT_TRUE (qs::test::pumpMessagesUntil (
         [&] {
             return window.paints > 0 && screenShows ({230, 190}, blue);
-        },
-        3000));
+        }));
 
     const auto scale = juce::Desktop::getInstance().getDisplays().getPrimaryDisplay()->scale;
     const auto area =

@@ -45,7 +45,8 @@ bool soundIsDefault (ProcessorRig& rig)
 }
 
 // Runs realtime blocks and the message loop until done() holds.
-template <typename Done> bool playUntil (ProcessorRig& rig, Done done, int timeoutMs = 3000)
+template <typename Done>
+bool playUntil (ProcessorRig& rig, Done done, int timeoutMs = qs::test::hangCeilingMs)
 {
     return qs::test::pumpMessagesUntil (
         [&]

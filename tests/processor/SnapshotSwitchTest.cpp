@@ -221,7 +221,7 @@ TEST (SnapshotSwitch, CompletesWithoutAudio)
     EXPECT_EQ (manager.getTransitionState(), qs::core::SnapshotManager::fadingOut);
     EXPECT_FLOAT_EQ (threshold.getValue(), 0.75f);
 
-    EXPECT_TRUE (qs::test::pumpMessagesUntil ([&] { return manager.waitUntilIdle() == 0; }, 3000));
+    EXPECT_TRUE (qs::test::pumpMessagesUntil ([&] { return manager.waitUntilIdle() == 0; }));
     EXPECT_FLOAT_EQ (threshold.getValue(), 0.25f);
     const auto gains = rampBlock (manager);
     EXPECT_EQ (gains, std::vector<float> (block, 1.0f));

@@ -227,6 +227,6 @@ TEST (ProductStateChildren, ImpulseResponseIsNotLoadedTwiceAndAMissingFileKeepsT
 
     const auto second = writeIr ("second.wav", 2);
     rig.restoreAndLog ("<IRLoader path=\"" + second + "\"/>");
-    EXPECT_TRUE (runUntilSize (2, 400));
+    EXPECT_TRUE (runUntilSize (2, 6000)); // 30 s at most: only a stuck loader needs it
     EXPECT_EQ (loader.getExistingIrFilePath(), second);
 }

@@ -2,6 +2,9 @@
 
 #include <juce_events/juce_events.h>
 
+#include <cstdio>
+#include <source_location>
+
 namespace juce
 {
 // JUCE's own step of the message loop (defined by its native messaging code).
@@ -10,15 +13,26 @@ bool dispatchNextMessageOnSystemQueue (bool returnIfNoPendingMessages);
 
 namespace qs::test
 {
+// The usual ceiling of a wait on a condition: long enough that only a hang reaches it, however
+// loaded the machine. A wait that must time out (nothing is to happen) passes a short time instead.
+inline constexpr int hangCeilingMs = 30000;
+
 // Runs the calling (message) thread's message loop until done() holds or the time is up;
-// returns whether done() held.
-template <typename Done> bool pumpMessagesUntil (Done done, int timeoutMs = 2000)
+// returns whether done() held. A wait that reaches the hang ceiling says where it was.
+template <typename Done>
+bool pumpMessagesUntil (Done done, int timeoutMs = hangCeilingMs,
+                        std::source_location where = std::source_location::current())
 {
     const auto end = juce::Time::getMillisecondCounter() + (juce::uint32)timeoutMs;
     while (!done())
     {
         if (juce::Time::getMillisecondCounter() >= end)
+        {
+            if (timeoutMs >= hangCeilingMs)
+                std::fprintf (stderr, "a wait reached its %d ms ceiling at %s:%d\n", timeoutMs,
+                              where.file_name(), (int)where.line());
             return false;
+        }
         if (!juce::dispatchNextMessageOnSystemQueue (true))
             juce::Thread::sleep (1);
     }

@@ -315,7 +315,7 @@ TEST_F (IRLoaderTest, AResponseLoadedWhileRunningIsSwitchedInByTheConvolution)
     // The engine is built on the convolution's own thread and switched in with a crossfade.
     std::vector<float> silence (block, 0.0f);
     bool switched = false;
-    for (int attempt = 0; attempt < 400 && !switched; ++attempt)
+    for (int attempt = 0; attempt < 6000 && !switched; ++attempt) // 30 s at most
     {
         auto l = silence, r = silence;
         loader.processStereo (l.data(), r.data(), block);
@@ -345,7 +345,7 @@ TEST_F (IRLoaderTest, AFirstResponseLoadedAfterPrepareIsConvolved)
         return true;
     };
     bool done = false;
-    for (int attempt = 0; attempt < 400 && !done; ++attempt)
+    for (int attempt = 0; attempt < 6000 && !done; ++attempt) // 30 s at most
     {
         done = convolved (render (input, input).first);
         if (!done)

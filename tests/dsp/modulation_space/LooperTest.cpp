@@ -270,7 +270,7 @@ TEST (Looper, LoadedMonoFilePlaysOnBothChannelsAndBadPathsKeepTheLoop)
     ASSERT_TRUE (b.looper.loadAudioFile (folder.file ("mono.wav")));
     EXPECT_EQ (b.looper.getLoopLength(), 5 * 48000);
     EXPECT_EQ (b.looper.getLoop().buffer.getNumChannels(), 1);
-    for (int i = 0; i < 200 && b.looper.getFileLoader().getProgress() < 1.0f; ++i)
+    for (int i = 0; i < 6000 && b.looper.getFileLoader().getProgress() < 1.0f; ++i) // 30 s at most
         juce::Thread::sleep (5);
     ASSERT_EQ (b.looper.getFileLoader().getProgress(), 1.0f);
     b.press ("looperPlay");

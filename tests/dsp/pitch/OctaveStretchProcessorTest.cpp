@@ -163,7 +163,7 @@ TEST (OctaveStretchProcessor, ChangedBlockSamplesRebuildTheEngineOnTheTimer)
     processor.setBlockSamples (2048);
     EXPECT_TRUE (processor.isRebuildRequested());
     EXPECT_EQ (processor.getLatencySamples(), 5292);
-    ASSERT_TRUE (qs::test::pumpMessagesUntil ([&] { return rebuilt > 0; }, 3000));
+    ASSERT_TRUE (qs::test::pumpMessagesUntil ([&] { return rebuilt > 0; }));
     EXPECT_EQ (rebuilt, 1);
     EXPECT_EQ (processor.getLatencySamples(), 2048);
     EXPECT_FALSE (processor.isRebuildRequested());

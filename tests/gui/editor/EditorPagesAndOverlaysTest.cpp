@@ -102,12 +102,11 @@ TEST (EditorPages, TypedWordsOpenThePerformanceMonitorAndTheThemeEditor)
             peer->handleKeyPress (juce::KeyPress ((int)c, 0, c));
     };
     type ("how fast are we now");
-    EXPECT_TRUE (qs::test::pumpMessagesUntil ([&] { return monitor.isWindowOpen(); }, 2000));
+    EXPECT_TRUE (qs::test::pumpMessagesUntil ([&] { return monitor.isWindowOpen(); }));
     monitor.closeWindow();
     ASSERT_EQ (editor.getThemeEditorWindow(), nullptr);
     type ("Paint me a new theme");
-    EXPECT_TRUE (
-        qs::test::pumpMessagesUntil ([&] { return editor.getThemeEditorWindow() != nullptr; }, 2000));
+    EXPECT_TRUE (qs::test::pumpMessagesUntil ([&] { return editor.getThemeEditorWindow() != nullptr; }));
     editor.removeFromDesktop();
 }
 } // namespace

@@ -193,7 +193,7 @@ TEST (EditorUpdateJob, StartupCheckWaitsAndIsDroppedWithTheEditor)
     EXPECT_EQ (count.started, 0) << "closed within 1500 ms";
     {
         Editor stays (*rig);
-        EXPECT_TRUE (qs::test::pumpMessagesUntil ([&] { return count.started == 1; }, 3000));
+        EXPECT_TRUE (qs::test::pumpMessagesUntil ([&] { return count.started == 1; }));
     }
     settings.setCheckForUpdatesOnStartup (false);
     {
@@ -223,7 +223,7 @@ TEST (EditorUpdateJob, ClosingJoinsAWorkerThatNeedsTheCheckersLock)
     auto joined = std::async (std::launch::async, [] { qs::gui::StartupUpdateCheck::joinRunningCheck(); });
     juce::Thread::sleep (50);
     release.set_value();
-    EXPECT_EQ (joined.wait_for (std::chrono::seconds (5)), std::future_status::ready);
+    EXPECT_EQ (joined.wait_for (std::chrono::seconds (30)), std::future_status::ready);
     const std::lock_guard<std::mutex> lock (state.mutex);
     EXPECT_FALSE (state.worker.joinable());
 }

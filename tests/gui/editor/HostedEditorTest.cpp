@@ -40,8 +40,9 @@ std::unique_ptr<juce::AudioPluginInstance> loadBundle()
 // host side answers a configure event of the embedded window with an asynchronous call on its
 // embedding component; one still queued when the editor is deleted would run on a deleted object.
 // So: a round trip to the X server, the message loop until the host has read every event that
-// came with it, then until a call posted after them has run. Returns whether that ended in time.
-bool settleHostWindow (int timeoutMs = 3000)
+// came with it, then until a call posted after them has run. Returns whether that ended before a
+// ceiling that only a hang reaches (a loaded machine may take seconds).
+bool settleHostWindow (int timeoutMs = qs::test::hangCeilingMs)
 {
     auto* display = juce::XWindowSystem::getInstance()->getDisplay();
     if (display == nullptr)

@@ -127,7 +127,7 @@ TEST (TypedWords, KeysStillReachTheFocusedControl)
     Typist typist{window.top};
     words.clock = [&typist] { return typist.now; };
     recorder.grabKeyboardFocus();
-    ASSERT_TRUE (qs::test::pumpMessagesUntil ([&] { return recorder.hasKeyboardFocus (false); }, 1000));
+    ASSERT_TRUE (qs::test::pumpMessagesUntil ([&] { return recorder.hasKeyboardFocus (false); }));
 
     typist.type ("hi");
     qs::test::pumpMessagesFor (20);

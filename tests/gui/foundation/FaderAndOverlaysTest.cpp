@@ -292,7 +292,7 @@ TEST (DesktopTooltip, ShowsAfterTheDelayUnderTheClock)
     TooltipRig r;
     const auto start = juce::Time::getMillisecondCounterHiRes();
     r.tip.trackMouseAt (&r.a, {200, 200}, false);
-    ASSERT_TRUE (qs::test::pumpMessagesUntil ([&] { return r.tip.isVisible(); }, 3000));
+    ASSERT_TRUE (qs::test::pumpMessagesUntil ([&] { return r.tip.isVisible(); }));
     EXPECT_GE (juce::Time::getMillisecondCounterHiRes() - start, 650.0);
     EXPECT_EQ (r.tip.getShownText(), "Drive amount");
 }

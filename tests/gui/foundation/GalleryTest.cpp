@@ -98,7 +98,7 @@ public:
 
 private:
     // A loaded machine (a whole suite in parallel on one display server) can take seconds.
-    static constexpr int pointerWaitMs = 10000;
+    static constexpr int pointerWaitMs = qs::test::hangCeilingMs;
 
     // Moves the pointer there and feeds the window's peer the move, as the windowing system would;
     // hover tests read the pointer's real position too.

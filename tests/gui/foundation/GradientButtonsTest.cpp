@@ -136,8 +136,7 @@ TEST (GradientButton, TheChosenAmountShowsAsABarOnlyWhileHeld)
                 return false;
             send (150.0f, {});
             return pixelAt (150) == button.fillColour;
-        },
-        5000))
+        }))
         << "the guide line follows the pointer";
     EXPECT_EQ (pixelAt (149), button.bodyColour);
     window.removeAllChildren();

@@ -43,8 +43,7 @@ struct PickerRig
                     juce::Point<int> (360, 240));
                 const auto pixels = qs::platform::captureScreenArea (p.x, p.y, 1, 1);
                 return window.paints > 0 && !pixels.empty() && pixels.at (0, 0) == shown.getARGB();
-            },
-            3000);
+            });
     }
     ~PickerRig() { window.removeFromDesktop(); }
 

@@ -314,7 +314,7 @@ TEST (About, ManualCheckAgainstALoopbackServer)
     about->checkForUpdates();
     EXPECT_EQ (about->checkButton.getButtonText(), "Checking...");
     EXPECT_FALSE (about->checkButton.isEnabled());
-    qs::test::pumpMessagesUntil ([&] { return !dialogs.alerts.empty(); }, 6000);
+    qs::test::pumpMessagesUntil ([&] { return !dialogs.alerts.empty(); });
     ASSERT_EQ (dialogs.alerts.size(), 1u);
     EXPECT_EQ (dialogs.alerts.front().request.message,
                "You have the latest version installed (2.21 build 2026.11.18).");

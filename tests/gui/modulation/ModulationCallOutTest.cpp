@@ -124,18 +124,17 @@ TEST (ModulationCallOut, CtrlClickOnAPanelKnobOpensReplacesAndCloses)
     EXPECT_EQ (e.host().getCurrentWindow()->title.getText(), gain->getName() + " Mod");
     juce::Component::SafePointer<juce::Component> firstBox (first);
     auto* firstWindow = e.host().getCurrentWindow();
-    EXPECT_TRUE (
-        qs::test::pumpMessagesUntil ([&] { return firstWindow->getAlpha() >= 1.0f; }, 1000)); // faded in
+    EXPECT_TRUE (qs::test::pumpMessagesUntil ([&] { return firstWindow->getAlpha() >= 1.0f; })); // faded in
 
     e.ctrlClick (*pan);
     ASSERT_NE (e.host().getCurrentWindow(), nullptr);
     EXPECT_EQ (e.host().getCurrentWindow()->getParameterId(), "outputPan");
-    qs::test::pumpMessagesUntil ([&] { return firstBox == nullptr; }, 1000);
+    qs::test::pumpMessagesUntil ([&] { return firstBox == nullptr; });
     EXPECT_EQ (firstBox, nullptr); // the replaced call-out is gone
 
     juce::Component::SafePointer<juce::Component> secondBox (e.host().getCurrentCallOut());
     e.host().getCurrentWindow()->closeButton.triggerClick();
-    qs::test::pumpMessagesUntil ([&] { return secondBox == nullptr; }, 1000);
+    qs::test::pumpMessagesUntil ([&] { return secondBox == nullptr; });
     EXPECT_EQ (secondBox, nullptr);
 }
 
@@ -152,7 +151,7 @@ TEST (ModulationCallOut, AClickOutsideRightAfterOpeningIsSwallowed)
     ASSERT_NE (box, nullptr);
     EXPECT_EQ (e.host().getCurrentCallOut(), box.getComponent());
     box->inputAttemptWhenModal(); // now more than 200 ms after opening
-    EXPECT_TRUE (qs::test::pumpMessagesUntil ([&] { return box == nullptr; }, 1000));
+    EXPECT_TRUE (qs::test::pumpMessagesUntil ([&] { return box == nullptr; }));
 }
 
 TEST (ModulationCallOut, ClosingTheEditorWithAnOpenWindowKeepsItsEditAndLeavesNothingBehind)
@@ -170,7 +169,7 @@ TEST (ModulationCallOut, ClosingTheEditorWithAnOpenWindowKeepsItsEditAndLeavesNo
     EXPECT_FLOAT_EQ (rig->rig->modulationManager.getSettings ("outputGain").lfoDepth, 0.8f);
     // The processor goes too, before the call-out's owner is deleted by the modal manager.
     rig->rig.processor.reset();
-    qs::test::pumpMessagesUntil ([&] { return box == nullptr; }, 1000);
+    qs::test::pumpMessagesUntil ([&] { return box == nullptr; });
     EXPECT_EQ (box, nullptr);
     rig.reset();
 }
@@ -214,7 +213,7 @@ TEST (ModulationCallOut, AnLfoChosenInTheWindowSwingsTheRenderedLevelUntilUndone
     window->lfoDepthSlider.setValue (0.5, juce::sendNotificationSync);
     juce::Component::SafePointer<juce::Component> box (e.host().getCurrentCallOut());
     window->closeButton.triggerClick();
-    qs::test::pumpMessagesUntil ([&] { return box == nullptr; }, 1000);
+    qs::test::pumpMessagesUntil ([&] { return box == nullptr; });
     ASSERT_EQ (box, nullptr);
     ASSERT_TRUE (e.rig->undoManager.canUndo());
     EXPECT_EQ (e.rig->undoManager.getUndoDescription(), "Modulation");

@@ -206,7 +206,7 @@ TEST_F (ReorderablePages, DraggingATitleBarOnTheDesktopMovesTheEffectInTheChain)
     const juce::Point<float> away (2.0f, 2.0f);
     juce::Desktop::getInstance().getMainMouseSource().setScreenPosition (away);
     qs::test::pumpMessagesUntil (
-        [&] { return juce::Desktop::getMousePosition().toFloat().getDistanceFrom (away) < 1.0f; }, 5000);
+        [&] { return juce::Desktop::getMousePosition().toFloat().getDistanceFrom (away) < 1.0f; });
     auto built = build ("page-pre");
     auto& page = *built.page;
     page.setTopLeftPosition (0, 100);

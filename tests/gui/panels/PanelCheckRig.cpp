@@ -13,6 +13,7 @@
 #include "support/ImageTools.h"
 #include "support/MessageLoop.h"
 
+#include <algorithm>
 #include <atomic>
 #include <cxxabi.h>
 #include <sstream>
@@ -407,7 +408,7 @@ Faults checkBinding (PanelCheckRig& rig, qs::gui::RandomizableEffectComponent& p
             continue;
 
         setReal (*parameter, target);
-        if (!pumpMessagesUntil ([&] { return near (*parameter, probe.read(), target); }, 500))
+        if (!pumpMessagesUntil ([&] { return near (*parameter, probe.read(), target); }))
             faults.push_back ("control does not follow its parameter: " + text (probe.id) + " set to " +
                               std::to_string (target) + ", the control shows " +
                               std::to_string (probe.read()));
@@ -420,17 +421,17 @@ Faults checkBinding (PanelCheckRig& rig, qs::gui::RandomizableEffectComponent& p
                                   std::to_string (realValue (*parameter)));
         }
         setReal (*parameter, def);
-        pumpMessagesUntil ([&] { return near (*parameter, probe.read(), def); }, 500);
+        pumpMessagesUntil ([&] { return near (*parameter, probe.read(), def); });
 
         std::thread other ([&] { setReal (*parameter, target); });
         other.join();
         if (near (*parameter, probe.read(), target))
             faults.push_back ("control changed off the message thread: " + text (probe.id) +
                               " reached its control before the message loop ran");
-        if (!pumpMessagesUntil ([&] { return near (*parameter, probe.read(), target); }, 500))
+        if (!pumpMessagesUntil ([&] { return near (*parameter, probe.read(), target); }))
             faults.push_back ("change from another thread never reaches the control: " + text (probe.id));
         setReal (*parameter, def);
-        pumpMessagesUntil ([&] { return near (*parameter, probe.read(), def); }, 500);
+        pumpMessagesUntil ([&] { return near (*parameter, probe.read(), def); });
     }
     rig.resetParameters();
     return faults;
@@ -668,8 +669,19 @@ Faults checkRandomisationReach (PanelCheckRig& rig, qs::gui::RandomizableEffectC
         else
             panel.randomise();
     };
-    for (int i = 0; i < 16; ++i)
+    // Passes draw from fixed seeds, so a run repeats exactly. A control may sit out a pass for a
+    // reason of the panel's own (a mode drawn first hides it), so the passes go on until every
+    // control has left its default, up to a ceiling that only a control no Randomize reaches meets.
+    // The enable switch is watched over sixteen passes at least. The seeds come from a generator of
+    // their own: neighbouring seeds start alike.
+    const auto seedBefore = controller.fixedSeed;
+    juce::Random seeds (0x5eed);
+    constexpr int leastPasses = 16, mostPasses = 200;
+    const auto allChanged = [&reached]
+    { return std::all_of (reached.begin(), reached.end(), [] (const auto& entry) { return entry.second; }); };
+    for (int i = 0; i < mostPasses && (i < leastPasses || !allChanged()); ++i)
     {
+        controller.fixedSeed = seeds.nextInt64();
         randomise();
         pumpMessagesFor (5);
         if (enableParameter != nullptr && enableParameter->getValue() != enableBefore)
@@ -681,6 +693,7 @@ Faults checkRandomisationReach (PanelCheckRig& rig, qs::gui::RandomizableEffectC
             if (auto* parameter = rig.parameter (probe.id))
                 changed = changed || !near (*parameter, realValue (*parameter), defaultValue (*parameter));
     }
+    controller.fixedSeed = seedBefore;
     for (const auto& [probe, changed] : reached)
         if (!changed)
             faults.push_back ("Randomize misses a control: " + text (probe.id) + " never left its default");
@@ -873,7 +886,7 @@ Faults checkOffImage (PanelCheckRig& rig, qs::gui::RandomizableEffectComponent& 
     const auto shot = [&] (bool on)
     {
         parameter->setValueNotifyingHost (on ? 1.0f : 0.0f);
-        pumpMessagesUntil ([&] { return button->getToggleState() == on; }, 500);
+        pumpMessagesUntil ([&] { return button->getToggleState() == on; });
         return renderComponent (panel);
     };
     const auto on = shot (true), off = shot (false);

@@ -147,6 +147,13 @@ TEST_F (PanelCheckProbe, EachCheckFailsOnTheFaultItNames)
             EXPECT_TRUE (mentions (faults, fault)) << fault;
     }
     {
+        auto panel = build (ProbePanel::Fault::unrandomisedKnob);
+        const auto faults = qs::test::checkRandomisationReach (*rig, *panel);
+        EXPECT_TRUE (mentions (faults, "Randomize misses a control: wahMix never left its default"))
+            << (faults.empty() ? "none" : faults.front());
+        PanelCheckRig::destroy (panel);
+    }
+    {
         const auto faults =
             qs::test::checkNoListenerLeft (*rig, qs::test::probeRow (ProbePanel::Fault::leakedAttachments));
         EXPECT_TRUE (mentions (faults, "listener left behind: 5 attachments outlive the destroyed panel"))

@@ -18,6 +18,7 @@ struct ProbePanel::Parts
     juce::GroupComponent frame;
     qsRandomizableButton enable, spare;
     qsRandomizableSlider position, mix;
+    juce::Slider plainMix;
     qs::gui::VerticalBar q;
     qs::gui::TwoValueRotarySlider range;
     // After the controls: the attachments refer to them.
@@ -45,7 +46,8 @@ ProbePanel::ProbePanel (qsCustomLookAndFeel* laf, Fault faultToShow)
     p.binding.setRows ({
         ControlRow::enableSwitch (p.enable, "Enable/disable the probe"),
         ControlRow::rotary (p.position, "Position", "Pos", "Pedal position", {60, 20}),
-        ControlRow::rotary (p.mix, fault == Fault::misspeltIdentifier ? "Mixx" : "Mix", "Mix", "Dry/wet mix",
+        ControlRow::rotary (fault == Fault::unrandomisedKnob ? (juce::Component&)p.plainMix : p.mix,
+                            fault == Fault::misspeltIdentifier ? "Mixx" : "Mix", "Mix", "Dry/wet mix",
                             {60, 20}),
         ControlRow::bar (p.q, "Q", "Q", "Resonance"),
         ControlRow::rangeKnob (p.range, "MinFreq", "MaxFreq", "Freq Range", "Sweep range"),
@@ -134,6 +136,7 @@ void ProbePanel::resized()
     p.enable.setBounds (s (4), s (4), s.toggle(), s.toggle());
     p.position.setBounds (s (10), s (40), s.knob(), s.knob());
     p.mix.setBounds (fault == Fault::badGeometry ? s (260) : s (75), s (40), s.knob(), s.knob());
+    p.plainMix.setBounds (p.mix.getBounds());
     p.q.setBounds (s (140), s (40), s (29), s (87));
     p.range.setBounds (s (175), s (35), s.rangeKnobWidth(), s.rangeKnobHeight());
     p.spare.setBounds (s (40), s (4), s (80), s.toggle());
@@ -171,6 +174,7 @@ const qs::gui::PanelRow& probeRow (ProbePanel::Fault fault)
         {"preWah", "pre", "wah", "preWah", &makeProbe<F::rangeAfterBinding>},
         {"preWah", "pre", "wah", "preWah", &makeProbe<F::badGeometry>},
         {"preWah", "pre", "wah", "preWah", &makeProbe<F::leakedAttachments>},
+        {"preWah", "pre", "wah", "preWah", &makeProbe<F::unrandomisedKnob>},
     };
     return rows[(int)fault];
 }

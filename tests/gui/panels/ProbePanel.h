@@ -30,6 +30,7 @@ public:
         rangeAfterBinding,  // a knob's range is replaced after the attachment set it
         badGeometry,        // a knob past the edge over another, a switch text wider than its area
         leakedAttachments,  // the destructor leaves its attachments alive
+        unrandomisedKnob,   // a knob of a plain slider kind, which the binding never gives to Randomize
     };
 
     ProbePanel (qsCustomLookAndFeel* laf, Fault fault);

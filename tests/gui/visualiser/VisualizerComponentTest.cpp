@@ -117,10 +117,10 @@ TEST_F (VisualizerFixture, PushSamplesFromAnotherThreadNeitherAllocatesNorWaitsF
         });
     // The render thread keeps drawing meanwhile.
     while (!done)
-        ASSERT_TRUE (visualizer->waitForFrame (5000, qs::test::pumpOneMessage));
+        ASSERT_TRUE (visualizer->waitForFrame (qs::test::hangCeilingMs, qs::test::pumpOneMessage));
     audio.join();
     EXPECT_EQ (allocations, 0u);
-    ASSERT_TRUE (visualizer->waitForFrame (5000, qs::test::pumpOneMessage));
+    ASSERT_TRUE (visualizer->waitForFrame (qs::test::hangCeilingMs, qs::test::pumpOneMessage));
     EXPECT_NEAR (visualizer->getReadouts().spectrumPeakHz.load(), 1000.0f, 12.0f);
 }
 
@@ -128,12 +128,12 @@ TEST_F (VisualizerFixture, RendersOnItsOwnNamedThreadThatStopsWithTheComponent)
 {
     EXPECT_EQ (visualizer->getRenderThreadName(), "VisualizerRenderThread");
     EXPECT_TRUE (visualizer->isRenderThreadRunning());
-    EXPECT_TRUE (visualizer->waitForFrame (5000, qs::test::pumpOneMessage));
+    EXPECT_TRUE (visualizer->waitForFrame (qs::test::hangCeilingMs, qs::test::pumpOneMessage));
     // A component whose thread is gone draws no more frames; the destructor joins it.
     visualizer->setLookAndFeel (nullptr);
     visualizer.reset();
     visualizer = std::make_unique<VisualizerComponent> (store);
-    EXPECT_TRUE (visualizer->waitForFrame (5000, qs::test::pumpOneMessage));
+    EXPECT_TRUE (visualizer->waitForFrame (qs::test::hangCeilingMs, qs::test::pumpOneMessage));
 }
 
 TEST_F (VisualizerFixture, PauseHoldsThePicture)
@@ -141,19 +141,19 @@ TEST_F (VisualizerFixture, PauseHoldsThePicture)
     visualizer->setMode (0, (int)VisualizerMode::waveform);
     const auto sine = qs::test::makeSine (200.0, 48000.0, 8192, 0.7f);
     push (sine, sine);
-    ASSERT_TRUE (visualizer->waitForFrame (5000, qs::test::pumpOneMessage));
+    ASSERT_TRUE (visualizer->waitForFrame (qs::test::hangCeilingMs, qs::test::pumpOneMessage));
     visualizer->setPaused (true);
     EXPECT_TRUE (visualizer->isPaused());
-    ASSERT_TRUE (visualizer->waitForFrame (5000, qs::test::pumpOneMessage));
+    ASSERT_TRUE (visualizer->waitForFrame (qs::test::hangCeilingMs, qs::test::pumpOneMessage));
     const auto held = qs::test::renderComponent (*visualizer);
 
     const auto noise = qs::test::makeNoise (8192, 0.9f, 7);
     push (noise, noise);
-    ASSERT_TRUE (visualizer->waitForFrame (5000, qs::test::pumpOneMessage));
+    ASSERT_TRUE (visualizer->waitForFrame (qs::test::hangCeilingMs, qs::test::pumpOneMessage));
     EXPECT_EQ (qs::test::countDifferingPixels (qs::test::renderComponent (*visualizer), held), 0);
 
     visualizer->setPaused (false);
-    ASSERT_TRUE (visualizer->waitForFrame (5000, qs::test::pumpOneMessage));
+    ASSERT_TRUE (visualizer->waitForFrame (qs::test::hangCeilingMs, qs::test::pumpOneMessage));
     EXPECT_GT (qs::test::countDifferingPixels (qs::test::renderComponent (*visualizer), held), 100);
 }
 

@@ -52,7 +52,7 @@ juce::Image shoot (VisualizerComponent& v, qsCustomLookAndFeel& laf, float scale
     for (int at = 0; at + 1920 <= (int)l.size(); at += 1920)
     {
         v.pushSamples (l.data() + at, r.data() + at, 1920);
-        EXPECT_TRUE (v.waitForFrame (5000, qs::test::pumpOneMessage));
+        EXPECT_TRUE (v.waitForFrame (qs::test::hangCeilingMs, qs::test::pumpOneMessage));
     }
     juce::Image image (juce::Image::ARGB, v.getWidth(), v.getHeight(), true);
     {

@@ -577,7 +577,7 @@ TEST_F (PresetStrips, APressOutsideClosesTheStripAndOnlyAFurtherClickOpensAnothe
     ASSERT_NE (peer, nullptr);
     // The display server maps the window before it reports presses inside it.
     ASSERT_TRUE (qs::test::pumpMessagesUntil (
-        [&] { return page.window.contains (juce::Point<float> (500.0f, 350.0f)); }, 10000));
+        [&] { return page.window.contains (juce::Point<float> (500.0f, 350.0f)); }));
     const auto press = [peer] (juce::Point<int> at)
     {
         static juce::int64 time = juce::Time::currentTimeMillis();

@@ -286,7 +286,7 @@ TEST (ReorderDragHelper, ARealDragOnTheDesktopMovesThePanel)
     const juce::Point<float> away (2.0f, 2.0f);
     juce::Desktop::getInstance().getMainMouseSource().setScreenPosition (away);
     qs::test::pumpMessagesUntil (
-        [&] { return juce::Desktop::getMousePosition().toFloat().getDistanceFrom (away) < 1.0f; }, 5000);
+        [&] { return juce::Desktop::getMousePosition().toFloat().getDistanceFrom (away) < 1.0f; });
     Page page (laf);
     page.setTopLeftPosition (20, 200);
     page.addToDesktop (0);

@@ -62,7 +62,7 @@ public:
     bool waitBlocks (int n)
     {
         const auto target = blocks.load() + n;
-        return qs::test::pumpMessagesUntil ([&] { return blocks.load() >= target; }, 5000);
+        return qs::test::pumpMessagesUntil ([&] { return blocks.load() >= target; });
     }
 
     std::atomic<int> blocks{0};

@@ -140,7 +140,7 @@ TEST (SnapshotSelector, StepPulsesEndEvenWhenTheRowGoesFirst)
     {
         ValueLog log (*next);
         r.selector->nextButton.triggerClick();
-        qs::test::pumpMessagesUntil ([&] { return log.values.size() >= 2; }, 500);
+        qs::test::pumpMessagesUntil ([&] { return log.values.size() >= 2; });
         values = log.values;
     }
     EXPECT_EQ (values, (std::vector<float>{1.0f, 0.0f})) << "1, then 0 one message later";

@@ -245,11 +245,11 @@ TEST_F (TestAudioPanels, TransportButtonsPulseTheirTriggers)
     auto* play = rig->parameter ("testPlayerPlay");
     ValueLog log (*play);
     p.playButton.triggerClick();
-    ASSERT_TRUE (qs::test::pumpMessagesUntil ([&] { return !log.values.empty(); }, 500));
+    ASSERT_TRUE (qs::test::pumpMessagesUntil ([&] { return !log.values.empty(); }));
     EXPECT_EQ (log.values.front(), 1.0f);
     EXPECT_TRUE (player().playing.load()) << "the player acts within the click";
     qs::test::pumpOneMessage();
-    qs::test::pumpMessagesUntil ([&] { return log.values.size() >= 2; }, 500);
+    qs::test::pumpMessagesUntil ([&] { return log.values.size() >= 2; });
     ASSERT_EQ (log.values.size(), 2u);
     EXPECT_EQ (log.values[1], 0.0f);
     EXPECT_EQ (play->getValue(), 0.0f);
@@ -306,7 +306,7 @@ TEST_F (TestAudioPanels, LoadsKeepTheFolderAndAFailedSaveSaysSo)
 
     qs::test::ScriptedDialogs dialogs;
     p.loadButton.triggerClick();
-    qs::test::pumpMessagesUntil ([&] { return !dialogs.choosers.empty(); }, 500);
+    qs::test::pumpMessagesUntil ([&] { return !dialogs.choosers.empty(); });
     ASSERT_EQ (dialogs.choosers.size(), 1u);
     EXPECT_EQ (dialogs.choosers.front().request.title, "Select an audio file...");
     dialogs.answerChooser (first);
@@ -317,7 +317,7 @@ TEST_F (TestAudioPanels, LoadsKeepTheFolderAndAFailedSaveSaysSo)
     // Saving where nothing can be written: the alert names the path, the file stays.
     const auto nowhere = scratch.file ("missing folder").getChildFile ("kept.wav");
     p.saveButton.triggerClick();
-    qs::test::pumpMessagesUntil ([&] { return !dialogs.choosers.empty(); }, 500);
+    qs::test::pumpMessagesUntil ([&] { return !dialogs.choosers.empty(); });
     ASSERT_EQ (dialogs.choosers.size(), 1u);
     dialogs.answerChooser (nowhere);
     qs::test::pumpMessagesFor (10);
@@ -329,7 +329,7 @@ TEST_F (TestAudioPanels, LoadsKeepTheFolderAndAFailedSaveSaysSo)
 
     // A name typed without extension is saved as a WAV file and becomes the file shown.
     p.saveButton.triggerClick();
-    qs::test::pumpMessagesUntil ([&] { return !dialogs.choosers.empty(); }, 500);
+    qs::test::pumpMessagesUntil ([&] { return !dialogs.choosers.empty(); });
     dialogs.answerChooser (scratch.file ("copy"));
     qs::test::pumpMessagesFor (10);
     EXPECT_TRUE (dialogs.alerts.empty());

@@ -208,7 +208,7 @@ TEST (FormulaEditorPanel, SaveWritesCrLfWithAClosingBreakUnderTheRightName)
     {
         qs::test::ScriptedDialogs dialogs;
         rig.panel.saveButton.triggerClick();
-        qs::test::pumpMessagesUntil ([&] { return !dialogs.choosers.empty(); }, 500);
+        qs::test::pumpMessagesUntil ([&] { return !dialogs.choosers.empty(); });
         ASSERT_EQ (dialogs.choosers.size(), 1u) << r.chosen;
         EXPECT_EQ (dialogs.choosers.front().request.title, "Save Amp Formula");
         ASSERT_TRUE (dialogs.answerChooser (files.folder.getChildFile (r.chosen)));
@@ -237,7 +237,7 @@ TEST (FormulaEditorPanel, SaveWritesCrLfWithAClosingBreakUnderTheRightName)
         qs::test::ScriptedDialogs dialogs;
         rig.panel.chooseFileToSave();
         ASSERT_TRUE (dialogs.answerChooser (files.folder.getChildFile ("kept.wav")));
-        qs::test::pumpMessagesUntil ([&] { return !dialogs.alerts.empty(); }, 500);
+        qs::test::pumpMessagesUntil ([&] { return !dialogs.alerts.empty(); });
         ASSERT_EQ (dialogs.alerts.size(), 1u);
         EXPECT_EQ (dialogs.alerts.front().request.title, "Replace?");
         dialogs.answerAlert (answer);
@@ -252,7 +252,7 @@ TEST (FormulaEditorPanel, SaveWritesCrLfWithAClosingBreakUnderTheRightName)
         rig.panel.chooseFileToSave();
         ASSERT_TRUE (
             dialogs.answerChooser (files.folder.getChildFile ("missing").getChildFile ("x.qsFormula")));
-        qs::test::pumpMessagesUntil ([&] { return !dialogs.alerts.empty(); }, 500);
+        qs::test::pumpMessagesUntil ([&] { return !dialogs.alerts.empty(); });
         ASSERT_EQ (dialogs.alerts.size(), 1u);
         EXPECT_EQ (dialogs.alerts.front().request.title, "Save Failed");
         EXPECT_EQ (dialogs.alerts.front().request.message, "Could not write the formula file.");
@@ -278,7 +278,7 @@ TEST (FormulaEditorPanel, LoadingTakesTheFileAndItsKnobDefaultsButAFailedLoadKee
 
     qs::test::ScriptedDialogs dialogs;
     rig.panel.loadButton.triggerClick();
-    qs::test::pumpMessagesUntil ([&] { return !dialogs.choosers.empty(); }, 500);
+    qs::test::pumpMessagesUntil ([&] { return !dialogs.choosers.empty(); });
     ASSERT_EQ (dialogs.choosers.size(), 1u);
     EXPECT_EQ (dialogs.choosers.front().request.title, "Load Amp Formula");
     EXPECT_EQ (dialogs.choosers.front().request.patterns, "*.qsFormula;*.txt");
@@ -329,7 +329,7 @@ TEST (FormulaEditorPanel, PreviousAndNextWrapAroundTheFolder)
     for (const auto& step : steps)
     {
         (step.next ? rig.panel.nextButton : rig.panel.previousButton).triggerClick();
-        qs::test::pumpMessagesUntil ([&] { return rig.file() == step.expected.getFullPathName(); }, 500);
+        qs::test::pumpMessagesUntil ([&] { return rig.file() == step.expected.getFullPathName(); });
         EXPECT_EQ (rig.file(), step.expected.getFullPathName());
     }
 }

@@ -219,7 +219,7 @@ TEST (WaveshaperCurveEditor, ARestoredCurveShowsItsPresetAfterThePostedRefresh)
     stored.setPreset (5);
     rig.curve.setFromString (stored.toString());
     EXPECT_EQ (rig.shownPreset(), "Soft Clip");
-    qs::test::pumpMessagesUntil ([&] { return rig.shownPreset() == "Foldback"; }, 500);
+    qs::test::pumpMessagesUntil ([&] { return rig.shownPreset() == "Foldback"; });
     EXPECT_EQ (rig.shownPreset(), "Foldback");
 }
 
