@@ -294,8 +294,8 @@ TEST (VisualizerRenderer, ShapesPassUsesNoFontAndTextPassDrawsOnlyGlyphs)
 
 TEST (VisualizerRenderer, TextStaysInsideItsHalf)
 {
-    // A loudness half too narrow for its names: they are cut at its edge, not drawn over the
-    // waveform half (which has no text of its own).
+    // A loudness half too narrow for its scale, whose labels then crowd at its right edge: they are
+    // cut there, not drawn into the gap or the waveform half (which has no text of its own).
     const auto sine = qs::test::makeSine (440.0, 48000.0, 8192, 0.5f);
     Rig rig (VisualizerMode::loudness, sine, sine);
     rig.settings.linked = false;
@@ -313,12 +313,12 @@ TEST (VisualizerRenderer, TextStaysInsideItsHalf)
         juce::Graphics g (image);
         rig.renderer.drawText (g);
     }
-    const auto right = VisualizerRenderer::halfAreas (area, false, 4.0f)[1].getSmallestIntegerContainer();
-    int inLeft = 0, inRight = 0;
+    const auto left = VisualizerRenderer::halfAreas (area, false, 4.0f)[0].getSmallestIntegerContainer();
+    int inside = 0, outside = 0;
     for (int y = 0; y < image.getHeight(); ++y)
         for (int x = 0; x < image.getWidth(); ++x)
             if (image.getPixelAt (x, y).getAlpha() > 0)
-                ++(x >= right.getX() ? inRight : inLeft);
-    EXPECT_GT (inLeft, 20);
-    EXPECT_EQ (inRight, 0);
+                ++(left.contains (x, y) ? inside : outside);
+    EXPECT_GT (inside, 20);
+    EXPECT_EQ (outside, 0);
 }
