@@ -292,14 +292,27 @@ bool VisualizerComponent::waitForFrame (int timeoutMs, const std::function<void(
     {
         if (!renderThread.isThreadRunning() || juce::Time::getMillisecondCounter() > end)
             return false;
-        // The renderer draws under the message thread's lock: a message thread that waits here
-        // must go on dispatching.
+        // The renderer draws its text under the message thread's lock: a message thread that waits
+        // here must go on dispatching.
         if (whileWaiting)
             whileWaiting();
         else
             juce::Thread::sleep (1);
     }
     return true;
+}
+
+VisualizerComponent::FrameTimes VisualizerComponent::getLastFrameTimes() const
+{
+    const auto ms = [] (juce::int64 ticks)
+    { return juce::Time::highResolutionTicksToSeconds (ticks) * 1000.0; };
+    return {ms (lastDrawTicks.load()), ms (lastLockedTicks.load()), lastTexts.load()};
+}
+
+void VisualizerComponent::setShapesDrawnHook (std::function<void()> hook)
+{
+    const juce::ScopedLock sl (stateLock);
+    shapesDrawnHook = std::move (hook);
 }
 
 void VisualizerComponent::RenderThread::run()
@@ -325,8 +338,10 @@ void VisualizerComponent::renderFrame()
     VisualizerPalette p;
     juce::Rectangle<int> area;
     float scale = 1.0f, physical = 1.0f;
+    std::function<void()> hook;
     {
         const juce::ScopedLock sl (stateLock);
+        hook = shapesDrawnHook;
         s = settings;
         p = palette;
         area = displayArea;
@@ -343,15 +358,28 @@ void VisualizerComponent::renderFrame()
         if (back.getWidth() != w || back.getHeight() != h)
             back = juce::Image (juce::Image::ARGB, w, h, true, juce::SoftwareImageType());
         back.clear (back.getBounds());
+        const auto started = juce::Time::getHighResolutionTicks();
         {
-            // The framework's glyph cache and font engine are shared with the message thread and
-            // not safe to use from two threads at once: draw while the message thread waits.
+            juce::Graphics g (back);
+            renderer.drawShapes (g, back.getBounds().toFloat(), s, p, scale * physical);
+        }
+        if (hook)
+            hook();
+        juce::int64 lockedTicks = 0;
+        {
+            // The typeface loads glyph outlines on first use into a list without a lock of its own,
+            // which the message thread's drawing uses too: the text is drawn while it waits.
             const juce::MessageManagerLock lock (&renderThread);
             if (!lock.lockWasGained())
                 return; // asked to stop
+            const auto locked = juce::Time::getHighResolutionTicks();
             juce::Graphics g (back);
-            renderer.draw (g, back.getBounds().toFloat(), s, p, scale * physical);
+            renderer.drawText (g);
+            lockedTicks = juce::Time::getHighResolutionTicks() - locked;
         }
+        lastDrawTicks.store (juce::Time::getHighResolutionTicks() - started);
+        lastLockedTicks.store (lockedTicks);
+        lastTexts.store ((int)renderer.getTexts().size());
         {
             const juce::ScopedLock sl (frameLock);
             std::swap (front, back);

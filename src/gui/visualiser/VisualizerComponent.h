@@ -69,9 +69,20 @@ public:
     bool isRenderThreadRunning() const { return renderThread.isThreadRunning(); }
     juce::String getRenderThreadName() const { return renderThread.getThreadName(); }
     // Asks for a frame and waits until the render thread has drawn it; false after the time-out.
-    // The frame is drawn under the message thread's lock, so a caller on the message thread passes
-    // a step of its message loop to run while it waits.
+    // The frame's text is drawn under the message thread's lock, so a caller on the message thread
+    // passes a step of its message loop to run while it waits.
     bool waitForFrame (int timeoutMs, const std::function<void()>& whileWaiting = {});
+
+    // The last drawn frame: its whole draw, the part the message thread waited for (the text pass)
+    // and the texts drawn in it.
+    struct FrameTimes
+    {
+        double drawMs = 0.0, lockedMs = 0.0;
+        int texts = 0;
+    };
+    FrameTimes getLastFrameTimes() const;
+    // Called on the render thread once a frame's shapes are drawn, before its text pass.
+    void setShapesDrawnHook (std::function<void()> hook);
 
     void paint (juce::Graphics&) override;
     void resized() override;
@@ -115,7 +126,10 @@ private:
     std::atomic<float> sampleRate{48000.0f};
     std::atomic<bool> paused{false};
     std::atomic<int> frameRequests{0}, framesCompleted{0};
-    std::uint64_t samplesAtLastFrame = 0; // the render thread's
+    std::uint64_t samplesAtLastFrame = 0;  // the render thread's
+    std::function<void()> shapesDrawnHook; // under stateLock
+    std::atomic<juce::int64> lastDrawTicks{0}, lastLockedTicks{0};
+    std::atomic<int> lastTexts{0};
     std::function<void()> onMaximise;
     RenderThread renderThread{*this};
 

@@ -64,49 +64,6 @@ juce::Rectangle<float> plotArea (juce::Rectangle<float> area, float scale)
     return area.reduced (3.0f * scale).withTrimmedBottom (10.0f * scale).withTrimmedLeft (18.0f * scale);
 }
 
-void drawFrequencyGrid (juce::Graphics& g, juce::Rectangle<float> plot, float topHz,
-                        const VisualizerPalette& palette, float scale)
-{
-    g.setFont (fontFor (palette, scale));
-    for (float hz : {50.0f, 100.0f, 200.0f, 500.0f, 1000.0f, 2000.0f, 5000.0f, 10000.0f})
-    {
-        if (hz > topHz)
-            continue;
-        const float x = VisualizerRenderer::frequencyToX (hz, topHz, plot);
-        g.setColour (gridColour (palette));
-        g.drawVerticalLine (juce::roundToInt (x), plot.getY(), plot.getBottom());
-        const bool labelled =
-            hz == 100.0f || hz == 1000.0f || hz == 10000.0f || plot.getWidth() > 300.0f * scale;
-        if (labelled)
-        {
-            g.setColour (palette.text);
-            g.drawText (
-                frequencyLabel (hz),
-                juce::Rectangle<float> (x - 15.0f * scale, plot.getBottom(), 30.0f * scale, 10.0f * scale),
-                juce::Justification::centred, false);
-        }
-    }
-    for (float db : {-24.0f, -48.0f, -72.0f})
-    {
-        const float y = VisualizerRenderer::levelToY (db, plot);
-        g.setColour (gridColour (palette));
-        g.drawHorizontalLine (juce::roundToInt (y), plot.getX(), plot.getRight());
-        g.setColour (palette.text);
-        g.drawText (juce::String (juce::roundToInt (db)),
-                    juce::Rectangle<float> (plot.getX() - 18.0f * scale, y - 5.0f * scale, 16.0f * scale,
-                                            10.0f * scale),
-                    juce::Justification::centredRight, false);
-    }
-}
-
-void drawReadout (juce::Graphics& g, const juce::String& text, juce::Rectangle<float> area,
-                  const VisualizerPalette& palette, float scale)
-{
-    g.setFont (fontFor (palette, scale));
-    g.setColour (palette.text);
-    g.drawText (text, area.reduced (4.0f * scale, 2.0f * scale).removeFromTop (10.0f * scale),
-                juce::Justification::topRight, false);
-}
 } // namespace
 
 VisualizerRenderer::VisualizerRenderer()
@@ -285,12 +242,84 @@ void VisualizerRenderer::draw (juce::Graphics& g, juce::Rectangle<float> area,
                                const VisualizerSettings& settings, const VisualizerPalette& palette,
                                float scale)
 {
+    drawShapes (g, area, settings, palette, scale);
+    drawText (g);
+}
+
+void VisualizerRenderer::drawShapes (juce::Graphics& g, juce::Rectangle<float> area,
+                                     const VisualizerSettings& settings, const VisualizerPalette& palette,
+                                     float scale)
+{
+    texts.clear();
+    textFont = fontFor (palette, scale);
     const auto areas = halfAreas (area, settings.linked, 4.0f * scale);
     for (int h = 0; h < (settings.linked ? 1 : 2); ++h)
     {
         juce::Graphics::ScopedSaveState saved (g);
-        g.reduceClipRegion (areas[(size_t)h].getSmallestIntegerContainer());
+        textClip = areas[(size_t)h].getSmallestIntegerContainer();
+        g.reduceClipRegion (textClip);
         drawHalf (g, halves[(size_t)h], settings.shownMode (h), areas[(size_t)h], settings, palette, scale);
+    }
+}
+
+void VisualizerRenderer::drawFrequencyGrid (juce::Graphics& g, juce::Rectangle<float> plot, float topHz,
+                                            const VisualizerPalette& palette, float scale)
+{
+    for (float hz : {50.0f, 100.0f, 200.0f, 500.0f, 1000.0f, 2000.0f, 5000.0f, 10000.0f})
+    {
+        if (hz > topHz)
+            continue;
+        const float x = VisualizerRenderer::frequencyToX (hz, topHz, plot);
+        g.setColour (gridColour (palette));
+        g.drawVerticalLine (juce::roundToInt (x), plot.getY(), plot.getBottom());
+        const bool labelled =
+            hz == 100.0f || hz == 1000.0f || hz == 10000.0f || plot.getWidth() > 300.0f * scale;
+        if (labelled)
+            addText (
+                frequencyLabel (hz),
+                juce::Rectangle<float> (x - 15.0f * scale, plot.getBottom(), 30.0f * scale, 10.0f * scale),
+                juce::Justification::centred, palette.text);
+    }
+    for (float db : {-24.0f, -48.0f, -72.0f})
+    {
+        const float y = VisualizerRenderer::levelToY (db, plot);
+        g.setColour (gridColour (palette));
+        g.drawHorizontalLine (juce::roundToInt (y), plot.getX(), plot.getRight());
+        addText (juce::String (juce::roundToInt (db)),
+                 juce::Rectangle<float> (plot.getX() - 18.0f * scale, y - 5.0f * scale, 16.0f * scale,
+                                         10.0f * scale),
+                 juce::Justification::centredRight, palette.text);
+    }
+}
+
+void VisualizerRenderer::addReadout (const juce::String& text, juce::Rectangle<float> area,
+                                     const VisualizerPalette& palette, float scale)
+{
+    addText (text, area.reduced (4.0f * scale, 2.0f * scale).removeFromTop (10.0f * scale),
+             juce::Justification::topRight, palette.text);
+}
+
+void VisualizerRenderer::addText (const juce::String& text, juce::Rectangle<float> area,
+                                  juce::Justification justification, juce::Colour colour)
+{
+    texts.push_back ({text, area, justification, textFont, colour, textClip});
+}
+
+void VisualizerRenderer::drawText (juce::Graphics& g) const
+{
+    for (size_t i = 0; i < texts.size();)
+    {
+        // One saved state per run of texts that share a clip.
+        juce::Graphics::ScopedSaveState saved (g);
+        const auto clip = texts[i].clip;
+        g.reduceClipRegion (clip);
+        for (; i < texts.size() && texts[i].clip == clip; ++i)
+        {
+            const auto& t = texts[i];
+            g.setFont (t.font);
+            g.setColour (t.colour);
+            g.drawText (t.text, t.area, t.justification, false);
+        }
     }
 }
 
@@ -435,18 +464,15 @@ void VisualizerRenderer::drawSpectrum (juce::Graphics& g, const Half& half, juce
         g.fillPath (fill);
         strokeTrace (g, line, colour, palette, scale);
     }
-    g.setFont (fontFor (palette, scale));
     const auto names = plot.reduced (3.0f * scale).removeFromTop (10.0f * scale);
-    g.setColour (palette.left);
-    g.drawText (firstName, names.withWidth (10.0f * scale), juce::Justification::centredLeft, false);
-    g.setColour (palette.right);
-    g.drawText (secondName, names.withTrimmedLeft (10.0f * scale).withWidth (10.0f * scale),
-                juce::Justification::centredLeft, false);
+    addText (firstName, names.withWidth (10.0f * scale), juce::Justification::centredLeft, palette.left);
+    addText (secondName, names.withTrimmedLeft (10.0f * scale).withWidth (10.0f * scale),
+             juce::Justification::centredLeft, palette.right);
     if (std::strcmp (firstName, "L") == 0)
     {
         const float hz = readouts.spectrumPeakHz.load (std::memory_order_relaxed);
-        drawReadout (g, "peak " + frequencyLabel (hz < 1000.0f ? (float)juce::roundToInt (hz) : hz) + " Hz",
-                     plot, palette, scale);
+        addReadout ("peak " + frequencyLabel (hz < 1000.0f ? (float)juce::roundToInt (hz) : hz) + " Hz", plot,
+                    palette, scale);
     }
 }
 
@@ -479,7 +505,6 @@ void VisualizerRenderer::drawSpectrogram (juce::Graphics& g, const Half& half, j
     g.setImageResamplingQuality (juce::Graphics::lowResamplingQuality);
     g.drawImage (coloured, plot);
     const float top = topFrequency (sampleRate);
-    g.setFont (fontFor (palette, scale));
     for (float hz : {100.0f, 1000.0f, 10000.0f})
     {
         if (hz > top)
@@ -488,10 +513,9 @@ void VisualizerRenderer::drawSpectrogram (juce::Graphics& g, const Half& half, j
             plot.getBottom() - (frequencyToX (hz, top, plot.withX (0).withWidth (plot.getHeight())));
         g.setColour (gridColour (palette));
         g.drawHorizontalLine (juce::roundToInt (y), plot.getX(), plot.getRight());
-        g.setColour (palette.text);
-        g.drawText (frequencyLabel (hz),
-                    juce::Rectangle<float> (area.getX(), y - 5.0f * scale, 19.0f * scale, 10.0f * scale),
-                    juce::Justification::centred, false);
+        addText (frequencyLabel (hz),
+                 juce::Rectangle<float> (area.getX(), y - 5.0f * scale, 19.0f * scale, 10.0f * scale),
+                 juce::Justification::centred, palette.text);
     }
 }
 
@@ -513,15 +537,13 @@ void VisualizerRenderer::drawGoniometer (juce::Graphics& g, juce::Rectangle<floa
     guides.closeSubPath();
     g.setColour (gridColour (palette));
     g.strokePath (guides, juce::PathStrokeType (1.0f));
-    g.setColour (palette.text);
-    g.setFont (fontFor (palette, scale));
     const float d = radius * 0.5f, box = 10.0f * scale;
-    g.drawText ("L", juce::Rectangle<float> (centre.x - d - box * 1.2f, centre.y - d - box * 1.2f, box, box),
-                juce::Justification::centred, false);
-    g.drawText ("R", juce::Rectangle<float> (centre.x + d + box * 0.2f, centre.y - d - box * 1.2f, box, box),
-                juce::Justification::centred, false);
-    g.drawText ("M", juce::Rectangle<float> (centre.x + 2.0f * scale, centre.y - radius, box, box),
-                juce::Justification::centredLeft, false);
+    addText ("L", juce::Rectangle<float> (centre.x - d - box * 1.2f, centre.y - d - box * 1.2f, box, box),
+             juce::Justification::centred, palette.text);
+    addText ("R", juce::Rectangle<float> (centre.x + d + box * 0.2f, centre.y - d - box * 1.2f, box, box),
+             juce::Justification::centred, palette.text);
+    addText ("M", juce::Rectangle<float> (centre.x + 2.0f * scale, centre.y - radius, box, box),
+             juce::Justification::centredLeft, palette.text);
 
     const int n = juce::jmin (settings.bufferLength, sampleCount);
     if (n < 2)
@@ -550,18 +572,15 @@ void VisualizerRenderer::drawCorrelation (juce::Graphics& g, const Half& half, j
 {
     auto inner = area.reduced (6.0f * scale, 4.0f * scale);
     const float value = readouts.correlation.load (std::memory_order_relaxed);
-    g.setFont (fontFor (palette, scale));
     auto barRow = inner.removeFromTop (14.0f * scale);
     auto valueBox = barRow.removeFromRight (34.0f * scale);
     barRow.removeFromRight (6.0f * scale);
-    g.setColour (palette.text);
-    g.drawText ((value >= 0.0f ? "+" : "") + juce::String (value, 2), valueBox,
-                juce::Justification::centredRight, false);
+    addText ((value >= 0.0f ? "+" : "") + juce::String (value, 2), valueBox,
+             juce::Justification::centredRight, palette.text);
     auto bar = barRow.reduced (16.0f * scale, 3.0f * scale);
-    g.setColour (palette.text);
-    g.drawText ("-1", barRow.withWidth (14.0f * scale), juce::Justification::centredLeft, false);
-    g.drawText ("+1", barRow.withLeft (bar.getRight() + 2.0f * scale).withWidth (14.0f * scale),
-                juce::Justification::centredLeft, false);
+    addText ("-1", barRow.withWidth (14.0f * scale), juce::Justification::centredLeft, palette.text);
+    addText ("+1", barRow.withLeft (bar.getRight() + 2.0f * scale).withWidth (14.0f * scale),
+             juce::Justification::centredLeft, palette.text);
     g.setColour (gridColour (palette).withMultipliedAlpha (2.0f));
     g.fillRect (bar);
     const float mid = bar.getCentreX();
@@ -614,13 +633,11 @@ void VisualizerRenderer::drawPolar (juce::Graphics& g, const Half& half, juce::R
         g.drawLine (centre.x, centre.y, centre.x + radius * std::sin (a), centre.y - radius * std::cos (a),
                     1.0f);
     }
-    g.setFont (fontFor (palette, scale));
-    g.setColour (palette.text);
     const float box = 10.0f * scale;
-    g.drawText ("L", juce::Rectangle<float> (centre.x - radius - box * 0.2f, centre.y - box, box, box),
-                juce::Justification::centredRight, false);
-    g.drawText ("R", juce::Rectangle<float> (centre.x + radius + box * 0.2f, centre.y - box, box, box),
-                juce::Justification::centredLeft, false);
+    addText ("L", juce::Rectangle<float> (centre.x - radius - box * 0.2f, centre.y - box, box, box),
+             juce::Justification::centredRight, palette.text);
+    addText ("R", juce::Rectangle<float> (centre.x + radius + box * 0.2f, centre.y - box, box, box),
+             juce::Justification::centredLeft, palette.text);
 
     const auto& a = half.levels[0];
     const auto& b = half.levels[1];
@@ -650,7 +667,6 @@ void VisualizerRenderer::drawLoudness (juce::Graphics& g, juce::Rectangle<float>
                                        const VisualizerPalette& palette, float scale)
 {
     auto inner = area.reduced (6.0f * scale, 4.0f * scale);
-    g.setFont (fontFor (palette, scale));
     const struct
     {
         const char* name;
@@ -666,10 +682,9 @@ void VisualizerRenderer::drawLoudness (juce::Graphics& g, juce::Rectangle<float>
     for (const auto& row : rows)
     {
         auto line = inner.removeFromTop (rowHeight);
-        g.setColour (palette.text);
-        g.drawText (row.name, line.removeFromLeft (nameWidth), juce::Justification::centredLeft, false);
-        g.drawText (lufsText (row.value) + " LUFS", line.removeFromRight (valueWidth),
-                    juce::Justification::centredRight, false);
+        addText (row.name, line.removeFromLeft (nameWidth), juce::Justification::centredLeft, palette.text);
+        addText (lufsText (row.value) + " LUFS", line.removeFromRight (valueWidth),
+                 juce::Justification::centredRight, palette.text);
         auto bar = line.reduced (2.0f * scale, juce::jmax (1.0f, (rowHeight - 8.0f * scale) * 0.5f));
         barSpan = bar;
         g.setColour (gridColour (palette).withMultipliedAlpha (2.0f));
@@ -687,11 +702,10 @@ void VisualizerRenderer::drawLoudness (juce::Graphics& g, juce::Rectangle<float>
         const float x = barSpan.getX() + barSpan.getWidth() * (lufs - loudnessLowest) / -loudnessLowest;
         g.setColour (lufs == loudnessTarget ? palette.text : gridColour (palette).withMultipliedAlpha (3.0f));
         g.drawVerticalLine (juce::roundToInt (x), area.getY() + 4.0f * scale, scaleRow.getY());
-        g.setColour (palette.text);
-        g.drawText (
+        addText (
             juce::String (juce::roundToInt (lufs)),
             juce::Rectangle<float> (x - 12.0f * scale, scaleRow.getY(), 24.0f * scale, scaleRow.getHeight()),
-            juce::Justification::centred, false);
+            juce::Justification::centred, palette.text);
     }
 }
 } // namespace qs::gui

@@ -36,6 +36,17 @@ struct VisualizerReadouts
     std::atomic<float> spectrumPeakHz{0.0f};
 };
 
+// A line of text the renderer placed while drawing its shapes, drawn later in one pass.
+struct VisualizerText
+{
+    juce::String text;
+    juce::Rectangle<float> area;
+    juce::Justification justification = juce::Justification::centred;
+    juce::Font font;
+    juce::Colour colour;
+    juce::Rectangle<int> clip;
+};
+
 // The visualiser's analysis and drawing, on one thread (the render thread, or a test's).
 class VisualizerRenderer
 {
@@ -49,8 +60,16 @@ public:
     void update (const VisualizerSettings& settings, const VisualizerSampleRing& ring);
 
     // Draws both halves (one across the whole area when linked). scale: pixels per design unit.
+    // The same as drawShapes followed by drawText.
     void draw (juce::Graphics& g, juce::Rectangle<float> area, const VisualizerSettings& settings,
                const VisualizerPalette& palette, float scale);
+    // Everything but the text, which is laid out into getTexts(); uses no font.
+    void drawShapes (juce::Graphics& g, juce::Rectangle<float> area, const VisualizerSettings& settings,
+                     const VisualizerPalette& palette, float scale);
+    // The text of the last drawShapes, in order, each clipped to its half. The only pass that needs
+    // the font engine.
+    void drawText (juce::Graphics& g) const;
+    const std::vector<VisualizerText>& getTexts() const noexcept { return texts; }
 
     // The halves' areas within the area: side by side with a gap, or one when linked.
     static std::array<juce::Rectangle<float>, 2> halfAreas (juce::Rectangle<float> area, bool linked,
@@ -96,6 +115,10 @@ private:
                           float);
     void drawPolar (juce::Graphics&, const Half&, juce::Rectangle<float>, const VisualizerPalette&, float);
     void drawLoudness (juce::Graphics&, juce::Rectangle<float>, const VisualizerPalette&, float);
+    void drawFrequencyGrid (juce::Graphics&, juce::Rectangle<float> plot, float topHz,
+                            const VisualizerPalette&, float scale);
+    void addReadout (const juce::String&, juce::Rectangle<float>, const VisualizerPalette&, float scale);
+    void addText (const juce::String&, juce::Rectangle<float>, juce::Justification, juce::Colour);
 
     double sampleRate = 48000.0;
     std::array<Half, 2> halves;
@@ -107,5 +130,8 @@ private:
     std::uint64_t loudnessPosition = 0;
     std::array<std::vector<float>, 2> loudnessScratch;
     VisualizerReadouts readouts;
+    std::vector<VisualizerText> texts;
+    juce::Font textFont;
+    juce::Rectangle<int> textClip;
 };
 } // namespace qs::gui

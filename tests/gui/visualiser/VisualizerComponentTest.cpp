@@ -180,3 +180,33 @@ TEST_F (VisualizerFixture, PushSamplesKeepsTheNewestOfALongRunAndOnlyTheNewOnesO
     visualizer->pushSamples (ramp.data(), ramp.data(), 8, -5);
     EXPECT_EQ (ring.getWrittenCount(), 16387u);
 }
+
+TEST_F (VisualizerFixture, MessageThreadRunsWhileTheShapesAreDrawnAndWaitsOnlyForTheText)
+{
+    visualizer->setMode (0, (int)VisualizerMode::waveform);
+    visualizer->setMode (1, (int)VisualizerMode::spectrum);
+    std::atomic<int> asked{0}, answered{0};
+    // A message posted between the passes runs before the text pass: the render thread holds no
+    // lock of the message thread's while it draws traces, grids and images.
+    visualizer->setShapesDrawnHook (
+        [&]
+        {
+            auto ran = std::make_shared<juce::WaitableEvent>();
+            juce::MessageManager::callAsync ([ran] { ran->signal(); });
+            ++asked;
+            if (ran->wait (2000))
+                ++answered;
+        });
+    const auto sine = qs::test::makeSine (300.0, 48000.0, 8192, 0.5f);
+    for (int frame = 0; frame < 3; ++frame)
+    {
+        push (sine, sine);
+        ASSERT_TRUE (visualizer->waitForFrame (10000, qs::test::pumpOneMessage));
+    }
+    visualizer->setShapesDrawnHook ({});
+    EXPECT_GE (asked.load(), 3);
+    EXPECT_EQ (answered.load(), asked.load());
+    const auto times = visualizer->getLastFrameTimes();
+    EXPECT_GT (times.texts, 0);
+    EXPECT_LE (times.lockedMs, times.drawMs);
+}

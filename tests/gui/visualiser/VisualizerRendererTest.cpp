@@ -155,3 +155,170 @@ TEST (VisualizerRenderer, HalvesSplitTheAreaUnlessLinked)
     EXPECT_FLOAT_EQ (VisualizerRenderer::levelToY (-48.0f, plot), 48.0f);
     EXPECT_FLOAT_EQ (VisualizerRenderer::levelToY (6.0f, plot), 0.0f);
 }
+
+namespace
+{
+// Forwards to the software renderer and counts what reaches it: shapes (rectangles, paths,
+// images, lines), glyphs and fonts set.
+class CountingContext : public juce::LowLevelGraphicsContext
+{
+public:
+    explicit CountingContext (const juce::Image& image) : inner (image) {}
+
+    int shapes = 0, glyphs = 0, fonts = 0;
+
+    bool isVectorDevice() const override { return false; }
+    void setOrigin (juce::Point<int> o) override { inner.setOrigin (o); }
+    void addTransform (const juce::AffineTransform& t) override { inner.addTransform (t); }
+    float getPhysicalPixelScaleFactor() override { return inner.getPhysicalPixelScaleFactor(); }
+    bool clipToRectangle (const juce::Rectangle<int>& r) override { return inner.clipToRectangle (r); }
+    bool clipToRectangleList (const juce::RectangleList<int>& r) override
+    {
+        return inner.clipToRectangleList (r);
+    }
+    void excludeClipRectangle (const juce::Rectangle<int>& r) override { inner.excludeClipRectangle (r); }
+    void clipToPath (const juce::Path& p, const juce::AffineTransform& t) override
+    {
+        inner.clipToPath (p, t);
+    }
+    void clipToImageAlpha (const juce::Image& i, const juce::AffineTransform& t) override
+    {
+        inner.clipToImageAlpha (i, t);
+    }
+    bool clipRegionIntersects (const juce::Rectangle<int>& r) override
+    {
+        return inner.clipRegionIntersects (r);
+    }
+    juce::Rectangle<int> getClipBounds() const override { return inner.getClipBounds(); }
+    bool isClipEmpty() const override { return inner.isClipEmpty(); }
+    void saveState() override { inner.saveState(); }
+    void restoreState() override { inner.restoreState(); }
+    void beginTransparencyLayer (float opacity) override { inner.beginTransparencyLayer (opacity); }
+    void endTransparencyLayer() override { inner.endTransparencyLayer(); }
+    void setFill (const juce::FillType& f) override { inner.setFill (f); }
+    void setOpacity (float o) override { inner.setOpacity (o); }
+    void setInterpolationQuality (juce::Graphics::ResamplingQuality q) override
+    {
+        inner.setInterpolationQuality (q);
+    }
+    void fillAll() override
+    {
+        ++shapes;
+        inner.fillAll();
+    }
+    void fillRect (const juce::Rectangle<int>& r, bool replace) override
+    {
+        ++shapes;
+        inner.fillRect (r, replace);
+    }
+    void fillRect (const juce::Rectangle<float>& r) override
+    {
+        ++shapes;
+        inner.fillRect (r);
+    }
+    void fillRectList (const juce::RectangleList<float>& r) override
+    {
+        ++shapes;
+        inner.fillRectList (r);
+    }
+    void fillPath (const juce::Path& p, const juce::AffineTransform& t) override
+    {
+        ++shapes;
+        inner.fillPath (p, t);
+    }
+    void drawImage (const juce::Image& i, const juce::AffineTransform& t) override
+    {
+        ++shapes;
+        inner.drawImage (i, t);
+    }
+    void drawLine (const juce::Line<float>& l) override
+    {
+        ++shapes;
+        inner.drawLine (l);
+    }
+    void setFont (const juce::Font& f) override
+    {
+        ++fonts;
+        inner.setFont (f);
+    }
+    const juce::Font& getFont() override { return inner.getFont(); }
+    void drawGlyph (int glyph, const juce::AffineTransform& t) override
+    {
+        ++glyphs;
+        inner.drawGlyph (glyph, t);
+    }
+
+private:
+    juce::LowLevelGraphicsSoftwareRenderer inner;
+};
+} // namespace
+
+TEST (VisualizerRenderer, ShapesPassUsesNoFontAndTextPassDrawsOnlyGlyphs)
+{
+    const auto sine = qs::test::makeSine (440.0, 48000.0, 16384, 0.5f);
+    const auto noise = qs::test::makeNoise (16384, 0.2f, 5);
+    for (const bool linked : {true, false})
+        for (int m = 0; m < numVisualizerModes; ++m)
+            for (const float scale : {1.0f, 2.0f})
+            {
+                Rig rig ((VisualizerMode)m, sine, noise);
+                rig.settings.linked = linked;
+                rig.settings.modes[1] = (VisualizerMode)((m + 1) % numVisualizerModes);
+                rig.renderer.update (rig.settings, rig.ring);
+                const auto label =
+                    visualizerModeName (m) + (linked ? " linked x" : " halves x") + juce::String (scale);
+                juce::Image image (juce::Image::ARGB, juce::roundToInt (800 * scale),
+                                   juce::roundToInt (90 * scale), true);
+                const auto area = image.getBounds().toFloat();
+                CountingContext shapes (image);
+                {
+                    juce::Graphics g (shapes);
+                    rig.renderer.drawShapes (g, area, rig.settings, rig.palette, scale);
+                }
+                EXPECT_GT (shapes.shapes, 0) << label;
+                EXPECT_EQ (shapes.glyphs, 0) << label;
+                EXPECT_EQ (shapes.fonts, 0) << label;
+
+                // Every view but the waveform has labels.
+                const bool labelled = m != (int)VisualizerMode::waveform || !linked;
+                EXPECT_EQ (rig.renderer.getTexts().empty(), !labelled) << label;
+                CountingContext text (image);
+                {
+                    juce::Graphics g (text);
+                    rig.renderer.drawText (g);
+                }
+                EXPECT_EQ (text.shapes, 0) << label;
+                EXPECT_EQ (text.glyphs > 0, labelled) << label;
+            }
+}
+
+TEST (VisualizerRenderer, TextStaysInsideItsHalf)
+{
+    // A loudness half too narrow for its scale, whose labels then crowd at its right edge: they are
+    // cut there, not drawn into the gap or the waveform half (which has no text of its own).
+    const auto sine = qs::test::makeSine (440.0, 48000.0, 8192, 0.5f);
+    Rig rig (VisualizerMode::loudness, sine, sine);
+    rig.settings.linked = false;
+    rig.settings.modes = {VisualizerMode::loudness, VisualizerMode::waveform};
+    rig.renderer.update (rig.settings, rig.ring);
+    rig.palette.text = juce::Colours::white;
+    const juce::Rectangle<float> area (0, 0, 84, 60);
+    juce::Image image (juce::Image::ARGB, 84, 60, true);
+    {
+        juce::Graphics g (image);
+        rig.renderer.drawShapes (g, area, rig.settings, rig.palette, 1.0f);
+    }
+    image.clear (image.getBounds());
+    {
+        juce::Graphics g (image);
+        rig.renderer.drawText (g);
+    }
+    const auto left = VisualizerRenderer::halfAreas (area, false, 4.0f)[0].getSmallestIntegerContainer();
+    int inside = 0, outside = 0;
+    for (int y = 0; y < image.getHeight(); ++y)
+        for (int x = 0; x < image.getWidth(); ++x)
+            if (image.getPixelAt (x, y).getAlpha() > 0)
+                ++(left.contains (x, y) ? inside : outside);
+    EXPECT_GT (inside, 20);
+    EXPECT_EQ (outside, 0);
+}
