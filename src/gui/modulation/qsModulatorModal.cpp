@@ -121,6 +121,10 @@ qsModulatorModal::qsModulatorModal (qsCustomLookAndFeel* lookAndFeelToUse) : laf
     buildPatternEditors();
     buildLfoSection();
     buildEnvelopeFollowerSection();
+    stepSection.build (laf,
+                       [this] { return manager != nullptr ? manager->getEngine().globalSmoothing : 1.0f; });
+    keyEnvelopeSection.buildKeyedEnvelopeSection();
+    inputSection.buildInputSection();
     buildFormulaSection();
 
     for (auto* note : {&lfoNoteButton, &envNoteButton, &keyEnvNoteButton, &formulaNoteButton})
@@ -151,7 +155,7 @@ qsModulatorModal::~qsModulatorModal()
     centreAttachment.reset();
     rateAttachment.reset();
     depthAttachment.reset();
-    for (auto* strip : {&headerStrip, &lfoStrip, &envStrip, &formulaStrip})
+    for (auto* strip : sectionStrips())
     {
         strip->setCustomLookAndFeel (nullptr);
         strip->repaint();
@@ -190,13 +194,23 @@ void qsModulatorModal::releaseForClosing()
             range->randomizationManager = nullptr;
     }
     stopTimer();
-    for (auto* strip : {&headerStrip, &lfoStrip, &envStrip, &formulaStrip})
+    for (auto* strip : sectionStrips())
     {
         strip->setScopeStore (nullptr);
         strip->setCustomLookAndFeel (nullptr);
     }
     clearLookAndFeelRecursively (this);
     laf = nullptr;
+}
+
+std::vector<qs::qsRandomizationControlStrip*> qsModulatorModal::sectionStrips()
+{
+    // Every strip is a child of the window: the header's and each section's.
+    std::vector<qs::qsRandomizationControlStrip*> strips;
+    for (auto* child : getChildren())
+        if (auto* strip = dynamic_cast<qs::qsRandomizationControlStrip*> (child))
+            strips.push_back (strip);
+    return strips;
 }
 
 modulator::Metrics qsModulatorModal::metrics() const
@@ -258,6 +272,36 @@ void qsModulatorModal::setUpKnob (qsRandomizableSlider& knob, const juce::String
         write (knob.getValue());
         commitEdit();
     };
+}
+
+void qsModulatorModal::setUpTempoSync (SvgIconButton& button, const juce::String& tooltip,
+                                       qsRandomizableSlider& rateKnob, qsRandomizableSlider& noteKnob,
+                                       bool mod::ModulationSettings::*field)
+{
+    noteKnob.textFromValueFunction = [] (double v)
+    { return qs::TempoSyncControl::noteValueNames()[juce::jlimit (0, 15, (int)v)]; };
+    noteKnob.updateText();
+    noteKnob.setVisible (false);
+
+    button.setSvg (juce::String::fromUTF8 (BinaryData::TempoSyncIcon_svg, BinaryData::TempoSyncIcon_svgSize));
+    button.setClickingTogglesState (true);
+    button.setTooltip (tooltip);
+    button.setMouseCursor (juce::MouseCursor::PointingHandCursor);
+    if (laf != nullptr)
+    {
+        button.normalColour = laf->textColour;
+        button.highlightColour = laf->randomizableColour;
+        button.onColour = laf->fillColour;
+    }
+    button.onClick = [this, &button, &rateKnob, &noteKnob, field]
+    {
+        editing.*field = button.getToggleState();
+        rateKnob.setVisible (!(editing.*field));
+        noteKnob.setVisible (editing.*field);
+        commitEdit();
+        resized();
+    };
+    addAndMakeVisible (button);
 }
 
 void qsModulatorModal::setUpChoice (qsRandomizableComboBox& box, const juce::String& id,
@@ -409,8 +453,10 @@ void qsModulatorModal::buildHeader()
     }
 
     setUpKnob (rangeSlider, "MOD_RANGE", "range",
-               "Semitone range: how far a note-snapped modulation reaches, up and down", 1.0, 48.0, 1.0, 12.0,
-               [this] (double v) { editing.modSemitoneRange = (int)v; });
+               "Semitone span the snapping sources cover at full value, panel-wide. Each source still scales "
+               "its own share with its own amount first, so a source at half amount reaches half this span.",
+               1.0, 48.0, 1.0, 12.0, [this] (double v) { editing.modSemitoneRange = (int)v; });
+    rangeSlider.setTextValueSuffix (" st");
     setUpKnob (
         smoothSlider, "MOD_SMOOTH", "smooth",
         "Smoothing over the whole panel's FINISHED modulation -- every source together, after they combine "
@@ -474,31 +520,7 @@ void qsModulatorModal::buildLfoSection()
                0.0, 1.0, 0.01, 0.5, [this] (double v) { editing.rate = (float)v; });
     setUpKnob (lfoNoteSlider, "MOD_RATE", "Note", "Note value - syncs LFO rate to DAW tempo", 0.0, 15.0, 1.0,
                7.0, [this] (double v) { editing.noteValueIndex = (int)v; });
-    lfoNoteSlider.textFromValueFunction = [] (double v)
-    { return qs::TempoSyncControl::noteValueNames()[juce::jlimit (0, 15, (int)v)]; };
-    lfoNoteSlider.updateText();
-    lfoNoteSlider.setVisible (false);
-
-    lfoSyncButton.setSvg (
-        juce::String::fromUTF8 (BinaryData::TempoSyncIcon_svg, BinaryData::TempoSyncIcon_svgSize));
-    lfoSyncButton.setClickingTogglesState (true);
-    lfoSyncButton.setTooltip ("Sync LFO rate to DAW tempo");
-    lfoSyncButton.setMouseCursor (juce::MouseCursor::PointingHandCursor);
-    if (laf != nullptr)
-    {
-        lfoSyncButton.normalColour = laf->textColour;
-        lfoSyncButton.highlightColour = laf->randomizableColour;
-        lfoSyncButton.onColour = laf->fillColour;
-    }
-    lfoSyncButton.onClick = [this]
-    {
-        editing.tempoSync = lfoSyncButton.getToggleState();
-        lfoRateSlider.setVisible (!editing.tempoSync);
-        lfoNoteSlider.setVisible (editing.tempoSync);
-        commitEdit();
-        resized();
-    };
-    addAndMakeVisible (lfoSyncButton);
+    setUpTempoSync (lfoSyncButton, "Sync LFO rate to DAW tempo", lfoRateSlider, lfoNoteSlider, &S::tempoSync);
 
     setUpKnob (lfoDepthSlider, "MOD_LFO_DEPTH", "Depth",
                "LFO depth: amount of modulation applied to the parameter", 0.0, 1.0, 0.01, 0.5,
@@ -709,10 +731,13 @@ void qsModulatorModal::attachToParameter (const juce::String& id, const juce::St
     stepEditor.setRandomization (randomization, "MOD_STEP_VALUES");
     envelopeEditor.setRandomization (randomization);
     envelopeEditor.randomiseId = "MOD_KEYENV_SHAPE";
+    stepEditor.onRandomisePattern = [this] { randomisePattern (mod::RandomizeKind::StepPattern); };
+    envelopeEditor.onAltRightClick = [this] (const juce::MouseEvent&)
+    { randomisePattern (mod::RandomizeKind::KeyEnvelopeShape); };
     tree = parameterTree;
     centreAttachment.reset();
     // Each strip shows the scope stored for its key and stores what the user picks.
-    for (auto* strip : {&headerStrip, &lfoStrip, &envStrip, &formulaStrip})
+    for (auto* strip : sectionStrips())
         strip->setScopeStore (randomization);
 
     for (auto* child : getChildren())
@@ -820,6 +845,8 @@ void qsModulatorModal::setKeySectionsShown (bool shown)
          std::initializer_list<juce::Component*>{&frames[3], &frames[4], &lfoRetriggerButton,
                                                  &stepRetriggerButton, &keyEnvNoteButton, &envelopeEditor})
         c->setVisible (shown);
+    keyEnvelopeSection.setShown (shown);
+    inputSection.setShown (shown);
     setBounds (getX(), getY(), getPreferredWidth(), getPreferredHeight());
     resized();
 }
@@ -910,6 +937,9 @@ void qsModulatorModal::refreshAllControls()
     setChoice (formulaCombineBox, s.exprCombineMode + 1);
     formulaNoteButton.setToggleState (s.exprQuantize, quiet);
     showRunningFormula();
+
+    keyEnvelopeSection.refresh();
+    inputSection.refresh();
 
     rangeSlider.setValue (s.modSemitoneRange, quiet);
     smoothSlider.setValue (s.modSmoothMs, quiet);
@@ -1539,6 +1569,7 @@ void qsModulatorModal::timerCallback()
                                 juce::dontSendNotification);
         }
     stepEditor.setPlayhead (manager != nullptr ? manager->getEngine().getStepPosition (parameterId) : -1.0f);
+    stepSection.refreshSmoothingPreview();
     if (manager != nullptr)
     {
         outputHistory[(size_t)historyIndex] = manager->getEngine().getDisplayValue (parameterId);
@@ -1637,16 +1668,18 @@ void qsModulatorModal::buildPatternEditors()
 
 void qsModulatorModal::refreshPatternEditors()
 {
-    const auto& s = editing;
-    loadPatternIntoEditor (stepEditor, s);
-    const bool quantized = frequencyBased && s.stepQuantize;
-    stepEditor.setQuantize (quantized, s.modScale, s.modSemitoneRange);
-    stepEditor.setValueFormatter (
-        [quantized, bipolar = s.stepPolarity == 1, range = (int)s.modSemitoneRange] (int, float v)
-        { return stepValueLabel (v, quantized, bipolar, range); });
-    const float global = manager != nullptr ? manager->getEngine().globalSmoothing : 1.0f;
-    stepEditor.setSmoothing (juce::jlimit (0.0f, 9.0f, global * s.stepSmoothing));
+    stepSection.refresh();
     envelopeEditor.repaint();
+}
+
+void qsModulatorModal::randomisePattern (mod::RandomizeKind kind)
+{
+    juce::Random random;
+    random.setSeedRandomly();
+    captureRandomizeFlags();
+    mod::randomizeModulationSettings (editing, random, 1.0f, (int)kind, false);
+    refreshAllControls();
+    commitEdit();
 }
 
 void qsModulatorModal::layoutSections (const modulator::Layout& l)
@@ -1701,16 +1734,14 @@ void qsModulatorModal::layoutSections (const modulator::Layout& l)
 
     // Step sequencer: its own controls come with its section; the window's retrigger sits there.
     const auto steps = l.steps;
+    header (steps, stepSection.enableButton, stepSection.strip);
+    stepSection.layout (steps, m);
     place (stepRetriggerButton, steps, steps.getWidth() - o - n (64) - t - n (64), g.choiceY, n (64), c);
     const int stepEditorX = g.knobX (1) + k - o + n (20) + 2 * t;
     const int stepEditorRight = steps.getWidth() - o - n (48) - 2 * t;
     place (stepEditor, steps, stepEditorX, g.knobY, std::max (0, stepEditorRight - stepEditorX), t + 2 * k);
-    place (envelopeEditor, l.keyEnvelope, g.knobX (1), g.knobY, 6 * n (64),
-           n (80) + (envelopeEditor.usesLoopBar() ? n (12) : 0));
-
-    // Key envelope: the window's note switch.
-    if (keySectionsShown)
-        place (keyEnvNoteButton, l.keyEnvelope, l.keyEnvelope.getWidth() - o - n (64), g.choiceY, n (64), c);
+    keyEnvelopeSection.layout (l.keyEnvelope);
+    inputSection.layout (l.input);
 
     // Formula.
     const auto f = l.formula;
@@ -1804,7 +1835,11 @@ void qsModulatorModal::paintOverChildren (juce::Graphics& g)
     if (!editing.stepEnabled)
         veil (frames[2]);
     else
+    {
         disabledSwitch (stepRetriggerButton);
+        if (!frequencyBased)
+            veil (stepSection.noteButton);
+    }
     if (keySectionsShown)
     {
         if (!editing.keyEnvEnabled)
@@ -1813,6 +1848,8 @@ void qsModulatorModal::paintOverChildren (juce::Graphics& g)
             disabledSwitch (keyEnvNoteButton);
         if (!editing.inputEnabled)
             veil (frames[4]);
+        else if (!frequencyBased)
+            veil (inputSection.inputNoteButton);
     }
     if (!editing.exprEnabled)
         veil (frames[5]);
