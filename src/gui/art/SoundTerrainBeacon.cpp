@@ -50,7 +50,7 @@ void SoundTerrainBeacon::update (const ArtFrameInput& input, const SoundTerrainS
     const auto& marker = active != markers.end() ? *active : markers.front();
     const auto target = beaconPlace (marker, settings.placeAmount);
     const bool same = shown && marker.text == text && target.getDistanceFrom (place) < 0.0001f;
-    const float dt = std::max (input.dt, 0.0f);
+    const float dt = std::isfinite (input.dt) ? std::max (input.dt, 0.0f) : 0.0f;
 
     if (!same && fade > 0.0f)
         fade = std::max (fade - dt / 1.2f, 0.0f);

@@ -232,7 +232,7 @@ float SoundTerrainMode::ripples (float x, float z) const noexcept
 
 RippleSource SoundTerrainMode::makeRippleSource (float note, float x, float z)
 {
-    const int b = (int)std::nearbyint (note) & 255;
+    const int b = (int)std::lround (note) & 255;
     const int q0 = 5 * b + audio.noteLayout + 185;
     const auto hashed = [this, q0] (int k) { return (float)perm[perm[(q0 + k) & 255] + k] / 255.0f; };
     const float gs = hashed (89), ha = hashed (53);

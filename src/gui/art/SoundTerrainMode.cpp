@@ -60,7 +60,7 @@ juce::Point<float> SoundTerrainMode::placeNote (float note)
     const float spread = clampf (terrain.noteSpread, 0.0f, 1.0f);
     if (spread <= 0.0f)
         return fallback;
-    const int b = (int)std::nearbyint (note) & 255, layout = audio.noteLayout;
+    const int b = (int)std::lround (note) & 255, layout = audio.noteLayout;
     const float u1 = perm[perm[(b + layout) & 255] + 17],
                 u2 = perm[perm[(7 * b + 3 * layout + 101) & 255] + 59];
     const auto& page = view.page;
@@ -135,7 +135,7 @@ void SoundTerrainMode::render (const ArtRenderContext& context, ArtLayerList& la
     noteLift = clampf (terrain.noteLift, 0.0f, 1.0f);
     swell = clampf (terrain.swell, 0.0f, 1.0f);
 
-    chooseArrangement (context);
+    chooseArrangement (context, dt);
     audio.noteLayout = (int)(signatureHash (frame.signature, 2.71f) * 256.0f) & 255;
     const float vastness = clampf (terrain.vastness, 0.5f, 3.0f);
     bandHalfWidth = 7.0f * std::sqrt (vastness);

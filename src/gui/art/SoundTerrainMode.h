@@ -181,7 +181,7 @@ public:
 private:
     void resetState (const ArtRenderContext& context);
     Place targetPlace (const ArtFrameInput& frame) const noexcept;
-    void chooseArrangement (const ArtRenderContext& context);
+    void chooseArrangement (const ArtRenderContext& context, float dt);
     // The flight toward the target place, the dials, the flight arc and the orbit.
     void fly (float dt, const Place& target);
     // The heading, pitch, focal length, horizon line and distance of the frame.

@@ -7,10 +7,9 @@ namespace qs::gui
 {
 using namespace soundTerrain;
 
-void SoundTerrainMode::chooseArrangement (const ArtRenderContext& context)
+void SoundTerrainMode::chooseArrangement (const ArtRenderContext& context, float dt)
 {
     const int A = terrain.arrangement;
-    const float dt = std::max (context.frame.dt, 0.0f);
     const int wanted =
         juce::jlimit (0, 2, A == 3 ? (int)(3.0f * signatureHash (context.frame.rawSignature, 0.37f)) : A);
     if (wanted == arrangement)

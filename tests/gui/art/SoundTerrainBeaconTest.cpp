@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <limits>
 
 using namespace qs::gui;
 
@@ -158,6 +159,30 @@ TEST (SoundTerrainBeacon, ANewSnapshotOrPlaceFadesTheOldOneOutAndShowsOnArrival)
         EXPECT_EQ (rig.beacon.getFade(), 0.0f);
         rig.frame();
         EXPECT_NEAR (rig.beacon.getFade(), 0.1f / 1.5f, 1e-6f);
+    }
+}
+
+TEST (SoundTerrainBeacon, AFrameWithoutAUsableTimeLeavesTheFadesGoing)
+{
+    // Fading in after the beacon is shown, and fading out after the snapshot changes.
+    for (const bool change : {false, true})
+    {
+        BeaconRig rig;
+        rig.frame (change ? 8 : 1);
+        ASSERT_TRUE (rig.beacon.isShown());
+        if (change)
+            rig.setMarker ("B", 3.0f, 12.0f);
+        const float fade = rig.beacon.getFade();
+        rig.input.dt = std::numeric_limits<float>::quiet_NaN();
+        rig.frame();
+        EXPECT_EQ (rig.beacon.getFade(), fade) << change; // held, as a frame without time
+        EXPECT_EQ (rig.beacon.getText(), juce::String ("A"));
+        rig.input.time = 1.0f;
+        rig.input.dt = 0.25f;
+        rig.frame (12);
+        EXPECT_EQ (rig.beacon.getText(), juce::String (change ? "B" : "A"));
+        EXPECT_EQ (rig.beacon.getFade(), 1.0f) << change;
+        EXPECT_EQ (rig.beacon.getLabels().size(), 1u) << change;
     }
 }
 

@@ -201,6 +201,22 @@ TEST (SoundTerrainLand, RippleShapesComeFromTheSettingAndTheNote)
     EXPECT_NEAR (std::hypot (s.centreX, s.centreZ), s.innerExtent, 1e-4f);
 }
 
+TEST (SoundTerrainLand, ANoteHalfwayBetweenKeysTakesTheUpperKeysShapeAndPlace)
+{
+    // Halves round away from zero, as everywhere else: 62.5 is key 63, not 62.
+    TerrainRig rig;
+    rig.terrain().rippleShape = 0;
+    rig.terrain().noteSpread = 1.0f; // each note at its own place, set by its key alone
+    rig.run (0.2f);
+    for (const float key : {31.0f, 63.0f, 65.0f})
+    {
+        const float half = key - 0.5f;
+        EXPECT_EQ (rig.mode.makeRippleSource (half, 0, 0).size, rig.mode.makeRippleSource (key, 0, 0).size)
+            << half;
+        EXPECT_EQ (rig.mode.placeNote (half), rig.mode.placeNote (key)) << half;
+    }
+}
+
 TEST (SoundTerrainLand, OneOnsetStartsOneDisturbanceAndAResetNone)
 {
     TerrainRig rig;
@@ -465,6 +481,39 @@ TEST (SoundTerrainCamera, FliesTowardANewPlaceAndHoldsOnAFrameWithoutTime)
     EXPECT_GT (rig.mode.getLastItemCount(), 50);
 }
 
+TEST (SoundTerrainCamera, ALongFlightRaisesTheTiltAndWidensTheView)
+{
+    struct Case
+    {
+        float flightArc, remaining, arc;
+    };
+    // The arc approaches FlightArc * d / (d + 6) for d land units still to fly.
+    for (const auto& c :
+         {Case{1.0f, 6.0f, 0.5f}, Case{0.5f, 6.0f, 0.25f}, Case{1.0f, 18.0f, 0.75f}, Case{0.0f, 6.0f, 0.0f}})
+    {
+        TerrainRig rig;
+        rig.terrain().particles = 200;
+        rig.terrain().flightArc = c.flightArc;
+        rig.terrain().orbit = 0.0f;
+        rig.render();
+        // The target keeps running ahead, so the same distance always remains.
+        for (int i = 0; i < 150; ++i)
+        {
+            rig.frame.offsetX = (rig.mode.getCamera().cx + c.remaining) * 10.0f;
+            rig.render();
+        }
+        const auto& view = rig.mode.getView();
+        EXPECT_NEAR (rig.mode.getCamera().flightArc, c.arc, 1e-3f) << c.flightArc << " " << c.remaining;
+        // The tilt dial 0.45 raised by 0.35 of the arc (0.175 at an arc of 0.5), read back
+        // through the pitch and the distance 3.5 * sqrt (ride) of the frame's aim.
+        const float tilt = std::asin (view.sinP * 3.5f / view.distance) - 0.06f;
+        EXPECT_NEAR (tilt, 0.45f + 0.35f * c.arc, 1e-3f) << c.flightArc << " " << c.remaining;
+        // The focal length shortened by 40 % of the arc (20 % at 0.5).
+        EXPECT_NEAR (view.focal, (1.0f - 0.4f * c.arc) * 0.6f * rig.frame.width, 0.5f)
+            << c.flightArc << " " << c.remaining;
+    }
+}
+
 TEST (SoundTerrainCamera, OrbitsAtItsRateAndNeverPitchesPastTheLimit)
 {
     struct Case
@@ -600,22 +649,34 @@ TEST (SoundTerrainSpecks, SettleOnRidgelinesAndIsolines)
     }
 }
 
+// Two raw signatures whose hashes pick different arrangements, and those arrangements.
+struct TwoArrangements
+{
+    float first[8] = {0.1f, 0.2f, 0.3f, 0.4f, 0.5f, 0.6f, 0.7f, 0.8f}, second[8] = {};
+    int a0 = 0, a1 = 0;
+
+    TwoArrangements()
+    {
+        a0 = (int)(3.0f * SoundTerrainMode::signatureHash (first, 0.37f));
+        for (float v = 0.0f; v < 1.0f; v += 0.01f)
+        {
+            std::fill (second, second + 8, v);
+            if ((int)(3.0f * SoundTerrainMode::signatureHash (second, 0.37f)) != a0)
+                break;
+        }
+        a1 = (int)(3.0f * SoundTerrainMode::signatureHash (second, 0.37f));
+    }
+};
+
 TEST (SoundTerrainSpecks, ArrangementFromTheParametersChangesDuringTheFlight)
 {
     TerrainRig rig;
     rig.terrain().arrangement = 3;
-    // Two signatures whose hashes pick different arrangements.
-    float first[8] = {0.1f, 0.2f, 0.3f, 0.4f, 0.5f, 0.6f, 0.7f, 0.8f}, second[8] = {};
-    std::copy (first, first + 8, rig.frame.rawSignature);
-    const int a0 = (int)(3.0f * SoundTerrainMode::signatureHash (first, 0.37f));
-    for (float v = 0.0f; v < 1.0f; v += 0.01f)
-    {
-        std::fill (second, second + 8, v);
-        if ((int)(3.0f * SoundTerrainMode::signatureHash (second, 0.37f)) != a0)
-            break;
-    }
-    const int a1 = (int)(3.0f * SoundTerrainMode::signatureHash (second, 0.37f));
+    const TwoArrangements two;
+    const auto &first = two.first, &second = two.second;
+    const int a0 = two.a0, a1 = two.a1;
     ASSERT_NE (a0, a1);
+    std::copy (first, first + 8, rig.frame.rawSignature);
     rig.render();
     EXPECT_EQ (rig.mode.getArrangement(), a0); // at once on a reset frame
     rig.run (0.5f);
@@ -632,6 +693,29 @@ TEST (SoundTerrainSpecks, ArrangementFromTheParametersChangesDuringTheFlight)
     // Not at once, and by half the travel time at the latest.
     EXPECT_GT (framesUntilChange, 1);
     EXPECT_LE ((float)framesUntilChange * rig.frame.dt, 0.5f * 2.5f + 2.0f * rig.frame.dt);
+}
+
+TEST (SoundTerrainSpecks, AFrameWithoutAUsableTimeLeavesTheArrangementTimerRunning)
+{
+    // The camera stays put, so only the half travel time can bring the change.
+    TerrainRig rig;
+    rig.terrain().particles = 200;
+    rig.terrain().arrangement = 3;
+    const TwoArrangements two;
+    ASSERT_NE (two.a0, two.a1);
+    std::copy (two.first, two.first + 8, rig.frame.rawSignature);
+    rig.run (0.5f);
+    ASSERT_EQ (rig.mode.getArrangement(), two.a0);
+
+    std::copy (two.second, two.second + 8, rig.frame.rawSignature);
+    rig.render();
+    const float dt = rig.frame.dt, time = rig.frame.time;
+    rig.frame.dt = std::numeric_limits<float>::quiet_NaN();
+    rig.render();
+    rig.frame.dt = dt;
+    rig.frame.time = time;
+    rig.run (0.5f * 2.5f + 0.2f);
+    EXPECT_EQ (rig.mode.getArrangement(), two.a1);
 }
 
 TEST (SoundTerrainFrame, DrawsOneSpeckPictureOnlyWhereItShows)
