@@ -172,7 +172,8 @@ TEST (LoopersAcrossThreads, AdvancedSlotsReachThePanelWhileTheAudioRuns)
     EXPECT_EQ (looper.getSlotState (0), qs::dsp::Loop::playingBackwards);
     EXPECT_EQ (looper.getSlotState (1), qs::dsp::Loop::playing) << "started at slot 0's wrap";
     EXPECT_EQ (looper.getSlot (1).loop.speedIndex.load(), 1);
-    EXPECT_GT (looper.getSlot (1).peak.load(), 0.1f) << "the slot's block peak is published";
+    // The last block may fall on a wrap's fade: any sound shows the peak was published.
+    EXPECT_GT (looper.getSlot (1).peak.load(), 0.01f) << "the slot's block peak is published";
 
     // The last published values are what the panel shows, peaks included.
     p.advanced.timerCallback();
@@ -180,7 +181,7 @@ TEST (LoopersAcrossThreads, AdvancedSlotsReachThePanelWhileTheAudioRuns)
     p.advanced.timerCallback();
     const auto& strip = p.advanced.waveform;
     EXPECT_FLOAT_EQ (strip.playFraction, looper.getSlotPlayPosition (1));
-    EXPECT_GT (p.advanced.levelMeter.getLevelDb(), -20.0f);
+    EXPECT_GT (p.advanced.levelMeter.getLevelDb(), -40.0f);
     EXPECT_NEAR (strip.lengthSeconds, looper.getSlot (1).loop.loopLength.load() / rate, 1.0e-9);
     ASSERT_EQ (strip.peaksWidth, strip.getWidth());
     EXPECT_NEAR (*std::max_element (strip.maxPeaks->begin(), strip.maxPeaks->end()), 0.4f, 0.01f);
@@ -212,7 +213,7 @@ TEST (LoopersAcrossThreads, SimpleLooperAndTestPlayerReachTheirPanelsWhileTheAud
 
     EXPECT_EQ (chain.looper.getState(), qs::dsp::Loop::playingBackwards);
     EXPECT_EQ (chain.looper.getSpeedIndex(), 1);
-    EXPECT_GT (chain.testPlayer.getLevelDb(), -20.0f) << "the level of the last block reached the panel";
+    EXPECT_GT (chain.testPlayer.getLevelDb(), -40.0f) << "the level of the last block reached the panel";
     p.player.timerCallback();
     EXPECT_FLOAT_EQ (p.player.waveform.playFraction, chain.testPlayer.getLoopPlayhead());
 }
