@@ -126,6 +126,7 @@ TEST (LoopersInTheProcessor, ARecordCommandCarriedByAnAudioBlockAllocatesAndWait
 
         // The host's audio thread carries the command while the message thread holds the
         // looper's lock (a save, a load): the block must neither wait for it nor allocate.
+        const juce::String record (c.record); // made here: the host's identifiers exist beforehand
         std::atomic<bool> done{false};
         std::size_t allocations = 0;
         std::thread audio;
@@ -138,9 +139,9 @@ TEST (LoopersInTheProcessor, ARecordCommandCarriedByAnAudioBlockAllocatesAndWait
                     juce::MidiBuffer midi;
                     block.clear();
                     qs::test::AllocationCounter counter;
-                    rig.set (c.record, 1.0f);
+                    rig.set (record, 1.0f);
                     rig->processBlock (block, midi);
-                    rig.set (c.record, 0.0f);
+                    rig.set (record, 0.0f);
                     rig->processBlock (block, midi);
                     allocations = counter.count();
                     done = true;
