@@ -45,12 +45,12 @@ PanelCase eqSelectorCase (const char* row, const juce::String& eq)
 
 // A high-pass/low-pass filter: the range dial, the Q and mid-gain bars and two meters; the input
 // meter stands over the empty left edge of the dial's area.
-PanelCase filterCase (const char* row)
+PanelCase filterCase (const char* row, int height = 135)
 {
     PanelCase c;
     c.row = row;
     c.width = 163;
-    c.height = 135;
+    c.height = height;
     c.overlaps = {{"filter section", "qs::qsLevelMeter"}};
     return c;
 }
@@ -60,8 +60,8 @@ PanelCase irLoaderCase()
 {
     PanelCase c;
     c.row = "irLoader";
-    c.width = 365;
-    c.height = 135;
+    c.width = 372;
+    c.height = 105;
     return c;
 }
 
@@ -76,8 +76,6 @@ PanelCase tonePageCase()
     for (const auto* row :
          {"eq1Graphic", "toneFilter1", "eq2Graphic", "toneFilter2", "saturator", "cabinet", "irLoader"})
         c.overlaps.emplace_back ("routing", row);
-    // The cab width holds an unscaled 45, which moves the IR loader along with it.
-    c.textSized = {"cabinet", "irLoader"};
     c.hasEnableSwitch = false;
     c.hostsPanels = true;
     return c;
@@ -209,7 +207,7 @@ PanelCase saturatorCase()
 {
     PanelCase c;
     c.row = "saturator";
-    c.width = 1162;
+    c.width = 1300;
     c.height = 135;
     c.overlaps = {{"Crossover", "qs::qsLevelMeter"}};
     c.textSized = {"auto gain"};
@@ -407,8 +405,9 @@ const std::vector<PanelCase>& panelCases()
         {"tremolo", 210, 135, {}, {}, {}, true, {}, {{"synced", {{"TempoSync", 1.0f}}}}},
         filterCase ("inputFilter"),
         filterCase ("preFilter"),
-        filterCase ("toneFilter1"),
-        filterCase ("toneFilter2"),
+        // The Tone page's filter slots are taller.
+        filterCase ("toneFilter1", 140),
+        filterCase ("toneFilter2", 140),
         filterCase ("postFilter"),
         irLoaderCase(),
         vocoderCase(),

@@ -78,6 +78,17 @@ inline const std::vector<RenderCase>& renderCases()
           {"advLoopRecord", 1}},
          512,
          {{"reverbDamping", 0.2f}, {"advLoopPlay", 1}}},
+        // Every effect on at small blocks.
+        {"everything-on",
+         {{"flt3Enabled", 1},   {"denoiseEnabled", 1}, {"breathEnabled", 1},   {"atuneEnabled", 1},
+          {"throatEnabled", 1}, {"harmEnabled", 1},    {"vocEnabled", 1},      {"deessEnabled", 1},
+          {"flt0Enabled", 1},   {"compEnabled", 1},    {"psEnabled", 1},       {"flangerEnabled", 1},
+          {"phaserEnabled", 1}, {"wahEnabled", 1},     {"eq1Enabled", 1},      {"flt1Enabled", 1},
+          {"ampEnabled", 1},    {"flt2Enabled", 1},    {"eq2Enabled", 1},      {"cabEnabled", 1},
+          {"irEnabled", 1},     {"comp2Enabled", 1},   {"flanger2Enabled", 1}, {"phaser2Enabled", 1},
+          {"wah2Enabled", 1},   {"tremoloEnabled", 1}, {"reverbEnabled", 1},   {"delayEnabled", 1},
+          {"airEnabled", 1},    {"dblEnabled", 1},     {"flt4Enabled", 1}},
+         64},
     };
     return cases;
 }

@@ -28,6 +28,16 @@ public:
     static float makeUpFor (float drive) noexcept;
     void setDriveDb (float decibels) noexcept;
 
+    using State = std::array<double, 2>;
+    struct Coefficients
+    {
+        double b0, b1, b2, a1, a2;
+    };
+    Coefficients getCoefficients() const noexcept { return {b0, b1, b2, a1, a2}; }
+    // Each channel's states, for a loop that runs the channels side by side.
+    State& wetState (int channel) noexcept { return wet[(std::size_t)channel]; }
+    State& dryState (int channel) noexcept { return dry[(std::size_t)channel]; }
+
     std::array<float, maxChannels> previousDriven{};
     float drive = 1.0f;
     float makeUp = 1.0f;
@@ -36,8 +46,6 @@ public:
     bool antiAliasing = true;
 
 private:
-    using State = std::array<double, 2>;
-
     // Transposed direct form II, each step as JUCE's IIR filter takes it.
     double highPass (State& state, double x) const noexcept
     {

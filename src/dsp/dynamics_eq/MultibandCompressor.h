@@ -3,6 +3,8 @@
 #include "dsp/dynamics_eq/Compressor.h"
 #include "dsp/dynamics_eq/ThreeBandCrossover.h"
 
+#include <juce_dsp/juce_dsp.h>
+
 #include <algorithm>
 #include <array>
 

@@ -5,6 +5,10 @@
 #include <algorithm>
 #include <cmath>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 namespace qs::dsp
 {
 namespace
@@ -28,6 +32,65 @@ double finiteOrZero (double v) noexcept
 {
     return std::isfinite (v) ? v : 0.0;
 }
+
+using Floats = float __attribute__ ((vector_size (16)));
+using FloatMask = int __attribute__ ((vector_size (16)));
+using Doubles = double __attribute__ ((vector_size (16)));
+using Floats2 = float __attribute__ ((vector_size (8)));
+
+Doubles squareRoot (Doubles v) noexcept
+{
+#if defined(__SSE2__)
+    return (Doubles)_mm_sqrt_pd ((__m128d)v);
+#else
+    return Doubles{std::sqrt (v[0]), std::sqrt (v[1])};
+#endif
+}
+
+// Each lane rounded to a float, as a float member keeps it.
+Doubles roundedToFloat (Doubles v) noexcept
+{
+    return __builtin_convertvector(__builtin_convertvector(v, Floats2), Doubles);
+}
+
+// Two floats from p as doubles, and back rounded to floats.
+Doubles widen (const float* p) noexcept
+{
+    return Doubles{(double)p[0], (double)p[1]};
+}
+
+void narrow (float* p, Doubles v) noexcept
+{
+    p[0] = (float)v[0];
+    p[1] = (float)v[1];
+}
+
+// The high-pass of DcBlocker on both channels at once.
+struct HighPassPair
+{
+    HighPassPair (const DcBlocker::Coefficients& c, DcBlocker::State& left, DcBlocker::State& right) noexcept
+        : b0 (Doubles{} + c.b0), b1 (Doubles{} + c.b1), b2 (Doubles{} + c.b2), a1 (Doubles{} + c.a1),
+          a2 (Doubles{} + c.a2), s0{left[0], right[0]}, s1{left[1], right[1]}
+    {
+    }
+
+    Doubles process (Doubles x) noexcept
+    {
+        const Doubles y = (b0 * x) + s0;
+        s0 = (b1 * x) - (a1 * y) + s1;
+        s1 = (b2 * x) - (a2 * y);
+        return y;
+    }
+
+    void store (DcBlocker::State& left, DcBlocker::State& right, int numChannels) const noexcept
+    {
+        left = {s0[0], s1[0]};
+        if (numChannels > 1)
+            right = {s0[1], s1[1]};
+    }
+
+    Doubles b0, b1, b2, a1, a2, s0, s1;
+};
 } // namespace
 
 MultibandSaturator::MultibandSaturator() : EffectBase ("amp")
@@ -226,9 +289,9 @@ int MultibandSaturator::getLatencySamples() const noexcept
 int MultibandSaturator::getOversamplingLatency() const noexcept
 {
     const int index = oversamplingIndex.load (std::memory_order_relaxed);
-    if (index == 0 || oversamplers[0][(size_t)index] == nullptr)
+    if (index == 0)
         return 0;
-    return (int)std::nearbyint (oversamplers[0][(size_t)index]->getLatencyInSamples());
+    return (int)std::nearbyint (oversamplers[(size_t)index].getLatencyInSamples());
 }
 
 void MultibandSaturator::updateCrossovers() noexcept
@@ -262,13 +325,9 @@ void MultibandSaturator::prepareEffect (double rate, int maximumBlockSize)
 
     if (maximumBlockSize != builtBlockSize)
     {
-        for (auto& band : oversamplers)
-            for (int index = 1; index <= maxOversamplingIndex; ++index)
-            {
-                band[(size_t)index] = std::make_unique<juce::dsp::Oversampling<float>> (
-                    2, (size_t)index, juce::dsp::Oversampling<float>::filterHalfBandPolyphaseIIR, true);
-                band[(size_t)index]->initProcessing ((size_t)maximumBlockSize);
-            }
+        for (int index = 0; index <= maxOversamplingIndex; ++index)
+            oversamplers[(size_t)index].prepare (index, maximumBlockSize);
+        frames.assign ((size_t)std::max (1, maximumBlockSize) * BandOversampler::lanes, 0.0f);
         builtBlockSize = maximumBlockSize;
     }
     setOversamplingIndex (oversamplingIndex.load (std::memory_order_relaxed));
@@ -321,10 +380,7 @@ void MultibandSaturator::resetEffect() noexcept
     for (auto& f : outputHighPass)
         f.reset();
     const int index = oversamplingIndex.load (std::memory_order_relaxed);
-    if (index > 0)
-        for (auto& band : oversamplers)
-            if (band[(size_t)index] != nullptr)
-                band[(size_t)index]->reset();
+    oversamplers[(size_t)index].reset();
     for (auto& stage : stages)
         stage.reset();
     shaperStates.fill ({});
@@ -505,8 +561,7 @@ double MultibandSaturator::formulaValue (const FormulaSlot& slot, ShaperState& s
     return std::clamp (mf::evaluate (slot.program, inputs, randomState), -16.0, 16.0);
 }
 
-void MultibandSaturator::shapeBands (float* const* bands[numBands], int numChannels, int numSamples,
-                                     int factor) noexcept
+void MultibandSaturator::shapeBands (float* bandFrames, int numChannels, int numSamples, int factor) noexcept
 {
     const int baseSamples = numSamples / factor;
     const bool antiAliasing0 = stages[0].antiAliasing;
@@ -528,7 +583,7 @@ void MultibandSaturator::shapeBands (float* const* bands[numBands], int numChann
                 auto& stage = stages[(size_t)b];
                 const auto& g = gains[(size_t)b];
                 auto& state = shaperStates[(size_t)(b * 2 + c)];
-                float* sample = bands[b][c] + s;
+                float* sample = bandFrames + s * BandOversampler::lanes + 2 * b + c;
                 const float x = *sample;
                 const float a = asymmetry (x, g.asymmetry);
                 const double d = stage.wetHighPass (c, a) * stage.drive;
@@ -573,6 +628,101 @@ void MultibandSaturator::shapeBands (float* const* bands[numBands], int numChann
                                   wetValue * rows.getReadPointer (wetRow0 + b)[n]);
             }
         }
+}
+
+void MultibandSaturator::shapeSigmoid (float* bandFrames, int numChannels, int numSamples,
+                                       int factor) noexcept
+{
+    constexpr int lanes = BandOversampler::lanes;
+    const float* satRow = rows.getReadPointer (satMixRow);
+    std::array<const float*, numBands> dryRows{}, wetRows{};
+    std::array<HighPassPair, numBands> wetPasses{
+        HighPassPair{stages[0].getCoefficients(), stages[0].wetState (0), stages[0].wetState (1)},
+        HighPassPair{stages[1].getCoefficients(), stages[1].wetState (0), stages[1].wetState (1)},
+        HighPassPair{stages[2].getCoefficients(), stages[2].wetState (0), stages[2].wetState (1)}};
+    std::array<HighPassPair, numBands> dryPasses{
+        HighPassPair{stages[0].getCoefficients(), stages[0].dryState (0), stages[0].dryState (1)},
+        HighPassPair{stages[1].getCoefficients(), stages[1].dryState (0), stages[1].dryState (1)},
+        HighPassPair{stages[2].getCoefficients(), stages[2].dryState (0), stages[2].dryState (1)}};
+    std::array<Doubles, numBands> drive{}, kneeValues{}, makeUp{}, sigmoidGain{}, previous{};
+    // asymmetry (): lanes of a band scaled below 0 for an amount from 0 up, from 0 up below 0.
+    Floats scale[2], belowZero[2];
+    for (int b = 0; b < numBands; ++b)
+    {
+        const auto& stage = stages[(size_t)b];
+        const float amount = gains[(size_t)b].asymmetry;
+        for (int lane = 2 * b; lane < 2 * b + 2; ++lane)
+        {
+            scale[lane / 4][lane % 4] = amount >= 0.0f ? 1.0f - amount : 1.0f + amount;
+            belowZero[lane / 4][lane % 4] = amount >= 0.0f ? 1.0f : 0.0f;
+        }
+        drive[(size_t)b] = Doubles{} + (double)stage.drive;
+        kneeValues[(size_t)b] = Doubles{} + (double)stage.knee;
+        makeUp[(size_t)b] = Doubles{} + (double)stage.makeUp;
+        sigmoidGain[(size_t)b] = Doubles{} + gains[(size_t)b].sigmoid;
+        previous[(size_t)b] = Doubles{(double)stage.previousDriven[0], (double)stage.previousDriven[1]};
+        dryRows[(size_t)b] = rows.getReadPointer (dryRow0 + b);
+        wetRows[(size_t)b] = rows.getReadPointer (wetRow0 + b);
+    }
+    scale[1][2] = scale[1][3] = 1.0f;
+    belowZero[1][2] = belowZero[1][3] = 0.0f;
+    const FloatMask useBelow[2] = {belowZero[0] != 0.0f, belowZero[1] != 0.0f};
+    const bool antiAliasingOn = stages[0].antiAliasing;
+    const Floats zero{};
+
+    float shaped[lanes]{};
+    for (int s = 0; s < numSamples; ++s)
+    {
+        const int n = s / factor;
+        float* frame = bandFrames + s * lanes;
+        for (int half = 0; half < 2; ++half)
+        {
+            Floats x;
+            __builtin_memcpy (&x, frame + 4 * half, sizeof (x));
+            const FloatMask scaled = (useBelow[half] & (x < zero)) | (~useBelow[half] & (x >= zero));
+            const Floats a = scaled ? x * scale[half] : x;
+            __builtin_memcpy (shaped + 4 * half, &a, sizeof (a));
+        }
+        const Doubles saturationMix = Doubles{} + (double)satRow[n];
+        for (int b = 0; b < numBands; ++b)
+        {
+            const Doubles d = wetPasses[(size_t)b].process (widen (shaped + 2 * b)) * drive[(size_t)b];
+            const Doubles k = kneeValues[(size_t)b];
+            Doubles sig;
+            if (antiAliasingOn)
+            {
+                const Doubles q = previous[(size_t)b];
+                sig = (q + d) / (squareRoot (d * d + k) + squareRoot (q * q + k));
+                previous[(size_t)b] = roundedToFloat (d);
+            }
+            else
+            {
+                sig = d / squareRoot (d * d + k);
+            }
+            const Doubles wetValue = sig * makeUp[(size_t)b] * sigmoidGain[(size_t)b] * saturationMix;
+            const Doubles dryValue = dryPasses[(size_t)b].process (widen (frame + 2 * b));
+            narrow (frame + 2 * b, dryValue * (Doubles{} + (double)dryRows[(size_t)b][n]) +
+                                       wetValue * (Doubles{} + (double)wetRows[(size_t)b][n]));
+        }
+    }
+
+    for (int b = 0; b < numBands; ++b)
+    {
+        auto& stage = stages[(size_t)b];
+        wetPasses[(size_t)b].store (stage.wetState (0), stage.wetState (1), numChannels);
+        dryPasses[(size_t)b].store (stage.dryState (0), stage.dryState (1), numChannels);
+        if (antiAliasingOn)
+            for (int c = 0; c < numChannels; ++c)
+                stage.previousDriven[(size_t)c] = (float)previous[(size_t)b][c];
+        // What the table shapers read as the previous input once they are heard.
+        if (numSamples > 0)
+            for (int c = 0; c < numChannels; ++c)
+            {
+                auto& state = shaperStates[(size_t)(b * 2 + c)].table;
+                state.previousInput = (double)shaped[2 * b + c] * stage.drive;
+                state.hasPrevious = true;
+            }
+    }
 }
 
 void MultibandSaturator::processEffect (float* left, float* right, int numSamples) noexcept
@@ -625,49 +775,36 @@ void MultibandSaturator::processEffect (float* left, float* right, int numSample
     blockBeat = hostPlaying.load (std::memory_order_relaxed) ? hostPosition.load (std::memory_order_relaxed)
                                                              : freeBeat;
 
-    const int index = oversamplingIndex.load (std::memory_order_relaxed);
-    const bool oversampled = index >= 1 && oversamplers[0][(size_t)index] != nullptr &&
-                             oversamplers[1][(size_t)index] != nullptr &&
-                             oversamplers[2][(size_t)index] != nullptr;
-    float* const* bands[numBands];
-    std::array<std::array<float*, 2>, numBands> upsampled{};
-    const int factor = oversampled ? 1 << index : 1;
-    if (oversampled)
+    // Every band of every channel side by side, one frame per sample; unused lanes stay 0.
+    constexpr int lanes = BandOversampler::lanes;
+    for (int i = 0; i < numSamples; ++i)
     {
+        float* frame = frames.data() + i * lanes;
         for (int b = 0; b < numBands; ++b)
         {
-            juce::dsp::AudioBlock<float> block (bandBuffers[(size_t)b].getArrayOfWritePointers(),
-                                                (size_t)numChannels, (size_t)numSamples);
-            auto up = oversamplers[(size_t)b][(size_t)index]->processSamplesUp (block);
-            for (int c = 0; c < numChannels; ++c)
-                upsampled[(size_t)b][(size_t)c] = up.getChannelPointer ((size_t)c);
-            bands[b] = upsampled[(size_t)b].data();
+            frame[2 * b] = bandBuffers[(size_t)b].getReadPointer (0)[i];
+            frame[2 * b + 1] = numChannels > 1 ? bandBuffers[(size_t)b].getReadPointer (1)[i] : 0.0f;
         }
+        frame[6] = frame[7] = 0.0f;
     }
+
+    auto& oversampler = oversamplers[(size_t)oversamplingIndex.load (std::memory_order_relaxed)];
+    const int factor = oversampler.getFactor();
+    float* up = oversampler.processUp (frames.data(), numSamples);
+    if (curveActive || formulaActive)
+        shapeBands (up, numChannels, numSamples * factor, factor);
     else
-    {
-        for (int b = 0; b < numBands; ++b)
-            bands[b] = bandBuffers[(size_t)b].getArrayOfWritePointers();
-    }
-
-    shapeBands (bands, numChannels, numSamples * factor, factor);
-
-    if (oversampled)
-        for (int b = 0; b < numBands; ++b)
-        {
-            juce::dsp::AudioBlock<float> block (bandBuffers[(size_t)b].getArrayOfWritePointers(),
-                                                (size_t)numChannels, (size_t)numSamples);
-            oversamplers[(size_t)b][(size_t)index]->processSamplesDown (block);
-        }
+        shapeSigmoid (up, numChannels, numSamples * factor, factor);
+    oversampler.processDown (frames.data(), numSamples);
 
     for (int c = 0; c < numChannels; ++c)
     {
-        const float* low = bandBuffers[0].getReadPointer (c);
-        const float* mid = bandBuffers[1].getReadPointer (c);
-        const float* high = bandBuffers[2].getReadPointer (c);
         auto& highPass = outputHighPass[(size_t)c];
-        for (int s = 0; s < numSamples; ++s)
-            io[c][s] = highPass.processSample (low[s] + mid[s] + high[s]);
+        for (int i = 0; i < numSamples; ++i)
+        {
+            const float* frame = frames.data() + i * lanes + c;
+            io[c][i] = highPass.processSample (frame[0] + frame[2] + frame[4]);
+        }
         highPass.snapToZero();
     }
 

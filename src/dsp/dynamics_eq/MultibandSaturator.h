@@ -2,6 +2,7 @@
 
 #include "dsp/core/EffectBase.h"
 #include "dsp/core/TransitionFade.h"
+#include "dsp/dynamics_eq/BandOversampler.h"
 #include "dsp/dynamics_eq/DcBlocker.h"
 #include "dsp/dynamics_eq/ShaperLookupTable.h"
 #include "dsp/dynamics_eq/ThreeBandCrossover.h"
@@ -13,7 +14,7 @@
 #include <array>
 #include <atomic>
 #include <cstdint>
-#include <memory>
+#include <vector>
 
 namespace qs::dsp
 {
@@ -140,16 +141,18 @@ private:
     void computeAutoGains (int band) noexcept;
     double formulaValue (const FormulaSlot& slot, ShaperState& state, double u, int s, int factor,
                          int numSamples) noexcept;
-    void shapeBands (float* const* bands[numBands], int numChannels, int numSamples, int factor) noexcept;
+    // Frames of BandOversampler: band b of channel c in lane 2 * b + c.
+    void shapeBands (float* frames, int numChannels, int numSamples, int factor) noexcept;
+    // The same when only the sigmoid is heard, both channels of a band side by side.
+    void shapeSigmoid (float* frames, int numChannels, int numSamples, int factor) noexcept;
     bool knobUsed (int knob) const noexcept;
 
     ThreeBandCrossover crossover{0.499};
     std::array<juce::dsp::IIR::Filter<float>, 2> outputHighPass;
     std::array<juce::AudioBuffer<float>, numBands> bandBuffers;
     juce::AudioBuffer<float> rows;
-    std::array<std::array<std::unique_ptr<juce::dsp::Oversampling<float>>, maxOversamplingIndex + 1>,
-               numBands>
-        oversamplers;
+    std::vector<float> frames;
+    std::array<BandOversampler, maxOversamplingIndex + 1> oversamplers;
     int builtBlockSize = 0;
     std::atomic<int> oversamplingIndex{2};
     std::atomic<int> pendingIndex{-1};

@@ -41,11 +41,10 @@ std::unique_ptr<RandomizableEffectComponent> buildRow (const PanelContext& conte
 }
 } // namespace
 
-BottomSection::BottomSection (const PanelContext& contextToUse)
-    : context (contextToUse), laf (contextToUse.lookAndFeel)
+BottomSection::BottomSection (const PanelContext& contextToUse) : PanelHostingPage (contextToUse, "")
 {
-    setLookAndFeel (laf);
-    setOpaque (false);
+    // Unlike a tab page the section takes its own clicks.
+    setInterceptsMouseClicks (true, true);
     swapButton.setSvg (switchPlacesIcon);
     if (laf != nullptr)
     {
@@ -77,7 +76,7 @@ BottomSection::BottomSection (const PanelContext& contextToUse)
     outputMeter.setName ("looper output meter");
     addAndMakeVisible (inputMeter);
     addAndMakeVisible (outputMeter);
-    setSize (t ((float)designWidth), t ((float)designHeight));
+    setSize (units ((float)designWidth), units ((float)designHeight));
     start (33, false);
 }
 
@@ -91,17 +90,18 @@ BottomSection::~BottomSection()
     // The visualiser joins its render thread in its destructor.
     clearLookAndFeelRecursively (visualiser.get());
     visualiser.reset();
+    releasePanelLookAndFeels();
     for (auto* panel : {&limiterPanel, &advancedLooperPanel, &looperPanel})
-    {
-        clearLookAndFeelRecursively (panel->get());
         panel->reset();
-    }
-    setLookAndFeel (nullptr);
 }
 
-int BottomSection::t (float units) const
+std::vector<RandomizableEffectComponent*> BottomSection::getAllPanels() const
 {
-    return (int)(units * (laf != nullptr ? laf->uiScale : 1.0f));
+    std::vector<RandomizableEffectComponent*> list;
+    for (auto* panel : {looperPanel.get(), advancedLooperPanel.get(), limiterPanel.get()})
+        if (panel != nullptr)
+            list.push_back (panel);
+    return list;
 }
 
 LooperComponent* BottomSection::getLooperPanel() const
@@ -114,26 +114,11 @@ AdvancedLooperComponent* BottomSection::getAdvancedLooperPanel() const
     return dynamic_cast<AdvancedLooperComponent*> (advancedLooperPanel.get());
 }
 
-void BottomSection::attach (qsRandomizationManager* manager, qsRandomizationController* controller)
+void BottomSection::buildPanels (QsEffectAudioProcessor& owner)
 {
-    RandomizableEffectComponent::attach (manager, controller);
-    if (!attached)
-        if (auto* owner = processorOf (context))
-            attachToProcessor (*owner);
-}
-
-void BottomSection::attachToProcessor (QsEffectAudioProcessor& owner)
-{
-    if (attached)
-        return;
-    processor = &owner;
     tree = &owner.parameters;
     looper = &owner.dspChain.looper;
     advancedLooper = &owner.dspChain.advancedLooper;
-    if (randomizationManager == nullptr)
-        randomizationManager = &owner.randomizationManager;
-    if (randomizationController == nullptr)
-        randomizationController = &owner.randomizationController;
 
     // The table's rows bind each panel (looper gain; main gain, tied buffers and slot gains;
     // the limiter's four) and style its value boxes.
@@ -165,29 +150,14 @@ void BottomSection::attachToProcessor (QsEffectAudioProcessor& owner)
     addAndMakeVisible (*visualiser);
 
     tree->addParameterListener ("looperLimiterSwapped", this);
-    attached = true;
+    // The layout follows once the panels count as built.
     updateLooperVisibility();
-}
-
-void BottomSection::setModulationManager (qs::modulation::qsModulationManager* manager)
-{
-    RandomizableEffectComponent::setModulationManager (manager);
-    for (auto* panel : {looperPanel.get(), advancedLooperPanel.get(), limiterPanel.get()})
-        if (panel != nullptr)
-            panel->setModulationManager (manager);
-}
-
-void BottomSection::refreshFromParameters()
-{
-    for (auto* panel : {looperPanel.get(), advancedLooperPanel.get(), limiterPanel.get()})
-        if (panel != nullptr)
-            panel->refreshFromParameters();
 }
 
 void BottomSection::setHostContextMenuCallback (HostContextMenuCallback callback)
 {
     RandomizableEffectComponent::setHostContextMenuCallback (std::move (callback));
-    if (attached)
+    if (panelsBuilt)
         handLooperPanelsTheCallback();
     if (limiterPanel != nullptr)
         limiterPanel->setHostContextMenuCallback (hostContextMenuCallback);
@@ -279,9 +249,9 @@ void BottomSection::timerCallback()
 
 void BottomSection::resized()
 {
-    if (!attached)
+    if (!panelsBuilt)
         return;
-    const int top = t (5.0f), left = t (10.0f), w = getWidth();
+    const int top = units (5.0f), left = units (10.0f), w = getWidth();
     auto* shownLooper = isAdvancedMode() ? advancedLooperPanel.get() : looperPanel.get();
     auto* hiddenLooper = shownLooper == looperPanel.get() ? advancedLooperPanel.get() : looperPanel.get();
     if (expanded)
@@ -293,7 +263,7 @@ void BottomSection::resized()
             if (each != nullptr)
                 each->setVisible (false);
         if (visualiser != nullptr)
-            visualiser->setBounds (left, top, w - 2 * left, t (115.0f) + t (120.0f));
+            visualiser->setBounds (left, top, w - 2 * left, units (115.0f) + units (120.0f));
     }
     else
     {
@@ -308,25 +278,27 @@ void BottomSection::resized()
         const bool swapped = isSwapped();
         juce::Component* first = swapped ? limiterPanel.get() : shownLooper;
         juce::Component* second = swapped ? shownLooper : limiterPanel.get();
-        const int w1 = t ((float)(swapped ? limiterUnits : looperUnits));
-        const int w2 = t ((float)(swapped ? looperUnits : limiterUnits));
+        const int w1 = units ((float)(swapped ? limiterUnits : looperUnits));
+        const int w2 = units ((float)(swapped ? looperUnits : limiterUnits));
         if (first != nullptr)
-            first->setBounds (left, top, w1, t (110.0f));
-        swapButton.setBounds (w1 + left + t (4.0f), top + (t (110.0f) - t (16.0f)) / 2, t (16.0f), t (16.0f));
+            first->setBounds (left, top, w1, units (110.0f));
+        swapButton.setBounds (w1 + left + units (4.0f), top + (units (110.0f) - units (16.0f)) / 2,
+                              units (16.0f), units (16.0f));
         if (second != nullptr)
-            second->setBounds (left + 2 * t (4.0f) + t (16.0f) + w1, top, w2, t (110.0f));
+            second->setBounds (left + 2 * units (4.0f) + units (16.0f) + w1, top, w2, units (110.0f));
         if (shownLooper != nullptr)
         {
             const auto b = shownLooper->getBounds();
-            const auto k = t (laf != nullptr ? laf->knobSize : 60.0f);
-            inputMeter.setBounds (b.getX() + t (5.0f), b.getY() + t (40.0f), t (3.0f), k);
-            outputMeter.setBounds (b.getRight() - t (5.0f) - t (3.0f), b.getY() + t (40.0f), t (3.0f), k);
+            const auto k = units (laf != nullptr ? laf->knobSize : 60.0f);
+            inputMeter.setBounds (b.getX() + units (5.0f), b.getY() + units (40.0f), units (3.0f), k);
+            outputMeter.setBounds (b.getRight() - units (5.0f) - units (3.0f), b.getY() + units (40.0f),
+                                   units (3.0f), k);
             inputMeter.toFront (false);
             outputMeter.toFront (false);
         }
         if (visualiser != nullptr)
         {
-            visualiser->setBounds (left, top + t (120.0f), w - 2 * left, t (115.0f));
+            visualiser->setBounds (left, top + units (120.0f), w - 2 * left, units (115.0f));
             visualiser->toFront (false);
         }
     }

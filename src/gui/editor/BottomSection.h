@@ -3,7 +3,7 @@
 #include "gui/foundation/LevelMeter.h"
 #include "gui/foundation/SvgIconButton.h"
 #include "gui/foundation/UiClock.h"
-#include "gui/panels/PanelTable.h"
+#include "gui/pages/PanelHostingPage.h"
 
 #include <juce_audio_processors/juce_audio_processors.h>
 #include <juce_gui_basics/juce_gui_basics.h>
@@ -26,9 +26,9 @@ class AdvancedLooperComponent;
 
 // The strip under the tab pages: the looper of the current looper mode (simple or advanced), the
 // output limiter, the button that swaps the two (in the panels and in the signal chain), two thin
-// meters over the looper and the visualiser below them. Built empty; attach (or
-// attachToProcessor) builds and binds the panels once through the panel table.
-class BottomSection : public RandomizableEffectComponent,
+// meters over the looper and the visualiser below them. Built empty; attach (or createPanels)
+// builds and binds the panels once through the panel table.
+class BottomSection : public PanelHostingPage,
                       public qs::core::ClockedTimer,
                       private juce::AudioProcessorValueTreeState::Listener,
                       private juce::AsyncUpdater
@@ -40,14 +40,10 @@ public:
     explicit BottomSection (const PanelContext& context);
     ~BottomSection() override;
 
-    void attachToProcessor (QsEffectAudioProcessor& processor);
-    bool isAttached() const noexcept { return attached; }
-
-    // RandomizableEffectComponent: the editor reaches the section as one panel.
-    void attach (qsRandomizationManager* manager, qsRandomizationController* controller) override;
-    void setModulationManager (qs::modulation::qsModulationManager* manager) override;
-    void refreshFromParameters() override;
+    // The loopers take the host menu in their own form; the limiter as every panel does.
     void setHostContextMenuCallback (HostContextMenuCallback callback) override;
+    // The simple looper, the advanced looper and the limiter.
+    std::vector<RandomizableEffectComponent*> getAllPanels() const override;
 
     void updateLooperVisibility();
     void toggleSwap();
@@ -71,18 +67,14 @@ public:
     qs::qsLevelMeter inputMeter, outputMeter;
 
 private:
-    int t (float units) const;
+    void buildPanels (QsEffectAudioProcessor& owner) override;
     void handLooperPanelsTheCallback();
     // A swap from the host, a preset or an undo moves the panels too (on the message thread).
     void parameterChanged (const juce::String&, float) override { triggerAsyncUpdate(); }
     void handleAsyncUpdate() override { resized(); }
 
-    PanelContext context;
-    qsCustomLookAndFeel* laf;
-    bool attached = false;
     bool expanded = false;
     float visualiserScale = 0.0f;
-    QsEffectAudioProcessor* processor = nullptr;
     juce::AudioProcessorValueTreeState* tree = nullptr;
     qs::dsp::Looper* looper = nullptr;
     qs::dsp::AdvancedLooper* advancedLooper = nullptr;

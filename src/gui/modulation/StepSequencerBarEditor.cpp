@@ -277,6 +277,13 @@ int StepSequencerBarEditor::stepAt (float x) const
     return juce::jlimit (0, numSteps - 1, (int)((x - plot.getX()) / plot.getWidth() * (float)numSteps));
 }
 
+StepSequencerBarEditor::StepSpan StepSequencerBarEditor::stepSpan (int step) const
+{
+    const auto plot = getPlotArea();
+    const float width = plot.getWidth() / (float)numSteps;
+    return {plot.getX() + (float)step * width, width};
+}
+
 float StepSequencerBarEditor::levelToY (float v) const
 {
     const auto plot = getPlotArea();
@@ -466,23 +473,21 @@ void StepSequencerBarEditor::applyStepDrag (const juce::MouseEvent& e, bool begi
         return;
     const float v = mouseValue (e.position.y);
     const int g = stepAt (e.position.x);
-    const float stepWidth = plot.getWidth() / (float)numSteps;
 
     if (begin)
     {
         anchorStep = g;
         anchorValue = v;
-        const float stepX = plot.getX() + (float)g * stepWidth;
+        const auto span = stepSpan (g);
         const int n = pieceCount (steps[(size_t)g]);
-        const float f =
-            stepWidth > 0.0f ? juce::jlimit (0.0f, 0.99999f, (e.position.x - stepX) / stepWidth) : 0.0f;
+        const float f = span.fractionAt (e.position.x);
         pieceIndex = juce::jlimit (0, n - 1, (int)((float)n * f));
         if (n < 2)
         {
             dragKind = DragKind::paintSteps;
             if (mode == Ramp)
             {
-                const float o = (e.position.x - stepX) / juce::jmax (stepWidth, 1.0f);
+                const float o = (e.position.x - span.left) / juce::jmax (span.width, 1.0f);
                 dragKind =
                     o < 0.34f ? DragKind::rampStart : (o > 0.66f ? DragKind::rampEnd : DragKind::curve);
             }
@@ -545,12 +550,7 @@ void StepSequencerBarEditor::applyStepDrag (const juce::MouseEvent& e, bool begi
     {
         int target = n - 1;
         if (g == a)
-        {
-            const float stepX = plot.getX() + (float)a * stepWidth;
-            const float f =
-                stepWidth > 0.0f ? juce::jlimit (0.0f, 0.99999f, (e.position.x - stepX) / stepWidth) : 0.0f;
-            target = (int)((float)n * f);
-        }
+            target = (int)((float)n * stepSpan (a).fractionAt (e.position.x));
         target = juce::jlimit (0, n - 1, target);
         const int from = juce::jlimit (0, n - 1, pieceIndex);
         for (int k = juce::jmin (from, target); k <= juce::jmax (from, target); ++k)

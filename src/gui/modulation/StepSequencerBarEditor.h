@@ -114,6 +114,16 @@ public:
 private:
     float mouseValue (float y) const;
     int stepAt (float x) const;
+    // Where a step lies across the plot, and how far into it (0..0.99999) an x is.
+    struct StepSpan
+    {
+        float left = 0.0f, width = 0.0f;
+        float fractionAt (float x) const
+        {
+            return width > 0.0f ? juce::jlimit (0.0f, 0.99999f, (x - left) / width) : 0.0f;
+        }
+    };
+    StepSpan stepSpan (int step) const;
     float levelToY (float v) const;
     float nodeHitRadius() const;
     float lineScale() const;

@@ -121,6 +121,8 @@ qsModulatorModal::qsModulatorModal (qsCustomLookAndFeel* lookAndFeelToUse) : laf
     buildPatternEditors();
     buildLfoSection();
     buildEnvelopeFollowerSection();
+    stepSection.build (laf,
+                       [this] { return manager != nullptr ? manager->getEngine().globalSmoothing : 1.0f; });
     buildFormulaSection();
 
     for (auto* note : {&lfoNoteButton, &envNoteButton, &keyEnvNoteButton, &formulaNoteButton})
@@ -151,7 +153,7 @@ qsModulatorModal::~qsModulatorModal()
     centreAttachment.reset();
     rateAttachment.reset();
     depthAttachment.reset();
-    for (auto* strip : {&headerStrip, &lfoStrip, &envStrip, &formulaStrip})
+    for (auto* strip : {&headerStrip, &lfoStrip, &envStrip, &stepSection.strip, &formulaStrip})
     {
         strip->setCustomLookAndFeel (nullptr);
         strip->repaint();
@@ -190,7 +192,7 @@ void qsModulatorModal::releaseForClosing()
             range->randomizationManager = nullptr;
     }
     stopTimer();
-    for (auto* strip : {&headerStrip, &lfoStrip, &envStrip, &formulaStrip})
+    for (auto* strip : {&headerStrip, &lfoStrip, &envStrip, &stepSection.strip, &formulaStrip})
     {
         strip->setScopeStore (nullptr);
         strip->setCustomLookAndFeel (nullptr);
@@ -258,6 +260,36 @@ void qsModulatorModal::setUpKnob (qsRandomizableSlider& knob, const juce::String
         write (knob.getValue());
         commitEdit();
     };
+}
+
+void qsModulatorModal::setUpTempoSync (SvgIconButton& button, const juce::String& tooltip,
+                                       qsRandomizableSlider& rateKnob, qsRandomizableSlider& noteKnob,
+                                       bool mod::ModulationSettings::*field)
+{
+    noteKnob.textFromValueFunction = [] (double v)
+    { return qs::TempoSyncControl::noteValueNames()[juce::jlimit (0, 15, (int)v)]; };
+    noteKnob.updateText();
+    noteKnob.setVisible (false);
+
+    button.setSvg (juce::String::fromUTF8 (BinaryData::TempoSyncIcon_svg, BinaryData::TempoSyncIcon_svgSize));
+    button.setClickingTogglesState (true);
+    button.setTooltip (tooltip);
+    button.setMouseCursor (juce::MouseCursor::PointingHandCursor);
+    if (laf != nullptr)
+    {
+        button.normalColour = laf->textColour;
+        button.highlightColour = laf->randomizableColour;
+        button.onColour = laf->fillColour;
+    }
+    button.onClick = [this, &button, &rateKnob, &noteKnob, field]
+    {
+        editing.*field = button.getToggleState();
+        rateKnob.setVisible (!(editing.*field));
+        noteKnob.setVisible (editing.*field);
+        commitEdit();
+        resized();
+    };
+    addAndMakeVisible (button);
 }
 
 void qsModulatorModal::setUpChoice (qsRandomizableComboBox& box, const juce::String& id,
@@ -474,31 +506,7 @@ void qsModulatorModal::buildLfoSection()
                0.0, 1.0, 0.01, 0.5, [this] (double v) { editing.rate = (float)v; });
     setUpKnob (lfoNoteSlider, "MOD_RATE", "Note", "Note value - syncs LFO rate to DAW tempo", 0.0, 15.0, 1.0,
                7.0, [this] (double v) { editing.noteValueIndex = (int)v; });
-    lfoNoteSlider.textFromValueFunction = [] (double v)
-    { return qs::TempoSyncControl::noteValueNames()[juce::jlimit (0, 15, (int)v)]; };
-    lfoNoteSlider.updateText();
-    lfoNoteSlider.setVisible (false);
-
-    lfoSyncButton.setSvg (
-        juce::String::fromUTF8 (BinaryData::TempoSyncIcon_svg, BinaryData::TempoSyncIcon_svgSize));
-    lfoSyncButton.setClickingTogglesState (true);
-    lfoSyncButton.setTooltip ("Sync LFO rate to DAW tempo");
-    lfoSyncButton.setMouseCursor (juce::MouseCursor::PointingHandCursor);
-    if (laf != nullptr)
-    {
-        lfoSyncButton.normalColour = laf->textColour;
-        lfoSyncButton.highlightColour = laf->randomizableColour;
-        lfoSyncButton.onColour = laf->fillColour;
-    }
-    lfoSyncButton.onClick = [this]
-    {
-        editing.tempoSync = lfoSyncButton.getToggleState();
-        lfoRateSlider.setVisible (!editing.tempoSync);
-        lfoNoteSlider.setVisible (editing.tempoSync);
-        commitEdit();
-        resized();
-    };
-    addAndMakeVisible (lfoSyncButton);
+    setUpTempoSync (lfoSyncButton, "Sync LFO rate to DAW tempo", lfoRateSlider, lfoNoteSlider, &S::tempoSync);
 
     setUpKnob (lfoDepthSlider, "MOD_LFO_DEPTH", "Depth",
                "LFO depth: amount of modulation applied to the parameter", 0.0, 1.0, 0.01, 0.5,
@@ -709,10 +717,13 @@ void qsModulatorModal::attachToParameter (const juce::String& id, const juce::St
     stepEditor.setRandomization (randomization, "MOD_STEP_VALUES");
     envelopeEditor.setRandomization (randomization);
     envelopeEditor.randomiseId = "MOD_KEYENV_SHAPE";
+    stepEditor.onRandomisePattern = [this] { randomisePattern (mod::RandomizeKind::StepPattern); };
+    envelopeEditor.onAltRightClick = [this] (const juce::MouseEvent&)
+    { randomisePattern (mod::RandomizeKind::KeyEnvelopeShape); };
     tree = parameterTree;
     centreAttachment.reset();
     // Each strip shows the scope stored for its key and stores what the user picks.
-    for (auto* strip : {&headerStrip, &lfoStrip, &envStrip, &formulaStrip})
+    for (auto* strip : {&headerStrip, &lfoStrip, &envStrip, &stepSection.strip, &formulaStrip})
         strip->setScopeStore (randomization);
 
     for (auto* child : getChildren())
@@ -1539,6 +1550,7 @@ void qsModulatorModal::timerCallback()
                                 juce::dontSendNotification);
         }
     stepEditor.setPlayhead (manager != nullptr ? manager->getEngine().getStepPosition (parameterId) : -1.0f);
+    stepSection.refreshSmoothingPreview();
     if (manager != nullptr)
     {
         outputHistory[(size_t)historyIndex] = manager->getEngine().getDisplayValue (parameterId);
@@ -1637,16 +1649,18 @@ void qsModulatorModal::buildPatternEditors()
 
 void qsModulatorModal::refreshPatternEditors()
 {
-    const auto& s = editing;
-    loadPatternIntoEditor (stepEditor, s);
-    const bool quantized = frequencyBased && s.stepQuantize;
-    stepEditor.setQuantize (quantized, s.modScale, s.modSemitoneRange);
-    stepEditor.setValueFormatter (
-        [quantized, bipolar = s.stepPolarity == 1, range = (int)s.modSemitoneRange] (int, float v)
-        { return stepValueLabel (v, quantized, bipolar, range); });
-    const float global = manager != nullptr ? manager->getEngine().globalSmoothing : 1.0f;
-    stepEditor.setSmoothing (juce::jlimit (0.0f, 9.0f, global * s.stepSmoothing));
+    stepSection.refresh();
     envelopeEditor.repaint();
+}
+
+void qsModulatorModal::randomisePattern (mod::RandomizeKind kind)
+{
+    juce::Random random;
+    random.setSeedRandomly();
+    captureRandomizeFlags();
+    mod::randomizeModulationSettings (editing, random, 1.0f, (int)kind, false);
+    refreshAllControls();
+    commitEdit();
 }
 
 void qsModulatorModal::layoutSections (const modulator::Layout& l)
@@ -1701,6 +1715,8 @@ void qsModulatorModal::layoutSections (const modulator::Layout& l)
 
     // Step sequencer: its own controls come with its section; the window's retrigger sits there.
     const auto steps = l.steps;
+    header (steps, stepSection.enableButton, stepSection.strip);
+    stepSection.layout (steps, m);
     place (stepRetriggerButton, steps, steps.getWidth() - o - n (64) - t - n (64), g.choiceY, n (64), c);
     const int stepEditorX = g.knobX (1) + k - o + n (20) + 2 * t;
     const int stepEditorRight = steps.getWidth() - o - n (48) - 2 * t;
@@ -1804,7 +1820,11 @@ void qsModulatorModal::paintOverChildren (juce::Graphics& g)
     if (!editing.stepEnabled)
         veil (frames[2]);
     else
+    {
         disabledSwitch (stepRetriggerButton);
+        if (!frequencyBased)
+            veil (stepSection.noteButton);
+    }
     if (keySectionsShown)
     {
         if (!editing.keyEnvEnabled)

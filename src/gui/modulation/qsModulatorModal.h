@@ -13,6 +13,8 @@
 #include "gui/modulation/AdsrEnvelopeEditor.h"
 #include "gui/modulation/ModulatorWindowRules.h"
 #include "gui/modulation/StepSequencerBarEditor.h"
+#include "gui/modulation/StepSequencerSection.h"
+#include "modulation/ModulationRandomizer.h"
 #include "modulation/qsModulationManager.h"
 
 #include <juce_audio_processors/juce_audio_processors.h>
@@ -131,6 +133,9 @@ public:
     AdsrEnvelopeEditor envelopeEditor;
     void buildPatternEditors();
     void refreshPatternEditors();
+    // Alt + right-click on an editor: its pattern (or shape) randomised in full, as one edit.
+    void randomisePattern (qs::modulation::RandomizeKind kind);
+    StepSequencerSection stepSection{*this};
 
     // LFO.
     qs::qsRandomizationControlStrip lfoStrip;
@@ -175,6 +180,7 @@ public:
     float lowest = -0.1f, highest = 0.1f;
 
 private:
+    friend class StepSequencerSection;
     void buildHeader();
     void buildLfoSection();
     void buildEnvelopeFollowerSection();
@@ -184,6 +190,9 @@ private:
     void setUpKnob (qsRandomizableSlider& knob, const juce::String& id, const juce::String& name,
                     const juce::String& tooltip, double minimum, double maximum, double step,
                     double defaultValue, std::function<void (double)> write, double skew = 1.0);
+    // A tempo-sync icon button that swaps a source's rate knob for its note-value knob.
+    void setUpTempoSync (SvgIconButton& button, const juce::String& tooltip, qsRandomizableSlider& rateKnob,
+                         qsRandomizableSlider& noteKnob, bool qs::modulation::ModulationSettings::*field);
     void setUpChoice (qsRandomizableComboBox& box, const juce::String& id, const juce::String& tooltip,
                       const juce::StringArray& items, std::function<void (int)> write);
     void setUpEnable (RandomizableToggleButton& button, const juce::String& id, const juce::String& tooltip,

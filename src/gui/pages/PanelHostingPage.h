@@ -10,9 +10,9 @@ class QsEffectAudioProcessor;
 
 namespace qs::gui
 {
-// A tab page that hosts effect panels and reaches the editor as one panel. Built empty; attach
-// (the editor's first show) builds the panels once from the context's processor, and the
-// editor's modulation manager, refresh and host menu reach every hosted panel.
+// A tab page (or the bottom section) that hosts effect panels and reaches the editor as one
+// panel. Built empty; attach (the editor's first show) builds the panels once from the context's
+// processor, and the editor's modulation manager, refresh and host menu reach every hosted panel.
 class PanelHostingPage : public RandomizableEffectComponent
 {
 public:

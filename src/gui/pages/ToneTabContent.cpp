@@ -132,7 +132,10 @@ void ToneTabContent::resized()
     const int filterX = units (30.0f) + units (20.0f) + w;
     const int y2 = units (10.0f) + units (150.0f) + units (145.0f);
     const int y3 = y2 + units (150.0f);
-    const int cabWidth = 5 * (units (5.0f) / 2 + units (k)) + 2 * (2 * units (5.0f) + units (70.0f)) + 45;
+    // Half gaps are 2 units (not 5 units halved) and the cab's margin scales too, so that scale 2
+    // doubles scale 1.
+    const int cabWidth =
+        5 * (units (2.0f) + units (k)) + 2 * (2 * units (5.0f) + units (70.0f)) + units (45.0f);
     const std::array<juce::Rectangle<int>, memberCount> bounds{
         juce::Rectangle<int> (units (30.0f), units (10.0f), w, units (140.0f)),
         juce::Rectangle<int> (filterX, units (10.0f), units (163.0f), units (140.0f)),
@@ -143,7 +146,7 @@ void ToneTabContent::resized()
         juce::Rectangle<int> (units (30.0f), y3, cabWidth, units (10.0f) + units (k) + units (35.0f)),
         juce::Rectangle<int> (units (30.0f) + units (20.0f) + cabWidth, y3,
                               2 * (units (3.0f) + units (14.0f) + units (5.0f) + units (k)) + units (6.0f) +
-                                  units (200.0f) + units (5.0f) / 2,
+                                  units (200.0f) + units (2.0f),
                               juce::jmax (units (24.0f) + units (3.0f) + units (22.0f), units (k)) +
                                   units (10.0f) + units (35.0f)),
     };

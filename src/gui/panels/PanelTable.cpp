@@ -75,6 +75,7 @@ constexpr auto deEsser = &makeEffectPanel<DeEsserComponent, qs::dsp::DeEsser>;
 constexpr auto doubler = &makeEffectPanel<DoublerComponent, qs::dsp::Doubler>;
 constexpr auto noiseGate = &makeEffectPanel<NoiseGateComponent, qs::dsp::NoiseGate>;
 constexpr auto hpLpFilter = &makeEffectPanel<HpLpComponent, qs::dsp::HpLpFilter>;
+constexpr auto toneFilter = &makeToneFilterPanel;
 constexpr auto irLoader = &makeEffectPanel<IRLoaderComponent, qs::dsp::IRLoader>;
 constexpr auto saturator = &makeSaturatorPanel;
 constexpr auto formantShifter = &makeSharedDetectionPanel<ThroatComponent, qs::dsp::Throat>;
@@ -175,9 +176,9 @@ const std::array rows{
     PanelRow{"preWah", "pre", "wah", "preWah", wah},
     // Tone page; each EQ slot's selector edits its graphic and its parametric EQ.
     PanelRow{"eq1Graphic", "tone", "geq1", "eq1", eqSelector},
-    PanelRow{"toneFilter1", "tone", "flt1", "toneFilter1", hpLpFilter},
+    PanelRow{"toneFilter1", "tone", "flt1", "toneFilter1", toneFilter},
     PanelRow{"saturator", "tone", "amp", "saturator", saturator},
-    PanelRow{"toneFilter2", "tone", "flt2", "toneFilter2", hpLpFilter},
+    PanelRow{"toneFilter2", "tone", "flt2", "toneFilter2", toneFilter},
     PanelRow{"eq2Graphic", "tone", "geq2", "eq2", eqSelector},
     PanelRow{"cabinet", "tone", "cab", "cabSimulator", cabinet},
     PanelRow{"irLoader", "tone", "ir", "irLoader", irLoader},

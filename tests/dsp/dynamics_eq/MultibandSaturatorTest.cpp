@@ -2,12 +2,15 @@
 #include "formula/FormulaState.h"
 #include "support/AllocationCounter.h"
 #include "support/EffectTestRegistry.h"
+#include "support/ReferenceRenders.h"
 #include "support/SignalMeasures.h"
 #include "support/SignalTools.h"
+#include "support/WavFiles.h"
 
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstdlib>
 
 using qs::dsp::MultibandSaturator;
 namespace mf = qs::dsp::mathformula;
@@ -356,4 +359,127 @@ TEST (MultibandSaturator, TransitionRunsTheChangeInSilenceAndResetsBeforeFadingB
     EXPECT_EQ (s.saturator.getResetCount(), resets + 1);
     EXPECT_FALSE (transition.isActive());
     EXPECT_GT (qs::test::rmsOf (out.data(), block), 0.05);
+}
+
+namespace
+{
+struct SaturatorRender
+{
+    const char* name;
+    std::vector<std::pair<const char*, float>> settings;
+    int oversampling = 2;
+    int blockSize = 512;
+    bool antiAliasing = true;
+    bool mono = false;
+    const char* formula = "";
+    // Moved halfway through, as automation would.
+    std::vector<std::pair<const char*, float>> halfway = {};
+};
+
+const std::vector<SaturatorRender>& saturatorRenders()
+{
+    static const std::vector<SaturatorRender> cases = {
+        {"saturator-default", {}},
+        // Driven bands with asymmetry and some clean signal, odd blocks; the curve comes in halfway.
+        {"saturator-driven",
+         {{"ampLowMidSplit", 300.0f},
+          {"ampMidHighSplit", 3000.0f},
+          {"ampLowSaturation", 24.0f},
+          {"ampMidSaturation", 12.0f},
+          {"ampHighSaturation", 18.0f},
+          {"ampLowPreAsymmetry", 0.5f},
+          {"ampMidPreAsymmetry", -0.5f},
+          {"ampHighDry", 0.3f},
+          {"ampB", 0.3f}},
+         2,
+         100,
+         true,
+         false,
+         "",
+         {{"ampWsMix", 0.7f}, {"ampLowSaturation", 6.0f}, {"ampMidWet", 0.4f}, {"ampB", 3.0f}}},
+        {"saturator-1x-plain",
+         {{"ampLowSaturation", 30.0f}, {"ampMidSaturation", 30.0f}, {"ampHighSaturation", 30.0f}},
+         0,
+         64,
+         false},
+        // Every shaper at 16x with the automatic gain, a formula evaluated per sample.
+        {"saturator-16x-shapers",
+         {{"ampLowSaturation", 24.0f},
+          {"ampMidSaturation", 24.0f},
+          {"ampHighSaturation", 24.0f},
+          {"ampWsMix", 0.5f},
+          {"ampFormula", 0.5f},
+          {"ampAutoGain", 1.0f}},
+         4,
+         256,
+         true,
+         false,
+         "tanh(x * (1 + 9 * a)) + 0.1 * sin(2 * pi * beat) * y",
+         {{"ampFormulaA", 0.9f}, {"ampFormula", 1.0f}}},
+        // A tabulated formula on one channel at 2x, brought in halfway.
+        {"saturator-2x-mono-formula",
+         {{"ampMidSaturation", 18.0f}, {"ampLowDry", 0.5f}},
+         1,
+         512,
+         true,
+         true,
+         "x - x^3 / 3",
+         {{"ampFormula", 0.8f}}},
+    };
+    return cases;
+}
+
+juce::AudioBuffer<float> renderSaturator (const SaturatorRender& c)
+{
+    BoundSaturator s;
+    for (const auto& [id, value] : c.settings)
+        s.holder.setValue (id, value);
+    if (juce::String (c.formula).isNotEmpty())
+        s.setFormula (c.formula);
+    s.saturator.setOversampling (c.oversampling);
+    s.saturator.setAntiAliasing (c.antiAliasing);
+    s.saturator.prepare (48000.0, c.blockSize);
+
+    constexpr int length = 12000;
+    auto buffer = qs::test::referenceTestSignal (length);
+    if (c.mono)
+        buffer.clear (1, 0, length);
+    for (int start = 0; start < length; start += c.blockSize)
+    {
+        if (start >= length / 2 && start - c.blockSize < length / 2)
+            for (const auto& [id, value] : c.halfway)
+                s.holder.setValue (id, value);
+        const int n = std::min (c.blockSize, length - start);
+        s.saturator.processStereo (buffer.getWritePointer (0, start),
+                                   c.mono ? nullptr : buffer.getWritePointer (1, start), n);
+    }
+    return buffer;
+}
+} // namespace
+
+// Work saved in the oversampled loop must not change a sample.
+TEST (MultibandSaturator, FixedSettingsRenderAsTheStoredReferences)
+{
+    const bool rewrite = std::getenv ("TORMIVEX2_WRITE_RENDERS") != nullptr;
+    for (const auto& c : saturatorRenders())
+    {
+        const auto out = renderSaturator (c);
+        const auto file = qs::test::referenceRenderFile (c.name);
+        if (rewrite)
+        {
+            ASSERT_TRUE (qs::test::writeWav (file, out, 48000.0, 32)) << file.getFullPathName();
+            continue;
+        }
+        const auto reference = qs::test::readWav (file);
+        ASSERT_TRUE (reference.ok) << c.name << ": no reference render at " << file.getFullPathName();
+        ASSERT_EQ (reference.samples.getNumSamples(), out.getNumSamples()) << c.name;
+        float worst = 0.0f;
+        for (int ch = 0; ch < 2; ++ch)
+            for (int i = 0; i < out.getNumSamples(); ++i)
+                worst =
+                    std::max (worst, std::abs (out.getSample (ch, i) - reference.samples.getSample (ch, i)));
+        EXPECT_LE (worst, 1.0e-6f) << c.name;
+        EXPECT_GT (out.getMagnitude (0, 0, out.getNumSamples()), 0.05f) << c.name;
+    }
+    EXPECT_FALSE (rewrite) << "reference renders rewritten; run again without TORMIVEX2_WRITE_RENDERS";
 }

@@ -67,7 +67,7 @@ TEST_F (BottomSectionTest, SwapButtonMovesThePanelsAndTheParameterBackAndForth)
         auto built = build (scale);
         ASSERT_NE (built.section, nullptr);
         auto& section = *built.section;
-        ASSERT_TRUE (section.isAttached());
+        ASSERT_TRUE (section.arePanelsBuilt());
         const int s = (int)scale;
         const auto at = [s] (int x, int y, int w, int h)
         { return juce::Rectangle<int> (x * s, y * s, w * s, h * s); };

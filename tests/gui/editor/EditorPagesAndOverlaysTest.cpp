@@ -41,7 +41,7 @@ TEST (EditorPages, TheToneTabAndTheBottomSectionAreTheRealOnes)
 
     auto* section = editor.getBottomSection()->getSection();
     ASSERT_NE (section, nullptr);
-    EXPECT_TRUE (section->isAttached());
+    EXPECT_TRUE (section->arePanelsBuilt());
     EXPECT_EQ (section->getBounds(), editor.getBottomSection()->getLocalBounds());
     EXPECT_EQ (editor.getBottomSection()->getVisualiser(), section->getVisualiser());
 

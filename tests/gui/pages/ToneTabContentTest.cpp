@@ -8,6 +8,7 @@
 #include "gui/pages/ToneTabContent.h"
 #include "gui/panels/PanelCheckRig.h"
 #include "gui/panels/framework/EqCurveOperations.h"
+#include "gui/panels/modulation_space/CabSimulator2Component.h"
 #include "gui/panels/tone/EQSelectorComponent.h"
 #include "processor/QsEffectAudioProcessor.h"
 #include "state/SettingsManager.h"
@@ -60,14 +61,14 @@ std::unique_ptr<qs::test::PanelCheckRig> TonePage::rig;
 TEST_F (TonePage, LaysOutItsSevenPanelsAtScaleOneAndTwo)
 {
     using R = juce::Rectangle<int>;
-    // Member order: EQ 1, tone filter 1, EQ 2, tone filter 2, saturator, cab, IR loader. At scale 2
-    // every term doubles except the cab width's unscaled 45 (and the halved 5 rounds differently).
+    // Member order: EQ 1, tone filter 1, EQ 2, tone filter 2, saturator, cab, IR loader. Scale 2
+    // doubles every rectangle.
     const std::vector<R> atOne{{30, 10, 1162, 140},   {1212, 10, 163, 140}, {30, 305, 1162, 140},
                                {1212, 305, 163, 140}, {30, 160, 1300, 135}, {30, 455, 515, 105},
                                {565, 455, 372, 105}};
     const std::vector<R> atTwo{{60, 20, 2324, 280},   {2424, 20, 326, 280}, {60, 610, 2324, 280},
-                               {2424, 610, 326, 280}, {60, 320, 2600, 270}, {60, 910, 990, 210},
-                               {1090, 910, 745, 210}};
+                               {2424, 610, 326, 280}, {60, 320, 2600, 270}, {60, 910, 1030, 210},
+                               {1130, 910, 744, 210}};
     for (const auto& [scale, expected] : {std::pair{1.0f, atOne}, std::pair{2.0f, atTwo}})
     {
         auto built = build ("page-tone", scale);
@@ -91,16 +92,26 @@ TEST_F (TonePage, LaysOutItsSevenPanelsAtScaleOneAndTwo)
         EXPECT_EQ (page.getAllPanels().size(), 7u);
         EXPECT_EQ (page.getPresetStrips()->getEntries().size(), 7u);
 
-        // The cab panel is built at the size of its slot (at scale 2 the slot's unscaled 45 makes
-        // it narrower), so that alone it looks as it does here.
-        auto cab = rig->build (*qs::gui::findPanelRow ("cabinet"), scale);
-        ASSERT_NE (cab, nullptr);
-        EXPECT_EQ (cab->getHeight(), expected[5].getHeight()) << "scale " << scale;
-        if (scale == 1.0f)
+        // Each panel that only this page shows is built at the size of its slot, so that alone
+        // (in the panel checks and the gallery) it looks as it does here.
+        for (const auto& [row, member] :
+             {std::pair{"toneFilter1", 1}, std::pair{"toneFilter2", 3}, std::pair{"saturator", 4},
+              std::pair{"cabinet", 5}, std::pair{"irLoader", 6}})
         {
-            EXPECT_EQ (cab->getWidth(), expected[5].getWidth());
+            auto panel = rig->build (*qs::gui::findPanelRow (row), scale);
+            ASSERT_NE (panel, nullptr) << row;
+            EXPECT_EQ (panel->getBounds().withZeroOrigin(), expected[(size_t)member].withZeroOrigin())
+                << row << " at scale " << scale;
+            qs::test::PanelCheckRig::destroy (panel);
         }
-        qs::test::PanelCheckRig::destroy (cab);
+
+        // The cab's gear stays clear of the Volume dial and the name drawn under it.
+        auto* cab = dynamic_cast<qs::gui::CabSimulator2Component*> (page.getPanel (ToneTabContent::cabinet));
+        ASSERT_NE (cab, nullptr);
+        EXPECT_FALSE (cab->gearButton.getBounds().intersects (cab->volumeSlider.getBounds()))
+            << "scale " << scale << ": gear " << cab->gearButton.getBounds().toString() << ", Volume "
+            << cab->volumeSlider.getBounds().toString();
+        EXPECT_TRUE (cab->getLocalBounds().contains (cab->gearButton.getBounds()));
     }
 }
 

@@ -1,6 +1,7 @@
 #include "gui/panels/tone/HpLpComponent.h"
 
 #include "dsp/dynamics_eq/HpLpFilter.h"
+#include "gui/panels/PanelTable.h"
 #include "modulation/qsRandomizationController.h"
 
 namespace qs::gui
@@ -54,5 +55,13 @@ void HpLpComponent::layoutControls (Scaled s)
     const auto section = qs::HpLpControl::layoutBounds (laf, filterControl.hasMidSection(), 1);
     // The input meter stands over the dial's empty left edge: the pages give the panel 163 units.
     filterControl.setBounds (s (5.0f), s (40.0f), section.getWidth(), section.getHeight());
+}
+
+std::unique_ptr<RandomizableEffectComponent> makeToneFilterPanel (const PanelContext& context,
+                                                                  const PanelRow& row)
+{
+    auto panel = makeEffectPanel<HpLpComponent, qs::dsp::HpLpFilter> (context, row);
+    panel->setSize (panel->getWidth(), Scaled (context.lookAndFeel) ((float)HpLpComponent::toneHeightUnits));
+    return panel;
 }
 } // namespace qs::gui

@@ -27,6 +27,8 @@ public:
 
     // The panel's width in design units: the filter section with a meter either side.
     static constexpr int widthUnits = 163;
+    // On the Tone page its slot is taller than on the other pages.
+    static constexpr int toneHeightUnits = 140;
 
 protected:
     std::vector<ControlRow> getControlTable() override;
@@ -35,4 +37,10 @@ protected:
 private:
     qs::dsp::HpLpFilter* filter = nullptr;
 };
+
+struct PanelContext;
+struct PanelRow;
+// A tone filter's panel, built at its Tone page slot's height.
+std::unique_ptr<RandomizableEffectComponent> makeToneFilterPanel (const PanelContext& context,
+                                                                  const PanelRow& row);
 } // namespace qs::gui

@@ -25,7 +25,7 @@ juce::File fileOf (const juce::String& path)
 
 IRLoaderComponent::IRLoaderComponent (qsCustomLookAndFeel* lookAndFeelToUse)
     : MeteredEffectPanel (lookAndFeelToUse, "irloader", "Enable/disable the impulse-response loader",
-                          widthUnits)
+                          slotSize (Scaled (1.0f)).x)
 {
     frame.setText ("ir loader");
     strip.groupKeys = {"irloader"};
@@ -59,6 +59,8 @@ IRLoaderComponent::IRLoaderComponent (qsCustomLookAndFeel* lookAndFeelToUse)
         addAndMakeVisible (c);
 
     finishConstruction();
+    const auto size = slotSize (Scaled (laf));
+    setSize (size.x, size.y);
 }
 
 IRLoaderComponent::~IRLoaderComponent()
@@ -299,6 +301,14 @@ void IRLoaderComponent::effectTicked()
     if (const auto file = fileOf (current); file.existsAsFile())
         browseFolder = file.getParentDirectory();
     refreshFolderList();
+}
+
+juce::Point<int> IRLoaderComponent::slotSize (Scaled s)
+{
+    const int K = s.knob();
+    // The half gap is s(2), not s(5) / 2, so that scale 2 doubles scale 1.
+    return {2 * (s (3.0f) + s (14.0f) + s (5.0f) + K) + s (6.0f) + s (200.0f) + s (2.0f),
+            juce::jmax (s (24.0f) + s (3.0f) + s (22.0f), K) + s (10.0f) + s (35.0f)};
 }
 
 NamedBounds IRLoaderComponent::layout (Scaled s, int width)

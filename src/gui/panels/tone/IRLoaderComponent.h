@@ -55,7 +55,9 @@ public:
     static NamedBounds layout (Scaled scaled, int width);
 
     static constexpr const char* randomisationId = "irFile";
-    static constexpr int widthUnits = 365;
+    // The panel's size is its slot's on the Tone page: the label, the two knobs and the meters
+    // side by side, the taller of the label with its buttons and a knob, and a margin under them.
+    static juce::Point<int> slotSize (Scaled scaled);
 
     qsFileLabelButton fileLabel;
     qsTextButton previousButton, deleteButton{"d"}, undoDeleteButton{"u"}, nextButton;

@@ -82,7 +82,8 @@ public:
     void resized() override;
     void timerCallback() override;
 
-    static constexpr int widthUnits = 1162, heightUnits = 135;
+    // Its slot's size on the Tone page, the full row less the margins.
+    static constexpr int widthUnits = 1300, heightUnits = 135;
 
     juce::GroupComponent frame;
     qsRandomizableButton enableButton, autoGainButton;
