@@ -62,6 +62,11 @@ void AdvancedLooper::parameterStored (int index, float value)
 
 void AdvancedLooper::triggered (int index)
 {
+    commands.post (index);
+}
+
+void AdvancedLooper::runCommand (int index)
+{
     if (index == recordTrigger)
         toggleRecord();
     else if (index == playTrigger)
@@ -169,6 +174,7 @@ void AdvancedLooper::toggleRecord()
                     grown.copyFrom (ch, 0, loop.buffer, std::min (ch, loop.buffer.getNumChannels() - 1), 0,
                                     keep);
             {
+                const juce::ScopedLock swapping (swapLock);
                 const juce::ScopedLock sl (lock);
                 std::swap (grown, loop.buffer);
                 loop.track.invalidate();
@@ -284,6 +290,7 @@ void AdvancedLooper::prepareEffect (double rate, int maximumBlockSize)
 {
     fadeLength = loopFadeLength (rate);
     capacity = (int)std::trunc (loopSeconds * rate);
+    const juce::ScopedLock swapping (swapLock);
     for (auto& slot : slots)
     {
         if (slot.loop.buffer.getNumSamples() != capacity || slot.loop.buffer.getNumChannels() != 2)
@@ -465,6 +472,7 @@ bool AdvancedLooper::loadSlotFile (int slot, const juce::File& file)
     if (!valid (slot) || file.getFullPathName().isEmpty() || file.isDirectory())
         return false;
     fileLoader.cancel();
+    const juce::ScopedLock swapping (swapLock);
     const juce::ScopedLock sl (lock);
     auto& loop = slots[(size_t)slot].loop;
     loop.state = Loop::stopped;
@@ -591,8 +599,16 @@ float AdvancedLooper::getSlotAvailableFraction (int slot) const noexcept
 
 void AdvancedLooper::buildSlotOverview (int slot, int columns)
 {
-    if (valid (slot) && columns >= 1)
-        slots[(size_t)slot].loop.buildOverview (columns);
+    if (!valid (slot) || columns < 1)
+        return;
+    // The audio thread's lock is not taken: a scan would keep it from its blocks.
+    const juce::ScopedTryLock sl (swapLock);
+    if (!sl.isLocked())
+    {
+        slots[(size_t)slot].loop.overviewOutdated = true; // asked again at the next paint
+        return;
+    }
+    slots[(size_t)slot].loop.buildOverview (columns);
 }
 
 int AdvancedLooper::getOverallState() const noexcept

@@ -2,6 +2,7 @@
 
 #include "core/AudioFileLoader.h"
 #include "dsp/core/EffectBase.h"
+#include "dsp/modulation_space/LoopCommandQueue.h"
 #include "dsp/modulation_space/LoopPlayback.h"
 
 #include <array>
@@ -56,6 +57,8 @@ public:
     void clearSlot (int slot);
     float getSlotAvailableFraction (int slot) const noexcept;
     void buildSlotOverview (int slot, int columns);
+    // For tests: holds the slots' lock while it lives.
+    juce::ScopedLock holdLock() const { return juce::ScopedLock (lock); }
 
     int getOverallState() const noexcept;
     float getSlotPlayPosition (int slot) const noexcept;
@@ -89,6 +92,7 @@ protected:
     void triggered (int index) override;
 
 private:
+    void runCommand (int index);
     static bool valid (int slot) noexcept { return slot >= 0 && slot < numSlots; }
     int recordingLimit (int slot) const noexcept;
     void changeSlotState (int slot, int state) noexcept; // lock held
@@ -100,6 +104,11 @@ private:
     Loop::Rules rules;
     PreRollRing ring;
     juce::CriticalSection lock;
+    // Held by whatever swaps or resizes a slot's buffer and by the display's scans; never by the
+    // audio thread.
+    juce::CriticalSection swapLock;
+    // Commands from other threads wait here for the message thread.
+    LoopCommandQueue commands{[this] (int index) { runCommand (index); }};
     AudioFileLoader fileLoader;
     std::atomic<int> loadingSlot{-1};
     std::atomic<int> currentSlot{0};

@@ -45,6 +45,11 @@ void Looper::parameterStored (int, float value)
 
 void Looper::triggered (int index)
 {
+    commands.post (index);
+}
+
+void Looper::runCommand (int index)
+{
     if (index == recordTrigger)
         pressRecord();
     else if (index == playTrigger)
@@ -99,6 +104,7 @@ void Looper::growForRecording()
     juce::AudioBuffer<float> grown;
     grown.setSize (2, capacity, false, true, false);
     {
+        const juce::ScopedLock swapping (swapLock);
         const juce::ScopedLock sl (lock);
         std::swap (grown, loop.buffer);
         // The old loop's samples are gone: no tail reads the new, silent buffer.
@@ -126,14 +132,14 @@ void Looper::prepareEffect (double rate, int)
 {
     fadeLength = loopFadeLength (rate);
     capacity = (int)std::trunc (loopSeconds * rate);
-    // Allocated outside the lock, swapped in under it (the display reads the buffer under it), freed after
-    // it.
+    // Allocated outside the locks, swapped in under them, freed after them.
     juce::AudioBuffer<float> resized;
     if (loop.buffer.getNumSamples() != capacity || loop.buffer.getNumChannels() != 2)
     {
         fileLoader.cancel();
         resized.setSize (2, capacity, false, true, false);
     }
+    const juce::ScopedLock swapping (swapLock);
     const juce::ScopedLock sl (lock);
     if (resized.getNumSamples() == capacity && resized.getNumChannels() == 2)
         std::swap (resized, loop.buffer);
@@ -221,6 +227,7 @@ bool Looper::loadAudioFile (const juce::File& file)
     if (file.getFullPathName().isEmpty() || file.isDirectory())
         return false;
     fileLoader.cancel(); // no chunk of an earlier load may reach the new callback
+    const juce::ScopedLock swapping (swapLock);
     const juce::ScopedLock sl (lock);
     loop.state = Loop::stopped;
     loop.tailCount = 0;
@@ -266,9 +273,9 @@ void Looper::setRegionEnd (float fraction) noexcept
 
 void Looper::buildOverview (int columns)
 {
-    // The buffer may be swapped or resized under the lock (a recording start, a load, a
-    // preparation): the display reads it only while holding the lock, and never waits for it.
-    const juce::ScopedTryLock sl (lock);
+    // Not under the audio thread's lock, which a long scan would keep from it for blocks: the
+    // samples below the published available count are written; only a swap must be kept out.
+    const juce::ScopedTryLock sl (swapLock);
     if (!sl.isLocked())
     {
         loop.overviewOutdated = true; // asked again at the next paint

@@ -2,6 +2,7 @@
 
 #include "core/AudioFileLoader.h"
 #include "dsp/core/EffectBase.h"
+#include "dsp/modulation_space/LoopCommandQueue.h"
 #include "dsp/modulation_space/LoopPlayback.h"
 
 #include <atomic>
@@ -35,8 +36,8 @@ public:
 
     void setRegionStart (float fraction) noexcept;
     void setRegionEnd (float fraction) noexcept;
-    // The display's peak columns of what has arrived; message thread. While the buffer lock is
-    // held elsewhere the peaks stay as they were and are marked outdated.
+    // The display's peak columns of what has arrived. Takes only the swap lock, which the audio
+    // thread never needs; while a swap holds it the peaks stay as they were and are marked outdated.
     void buildOverview (int columns);
     // For the display's tests: holds the buffer lock while it lives.
     juce::ScopedLock holdBufferLock() const { return juce::ScopedLock (lock); }
@@ -66,6 +67,7 @@ protected:
     void stateAttached() override;
 
 private:
+    void runCommand (int index);
     // Allocated outside the lock, swapped in under it, freed after it.
     void growForRecording();
     void toggle (std::atomic<bool>& on, std::atomic<bool>& other1, std::atomic<bool>& other2);
@@ -74,6 +76,11 @@ private:
     Loop::Rules rules;
     PreRollRing ring;
     juce::CriticalSection lock;
+    // Held by whatever swaps or resizes the buffer and by the display's scan; never by the audio
+    // thread, so a long scan silences nothing.
+    juce::CriticalSection swapLock;
+    // Commands from other threads wait here for the message thread.
+    LoopCommandQueue commands{[this] (int index) { runCommand (index); }};
     AudioFileLoader fileLoader;
     qs::core::SmoothedParameterValue gainReader{0.0f};
     std::atomic<float> gainDb{0.0f}, gainFactor{1.0f};

@@ -1,4 +1,4 @@
-// The looper's display peaks read the buffer only under its lock, and never wait for it.
+// The looper's display peaks never take the lock the audio thread needs, and never wait.
 #include "dsp/modulation_space/Looper.h"
 #include "support/EffectTestRegistry.h"
 
@@ -8,7 +8,7 @@
 
 using namespace qs::test;
 
-TEST (LooperDisplay, PeaksWaitForNoLockAndReadOnlyWhatArrived)
+TEST (LooperDisplay, PeaksNeedNotTheAudioLockAndReadOnlyWhatArrived)
 {
     ParameterTreeHolder holder{productLayout()};
     qs::dsp::Looper looper;
@@ -26,7 +26,8 @@ TEST (LooperDisplay, PeaksWaitForNoLockAndReadOnlyWhatArrived)
     holder.setValue ("looperRecord", 0.0f);
     ASSERT_GT (looper.getLoopLength(), 0);
 
-    // Another thread holds the buffer lock (a load or a recording start): no peaks, no wait.
+    // Another thread holds the audio thread's lock (a save's copy, a state change): the peaks are
+    // built at once all the same.
     std::atomic<bool> held{false}, release{false};
     std::thread holderThread (
         [&]
@@ -41,12 +42,9 @@ TEST (LooperDisplay, PeaksWaitForNoLockAndReadOnlyWhatArrived)
     const auto before = juce::Time::getMillisecondCounterHiRes();
     looper.buildOverview (100);
     EXPECT_LT (juce::Time::getMillisecondCounterHiRes() - before, 50.0);
-    EXPECT_EQ (looper.getLoop().overviewColumns, 0);
-    EXPECT_TRUE (looper.getLoop().overviewOutdated.load()) << "asked again at the next paint";
     release = true;
     holderThread.join();
 
-    looper.buildOverview (100);
     ASSERT_EQ (looper.getLoop().overviewColumns, 100);
     EXPECT_NEAR (looper.getLoop().overviewMax[50], 0.5f, 1e-3f);
     EXPECT_FALSE (looper.getLoop().overviewOutdated.load());
