@@ -136,6 +136,12 @@ void KeyedEnvelopeSection::buildKeyedEnvelopeSection()
     };
 
     // Shown by the shape mode.
+    hideShapeControls();
+    updateKeyEnvelopeModeVisibility();
+}
+
+void KeyedEnvelopeSection::hideShapeControls()
+{
     for (auto* knob : stageKnobs())
         knob->setVisible (false);
     for (auto& knob : keyEnvSegmentSliders)
@@ -143,7 +149,6 @@ void KeyedEnvelopeSection::buildKeyedEnvelopeSection()
     for (auto* c : std::initializer_list<juce::Component*>{&keyEnvLengthSlider, &keyEnvMsegSmoothSlider,
                                                            &keyEnvLoopButton, &keyEnvConnectButton})
         c->setVisible (false);
-    updateKeyEnvelopeModeVisibility();
 }
 
 void KeyedEnvelopeSection::updateKeyEnvelopeModeVisibility()
@@ -195,13 +200,7 @@ void KeyedEnvelopeSection::setShown (bool shown)
         updateKeyEnvelopeModeVisibility();
         return;
     }
-    for (auto* knob : stageKnobs())
-        knob->setVisible (false);
-    for (auto& knob : keyEnvSegmentSliders)
-        knob.setVisible (false);
-    for (auto* c : std::initializer_list<juce::Component*>{&keyEnvLengthSlider, &keyEnvMsegSmoothSlider,
-                                                           &keyEnvLoopButton, &keyEnvConnectButton})
-        c->setVisible (false);
+    hideShapeControls();
 }
 
 void KeyedEnvelopeSection::layout (juce::Rectangle<int> frame)

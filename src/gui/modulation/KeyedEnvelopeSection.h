@@ -50,6 +50,8 @@ public:
     std::array<qsRandomizableSlider*, 6> stageKnobs() noexcept;
 
 private:
+    // Every control that a shape mode shows, hidden.
+    void hideShapeControls();
     void makeKeyEnvelopeKnob (qsRandomizableSlider& knob, const juce::String& id, const juce::String& label,
                               double defaultValue, double minimum, double maximum, double step,
                               const juce::String& tooltip, float qs::modulation::ModulationSettings::*field);
