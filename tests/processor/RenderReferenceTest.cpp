@@ -74,8 +74,10 @@ TEST (RenderReference, FixedSettingsRenderAsTheStoredReferences)
                     std::max (worst, std::abs (out.getSample (ch, i) - reference.samples.getSample (ch, i)));
 #if JUCE_MINGW
         // MinGW's exp and log differ from glibc's in the last place, and the compressors' adaptive
-        // times feed that back: up to 0.015 within the half second.
-        const auto tolerance = juce::String (c.name) == "compressors" ? 0.02f : 1.0e-6f;
+        // times feed that back: up to 0.015 within the half second. With every effect on, the
+        // last-place differences add up to a few millionths.
+        const auto name = juce::String (c.name);
+        const auto tolerance = name == "compressors" ? 0.02f : name == "everything-on" ? 1.0e-5f : 1.0e-6f;
 #else
         const auto tolerance = 1.0e-6f;
 #endif
