@@ -81,4 +81,22 @@ void PanelHostingPage::setHostContextMenuCallback (HostContextMenuCallback callb
     for (auto* panel : getAllPanels())
         panel->setHostContextMenuCallback (callback);
 }
+std::unique_ptr<RoutingOverlay>
+PanelHostingPage::makeRoutingOverlay (const QsEffectAudioProcessor& owner, RoutingOverlaySettings& routing,
+                                      std::function<std::vector<juce::Rectangle<int>>()> nodes,
+                                      std::function<std::vector<float>()> levels)
+{
+    const auto& style = owner.routingOverlayStyle;
+    routing.enabled = style.shown;
+    routing.iconSize = style.size;
+    routing.minimumOpacity = style.minimum;
+    routing.maximumOpacity = style.maximum;
+    auto overlay = std::make_unique<RoutingOverlay> (*laf);
+    overlay->settings = &routing;
+    overlay->setName ("routing");
+    overlay->setNodeProvider (std::move (nodes));
+    overlay->setLevelProvider (std::move (levels));
+    addAndMakeVisible (*overlay);
+    return overlay;
+}
 } // namespace qs::gui

@@ -1,9 +1,12 @@
 #pragma once
 
 #include "gui/panels/PanelTable.h"
+#include "gui/panels/framework/RoutingOverlay.h"
 
 #include <juce_gui_basics/juce_gui_basics.h>
 
+#include <functional>
+#include <memory>
 #include <vector>
 
 class QsEffectAudioProcessor;
@@ -40,6 +43,11 @@ protected:
     void releasePanelLookAndFeels();
     // Design units at the look and feel's scale.
     int units (float designUnits) const;
+    // The page's routing overlay in the editor's style, shown on the page, with its providers.
+    std::unique_ptr<RoutingOverlay>
+    makeRoutingOverlay (const QsEffectAudioProcessor& owner, RoutingOverlaySettings& routing,
+                        std::function<std::vector<juce::Rectangle<int>>()> nodes,
+                        std::function<std::vector<float>()> levels);
 
     PanelContext context;
     qsCustomLookAndFeel* laf;

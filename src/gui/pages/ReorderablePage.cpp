@@ -179,22 +179,13 @@ void ReorderablePage::buildPanels (QsEffectAudioProcessor& owner)
             });
     }
 
-    const auto& style = owner.routingOverlayStyle;
-    routing.enabled = style.shown;
-    routing.iconSize = style.size;
-    routing.minimumOpacity = style.minimum;
-    routing.maximumOpacity = style.maximum;
-    overlay = std::make_unique<RoutingOverlay> (*laf);
-    overlay->settings = &routing;
-    overlay->setName ("routing");
     // The overlay's own start and end markers on every page: its icons 1 and 2 are drawn as the
     // chain's start and end, so swapping them on the Post page would read backwards.
     const auto self = juce::Component::SafePointer<ReorderablePage> (this);
-    overlay->setNodeProvider (
-        [self] { return self != nullptr ? self->routingNodes() : std::vector<juce::Rectangle<int>>(); });
-    overlay->setLevelProvider ([self]
-                               { return self != nullptr ? self->routingLevels() : std::vector<float>(); });
-    addAndMakeVisible (*overlay);
+    overlay = makeRoutingOverlay (
+        owner, routing,
+        [self] { return self != nullptr ? self->routingNodes() : std::vector<juce::Rectangle<int>>(); },
+        [self] { return self != nullptr ? self->routingLevels() : std::vector<float>(); });
 }
 
 RandomizableEffectComponent* ReorderablePage::findPanel (const juce::String& rowName) const

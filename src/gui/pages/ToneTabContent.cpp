@@ -97,21 +97,12 @@ void ToneTabContent::buildPanels (QsEffectAudioProcessor& owner)
                           std::move (hook), false);
     }
 
-    const auto& style = owner.routingOverlayStyle;
-    routing.enabled = style.shown;
-    routing.iconSize = style.size;
-    routing.minimumOpacity = style.minimum;
-    routing.maximumOpacity = style.maximum;
-    overlay = std::make_unique<RoutingOverlay> (*laf);
-    overlay->settings = &routing;
-    overlay->setName ("routing");
     // The overlay's own start and end markers, as on the other pages (its icon 2 is the end marker).
     const auto self = juce::Component::SafePointer<ToneTabContent> (this);
-    overlay->setNodeProvider (
-        [self] { return self != nullptr ? self->routingNodes() : std::vector<juce::Rectangle<int>>(); });
-    overlay->setLevelProvider ([self]
-                               { return self != nullptr ? self->routingLevels() : std::vector<float>(); });
-    addAndMakeVisible (*overlay);
+    overlay = makeRoutingOverlay (
+        owner, routing,
+        [self] { return self != nullptr ? self->routingNodes() : std::vector<juce::Rectangle<int>>(); },
+        [self] { return self != nullptr ? self->routingLevels() : std::vector<float>(); });
 }
 
 std::vector<RandomizableEffectComponent*> ToneTabContent::getAllPanels() const
