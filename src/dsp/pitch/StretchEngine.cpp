@@ -36,6 +36,24 @@ void StretchEngine::configure (int blockLength, int interval, bool split)
         predictions[(size_t)k].assign (perChannel, {});
         maps[(size_t)k].assign (bins, {});
     }
+    // One interval's phase advance of each bin, accumulated bin by bin as the rotation was.
+    binRotations.assign (bins, {});
+    {
+        const auto N = (double)fftSamples, I = (double)intervalSamples;
+        constexpr double twoPi = 6.283185307179586;
+        Complex rotation = std::polar (1.0f, (float)(twoPi * (0.5 / N) * I));
+        const Complex advance = std::polar (1.0f, (float)(twoPi * I / N));
+        for (auto& binRotation : binRotations)
+        {
+            binRotation = rotation;
+            rotation *= advance;
+        }
+    }
+    mapRotations.assign (bins, {});
+    mapRotationsOutput = -1;
+    nearTerms.assign (perChannel, {});
+    farTerms.assign (perChannel, {});
+    neighbourTermsEnd = 0;
     peaks.clear();
     // Peak regions are at least two bins apart.
     peaks.reserve (bins / 2 + 1);

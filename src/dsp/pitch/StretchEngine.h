@@ -102,6 +102,7 @@ private:
     float estimateFundamentalBin() noexcept;
     void firstPrediction (int output, size_t channel) noexcept;
     void mainPrediction (int output, unsigned range) noexcept;
+    void mainPredictionWithDrawnSteps (int output, unsigned range) noexcept;
     float nextTimeStep() noexcept;
     Complex interpolateInput (size_t channel, float bin) const noexcept;
 
@@ -121,6 +122,13 @@ private:
     std::array<std::vector<BinState>, numOutputs> outputBins;
     std::array<std::vector<BinPrediction>, numOutputs> predictions;
     std::array<std::vector<BinMapEntry>, numOutputs> maps;
+    std::vector<Complex> binRotations;
+    // One interval's rotation at each mapped bin of the output whose first prediction runs.
+    std::vector<Complex> mapRotations;
+    int mapRotationsOutput = -1;
+    // Neighbour terms of the output being predicted, per channel and bin, valid below the end.
+    std::vector<Complex> nearTerms, farTerms;
+    size_t neighbourTermsEnd = 0;
     std::vector<SpectralPeak> peaks;
     std::vector<float> energy, smoothedEnergy, envelope;
     float smoothingState = 0.0f;

@@ -123,9 +123,14 @@ void StretchStft::accumulateWindowProducts() noexcept
     const auto B = (std::ptrdiff_t)blockSamples;
     const auto shift = (std::ptrdiff_t)synthesisOffset - (std::ptrdiff_t)analysisOffset;
     const auto N = (float)fftSamples;
-    for (auto i = std::max<std::ptrdiff_t> (shift, 0); i < std::min (B + shift, B); ++i)
-        output.windowProducts[(output.position + (size_t)i) % blockSamples] +=
-            analysisWindow[(size_t)(i - shift)] * synthesisWindow[(size_t)i] * N;
+    const auto first = std::max<std::ptrdiff_t> (shift, 0);
+    size_t index = (output.position + (size_t)first) % blockSamples;
+    for (auto i = first; i < std::min (B + shift, B); ++i)
+    {
+        output.windowProducts[index] += analysisWindow[(size_t)(i - shift)] * synthesisWindow[(size_t)i] * N;
+        if (++index == blockSamples)
+            index = 0;
+    }
 }
 
 void StretchStft::analyseChannel (size_t channel, size_t samplesInPast) noexcept
