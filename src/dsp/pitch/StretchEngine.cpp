@@ -51,8 +51,9 @@ void StretchEngine::configure (int blockLength, int interval, bool split)
     }
     mapRotations.assign (bins, {});
     mapRotationsOutput = -1;
-    nearTerms.assign (perChannel, {});
-    farTerms.assign (perChannel, {});
+    leadChannels.assign (bins, 0);
+    nearTerms.assign (bins, {});
+    farTerms.assign (bins, {});
     neighbourTermsEnd = 0;
     peaks.clear();
     // Peak regions are at least two bins apart.
@@ -86,12 +87,6 @@ int StretchEngine::getLatencySamples() const noexcept
         return 0;
     return (int)(analysis.getAnalysisLatency() + outputStfts[0].getSynthesisLatency() +
                  (splitComputation ? intervalSamples : 0));
-}
-
-float StretchEngine::mapFrequency (int output, float frequency) const noexcept
-{
-    const float factor = transposeFactor[(size_t)output], limit = tonalityLimit[(size_t)output];
-    return frequency <= limit ? frequency * factor : frequency + (factor - 1.0f) * limit;
 }
 
 void StretchEngine::restartSchedule() noexcept
@@ -225,7 +220,11 @@ void StretchEngine::startBlock (int sampleIndex, const float* const* inputs, int
     const int inputInterval = inputOffset - previousInputOffset;
     previousInputOffset = inputOffset;
     copyInputUpTo (inputs, inputOffset);
-    analysis.copyInputTo (savedInput);
+    // Without split computation every step runs now, on the input as it stands.
+    s.inputSaved = splitComputation;
+    envelopeSmoothed = false;
+    if (s.inputSaved)
+        analysis.copyInputTo (savedInput);
     if (splitComputation)
         for (size_t k = 0; k < (size_t)numOutputs; ++k)
             if (outputActive[k])
@@ -258,6 +257,8 @@ void StretchEngine::startBlock (int sampleIndex, const float* const* inputs, int
 
 void StretchEngine::analyseFromSavedInput (size_t channel, size_t samplesInPast) noexcept
 {
+    if (!schedule.inputSaved)
+        return analysis.analyseChannel (channel, samplesInPast);
     analysis.swapInput (savedInput);
     analysis.analyseChannel (channel, samplesInPast);
     analysis.swapInput (savedInput);

@@ -34,6 +34,12 @@ inline BinPosition positionOf (float bin) noexcept
 // Linear interpolation at a fractional bin; bins outside 0..count-1 read as zero.
 template <typename Read> inline auto interpolateAt (Read read, size_t count, BinPosition position) noexcept
 {
+    const long i = position.index;
+    if (i >= 0 && i + 1 < (long)count)
+    {
+        const auto lower = read ((size_t)i);
+        return lower + (read ((size_t)i + 1) - lower) * position.fraction;
+    }
     auto at = [&] (long index)
     { return index >= 0 && index < (long)count ? read ((size_t)index) : decltype (read (0)){}; };
     const auto lower = at (position.index);
@@ -227,16 +233,27 @@ void StretchEngine::formantStep (int output, unsigned subStep) noexcept
 {
     if (subStep == 0)
     {
+        // A fixed base gives every output of a block the same envelope: it is smoothed once.
+        const float fixedBaseBin = (float)fftSamples * formantBase - 0.5f;
+        envelopeReused = formantBase > 0.0f && envelopeSmoothed && fixedBaseBin == smoothedEnvelopeBaseBin;
+        if (envelopeReused)
+        {
+            formantBaseBin = fixedBaseBin;
+            return;
+        }
         std::fill (envelope.begin(), envelope.end(), 0.0f);
         for (size_t c = 0; c < (size_t)numChannels; ++c)
             for (size_t b = 0; b < bins; ++b)
                 envelope[b] += analysisBins[c * bins + b].inputEnergy;
-        formantBaseBin =
-            formantBase > 0.0f ? (float)fftSamples * formantBase - 0.5f : estimateFundamentalBin();
+        formantBaseBin = formantBase > 0.0f ? fixedBaseBin : estimateFundamentalBin();
         return;
     }
     if (subStep == 1)
     {
+        if (envelopeReused)
+            return;
+        envelopeSmoothed = true;
+        smoothedEnvelopeBaseBin = formantBaseBin;
         // A decay at or below 0 (a base bin at or under 0, as estimated after silence) leaves the
         // envelope unsmoothed: the rising minimum would divide by it, and 0 / 0 turns every output
         // sample into NaN.
@@ -381,47 +398,54 @@ void StretchEngine::mainPrediction (int output, unsigned range) noexcept
     const auto longStep = (size_t)std::round ((double)fftSamples / (double)intervalSamples);
     const size_t begin = bins * range / 8, end = bins * (range + 1) / 8;
 
-    // With one time step for every bin, a neighbour's term depends on the analysis alone: both
-    // channels' terms are computed ahead, as far as this range's farthest neighbour.
+    // With one time step for every bin, a neighbour's term depends on the analysis alone: the
+    // lead channel's terms are computed ahead, as far as this range's farthest neighbour. A
+    // neighbour led by the other channel has its term computed where it is read.
     if (range == 0)
         neighbourTermsEnd = 0;
     const size_t termsEnd = std::min (bins, end + std::max<size_t> (longStep, 1));
-    for (size_t c = 0; c < (size_t)numChannels; ++c)
+    auto nearTermOf = [&] (size_t c, size_t b)
+    { return twist (prediction[c * bins + b].input, interpolateInput (c, map[b].inputBin - step)); };
+    auto farTermOf = [&] (size_t c, size_t b)
     {
-        const BinPrediction* pred = prediction.data() + c * bins;
-        Complex* nearTerm = nearTerms.data() + c * bins;
-        Complex* farTerm = farTerms.data() + c * bins;
-        for (size_t b = neighbourTermsEnd; b < termsEnd; ++b)
-        {
-            nearTerm[b] = twist (pred[b].input, interpolateInput (c, map[b].inputBin - step));
-            farTerm[b] =
-                twist (pred[b].input, interpolateInput (c, map[b].inputBin - (float)longStep * step));
-        }
-    }
-    neighbourTermsEnd = termsEnd;
-
-    for (size_t b = begin; b < end; ++b)
+        return twist (prediction[c * bins + b].input,
+                      interpolateInput (c, map[b].inputBin - (float)longStep * step));
+    };
+    for (size_t b = neighbourTermsEnd; b < termsEnd; ++b)
     {
         size_t lead = 0;
         for (size_t c = 1; c < (size_t)numChannels; ++c)
             if (prediction[c * bins + b].energy > prediction[lead * bins + b].energy)
                 lead = c;
+        leadChannels[b] = (unsigned char)lead;
+        nearTerms[b] = nearTermOf (lead, b);
+        farTerms[b] = farTermOf (lead, b);
+    }
+    neighbourTermsEnd = termsEnd;
+
+    for (size_t b = begin; b < end; ++b)
+    {
+        const size_t lead = leadChannels[b];
         const auto& P = prediction[lead * bins + b];
         const BinState* out = states.data() + lead * bins;
-        const Complex* nearTerm = nearTerms.data() + lead * bins;
-        const Complex* farTerm = farTerms.data() + lead * bins;
         Complex phase{};
         if (b > 0)
         {
-            phase += out[b - 1].output * nearTerm[b];
+            phase += out[b - 1].output * nearTerms[b];
             if (b >= longStep)
-                phase += out[b - longStep].output * farTerm[b];
+                phase += out[b - longStep].output * farTerms[b];
         }
         if (b + 1 < bins)
         {
-            phase += out[b + 1].output * std::conj (nearTerm[b + 1]);
+            const Complex nearTerm =
+                leadChannels[b + 1] == lead ? nearTerms[b + 1] : nearTermOf (lead, b + 1);
+            phase += out[b + 1].output * std::conj (nearTerm);
             if (b + longStep < bins)
-                phase += out[b + longStep].output * std::conj (farTerm[b + longStep]);
+            {
+                const Complex farTerm = leadChannels[b + longStep] == lead ? farTerms[b + longStep]
+                                                                           : farTermOf (lead, b + longStep);
+                phase += out[b + longStep].output * std::conj (farTerm);
+            }
         }
         const Complex leadOutput = prepareOutput (P, phase);
         states[lead * bins + b].output = leadOutput;
