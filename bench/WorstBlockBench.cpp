@@ -164,7 +164,7 @@ void setValue (QsEffectAudioProcessor& processor, const char* id, float value)
 // the same blocks: a block's work is the same in each pass, and only the machine's load differs.
 struct Pass
 {
-    double firstBlock = 0.0;    // the first block after prepare: buffers touched for the first time
+    double firstBlock = 0.0;    // the first block after prepare, with every cache cold
     std::vector<double> blocks; // the measured blocks, in order
 };
 
@@ -266,7 +266,8 @@ void runWorstBlock (benchmark::State& state, const WorstBlockCase& c, int blockS
     // Each block's least time over the passes.
     report ("p99Least", percentile99 (least));
     report ("worstLeast", *std::max_element (least.begin(), least.end()));
-    // The first block after prepare, a one-off that steady playing never meets again.
+    // The first block after prepare: its code and data come in from memory, as they do again
+    // after other work has flushed the caches.
     report ("firstBlock", firstBlock);
     state.counters["passes"] = (double)passes.size();
 }
