@@ -36,6 +36,25 @@ void StretchEngine::configure (int blockLength, int interval, bool split)
         predictions[(size_t)k].assign (perChannel, {});
         maps[(size_t)k].assign (bins, {});
     }
+    // One interval's phase advance of each bin, accumulated bin by bin as the rotation was.
+    binRotations.assign (bins, {});
+    {
+        const auto N = (double)fftSamples, I = (double)intervalSamples;
+        constexpr double twoPi = 6.283185307179586;
+        Complex rotation = std::polar (1.0f, (float)(twoPi * (0.5 / N) * I));
+        const Complex advance = std::polar (1.0f, (float)(twoPi * I / N));
+        for (auto& binRotation : binRotations)
+        {
+            binRotation = rotation;
+            rotation *= advance;
+        }
+    }
+    mapRotations.assign (bins, {});
+    mapRotationsOutput = -1;
+    leadChannels.assign (bins, 0);
+    nearTerms.assign (bins, {});
+    farTerms.assign (bins, {});
+    neighbourTermsEnd = 0;
     peaks.clear();
     // Peak regions are at least two bins apart.
     peaks.reserve (bins / 2 + 1);
@@ -68,12 +87,6 @@ int StretchEngine::getLatencySamples() const noexcept
         return 0;
     return (int)(analysis.getAnalysisLatency() + outputStfts[0].getSynthesisLatency() +
                  (splitComputation ? intervalSamples : 0));
-}
-
-float StretchEngine::mapFrequency (int output, float frequency) const noexcept
-{
-    const float factor = transposeFactor[(size_t)output], limit = tonalityLimit[(size_t)output];
-    return frequency <= limit ? frequency * factor : frequency + (factor - 1.0f) * limit;
 }
 
 void StretchEngine::restartSchedule() noexcept
@@ -207,7 +220,11 @@ void StretchEngine::startBlock (int sampleIndex, const float* const* inputs, int
     const int inputInterval = inputOffset - previousInputOffset;
     previousInputOffset = inputOffset;
     copyInputUpTo (inputs, inputOffset);
-    analysis.copyInputTo (savedInput);
+    // Without split computation every step runs now, on the input as it stands.
+    s.inputSaved = splitComputation;
+    envelopeSmoothed = false;
+    if (s.inputSaved)
+        analysis.copyInputTo (savedInput);
     if (splitComputation)
         for (size_t k = 0; k < (size_t)numOutputs; ++k)
             if (outputActive[k])
@@ -240,6 +257,8 @@ void StretchEngine::startBlock (int sampleIndex, const float* const* inputs, int
 
 void StretchEngine::analyseFromSavedInput (size_t channel, size_t samplesInPast) noexcept
 {
+    if (!schedule.inputSaved)
+        return analysis.analyseChannel (channel, samplesInPast);
     analysis.swapInput (savedInput);
     analysis.analyseChannel (channel, samplesInPast);
     analysis.swapInput (savedInput);

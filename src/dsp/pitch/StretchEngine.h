@@ -48,6 +48,7 @@ public:
         std::uint64_t samplesSinceBlock = ~std::uint64_t{0};
         unsigned totalSteps = 0, nextStep = 0;
         bool newAnalysis = false, analysePrevious = false, frequenciesMapped = false, processFormants = false;
+        bool inputSaved = false;
         float timeFactor = 1.0f;
         unsigned spectrumSteps = 0;
         int activeCount = 0;
@@ -72,7 +73,11 @@ public:
     int getPreviousInputOffset() const noexcept { return previousInputOffset; }
 
     // f <= limit: f x factor; above: f + (factor - 1) x limit (fractions of the sample rate).
-    float mapFrequency (int output, float frequency) const noexcept;
+    float mapFrequency (int output, float frequency) const noexcept
+    {
+        const float factor = transposeFactor[(size_t)output], limit = tonalityLimit[(size_t)output];
+        return frequency <= limit ? frequency * factor : frequency + (factor - 1.0f) * limit;
+    }
 
     // Settings, written by the owner between process calls.
     bool splitComputation = false;
@@ -102,6 +107,7 @@ private:
     float estimateFundamentalBin() noexcept;
     void firstPrediction (int output, size_t channel) noexcept;
     void mainPrediction (int output, unsigned range) noexcept;
+    void mainPredictionWithDrawnSteps (int output, unsigned range) noexcept;
     float nextTimeStep() noexcept;
     Complex interpolateInput (size_t channel, float bin) const noexcept;
 
@@ -121,10 +127,22 @@ private:
     std::array<std::vector<BinState>, numOutputs> outputBins;
     std::array<std::vector<BinPrediction>, numOutputs> predictions;
     std::array<std::vector<BinMapEntry>, numOutputs> maps;
+    std::vector<Complex> binRotations;
+    // One interval's rotation at each mapped bin of the output whose first prediction runs.
+    std::vector<Complex> mapRotations;
+    int mapRotationsOutput = -1;
+    // The lead channel of each bin of the output being predicted and its neighbour terms, valid
+    // below the end.
+    std::vector<unsigned char> leadChannels;
+    std::vector<Complex> nearTerms, farTerms;
+    size_t neighbourTermsEnd = 0;
     std::vector<SpectralPeak> peaks;
     std::vector<float> energy, smoothedEnergy, envelope;
     float smoothingState = 0.0f;
     float fundamentalSum = 0.0f, fundamentalWeight = 0.0f, formantBaseBin = 0.0f;
+    // Whether this block's envelope is smoothed, for which base bin, and reused by this output.
+    bool envelopeSmoothed = false, envelopeReused = false;
+    float smoothedEnvelopeBaseBin = 0.0f;
 
     BlockSchedule schedule;
     int previousInputOffset = -1;

@@ -18,16 +18,37 @@ Complex twist (Complex a, Complex b) noexcept
     return a * std::conj (b);
 }
 
-// Linear interpolation at a fractional bin; bins outside 0..count-1 read as zero.
-template <typename Read> auto interpolate (Read read, size_t count, float bin) noexcept
+// A fractional bin split into the bin below it and the fraction above that.
+struct BinPosition
+{
+    long index;
+    float fraction;
+};
+
+inline BinPosition positionOf (float bin) noexcept
 {
     const float floorBin = std::floor (bin);
-    const auto i = (long)floorBin;
-    const float t = bin - floorBin;
+    return {(long)floorBin, bin - floorBin};
+}
+
+// Linear interpolation at a fractional bin; bins outside 0..count-1 read as zero.
+template <typename Read> inline auto interpolateAt (Read read, size_t count, BinPosition position) noexcept
+{
+    const long i = position.index;
+    if (i >= 0 && i + 1 < (long)count)
+    {
+        const auto lower = read ((size_t)i);
+        return lower + (read ((size_t)i + 1) - lower) * position.fraction;
+    }
     auto at = [&] (long index)
     { return index >= 0 && index < (long)count ? read ((size_t)index) : decltype (read (0)){}; };
-    const auto lower = at (i);
-    return lower + (at (i + 1) - lower) * t;
+    const auto lower = at (position.index);
+    return lower + (at (position.index + 1) - lower) * position.fraction;
+}
+
+template <typename Read> inline auto interpolate (Read read, size_t count, float bin) noexcept
+{
+    return interpolateAt (read, count, positionOf (bin));
 }
 
 Complex prepareOutput (const StretchEngine::BinPrediction& prediction, Complex phase) noexcept
@@ -104,16 +125,13 @@ void StretchEngine::processSpectrumStep (unsigned step) noexcept
 
 void StretchEngine::rotatePhases (size_t channel) noexcept
 {
-    const auto N = (double)fftSamples, I = (double)intervalSamples;
-    Complex rotation = std::polar (1.0f, (float)(twoPi * (0.5 / N) * I));
-    const Complex advance = std::polar (1.0f, (float)(twoPi * I / N));
     // The previous input is rotated later, at the fractional bin each output reads it from (see
     // firstPrediction).
-    for (size_t b = 0; b < bins; ++b)
+    for (int a = 0; a < schedule.activeCount; ++a)
     {
-        for (int a = 0; a < schedule.activeCount; ++a)
-            outputBins[(size_t)schedule.activeList[(size_t)a]][channel * bins + b].output *= rotation;
-        rotation *= advance;
+        BinState* states = outputBins[(size_t)schedule.activeList[(size_t)a]].data() + channel * bins;
+        for (size_t b = 0; b < bins; ++b)
+            states[b].output *= binRotations[b];
     }
 }
 
@@ -134,16 +152,20 @@ void StretchEngine::smoothSpectrumEnergy (unsigned step) noexcept
         return;
     }
     const float slew = 1.0f / (0.5f * ((float)fftSamples / (float)intervalSamples) + 1.0f);
+    // A local state: the stores into the spectrum would otherwise reload the member every bin.
+    float state = smoothingState;
+    float* smoothed = smoothedEnergy.data();
     for (size_t b = bins; b-- > 0;)
     {
-        smoothingState += (smoothedEnergy[b] - smoothingState) * slew;
-        smoothedEnergy[b] = smoothingState;
+        state += (smoothed[b] - state) * slew;
+        smoothed[b] = state;
     }
     for (size_t b = 0; b < bins; ++b)
     {
-        smoothingState += (smoothedEnergy[b] - smoothingState) * slew;
-        smoothedEnergy[b] = smoothingState;
+        state += (smoothed[b] - state) * slew;
+        smoothed[b] = state;
     }
+    smoothingState = state;
 }
 
 void StretchEngine::findSpectralPeaks (int output) noexcept
@@ -211,16 +233,27 @@ void StretchEngine::formantStep (int output, unsigned subStep) noexcept
 {
     if (subStep == 0)
     {
+        // A fixed base gives every output of a block the same envelope: it is smoothed once.
+        const float fixedBaseBin = (float)fftSamples * formantBase - 0.5f;
+        envelopeReused = formantBase > 0.0f && envelopeSmoothed && fixedBaseBin == smoothedEnvelopeBaseBin;
+        if (envelopeReused)
+        {
+            formantBaseBin = fixedBaseBin;
+            return;
+        }
         std::fill (envelope.begin(), envelope.end(), 0.0f);
         for (size_t c = 0; c < (size_t)numChannels; ++c)
             for (size_t b = 0; b < bins; ++b)
                 envelope[b] += analysisBins[c * bins + b].inputEnergy;
-        formantBaseBin =
-            formantBase > 0.0f ? (float)fftSamples * formantBase - 0.5f : estimateFundamentalBin();
+        formantBaseBin = formantBase > 0.0f ? fixedBaseBin : estimateFundamentalBin();
         return;
     }
     if (subStep == 1)
     {
+        if (envelopeReused)
+            return;
+        envelopeSmoothed = true;
+        smoothedEnvelopeBaseBin = formantBaseBin;
         // A decay at or below 0 (a base bin at or under 0, as estimated after silence) leaves the
         // envelope unsmoothed: the rising minimum would divide by it, and 0 / 0 turns every output
         // sample into NaN.
@@ -316,20 +349,28 @@ void StretchEngine::firstPrediction (int output, size_t channel) noexcept
     const BinState* source = schedule.processFormants ? outputStates : analysisBins.data() + channel * bins;
     const BinState* analysed = analysisBins.data() + channel * bins;
     const double intervalPhase = twoPi * (double)intervalSamples / (double)fftSamples;
+    // Both channels read their previous input at the same bins: one set of rotations serves both.
+    if (channel == 0 || mapRotationsOutput != output)
+    {
+        for (size_t b = 0; b < bins; ++b)
+            mapRotations[b] = std::polar (1.0f, (float)(intervalPhase * ((double)map[b].inputBin + 0.5)));
+        mapRotationsOutput = output;
+    }
     for (size_t b = 0; b < bins; ++b)
     {
         const auto [x, gradient] = map[b];
+        const BinPosition at = positionOf (x);
         auto& pred = prediction[b];
         const float previousEnergy = pred.energy;
         pred.energy = std::max (gradient, 0.0f) *
-                      interpolate ([source] (size_t i) { return source[i].inputEnergy; }, bins, x);
-        pred.input = interpolateInput (channel, x);
+                      interpolateAt ([source] (size_t i) { return source[i].inputEnergy; }, bins, at);
+        pred.input = interpolateAt ([analysed] (size_t i) { return analysed[i].input; }, bins, at);
         // Rotated by one interval at the frequency of x itself: rotating every bin before the
         // interpolation would bend the phase between two bins and move the output's pitch by
         // several cents.
         const Complex previous =
-            interpolate ([analysed] (size_t i) { return analysed[i].previousInput; }, bins, x) *
-            std::polar (1.0f, (float)(intervalPhase * ((double)x + 0.5)));
+            interpolateAt ([analysed] (size_t i) { return analysed[i].previousInput; }, bins, at) *
+            mapRotations[b];
         auto& out = outputStates[b].output;
         out = out * twist (pred.input, previous) / (std::max (pred.energy, previousEnergy) + 1e-15f);
     }
@@ -346,6 +387,78 @@ float StretchEngine::nextTimeStep() noexcept
 }
 
 void StretchEngine::mainPrediction (int output, unsigned range) noexcept
+{
+    const float step = std::max (0.5f, schedule.timeFactor);
+    if (step > 2.0f)
+        return mainPredictionWithDrawnSteps (output, range);
+
+    const auto& map = maps[(size_t)output];
+    auto& states = outputBins[(size_t)output];
+    auto& prediction = predictions[(size_t)output];
+    const auto longStep = (size_t)std::round ((double)fftSamples / (double)intervalSamples);
+    const size_t begin = bins * range / 8, end = bins * (range + 1) / 8;
+
+    // With one time step for every bin, a neighbour's term depends on the analysis alone: the
+    // lead channel's terms are computed ahead, as far as this range's farthest neighbour. A
+    // neighbour led by the other channel has its term computed where it is read.
+    if (range == 0)
+        neighbourTermsEnd = 0;
+    const size_t termsEnd = std::min (bins, end + std::max<size_t> (longStep, 1));
+    auto nearTermOf = [&] (size_t c, size_t b)
+    { return twist (prediction[c * bins + b].input, interpolateInput (c, map[b].inputBin - step)); };
+    auto farTermOf = [&] (size_t c, size_t b)
+    {
+        return twist (prediction[c * bins + b].input,
+                      interpolateInput (c, map[b].inputBin - (float)longStep * step));
+    };
+    for (size_t b = neighbourTermsEnd; b < termsEnd; ++b)
+    {
+        size_t lead = 0;
+        for (size_t c = 1; c < (size_t)numChannels; ++c)
+            if (prediction[c * bins + b].energy > prediction[lead * bins + b].energy)
+                lead = c;
+        leadChannels[b] = (unsigned char)lead;
+        nearTerms[b] = nearTermOf (lead, b);
+        farTerms[b] = farTermOf (lead, b);
+    }
+    neighbourTermsEnd = termsEnd;
+
+    for (size_t b = begin; b < end; ++b)
+    {
+        const size_t lead = leadChannels[b];
+        const auto& P = prediction[lead * bins + b];
+        const BinState* out = states.data() + lead * bins;
+        Complex phase{};
+        if (b > 0)
+        {
+            phase += out[b - 1].output * nearTerms[b];
+            if (b >= longStep)
+                phase += out[b - longStep].output * farTerms[b];
+        }
+        if (b + 1 < bins)
+        {
+            const Complex nearTerm =
+                leadChannels[b + 1] == lead ? nearTerms[b + 1] : nearTermOf (lead, b + 1);
+            phase += out[b + 1].output * std::conj (nearTerm);
+            if (b + longStep < bins)
+            {
+                const Complex farTerm = leadChannels[b + longStep] == lead ? farTerms[b + longStep]
+                                                                           : farTermOf (lead, b + longStep);
+                phase += out[b + longStep].output * std::conj (farTerm);
+            }
+        }
+        const Complex leadOutput = prepareOutput (P, phase);
+        states[lead * bins + b].output = leadOutput;
+        for (size_t c = 0; c < (size_t)numChannels; ++c)
+            if (c != lead)
+            {
+                const auto& own = prediction[c * bins + b];
+                states[c * bins + b].output = prepareOutput (own, leadOutput * twist (own.input, P.input));
+            }
+    }
+}
+
+void StretchEngine::mainPredictionWithDrawnSteps (int output, unsigned range) noexcept
 {
     const auto& map = maps[(size_t)output];
     auto& states = outputBins[(size_t)output];

@@ -123,9 +123,14 @@ void StretchStft::accumulateWindowProducts() noexcept
     const auto B = (std::ptrdiff_t)blockSamples;
     const auto shift = (std::ptrdiff_t)synthesisOffset - (std::ptrdiff_t)analysisOffset;
     const auto N = (float)fftSamples;
-    for (auto i = std::max<std::ptrdiff_t> (shift, 0); i < std::min (B + shift, B); ++i)
-        output.windowProducts[(output.position + (size_t)i) % blockSamples] +=
-            analysisWindow[(size_t)(i - shift)] * synthesisWindow[(size_t)i] * N;
+    const auto first = std::max<std::ptrdiff_t> (shift, 0);
+    size_t index = (output.position + (size_t)first) % blockSamples;
+    for (auto i = first; i < std::min (B + shift, B); ++i)
+    {
+        output.windowProducts[index] += analysisWindow[(size_t)(i - shift)] * synthesisWindow[(size_t)i] * N;
+        if (++index == blockSamples)
+            index = 0;
+    }
 }
 
 void StretchStft::analyseChannel (size_t channel, size_t samplesInPast) noexcept
@@ -133,18 +138,20 @@ void StretchStft::analyseChannel (size_t channel, size_t samplesInPast) noexcept
     const size_t B = blockSamples, N = fftSamples, a = analysisOffset;
     const float* ring = input.ring.data() + channel * inputLength;
     const size_t start = (input.writePosition + 2 * inputLength - B - samplesInPast) % inputLength;
-    size_t readIndex = start;
-    // The part before the time origin wraps to the end of the transform with its sign inverted.
-    for (size_t j = 0; j < B; ++j)
+    const float* window = analysisWindow.data();
+    float* time = timeBuffer.data();
+    // Window samples from..to read the ring on from source, without wrapping. The part before the
+    // time origin wraps to the end of the transform with its sign inverted.
+    auto windowSpan = [=] (size_t from, size_t to, const float* source)
     {
-        const float sample = analysisWindow[j] * ring[readIndex];
-        if (j < a)
-            timeBuffer[N - a + j] = -sample;
-        else
-            timeBuffer[j - a] = sample;
-        if (++readIndex == inputLength)
-            readIndex = 0;
-    }
+        for (size_t j = from; j < std::min (to, a); ++j)
+            time[N - a + j] = -(window[j] * source[j - from]);
+        for (size_t j = std::max (from, a); j < to; ++j)
+            time[j - a] = window[j] * source[j - from];
+    };
+    const size_t beforeWrap = std::min (B, inputLength - start);
+    windowSpan (0, beforeWrap, ring + start);
+    windowSpan (beforeWrap, B, ring);
     std::fill (timeBuffer.begin() + (std::ptrdiff_t) (B - a), timeBuffer.begin() + (std::ptrdiff_t) (N - a),
                0.0f);
     transform.forward (timeBuffer.data(), spectrum (channel));
@@ -157,14 +164,19 @@ void StretchStft::synthesiseChannel (size_t channel) noexcept
     transform.inverse (spectrum (channel), timeBuffer.data());
     const size_t B = blockSamples, N = fftSamples, s = synthesisOffset;
     float* out = output.ring.data() + channel * B;
-    size_t writeIndex = output.position;
-    for (size_t j = 0; j < B; ++j)
+    const float* window = synthesisWindow.data();
+    const float* time = timeBuffer.data();
+    // Window samples from..to add on from target, without wrapping.
+    auto addSpan = [=] (size_t from, size_t to, float* target)
     {
-        out[writeIndex] +=
-            j < s ? -synthesisWindow[j] * timeBuffer[N - s + j] : synthesisWindow[j] * timeBuffer[j - s];
-        if (++writeIndex == B)
-            writeIndex = 0;
-    }
+        for (size_t j = from; j < std::min (to, s); ++j)
+            target[j - from] += -window[j] * time[N - s + j];
+        for (size_t j = std::max (from, s); j < to; ++j)
+            target[j - from] += window[j] * time[j - s];
+    };
+    const size_t beforeWrap = B - output.position;
+    addSpan (0, beforeWrap, out + output.position);
+    addSpan (beforeWrap, B, out);
 }
 
 float StretchStft::readOutputSample (size_t channel) const noexcept

@@ -144,3 +144,99 @@ TEST (StretchEngine, LongSilencePassesTheInputThroughExactly)
     const auto out = rig.run (tone, 2);
     EXPECT_NEAR (qs::test::amplitudeAt (out.data() + 4096, 4096, 440.0, 44100.0), 0.5, 0.1);
 }
+
+// Split computation runs the same steps on saved copies of the signal state, so once the first
+// frames are through, every output is the unsplit one an interval later, sample for sample.
+TEST (StretchEngine, SplitComputationGivesTheSameSamplesOneIntervalLater)
+{
+    struct Case
+    {
+        int samplesPerCall;
+        float formantFactor;
+        float formantBase;
+        bool compensate;
+    };
+    const Case cases[] = {
+        {64, 1.0f, 0.0f, false}, {37, 1.25f, 0.0f, true}, {1, 0.8f, 0.002f, false}, {512, 1.0f, 0.0f, true}};
+    constexpr int block = 2048, interval = 512, total = 12000;
+    for (const auto& c : cases)
+    {
+        // Left and right differ, so that the channel leading a bin changes along the spectrum.
+        auto render = [&c] (bool split)
+        {
+            StretchEngine engine;
+            engine.configure (block, interval, split);
+            engine.reset();
+            engine.transposeFactor = {0.5f, 0.8f, 1.0f, 1.3f, 2.0f};
+            engine.tonalityLimit = {1.0f, 1.0f, 0.1f, 0.08f, 1.0f};
+            engine.formantFactor = c.formantFactor;
+            engine.inverseFormantFactor = 1.0f / c.formantFactor;
+            engine.formantBase = c.formantBase;
+            engine.formantCompensate = c.compensate;
+            const auto n = (size_t)c.samplesPerCall;
+            std::vector<std::vector<float>> buffers (2 * StretchEngine::numOutputs, std::vector<float> (n));
+            StretchEngine::OutputBuffers outputs{};
+            for (size_t k = 0; k < outputs.size(); ++k)
+                outputs[k] = {buffers[2 * k].data(), buffers[2 * k + 1].data()};
+            std::vector<float> left (n), right (n);
+            std::vector<std::vector<float>> result (outputs.size() * 2);
+            for (size_t start = 0; start < (size_t)total; start += n)
+            {
+                for (size_t i = 0; i < n; ++i)
+                {
+                    const auto t = (float)(start + i);
+                    left[i] = 0.3f * std::sin (0.031f * t) + 0.1f * std::sin (0.17f * t);
+                    right[i] = 0.2f * std::sin (0.031f * t + 1.0f) + 0.15f * std::sin (0.23f * t);
+                }
+                const float* in[] = {left.data(), right.data()};
+                engine.process (in, (int)n, outputs, (int)n);
+                for (size_t k = 0; k < outputs.size(); ++k)
+                    for (size_t ch = 0; ch < 2; ++ch)
+                        result[2 * k + ch].insert (result[2 * k + ch].end(), outputs[k][ch],
+                                                   outputs[k][ch] + n);
+            }
+            return result;
+        };
+        const auto plain = render (false), split = render (true);
+        for (size_t r = 0; r < plain.size(); ++r)
+        {
+            ASSERT_GT (qs::test::peakOf (plain[r].data() + 4 * interval, 1000), 0.01f) << r;
+            for (size_t i = 4 * interval; i + interval < plain[r].size(); ++i)
+                ASSERT_EQ (plain[r][i], split[r][i + interval])
+                    << "output " << r / 2 << " channel " << r % 2 << " sample " << i << " calls of "
+                    << c.samplesPerCall;
+        }
+    }
+}
+
+// Outputs set alike go through the same bins, formant envelope included, and so give the same
+// samples whichever of them runs first in a block.
+TEST (StretchEngine, OutputsSetAlikeGiveTheSameSamples)
+{
+    struct Case
+    {
+        float factor, formantFactor, formantBase;
+        bool compensate;
+    };
+    const Case cases[] = {
+        {1.26f, 1.0f, 0.0f, false}, {0.75f, 1.3f, 0.0025f, false}, {1.5f, 0.8f, 0.003f, true}};
+    for (const auto& c : cases)
+    {
+        EngineRig rig (2048, 512, false, 2048);
+        rig.engine.transposeFactor = {c.factor, 2.0f, c.factor, 0.5f, c.factor};
+        rig.engine.tonalityLimit = {0.1f, 1.0f, 0.1f, 1.0f, 0.1f};
+        rig.engine.formantFactor = c.formantFactor;
+        rig.engine.inverseFormantFactor = 1.0f / c.formantFactor;
+        rig.engine.formantBase = c.formantBase;
+        rig.engine.formantCompensate = c.compensate;
+        const auto tone = qs::test::makeSine (300.0, 44100.0, 2048, 0.4f);
+        for (int round = 0; round < 6; ++round)
+        {
+            rig.run (tone, 0);
+            for (size_t k : {2u, 4u})
+                for (int i = 0; i < 2048; ++i)
+                    ASSERT_EQ (rig.outputs[k][0][i], rig.outputs[0][0][i]) << c.factor << " output " << k;
+        }
+        EXPECT_GT (qs::test::peakOf (rig.outputs[0][0], 2048), 0.01f) << c.factor;
+    }
+}
