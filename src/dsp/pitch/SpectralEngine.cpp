@@ -844,10 +844,17 @@ void SpectralEngine::trackBands (int channel) noexcept
         gatheredA[b] = valueAtBand (denominator.data(), b);
     startGains (n, gatheredA, tPow, gainRe.data(), gainIm.data());
 
-    float energy = residualEnergy (channel);
+    // The track powers stay as they are for the rest of the frame, and so do the bins the
+    // residual is divided by.
+    std::fill (denominator.begin(), denominator.end(), 1e-30f);
+    spreadTracked (denominator.data(), tPow);
+
+    float energy = iterations > 0 ? residualEnergy (true) : 0.0f;
     float step = 1.0f;
     for (int pass = 0; pass < iterations; ++pass)
     {
+        // After the last pass only the energy is compared: the divided residual goes unread.
+        const bool another = pass + 1 < iterations;
         std::copy (gainRe.begin(), gainRe.end(), gainReBackup.begin());
         std::copy (gainIm.begin(), gainIm.end(), gainImBackup.begin());
         for (int b = 0; b < n; ++b)
@@ -857,13 +864,14 @@ void SpectralEngine::trackBands (int channel) noexcept
         }
         refineGains (n, step, gatheredA, gatheredB, innovationRe.data(), innovationIm.data(), tPow,
                      gainRe.data(), gainIm.data());
-        float energy2 = residualEnergy (channel);
+        float energy2 = residualEnergy (another);
         if (!(energy2 < energy))
         {
             std::copy (gainReBackup.begin(), gainReBackup.end(), gainRe.begin());
             std::copy (gainImBackup.begin(), gainImBackup.end(), gainIm.begin());
             step *= 0.5f;
-            energy2 = residualEnergy (channel);
+            if (another)
+                energy2 = residualEnergy (true);
         }
         else
         {
@@ -879,7 +887,7 @@ void SpectralEngine::trackBands (int channel) noexcept
         bIm[0] = 0.0f;
 }
 
-float SpectralEngine::residualEnergy (int channel) noexcept
+float SpectralEngine::residualEnergy (bool divided) noexcept
 {
     const int n = numTrackedBands;
     zero (scratchRe);
@@ -908,13 +916,12 @@ float SpectralEngine::residualEnergy (int channel) noexcept
     for (int k = 5; k < numBins + 5; ++k)
         energy += cRe[k] * cRe[k] + cIm[k] * cIm[k];
 
-    std::fill (denominator.begin(), denominator.end(), 1e-30f);
-    spreadTracked (denominator.data(), trackPower.data() + (size_t)channel * (size_t)n);
-    for (int k = 0; k < paddedBins; ++k)
-    {
-        cRe[k] /= denominator[(size_t)k];
-        cIm[k] /= denominator[(size_t)k];
-    }
+    if (divided)
+        for (int k = 0; k < paddedBins; ++k)
+        {
+            cRe[k] /= denominator[(size_t)k];
+            cIm[k] /= denominator[(size_t)k];
+        }
     return energy;
 }
 } // namespace qs::dsp::spectral

@@ -120,7 +120,9 @@ private:
 
     // Band tracking (per channel and frame).
     void trackBands (int channel) noexcept;
-    float residualEnergy (int channel) noexcept;
+    // Energy of the residual left by the present gains; divided, the residual bins are also
+    // divided by the spread track powers for the next refinement.
+    float residualEnergy (bool divided) noexcept;
     float valueAtBand (const float* x, int band) const noexcept
     {
         const int i = bandBin[(size_t)band] + 5;
