@@ -624,9 +624,15 @@ void SpectralEngine::advanceOutput (int count) noexcept
 
 void SpectralEngine::accumulateNormalisation() noexcept
 {
+    // Indices wrap by one subtraction: 2 hop never exceeds the ring.
+    int r = readPosition;
     for (int i = 0; i < 2 * hop; ++i)
-        normalisationRing[(size_t)((readPosition + i) % frameLength)] +=
+    {
+        normalisationRing[(size_t)r] +=
             analysisWindow[(size_t)(latencySamples - 2 * hop + i)] * fftGain * synthesisWindow[(size_t)i];
+        if (++r == frameLength)
+            r = 0;
+    }
 }
 
 void SpectralEngine::fillMirrors (float* re, float* im) const noexcept
@@ -700,11 +706,15 @@ void SpectralEngine::analyseChannel (int channel) noexcept
     zero (timeBuffer);
     const float* ring = inputRing.data() + (size_t)channel * (size_t)frameLength;
     int r = writePosition;
+    // The frame's centre lands on sample 0; the transform holds at least the whole frame.
+    int t = fftSize - centre();
     for (int i = 0; i < frameLength; ++i)
     {
-        timeBuffer[(size_t)((fftSize + i - centre()) % fftSize)] = ring[r] * analysisWindow[(size_t)i];
+        timeBuffer[(size_t)t] = ring[r] * analysisWindow[(size_t)i];
         if (++r == frameLength)
             r = 0;
+        if (++t == fftSize)
+            t = 0;
     }
     fft.forward (timeBuffer.data(), packedSpectrum.data());
     float* re = spectrumRe.data() + (size_t)channel * (size_t)numBins;
@@ -729,9 +739,15 @@ void SpectralEngine::synthesiseChannel (int channel) noexcept
         packedSpectrum[(size_t)j] = {re[j], im[j]};
     fft.inverse (packedSpectrum.data(), timeBuffer.data());
     float* ring = outputRing.data() + (size_t)channel * (size_t)frameLength;
+    int r = readPosition, t = fftSize - hop;
     for (int j = 0; j < 2 * hop; ++j)
-        ring[(readPosition + j) % frameLength] +=
-            timeBuffer[(size_t)((fftSize + j - hop) % fftSize)] * synthesisWindow[(size_t)j];
+    {
+        ring[r] += timeBuffer[(size_t)t] * synthesisWindow[(size_t)j];
+        if (++r == frameLength)
+            r = 0;
+        if (++t == fftSize)
+            t = 0;
+    }
 }
 
 void SpectralEngine::runFrame (Client& client) noexcept
