@@ -928,9 +928,16 @@ float SpectralEngine::residualEnergy (bool divided) noexcept
         cRe[k] = residualRe[(size_t)k] - cRe[k];
         cIm[k] = residualIm[(size_t)k] - cIm[k];
     }
-    float energy = 0.0f;
-    for (int k = 5; k < numBins + 5; ++k)
-        energy += cRe[k] * cRe[k] + cIm[k] * cIm[k];
+    // Summed in eight running parts, so that the additions do not wait on each other.
+    float parts[8] = {};
+    int bin = 5;
+    for (; bin + 8 <= numBins + 5; bin += 8)
+        for (int j = 0; j < 8; ++j)
+            parts[j] += cRe[bin + j] * cRe[bin + j] + cIm[bin + j] * cIm[bin + j];
+    for (; bin < numBins + 5; ++bin)
+        parts[0] += cRe[bin] * cRe[bin] + cIm[bin] * cIm[bin];
+    const float energy =
+        ((parts[0] + parts[4]) + (parts[1] + parts[5])) + ((parts[2] + parts[6]) + (parts[3] + parts[7]));
 
     if (divided)
         for (int k = 0; k < paddedBins; ++k)
