@@ -7,6 +7,10 @@
 #include <cstddef>
 #include <numbers>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 namespace qs::dsp::spectral
 {
 namespace
@@ -798,6 +802,44 @@ void SpectralEngine::spreadTracked (float* x, const float* values) const noexcep
         spreader.add (bandBin[(size_t)b] + 5, bandFraction[(size_t)b], {values[b]});
 }
 
+void SpectralEngine::gatherBands (const float* x, const float* y, float* outX, float* outY, int from,
+                                  int to) const noexcept
+{
+    int b = from;
+#if defined(__SSE2__)
+    // Four bands at a time: each band's two neighbouring bins come in one load, and the same
+    // arithmetic as valueAtBand runs on the four.
+    const int* bins = bandBin.data();
+    const float* fractions = bandFraction.data();
+    const auto interpolate = [] (const float* v, int i0, int i1, int i2, int i3, __m128 f)
+    {
+        const __m128 p01 =
+            _mm_loadh_pi (_mm_loadl_pi (_mm_setzero_ps(), reinterpret_cast<const __m64*> (v + i0)),
+                          reinterpret_cast<const __m64*> (v + i1));
+        const __m128 p23 =
+            _mm_loadh_pi (_mm_loadl_pi (_mm_setzero_ps(), reinterpret_cast<const __m64*> (v + i2)),
+                          reinterpret_cast<const __m64*> (v + i3));
+        const __m128 here = _mm_shuffle_ps (p01, p23, _MM_SHUFFLE (2, 0, 2, 0));
+        const __m128 next = _mm_shuffle_ps (p01, p23, _MM_SHUFFLE (3, 1, 3, 1));
+        return _mm_add_ps (here, _mm_mul_ps (_mm_sub_ps (next, here), f));
+    };
+    for (; b + 4 <= to; b += 4)
+    {
+        const int i0 = bins[b] + 5, i1 = bins[b + 1] + 5, i2 = bins[b + 2] + 5, i3 = bins[b + 3] + 5;
+        const __m128 f = _mm_loadu_ps (fractions + b);
+        _mm_storeu_ps (outX + b, interpolate (x, i0, i1, i2, i3, f));
+        if (y != nullptr)
+            _mm_storeu_ps (outY + b, interpolate (y, i0, i1, i2, i3, f));
+    }
+#endif
+    for (; b < to; ++b)
+    {
+        outX[b] = valueAtBand (x, b);
+        if (y != nullptr)
+            outY[b] = valueAtBand (y, b);
+    }
+}
+
 void SpectralEngine::trackBands (int channel) noexcept
 {
     const int n = numTrackedBands, bands = numBands;
@@ -816,18 +858,10 @@ void SpectralEngine::trackBands (int channel) noexcept
     float* estimate = bandFrequencyEstimate.data() + (size_t)channel * (size_t)bands;
 
     // The innovation arrays are free until further down: they hold the observed bands meanwhile.
-    for (int b = 0; b < n; ++b)
-    {
-        innovationRe[(size_t)b] = valueAtBand (pr, b);
-        innovationIm[(size_t)b] = valueAtBand (pi, b);
-    }
+    gatherBands (pr, pi, innovationRe.data(), innovationIm.data(), 0, n);
     advanceTracks (n, innovationRe.data(), innovationIm.data(), rotationCos.data(), rotationSin.data(),
                    bandMix.data(), bandKeep.data(), tRe, tIm, bRe, bIm, pRe, pIm, tPow);
-    for (int b = n; b < bands; ++b)
-    {
-        bRe[b] = valueAtBand (pr, b);
-        bIm[b] = valueAtBand (pi, b);
-    }
+    gatherBands (pr, pi, bRe, bIm, n, bands);
 
     zero (scratchRe);
     zero (scratchIm);
@@ -845,19 +879,14 @@ void SpectralEngine::trackBands (int channel) noexcept
         residualIm[(size_t)k] = pi[k] - residualIm[(size_t)k];
     }
 
-    for (int b = 0; b < n; ++b)
-    {
-        innovationRe[(size_t)b] = valueAtBand (residualRe.data(), b);
-        innovationIm[(size_t)b] = valueAtBand (residualIm.data(), b);
-    }
+    gatherBands (residualRe.data(), residualIm.data(), innovationRe.data(), innovationIm.data(), 0, n);
 
     zero (scratchRe);
     spreadTracked (scratchRe.data(), tPow);
     foldAndConvolve (scratchRe.data(), denominator.data(), false);
     float* gatheredA = gatheredBandsA.data();
     float* gatheredB = gatheredBandsB.data();
-    for (int b = 0; b < n; ++b)
-        gatheredA[b] = valueAtBand (denominator.data(), b);
+    gatherBands (denominator.data(), nullptr, gatheredA, nullptr, 0, n);
     startGains (n, gatheredA, tPow, gainRe.data(), gainIm.data());
 
     // The track powers stay as they are for the rest of the frame, and so do the bins the
@@ -873,11 +902,7 @@ void SpectralEngine::trackBands (int channel) noexcept
         const bool another = pass + 1 < iterations;
         std::copy (gainRe.begin(), gainRe.end(), gainReBackup.begin());
         std::copy (gainIm.begin(), gainIm.end(), gainImBackup.begin());
-        for (int b = 0; b < n; ++b)
-        {
-            gatheredA[b] = valueAtBand (convolutionRe(), b);
-            gatheredB[b] = valueAtBand (convolutionIm(), b);
-        }
+        gatherBands (convolutionRe(), convolutionIm(), gatheredA, gatheredB, 0, n);
         refineGains (n, step, gatheredA, gatheredB, innovationRe.data(), innovationIm.data(), tPow,
                      gainRe.data(), gainIm.data());
         float energy2 = residualEnergy (another);

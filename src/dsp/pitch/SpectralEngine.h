@@ -128,6 +128,9 @@ private:
         const int i = bandBin[(size_t)band] + 5;
         return x[i] + (x[i + 1] - x[i]) * bandFraction[(size_t)band];
     }
+    // valueAtBand of x (and of y unless null) for bands from .. to - 1.
+    void gatherBands (const float* x, const float* y, float* outX, float* outY, int from,
+                      int to) const noexcept;
     // Adds each tracked band's value into x split over its two bins, as valueAtBand reads them.
     void spreadTracked (float* x, const float* values) const noexcept;
 
