@@ -467,6 +467,27 @@ void SpectralEngine::spreadBands (int channel, const float* re, const float* im,
     }
 }
 
+void SpectralEngine::spreadBandsToBoth (const float* re0, const float* im0, const float* re1,
+                                        const float* im1, const float* frequencies) noexcept
+{
+    // As spreadBands for channels 0 and 1, which share the positions.
+    float* position = spreadPosition.data();
+    const float size = (float)fftSize, rate = sampleRate;
+    for (int b = 0; b < numBands; ++b)
+        position[b] = size * frequencies[b] / rate;
+    float* const out[4] = {outputReOf (0), outputImOf (0), outputReOf (1), outputImOf (1)};
+    BinSpreader<4> spreader (out);
+    const float top = (float)(numBins - 1);
+    for (int b = 0; b < numBands; ++b)
+    {
+        const float pos = position[b];
+        if (!(pos >= 0.0f && pos < top))
+            continue;
+        const int i = (int)pos;
+        spreader.add (i + 5, pos - (float)i, {re0[b], im0[b], re1[b], im1[b]});
+    }
+}
+
 void SpectralEngine::process (const float* const* inputs, float* const* outputs, int numSamples,
                               Client& client) noexcept
 {

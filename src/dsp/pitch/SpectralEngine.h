@@ -51,6 +51,9 @@ public:
     // Adds a component at a frequency into a channel's output spectrum, split over two bins.
     void spreadComponent (int channel, float re, float im, float frequency) noexcept;
     void spreadBands (int channel, const float* re, const float* im, const float* frequencies) noexcept;
+    // spreadBands into channels 0 and 1 at the same frequencies, in one pass; two channels or more.
+    void spreadBandsToBoth (const float* re0, const float* im0, const float* re1, const float* im1,
+                            const float* frequencies) noexcept;
 
     float* bandReOf (int channel) noexcept { return bandRe.data() + (size_t)channel * (size_t)numBands; }
     float* bandImOf (int channel) noexcept { return bandIm.data() + (size_t)channel * (size_t)numBands; }

@@ -222,7 +222,7 @@ void ShiftVoice::prepare (const SpectralEngine& engine)
 {
     const auto n = (size_t)engine.numBands;
     for (auto* v : {&phasorRe, &phasorIm, &outputFrequency, &previousPower, &weightedPower, &transient,
-                    &targetMagnitude, &smoothedMagnitude, &shiftedRe, &shiftedIm})
+                    &targetMagnitude, &smoothedMagnitude, &shiftedRe, &shiftedIm, &secondRe, &secondIm})
         v->assign (n, 0.0f);
     lowCutBand = engine.bandPosition (120.0f);
     reset (engine);
@@ -321,6 +321,31 @@ void ShiftVoice::writeOutput (SpectralEngine& engine, int outChannel, int bandCh
         shiftedIm[(size_t)b] = xi[b] * pr + xr[b] * pi;
     }
     engine.spreadBands (outChannel, shiftedRe.data(), shiftedIm.data(), outputFrequency.data());
+}
+
+void ShiftVoice::writeBothOutputs (SpectralEngine& engine, float gain) noexcept
+{
+    if (engine.numChannels < 2)
+    {
+        for (int c = 0; c < engine.numChannels; ++c)
+            writeOutput (engine, c, c, gain);
+        return;
+    }
+    const int n = (int)phasorRe.size();
+    const float* xr0 = engine.bandReOf (0);
+    const float* xi0 = engine.bandImOf (0);
+    const float* xr1 = engine.bandReOf (1);
+    const float* xi1 = engine.bandImOf (1);
+    for (int b = 0; b < n; ++b)
+    {
+        const float pr = phasorRe[(size_t)b] * gain, pi = phasorIm[(size_t)b] * gain;
+        shiftedRe[(size_t)b] = xr0[b] * pr - xi0[b] * pi;
+        shiftedIm[(size_t)b] = xi0[b] * pr + xr0[b] * pi;
+        secondRe[(size_t)b] = xr1[b] * pr - xi1[b] * pi;
+        secondIm[(size_t)b] = xi1[b] * pr + xr1[b] * pi;
+    }
+    engine.spreadBandsToBoth (shiftedRe.data(), shiftedIm.data(), secondRe.data(), secondIm.data(),
+                              outputFrequency.data());
 }
 
 void ShiftVoice::shiftPeaks (const SpectralEngine& engine, const PeakAnalysis& analysis,
