@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstddef>
+#include <cstring>
 #include <numbers>
 
 #if defined(__SSE2__)
@@ -775,11 +776,42 @@ void SpectralEngine::synthesiseChannel (int channel) noexcept
     }
 }
 
+namespace
+{
+// Per-channel arrays hold channels one after another, stride values each.
+bool secondMatchesFirst (const std::vector<float>& v, int stride) noexcept
+{
+    return std::memcmp (v.data(), v.data() + stride, sizeof (float) * (size_t)stride) == 0;
+}
+
+void copyFirstToSecond (std::vector<float>& v, int stride) noexcept
+{
+    std::copy (v.begin(), v.begin() + stride, v.begin() + stride);
+}
+} // namespace
+
+bool SpectralEngine::secondAnalysisMatchesFirst() const noexcept
+{
+    if (numChannels != 2 || !secondMatchesFirst (inputRing, frameLength))
+        return false;
+    for (const auto* v : {&trackRe, &trackIm, &trackPower, &predictedRe, &predictedIm, &crossIm, &powerSum})
+        if (!secondMatchesFirst (*v, numTrackedBands))
+            return false;
+    for (const auto* v : {&bandRe, &bandIm, &bandFrequencyEstimate})
+        if (!secondMatchesFirst (*v, numBands))
+            return false;
+    return true;
+}
+
 void SpectralEngine::runFrame (Client& client) noexcept
 {
-    for (int c = 0; c < numChannels; ++c)
+    // A second channel whose input and state are exactly the first's (a mono source on both)
+    // would compute exactly the same: it takes the first's results instead.
+    const bool sameAnalysis = secondAnalysisMatchesFirst();
+    const int analysed = sameAnalysis ? 1 : numChannels;
+    for (int c = 0; c < analysed; ++c)
         analyseChannel (c);
-    for (int c = 0; c < numChannels; ++c)
+    for (int c = 0; c < analysed; ++c)
     {
         const float* re = spectrumRe.data() + (size_t)c * (size_t)numBins;
         const float* im = spectrumIm.data() + (size_t)c * (size_t)numBins;
@@ -792,15 +824,31 @@ void SpectralEngine::runFrame (Client& client) noexcept
         }
         fillMirrors (pr, pi);
     }
-    for (int c = 0; c < numChannels; ++c)
+    for (int c = 0; c < analysed; ++c)
         trackBands (c);
+    if (sameAnalysis)
+    {
+        for (auto* v : {&spectrumRe, &spectrumIm})
+            copyFirstToSecond (*v, numBins);
+        for (auto* v : {&paddedRe, &paddedIm})
+            copyFirstToSecond (*v, paddedBins);
+        for (auto* v : {&trackRe, &trackIm, &trackPower, &predictedRe, &predictedIm, &crossIm, &powerSum})
+            copyFirstToSecond (*v, numTrackedBands);
+        for (auto* v : {&bandRe, &bandIm, &bandFrequencyEstimate})
+            copyFirstToSecond (*v, numBands);
+    }
 
     zero (outputRe);
     zero (outputIm);
     client.processFrame (*this);
 
     accumulateNormalisation();
-    for (int c = 0; c < numChannels; ++c)
+    // The same for the synthesis, when the client wrote the same spectrum into both.
+    const bool sameSynthesis = numChannels == 2 && secondMatchesFirst (outputRe, paddedBins) &&
+                               secondMatchesFirst (outputIm, paddedBins) &&
+                               secondMatchesFirst (outputRing, frameLength);
+    const int synthesised = sameSynthesis ? 1 : numChannels;
+    for (int c = 0; c < synthesised; ++c)
     {
         foldAndConvolve (outputReOf (c), scratchRe.data(), false);
         foldAndConvolve (outputImOf (c), scratchIm.data(), true);
@@ -812,6 +860,12 @@ void SpectralEngine::runFrame (Client& client) noexcept
             im[j] = scratchIm[(size_t)j + 5] * postCompensation[(size_t)j];
         }
         synthesiseChannel (c);
+    }
+    if (sameSynthesis)
+    {
+        for (auto* v : {&spectrumRe, &spectrumIm})
+            copyFirstToSecond (*v, numBins);
+        copyFirstToSecond (outputRing, frameLength);
     }
 }
 

@@ -114,6 +114,7 @@ private:
     void computeBandRotation (float frequencySmoothing);
     void designEmphasis (float gainDb);
     void runFrame (Client& client) noexcept;
+    bool secondAnalysisMatchesFirst() const noexcept;
     void analyseChannel (int channel) noexcept;
     void synthesiseChannel (int channel) noexcept;
     void accumulateNormalisation() noexcept;

@@ -176,6 +176,39 @@ TEST (SpectralEngine, SpreadingBothChannelsAtOnceMatchesEachAlone)
     EXPECT_GT (sum, 1.0f);
 }
 
+// Two channels carrying the same signal, then different ones, then the same again (their states
+// now differ): each channel comes out exactly as a one-channel engine makes it from that channel.
+TEST (SpectralEngine, ChannelsMatchOneChannelEnginesWhetherTheyAgreeOrNot)
+{
+    auto left = makeSine (440.0, 48000.0, 24000, 0.4f);
+    const auto noise = makeNoise (24000, 0.05f, 11);
+    for (size_t i = 0; i < left.size(); ++i)
+        left[i] += noise[i];
+    auto right = left;
+    const auto other = makeSine (660.0, 48000.0, 4000, 0.3f);
+    std::copy (other.begin(), other.end(), right.begin() + 8000);
+
+    auto both = configured (48000.0, 10.0f, 4.0f, 2);
+    PassClient client;
+    std::vector<float> outLeft (left.size()), outRight (right.size());
+    for (size_t start = 0; start < left.size(); start += 256)
+    {
+        const int n = (int)std::min ((size_t)256, left.size() - start);
+        const float* input[2] = {left.data() + start, right.data() + start};
+        float* output[2] = {outLeft.data() + start, outRight.data() + start};
+        both.process (input, output, n, client);
+    }
+    for (const auto& [in, out] : {std::pair{&left, &outLeft}, std::pair{&right, &outRight}})
+    {
+        auto one = configured (48000.0);
+        PassClient alone;
+        const auto expected = run (one, alone, *in);
+        ASSERT_EQ (expected.size(), out->size());
+        for (size_t i = 0; i < expected.size(); ++i)
+            ASSERT_EQ ((*out)[i], expected[i]) << (in == &left ? "left " : "right ") << i;
+    }
+}
+
 TEST (SpectralEngine, InPlaceMatchesSeparateBuffers)
 {
     const auto in = makeSine (440.0, 48000.0, 8000, 0.4f);
