@@ -131,12 +131,21 @@ void transformDifferences (YinState& s, const float* x, int W, float* d) noexcep
     const double floor = 1e-3 * std::sqrt (e0 * whole);
     double et = e0;
     d[0] = 0.0f;
+    int below = 0;
     for (int t = 1; t < W; ++t)
     {
         et += (double)x[t + W - 1] * (double)x[t + W - 1] - (double)x[t - 1] * (double)x[t - 1];
         const double value = e0 + et - 2.0 * scale * (double)s.products[(size_t)t];
-        d[t] = value >= floor ? (float)value : (float)plainDifference (x, W, t);
+        d[t] = value >= floor ? (float)value : -1.0f;
+        below += value >= floor ? 0 : 1;
     }
+    // Many such lags (a sound starting after silence) are summed together, eight at a time.
+    if (below > 16)
+        sumDifferences (x, W, d);
+    else if (below > 0)
+        for (int t = 1; t < W; ++t)
+            if (d[t] < 0.0f)
+                d[t] = (float)plainDifference (x, W, t);
 }
 } // namespace
 
