@@ -1,6 +1,6 @@
 // One 512-sample stereo block at 48 kHz through the tone stage's EQs, cabinet and impulse-response
 // loader, bound to the product's parameters, at their defaults and at their worst settings, with
-// JUCE's biquads beside them. bench/tone_peers.sh sets these beside ffmpeg's convolution and a
+// JUCE's biquads beside them. bench/tone_peers.py sets these beside ffmpeg's convolution and a
 // parametric EQ plug-in.
 #include "dsp/dynamics_eq/GraphicEQ.h"
 #include "dsp/dynamics_eq/GraphicEqLayouts.h"
@@ -270,6 +270,12 @@ static void IrLoader (benchmark::State& state)
     }
     if (b.effect.getCurrentIrSize() == 0)
         state.SkipWithError ("the response was not taken");
+    // Steady state only: past the convolution's 50 ms crossfade to the response it took.
+    for (int played = 0; played < (int)(0.25 * rate); played += call)
+    {
+        block.refill();
+        b.effect.processStereo (block.left.data(), block.right.data(), call);
+    }
     for (auto _ : state)
     {
         block.refill();

@@ -8,20 +8,26 @@
 #include <cmath>
 #include <ctime>
 #include <random>
-#include <thread>
 #include <utility>
 #include <vector>
 
 // The cost of single blocks through the processor at the buffer sizes a live player uses: the
-// thread's CPU time around each processBlock, its mean, 99th percentile and worst over ten seconds
-// of a sung-like tone at 48 kHz, as microseconds and as a percentage of the block's real-time
-// budget (64 samples: 1333 us). Each effect alone at its defaults and at its heaviest settings,
-// and everything on. Run with --benchmark_filter=WorstBlock.
+// thread's CPU time around each processBlock over ten seconds of a sung-like tone at 48 kHz, as
+// microseconds and as a percentage of the block's real-time budget (64 samples: 1333 us). Each
+// effect alone at its defaults and at its heaviest settings, and everything on.
+// The same blocks are played in several passes with a fresh processor each; a block's work is the
+// same in every pass, so its least time over the passes is its cost with the machine's load taken
+// out. "worstLeast" and "p99Least" are over those least times; "mean", "p99" and "worst" are the
+// first pass alone, preemption included; "firstBlock" is the first block after prepare, apart.
+// Run with --benchmark_filter=WorstBlock.
 namespace
 {
 constexpr double rate = 48000.0;
 constexpr double measuredSeconds = 10.0;
 constexpr double warmUpSeconds = 2.0;
+constexpr int passesPerCase = 5;
+constexpr int fewestPasses = 3;
+constexpr double slowPassSeconds = 4.0;
 
 struct WorstBlockCase
 {
@@ -153,15 +159,29 @@ void setValue (QsEffectAudioProcessor& processor, const char* id, float value)
     parameter->setValueNotifyingHost (parameter->convertTo0to1 (value));
 }
 
-void runWorstBlock (benchmark::State& state, const WorstBlockCase& c, int blockSize)
+// One pass over a case's blocks. The processor is fresh and the response's path is set before
+// prepare, so the convolution takes it there without a crossfade and every pass plays exactly
+// the same blocks: a block's work is the same in each pass, and only the machine's load differs.
+struct Pass
+{
+    double firstBlock = 0.0;    // the first block after prepare, with every cache cold
+    std::vector<double> blocks; // the measured blocks, in order
+};
+
+Pass playOnce (benchmark::State& state, const WorstBlockCase& c, int blockSize, const juce::File& response)
 {
     QsEffectAudioProcessor processor;
     if (c.oversampling >= 0)
         processor.instanceSettings.setOversamplingFactor (c.oversampling);
     for (const auto& [id, value] : c.values)
         setValue (processor, id, value);
+    if (response != juce::File() &&
+        processor.dspChain.irLoader.loadIrFile (response.getFullPathName()).failed())
+        state.SkipWithError ("the response did not load");
     processor.setRateAndBufferSizeDetails (rate, blockSize);
     processor.prepareToPlay (rate, blockSize);
+    if (response != juce::File() && processor.dspChain.irLoader.getCurrentIrSize() == 0)
+        state.SkipWithError ("the response was not taken at prepare");
 
     static const auto tone = sungTone();
     juce::AudioBuffer<float> buffer (2, blockSize);
@@ -175,56 +195,81 @@ void runWorstBlock (benchmark::State& state, const WorstBlockCase& c, int blockS
             buffer.copyFrom (ch, 0, tone, ch, position, blockSize);
         position += blockSize;
     };
-
-    if (c.irSeconds > 0.0)
-    {
-        const auto file = writeRoomResponse (c.irSeconds);
-        if (processor.dspChain.irLoader.loadIrFile (file.getFullPathName()).failed())
-            state.SkipWithError ("the response did not load");
-        // The convolution takes the new response on a later block, once its thread has built it.
-        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds (20);
-        while (processor.dspChain.irLoader.getCurrentIrSize() == 0 &&
-               std::chrono::steady_clock::now() < deadline)
-        {
-            next();
-            processor.processBlock (buffer, midi);
-            std::this_thread::sleep_for (std::chrono::milliseconds (1));
-        }
-        if (processor.dspChain.irLoader.getCurrentIrSize() == 0)
-            state.SkipWithError ("the response was not taken");
-    }
-
-    for (int i = 0; i < (int)(warmUpSeconds * rate) / blockSize; ++i)
+    const auto timedBlock = [&]
     {
         next();
+        const auto start = threadSeconds();
         processor.processBlock (buffer, midi);
+        const auto elapsed = threadSeconds() - start;
+        benchmark::DoNotOptimize (buffer.getReadPointer (0));
+        return elapsed;
+    };
+
+    Pass pass;
+    pass.firstBlock = timedBlock();
+    for (int i = 1; i < (int)(warmUpSeconds * rate) / blockSize; ++i)
+        timedBlock();
+    pass.blocks.resize ((size_t)(measuredSeconds * rate) / (size_t)blockSize);
+    for (auto& s : pass.blocks)
+        s = timedBlock();
+    return pass;
+}
+
+double percentile99 (std::vector<double> values)
+{
+    std::sort (values.begin(), values.end());
+    return values[(size_t)(0.99 * (double)(values.size() - 1))];
+}
+
+void runWorstBlock (benchmark::State& state, const WorstBlockCase& c, int blockSize)
+{
+    const auto response = c.irSeconds > 0.0 ? writeRoomResponse (c.irSeconds) : juce::File();
+    std::vector<Pass> passes;
+    for (auto _ : state)
+    {
+        // A slow case gets fewer passes, so that the whole run stays within minutes.
+        const auto started = std::chrono::steady_clock::now();
+        passes.push_back (playOnce (state, c, blockSize, response));
+        const auto passSeconds =
+            std::chrono::duration<double> (std::chrono::steady_clock::now() - started).count();
+        const int count = passSeconds > slowPassSeconds ? fewestPasses : passesPerCase;
+        while ((int)passes.size() < count && !state.error_occurred())
+            passes.push_back (playOnce (state, c, blockSize, response));
+    }
+    if (state.error_occurred())
+        return;
+
+    // Load only ever adds to a block's time: the least of its passes is its own cost.
+    const auto& first = passes.front().blocks;
+    std::vector<double> least = first;
+    double firstBlock = passes.front().firstBlock;
+    for (const auto& pass : passes)
+    {
+        for (size_t i = 0; i < least.size(); ++i)
+            least[i] = std::min (least[i], pass.blocks[i]);
+        firstBlock = std::min (firstBlock, pass.firstBlock);
     }
 
-    std::vector<double> seconds ((size_t)(measuredSeconds * rate) / (size_t)blockSize);
-    for (auto _ : state)
-        for (auto& s : seconds)
-        {
-            next();
-            const auto start = threadSeconds();
-            processor.processBlock (buffer, midi);
-            s = threadSeconds() - start;
-            benchmark::DoNotOptimize (buffer.getReadPointer (0));
-        }
-
     double sum = 0.0;
-    for (auto s : seconds)
+    for (auto s : first)
         sum += s;
-    std::sort (seconds.begin(), seconds.end());
     const auto budget = blockSize / rate;
-    const auto mean = sum / (double)seconds.size();
-    const auto p99 = seconds[(size_t)(0.99 * (double)(seconds.size() - 1))];
-    const auto worst = seconds.back();
-    state.counters["meanUs"] = mean * 1.0e6;
-    state.counters["p99Us"] = p99 * 1.0e6;
-    state.counters["worstUs"] = worst * 1.0e6;
-    state.counters["meanPct"] = mean / budget * 100.0;
-    state.counters["p99Pct"] = p99 / budget * 100.0;
-    state.counters["worstPct"] = worst / budget * 100.0;
+    const auto report = [&] (const char* name, double seconds)
+    {
+        state.counters[std::string (name) + "Us"] = seconds * 1.0e6;
+        state.counters[std::string (name) + "Pct"] = seconds / budget * 100.0;
+    };
+    // The first pass alone, as a single run measures it: any preemption in it counts.
+    report ("mean", sum / (double)first.size());
+    report ("p99", percentile99 (first));
+    report ("worst", *std::max_element (first.begin(), first.end()));
+    // Each block's least time over the passes.
+    report ("p99Least", percentile99 (least));
+    report ("worstLeast", *std::max_element (least.begin(), least.end()));
+    // The first block after prepare: its code and data come in from memory, as they do again
+    // after other work has flushed the caches.
+    report ("firstBlock", firstBlock);
+    state.counters["passes"] = (double)passes.size();
 }
 
 const bool registered = []

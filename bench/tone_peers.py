@@ -1,7 +1,7 @@
 #!/usr/bin/env python3
 """Sets the tone stage's benchmarks (bench/ToneEffectsBench.cpp, bench/SaturatorBench.cpp) beside
-outside peers on the same kind of work, as ratios of the time per 512-sample stereo block at 48 kHz
-(below 1: ours is faster).
+outside peers on the same kind of work, as ratios of the CPU time per 512-sample stereo block at
+48 kHz (below 1: ours is faster).
 
 - The impulse-response loader with 0.1, 1 and 5 s responses beside ffmpeg's afir filter on one
   thread (Debian package ffmpeg), with partitions from 256 samples (ours runs a 256-sample head
@@ -10,103 +10,170 @@ outside peers on the same kind of work, as ratios of the time per 512-sample ste
 - The parametric EQ with 32 peak bands beside a 32-band parametric equaliser plug-in run by
   lv2apply (Debian packages lsp-plugins-lv2 and lilv-utils), 32 bell filters of the cookbook form.
 
-A peer's time per block is its run over 60 s of noise less a run that only reads and writes the
-same files (ffmpeg's anull; the plug-in with every filter off), divided by the blocks in 60 s.
-Build first (scripts/build.sh). Prints one line per comparison.
+Both sides are timed as CPU time, so that waiting for a busy machine's cores does not count.
+A peer's time is its steady state only: a run over 150 s of stereo noise less a run over 30 s,
+so that start-up, reading the response and building its partitions cancel, less the same
+difference for a run that only makes and drops the same streams (ffmpeg's anull), over the
+blocks in between; the plug-in, which sets nothing up, is one 40 s run less one with every
+filter off. ffmpeg makes its noise and reads the response
+inside its filter graph, so that no input thread runs beside the filter. Ours is the benchmark's
+CPU time per block, after the response is taken and any crossfade to it is over. Each round
+measures every comparison once, ours and the peer one after the other; the times are medians over
+the rounds, the ratio is the median of the rounds' ratios, with their range beside it.
+
+Build first (scripts/build.sh). Prints one line per comparison; --rounds sets the rounds (5).
 """
+import argparse
 import json
 import math
 import os
 import random
+import resource
 import shutil
+import statistics
 import struct
 import subprocess
 import sys
 import tempfile
-import time
 
 RATE = 48000
-SECONDS = 60
-BLOCKS = SECONDS * RATE / 512
+SHORT, LONG = 30, 150
+# lv2apply runs its plug-in one sample at a time and has nothing to set up: one 40 s run each.
+PLUGIN_SHORT, PLUGIN_LONG = 0, 40
 ROOT = os.path.dirname(os.path.dirname(os.path.abspath(__file__)))
 BENCH = os.path.join(ROOT, "build", "bench", "tormivex2_bench")
 EQ_PLUGIN = "http://lsp-plug.in/plugins/lv2/para_equalizer_x32_stereo"
+# One thread everywhere: -filter_threads covers -af graphs, -filter_complex_threads the others.
+FFMPEG = ["ffmpeg", "-v", "error", "-threads", "1", "-filter_threads", "1", "-filter_complex_threads", "1"]
 
 
-def write_float_wav(path, channels, frames):
-    """frames: list of per-frame tuples; 32-bit float WAV."""
-    data = b"".join(struct.pack("<%df" % channels, *f) for f in frames)
+def noise(seconds):
+    """A filter-graph source of stereo noise, labelled [s]."""
+    return ("anoisesrc=d=%d:r=%d:a=0.5:seed=1[nl];anoisesrc=d=%d:r=%d:a=0.5:seed=2[nr];"
+            "[nl][nr]join=inputs=2:channel_layout=stereo[s];" % (seconds, RATE, seconds, RATE))
+
+
+def write_float_wav(path, channels, samples):
+    """samples: interleaved floats; 32-bit float WAV."""
+    data = b"".join(struct.pack("<f", x) for x in samples)
     with open(path, "wb") as out:
         out.write(b"RIFF" + struct.pack("<I", 36 + len(data)) + b"WAVE")
         out.write(b"fmt " + struct.pack("<IHHIIHH", 16, 3, channels, RATE, RATE * 4 * channels, 4 * channels, 32))
         out.write(b"data" + struct.pack("<I", len(data)) + data)
 
 
-def best_time(command, runs=3):
-    best = None
-    for _ in range(runs):
-        start = time.perf_counter()
-        subprocess.run(command, check=True, stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
-        elapsed = time.perf_counter() - start
-        best = elapsed if best is None else min(best, elapsed)
-    return best
+def cpu_seconds(command):
+    """User and system time of a child run to its end, all its threads."""
+    before = resource.getrusage(resource.RUSAGE_CHILDREN)
+    subprocess.run(command, check=True, stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+    after = resource.getrusage(resource.RUSAGE_CHILDREN)
+    return (after.ru_utime + after.ru_stime) - (before.ru_utime + before.ru_stime)
 
 
-def ours(filter_regex):
-    out = subprocess.run([BENCH, "--benchmark_filter=" + filter_regex, "--benchmark_format=json",
+def ours(name):
+    """CPU time per iteration of one benchmark, alone in its run."""
+    out = subprocess.run([BENCH, "--benchmark_filter=^%s$" % name, "--benchmark_format=json",
                           "--benchmark_min_time=0.5"], check=True, capture_output=True, text=True).stdout
-    return {b["name"]: b["real_time"] * {"ns": 1e-9, "us": 1e-6, "ms": 1e-3}[b["time_unit"]]
-            for b in json.loads(out)["benchmarks"]}
+    found = [b for b in json.loads(out)["benchmarks"] if b["name"] == name]
+    if not found or found[0].get("error_occurred"):
+        sys.exit("benchmark %s did not run" % name)
+    return found[0]["cpu_time"] * {"ns": 1e-9, "us": 1e-6, "ms": 1e-3}[found[0]["time_unit"]]
 
 
 def main():
+    parser = argparse.ArgumentParser()
+    parser.add_argument("--rounds", type=int, default=5)
+    rounds = parser.parse_args().rounds
     if shutil.which("ffmpeg") is None:
         sys.exit("ffmpeg is missing (apt-get install ffmpeg)")
+    if not os.access(BENCH, os.X_OK):
+        sys.exit("%s is missing: build first" % BENCH)
     work = tempfile.mkdtemp()
     try:
         rng = random.Random(3)
-        signal = os.path.join(work, "in.wav")
-        write_float_wav(signal, 2, ((rng.uniform(-0.5, 0.5), rng.uniform(-0.5, 0.5)) for _ in range(SECONDS * RATE)))
-
-        mine = ours("IrLoader|ParametricEq32PeakBands|SaturatorDefault$")
-        null = ["ffmpeg", "-v", "error", "-filter_threads", "1", "-threads", "1", "-i", signal]
+        responses = {}
         for ms in (100, 1000, 5000):
-            ir = os.path.join(work, "ir%d.wav" % ms)
+            responses[ms] = os.path.join(work, "ir%d.wav" % ms)
             n = RATE * ms // 1000
-            write_float_wav(ir, 2, ((rng.gauss(0, 0.3) * math.exp(-6.9 * i / n), rng.gauss(0, 0.3) * math.exp(-6.9 * i / n))
-                                    for i in range(n)))
-            base = best_time(null + ["-i", ir, "-filter_complex", "[0:a]anull[o]", "-map", "[o]", "-f", "null", "-"])
-            for label, partitions in (("partitions 256..8192", "minp=256:maxp=8192"), ("default partitions", "")):
-                options = "dry=0:wet=1:precision=float" + (":" + partitions if partitions else "")
-                peer = best_time(null + ["-i", ir, "-filter_complex", "[0:a][1:a]afir=%s[o]" % options,
-                                         "-map", "[o]", "-f", "null", "-"])
-                per_block = max(peer - base, 1e-9) / BLOCKS
-                own = mine["IrLoader/%d/512" % ms]
-                print("IR loader %5d ms vs ffmpeg afir (%s): ours %.1f us, peer %.1f us per block, ratio %.2f"
-                      % (ms, label, own * 1e6, per_block * 1e6, own / per_block))
+            write_float_wav(responses[ms], 2,
+                            (rng.gauss(0, 0.3) * math.exp(-6.9 * (i // 2) / n) for i in range(2 * n)))
 
-        base = best_time(null + ["-af", "anull", "-f", "null", "-"])
-        peer = best_time(null + ["-af", "asoftclip=type=tanh:oversample=4", "-f", "null", "-"])
-        per_block = max(peer - base, 1e-9) / BLOCKS
-        own = mine["SaturatorDefault"]
-        print("multiband saturator at its default 4x vs ffmpeg asoftclip (tanh, 4x): ours %.1f us, peer %.1f us per block,"
-              " ratio %.2f" % (own * 1e6, per_block * 1e6, own / per_block))
+        def ffmpeg(graph):
+            return lambda seconds: FFMPEG + ["-filter_complex", noise(seconds) + graph, "-map", "[o]", "-f", "null", "-"]
 
-        if shutil.which("lv2apply") is None:
+        # Each comparison: a label, our benchmark, the peer's command and its base (each giving the
+        # command over so many seconds of input), and the two durations.
+        comparisons = []
+        for ms, ir in responses.items():
+            source = "amovie=%s[ir];" % ir
+
+            def afir(options, source=source):
+                return ffmpeg(source + "[s][ir]afir=dry=0:wet=1:precision=float%s[o]" % options)
+
+            base = ffmpeg(source + "[ir]anullsink;[s]anull[o]")
+            for label, options in (("partitions 256..8192", ":minp=256:maxp=8192"), ("default partitions", "")):
+                comparisons.append(("IR loader %5d ms vs ffmpeg afir (%s)" % (ms, label), "IrLoader/%d/512" % ms,
+                                    afir(options), base, (SHORT, LONG)))
+        comparisons.append(("multiband saturator at its default 4x vs ffmpeg asoftclip (tanh, 4x)", "SaturatorDefault",
+                            ffmpeg("[s]asoftclip=type=tanh:oversample=4[o]"), ffmpeg("[s]anull[o]"), (SHORT, LONG)))
+
+        if shutil.which("lv2apply") is not None:
+            # lv2apply reads files: the same noise, made by ffmpeg.
+            signals = {}
+            for seconds in (PLUGIN_LONG,):
+                signals[seconds] = os.path.join(work, "in%d.wav" % seconds)
+                subprocess.run(FFMPEG + ["-filter_complex", noise(seconds) + "[s]anull[o]", "-map", "[o]",
+                                         "-c:a", "pcm_f32le", signals[seconds]], check=True)
+            out = os.path.join(work, "out.wav")
+            bands = []
+            for b in range(32):
+                bands += ["-c", "ft_%d" % b, "1", "-c", "fm_%d" % b, "6", "-c", "f_%d" % b, "%g" % (40.0 * 1.2 ** b),
+                          "-c", "g_%d" % b, "%g" % (2.0 if b % 2 == 0 else 0.5), "-c", "q_%d" % b, "0.5"]
+
+            def plugin(controls):
+                return lambda seconds: ["lv2apply", "-i", signals[seconds], "-o", out] + controls + [EQ_PLUGIN]
+
+            comparisons.append(("parametric EQ, 32 peak bands vs the plug-in's 32 bell filters",
+                                "ParametricEq32PeakBands", plugin(bands), plugin([]), (PLUGIN_SHORT, PLUGIN_LONG)))
+        else:
             print("parametric EQ: lv2apply is missing (apt-get install lsp-plugins-lv2 lilv-utils)")
-            return
-        out = os.path.join(work, "out.wav")
-        bands = []
-        for b in range(32):
-            bands += ["-c", "ft_%d" % b, "1", "-c", "fm_%d" % b, "6", "-c", "f_%d" % b, "%g" % (40.0 * 1.2 ** b),
-                      "-c", "g_%d" % b, "%g" % (2.0 if b % 2 == 0 else 0.5), "-c", "q_%d" % b, "0.5"]
-        plugin = ["lv2apply", "-i", signal, "-o", out]
-        base = best_time(plugin + [EQ_PLUGIN])
-        peer = best_time(plugin + bands + [EQ_PLUGIN])
-        per_block = max(peer - base, 1e-9) / BLOCKS
-        own = mine["ParametricEq32PeakBands"]
-        print("parametric EQ, 32 peak bands vs the plug-in's 32 bell filters: ours %.1f us, peer %.1f us per block, ratio %.2f"
-              % (own * 1e6, per_block * 1e6, own / per_block))
+
+        # Every round runs each benchmark and each peer command once (a base shared by two
+        # comparisons too), in the comparisons' order.
+        own_times, run_times = {}, {}
+        for _ in range(rounds):
+            done = set()
+            for _, benchmark, peer, base, durations in comparisons:
+                if benchmark not in done:
+                    own_times.setdefault(benchmark, []).append(ours(benchmark))
+                    done.add(benchmark)
+                for run in (base, peer):
+                    for seconds in durations:
+                        if (run, seconds) not in done:
+                            time = cpu_seconds(run(seconds)) if seconds > 0 else 0.0
+                            run_times.setdefault((run, seconds), []).append(time)
+                            done.add((run, seconds))
+
+        for label, benchmark, peer, base, (short, long) in comparisons:
+            blocks = (long - short) * RATE / 512
+
+            def steady(pl, ps, bl, bs):
+                return ((pl - ps) - (bl - bs)) / blocks
+
+            runs = [run_times[(peer, long)], run_times[(peer, short)], run_times[(base, long)], run_times[(base, short)]]
+            mine = own_times[benchmark]
+            per_round = [steady(*times) for times in zip(*runs)]
+            # A round's two sides ran close together on the same machine state. A round whose peer
+            # came out no dearer than its base was swamped by the machine's noise and is left out.
+            ratios = [o / p for o, p in zip(mine, per_round) if p > 0.0]
+            if not ratios:
+                print("%s: the peer's cost was lost in the noise in every round" % label)
+                continue
+            dropped = len(per_round) - len(ratios)
+            print("%s: ours %.1f us, peer %.1f us per block, ratio %.2f (rounds %.2f..%.2f%s)"
+                  % (label, statistics.median(mine) * 1e6, statistics.median(per_round) * 1e6,
+                     statistics.median(ratios), min(ratios), max(ratios),
+                     "; %d left out" % dropped if dropped else ""))
     finally:
         shutil.rmtree(work, ignore_errors=True)
 

@@ -1,11 +1,11 @@
 #!/bin/sh
 # Builds the tests with ThreadSanitizer in build-tsan/ and runs the tests whose code runs on more
 # than one thread: the folders core, state, modulation, test_audio and support, and the loader,
-# looper, block-driver, host-request and snapshot-switch suites.
+# looper, block-driver, host-request, snapshot-switch and global-modulation suites.
 # Usage: sh scripts/test-tsan.sh [GTEST_FILTER] (replaces the suites; the folders always run).
 set -e
 cd "$(dirname "$0")/.."
-suites="${1:-Looper.*:AdvancedLooper*:IRLoaderTest.*:OctaveStretchProcessor.*:BlockDriver.*:HostRequests.*:SnapshotSwitch.*}"
+suites="${1:-Looper.*:AdvancedLooper*:IRLoaderTest.*:OctaveStretchProcessor.*:BlockDriver.*:HostRequests.*:SnapshotSwitch.*:GlobalModulationAcrossThreads.*}"
 # The sanitizers make the compiler warn where plain builds do not; warnings are the plain build's job.
 launcher=""
 command -v ccache >/dev/null 2>&1 && launcher="-DCMAKE_CXX_COMPILER_LAUNCHER=ccache -DCMAKE_C_COMPILER_LAUNCHER=ccache"

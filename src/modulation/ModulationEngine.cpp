@@ -182,7 +182,8 @@ float ModulationEngine::getDepthFactor (const juce::String& id) const
     const auto found = parameterTable.find (id);
     if (found == parameterTable.end() || found->second->depthScale == nullptr)
         return 1.0f;
-    return globalDepth * found->second->depthScale->load (std::memory_order_relaxed);
+    return globalDepth.load (std::memory_order_relaxed) *
+           found->second->depthScale->load (std::memory_order_relaxed);
 }
 
 float ModulationEngine::getStepPosition (const juce::String& id) const
@@ -328,7 +329,7 @@ void ModulationEngine::reset()
 
 void ModulationEngine::setGlobalRate (float hz) noexcept
 {
-    globalRate = std::isfinite (hz) ? std::clamp (hz, 0.0f, 99.0f) : 0.0f;
+    globalRate.store (std::isfinite (hz) ? std::clamp (hz, 0.0f, 99.0f) : 0.0f, std::memory_order_relaxed);
 }
 
 void ModulationEngine::setGlobalSmoothing (float value) noexcept
@@ -337,12 +338,12 @@ void ModulationEngine::setGlobalSmoothing (float value) noexcept
         value = 1.0f;
     if (value > 9.0f)
         value = 1.0f;
-    globalSmoothing = std::clamp (value, 0.0f, 9.0f);
+    globalSmoothing.store (std::clamp (value, 0.0f, 9.0f), std::memory_order_relaxed);
 }
 
 void ModulationEngine::setGlobalRatio (int index) noexcept
 {
-    globalRatioIndex = std::clamp (index, 0, 7);
+    globalRatioIndex.store (std::clamp (index, 0, 7), std::memory_order_relaxed);
 }
 
 void ModulationEngine::noteOn() noexcept
@@ -474,6 +475,11 @@ void ModulationEngine::controlTick() noexcept
     followerCount = 0;
     generation = advanceStamp (generation);
 
+    tickRate = globalRate.load (std::memory_order_relaxed);
+    tickSmoothing = globalSmoothing.load (std::memory_order_relaxed);
+    tickDepth = globalDepth.load (std::memory_order_relaxed);
+    tickRatioIndex = globalRatioIndex.load (std::memory_order_relaxed);
+
     displayTick = false;
     if (++displayCounter >= displayDivider)
     {
@@ -568,7 +574,7 @@ void ModulationEngine::evaluateParameter (ParameterState& state, const TickConte
 
     const bool retrigger = state.wasDisabled;
     state.wasDisabled = false;
-    float depthFactor = globalDepth;
+    float depthFactor = tickDepth;
     if (state.depthScale != nullptr)
         depthFactor *= state.depthScale->load (std::memory_order_relaxed);
     if (!std::isfinite (depthFactor))
@@ -680,7 +686,7 @@ void ModulationEngine::evaluateParameter (ParameterState& state, const TickConte
             state.formulaTime += (double)state.rateScale->load (std::memory_order_relaxed) /
                                  (controlRate > 0.0f ? (double)controlRate : 3000.0);
 
-        const double ratio = ratioValue (globalRatioIndex);
+        const double ratio = ratioValue (tickRatioIndex);
         mf::FormulaInputs inputs;
         auto& v = inputs.values;
         v[mf::varT] = state.formulaTime;

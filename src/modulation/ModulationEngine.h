@@ -189,6 +189,7 @@ public:
     void reset();
     void process() noexcept;                // one sample
     void process (int numSamples) noexcept; // the same as numSamples calls of process()
+    // Any thread.
     void setGlobalRate (float hz) noexcept;
     void setGlobalSmoothing (float value) noexcept;
     void setGlobalRatio (int index) noexcept;
@@ -213,10 +214,12 @@ public:
     std::int64_t seed = 0x1a2b3c4d5e6f7788ll;
     std::atomic<int> heldNoteCount{0};
     double tempo = 120.0;
-    float globalRate = 7.83f;
-    float globalSmoothing = 1.0f;
-    float globalDepth = 1.0f;
-    int globalRatioIndex = 4;
+    // The processor copies them from their parameters every block; a restored modulation state
+    // sets them on the message thread, which also reads them. A control tick reads each once.
+    std::atomic<float> globalRate{7.83f};
+    std::atomic<float> globalSmoothing{1.0f};
+    std::atomic<float> globalDepth{1.0f};
+    std::atomic<int> globalRatioIndex{4};
     bool keySourcesEnabled = true;
     std::atomic<bool> wantsAudio{false};
     std::array<float, ringSize> inputRing{};
@@ -295,6 +298,12 @@ private:
     double controlTicks = 0.0;
     double beatClock = 0.0;
     double noteTime = 0.0;
+
+    // The global values as the current control tick read them.
+    float tickRate = 7.83f;
+    float tickSmoothing = 1.0f;
+    float tickDepth = 1.0f;
+    int tickRatioIndex = 4;
 
     int displayCounter = 0;
     bool displayTick = false;

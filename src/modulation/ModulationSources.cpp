@@ -116,9 +116,9 @@ float ModulationEngine::getLfoRate (const ParameterState& state) const noexcept
     float rate;
     if (s.tempoSync && tempo > 0.0)
         rate =
-            ratioValue (globalRatioIndex) * noteValueCyclesPerBeat (s.noteValueIndex) * (float)(tempo / 60.0);
+            ratioValue (tickRatioIndex) * noteValueCyclesPerBeat (s.noteValueIndex) * (float)(tempo / 60.0);
     else
-        rate = globalRate * s.rate *
+        rate = tickRate * s.rate *
                (state.rateScale != nullptr ? state.rateScale->load (std::memory_order_relaxed) : 1.0f);
     return finiteOrZero (rate);
 }
@@ -128,10 +128,10 @@ float ModulationEngine::getStepRate (const ParameterState& state) const noexcept
     const auto& s = state.settings;
     float rate;
     if (s.stepTempoSync && tempo > 0.0)
-        rate = ratioValue (globalRatioIndex) * noteValueCyclesPerBeat (s.stepNoteValueIndex) *
+        rate = ratioValue (tickRatioIndex) * noteValueCyclesPerBeat (s.stepNoteValueIndex) *
                (float)(tempo / 60.0);
     else
-        rate = globalRate * s.stepRate *
+        rate = tickRate * s.stepRate *
                (state.rateScale != nullptr ? state.rateScale->load (std::memory_order_relaxed) : 1.0f);
     return finiteOrZero (rate);
 }
@@ -288,7 +288,7 @@ float ModulationEngine::perlinNoise (const ModulationSettings& s, double positio
 float ModulationEngine::smoothLfo (ParameterState& state, float value) noexcept
 {
     const auto& s = state.settings;
-    const float m = globalSmoothing * s.smoothing;
+    const float m = tickSmoothing * s.smoothing;
     const float rate = m > 0.0001f ? getLfoRate (state) : 0.0f;
     float h = 0.0f;
     if (rate > 0.0f && sampleRate > 0.0)
@@ -597,7 +597,7 @@ float ModulationEngine::evaluateStepSequencer (ParameterState& state, const Tick
     level = std::clamp (finiteOrZero (level), 0.0f, 1.0f);
     float value = (s.stepPolarity == 1 ? 2.0f * level - 1.0f : level) * s.stepAmount;
 
-    const float m = std::clamp (s.stepSmoothing, 0.0f, 1.0f) * globalSmoothing;
+    const float m = std::clamp (s.stepSmoothing, 0.0f, 1.0f) * tickSmoothing;
     float h = 0.0f;
     if (m > 0.0001f && rate > 0.0f && sampleRate > 0.0)
         h = controlRate / rate * m;

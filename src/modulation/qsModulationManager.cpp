@@ -571,9 +571,9 @@ std::unique_ptr<juce::XmlElement> qsModulationManager::writeXml()
 {
     auto element = std::make_unique<juce::XmlElement> ("Modulation");
     auto* global = element->createNewChildElement ("Global");
-    global->setAttribute ("rate", (double)engine.globalRate);
-    global->setAttribute ("smoothing", (double)engine.globalSmoothing);
-    global->setAttribute ("ratio", engine.globalRatioIndex);
+    global->setAttribute ("rate", (double)engine.globalRate.load (std::memory_order_relaxed));
+    global->setAttribute ("smoothing", (double)engine.globalSmoothing.load (std::memory_order_relaxed));
+    global->setAttribute ("ratio", engine.globalRatioIndex.load (std::memory_order_relaxed));
 
     const juce::ScopedLock sl (lock);
     if (!linkGroups.empty())

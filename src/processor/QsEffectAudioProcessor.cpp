@@ -610,8 +610,9 @@ void QsEffectAudioProcessor::feedModulation (juce::AudioBuffer<float>& buffer, c
         if (globalModRate != nullptr)
         {
             globalModRateReader.target = globalModRate->load();
-            engine->globalRate =
-                juce::jlimit (0.0f, 99.0f, globalModRateReader.applyModulation (globalModRateReader.target));
+            engine->globalRate.store (
+                juce::jlimit (0.0f, 99.0f, globalModRateReader.applyModulation (globalModRateReader.target)),
+                std::memory_order_relaxed);
         }
         if (globalModSmoothing != nullptr)
         {
@@ -619,10 +620,11 @@ void QsEffectAudioProcessor::feedModulation (juce::AudioBuffer<float>& buffer, c
             auto v = globalModSmoothingReader.applyModulation (globalModSmoothingReader.target);
             if (v > 9.0f)
                 v = 1.0f;
-            engine->globalSmoothing = juce::jlimit (0.0f, 9.0f, v);
+            engine->globalSmoothing.store (juce::jlimit (0.0f, 9.0f, v), std::memory_order_relaxed);
         }
         if (globalModRatio != nullptr)
-            engine->globalRatioIndex = juce::jlimit (0, 7, (int)globalModRatio->load());
+            engine->globalRatioIndex.store (juce::jlimit (0, 7, (int)globalModRatio->load()),
+                                            std::memory_order_relaxed);
     }
 
     updateTransport (offset);

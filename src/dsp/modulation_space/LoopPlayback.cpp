@@ -274,6 +274,13 @@ void Loop::publish() noexcept
     availableChanged = false;
 }
 
+void Loop::beginRewrite() noexcept
+{
+    // A scan that read the count before this sees the new count after its last sample.
+    contentGeneration.fetch_add (1, std::memory_order_relaxed);
+    std::atomic_thread_fence (std::memory_order_release);
+}
+
 void Loop::setAvailable (int count) noexcept
 {
     now.available = count;
@@ -315,6 +322,7 @@ void Loop::changeState (int newState, const PreRollRing& ring, int fadeLength, c
 
     if (newState == recording)
     {
+        beginRewrite();
         now.recordCount = 0;
         now.loopLength = 0;
         setAvailable (0);
@@ -339,6 +347,7 @@ void Loop::changeState (int newState, const PreRollRing& ring, int fadeLength, c
     if (old == recording)
     {
         setAvailable (now.loopLength);
+        beginRewrite();
         bakedLength = bakeLoopSeam (buffer, now.loopLength, snapshot, fadeLength);
         ++version;
         overviewOutdated = true;
@@ -355,6 +364,7 @@ void Loop::changeState (int newState, const PreRollRing& ring, int fadeLength, c
 
 void Loop::empty() noexcept
 {
+    beginRewrite();
     state = stopped;
     recordCount = 0;
     loopLength = 0;
@@ -490,24 +500,44 @@ void Loop::jumpTo (double position) noexcept
     wrapped = false;
 }
 
-void Loop::buildOverview (int columns)
+void Loop::scanOverview (int columns, OverviewScan& scan) const
 {
-    const auto a = available.load (std::memory_order_acquire);
-    const auto length = loopLength.load (std::memory_order_relaxed);
-    if (columns <= 0)
-        return;
-    if (length == 0 || a == 0 || buffer.getNumChannels() < 1)
+    scan.generation = contentGeneration.load (std::memory_order_acquire);
+    scan.available = available.load (std::memory_order_acquire);
+    scan.length = loopLength.load (std::memory_order_relaxed);
+    scan.columns = columns;
+    if (columns <= 0 || scan.length == 0 || scan.available == 0 || buffer.getNumChannels() < 1)
     {
-        overviewMin.clear();
-        overviewMax.clear();
-        overviewColumns = 0;
-        overviewOutdated = false;
+        scan.minima.clear();
+        scan.maxima.clear();
+        scan.columns = 0;
         return;
     }
-    overviewColumns = columns;
-    columnPeaks (buffer.getReadPointer (0), length, std::min (a, buffer.getNumSamples()), columns,
-                 overviewMin, overviewMax);
-    overviewOutdated = a < length;
+    columnPeaks (buffer.getReadPointer (0), scan.length, std::min (scan.available, buffer.getNumSamples()),
+                 columns, scan.minima, scan.maxima);
+}
+
+bool Loop::keepOverview (OverviewScan& scan)
+{
+    std::atomic_thread_fence (std::memory_order_acquire); // after the scan's last sample
+    if (contentGeneration.load (std::memory_order_relaxed) != scan.generation)
+    {
+        overviewOutdated = true; // the next tick scans the new samples
+        return false;
+    }
+    std::swap (overviewMin, scan.minima);
+    std::swap (overviewMax, scan.maxima);
+    overviewColumns = scan.columns;
+    overviewOutdated = scan.available < scan.length;
+    return true;
+}
+
+void Loop::buildOverview (int columns)
+{
+    if (columns <= 0)
+        return;
+    scanOverview (columns, scratch);
+    keepOverview (scratch);
 }
 
 float Loop::getPositionFraction (int capacity) const noexcept

@@ -3,6 +3,7 @@
 #include <juce_audio_basics/juce_audio_basics.h>
 
 #include <atomic>
+#include <cstdint>
 #include <vector>
 
 namespace qs::dsp
@@ -134,6 +135,17 @@ public:
     int blockLoopLength() const noexcept { return now.loopLength; }
     double blockPlayPosition() const noexcept { return now.playPosition; }
 
+    // Peaks of the published samples and the generation they were read in.
+    struct OverviewScan
+    {
+        std::uint32_t generation = 0;
+        int available = 0, length = 0, columns = 0;
+        std::vector<float> minima, maxima;
+    };
+    // Message thread: a scan, then keeping it as the overview. Samples rewritten during the scan
+    // make it mixed: it is dropped, the previous peaks stay and are marked outdated (false).
+    void scanOverview (int columns, OverviewScan& scan) const;
+    bool keepOverview (OverviewScan& scan);
     void buildOverview (int columns);
     // The play or record position as a fraction of the region (or of the capacity while recording).
     float getPositionFraction (int capacity) const noexcept;
@@ -159,6 +171,9 @@ public:
     std::vector<float> overviewMin, overviewMax;
     int overviewColumns = 0;
     std::atomic<bool> overviewOutdated{true};
+    // Raised before samples a scan may be reading are written again: a recording starts, a seam
+    // is baked into the loop's end, the loop is emptied.
+    std::atomic<std::uint32_t> contentGeneration{0};
 
 private:
     static_assert (std::atomic<int>::is_always_lock_free && std::atomic<double>::is_always_lock_free);
@@ -170,6 +185,7 @@ private:
         double playPosition = 0.0;
     };
 
+    void beginRewrite() noexcept;
     void takeShared() noexcept;
     void publish() noexcept;
     void setAvailable (int count) noexcept;
@@ -180,5 +196,6 @@ private:
     double speed = 1.0;
     bool mainReady = false, mainPlayable = false;
     int mainStart = 0, mainEnd = 0;
+    OverviewScan scratch; // message thread
 };
 } // namespace qs::dsp

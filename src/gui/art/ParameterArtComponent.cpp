@@ -234,7 +234,9 @@ void ParameterArtComponent::renderWorkerLoop (juce::Thread& thread)
     {
         if (!frameRequested.exchange (false))
         {
-            wake.wait (100);
+            // Until asked: every request and the close signal the event, which keeps a signal
+            // that comes before the wait.
+            wake.wait (-1);
             continue;
         }
         {

@@ -109,23 +109,6 @@ qsHeader::qsHeader (qsCustomLookAndFeel* l)
     randomizationStrip.groupKeys = {"global"};
     randomizationStrip.barWidth = 81;
     addAndMakeVisible (randomizationStrip);
-    rateSlider.onValueChange = [this]
-    {
-        if (modulationSource != nullptr)
-            modulationSource->getEngine().globalRate =
-                juce::jlimit (0.0f, 99.0f, (float)rateSlider.getValue());
-    };
-    ratioSlider.onValueChange = [this]
-    {
-        if (modulationSource != nullptr)
-            modulationSource->getEngine().globalRatioIndex = juce::jlimit (0, 7, (int)ratioSlider.getValue());
-    };
-    smoothSlider.onValueChange = [this]
-    {
-        if (modulationSource != nullptr)
-            modulationSource->getEngine().globalSmoothing =
-                juce::jlimit (0.0f, 9.0f, (float)smoothSlider.getValue());
-    };
 
     vendorLink.setTooltip (ProductAddresses::makerSite);
     vendorLink.onRightGesture = [this] { forward (onThemeEditorRequested); };
@@ -210,9 +193,11 @@ void qsHeader::setGlobalModulationSource (qs::modulation::qsModulationManager* m
     if (manager == nullptr)
         return;
     const auto& engine = manager->getEngine();
-    rateSlider.setValue (engine.globalRate, juce::dontSendNotification);
-    smoothSlider.setValue (engine.globalSmoothing, juce::dontSendNotification);
-    ratioSlider.setValue (engine.globalRatioIndex, juce::dontSendNotification);
+    rateSlider.setValue (engine.globalRate.load (std::memory_order_relaxed), juce::dontSendNotification);
+    smoothSlider.setValue (engine.globalSmoothing.load (std::memory_order_relaxed),
+                           juce::dontSendNotification);
+    ratioSlider.setValue (engine.globalRatioIndex.load (std::memory_order_relaxed),
+                          juce::dontSendNotification);
 }
 
 void qsHeader::setHostContextMenuCallback (std::function<void (juce::String, juce::Point<int>)> callback)

@@ -122,7 +122,12 @@ qsModulatorModal::qsModulatorModal (qsCustomLookAndFeel* lookAndFeelToUse) : laf
     buildLfoSection();
     buildEnvelopeFollowerSection();
     stepSection.build (laf,
-                       [this] { return manager != nullptr ? manager->getEngine().globalSmoothing : 1.0f; });
+                       [this]
+                       {
+                           return manager != nullptr
+                                      ? manager->getEngine().globalSmoothing.load (std::memory_order_relaxed)
+                                      : 1.0f;
+                       });
     keyEnvelopeSection.buildKeyedEnvelopeSection();
     inputSection.buildInputSection();
     buildFormulaSection();

@@ -8,6 +8,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <functional>
 
 using namespace qs::dsp;
 using qs::test::makeNoise;
@@ -212,4 +213,102 @@ TEST (CubicInterpolation, LoopCrossfadeBlendsTowardsTheLoopStart)
                      0.5f * 95.0f + 0.5f * 94.0f);
     for (int fade : {0, 100, 150})
         EXPECT_EQ (applyLoopCrossfade (7.0f, x.data(), 100, 95.0, 0, 100, 100, fade, false), 7.0f) << fade;
+}
+
+namespace
+{
+// A loop on its own, driven as an owner drives it: recordings of a constant level.
+struct LoopRig
+{
+    LoopRig()
+    {
+        loop.buffer.setSize (2, 48000);
+        loop.buffer.clear();
+        ring.reset (432);
+        for (int i = 0; i < 432; ++i)
+            ring.write (0.0f, 0.0f);
+    }
+
+    void to (int state) { loop.changeState (state, ring, 432, rules); }
+
+    void record (float level, int samples)
+    {
+        loop.beginBlock();
+        for (int i = 0; i < samples; ++i)
+            loop.record (level, &level, loop.buffer.getNumSamples());
+        loop.endBlock();
+    }
+
+    Loop loop;
+    PreRollRing ring;
+    Loop::Rules rules;
+};
+} // namespace
+
+TEST (LoopOverview, AScanWhoseSamplesWereRewrittenIsDroppedAndLeavesThePeaksOutdated)
+{
+    struct Case
+    {
+        const char* what;
+        bool recordingWhenScanned;
+        std::function<void (LoopRig&)> meanwhile;
+        bool kept;
+    };
+    const Case cases[] = {
+        {"a new recording over the played loop", false,
+         [] (LoopRig& r)
+         {
+             r.to (Loop::recording);
+             r.record (-0.9f, 6000);
+         },
+         false},
+        {"the recording ends and its seam is baked into its end", true,
+         [] (LoopRig& r) { r.to (Loop::playing); }, false},
+        {"the loop is emptied", false, [] (LoopRig& r) { r.loop.empty(); }, false},
+        {"the recording goes on past the scanned samples", true, [] (LoopRig& r) { r.record (0.5f, 6000); },
+         true},
+        {"playback moves on", false,
+         [] (LoopRig& r)
+         {
+             r.loop.beginBlock();
+             float left = 0.0f, right = 0.0f;
+             for (int i = 0; i < 6000; ++i)
+                 r.loop.nextSample (left, right, 1.0f, true, 432);
+             r.loop.endBlock();
+         },
+         true},
+    };
+    for (const auto& c : cases)
+    {
+        LoopRig rig;
+        auto& loop = rig.loop;
+        rig.to (Loop::recording);
+        rig.record (0.5f, 24000);
+        if (!c.recordingWhenScanned)
+            rig.to (Loop::playing);
+        loop.buildOverview (100);
+        ASSERT_EQ (loop.overviewColumns, 100) << c.what;
+        const auto before = loop.overviewMax;
+
+        Loop::OverviewScan scan;
+        loop.scanOverview (100, scan);
+        c.meanwhile (rig);
+        EXPECT_EQ (loop.keepOverview (scan), c.kept) << c.what;
+        if (c.kept)
+            continue;
+        EXPECT_TRUE (loop.overviewOutdated.load()) << c.what;
+        EXPECT_EQ (loop.overviewMax, before) << c.what << ": the previous peaks stay";
+
+        // The next scan shows only what the loop now holds.
+        loop.buildOverview (100);
+        EXPECT_FALSE (loop.overviewOutdated.load()) << c.what;
+        const auto length = loop.loopLength.load();
+        for (int i = 0; i < loop.overviewColumns; ++i)
+        {
+            const auto hi = loop.overviewMax[(size_t)i];
+            const auto lo = loop.overviewMin[(size_t)i];
+            EXPECT_TRUE (length == 6000 ? hi < -0.8f && lo > -1.0f : hi <= 0.5001f && lo >= -0.0001f)
+                << c.what << ", column " << i << ": " << lo << " .. " << hi;
+        }
+    }
 }

@@ -2,6 +2,7 @@
 #include "gui/art/FlowSettingsPanel.h"
 #include "gui/art/ParameterArtComponent.h"
 #include "support/BareProcessor.h"
+#include "support/LogCapture.h"
 #include "support/MessageLoop.h"
 #include "support/MouseEvents.h"
 #include "support/ScriptedDialogs.h"
@@ -148,13 +149,21 @@ TEST (ParameterArtComponent, AnEmptyPageRendersNothing)
     EXPECT_EQ (rig.page->getRenderedFrameCount(), 0);
 }
 
-TEST (ParameterArtComponent, ClosingStopsAndJoinsTheWorkerWithinOneFrame)
+TEST (ParameterArtComponent, ClosingWakesAndJoinsTheIdleWorkerWithoutForce)
 {
-    PageRig rig;
-    ASSERT_TRUE (rig.renderOnce());
-    const auto started = juce::Time::getMillisecondCounterHiRes();
-    rig.page.reset();
-    EXPECT_LT (juce::Time::getMillisecondCounterHiRes() - started, 1000.0 / 30.0);
+    // An idle worker waits until it is asked; a close that did not wake it would run into the
+    // stop timeout, and the framework would kill the thread and say so.
+    qs::test::LogCapture log;
+    for (const bool rendered : {false, true})
+    {
+        PageRig rig;
+        if (rendered)
+        {
+            ASSERT_TRUE (rig.renderOnce());
+        }
+        rig.page.reset();
+        EXPECT_FALSE (log.contains (qs::test::threadKilledLine)) << rendered;
+    }
 }
 
 TEST (ParameterArtComponent, ReadoutNamesTheModesItems)

@@ -6,6 +6,7 @@
 #include "gui/editor/QsEffectAudioProcessorEditor.h"
 #include "gui/pages/ReorderablePage.h"
 #include "processor/ProcessorTestRig.h"
+#include "support/LogCapture.h"
 #include "support/MessageLoop.h"
 
 #include <cmath>
@@ -289,10 +290,10 @@ TEST (EditorArtPage, ClosingTheEditorStopsAndJoinsTheWorker)
 #if JUCE_LINUX
         EXPECT_EQ (threadsNamed ("Art worker"), before + 1) << round;
 #endif
-        const auto start = juce::Time::getMillisecondCounterHiRes();
+        // The worker stops when asked: a close that ran into its stop timeout would kill it.
+        const qs::test::LogCapture log;
         editor.reset();
-        // Within a frame or so, not the worker's two-second stop timeout.
-        EXPECT_LT (juce::Time::getMillisecondCounterHiRes() - start, 500.0) << round;
+        EXPECT_FALSE (log.contains (qs::test::threadKilledLine)) << round;
 #if JUCE_LINUX
         EXPECT_EQ (threadsNamed ("Art worker"), before) << round;
 #endif

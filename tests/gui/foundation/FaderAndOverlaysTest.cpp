@@ -1,6 +1,9 @@
 #include <gtest/gtest.h>
 
+#include <cmath>
+
 #include "gui/foundation/Overlays.h"
+#include "gui/foundation/UiClock.h"
 #include "gui/foundation/qsComponentFader.h"
 #include "gui/foundation/qsCustomLookAndFeel.h"
 #include "gui/foundation/qsDesktopTooltip.h"
@@ -225,10 +228,14 @@ TEST (CallOutOverlay, GoesAwayOnceTheBoxIsClosed)
     EXPECT_TRUE (overlay.isVisible());
     qs::test::pumpMessagesFor (150);
     EXPECT_TRUE (overlay.isVisible()) << "stays while the box exists";
+    // Counted in clock ticks, not time: within one check interval's ticks and one more.
+    auto& clock = qs::core::UiClock::instance();
+    const auto ticksPerCheck =
+        (std::uint64_t)std::ceil (qs::qsCallOutOverlay::checkIntervalMs * clock.getGlobalRate() / 1000.0);
     box.reset();
-    const auto closed = juce::Time::getMillisecondCounterHiRes();
-    EXPECT_TRUE (qs::test::pumpMessagesUntil ([&] { return !overlay.isVisible(); }, 1000));
-    EXPECT_LT (juce::Time::getMillisecondCounterHiRes() - closed, 400.0);
+    const auto closed = clock.getTickCount();
+    EXPECT_TRUE (qs::test::pumpMessagesUntil ([&] { return !overlay.isVisible(); }));
+    EXPECT_LE (clock.getTickCount() - closed, ticksPerCheck + 1);
     EXPECT_FALSE (overlay.isWatching());
 }
 
