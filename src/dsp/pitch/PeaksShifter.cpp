@@ -178,8 +178,7 @@ void PeaksShifter::Graph::processFrame (spectral::SpectralEngine& e) noexcept
         voice.powerSmoothing = 1.0f;
         const float offset = (float)(12 * (i - 2));
         voice.shiftPeaksLimited (e, peakAnalysis, offset + semitones, tonalityLimit, envelope, timbre);
-        for (int c = 0; c < 2; ++c)
-            voice.writeOutput (e, c, c, levels[(size_t)i]);
+        voice.writeBothOutputs (e, levels[(size_t)i]);
     }
 }
 } // namespace qs::dsp::pitchshift

@@ -403,8 +403,7 @@ void PolyPitchCorrection::processFrame (spectral::SpectralEngine& e) noexcept
     publish();
 
     voice.shiftPeaks (e, peakAnalysis, peakShift.data());
-    for (int c = 0; c < 2; ++c)
-        voice.writeOutput (e, c, c, 1.0f);
+    voice.writeBothOutputs (e, 1.0f);
 }
 
 void PolyPitchCorrection::publish() noexcept

@@ -5,7 +5,12 @@
 #include <algorithm>
 #include <cmath>
 #include <cstddef>
+#include <cstring>
 #include <numbers>
+
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 
 namespace qs::dsp::spectral
 {
@@ -463,6 +468,27 @@ void SpectralEngine::spreadBands (int channel, const float* re, const float* im,
     }
 }
 
+void SpectralEngine::spreadBandsToBoth (const float* re0, const float* im0, const float* re1,
+                                        const float* im1, const float* frequencies) noexcept
+{
+    // As spreadBands for channels 0 and 1, which share the positions.
+    float* position = spreadPosition.data();
+    const float size = (float)fftSize, rate = sampleRate;
+    for (int b = 0; b < numBands; ++b)
+        position[b] = size * frequencies[b] / rate;
+    float* const out[4] = {outputReOf (0), outputImOf (0), outputReOf (1), outputImOf (1)};
+    BinSpreader<4> spreader (out);
+    const float top = (float)(numBins - 1);
+    for (int b = 0; b < numBands; ++b)
+    {
+        const float pos = position[b];
+        if (!(pos >= 0.0f && pos < top))
+            continue;
+        const int i = (int)pos;
+        spreader.add (i + 5, pos - (float)i, {re0[b], im0[b], re1[b], im1[b]});
+    }
+}
+
 void SpectralEngine::process (const float* const* inputs, float* const* outputs, int numSamples,
                               Client& client) noexcept
 {
@@ -624,9 +650,15 @@ void SpectralEngine::advanceOutput (int count) noexcept
 
 void SpectralEngine::accumulateNormalisation() noexcept
 {
+    // Indices wrap by one subtraction: 2 hop never exceeds the ring.
+    int r = readPosition;
     for (int i = 0; i < 2 * hop; ++i)
-        normalisationRing[(size_t)((readPosition + i) % frameLength)] +=
+    {
+        normalisationRing[(size_t)r] +=
             analysisWindow[(size_t)(latencySamples - 2 * hop + i)] * fftGain * synthesisWindow[(size_t)i];
+        if (++r == frameLength)
+            r = 0;
+    }
 }
 
 void SpectralEngine::fillMirrors (float* re, float* im) const noexcept
@@ -700,11 +732,15 @@ void SpectralEngine::analyseChannel (int channel) noexcept
     zero (timeBuffer);
     const float* ring = inputRing.data() + (size_t)channel * (size_t)frameLength;
     int r = writePosition;
+    // The frame's centre lands on sample 0; the transform holds at least the whole frame.
+    int t = fftSize - centre();
     for (int i = 0; i < frameLength; ++i)
     {
-        timeBuffer[(size_t)((fftSize + i - centre()) % fftSize)] = ring[r] * analysisWindow[(size_t)i];
+        timeBuffer[(size_t)t] = ring[r] * analysisWindow[(size_t)i];
         if (++r == frameLength)
             r = 0;
+        if (++t == fftSize)
+            t = 0;
     }
     fft.forward (timeBuffer.data(), packedSpectrum.data());
     float* re = spectrumRe.data() + (size_t)channel * (size_t)numBins;
@@ -729,16 +765,53 @@ void SpectralEngine::synthesiseChannel (int channel) noexcept
         packedSpectrum[(size_t)j] = {re[j], im[j]};
     fft.inverse (packedSpectrum.data(), timeBuffer.data());
     float* ring = outputRing.data() + (size_t)channel * (size_t)frameLength;
+    int r = readPosition, t = fftSize - hop;
     for (int j = 0; j < 2 * hop; ++j)
-        ring[(readPosition + j) % frameLength] +=
-            timeBuffer[(size_t)((fftSize + j - hop) % fftSize)] * synthesisWindow[(size_t)j];
+    {
+        ring[r] += timeBuffer[(size_t)t] * synthesisWindow[(size_t)j];
+        if (++r == frameLength)
+            r = 0;
+        if (++t == fftSize)
+            t = 0;
+    }
+}
+
+namespace
+{
+// Per-channel arrays hold channels one after another, stride values each.
+bool secondMatchesFirst (const std::vector<float>& v, int stride) noexcept
+{
+    return std::memcmp (v.data(), v.data() + stride, sizeof (float) * (size_t)stride) == 0;
+}
+
+void copyFirstToSecond (std::vector<float>& v, int stride) noexcept
+{
+    std::copy (v.begin(), v.begin() + stride, v.begin() + stride);
+}
+} // namespace
+
+bool SpectralEngine::secondAnalysisMatchesFirst() const noexcept
+{
+    if (numChannels != 2 || !secondMatchesFirst (inputRing, frameLength))
+        return false;
+    for (const auto* v : {&trackRe, &trackIm, &trackPower, &predictedRe, &predictedIm, &crossIm, &powerSum})
+        if (!secondMatchesFirst (*v, numTrackedBands))
+            return false;
+    for (const auto* v : {&bandRe, &bandIm, &bandFrequencyEstimate})
+        if (!secondMatchesFirst (*v, numBands))
+            return false;
+    return true;
 }
 
 void SpectralEngine::runFrame (Client& client) noexcept
 {
-    for (int c = 0; c < numChannels; ++c)
+    // A second channel whose input and state are exactly the first's (a mono source on both)
+    // would compute exactly the same: it takes the first's results instead.
+    const bool sameAnalysis = secondAnalysisMatchesFirst();
+    const int analysed = sameAnalysis ? 1 : numChannels;
+    for (int c = 0; c < analysed; ++c)
         analyseChannel (c);
-    for (int c = 0; c < numChannels; ++c)
+    for (int c = 0; c < analysed; ++c)
     {
         const float* re = spectrumRe.data() + (size_t)c * (size_t)numBins;
         const float* im = spectrumIm.data() + (size_t)c * (size_t)numBins;
@@ -751,15 +824,31 @@ void SpectralEngine::runFrame (Client& client) noexcept
         }
         fillMirrors (pr, pi);
     }
-    for (int c = 0; c < numChannels; ++c)
+    for (int c = 0; c < analysed; ++c)
         trackBands (c);
+    if (sameAnalysis)
+    {
+        for (auto* v : {&spectrumRe, &spectrumIm})
+            copyFirstToSecond (*v, numBins);
+        for (auto* v : {&paddedRe, &paddedIm})
+            copyFirstToSecond (*v, paddedBins);
+        for (auto* v : {&trackRe, &trackIm, &trackPower, &predictedRe, &predictedIm, &crossIm, &powerSum})
+            copyFirstToSecond (*v, numTrackedBands);
+        for (auto* v : {&bandRe, &bandIm, &bandFrequencyEstimate})
+            copyFirstToSecond (*v, numBands);
+    }
 
     zero (outputRe);
     zero (outputIm);
     client.processFrame (*this);
 
     accumulateNormalisation();
-    for (int c = 0; c < numChannels; ++c)
+    // The same for the synthesis, when the client wrote the same spectrum into both.
+    const bool sameSynthesis = numChannels == 2 && secondMatchesFirst (outputRe, paddedBins) &&
+                               secondMatchesFirst (outputIm, paddedBins) &&
+                               secondMatchesFirst (outputRing, frameLength);
+    const int synthesised = sameSynthesis ? 1 : numChannels;
+    for (int c = 0; c < synthesised; ++c)
     {
         foldAndConvolve (outputReOf (c), scratchRe.data(), false);
         foldAndConvolve (outputImOf (c), scratchIm.data(), true);
@@ -772,6 +861,12 @@ void SpectralEngine::runFrame (Client& client) noexcept
         }
         synthesiseChannel (c);
     }
+    if (sameSynthesis)
+    {
+        for (auto* v : {&spectrumRe, &spectrumIm})
+            copyFirstToSecond (*v, numBins);
+        copyFirstToSecond (outputRing, frameLength);
+    }
 }
 
 void SpectralEngine::spreadTracked (float* x, const float* values) const noexcept
@@ -780,6 +875,44 @@ void SpectralEngine::spreadTracked (float* x, const float* values) const noexcep
     BinSpreader<1> spreader (one);
     for (int b = 0; b < numTrackedBands; ++b)
         spreader.add (bandBin[(size_t)b] + 5, bandFraction[(size_t)b], {values[b]});
+}
+
+void SpectralEngine::gatherBands (const float* x, const float* y, float* outX, float* outY, int from,
+                                  int to) const noexcept
+{
+    int b = from;
+#if defined(__SSE2__)
+    // Four bands at a time: each band's two neighbouring bins come in one load, and the same
+    // arithmetic as valueAtBand runs on the four.
+    const int* bins = bandBin.data();
+    const float* fractions = bandFraction.data();
+    const auto interpolate = [] (const float* v, int i0, int i1, int i2, int i3, __m128 f)
+    {
+        const __m128 p01 =
+            _mm_loadh_pi (_mm_loadl_pi (_mm_setzero_ps(), reinterpret_cast<const __m64*> (v + i0)),
+                          reinterpret_cast<const __m64*> (v + i1));
+        const __m128 p23 =
+            _mm_loadh_pi (_mm_loadl_pi (_mm_setzero_ps(), reinterpret_cast<const __m64*> (v + i2)),
+                          reinterpret_cast<const __m64*> (v + i3));
+        const __m128 here = _mm_shuffle_ps (p01, p23, _MM_SHUFFLE (2, 0, 2, 0));
+        const __m128 next = _mm_shuffle_ps (p01, p23, _MM_SHUFFLE (3, 1, 3, 1));
+        return _mm_add_ps (here, _mm_mul_ps (_mm_sub_ps (next, here), f));
+    };
+    for (; b + 4 <= to; b += 4)
+    {
+        const int i0 = bins[b] + 5, i1 = bins[b + 1] + 5, i2 = bins[b + 2] + 5, i3 = bins[b + 3] + 5;
+        const __m128 f = _mm_loadu_ps (fractions + b);
+        _mm_storeu_ps (outX + b, interpolate (x, i0, i1, i2, i3, f));
+        if (y != nullptr)
+            _mm_storeu_ps (outY + b, interpolate (y, i0, i1, i2, i3, f));
+    }
+#endif
+    for (; b < to; ++b)
+    {
+        outX[b] = valueAtBand (x, b);
+        if (y != nullptr)
+            outY[b] = valueAtBand (y, b);
+    }
 }
 
 void SpectralEngine::trackBands (int channel) noexcept
@@ -800,18 +933,10 @@ void SpectralEngine::trackBands (int channel) noexcept
     float* estimate = bandFrequencyEstimate.data() + (size_t)channel * (size_t)bands;
 
     // The innovation arrays are free until further down: they hold the observed bands meanwhile.
-    for (int b = 0; b < n; ++b)
-    {
-        innovationRe[(size_t)b] = valueAtBand (pr, b);
-        innovationIm[(size_t)b] = valueAtBand (pi, b);
-    }
+    gatherBands (pr, pi, innovationRe.data(), innovationIm.data(), 0, n);
     advanceTracks (n, innovationRe.data(), innovationIm.data(), rotationCos.data(), rotationSin.data(),
                    bandMix.data(), bandKeep.data(), tRe, tIm, bRe, bIm, pRe, pIm, tPow);
-    for (int b = n; b < bands; ++b)
-    {
-        bRe[b] = valueAtBand (pr, b);
-        bIm[b] = valueAtBand (pi, b);
-    }
+    gatherBands (pr, pi, bRe, bIm, n, bands);
 
     zero (scratchRe);
     zero (scratchIm);
@@ -829,41 +954,40 @@ void SpectralEngine::trackBands (int channel) noexcept
         residualIm[(size_t)k] = pi[k] - residualIm[(size_t)k];
     }
 
-    for (int b = 0; b < n; ++b)
-    {
-        innovationRe[(size_t)b] = valueAtBand (residualRe.data(), b);
-        innovationIm[(size_t)b] = valueAtBand (residualIm.data(), b);
-    }
+    gatherBands (residualRe.data(), residualIm.data(), innovationRe.data(), innovationIm.data(), 0, n);
 
     zero (scratchRe);
     spreadTracked (scratchRe.data(), tPow);
     foldAndConvolve (scratchRe.data(), denominator.data(), false);
     float* gatheredA = gatheredBandsA.data();
     float* gatheredB = gatheredBandsB.data();
-    for (int b = 0; b < n; ++b)
-        gatheredA[b] = valueAtBand (denominator.data(), b);
+    gatherBands (denominator.data(), nullptr, gatheredA, nullptr, 0, n);
     startGains (n, gatheredA, tPow, gainRe.data(), gainIm.data());
 
-    float energy = residualEnergy (channel);
+    // The track powers stay as they are for the rest of the frame, and so do the bins the
+    // residual is divided by.
+    std::fill (denominator.begin(), denominator.end(), 1e-30f);
+    spreadTracked (denominator.data(), tPow);
+
+    float energy = iterations > 0 ? residualEnergy (true) : 0.0f;
     float step = 1.0f;
     for (int pass = 0; pass < iterations; ++pass)
     {
+        // After the last pass only the energy is compared: the divided residual goes unread.
+        const bool another = pass + 1 < iterations;
         std::copy (gainRe.begin(), gainRe.end(), gainReBackup.begin());
         std::copy (gainIm.begin(), gainIm.end(), gainImBackup.begin());
-        for (int b = 0; b < n; ++b)
-        {
-            gatheredA[b] = valueAtBand (convolutionRe(), b);
-            gatheredB[b] = valueAtBand (convolutionIm(), b);
-        }
+        gatherBands (convolutionRe(), convolutionIm(), gatheredA, gatheredB, 0, n);
         refineGains (n, step, gatheredA, gatheredB, innovationRe.data(), innovationIm.data(), tPow,
                      gainRe.data(), gainIm.data());
-        float energy2 = residualEnergy (channel);
+        float energy2 = residualEnergy (another);
         if (!(energy2 < energy))
         {
             std::copy (gainReBackup.begin(), gainReBackup.end(), gainRe.begin());
             std::copy (gainImBackup.begin(), gainImBackup.end(), gainIm.begin());
             step *= 0.5f;
-            energy2 = residualEnergy (channel);
+            if (another)
+                energy2 = residualEnergy (true);
         }
         else
         {
@@ -879,7 +1003,7 @@ void SpectralEngine::trackBands (int channel) noexcept
         bIm[0] = 0.0f;
 }
 
-float SpectralEngine::residualEnergy (int channel) noexcept
+float SpectralEngine::residualEnergy (bool divided) noexcept
 {
     const int n = numTrackedBands;
     zero (scratchRe);
@@ -904,17 +1028,23 @@ float SpectralEngine::residualEnergy (int channel) noexcept
         cRe[k] = residualRe[(size_t)k] - cRe[k];
         cIm[k] = residualIm[(size_t)k] - cIm[k];
     }
-    float energy = 0.0f;
-    for (int k = 5; k < numBins + 5; ++k)
-        energy += cRe[k] * cRe[k] + cIm[k] * cIm[k];
+    // Summed in eight running parts, so that the additions do not wait on each other.
+    float parts[8] = {};
+    int bin = 5;
+    for (; bin + 8 <= numBins + 5; bin += 8)
+        for (int j = 0; j < 8; ++j)
+            parts[j] += cRe[bin + j] * cRe[bin + j] + cIm[bin + j] * cIm[bin + j];
+    for (; bin < numBins + 5; ++bin)
+        parts[0] += cRe[bin] * cRe[bin] + cIm[bin] * cIm[bin];
+    const float energy =
+        ((parts[0] + parts[4]) + (parts[1] + parts[5])) + ((parts[2] + parts[6]) + (parts[3] + parts[7]));
 
-    std::fill (denominator.begin(), denominator.end(), 1e-30f);
-    spreadTracked (denominator.data(), trackPower.data() + (size_t)channel * (size_t)n);
-    for (int k = 0; k < paddedBins; ++k)
-    {
-        cRe[k] /= denominator[(size_t)k];
-        cIm[k] /= denominator[(size_t)k];
-    }
+    if (divided)
+        for (int k = 0; k < paddedBins; ++k)
+        {
+            cRe[k] /= denominator[(size_t)k];
+            cIm[k] /= denominator[(size_t)k];
+        }
     return energy;
 }
 } // namespace qs::dsp::spectral

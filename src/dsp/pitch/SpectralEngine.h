@@ -51,6 +51,9 @@ public:
     // Adds a component at a frequency into a channel's output spectrum, split over two bins.
     void spreadComponent (int channel, float re, float im, float frequency) noexcept;
     void spreadBands (int channel, const float* re, const float* im, const float* frequencies) noexcept;
+    // spreadBands into channels 0 and 1 at the same frequencies, in one pass; two channels or more.
+    void spreadBandsToBoth (const float* re0, const float* im0, const float* re1, const float* im1,
+                            const float* frequencies) noexcept;
 
     float* bandReOf (int channel) noexcept { return bandRe.data() + (size_t)channel * (size_t)numBands; }
     float* bandImOf (int channel) noexcept { return bandIm.data() + (size_t)channel * (size_t)numBands; }
@@ -111,6 +114,7 @@ private:
     void computeBandRotation (float frequencySmoothing);
     void designEmphasis (float gainDb);
     void runFrame (Client& client) noexcept;
+    bool secondAnalysisMatchesFirst() const noexcept;
     void analyseChannel (int channel) noexcept;
     void synthesiseChannel (int channel) noexcept;
     void accumulateNormalisation() noexcept;
@@ -120,12 +124,17 @@ private:
 
     // Band tracking (per channel and frame).
     void trackBands (int channel) noexcept;
-    float residualEnergy (int channel) noexcept;
+    // Energy of the residual left by the present gains; divided, the residual bins are also
+    // divided by the spread track powers for the next refinement.
+    float residualEnergy (bool divided) noexcept;
     float valueAtBand (const float* x, int band) const noexcept
     {
         const int i = bandBin[(size_t)band] + 5;
         return x[i] + (x[i + 1] - x[i]) * bandFraction[(size_t)band];
     }
+    // valueAtBand of x (and of y unless null) for bands from .. to - 1.
+    void gatherBands (const float* x, const float* y, float* outX, float* outY, int from,
+                      int to) const noexcept;
     // Adds each tracked band's value into x split over its two bins, as valueAtBand reads them.
     void spreadTracked (float* x, const float* values) const noexcept;
 

@@ -4,6 +4,10 @@
 #include <cmath>
 #include <cstddef>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 namespace qs::dsp::spectral
 {
 namespace
@@ -13,28 +17,72 @@ inline float magnitude (float re, float im) noexcept
     return std::sqrt (re * re + im * im);
 }
 
-// smoothAcrossBands over several arrays in one pair of passes: each array's recursion is the same,
-// and the independent recursions overlap instead of waiting on each other.
+// smoothAcrossBands over several arrays in one pair of passes. Each step is a = k a + c v with
+// k = 1 - c; four bands at a time, the step's powers of k carry the band before into each of the
+// four, so that only one multiply-add per four bands waits on the one before.
 template <std::size_t N> void smoothTogether (float* const (&values)[N], int count, float width) noexcept
 {
     if (!(width > 1e-18f) || count <= 1)
         return;
     const float c = 1.0f / (width + 1.0f);
+    const float k = 1.0f - c;
     float a[N];
-    for (std::size_t k = 0; k < N; ++k)
-        a[k] = values[k][count - 1];
-    for (int i = count - 2; i >= 0; --i)
-        for (std::size_t k = 0; k < N; ++k)
+    for (std::size_t n = 0; n < N; ++n)
+        a[n] = values[n][count - 1];
+
+    // Backward over bands count - 2 down to 0; the loose ones at the top first.
+    int i = count - 2;
+#if defined(__SSE2__)
+    for (; (i + 1) % 4 != 0; --i)
+        for (std::size_t n = 0; n < N; ++n)
+            values[n][i] = a[n] = k * a[n] + c * values[n][i];
+    const float k2 = k * k;
+    const __m128 vc = _mm_set1_ps (c), vk = _mm_set1_ps (k), vk2 = _mm_set1_ps (k2);
+    const __m128 down = _mm_setr_ps (k2 * k2, k2 * k, k2, k); // lane 0 is four bands below the carry
+    const __m128 up = _mm_setr_ps (k, k2, k2 * k, k2 * k2);
+    __m128 carry[N];
+    for (std::size_t n = 0; n < N; ++n)
+        carry[n] = _mm_set1_ps (a[n]);
+    for (; i >= 3; i -= 4)
+        for (std::size_t n = 0; n < N; ++n)
         {
-            a[k] += (values[k][i] - a[k]) * c;
-            values[k][i] = a[k];
+            float* p = values[n] + i - 3;
+            __m128 y = _mm_mul_ps (vc, _mm_loadu_ps (p));
+            y = _mm_add_ps (y, _mm_mul_ps (vk, _mm_castsi128_ps (_mm_srli_si128 (_mm_castps_si128 (y), 4))));
+            y = _mm_add_ps (y, _mm_mul_ps (vk2, _mm_castsi128_ps (_mm_srli_si128 (_mm_castps_si128 (y), 8))));
+            y = _mm_add_ps (y, _mm_mul_ps (down, carry[n]));
+            _mm_storeu_ps (p, y);
+            carry[n] = _mm_shuffle_ps (y, y, _MM_SHUFFLE (0, 0, 0, 0));
         }
-    for (int i = 0; i < count; ++i)
-        for (std::size_t k = 0; k < N; ++k)
+    for (std::size_t n = 0; n < N; ++n)
+        a[n] = _mm_cvtss_f32 (carry[n]);
+#endif
+    for (; i >= 0; --i)
+        for (std::size_t n = 0; n < N; ++n)
+            values[n][i] = a[n] = k * a[n] + c * values[n][i];
+
+    // Forward over bands 1 to count - 1 (band 0 already holds the carry).
+    i = 1;
+#if defined(__SSE2__)
+    for (std::size_t n = 0; n < N; ++n)
+        carry[n] = _mm_set1_ps (a[n]);
+    for (; i + 4 <= count; i += 4)
+        for (std::size_t n = 0; n < N; ++n)
         {
-            a[k] += (values[k][i] - a[k]) * c;
-            values[k][i] = a[k];
+            float* p = values[n] + i;
+            __m128 y = _mm_mul_ps (vc, _mm_loadu_ps (p));
+            y = _mm_add_ps (y, _mm_mul_ps (vk, _mm_castsi128_ps (_mm_slli_si128 (_mm_castps_si128 (y), 4))));
+            y = _mm_add_ps (y, _mm_mul_ps (vk2, _mm_castsi128_ps (_mm_slli_si128 (_mm_castps_si128 (y), 8))));
+            y = _mm_add_ps (y, _mm_mul_ps (up, carry[n]));
+            _mm_storeu_ps (p, y);
+            carry[n] = _mm_shuffle_ps (y, y, _MM_SHUFFLE (3, 3, 3, 3));
         }
+    for (std::size_t n = 0; n < N; ++n)
+        a[n] = _mm_cvtss_f32 (carry[n]);
+#endif
+    for (; i < count; ++i)
+        for (std::size_t n = 0; n < N; ++n)
+            values[n][i] = a[n] = k * a[n] + c * values[n][i];
 }
 } // namespace
 
@@ -174,7 +222,7 @@ void ShiftVoice::prepare (const SpectralEngine& engine)
 {
     const auto n = (size_t)engine.numBands;
     for (auto* v : {&phasorRe, &phasorIm, &outputFrequency, &previousPower, &weightedPower, &transient,
-                    &targetMagnitude, &smoothedMagnitude, &shiftedRe, &shiftedIm})
+                    &targetMagnitude, &smoothedMagnitude, &shiftedRe, &shiftedIm, &secondRe, &secondIm})
         v->assign (n, 0.0f);
     lowCutBand = engine.bandPosition (120.0f);
     reset (engine);
@@ -273,6 +321,31 @@ void ShiftVoice::writeOutput (SpectralEngine& engine, int outChannel, int bandCh
         shiftedIm[(size_t)b] = xi[b] * pr + xr[b] * pi;
     }
     engine.spreadBands (outChannel, shiftedRe.data(), shiftedIm.data(), outputFrequency.data());
+}
+
+void ShiftVoice::writeBothOutputs (SpectralEngine& engine, float gain) noexcept
+{
+    if (engine.numChannels < 2)
+    {
+        for (int c = 0; c < engine.numChannels; ++c)
+            writeOutput (engine, c, c, gain);
+        return;
+    }
+    const int n = (int)phasorRe.size();
+    const float* xr0 = engine.bandReOf (0);
+    const float* xi0 = engine.bandImOf (0);
+    const float* xr1 = engine.bandReOf (1);
+    const float* xi1 = engine.bandImOf (1);
+    for (int b = 0; b < n; ++b)
+    {
+        const float pr = phasorRe[(size_t)b] * gain, pi = phasorIm[(size_t)b] * gain;
+        shiftedRe[(size_t)b] = xr0[b] * pr - xi0[b] * pi;
+        shiftedIm[(size_t)b] = xi0[b] * pr + xr0[b] * pi;
+        secondRe[(size_t)b] = xr1[b] * pr - xi1[b] * pi;
+        secondIm[(size_t)b] = xi1[b] * pr + xr1[b] * pi;
+    }
+    engine.spreadBandsToBoth (shiftedRe.data(), shiftedIm.data(), secondRe.data(), secondIm.data(),
+                              outputFrequency.data());
 }
 
 void ShiftVoice::shiftPeaks (const SpectralEngine& engine, const PeakAnalysis& analysis,

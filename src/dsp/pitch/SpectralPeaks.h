@@ -58,6 +58,8 @@ public:
     void reset (const SpectralEngine& engine) noexcept;
     void finishFrame (const SpectralEngine& engine, const float* power) noexcept;
     void writeOutput (SpectralEngine& engine, int outChannel, int bandChannel, float gain) noexcept;
+    // writeOutput of each of the first two channels into itself.
+    void writeBothOutputs (SpectralEngine& engine, float gain) noexcept;
     void shiftPeaks (const SpectralEngine& engine, const PeakAnalysis& analysis,
                      const float* shiftsHz) noexcept;
     // Envelope may be null.
@@ -72,6 +74,6 @@ public:
     float lowCutBand = 0.0f;
 
     std::vector<float> phasorRe, phasorIm, outputFrequency, previousPower, weightedPower, transient,
-        targetMagnitude, smoothedMagnitude, shiftedRe, shiftedIm;
+        targetMagnitude, smoothedMagnitude, shiftedRe, shiftedIm, secondRe, secondIm;
 };
 } // namespace qs::dsp::spectral

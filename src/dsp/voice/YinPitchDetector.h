@@ -1,5 +1,8 @@
 #pragma once
 
+#include "dsp/pitch/RealFft.h"
+
+#include <complex>
 #include <vector>
 
 namespace qs::dsp
@@ -15,6 +18,13 @@ struct YinState
     std::vector<float> normalisedDifference = std::vector<float> (1024, 0.0f);
     std::vector<float> difference = std::vector<float> (1024, 0.0f);
     int lagCount = 0;
+
+    // The lag products come from a transform of at least twice the largest lag; without one
+    // (before prepare) the difference is summed directly.
+    PackedRealFft transform;
+    float transformGain = 1.0f;
+    std::vector<float> head, span, products;
+    std::vector<std::complex<float>> headSpectrum, spanSpectrum;
 
     // maxLag = frameSize / 2; the buffers are sized to it (no allocation when they already fit).
     void prepare (double newSampleRate, int newFrameSize);

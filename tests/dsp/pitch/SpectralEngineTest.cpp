@@ -126,6 +126,89 @@ TEST (SpectralEngine, WritingTheBandsBackGivesTheInputDelayedByTheLatency)
     }
 }
 
+// Both channels spread in one pass hold exactly what spreading each alone gives, with frequencies
+// out of order, shared between bands, below zero and above the top bin.
+TEST (SpectralEngine, SpreadingBothChannelsAtOnceMatchesEachAlone)
+{
+    auto e = configured (48000.0, 10.0f, 4.0f, 2);
+    const auto n = (size_t)e.numBands;
+    const auto re0 = makeNoise (e.numBands, 1.0f, 3), im0 = makeNoise (e.numBands, 1.0f, 4);
+    const auto re1 = makeNoise (e.numBands, 1.0f, 5), im1 = makeNoise (e.numBands, 1.0f, 6);
+    auto frequencies = e.bandFrequency;
+    const auto wobble = makeNoise (e.numBands, 300.0f, 7);
+    for (size_t b = 0; b < n; ++b)
+        frequencies[b] += b % 5 == 0 ? frequencies[b / 2] : wobble[b];
+    frequencies[3] = -20.0f;
+    frequencies[n - 2] = 30000.0f;
+    frequencies[10] = frequencies[11];
+
+    const auto clear = [&]
+    {
+        for (int c = 0; c < 2; ++c)
+        {
+            std::fill (e.outputReOf (c), e.outputReOf (c) + e.paddedBins, 0.0f);
+            std::fill (e.outputImOf (c), e.outputImOf (c) + e.paddedBins, 0.0f);
+        }
+    };
+    const auto read = [&]
+    {
+        std::vector<float> all;
+        for (int c = 0; c < 2; ++c)
+        {
+            all.insert (all.end(), e.outputReOf (c), e.outputReOf (c) + e.paddedBins);
+            all.insert (all.end(), e.outputImOf (c), e.outputImOf (c) + e.paddedBins);
+        }
+        return all;
+    };
+    clear();
+    e.spreadBands (0, re0.data(), im0.data(), frequencies.data());
+    e.spreadBands (1, re1.data(), im1.data(), frequencies.data());
+    const auto separate = read();
+    clear();
+    e.spreadBandsToBoth (re0.data(), im0.data(), re1.data(), im1.data(), frequencies.data());
+    const auto together = read();
+    ASSERT_EQ (together.size(), separate.size());
+    for (size_t i = 0; i < together.size(); ++i)
+        ASSERT_EQ (together[i], separate[i]) << i;
+    float sum = 0.0f;
+    for (const float v : together)
+        sum += std::abs (v);
+    EXPECT_GT (sum, 1.0f);
+}
+
+// Two channels carrying the same signal, then different ones, then the same again (their states
+// now differ): each channel comes out exactly as a one-channel engine makes it from that channel.
+TEST (SpectralEngine, ChannelsMatchOneChannelEnginesWhetherTheyAgreeOrNot)
+{
+    auto left = makeSine (440.0, 48000.0, 24000, 0.4f);
+    const auto noise = makeNoise (24000, 0.05f, 11);
+    for (size_t i = 0; i < left.size(); ++i)
+        left[i] += noise[i];
+    auto right = left;
+    const auto other = makeSine (660.0, 48000.0, 4000, 0.3f);
+    std::copy (other.begin(), other.end(), right.begin() + 8000);
+
+    auto both = configured (48000.0, 10.0f, 4.0f, 2);
+    PassClient client;
+    std::vector<float> outLeft (left.size()), outRight (right.size());
+    for (size_t start = 0; start < left.size(); start += 256)
+    {
+        const int n = (int)std::min ((size_t)256, left.size() - start);
+        const float* input[2] = {left.data() + start, right.data() + start};
+        float* output[2] = {outLeft.data() + start, outRight.data() + start};
+        both.process (input, output, n, client);
+    }
+    for (const auto& [in, out] : {std::pair{&left, &outLeft}, std::pair{&right, &outRight}})
+    {
+        auto one = configured (48000.0);
+        PassClient alone;
+        const auto expected = run (one, alone, *in);
+        ASSERT_EQ (expected.size(), out->size());
+        for (size_t i = 0; i < expected.size(); ++i)
+            ASSERT_EQ ((*out)[i], expected[i]) << (in == &left ? "left " : "right ") << i;
+    }
+}
+
 TEST (SpectralEngine, InPlaceMatchesSeparateBuffers)
 {
     const auto in = makeSine (440.0, 48000.0, 8000, 0.4f);

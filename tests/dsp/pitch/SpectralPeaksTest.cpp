@@ -1,5 +1,8 @@
 #include "dsp/pitch/SpectralPeaks.h"
 
+#include <algorithm>
+#include <cmath>
+
 #include <gtest/gtest.h>
 
 using namespace qs::dsp::spectral;
@@ -63,6 +66,35 @@ TEST (SpectralPeaks, SmoothingRunsBackwardThenForwardAndWidthZeroChangesNothing)
     const std::vector<float> expected{0.125f, 0.1875f, 0.34375f, 0.171875f, 0.0859375f};
     for (size_t i = 0; i < 5; ++i)
         EXPECT_FLOAT_EQ (v[i], expected[i]) << i;
+}
+
+// Against the two one-pole passes in double, at lengths around the four bands taken together and
+// at light and heavy widths, on signed values spanning a wide range: within a few float roundings
+// of the largest value.
+TEST (SpectralPeaks, SmoothingMatchesTheTwoPassesInDoubleAtEveryLength)
+{
+    std::vector<float> source (64);
+    for (size_t i = 0; i < source.size(); ++i)
+        source[i] = (float)(std::sin (0.7 * (double)i) * std::pow (10.0, (double)(i % 7) - 3.0));
+    for (const float width : {0.2f, 1.0f, 20.0f})
+        for (int count = 2; count <= 40; ++count)
+        {
+            std::vector<float> v (source.begin(), source.begin() + count);
+            std::vector<double> reference (v.begin(), v.end());
+            const double c = 1.0 / (width + 1.0);
+            double a = reference[(size_t)count - 1];
+            for (int i = count - 2; i >= 0; --i)
+                reference[(size_t)i] = a += (reference[(size_t)i] - a) * c;
+            for (int i = 0; i < count; ++i)
+                reference[(size_t)i] = a += (reference[(size_t)i] - a) * c;
+            float peak = 0.0f;
+            for (const float x : v)
+                peak = std::max (peak, std::abs (x));
+            smoothAcrossBands (v.data(), count, width);
+            for (int i = 0; i < count; ++i)
+                ASSERT_NEAR (v[(size_t)i], reference[(size_t)i], 1e-6 * peak)
+                    << "width " << width << ", count " << count << ", band " << i;
+        }
 }
 
 TEST (SpectralPeaks, ShiftAdvancesThePhasorAndMovesTheOutputFrequency)

@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include "dsp/voice/MpmPitchDetector.h"
 #include "dsp/voice/YinPitchDetector.h"
 
@@ -54,19 +56,31 @@ TEST (YinPitchDetector, HarmonicRichFrameGivesTheFundamentalNotAnOvertone)
     EXPECT_NEAR (detectPitchYin (yin, frame.data(), 512), 150.0f, 0.5f);
 }
 
-// The difference function is summed for several lags at once; every lag must still hold exactly
-// the plain sum of its squared differences, in double, at frame sizes whose lag count is and is not
-// a multiple of the lags summed together.
+// The difference function at every lag against the plain double sum of its squared differences:
+// through the transform (prepared states, frames of exactly and of less than twice the largest lag)
+// within rounding of the frame's energy, and summed directly (a state never prepared) exactly, at
+// lag counts that are and are not multiples of the lags summed together.
 TEST (YinPitchDetector, DifferenceIsThePlainSumAtEveryLag)
 {
     const auto noise = qs::test::makeNoise (1100, 0.5f, 9);
-    for (const int frameSize : {20, 64, 102, 518, 1100})
+    struct Case
+    {
+        int frameSize, count;
+        bool prepared;
+    };
+    for (const auto& c : {Case{20, 20, true}, Case{64, 64, true}, Case{102, 102, true}, Case{518, 518, true},
+                          Case{1100, 1100, true}, Case{1024, 700, true}, Case{1024, 1023, true},
+                          Case{0, 1100, false}, Case{0, 1030, false}})
     {
         YinState yin;
-        yin.prepare (48000.0, frameSize);
-        detectPitchYin (yin, noise.data(), frameSize);
-        const int lags = frameSize / 2;
-        ASSERT_EQ (yin.lagCount, lags) << frameSize;
+        if (c.prepared)
+            yin.prepare (48000.0, c.frameSize);
+        detectPitchYin (yin, noise.data(), c.count);
+        const int lags = std::min (c.count / 2, yin.maxLag);
+        ASSERT_EQ (yin.lagCount, lags) << c.frameSize << " " << c.count;
+        double energy = 0.0;
+        for (int j = 0; j < 2 * lags; ++j)
+            energy += (double)noise[(size_t)j] * (double)noise[(size_t)j];
         for (int t = 0; t < lags; ++t)
         {
             double sum = 0.0;
@@ -75,7 +89,11 @@ TEST (YinPitchDetector, DifferenceIsThePlainSumAtEveryLag)
                 const double delta = (double)noise[(size_t)j] - (double)noise[(size_t)(j + t)];
                 sum += delta * delta;
             }
-            ASSERT_EQ (yin.difference[(size_t)t], (float)sum) << "frame " << frameSize << ", lag " << t;
+            if (c.prepared)
+                ASSERT_NEAR (yin.difference[(size_t)t], sum, 2e-6 * energy)
+                    << "frame " << c.frameSize << ", count " << c.count << ", lag " << t;
+            else
+                ASSERT_EQ (yin.difference[(size_t)t], (float)sum) << "count " << c.count << ", lag " << t;
         }
     }
 }
