@@ -447,16 +447,16 @@ void SpectralEngine::spreadComponent (int channel, float re, float im, float fre
     outIm[i + 6] += im * fr;
 }
 
-void SpectralEngine::spreadBands (int channel, const float* re, const float* im,
-                                  const float* frequencies) noexcept
+template <std::size_t N>
+void SpectralEngine::spreadBandValues (float* const (&out)[N], const float* const (&values)[N],
+                                       const float* frequencies) noexcept
 {
     // As spreadComponent for each band, the positions first in one loop that runs in vectors.
     float* position = spreadPosition.data();
     const float size = (float)fftSize, rate = sampleRate;
     for (int b = 0; b < numBands; ++b)
         position[b] = size * frequencies[b] / rate;
-    float* const out[2] = {outputReOf (channel), outputImOf (channel)};
-    BinSpreader<2> spreader (out);
+    BinSpreader<N> spreader (out);
     const float top = (float)(numBins - 1);
     for (int b = 0; b < numBands; ++b)
     {
@@ -464,29 +464,28 @@ void SpectralEngine::spreadBands (int channel, const float* re, const float* im,
         if (!(pos >= 0.0f && pos < top))
             continue;
         const int i = (int)pos;
-        spreader.add (i + 5, pos - (float)i, {re[b], im[b]});
+        float v[N];
+        for (std::size_t k = 0; k < N; ++k)
+            v[k] = values[k][b];
+        spreader.add (i + 5, pos - (float)i, v);
     }
+}
+
+void SpectralEngine::spreadBands (int channel, const float* re, const float* im,
+                                  const float* frequencies) noexcept
+{
+    float* const out[2] = {outputReOf (channel), outputImOf (channel)};
+    const float* const values[2] = {re, im};
+    spreadBandValues (out, values, frequencies);
 }
 
 void SpectralEngine::spreadBandsToBoth (const float* re0, const float* im0, const float* re1,
                                         const float* im1, const float* frequencies) noexcept
 {
     // As spreadBands for channels 0 and 1, which share the positions.
-    float* position = spreadPosition.data();
-    const float size = (float)fftSize, rate = sampleRate;
-    for (int b = 0; b < numBands; ++b)
-        position[b] = size * frequencies[b] / rate;
     float* const out[4] = {outputReOf (0), outputImOf (0), outputReOf (1), outputImOf (1)};
-    BinSpreader<4> spreader (out);
-    const float top = (float)(numBins - 1);
-    for (int b = 0; b < numBands; ++b)
-    {
-        const float pos = position[b];
-        if (!(pos >= 0.0f && pos < top))
-            continue;
-        const int i = (int)pos;
-        spreader.add (i + 5, pos - (float)i, {re0[b], im0[b], re1[b], im1[b]});
-    }
+    const float* const values[4] = {re0, im0, re1, im1};
+    spreadBandValues (out, values, frequencies);
 }
 
 void SpectralEngine::process (const float* const* inputs, float* const* outputs, int numSamples,

@@ -54,6 +54,9 @@ public:
     // spreadBands into channels 0 and 1 at the same frequencies, in one pass; two channels or more.
     void spreadBandsToBoth (const float* re0, const float* im0, const float* re1, const float* im1,
                             const float* frequencies) noexcept;
+    template <std::size_t N>
+    void spreadBandValues (float* const (&out)[N], const float* const (&values)[N],
+                           const float* frequencies) noexcept;
 
     float* bandReOf (int channel) noexcept { return bandRe.data() + (size_t)channel * (size_t)numBands; }
     float* bandImOf (int channel) noexcept { return bandIm.data() + (size_t)channel * (size_t)numBands; }

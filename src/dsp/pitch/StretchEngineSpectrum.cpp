@@ -61,6 +61,21 @@ Complex prepareOutput (const StretchEngine::BinPrediction& prediction, Complex p
     }
     return phase * std::sqrt (prediction.energy / n);
 }
+
+// The lead channel's output from its phase, and every other channel's turned by its own input.
+void storeBinOutputs (StretchEngine::BinState* states, const StretchEngine::BinPrediction* prediction,
+                      size_t bins, size_t b, size_t lead, Complex phase) noexcept
+{
+    const auto& P = prediction[lead * bins + b];
+    const Complex leadOutput = prepareOutput (P, phase);
+    states[lead * bins + b].output = leadOutput;
+    for (size_t c = 0; c < (size_t)StretchEngine::numChannels; ++c)
+        if (c != lead)
+        {
+            const auto& own = prediction[c * bins + b];
+            states[c * bins + b].output = prepareOutput (own, leadOutput * twist (own.input, P.input));
+        }
+}
 } // namespace
 
 StretchEngine::Complex StretchEngine::interpolateInput (size_t channel, float bin) const noexcept
@@ -426,7 +441,6 @@ void StretchEngine::mainPrediction (int output, unsigned range) noexcept
     for (size_t b = begin; b < end; ++b)
     {
         const size_t lead = leadChannels[b];
-        const auto& P = prediction[lead * bins + b];
         const BinState* out = states.data() + lead * bins;
         Complex phase{};
         if (b > 0)
@@ -447,14 +461,7 @@ void StretchEngine::mainPrediction (int output, unsigned range) noexcept
                 phase += out[b + longStep].output * std::conj (farTerm);
             }
         }
-        const Complex leadOutput = prepareOutput (P, phase);
-        states[lead * bins + b].output = leadOutput;
-        for (size_t c = 0; c < (size_t)numChannels; ++c)
-            if (c != lead)
-            {
-                const auto& own = prediction[c * bins + b];
-                states[c * bins + b].output = prepareOutput (own, leadOutput * twist (own.input, P.input));
-            }
+        storeBinOutputs (states.data(), prediction.data(), bins, b, lead, phase);
     }
 }
 
@@ -495,14 +502,7 @@ void StretchEngine::mainPredictionWithDrawnSteps (int output, unsigned range) no
                              pred[b + longStep].input,
                              interpolateInput (lead, map[b + longStep].inputBin - (float)longStep * t)));
         }
-        const Complex leadOutput = prepareOutput (P, phase);
-        states[lead * bins + b].output = leadOutput;
-        for (size_t c = 0; c < (size_t)numChannels; ++c)
-            if (c != lead)
-            {
-                const auto& own = prediction[c * bins + b];
-                states[c * bins + b].output = prepareOutput (own, leadOutput * twist (own.input, P.input));
-            }
+        storeBinOutputs (states.data(), prediction.data(), bins, b, lead, phase);
     }
 }
 } // namespace qs::dsp::pitchshift
