@@ -277,7 +277,7 @@ void Loop::publish() noexcept
 void Loop::beginRewrite() noexcept
 {
     // A scan that read the count before this sees the new count after its last sample.
-    contentGeneration.fetch_add (1, std::memory_order_relaxed);
+    contentGeneration.fetch_add (1); // ordered with the outdated mark's stores (see keepOverview)
     std::atomic_thread_fence (std::memory_order_release);
 }
 
@@ -529,6 +529,9 @@ bool Loop::keepOverview (OverviewScan& scan)
     std::swap (overviewMax, scan.maxima);
     overviewColumns = scan.columns;
     overviewOutdated = scan.available < scan.length;
+    // A rewrite that marked the overview outdated just before the store above is seen here.
+    if (contentGeneration.load() != scan.generation)
+        overviewOutdated = true;
     return true;
 }
 
