@@ -19,12 +19,6 @@ namespace
 {
 constexpr double rate = 48000.0;
 
-void press (ProcessorRig& rig, const char* id)
-{
-    rig.set (id, 1.0f);
-    rig.set (id, 0.0f);
-}
-
 float blockPeak (const juce::AudioBuffer<float>& out, int from, int n)
 {
     return out.getMagnitude (0, from, n);
@@ -50,9 +44,9 @@ TEST (LoopersInTheProcessor, PeaksBuiltOnAnotherThreadNeverSilenceThePlayingLoop
         ProcessorRig rig;
         rig.set ("limiterEnabled", 0.0f);
         rig->dspChain.looperMode = c.mode;
-        press (rig, c.record);
+        rig.press (c.record);
         rig.render (qs::test::makeSine (440.0, rate, 20 * 48000, 0.25f), 512);
-        press (rig, c.play);
+        rig.press (c.play);
         rig.render (std::vector<float> (4096, 0.0f), 256); // past the fade-in
 
         // The panel rebuilds the peaks of the 20-second loop back to back, as fast as it can.
@@ -158,7 +152,7 @@ TEST (LoopersInTheProcessor, ARecordCommandCarriedByAnAudioBlockAllocatesAndWait
         ASSERT_TRUE (qs::test::pumpMessagesUntil ([&] { return c.state (chain) == 1; })) << c.mode;
         EXPECT_EQ (c.channels (chain), 2) << c.mode;
         rig.render (qs::test::makeSine (440.0, rate, 12800, 0.25f), 256);
-        press (rig, c.record);
+        rig.press (c.record);
         EXPECT_EQ (c.state (chain), 0) << c.mode;
         EXPECT_EQ (c.length (chain), 12800) << c.mode;
     }

@@ -11,12 +11,6 @@ namespace
 {
 constexpr double rate = 48000.0;
 
-void press (ProcessorRig& rig, const char* id)
-{
-    rig.set (id, 1.0f);
-    rig.set (id, 0.0f);
-}
-
 // The limiter off and the generator on with a 1 kHz sine at gainDb.
 void startGeneratorSine (ProcessorRig& rig, float gainDb)
 {
@@ -46,9 +40,9 @@ TEST (LoopersInTheProcessor, EachLooperModeReplaysARecordedTone)
         ProcessorRig rig;
         rig.set ("limiterEnabled", 0.0f);
         rig->dspChain.looperMode = c.mode;
-        press (rig, c.record);
+        rig.press (c.record);
         rig.render (qs::test::makeSine (440.0, rate, 24000, 0.25f), 512);
-        press (rig, c.play);
+        rig.press (c.play);
         const auto out = rig.render (std::vector<float> (24000, 0.0f), 512);
         EXPECT_NEAR (levelAt (out, 2048, 20000, 440.0), qs::test::toDb (0.25), 0.5) << c.mode;
         // The other looper stays silent: no sound without its own recording.
@@ -65,9 +59,9 @@ TEST (LoopersInTheProcessor, ReturnedSlotIsHeardThroughTheChainOneSubBlockLater)
     rig.set ("limiterEnabled", 0.0f);
     auto& looper = rig->dspChain.advancedLooper;
     rig->dspChain.looperMode = 1;
-    press (rig, "advLoopRecord");
+    rig.press ("advLoopRecord");
     rig.render (std::vector<float> (12000, 0.25f), 128);
-    press (rig, "advLoopPlay");
+    rig.press ("advLoopPlay");
     rig.render (std::vector<float> (2048, 0.0f), 128); // past the fade-in
     const auto direct = rig.render (std::vector<float> (512, 0.0f), 128);
     EXPECT_NEAR (direct.getSample (0, 300), 0.25f, 1.0e-3f);
@@ -92,11 +86,11 @@ TEST (TestSourcesInTheProcessor, GeneratorAndPlayerAddToTheInput)
 
     // The player records a take, then plays it back over silence.
     rig.set ("testPlayerEnabled", 1.0f);
-    press (rig, "testPlayerRecord");
+    rig.press ("testPlayerRecord");
     rig.render (qs::test::makeSine (300.0, rate, 24000, 0.5f), 512);
-    press (rig, "testPlayerRecord");
+    rig.press ("testPlayerRecord");
     ASSERT_EQ (rig->dspChain.testPlayer.getTotalSamples(), 24000);
-    press (rig, "testPlayerPlay");
+    rig.press ("testPlayerPlay");
     const auto played = rig.render (std::vector<float> (12000, 0.0f), 512);
     EXPECT_NEAR (levelAt (played, 2000, 8000, 300.0), qs::test::toDb (0.5), 0.5);
 }
@@ -113,10 +107,10 @@ TEST (TestSourcesInTheProcessor, InputStageLevelShowsTheSourcesOverTheInput)
     // A playing player: its level, and the generator's while that runs too.
     rig.set ("testGenType", 0.0f);
     rig.set ("testPlayerEnabled", 1.0f);
-    press (rig, "testPlayerRecord");
+    rig.press ("testPlayerRecord");
     rig.render (qs::test::makeSine (300.0, rate, 24000, 0.25f), 512);
-    press (rig, "testPlayerRecord");
-    press (rig, "testPlayerPlay");
+    rig.press ("testPlayerRecord");
+    rig.press ("testPlayerPlay");
     rig->getInputChainLevelDb();
     rig.render (std::vector<float> (9600, 0.0f), 480);
     EXPECT_NEAR (rig->getInputChainLevelDb(), qs::test::toDb (0.25), 0.5);

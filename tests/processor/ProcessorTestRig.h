@@ -79,6 +79,13 @@ public:
         return true;
     }
 
+    // Raises a trigger parameter and lowers it again: one rising edge.
+    void press (const juce::String& id)
+    {
+        set (id, 1.0f);
+        set (id, 0.0f);
+    }
+
     bool has (const juce::String& id) { return processor->parameters.getParameter (id) != nullptr; }
 
     // Switches to a mono main input and output without sidechain and prepares again.

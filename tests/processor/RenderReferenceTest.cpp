@@ -57,21 +57,11 @@ TEST (RenderReference, FixedSettingsRenderAsTheStoredReferences)
     for (const auto& c : renderCases())
     {
         const auto out = renderCase (c);
-        const auto file = qs::test::referenceRenderFile (c.name);
-        if (rewrite)
-        {
-            file.getParentDirectory().createDirectory();
-            ASSERT_TRUE (qs::test::writeWav (file, out, 48000.0, 32)) << file.getFullPathName();
-            continue;
-        }
-        const auto reference = qs::test::readWav (file);
-        ASSERT_TRUE (reference.ok) << c.name << ": no reference render at " << file.getFullPathName();
-        ASSERT_EQ (reference.samples.getNumSamples(), out.getNumSamples()) << c.name;
         float worst = 0.0f;
-        for (int ch = 0; ch < 2; ++ch)
-            for (int i = 0; i < out.getNumSamples(); ++i)
-                worst =
-                    std::max (worst, std::abs (out.getSample (ch, i) - reference.samples.getSample (ch, i)));
+        bool compared = false;
+        qs::test::compareWithReference (c.name, out, worst, compared);
+        if (!compared)
+            continue;
 #if JUCE_MINGW
         // MinGW's exp and log differ from glibc's in the last place, and the compressors' adaptive
         // times feed that back: up to 0.015 within the half second. With every effect on, the

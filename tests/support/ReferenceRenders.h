@@ -1,10 +1,15 @@
 #pragma once
 
+#include "support/WavFiles.h"
+
+#include <gtest/gtest.h>
 #include <juce_audio_basics/juce_audio_basics.h>
 #include <juce_core/juce_core.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdint>
+#include <cstdlib>
 #include <utility>
 #include <vector>
 
@@ -114,5 +119,28 @@ inline juce::AudioBuffer<float> referenceTestSignal (int length)
 inline juce::File referenceRenderFile (const juce::String& name)
 {
     return juce::File (TORMIVEX2_TEST_DATA_DIR).getChildFile ("renders").getChildFile (name + ".wav");
+}
+
+// The largest difference on both channels between a render and its stored reference, with
+// `compared` set; with TORMIVEX2_WRITE_RENDERS in the environment the render is stored instead.
+inline void compareWithReference (const juce::String& name, const juce::AudioBuffer<float>& out, float& worst,
+                                  bool& compared)
+{
+    compared = false;
+    worst = 0.0f;
+    const auto file = referenceRenderFile (name);
+    if (std::getenv ("TORMIVEX2_WRITE_RENDERS") != nullptr)
+    {
+        file.getParentDirectory().createDirectory();
+        ASSERT_TRUE (writeWav (file, out, 48000.0, 32)) << file.getFullPathName();
+        return;
+    }
+    const auto reference = readWav (file);
+    ASSERT_TRUE (reference.ok) << name << ": no reference render at " << file.getFullPathName();
+    ASSERT_EQ (reference.samples.getNumSamples(), out.getNumSamples()) << name;
+    for (int ch = 0; ch < 2; ++ch)
+        for (int i = 0; i < out.getNumSamples(); ++i)
+            worst = std::max (worst, std::abs (out.getSample (ch, i) - reference.samples.getSample (ch, i)));
+    compared = true;
 }
 } // namespace qs::test
