@@ -308,6 +308,10 @@ void DSPChain::processTestSources (juce::AudioBuffer<float>& buffer,
             const auto frequency = testGenFrequencyReader.applyModulation (testGenFrequencyReader.target);
             testGenerator.process (left, right, n, gain, frequency);
         }
+        else
+        {
+            testGenerator.pause();
+        }
         // A take is recorded whether or not a sound is loaded.
         if (read (testPlayerEnabled, "testPlayerEnabled", 0.0f) > 0.5f &&
             (testPlayer.getLoadedSamples() > 0 || testPlayer.recording.load (std::memory_order_relaxed)))

@@ -2,6 +2,7 @@
 
 #include "processor/DSPChain.h"
 #include "processor/SampleHistory.h"
+#include "processor/Tuner.h"
 
 #include <optional>
 
@@ -62,7 +63,12 @@ void InstanceSettings::bind (StateSerializer& serializer, Actions actions)
     serializer.getSelectedTab = [this] { return selectedTab; };
     serializer.setSelectedTab = [this] (int index) { selectedTab = index; };
     serializer.getEditorView = [this] { return editorView.copy(); };
-    serializer.setEditorView = [this] (const juce::NamedValueSet& values) { editorView.replace (values); };
+    serializer.setEditorView = [this] (const juce::NamedValueSet& values)
+    {
+        auto restored = values;
+        Tuner::upgradeStoredTuning (restored);
+        editorView.replace (restored);
+    };
 
     const auto instanceFolder = [this] (Folder folder) -> StateSerializer::TextHook
     {

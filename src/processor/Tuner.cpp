@@ -121,9 +121,15 @@ qs::dsp::PolyTunerReading Tuner::getPolyReading() const
     return polyReading;
 }
 
+namespace
+{
+const juce::Identifier tableVersionKey{"tunerTuningTable"};
+}
+
 void Tuner::setSettings (const qs::dsp::TunerSettings& settings)
 {
     properties.set ("tunerTuning", settings.tuning);
+    properties.set (tableVersionKey, qs::dsp::tuningTableVersion);
     properties.set ("tunerCapo", settings.capo);
     properties.set ("tunerCustomStrings", settings.customStringCount);
     for (int i = 0; i < 8; ++i)
@@ -141,5 +147,27 @@ qs::dsp::TunerSettings Tuner::getSettings() const
         s.customNotes[(size_t)i] = juce::jlimit (
             0, 127, properties.getInt (juce::Identifier (customNoteKey (i)), s.customNotes[(size_t)i]));
     return s;
+}
+
+void Tuner::upgradeStoredTuning (juce::NamedValueSet& values)
+{
+    if (!values.contains ("tunerTuning") || values.contains (tableVersionKey))
+        return;
+    const auto read = [&values] (const juce::Identifier& key, int fallback)
+    { return values.contains (key) ? (int)values[key] : fallback; };
+    qs::dsp::TunerSettings stored;
+    stored.tuning = read ("tunerTuning", stored.tuning);
+    stored.customStringCount = read ("tunerCustomStrings", stored.customStringCount);
+    for (int i = 0; i < 8; ++i)
+        stored.customNotes[(size_t)i] = read (customNoteKey (i), stored.customNotes[(size_t)i]);
+
+    const auto upgraded = qs::dsp::fromFirstTuningTable (stored);
+    values.set ("tunerTuning", upgraded.tuning);
+    values.set (tableVersionKey, qs::dsp::tuningTableVersion);
+    if (upgraded.customStringCount == stored.customStringCount && upgraded.customNotes == stored.customNotes)
+        return;
+    values.set ("tunerCustomStrings", upgraded.customStringCount);
+    for (int i = 0; i < 8; ++i)
+        values.set (customNoteKey (i), upgraded.customNotes[(size_t)i]);
 }
 } // namespace qs::core

@@ -42,6 +42,9 @@ public:
     void setSettings (const qs::dsp::TunerSettings& settings);
     qs::dsp::TunerSettings getSettings() const;
     static juce::String customNoteKey (int index) { return "tunerCustomNote" + juce::String (index); }
+    // Restored view values whose tuning index has no table version count rows of the first table:
+    // they are rewritten once, as the same tuning in the current table.
+    static void upgradeStoredTuning (juce::NamedValueSet& values);
     void setPolyphonic (bool on) { properties.set ("tunerPolyphonic", on); }
     bool isPolyphonic() const { return (bool)properties.get ("tunerPolyphonic", false); }
 

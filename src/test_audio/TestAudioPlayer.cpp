@@ -47,6 +47,7 @@ void TestAudioPlayer::prepare (double newSampleRate)
     }
     if (soundRate.load() <= 0.0)
         soundRate = sampleRate;
+    measuredLevel.prepare (sampleRate);
 }
 
 void TestAudioPlayer::attachToState (juce::AudioProcessorValueTreeState* newTree)
@@ -365,8 +366,9 @@ void TestAudioPlayer::process (float* left, float* right, int n, float gainDb) n
     playPosition.store (position, std::memory_order_relaxed);
 
     if (measuring.load (std::memory_order_relaxed) || meteringWanted.load (std::memory_order_relaxed))
-        if (const auto peak = qs::dsp::finitePeak (left, right, n); peak >= 0.0f)
-            measuredLevel.store (peak, std::memory_order_relaxed);
+        measuredLevel.add (qs::dsp::finitePeak (left, right, n), n);
+    else
+        measuredLevel.restart();
 }
 
 void TestAudioPlayer::loadFile (const juce::File& file)
@@ -539,7 +541,6 @@ float TestAudioPlayer::getLoadProgress() const noexcept
 
 float TestAudioPlayer::getLevelDb() const noexcept
 {
-    const auto level = measuredLevel.load (std::memory_order_relaxed);
-    return level > 0.0f ? std::max (-100.0f, 20.0f * std::log10 (level)) : -100.0f;
+    return measuredLevel.getDb();
 }
 } // namespace qs

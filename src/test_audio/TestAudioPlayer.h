@@ -2,6 +2,7 @@
 
 #include "core/AudioFileLoader.h"
 #include "core/MessageThreadTrigger.h"
+#include "test_audio/SourceLevel.h"
 
 #include <juce_audio_processors/juce_audio_processors.h>
 
@@ -112,7 +113,7 @@ private:
     std::atomic<float>* enabledValue = nullptr;
     std::atomic<float>* gainValue = nullptr;
     juce::CriticalSection lock;
-    std::atomic<float> measuredLevel{0.0f};
+    SourceLevel measuredLevel;
     std::vector<float> peakMinima, peakMaxima;
     int peakColumns = 0;
     float triggerValues[numTriggers]{};

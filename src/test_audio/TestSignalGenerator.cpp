@@ -88,12 +88,14 @@ void TestSignalGenerator::prepare (double newSampleRate)
     sampleRate = newSampleRate > 0.0 ? newSampleRate : 44100.0;
     gainRamp.steps = (int)(sampleRate * 0.02f);
     frequencyRamp.steps = (int)(sampleRate * 0.01f);
+    measuredLevel.prepare (sampleRate);
     reset();
 }
 
 void TestSignalGenerator::reset()
 {
     gainRamp.jumpTo (fallbackGainDb > -100.0f ? std::pow (10.0f, fallbackGainDb / 20.0f) : 0.0f);
+    gainRampRunning = false;
     frequencyRamp.jumpTo (currentFrequency.load());
     edgeFade = 1.0;
     phase = 0.0;
@@ -120,7 +122,7 @@ void TestSignalGenerator::reset()
 
 float TestSignalGenerator::getLevelDb() const noexcept
 {
-    return measuredLevel > 0.0f ? std::max (-100.0f, 20.0f * std::log10 (measuredLevel)) : -100.0f;
+    return measuredLevel.getDb();
 }
 
 void TestSignalGenerator::process (float* left, float* right, int n, float gainDb, float frequency) noexcept
@@ -140,9 +142,18 @@ void TestSignalGenerator::process (float* left, float* right, int n, float gainD
 
     currentType = std::clamp (type, 0, (int)numTypes - 1);
     if (currentType == off)
+    {
+        pause();
         return;
+    }
 
-    gainRamp.setTarget (gain > -100.0f ? std::pow (10.0f, gain * 0.05f) : 0.0f);
+    // Started or restarted: at the set gain from the first sample, not gliding from the last one.
+    const auto gainTarget = gain > -100.0f ? std::pow (10.0f, gain * 0.05f) : 0.0f;
+    if (gainRampRunning)
+        gainRamp.setTarget (gainTarget);
+    else
+        gainRamp.jumpTo (gainTarget);
+    gainRampRunning = true;
     frequencyRamp.setTarget (f);
 
     for (int i = 0; i < n; ++i)
@@ -156,8 +167,9 @@ void TestSignalGenerator::process (float* left, float* right, int n, float gainD
     }
 
     if (measuring.load (std::memory_order_relaxed) || meteringWanted.load (std::memory_order_relaxed))
-        if (const auto peak = qs::dsp::finitePeak (left, right, n); peak >= 0.0f)
-            measuredLevel = peak;
+        measuredLevel.add (qs::dsp::finitePeak (left, right, n), n);
+    else
+        measuredLevel.restart();
 }
 
 float TestSignalGenerator::additive (int type, float f) const noexcept

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "test_audio/SourceLevel.h"
+
 #include <juce_audio_processors/juce_audio_processors.h>
 
 #include <atomic>
@@ -45,8 +47,11 @@ public:
     void prepare (double sampleRate);
     void reset();
 
-    // Audio thread: adds the same signal to both buffers (they may be the same one).
+    // Audio thread: adds the same signal to both buffers (they may be the same one). The first
+    // block after a reset or a pause starts at the set gain; later gain changes glide.
     void process (float* left, float* right, int numSamples, float gainDb, float frequency) noexcept;
+    // Audio thread: a block the generator sits out (switched off or set to "Off").
+    void pause() noexcept { gainRampRunning = false; }
 
     float getLevelDb() const noexcept;
 
@@ -109,6 +114,7 @@ private:
     float hiss = 0.0f, rumble = 0.0f;
     int clickCounter[3]{}, clickInterval[3]{};
     float clickAmplitude[3]{};
-    float measuredLevel = 0.0f;
+    bool gainRampRunning = false;
+    SourceLevel measuredLevel;
 };
 } // namespace qs

@@ -2,6 +2,7 @@
 #include "processor/ProcessorTestRig.h"
 #include "support/SignalMeasures.h"
 #include "support/SignalTools.h"
+#include "test_audio/TestSignalGenerator.h"
 
 #include <gtest/gtest.h>
 
@@ -123,4 +124,82 @@ TEST (TestSourcesInTheProcessor, InputStageLevelShowsTheSourcesOverTheInput)
     rig.set ("testPlayerEnabled", 0.0f);
     rig.render (std::vector<float> (9600, 0.0f), 480);
     EXPECT_LT (rig->getInputChainLevelDb(), -40.0f) << "both sources off: the silent input's level";
+}
+
+TEST (TestSourcesInTheProcessor, GeneratorStartsAtItsSetGainWhenPreparedOrSwitchedOn)
+{
+    const auto peakDb = [] (const juce::AudioBuffer<float>& out, int from, int n)
+    { return qs::test::toDb (qs::test::peakOf (out.getReadPointer (0) + from, n)); };
+    const auto silence = [] (int n) { return std::vector<float> ((size_t)n, 0.0f); };
+    for (const float db : {-40.0f, -20.0f, -6.0f})
+        for (const int block : {64, 512})
+        {
+            SCOPED_TRACE (testing::Message() << db << " dB, blocks of " << block);
+            ProcessorRig rig (rate, block);
+            startGeneratorSine (rig, db);
+            const auto first = rig.render (silence (4800), block);
+            EXPECT_LE (peakDb (first, 0, 4800), db + 0.1);
+            EXPECT_GT (peakDb (first, 480, 480), db - 0.5) << "at its level within 10 ms";
+
+            // Loud, switched off (by the switch, then by the type), a new gain, switched on.
+            for (const char* off : {"testGenEnabled", "testGenType"})
+            {
+                SCOPED_TRACE (off);
+                rig.set ("testGenGain", 12.0f);
+                rig.render (silence (2400), block);
+                rig.set (off, 0.0f);
+                rig.render (silence (2400), block);
+                rig.set ("testGenGain", db);
+                rig.set (off, juce::String (off) == "testGenType" ? 12.0f : 1.0f);
+                const auto again = rig.render (silence (2400), block);
+                EXPECT_LE (peakDb (again, 0, 2400), db + 0.1);
+            }
+        }
+}
+
+TEST (TestSourcesInTheProcessor, SourceLevelsAreTheSignalsPeakWhateverTheBlockSize)
+{
+    const int blocks[] = {32, 128, 480, 2048};
+    // The generator's saw at -6 dB against the peak of a long render of a generator of its own,
+    // after its 10 ms glide from 440 Hz.
+    for (const float frequency : {40.0f, 220.0f, 1000.0f})
+    {
+        qs::TestSignalGenerator reference;
+        reference.prepare (rate);
+        reference.currentType = qs::TestSignalGenerator::saw;
+        std::vector<float> saw (48000, 0.0f);
+        reference.process (saw.data(), saw.data(), 48000, -6.0f, frequency);
+        const auto truePeak = qs::test::toDb (qs::test::peakOf (saw.data() + 4800, 43200));
+        for (const int block : blocks)
+        {
+            ProcessorRig rig (rate, block);
+            startGeneratorSine (rig, -6.0f);
+            rig.set ("testGenType", 14.0f); // saw
+            rig.set ("testGenFrequency", frequency);
+            rig->dspChain.testGenerator.measuring = true;
+            rig.render (std::vector<float> (9600, 0.0f), block);
+            EXPECT_NEAR (rig->dspChain.testGenerator.getLevelDb(), truePeak, 0.1)
+                << frequency << " Hz, blocks of " << block;
+        }
+    }
+
+    // The player's take of a low sine against the take's own peak.
+    for (const double frequency : {40.0, 100.0})
+        for (const int block : blocks)
+        {
+            ProcessorRig rig (rate, block);
+            rig.set ("limiterEnabled", 0.0f);
+            rig.set ("testPlayerEnabled", 1.0f);
+            rig.press ("testPlayerRecord");
+            rig.render (qs::test::makeSine (frequency, rate, 24000, 0.5f), block);
+            rig.press ("testPlayerRecord");
+            auto& player = rig->dspChain.testPlayer;
+            ASSERT_EQ (player.getTotalSamples(), 24000);
+            const auto truePeak =
+                qs::test::toDb (qs::test::peakOf (player.getPlayBuffer().getReadPointer (0), 24000));
+            player.measuring = true;
+            rig.press ("testPlayerPlay");
+            rig.render (std::vector<float> (9600, 0.0f), block);
+            EXPECT_NEAR (player.getLevelDb(), truePeak, 0.1) << frequency << " Hz, blocks of " << block;
+        }
 }

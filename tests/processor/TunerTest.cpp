@@ -1,5 +1,6 @@
 // The tuner's mono and poly readings through the whole processor, and its settings.
 #include "processor/ProcessorTestRig.h"
+#include "processor/QsEffectAudioProcessor.h"
 #include "support/SignalTools.h"
 
 #include <gtest/gtest.h>
@@ -103,7 +104,7 @@ TEST (Tuner, StoredTuningIsLimitedWhenRead)
     settings.customNotes[0] = 200;
     rig->setTunerCustomNote (settings);
     auto read = rig->getTunerTuning();
-    EXPECT_EQ (read.tuning, (int)qs::dsp::getTuningTable().size()) << "the custom tuning";
+    EXPECT_EQ (read.tuning, 20) << "the custom tuning";
     EXPECT_EQ (read.capo, 12);
     EXPECT_EQ (read.customStringCount, 4);
     EXPECT_EQ (read.customNotes[0], 127);
@@ -112,4 +113,58 @@ TEST (Tuner, StoredTuningIsLimitedWhenRead)
     EXPECT_EQ (rig->getTunerTuning().customStringCount, 8);
     EXPECT_EQ (qs::dsp::getTuningNotes (rig->getTunerTuning()).size(), 8u);
     EXPECT_FALSE (rig->isTunerPolyphonic());
+}
+
+TEST (Tuner, AStoredTuningOfTheFirstTableReadsAsTheSameTuning)
+{
+    const auto restored = [] (const std::function<void (QsEffectAudioProcessor&)>& store)
+    {
+        QsEffectAudioProcessor source;
+        store (source);
+        juce::MemoryBlock state;
+        source.getStateInformation (state);
+        auto target = std::make_unique<QsEffectAudioProcessor>();
+        target->setStateInformation (state.getData(), (int)state.getSize());
+        return target;
+    };
+    // What a build with the eleven-row table stored: the index alone.
+    const auto firstTable = [&restored] (int index)
+    {
+        return restored (
+            [index] (QsEffectAudioProcessor& p)
+            {
+                p.editorViewProperties.set ("tunerTuning", index);
+                p.editorViewProperties.set ("tunerCapo", 1);
+            });
+    };
+
+    auto bass = firstTable (6); // "Bass 4 String"
+    EXPECT_EQ (bass->getTunerTuning().tuning, 16);
+    EXPECT_EQ (qs::dsp::getTuningNotes (bass->getTunerTuning()), (std::vector<int>{29, 34, 39, 44}));
+    // Stored again and read again, it stays where it is.
+    auto again = restored (
+        [&bass] (QsEffectAudioProcessor& p)
+        {
+            juce::MemoryBlock state;
+            bass->getStateInformation (state);
+            p.setStateInformation (state.getData(), (int)state.getSize());
+        });
+    EXPECT_EQ (again->getTunerTuning().tuning, 16);
+
+    auto ukulele = firstTable (8);
+    const auto read = ukulele->getTunerTuning();
+    EXPECT_EQ (read.tuning, 20);
+    EXPECT_EQ (read.capo, 1);
+    EXPECT_EQ (qs::dsp::getTuningNotes (read), (std::vector<int>{68, 61, 65, 70}));
+    EXPECT_EQ (firstTable (11)->getTunerTuning().tuning, 20) << "the first table's custom";
+
+    // A tuning set in this build keeps its index.
+    auto drop = restored (
+        [] (QsEffectAudioProcessor& p)
+        {
+            qs::dsp::TunerSettings settings;
+            settings.tuning = 6; // "Guitar: Open D (DADF#AD)"
+            p.setTunerCustomNote (settings);
+        });
+    EXPECT_EQ (drop->getTunerTuning().tuning, 6);
 }

@@ -218,7 +218,8 @@ PanelCase saturatorCase()
 }
 
 // The test-audio panels of the Input page and the snapshot row. The generator's type decides
-// which knob or button shares the place right of the gain knob.
+// which knob or button shares the place right of the gain knob; its type list names the types in
+// full.
 PanelCase testGeneratorCase()
 {
     PanelCase c;
@@ -230,6 +231,7 @@ PanelCase testGeneratorCase()
                 {"vinyl", {{"Type", 11.0f}}},
                 {"impulse", {{"Type", 18.0f}}},
                 {"step", {{"Type", 19.0f}}}};
+    c.spelledOutItems = {"Type"};
     return c;
 }
 

@@ -44,6 +44,9 @@ struct PanelCase
     // Texts of hosted components that draw them narrower than they need, checked (and reported)
     // by those components' own tests.
     juce::StringArray narrowedTexts = {};
+    // Combo boxes (by suffix) whose items spell out their short choices, in the same order
+    // ("White Noise" for "White").
+    juce::StringArray spelledOutItems = {};
 };
 
 // Every panel's case; a row without one is a fault for a real panel.

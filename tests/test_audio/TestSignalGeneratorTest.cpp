@@ -184,12 +184,75 @@ TEST (TestSignalGenerator, ImpulseFiresOnceAndStepHoldsADcOffset)
     EXPECT_EQ (x[0], 1.0f);
     EXPECT_EQ (peakOf (x.data() + 1, 1023), 0.0f);
 
-    // The step adds gain × 1 to every sample; a new gain glides there over 20 ms.
+    // The step adds gain × 1 to every sample; the new gain glides there over 20 ms.
     gen.stepOn = true;
     gen.currentType = Gen::step;
     std::vector<float> left (2048, 0.25f), right (2048, 0.25f);
     for (int s = 0; s < 2048; s += 512)
         gen.process (left.data() + s, right.data() + s, 512, -6.0f, 440.0f);
     EXPECT_NEAR (left[2047], 0.25f + std::pow (10.0f, -6.0f / 20.0f), 1.0e-5f);
-    EXPECT_GT (left[100], left[2047]) << "still on its way down from 0 dB";
+    EXPECT_GT (left[100], left[2047]) << "still on its way down from the impulse's 0 dB";
+}
+
+TEST (TestSignalGenerator, StartsAtItsSetGainAndGlidesOnlyToANewOne)
+{
+    const auto gainOf = [] (float db) { return std::pow (10.0f, db / 20.0f); };
+    const auto limit = [] (float gain) { return gain * std::pow (10.0f, 0.1f / 20.0f); };
+    // Blocks of 128 from the first sample of a start; the step and the impulse are exactly the
+    // gain, the sine and white noise never above it.
+    const auto start = [] (Gen& gen, int type, float db, int n = 1920)
+    {
+        gen.currentType = type;
+        gen.stepOn = type == Gen::step;
+        gen.impulsePending = type == Gen::impulse;
+        std::vector<float> left ((size_t)n, 0.0f);
+        for (int s = 0; s < n; s += 128)
+            gen.process (left.data() + s, left.data() + s, std::min (128, n - s), db, 1000.0f);
+        return left;
+    };
+    for (const auto type : {Gen::step, Gen::impulse, Gen::sine, Gen::white})
+        for (const float db : {-48.0f, -40.0f, -20.0f, -6.0f, 0.0f, 6.0f, 12.0f})
+        {
+            SCOPED_TRACE (testing::Message() << "type " << type << ", " << db << " dB");
+            const auto check = [&] (const std::vector<float>& x)
+            {
+                EXPECT_LE (peakOf (x.data(), (int)x.size()), limit (gainOf (db)));
+                if (type == Gen::step || type == Gen::impulse)
+                {
+                    EXPECT_NEAR (x[0], gainOf (db), gainOf (db) * 1.0e-5f) << "at its level at once";
+                }
+                if (type == Gen::sine)
+                {
+                    EXPECT_GT (peakOf (x.data(), 48), gainOf (db) * 0.97f) << "not rising from below";
+                }
+            };
+            Gen prepared;
+            prepared.prepare (rate);
+            check (start (prepared, type, db));
+
+            // Switched off (as the chain tells it, or by type Off) and on again at another gain.
+            for (const bool byType : {false, true})
+            {
+                Gen running;
+                running.prepare (rate);
+                start (running, type, db > -20.0f ? -40.0f : 12.0f);
+                if (byType)
+                    start (running, Gen::off, 0.0f, 128);
+                else
+                    running.pause();
+                check (start (running, type, db));
+            }
+        }
+
+    // While running a new gain glides linearly over 20 ms: 959 samples at 48 kHz, the 0.02 s
+    // being taken in single precision.
+    Gen gen;
+    gen.prepare (rate);
+    start (gen, Gen::step, -6.0f, 256);
+    const auto glide = start (gen, Gen::step, -26.0f, 1280);
+    const auto from = gainOf (-6.0f), to = gainOf (-26.0f);
+    for (const int i : {0, 479, 957})
+        EXPECT_NEAR (glide[(size_t)i], from + (to - from) * (float)(i + 1) / 959.0f, 1.0e-4f) << i;
+    EXPECT_NEAR (glide[958], to, 1.0e-6f);
+    EXPECT_NEAR (glide[1279], to, 1.0e-6f);
 }

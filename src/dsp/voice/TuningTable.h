@@ -23,10 +23,18 @@ struct Tuning
     std::vector<int> notes; // MIDI notes of the strings, lowest first
 };
 
-// The preset tunings.
+// The preset tunings, in the order the tuner lists them.
 const std::vector<Tuning>& getTuningTable();
 
 // The string notes of a choice: the preset's notes below the table's size (an index below 0 taken
 // as 0), otherwise the first customStringCount (4..8) custom notes; each plus the capo (0..12).
 std::vector<int> getTuningNotes (const TunerSettings& settings);
+
+// The version of the table above, stored beside a tuning index; an index stored without one
+// counts rows of the first table (eleven rows, custom at 11).
+inline constexpr int tuningTableVersion = 2;
+
+// A choice whose index counts rows of the first table, as the same tuning here: its ukulele, violin
+// and cello become a custom tuning of their strings, its custom (11 or above) the custom one.
+TunerSettings fromFirstTuningTable (const TunerSettings& settings);
 } // namespace qs::dsp

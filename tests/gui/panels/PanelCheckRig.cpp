@@ -537,7 +537,12 @@ Faults checkRanges (PanelCheckRig& rig, qs::gui::RandomizableEffectComponent& pa
                                      items.size() == choice->choices.size();
                     for (int i = 0; shortened && i < items.size(); ++i)
                         shortened = abbreviates (items[i], choice->choices[i]);
-                    if (items != choice->choices && !shortened)
+                    bool spelledOut = panelCase != nullptr &&
+                                      panelCase->spelledOutItems.contains (row.suffix) &&
+                                      items.size() == choice->choices.size();
+                    for (int i = 0; spelledOut && i < items.size(); ++i)
+                        spelledOut = abbreviates (choice->choices[i], items[i]);
+                    if (items != choice->choices && !shortened && !spelledOut)
                         faults.push_back ("combo items differ from the choices: " + text (ids[0]) +
                                           " lists \"" + text (items.joinIntoString ("|")) +
                                           "\", the parameter \"" +

@@ -4,7 +4,6 @@
 #include "gui/foundation/qsCustomLookAndFeel.h"
 #include "gui/panels/PanelTable.h"
 #include "modulation/qsRandomizationController.h"
-#include "parameters/TestGeneratorParameters.h"
 #include "test_audio/TestSignalGenerator.h"
 
 namespace qs::gui
@@ -38,7 +37,7 @@ TestAudioGeneratorComponent::TestAudioGeneratorComponent (qsCustomLookAndFeel* l
             "Enable the test signal generator.\nProduces noise, tones, sweeps and test signals to "
             "test the plugin (handy for hearing exactly what the processing does). Other "
             "creative uses welcome."),
-        ControlRow::combo (typeBox, "Type", qs::core::testGeneratorTypeChoices(),
+        ControlRow::combo (typeBox, "Type", TestSignalGenerator::getTypeNames(),
                            "Select generator type: Noise, Tone, Sweep, or Test Signal"),
         ControlRow::combo (directionBox, "SweepDir", TestSignalGenerator::getSweepDirectionNames(),
                            "Sweep direction: Up, Down, or Ping-Pong"),

@@ -105,20 +105,46 @@ TEST_F (TestAudioPanels, GeneratorShowsOnlyWhatTheTypeNeeds)
     }
 }
 
+TEST_F (TestAudioPanels, GeneratorTypesAreNamedInFullAndStoreTheirChoices)
+{
+    auto& p = build<TestAudioGeneratorComponent> ("testGenerator");
+    const juce::StringArray names{
+        "Off",          "White Noise",    "Pink Noise",  "Blue Noise",   "Brown Noise",
+        "Violet Noise", "Grey Noise",     "Green Noise", "Orange Noise", "Black Noise",
+        "Velvet Noise", "Vinyl Noise",    "Sine",        "Triangle",     "Saw",
+        "Square",       "Sweep (Linear)", "Sweep (Log)", "Impulse",      "Step"};
+    ASSERT_EQ (p.typeBox.getNumItems(), names.size());
+    for (int i = 0; i < names.size(); ++i)
+    {
+        EXPECT_EQ (p.typeBox.getItemText (i), names[i]);
+        EXPECT_EQ (p.typeBox.getItemId (i), i + 1);
+    }
+    // The parameter keeps its own choices and values.
+    auto* type = dynamic_cast<juce::AudioParameterChoice*> (rig->parameter ("testGenType"));
+    ASSERT_NE (type, nullptr);
+    const std::pair<int, const char*> picks[] = {{18, "Sweep Log"}, {12, "Vinyl"}, {2, "White"}};
+    for (const auto& [item, choice] : picks)
+    {
+        p.typeBox.setSelectedId (item, juce::sendNotificationSync);
+        EXPECT_EQ (type->getIndex(), item - 1);
+        EXPECT_EQ (type->getCurrentChoiceName(), choice);
+    }
+}
+
 TEST_F (TestAudioPanels, TriggerGivesOneSampleAndStepADcOffset)
 {
     auto& p = build<TestAudioGeneratorComponent> ("testGenerator");
     setReal ("testGenType", 18.0f);
     generator().attachToState (&rig->processor().parameters);
     generator().prepare (48000.0);
-    const auto render = [this] (float gainDb, int samples = 256)
+    const auto render = [this] (float gainDb)
     {
-        juce::AudioBuffer<float> buffer (2, samples);
+        juce::AudioBuffer<float> buffer (2, 256);
         buffer.clear();
-        generator().process (buffer.getWritePointer (0), buffer.getWritePointer (1), samples, gainDb, 440.0f);
+        generator().process (buffer.getWritePointer (0), buffer.getWritePointer (1), 256, gainDb, 440.0f);
         return buffer;
     };
-    render (-6.0f, 4800); // the gain ramp reaches its target
+    // No pre-roll: the generator is at its gain from its first block.
     EXPECT_EQ (render (-6.0f).getMagnitude (0, 0, 256), 0.0f) << "no impulse before the press";
     p.triggerButton.triggerClick();
     p.triggerButton.triggerClick(); // twice before the next block: still one sample
@@ -137,8 +163,9 @@ TEST_F (TestAudioPanels, TriggerGivesOneSampleAndStepADcOffset)
     p.stepButton.triggerClick();
     qs::test::pumpMessagesFor (10);
     EXPECT_TRUE (generator().stepOn.load());
-    render (0.0f, 4800);
-    EXPECT_NEAR (render (0.0f).getSample (0, 255), 1.0f, 1.0e-3f);
+    const auto step = render (-6.0f);
+    EXPECT_NEAR (step.getSample (0, 0), std::pow (10.0f, -6.0f / 20.0f), 1.0e-5f);
+    EXPECT_NEAR (step.getSample (0, 255), std::pow (10.0f, -6.0f / 20.0f), 1.0e-5f);
     p.stepButton.triggerClick();
     qs::test::pumpMessagesFor (10);
     EXPECT_FALSE (generator().stepOn.load());
@@ -170,6 +197,31 @@ TEST_F (TestAudioPanels, HiddenLevelsHideTheMetersAndStopMeasuring)
         EXPECT_EQ (play.meter.isVisible(), on);
         EXPECT_EQ (player().measuring.load(), on);
     }
+    settings.setDisplaySignalLevels (shown);
+}
+
+TEST_F (TestAudioPanels, GeneratorMeterRisesAtOnceToThePeakOfTheSignal)
+{
+    auto& p = build<TestAudioGeneratorComponent> ("testGenerator");
+    auto& settings = qs::SettingsManager::getInstance();
+    const auto shown = settings.getDisplaySignalLevels();
+    settings.setDisplaySignalLevels (true);
+    p.timerCallback();
+    auto& gen = generator();
+    gen.attachToState (nullptr);
+    gen.prepare (48000.0);
+    gen.currentType = qs::TestSignalGenerator::saw;
+    // A low saw in sub-blocks of 128, shorter than its period.
+    std::vector<float> x (9600, 0.0f);
+    for (int s = 0; s < 9600; s += 128)
+        gen.process (x.data() + s, x.data() + s, 128, -6.0f, 220.0f);
+    p.timerCallback();
+    float peak = 0.0f;
+    for (const auto v : x)
+        peak = std::max (peak, std::abs (v));
+    EXPECT_NEAR (p.meter.getLevelDb(), 20.0f * std::log10 (peak), 0.1f);
+    EXPECT_GT (p.meter.getLevelDb(), -5.0f) << "the saw's overshoot, above its -6 dB";
+    gen.attachToState (&rig->processor().parameters);
     settings.setDisplaySignalLevels (shown);
 }
 

@@ -120,12 +120,13 @@ TEST (TunerDisplay, ControlsShowByModeAndTuningAndCallBackOncePerUserEdit)
     // The owner's calls never call back.
     t.setPolyMode (true);
     qs::dsp::TunerSettings stored;
-    stored.tuning = 6; // "Bass 4 String"
+    stored.tuning = 16; // "Bass: Standard (EADG)"
     stored.capo = 2;
     t.setTuning (stored);
     EXPECT_TRUE (s.modes.empty() && s.tunings.empty());
     EXPECT_TRUE (t.tuningBox.isVisible() && t.capoBox.isVisible());
-    EXPECT_EQ (t.tuningBox.getSelectedId(), 7);
+    EXPECT_EQ (t.tuningBox.getSelectedId(), 17);
+    EXPECT_EQ (t.tuningBox.getText(), "Bass: Standard (EADG)");
     EXPECT_EQ (t.capoBox.getSelectedId(), 3);
     auto texts = s.texts();
     for (const auto* name : {"F#1", "B1", "E2", "A2"})
@@ -133,7 +134,10 @@ TEST (TunerDisplay, ControlsShowByModeAndTuningAndCallBackOncePerUserEdit)
     EXPECT_TRUE (texts.contains ("Strum all the strings..."));
 
     // Custom: the hint goes, the string count and as many note boxes as strings show.
-    const int custom = (int)qs::dsp::getTuningTable().size();
+    const int custom = 20;
+    EXPECT_EQ (t.tuningBox.getNumItems(), 21);
+    EXPECT_EQ (t.tuningBox.getItemText (0), "Guitar: Standard (EADGBE)");
+    EXPECT_EQ (t.tuningBox.getItemText (19), "6-string bass (BEADGC)");
     t.tuningBox.setSelectedId (custom + 1, juce::sendNotificationSync);
     ASSERT_EQ (s.tunings.size(), 1u);
     EXPECT_EQ (s.tunings.back().tuning, custom);
