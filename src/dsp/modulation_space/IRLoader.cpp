@@ -2,6 +2,7 @@
 
 #include "core/LevelConversions.h"
 #include "core/SampleGuards.h"
+#include "dsp/modulation_space/BlockReader.h"
 
 #include <juce_audio_formats/juce_audio_formats.h>
 
@@ -206,21 +207,41 @@ void IRLoader::processEffect (float* left, float* right, int n) noexcept
 
     convolution.process (wet0, wet1, n);
 
+    struct Shares
+    {
+        float d, wet, dry, gain;
+    };
+    const auto sharesOf = [] (float d, float mixValue, float gainDb)
+    {
+        const float m = juce::jlimit (0.0f, 1.0f, mixValue);
+        return Shares{d, std::sqrt (m), std::sqrt (1.0f - m) * dryShare, decibelsToGain (gainDb)};
+    };
+    const auto mixed = [] (const Shares& s, float dry, float wet)
+    {
+        const float y = (s.wet * wet + s.dry * dry) * s.gain * s.d + (1.0f - s.d) * dry;
+        return isNonFinite (y) ? 0.0f : y;
+    };
+    const auto write = [&] (int i, const Shares& s)
+    {
+        left[i] = mixed (s, left[i], wet0[i]);
+        if (right != nullptr)
+            right[i] = mixed (s, right[i], wet1[i]);
+    };
+
+    // With nothing moving every sample has the same shares: they are worked out once.
+    BlockReader mixReader (mix), gainReader (outputGain);
+    if (mixReader.isSteady() && gainReader.isSteady() && !onOff.isSmoothing())
+    {
+        const auto s = sharesOf (onOff.getCurrentValue(), mixReader.next(), gainReader.next());
+        for (int i = 0; i < n; ++i)
+            write (i, s);
+        return;
+    }
     for (int i = 0; i < n; ++i)
     {
         const float d = onOff.getNextValue();
-        const float m = juce::jlimit (0.0f, 1.0f, mix.getNextValue());
-        const float gain = decibelsToGain (outputGain.getNextValue());
-        const float wetShare = std::sqrt (m), dryMix = std::sqrt (1.0f - m) * dryShare;
-
-        const auto mixed = [&] (float dry, float wet)
-        {
-            const float y = (wetShare * wet + dryMix * dry) * gain * d + (1.0f - d) * dry;
-            return isNonFinite (y) ? 0.0f : y;
-        };
-        left[i] = mixed (left[i], wet0[i]);
-        if (right != nullptr)
-            right[i] = mixed (right[i], wet1[i]);
+        const float m = mixReader.next();
+        write (i, sharesOf (d, m, gainReader.next()));
     }
 }
 } // namespace qs::dsp
