@@ -236,7 +236,7 @@ BENCHMARK (JuceIirCabinetDefault);
 static void IrLoader (benchmark::State& state)
 {
     // A room-like stereo response of range(0) milliseconds, all wet, in calls of range(1) samples
-    // (the chain's sub-blocks are 128).
+    // (the chain's sub-blocks are 128; 64 is the shortest buffer a live player uses).
     const int length = (int)(rate * (double)state.range (0) / 1000.0);
     juce::AudioBuffer<float> ir (2, length);
     std::mt19937 rng (7);
@@ -261,16 +261,9 @@ static void IrLoader (benchmark::State& state)
     b.effect.prepare (rate, 1024);
     const int call = (int)state.range (1);
     StereoBlock block;
-    // The convolution takes the response on a later call, once its thread has built it.
-    for (int wait = 0; wait < 20000 && b.effect.getCurrentIrSize() == 0; ++wait)
-    {
-        block.refill();
-        b.effect.processStereo (block.left.data(), block.right.data(), call);
-        juce::Thread::sleep (1);
-    }
     if (b.effect.getCurrentIrSize() == 0)
         state.SkipWithError ("the response was not taken");
-    // Steady state only: past the convolution's 50 ms crossfade to the response it took.
+    // Steady state only: past the first quarter second.
     for (int played = 0; played < (int)(0.25 * rate); played += call)
     {
         block.refill();
@@ -285,4 +278,4 @@ static void IrLoader (benchmark::State& state)
     }
     state.SetItemsProcessed ((int64_t)state.iterations() * blockSize);
 }
-BENCHMARK (IrLoader)->ArgsProduct ({{100, 1000, 5000}, {512, 128}});
+BENCHMARK (IrLoader)->ArgsProduct ({{100, 1000, 5000}, {512, 128, 64}});

@@ -18,7 +18,8 @@
 // The same blocks are played in several passes with a fresh processor each; a block's work is the
 // same in every pass, so its least time over the passes is its cost with the machine's load taken
 // out. "worstLeast" and "p99Least" are over those least times; "mean", "p99" and "worst" are the
-// first pass alone, preemption included; "firstBlock" is the first block after prepare, apart.
+// first pass alone, preemption included; "firstBlock" is the first block after prepare, apart;
+// "worstOfAll" and "overBudget" (a count of blocks) are over every pass, preemption included.
 // Run with --benchmark_filter=WorstBlock.
 namespace
 {
@@ -269,6 +270,17 @@ void runWorstBlock (benchmark::State& state, const WorstBlockCase& c, int blockS
     // The first block after prepare: its code and data come in from memory, as they do again
     // after other work has flushed the caches.
     report ("firstBlock", firstBlock);
+    // Every pass: the worst block and the blocks over the budget, preemption included.
+    double worstOfAll = 0.0;
+    int overBudget = 0;
+    for (const auto& pass : passes)
+        for (auto s : pass.blocks)
+        {
+            worstOfAll = std::max (worstOfAll, s);
+            overBudget += s > budget ? 1 : 0;
+        }
+    report ("worstOfAll", worstOfAll);
+    state.counters["overBudget"] = (double)overBudget;
     state.counters["passes"] = (double)passes.size();
 }
 

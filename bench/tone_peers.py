@@ -4,8 +4,8 @@ outside peers on the same kind of work, as ratios of the CPU time per 512-sample
 48 kHz (below 1: ours is faster).
 
 - The impulse-response loader with 0.1, 1 and 5 s responses beside ffmpeg's afir filter on one
-  thread (Debian package ffmpeg), with partitions from 256 samples (ours runs a 256-sample head
-  without latency) and with its default partitions.
+  thread (Debian package ffmpeg), with partitions from 256 samples and with its default
+  partitions; ours runs without latency, in calls of 512 and of 64 samples.
 - The multiband saturator at its defaults (4x oversampling) beside ffmpeg's asoftclip (tanh, 4x).
 - The parametric EQ with 32 peak bands beside a 32-band parametric equaliser plug-in run by
   lv2apply (Debian packages lsp-plugins-lv2 and lilv-utils), 32 bell filters of the cookbook form.
@@ -21,7 +21,8 @@ CPU time per block, after the response is taken and any crossfade to it is over.
 measures every comparison once, ours and the peer one after the other; the times are medians over
 the rounds, the ratio is the median of the rounds' ratios, with their range beside it.
 
-Build first (scripts/build.sh). Prints one line per comparison; --rounds sets the rounds (5).
+Build first (scripts/build.sh). Prints one line per comparison; --rounds sets the rounds (5),
+--only keeps the comparisons whose label contains its text.
 """
 import argparse
 import json
@@ -83,7 +84,9 @@ def ours(name):
 def main():
     parser = argparse.ArgumentParser()
     parser.add_argument("--rounds", type=int, default=5)
-    rounds = parser.parse_args().rounds
+    parser.add_argument("--only", default="")
+    arguments = parser.parse_args()
+    rounds = arguments.rounds
     if shutil.which("ffmpeg") is None:
         sys.exit("ffmpeg is missing (apt-get install ffmpeg)")
     if not os.access(BENCH, os.X_OK):
@@ -112,8 +115,9 @@ def main():
 
             base = ffmpeg(source + "[ir]anullsink;[s]anull[o]")
             for label, options in (("partitions 256..8192", ":minp=256:maxp=8192"), ("default partitions", "")):
-                comparisons.append(("IR loader %5d ms vs ffmpeg afir (%s)" % (ms, label), "IrLoader/%d/512" % ms,
-                                    afir(options), base, (SHORT, LONG)))
+                for call in (512, 64):
+                    comparisons.append(("IR loader %5d ms, calls of %3d vs ffmpeg afir (%s)" % (ms, call, label),
+                                        "IrLoader/%d/%d" % (ms, call), afir(options), base, (SHORT, LONG)))
         comparisons.append(("multiband saturator at its default 4x vs ffmpeg asoftclip (tanh, 4x)", "SaturatorDefault",
                             ffmpeg("[s]asoftclip=type=tanh:oversample=4[o]"), ffmpeg("[s]anull[o]"), (SHORT, LONG)))
 
@@ -138,6 +142,7 @@ def main():
         else:
             print("parametric EQ: lv2apply is missing (apt-get install lsp-plugins-lv2 lilv-utils)")
 
+        comparisons = [c for c in comparisons if arguments.only in c[0]]
         # Every round runs each benchmark and each peer command once (a base shared by two
         # comparisons too), in the comparisons' order.
         own_times, run_times = {}, {}

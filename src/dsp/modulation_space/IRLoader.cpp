@@ -2,6 +2,7 @@
 
 #include "core/LevelConversions.h"
 #include "core/SampleGuards.h"
+#include "dsp/modulation_space/BlockReader.h"
 
 #include <juce_audio_formats/juce_audio_formats.h>
 
@@ -78,32 +79,13 @@ juce::Result IRLoader::readAndHandOver (const juce::String& file)
     for (int c = 0; c < channels; ++c)
         zeroNonFinite (buffer.getWritePointer (c), length);
 
-    getOrBuildEngine().convolution.loadImpulseResponse (
-        std::move (buffer), reader.sampleRate, juce::dsp::Convolution::Stereo::yes,
-        juce::dsp::Convolution::Trim::yes, juce::dsp::Convolution::Normalise::yes);
+    convolution.loadImpulseResponse (std::move (buffer), reader.sampleRate);
     return juce::Result::ok();
-}
-
-IRLoader::Engine& IRLoader::getOrBuildEngine()
-{
-    if (auto* existing = engine.load())
-        return *existing;
-    ownedEngine = std::make_unique<Engine>();
-    if (prepared.load())
-        prepareConvolution (*ownedEngine);
-    engine.store (ownedEngine.get());
-    return *ownedEngine;
-}
-
-void IRLoader::prepareConvolution (Engine& e)
-{
-    e.convolution.prepare ({preparedRate, (juce::uint32)std::min (preparedBlock, convolutionCall), 2});
 }
 
 int IRLoader::getCurrentIrSize() const
 {
-    const auto* e = engine.load();
-    return e != nullptr ? e->convolution.getCurrentIRSize() : 0;
+    return convolution.getCurrentIrSize();
 }
 
 juce::Result IRLoader::loadIrFile (const juce::String& newPath)
@@ -180,14 +162,12 @@ void IRLoader::prepareEffect (double rate, int maximumBlockSize)
     if (prepared.load() && rate == preparedRate && maximumBlockSize == preparedBlock)
         return;
 
-    // The stored path is handed over first, so that preparing the convolution builds its engine
-    // at once.
+    // The stored path is handed over first, so that preparing the convolution builds it at once.
     const auto stored = getIrFilePath();
     const bool haveFile = isRegularFile (stored) && readAndHandOver (stored).wasOk();
     preparedRate = rate;
     preparedBlock = maximumBlockSize;
-    if (auto* e = engine.load())
-        prepareConvolution (*e);
+    convolution.prepare (rate, maximumBlockSize);
     scratch.setSize (2, maximumBlockSize, false, false, true);
     loaded.store (haveFile);
     prepared.store (true);
@@ -195,8 +175,7 @@ void IRLoader::prepareEffect (double rate, int maximumBlockSize)
 
 void IRLoader::resetEffect() noexcept
 {
-    if (auto* e = engine.load())
-        e->convolution.reset();
+    convolution.reset();
     clearRequested.store (false);
     mix.snapToTarget();
     outputGain.snapToTarget();
@@ -207,11 +186,9 @@ void IRLoader::resetEffect() noexcept
 void IRLoader::processEffect (float* left, float* right, int n) noexcept
 {
     if (clearRequested.exchange (false))
-        if (auto* e = engine.load())
-            e->convolution.reset();
+        convolution.reset();
     if (!prepared.load() || !loaded.load())
         return;
-    auto& convolution = engine.load()->convolution; // built before anything was loaded
 
     const bool on = enabled.load();
     onOff.setTargetValue (on ? 1.0f : 0.0f);
@@ -228,31 +205,43 @@ void IRLoader::processEffect (float* left, float* right, int n) noexcept
         wet1[i] = isNonFinite (r) ? 0.0f : r;
     }
 
-    // The convolution's head engine costs a transform of twice its prepared size per call, so it
-    // is prepared for short calls and fed in pieces.
-    float* channels[] = {wet0, wet1};
-    juce::dsp::AudioBlock<float> block (channels, 2, (size_t)n);
-    for (int start = 0; start < n; start += convolutionCall)
-    {
-        auto piece = block.getSubBlock ((size_t)start, (size_t)std::min (convolutionCall, n - start));
-        convolution.process (juce::dsp::ProcessContextReplacing<float> (piece));
-    }
+    convolution.process (wet0, wet1, n);
 
+    struct Shares
+    {
+        float d, wet, dry, gain;
+    };
+    const auto sharesOf = [] (float d, float mixValue, float gainDb)
+    {
+        const float m = juce::jlimit (0.0f, 1.0f, mixValue);
+        return Shares{d, std::sqrt (m), std::sqrt (1.0f - m) * dryShare, decibelsToGain (gainDb)};
+    };
+    const auto mixed = [] (const Shares& s, float dry, float wet)
+    {
+        const float y = (s.wet * wet + s.dry * dry) * s.gain * s.d + (1.0f - s.d) * dry;
+        return isNonFinite (y) ? 0.0f : y;
+    };
+    const auto write = [&] (int i, const Shares& s)
+    {
+        left[i] = mixed (s, left[i], wet0[i]);
+        if (right != nullptr)
+            right[i] = mixed (s, right[i], wet1[i]);
+    };
+
+    // With nothing moving every sample has the same shares: they are worked out once.
+    BlockReader mixReader (mix), gainReader (outputGain);
+    if (mixReader.isSteady() && gainReader.isSteady() && !onOff.isSmoothing())
+    {
+        const auto s = sharesOf (onOff.getCurrentValue(), mixReader.next(), gainReader.next());
+        for (int i = 0; i < n; ++i)
+            write (i, s);
+        return;
+    }
     for (int i = 0; i < n; ++i)
     {
         const float d = onOff.getNextValue();
-        const float m = juce::jlimit (0.0f, 1.0f, mix.getNextValue());
-        const float gain = decibelsToGain (outputGain.getNextValue());
-        const float wetShare = std::sqrt (m), dryMix = std::sqrt (1.0f - m) * dryShare;
-
-        const auto mixed = [&] (float dry, float wet)
-        {
-            const float y = (wetShare * wet + dryMix * dry) * gain * d + (1.0f - d) * dry;
-            return isNonFinite (y) ? 0.0f : y;
-        };
-        left[i] = mixed (left[i], wet0[i]);
-        if (right != nullptr)
-            right[i] = mixed (right[i], wet1[i]);
+        const float m = mixReader.next();
+        write (i, sharesOf (d, m, gainReader.next()));
     }
 }
 } // namespace qs::dsp

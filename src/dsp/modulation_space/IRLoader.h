@@ -1,6 +1,7 @@
 #pragma once
 
 #include "dsp/core/EffectBase.h"
+#include "dsp/modulation_space/PartitionedConvolution.h"
 
 #include <juce_dsp/juce_dsp.h>
 
@@ -10,15 +11,13 @@ namespace qs::dsp
 {
 // Convolves the signal with an impulse response loaded from an audio file, with a dry/wet mix,
 // an output gain and a 10 ms on/off fade of its own. Identifiers are fixed ("irEnabled", "irMix",
-// "irOutputGain"). Files are read on the calling (message) thread; the convolution builds its
-// engines on its queue's thread and switches to them on the audio thread with its own crossfade.
+// "irOutputGain"). Files are read and the convolution built on the calling (message) thread; the
+// audio thread switches to a new one at its next block with the convolution's own crossfade.
 class IRLoader : public EffectBase
 {
 public:
     static constexpr double maximumSeconds = 20.0;
-    static constexpr int headSize = 256; // non-uniform head: no added latency
     static constexpr float dryShare = 0.125f;
-    static constexpr int convolutionCall = 256; // longest call the convolution is prepared for
 
     IRLoader();
     ~IRLoader() override;
@@ -52,20 +51,7 @@ private:
 
     juce::Result readAndHandOver (const juce::String& path);
 
-    // The convolution with its queue, whose thread runs while it lives. Built at the first
-    // impulse response handed over, so that an instance without one starts no thread.
-    struct Engine
-    {
-        // The queue outlives the convolution that posts to it.
-        juce::dsp::ConvolutionMessageQueue queue{1000};
-        juce::dsp::Convolution convolution{juce::dsp::Convolution::NonUniform{headSize}, queue};
-    };
-    // Message thread. Builds the engine, prepared when the loader is, and publishes it.
-    Engine& getOrBuildEngine();
-    void prepareConvolution (Engine& engine);
-
-    std::unique_ptr<Engine> ownedEngine;
-    std::atomic<Engine*> engine{nullptr}; // what the audio thread uses once published
+    SwitchedConvolution convolution;
 
     std::atomic<bool> prepared{false};
     std::atomic<bool> loaded{false};

@@ -312,22 +312,16 @@ TEST_F (IRLoaderTest, AResponseLoadedWhileRunningIsSwitchedInByTheConvolution)
     half.setSample (0, 1, 1.0f);
     ASSERT_TRUE (loader.loadIrFile (writeIr ("two.wav", half)).wasOk());
 
-    // The engine is built on the convolution's own thread and switched in with a crossfade.
+    // Built on the loading thread: the next block switches to it, whenever the block comes.
+    EXPECT_EQ (loader.getCurrentIrSize(), 1);
     std::vector<float> silence (block, 0.0f);
-    bool switched = false;
-    for (int attempt = 0; attempt < 6000 && !switched; ++attempt) // 30 s at most
-    {
-        auto l = silence, r = silence;
-        loader.processStereo (l.data(), r.data(), block);
-        switched = loader.getCurrentIrSize() == 2;
-        if (!switched)
-            juce::Thread::sleep (5);
-    }
-    EXPECT_TRUE (switched);
+    auto l = silence, r = silence;
+    loader.processStereo (l.data(), r.data(), block);
+    EXPECT_EQ (loader.getCurrentIrSize(), 2);
 }
 
-// The convolution is built at the first response handed over, here after preparation; it
-// switches to the response on its own time, then convolves with it.
+// A first response loaded after preparation is faded in from the plain input over 50 ms from the
+// next block on, then convolved with.
 TEST_F (IRLoaderTest, AFirstResponseLoadedAfterPrepareIsConvolved)
 {
     holder.setValue ("irMix", 1.0f);
@@ -337,22 +331,15 @@ TEST_F (IRLoaderTest, AFirstResponseLoadedAfterPrepareIsConvolved)
     EXPECT_EQ (loader.getCurrentIrSize(), 0);
 
     ASSERT_TRUE (loader.loadIrFile (writeIr ("unit.wav", unitImpulse())).wasOk());
-    const auto convolved = [&input] (const std::vector<float>& output)
-    {
-        for (size_t i = 0; i < output.size(); i += 97)
-            if (std::abs (output[i] - input[i] * 0.125f) > 2e-6f) // the normalised unit impulse
-                return false;
-        return true;
-    };
-    bool done = false;
-    for (int attempt = 0; attempt < 6000 && !done; ++attempt) // 30 s at most
-    {
-        done = convolved (render (input, input).first);
-        if (!done)
-            juce::Thread::sleep (5);
-    }
-    EXPECT_TRUE (done);
+    const auto output = render (input, input).first;
     EXPECT_EQ (loader.getCurrentIrSize(), 1);
+    const int fade = (int)(0.05 * rate);
+    for (int i : {0, 1000, 2000, fade - 1, fade, 3000, 4000})
+    {
+        const float old = std::max (0.0f, 1.0f - (float)(i + 1) / (float)fade);
+        // The fade steps in single precision: its share drifts by a few parts in 1e5.
+        EXPECT_NEAR (output[(size_t)i], input[(size_t)i] * (old + 0.125f * (1.0f - old)), 5e-5f) << i;
+    }
 }
 
 TEST_F (IRLoaderTest, ClearingForgetsTheFileAndALaterResponseStartsFromSilence)
