@@ -321,6 +321,10 @@ void DSPChain::processTestSources (juce::AudioBuffer<float>& buffer,
             const auto gain = testPlayerGainReader.applyModulation (testPlayerGainReader.target);
             testPlayer.process (left, right, n, gain);
         }
+        else
+        {
+            testPlayer.idle();
+        }
     }
 
     if (modulationEngine == nullptr || !modulationEngine->wantsAudio || c <= 0 || n <= 0)

@@ -128,8 +128,9 @@ const juce::Identifier tableVersionKey{"tunerTuningTable"};
 
 void Tuner::setSettings (const qs::dsp::TunerSettings& settings)
 {
-    properties.set ("tunerTuning", settings.tuning);
+    // The version first: a state saved in between never holds a new index without it.
     properties.set (tableVersionKey, qs::dsp::tuningTableVersion);
+    properties.set ("tunerTuning", settings.tuning);
     properties.set ("tunerCapo", settings.capo);
     properties.set ("tunerCustomStrings", settings.customStringCount);
     for (int i = 0; i < 8; ++i)

@@ -6,9 +6,10 @@
 
 namespace qs
 {
-// The level a test source shows: the peak of its latest span of at least 50 ms, gathered over
-// whole process calls, so that the reading neither depends on the block size nor misses a peak
-// between two looks at it.
+// The level a test source shows: the peak of its latest completed span of at least 50 ms and of
+// the span under way, gathered over whole process calls and published after each one, so that
+// the reading neither depends on the block size, nor misses a peak between two looks at it, nor
+// shows a rise late.
 class SourceLevel
 {
 public:
@@ -26,17 +27,21 @@ public:
         if (!(blockPeak >= 0.0f))
             return;
         running = std::max (running, blockPeak);
+        level.store (std::max (completed, running), std::memory_order_relaxed);
         counted += numSamples;
         if (counted < span)
             return;
-        level.store (running, std::memory_order_relaxed);
-        restart();
-    }
-    // Audio thread: measuring is off; the next span starts afresh.
-    void restart() noexcept
-    {
+        completed = running;
         running = 0.0f;
         counted = 0;
+    }
+    // Audio thread: the source is silent or not measured; the level reads nothing and the next
+    // block starts a span afresh.
+    void restart() noexcept
+    {
+        completed = running = 0.0f;
+        counted = 0;
+        level.store (0.0f, std::memory_order_relaxed);
     }
 
     float getPeak() const noexcept { return level.load (std::memory_order_relaxed); }
@@ -49,7 +54,7 @@ public:
 
 private:
     std::atomic<float> level{0.0f};
-    float running = 0.0f;
+    float completed = 0.0f, running = 0.0f;
     int counted = 0;
     int span = 2205;
 };

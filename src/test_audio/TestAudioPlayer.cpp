@@ -306,15 +306,22 @@ void TestAudioPlayer::process (float* left, float* right, int n, float gainDb) n
             fullTakePending = true;
             fileWork.trigger();
         }
+        idle();
         return;
     }
 
     const juce::ScopedTryLock sl (lock);
     if (!sl.isLocked())
+    {
+        idle();
         return;
+    }
     const auto loaded = loader.getSamplesLoaded();
     if (!playing.load (std::memory_order_relaxed) || loaded <= 0 || playBuffer.getNumChannels() < 1)
+    {
+        idle();
         return;
+    }
 
     auto g = gainDb;
     if (!(g > -100.0f))
@@ -331,7 +338,10 @@ void TestAudioPlayer::process (float* left, float* right, int n, float gainDb) n
     const auto end = std::min (loaded, (int)std::trunc (total * loopEnd.load (std::memory_order_relaxed)));
     const auto length = end - start;
     if (length <= 0)
+    {
+        idle();
         return;
+    }
     const auto crossfade = std::min (length / 2, fadeSamples);
     const float* sources[2] = {playBuffer.getReadPointer (0),
                                playBuffer.getReadPointer (std::min (1, playBuffer.getNumChannels() - 1))};

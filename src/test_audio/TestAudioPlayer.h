@@ -32,6 +32,9 @@ public:
 
     // Audio thread; left and right may be the same buffer.
     void process (float* left, float* right, int numSamples, float gainDb) noexcept;
+    // Audio thread: a block that plays nothing (switched off, stopped, recording or nothing
+    // loaded); the level reads nothing until it plays again.
+    void idle() noexcept { measuredLevel.restart(); }
 
     void togglePlay();
     void toggleReverse();

@@ -50,8 +50,13 @@ public:
     // Audio thread: adds the same signal to both buffers (they may be the same one). The first
     // block after a reset or a pause starts at the set gain; later gain changes glide.
     void process (float* left, float* right, int numSamples, float gainDb, float frequency) noexcept;
-    // Audio thread: a block the generator sits out (switched off or set to "Off").
-    void pause() noexcept { gainRampRunning = false; }
+    // Audio thread: a block the generator sits out (switched off or set to "Off"); its level
+    // reads nothing until it plays again.
+    void pause() noexcept
+    {
+        gainRampRunning = false;
+        measuredLevel.restart();
+    }
 
     float getLevelDb() const noexcept;
 

@@ -203,3 +203,43 @@ TEST (TestSourcesInTheProcessor, SourceLevelsAreTheSignalsPeakWhateverTheBlockSi
             EXPECT_NEAR (player.getLevelDb(), truePeak, 0.1) << frequency << " Hz, blocks of " << block;
         }
 }
+
+TEST (TestSourcesInTheProcessor, SourceLevelsReadNothingWhileSwitchedOffAndTheFirstBlockOnceOn)
+{
+    constexpr int block = 480;
+    const auto silence = [] (int n) { return std::vector<float> ((size_t)n, 0.0f); };
+    ProcessorRig rig (rate, block);
+    startGeneratorSine (rig, 12.0f);
+    auto& generator = rig->dspChain.testGenerator;
+    generator.measuring = true;
+    rig.render (silence (4800), block);
+    EXPECT_NEAR (generator.getLevelDb(), 12.0f, 0.1f);
+    rig.set ("testGenEnabled", 0.0f);
+    rig.render (silence (block), block);
+    EXPECT_EQ (generator.getLevelDb(), -100.0f);
+    rig.set ("testGenGain", -40.0f);
+    rig.set ("testGenEnabled", 1.0f);
+    rig.render (silence (block), block);
+    EXPECT_NEAR (generator.getLevelDb(), -40.0f, 0.1f) << "after its first block";
+    rig.set ("testGenEnabled", 0.0f);
+
+    // The player's take of a 1 kHz sine at -6 dB.
+    rig.set ("testPlayerEnabled", 1.0f);
+    rig.press ("testPlayerRecord");
+    rig.render (qs::test::makeSine (1000.0, rate, 24000, 0.5f), block);
+    rig.press ("testPlayerRecord");
+    auto& player = rig->dspChain.testPlayer;
+    ASSERT_EQ (player.getTotalSamples(), 24000);
+    player.measuring = true;
+    rig.set ("testPlayerGain", 12.0f);
+    rig.press ("testPlayerPlay");
+    rig.render (silence (4800), block);
+    EXPECT_NEAR (player.getLevelDb(), 6.0f, 0.1f);
+    rig.set ("testPlayerEnabled", 0.0f);
+    rig.render (silence (block), block);
+    EXPECT_EQ (player.getLevelDb(), -100.0f);
+    rig.set ("testPlayerGain", -40.0f);
+    rig.set ("testPlayerEnabled", 1.0f);
+    rig.render (silence (block), block);
+    EXPECT_NEAR (player.getLevelDb(), -46.0f, 0.1f) << "after its first block";
+}

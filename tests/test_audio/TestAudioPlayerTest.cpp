@@ -225,3 +225,39 @@ TEST (TestAudioPlayer, AutomatedRecordTogglesRunOnTheMessageThread)
     EXPECT_EQ (b.player.getTotalSamples(), 2000);
     EXPECT_EQ (b.player.getDisplayName(), "Recording");
 }
+
+TEST (TestAudioPlayer, LevelReadsNothingWhileStoppedAndTheFirstBlockOnceOn)
+{
+    BoundPlayer b;
+    b.press ("testPlayerRecord");
+    b.run (makeSine (1000.0, rate, 24000, 0.5f));
+    b.press ("testPlayerRecord");
+    ASSERT_EQ (b.player.getTotalSamples(), 24000);
+    b.player.measuring = true;
+    // Blocks of 480 at gainDb; the level of their output.
+    const auto play = [&b] (float gainDb, int n)
+    {
+        std::vector<float> x ((size_t)n, 0.0f);
+        for (int s = 0; s < n; s += 480)
+            b.player.process (x.data() + s, x.data() + s, std::min (480, n - s), gainDb);
+        return toDb (peakOf (x.data(), n));
+    };
+    b.press ("testPlayerPlay");
+    play (12.0f, 4800);
+    EXPECT_NEAR (b.player.getLevelDb(), 20.0 * std::log10 (0.5) + 12.0, 0.1);
+
+    // Stopped at +12 dB, on again at -40 dB: the first block reads its own level.
+    b.press ("testPlayerPlay");
+    ASSERT_FALSE (b.player.playing.load());
+    play (12.0f, 480);
+    EXPECT_EQ (b.player.getLevelDb(), -100.0f) << "nothing while stopped";
+    b.press ("testPlayerPlay");
+    const auto firstBlock = play (-40.0f, 480);
+    EXPECT_NEAR (b.player.getLevelDb(), firstBlock, 0.01);
+    EXPECT_NEAR (b.player.getLevelDb(), 20.0 * std::log10 (0.5) - 40.0, 0.1);
+
+    // A rise shows after the first louder block.
+    const auto louder = play (0.0f, 480);
+    EXPECT_NEAR (b.player.getLevelDb(), louder, 0.01);
+    EXPECT_NEAR (louder, 20.0 * std::log10 (0.5), 0.1);
+}

@@ -256,3 +256,60 @@ TEST (TestSignalGenerator, StartsAtItsSetGainAndGlidesOnlyToANewOne)
     EXPECT_NEAR (glide[958], to, 1.0e-6f);
     EXPECT_NEAR (glide[1279], to, 1.0e-6f);
 }
+
+TEST (TestSignalGenerator, LevelShowsEachBlockAtOnceHoldsAPeakForASpanAndReadsNothingWhileOff)
+{
+    // A 1 kHz sine in blocks of 128; a block's level is the peak of its samples.
+    const auto run = [] (Gen& gen, int type, float db, int n)
+    {
+        gen.currentType = type;
+        std::vector<float> x ((size_t)n, 0.0f);
+        for (int s = 0; s < n; s += 128)
+            gen.process (x.data() + s, x.data() + s, std::min (128, n - s), db, 1000.0f);
+        return toDb (peakOf (x.data(), n));
+    };
+    for (const bool byType : {false, true})
+    {
+        SCOPED_TRACE (byType ? "set to Off" : "switched off");
+        Gen gen;
+        gen.prepare (rate);
+        gen.measuring = true;
+        run (gen, Gen::sine, 12.0f, 4800);
+        EXPECT_NEAR (gen.getLevelDb(), 12.0f, 0.1f);
+
+        // Off at +12 dB, on at -40 dB: the first block reads its own level.
+        if (byType)
+            run (gen, Gen::off, 0.0f, 128);
+        else
+            gen.pause();
+        EXPECT_EQ (gen.getLevelDb(), -100.0f) << "nothing while off";
+        const auto firstBlock = run (gen, Gen::sine, -40.0f, 128);
+        EXPECT_NEAR (gen.getLevelDb(), firstBlock, 0.01);
+        EXPECT_NEAR (gen.getLevelDb(), -40.0f, 0.1f);
+
+        // Back down after a louder block: its peak stays for at least a span of 50 ms, then the
+        // level follows.
+        run (gen, Gen::sine, -40.0f, 4800);
+        const auto louder = run (gen, Gen::sine, -6.0f, 128);
+        for (int s = 0; s < 2400; s += 128)
+        {
+            run (gen, Gen::sine, -40.0f, 128);
+            EXPECT_GE (gen.getLevelDb(), louder - 0.01) << s + 128 << " samples on";
+        }
+        run (gen, Gen::sine, -40.0f, 4800);
+        EXPECT_NEAR (gen.getLevelDb(), -40.0f, 0.1f);
+    }
+
+    // A rise shows after the first block of the louder signal (gliding up from -40 dB), wherever
+    // it falls in a span.
+    for (const int lead : {1, 7, 13, 40})
+    {
+        Gen gen;
+        gen.prepare (rate);
+        gen.measuring = true;
+        run (gen, Gen::sine, -40.0f, 128 * lead);
+        const auto louder = run (gen, Gen::sine, -6.0f, 128);
+        EXPECT_GT (louder, -30.0);
+        EXPECT_NEAR (gen.getLevelDb(), louder, 0.01) << "after " << lead << " quiet blocks";
+    }
+}

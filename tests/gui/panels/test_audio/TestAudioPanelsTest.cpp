@@ -211,15 +211,19 @@ TEST_F (TestAudioPanels, GeneratorMeterRisesAtOnceToThePeakOfTheSignal)
     gen.attachToState (nullptr);
     gen.prepare (48000.0);
     gen.currentType = qs::TestSignalGenerator::saw;
-    // A low saw in sub-blocks of 128, shorter than its period.
-    std::vector<float> x (9600, 0.0f);
-    for (int s = 0; s < 9600; s += 128)
-        gen.process (x.data() + s, x.data() + s, 128, -6.0f, 220.0f);
-    p.timerCallback();
+    // A low saw in blocks of 128, shorter than its period, a tick after each from the first:
+    // within the first 50 ms the meter shows the peak of all of it so far.
+    std::vector<float> x (128, 0.0f);
     float peak = 0.0f;
-    for (const auto v : x)
-        peak = std::max (peak, std::abs (v));
-    EXPECT_NEAR (p.meter.getLevelDb(), 20.0f * std::log10 (peak), 0.1f);
+    for (int s = 0; s < 2304; s += 128)
+    {
+        std::fill (x.begin(), x.end(), 0.0f);
+        gen.process (x.data(), x.data(), 128, -6.0f, 220.0f);
+        for (const auto v : x)
+            peak = std::max (peak, std::abs (v));
+        p.timerCallback();
+        EXPECT_NEAR (p.meter.getLevelDb(), 20.0f * std::log10 (peak), 0.01f) << "after " << s + 128;
+    }
     EXPECT_GT (p.meter.getLevelDb(), -5.0f) << "the saw's overshoot, above its -6 dB";
     gen.attachToState (&rig->processor().parameters);
     settings.setDisplaySignalLevels (shown);
