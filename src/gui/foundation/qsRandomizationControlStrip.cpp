@@ -272,6 +272,13 @@ void qsRandomizationControlStrip::resized()
     const auto m = metrics();
     initButton.setVisible (!compact || stacked);
     selector.setVisible (!compact || stacked);
+    // The caption that fits the one square.
+    const juce::String caption = compact && !stacked ? "r" : "rnd";
+    if (randomizeBar.text != caption)
+    {
+        randomizeBar.text = caption;
+        randomizeBar.repaint();
+    }
     if (compact && !stacked)
     {
         randomizeBar.setBounds (m.inset, m.inset, juce::jmax (1, m.row - m.inset),
