@@ -823,6 +823,30 @@ Faults checkGeometry (PanelCheckRig& rig, const qs::gui::PanelRow& row, const Pa
                                           " " + text (controls[j]->getBounds().toString()));
                 }
         };
+        findCoveredTitles (*panel, rig.lookAndFeel (s), at, faults);
+
+        const auto textFaults = [&] (const std::string& where)
+        {
+            std::vector<qs::gui::DrawnText> cut;
+            {
+                const qs::gui::ScopedDrawnTextObserver observer (
+                    [&] (const qs::gui::DrawnText& drawn)
+                    {
+                        if (drawn.component != nullptr && within (*panel, *drawn.component) &&
+                            !drawn.fits() && !panelCase.narrowedTexts.contains (drawn.text))
+                            cut.push_back (drawn);
+                    });
+                renderComponent (*panel);
+            }
+            for (const auto& drawn : cut)
+                faults.push_back (
+                    "text wider than its area" + where + ": \"" + text (drawn.text) + "\" of " +
+                    text (describe (*drawn.component, binding)) + " needs " +
+                    std::to_string ((int)std::ceil (drawn.width)) + " px in " +
+                    std::to_string (drawn.area.getWidth()) + " px" +
+                    (drawn.maxLines > 1 ? " x " + std::to_string (drawn.maxLines) + " lines" : ""));
+        };
+        textFaults (at);
         placementFaults (at);
         for (const auto& state : panelCase.states)
         {
@@ -837,29 +861,10 @@ Faults checkGeometry (PanelCheckRig& rig, const qs::gui::PanelRow& row, const Pa
             pumpMessagesFor (20);
             panel->resized();
             placementFaults (at + " in the state " + state.name);
+            textFaults (at + " in the state " + state.name);
             rig.resetParameters();
             panel->resized();
         }
-
-        findCoveredTitles (*panel, rig.lookAndFeel (s), at, faults);
-
-        std::vector<qs::gui::DrawnText> cut;
-        {
-            const qs::gui::ScopedDrawnTextObserver observer (
-                [&] (const qs::gui::DrawnText& drawn)
-                {
-                    if (drawn.component != nullptr && within (*panel, *drawn.component) && !drawn.fits() &&
-                        !panelCase.narrowedTexts.contains (drawn.text))
-                        cut.push_back (drawn);
-                });
-            renderComponent (*panel);
-        }
-        for (const auto& drawn : cut)
-            faults.push_back ("text wider than its area" + at + ": \"" + text (drawn.text) + "\" of " +
-                              text (describe (*drawn.component, binding)) + " needs " +
-                              std::to_string ((int)std::ceil (drawn.width)) + " px in " +
-                              std::to_string (drawn.area.getWidth()) + " px" +
-                              (drawn.maxLines > 1 ? " x " + std::to_string (drawn.maxLines) + " lines" : ""));
     }
 
     const auto& one = panels[0]->getChildren();
