@@ -4,6 +4,7 @@
 
 #include "gui/editor/QsEffectAudioProcessorEditor.h"
 #include "gui/foundation/PerformanceMonitor.h"
+#include "gui/pages/ReorderablePage.h"
 #include "gui/pages/ToneTabContent.h"
 #include "processor/ProcessorTestRig.h"
 #include "support/MessageLoop.h"
@@ -121,6 +122,36 @@ TEST_P (EditorPages, RandomizeFromTheHeaderOrTheInputTabPicksAnotherTestFile)
     editor.selectTab (Editor::preTab);
     editor.onTabRandomised (1.0f);
     EXPECT_EQ (player.getCurrentFile(), afterTab) << "another tab's randomize";
+}
+
+// The order buttons of the Input, Pre and Post pages stand in the part of the page the viewport
+// shows or scrolls to, at both scales.
+TEST_P (EditorPages, EveryPagesOrderButtonsCanBeScrolledTo)
+{
+    OpenEditor open (GetParam());
+    auto& editor = *open.editor;
+    for (const float scale : {1.0f, 2.0f})
+    {
+        editor.setUiScale (scale);
+        for (const int tab : {Editor::inputTab, Editor::preTab, Editor::postTab})
+        {
+            editor.selectTab (tab);
+            ASSERT_TRUE (qs::test::pumpMessagesUntil ([&] { return editor.isPagePopulated (tab); }));
+            auto* page = dynamic_cast<qs::gui::ReorderablePage*> (editor.getPage (tab)->getPageRow());
+            ASSERT_NE (page, nullptr);
+            auto* viewed = editor.getViewport().getViewedComponent();
+            ASSERT_EQ (viewed, editor.getPage (tab));
+            for (juce::Component* button : {static_cast<juce::Component*> (&page->getReorderButton()),
+                                            static_cast<juce::Component*> (&page->getInitButton())})
+            {
+                ASSERT_TRUE (button->isShowing() || button->isVisible());
+                const auto within = viewed->getLocalArea (button->getParentComponent(), button->getBounds());
+                EXPECT_TRUE (viewed->getLocalBounds().contains (within))
+                    << Editor::labelTextOf (tab) << " at scale " << scale << ": " << within.toString()
+                    << " in " << viewed->getLocalBounds().toString();
+            }
+        }
+    }
 }
 
 TEST_P (EditorPages, TypedWordsOpenThePerformanceMonitorAndTheThemeEditor)
