@@ -71,4 +71,10 @@ juce::File getSpecialLocation (juce::File::SpecialLocationType kind)
         return platform::getRoamingAppDataFolder();
     return juce::File::getSpecialLocation (kind);
 }
+
+juce::File getDialogStartFolder()
+{
+    const auto documents = getSpecialLocation (juce::File::userDocumentsDirectory);
+    return documents.isDirectory() ? documents : getSpecialLocation (juce::File::userHomeDirectory);
+}
 } // namespace qs

@@ -18,4 +18,8 @@ void migrateOldSettingsFolder (const juce::File& roamingFolder);
 // The framework's special location of that kind; the roaming application-data folder comes from
 // the platform layer.
 juce::File getSpecialLocation (juce::File::SpecialLocationType kind);
+
+// Where file dialogs start by default: the user's Documents folder, or the home folder when there
+// is none (a dialog takes a missing folder for a file name).
+juce::File getDialogStartFolder();
 } // namespace qs

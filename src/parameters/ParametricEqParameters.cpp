@@ -20,8 +20,9 @@ void addParametricEqParameters (ParameterList& list, const juce::String& prefix)
         appendChoice (list, prefix + "Type" + band, name + "Type", types, 8);
         appendFloat (list, prefix + "Freq" + band, name + "Freq", makeRange (20.0f, 20000.0f, 1.0f, 0.3f),
                      1000.0f, labelledFrequencyAttributes());
+        // A multiplier of the global gain, shown as the band editor shows it.
         appendFloat (list, prefix + "Gain" + band, name + "Gain", makeRange (-1.0f, 1.0f), 0.0f,
-                     decibelAttributes());
+                     twoDecimalAttributes());
         appendFloat (list, prefix + "Q" + band, name + "Q", makeRange (0.1f, 1.0f, 0.01f), 0.5f,
                      twoDecimalAttributes());
         appendBool (list, prefix + "Active" + band, name + "Active", true);

@@ -132,6 +132,28 @@ QsEffectAudioProcessor::QsEffectAudioProcessor()
     instanceSettings.bind (stateSerializer, {[this] { updateLatency(); },
                                              [this] (juce::uint64 seed) { setRandomSeed64 (seed); },
                                              [this] { updateHostDisplay(); }});
+
+    // The effects, the graphic EQs' band layouts and the modulation manager follow the parameters
+    // from here on: an editor opened before the first preparation shows and edits the sound.
+    // Preparing binds them again, as before.
+    attachToParameters();
+}
+
+void QsEffectAudioProcessor::attachToParameters()
+{
+    parameters.removeParameterListener ("geq1Bands", this);
+    parameters.removeParameterListener ("geq2Bands", this);
+    parameters.addParameterListener ("geq1Bands", this);
+    parameters.addParameterListener ("geq2Bands", this);
+
+    qs::core::releaseModulationEngine (&parameters);
+    dspChain.attachParameters (&parameters);
+    instanceSettings.applyToSaturator();
+    graphicEqBandCounts.applyCurrent (parameters);
+
+    modulationManager.attach (parameters);
+    modulationManager.bindEnableParameters (effectSwitches());
+    randomizationController.setModulationManager (&modulationManager);
 }
 
 QsEffectAudioProcessor::~QsEffectAudioProcessor()
@@ -169,27 +191,15 @@ void QsEffectAudioProcessor::prepareToPlay (double sampleRate, int maximumBlockS
 
     monoMixBuffer.assign ((size_t)std::max (1024, maximumBlockSize), 0.0f);
 
-    parameters.removeParameterListener ("geq1Bands", this);
-    parameters.removeParameterListener ("geq2Bands", this);
-    parameters.addParameterListener ("geq1Bands", this);
-    parameters.addParameterListener ("geq2Bands", this);
-
-    qs::core::releaseModulationEngine (&parameters);
-    dspChain.attachParameters (&parameters);
-    instanceSettings.applyToSaturator();
-    graphicEqBandCounts.applyCurrent (parameters);
+    attachToParameters();
     dspChain.prepare (sampleRate);
     dspChain.setLatencyListener ([this] { latencyDirty = true; });
 
-    modulationManager.attach (parameters);
-    modulationManager.bindEnableParameters (effectSwitches());
     modulationEngine = &modulationManager.getEngine();
     modulationEngine->prepare (sampleRate, 1024);
     modulationEngine->keySourcesEnabled = false; // no note reaches the key sources once prepared
     dspChain.modulationEngine = modulationEngine;
     qs::core::claimModulationEngine (&parameters, modulationEngine);
-
-    randomizationController.setModulationManager (&modulationManager);
 
     inputGain = parameters.getRawParameterValue ("inputGain");
     inputGainReader.attach (&parameters, "inputGain");

@@ -189,6 +189,9 @@ public:
     qs::core::Tuner& getTuner() noexcept { return tuner; }
 
 private:
+    // Binds the chain's effects, the band layout listener and the modulation manager to the tree;
+    // at construction and on every preparation.
+    void attachToParameters();
     void applyInputGainAndMeters (juce::AudioBuffer<float>& buffer, int c, int n);
     void feedModulation (juce::AudioBuffer<float>& buffer, const qs::core::MidiSpan& midi, int c, int n,
                          int offset);

@@ -36,7 +36,8 @@ TEST (ParametricEqParameters, RangesDefaultsAndNames)
          {ParameterSpec{"peq1NumBands", "PEQ1 Num Bands", Kind::integer, 0, 32, 0},
           ParameterSpec{"peq1Type0", "PEQ1 Band 0 Type", Kind::choice, 0, 11, 8},
           ParameterSpec{"peq2Freq1", "PEQ2 Band 1 Freq", Kind::floating, 20, 20000, 1000, 1, 0.3f, "Hz"},
-          ParameterSpec{"peq1Gain31", "PEQ1 Band 31 Gain", Kind::floating, -1, 1, 0, 0, 1, "dB"},
+          // A multiplier of the global gain, without a unit.
+          ParameterSpec{"peq1Gain31", "PEQ1 Band 31 Gain", Kind::floating, -1, 1, 0, 0, 1},
           ParameterSpec{"peq2Q17", "PEQ2 Band 17 Q", Kind::floating, 0.1f, 1, 0.5f, 0.01f},
           ParameterSpec{"peq1Active5", "PEQ1 Band 5 Active", Kind::toggle, 0, 1, 1},
           ParameterSpec{"peq1Output", "PEQ1 Output", Kind::floating, -24, 24, 0, 0, 1, "dB"},
@@ -50,7 +51,7 @@ TEST (ParametricEqParameters, RangesDefaultsAndNames)
 
 TEST (ParametricEqParameters, ValueTextsAndTypedTexts)
 {
-    for (const auto& c : {TextCase{"peq1Gain0", -1, "-1.0 dB"}, TextCase{"peq1Freq3", 2500, "2.50 kHz"},
+    for (const auto& c : {TextCase{"peq1Gain0", -0.25f, "-0.25"}, TextCase{"peq1Freq3", 2500, "2.50 kHz"},
                           TextCase{"peq2Q0", 0.5f, "0.50"}, TextCase{"peq1GlobalGain", 24, "24.0 dB"},
                           TextCase{"peq1NumBands", 12, "12"}})
         expectText (c);

@@ -53,18 +53,35 @@ public:
     std::function<void (float* const*, int, int)> action;
 };
 
+// Whether a rig's processor was prepared, or is as a host leaves it before it starts audio (the
+// editor opens on such a processor when the host's engine is stopped or there is no sound device).
+enum class Preparation
+{
+    prepared,
+    neverPrepared
+};
+
+inline const char* preparationName (Preparation preparation)
+{
+    return preparation == Preparation::prepared ? "Prepared" : "NeverPrepared";
+}
+
 // A processor prepared for offline rendering, with helpers to run blocks of audio through it.
 class ProcessorRig
 {
 public:
-    explicit ProcessorRig (double sampleRate = 48000.0, int maximumBlockSize = 512)
+    explicit ProcessorRig (double sampleRate = 48000.0, int maximumBlockSize = 512,
+                           Preparation preparation = Preparation::prepared)
         : processor (std::make_unique<QsEffectAudioProcessor>()), rate (sampleRate),
           maxBlock (maximumBlockSize)
     {
+        if (preparation == Preparation::neverPrepared)
+            return;
         processor->setNonRealtime (true);
         processor->setRateAndBufferSizeDetails (sampleRate, maximumBlockSize);
         processor->prepareToPlay (sampleRate, maximumBlockSize);
     }
+    explicit ProcessorRig (Preparation preparation) : ProcessorRig (48000.0, 512, preparation) {}
 
     QsEffectAudioProcessor& operator*() { return *processor; }
     QsEffectAudioProcessor* operator->() { return processor.get(); }

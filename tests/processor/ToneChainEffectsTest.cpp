@@ -88,6 +88,26 @@ TEST (ToneChainEffects, GraphicEqBandLayoutsFollowTheirParameterFromAnyThread)
     EXPECT_TRUE (qs::test::pumpMessagesUntil ([&] { return r.chain().eq2Graphic.getBandCount() == 15; }));
 }
 
+// Before the first preparation (an editor opened while the host's engine is stopped) the layouts
+// and the parametric bands already follow, and the first preparation keeps what they are.
+TEST (ToneChainEffects, TheEqsFollowTheirParametersBeforeTheFirstPreparation)
+{
+    ProcessorRig rig (qs::test::Preparation::neverPrepared);
+    auto& chain = rig->dspChain;
+    EXPECT_TRUE (rig.set ("geq1Bands", 3.0f));
+    EXPECT_EQ (chain.eq1Graphic.getBandCount(), 61);
+    for (auto [id, value] : {std::pair{"peq1NumBands", 1.0f}, {"peq1Freq0", 500.0f}, {"peq1Gain0", 0.25f}})
+        EXPECT_TRUE (rig.set (id, value)) << id;
+    EXPECT_EQ (chain.eq1Parametric.getNumBands(), 1);
+
+    rig->setRateAndBufferSizeDetails (rate, 512);
+    rig->prepareToPlay (rate, 512);
+    EXPECT_EQ (chain.eq1Graphic.getBandCount(), 61);
+    EXPECT_EQ (chain.eq1Parametric.getNumBands(), 1);
+    EXPECT_TRUE (rig.set ("geq1Bands", 0.0f));
+    EXPECT_EQ (chain.eq1Graphic.getBandCount(), 10);
+}
+
 TEST (ToneChainEffects, CabinetShapesTheSpectrumWithoutDelay)
 {
     Rig off ({});

@@ -8,6 +8,10 @@ namespace qs::dsp
 void EnableFade::prepare (int maximumBlockSize)
 {
     const auto size = (size_t)std::max (1, maximumBlockSize);
+    // A dip asked for before the first preparation (the parameters are followed from the start)
+    // has nothing to dip: the first block starts as a preparation always did.
+    if (dryLeft.empty())
+        restartRequested.store (false, std::memory_order_relaxed);
     dryLeft.assign (size, 0.0f);
     dryRight.assign (size, 0.0f);
     const bool on = enabled.load (std::memory_order_acquire);

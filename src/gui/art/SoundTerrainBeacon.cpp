@@ -171,6 +171,22 @@ void SoundTerrainBeacon::drawBeaconPoint (ArtRaster& raster, const FreeRegionGri
         raster.addDot (point.x * scale, point.y * scale, radius * scale, a);
 }
 
+juce::Rectangle<float> SoundTerrainBeacon::labelArea (const SoundTerrainLabel& label, float textHeight)
+{
+    const float fh = std::max (6.0f, textHeight);
+    const float n = (float)label.text.length();
+    return {label.x + 0.35f * fh, label.y - 1.25f * fh, (0.62f * n + 1.0f) * fh, 1.4f * fh};
+}
+
+bool SoundTerrainBeacon::coversLabel (float x, float y, float textHeight) const noexcept
+{
+    for (const auto& label : labels)
+        if (label.text.isNotEmpty() &&
+            labelArea (label, textHeight).expanded (0.3f * textHeight).contains (x, y))
+            return true;
+    return false;
+}
+
 void SoundTerrainBeacon::emitLabels (ArtLayerList& layers, const ArtFrameInput& input,
                                      const SoundTerrainSettings& settings, const FreeRegionGrid& grid) const
 {
@@ -184,10 +200,7 @@ void SoundTerrainBeacon::emitLabels (ArtLayerList& layers, const ArtFrameInput& 
         const float opacity = juce::jlimit (0.0f, 1.0f, std::min (1.7f * brightness, 1.0f) * label.opacity);
         if (label.text.isEmpty() || !(opacity > 0.002f))
             continue;
-        const float n = (float)label.text.length();
-        addArtText (layers, label.text, fh,
-                    {label.x + 0.35f * fh, label.y - 1.25f * fh, (0.62f * n + 1.0f) * fh, 1.4f * fh},
-                    juce::Justification::centredLeft, opacity);
+        addArtText (layers, label.text, fh, labelArea (label, fh), juce::Justification::centredLeft, opacity);
     }
 }
 } // namespace qs::gui

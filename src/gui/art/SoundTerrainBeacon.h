@@ -68,6 +68,12 @@ public:
     void emitLabels (ArtLayerList& layers, const ArtFrameInput& input, const SoundTerrainSettings& settings,
                      const FreeRegionGrid& grid) const;
 
+    // The page area a label's text takes at that text height.
+    static juce::Rectangle<float> labelArea (const SoundTerrainLabel& label, float textHeight);
+    // Whether a point lies in the area of a label of the last frame, with a margin for its move
+    // since: the specks keep out of it.
+    bool coversLabel (float x, float y, float textHeight) const noexcept;
+
     // Where the marker's sound takes the camera, in land coordinates.
     static juce::Point<float> beaconPlace (const ArtSnapshotMarker& marker, float placeAmount);
 

@@ -126,6 +126,7 @@ void SoundTerrainMode::render (const ArtRenderContext& context, ArtLayerList& la
     const auto page = frame.getBounds();
     view.page = page;
     pixelScale = std::isfinite (frame.renderScale) ? clampf (frame.renderScale, 1.0f, 4.0f) : 1.0f;
+    labelTextHeight = std::isfinite (frame.textHeight) ? std::max (6.0f, frame.textHeight) : 6.0f;
     view.margin = {page.getX() - page.getWidth() / 4.0f, page.getY() - page.getHeight() / 4.0f,
                    std::max (1.5f * page.getWidth(), 0.0f), std::max (1.5f * page.getHeight(), 0.0f)};
 

@@ -230,6 +230,7 @@ private:
 
     ArtRaster raster;
     float pixelScale = 1;
+    float labelTextHeight = 6; // the beacon label's text height, which the specks keep out of
 
     // The camera as the beacon sees it.
     class Lens final : public SoundTerrainLens

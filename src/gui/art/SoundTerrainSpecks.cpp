@@ -145,7 +145,7 @@ bool SoundTerrainMode::drawSpeck (int i, const Projected& p, const FreeRegionGri
     ++visibleCount;
     const float cx = clampf (p.x, page.getX(), page.getRight() - 1.0f);
     const float cy = clampf (p.y, page.getY(), page.getBottom() - 1.0f);
-    if (!grid.contains (cx, cy))
+    if (!grid.contains (cx, cy) || beacon.coversLabel (p.x, p.y, labelTextHeight))
         return true;
     const float age = specks.age[k], lifetime = specks.lifetime[k];
     const float lf = clampf (std::min ((lifetime - age) / 0.8f, age / 0.8f), 0.0f, 1.0f);

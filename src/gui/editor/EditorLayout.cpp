@@ -175,7 +175,8 @@ void Editor::resized()
 
     // 9. Overlays.
     callOutOverlay.setBounds (content.getLocalBounds());
-    looperOverlay.setBounds (content.getLocalBounds());
+    // The large looper icons centre on the page area, between the tab row and the bottom section.
+    looperOverlay.setBounds (0, rowBottom, w, h - bottomHeight - rowBottom);
 
     // 10. Pages: the full width, the viewport's height (more when their panels need it).
     for (int tab : tabOrder)

@@ -2,6 +2,7 @@
 
 #include "gui/foundation/LookAndFeelClearing.h"
 #include "gui/foundation/qsCustomLookAndFeel.h"
+#include "gui/pages/ReorderablePage.h"
 
 namespace qs::gui
 {
@@ -81,6 +82,9 @@ std::vector<RandomizableEffectComponent*> EditorTabPage::getPanels() const
 
 RandomizableEffectComponent* EditorTabPage::findPanel (const juce::String& rowName) const
 {
+    // A real page finds its own panels.
+    if (auto* reorderable = dynamic_cast<const ReorderablePage*> (page.get()))
+        return populated ? reorderable->findPanel (rowName) : nullptr;
     for (const auto& placed : panels)
         if (rowName == placed.row->name)
             return placed.panel.get();
@@ -129,11 +133,15 @@ int EditorTabPage::layoutPanels (int width)
 void EditorTabPage::resized()
 {
     const auto contentBottom = layoutPanels (getWidth());
-    const auto wanted = juce::jmax (visibleHeight, contentBottom);
+    auto wanted = juce::jmax (visibleHeight, contentBottom);
     // The stand-in's frame lines up with the tab area (10 design pixels in from either side).
     const auto side = (int)(inset * scale());
     if (page != nullptr)
+    {
         page->setBounds (side, 0, getWidth() - 2 * side, juce::jmax (getHeight(), wanted));
+        // A real page takes the height its panels and buttons need; the viewport scrolls to it.
+        wanted = juce::jmax (wanted, page->getBottom());
+    }
     // The stand-in's frame spans its panels; a taller page lets the viewport scroll.
     if (visibleHeight > 0 && getHeight() != wanted)
         setSize (getWidth(), wanted);

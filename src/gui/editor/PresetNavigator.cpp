@@ -95,7 +95,7 @@ juce::File PresetNavigator::getPresetFolder() const
     if (const auto last = existingFolder (qs::SettingsManager::getInstance().getLastPresetDirectory());
         last != juce::File())
         return last;
-    return qs::getSpecialLocation (juce::File::userDocumentsDirectory);
+    return qs::getDialogStartFolder();
 }
 
 juce::File PresetNavigator::getBrowseFolder() const

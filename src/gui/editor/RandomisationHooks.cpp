@@ -3,6 +3,7 @@
 
 #include "gui/pages/ToneTabContent.h"
 #include "gui/panels/framework/HostContextMenuHost.h"
+#include "gui/panels/test_audio/TestAudioPlayerComponent.h"
 #include "processor/QsEffectAudioProcessor.h"
 
 using Editor = QsEffectAudioProcessorEditor;
@@ -17,6 +18,16 @@ qs::gui::ToneTabContent* builtTonePage (const Editor& editor)
     if (page == nullptr || !page->isPopulated())
         return nullptr;
     return dynamic_cast<qs::gui::ToneTabContent*> (page->getPageRow());
+}
+
+// With that probability the test player of the built Input page loads another file of its folder.
+void pickRandomTestFile (const Editor& editor, float amount)
+{
+    auto* page = editor.getPage (Editor::inputTab);
+    if (page == nullptr || !page->isPopulated())
+        return;
+    if (auto* player = dynamic_cast<qs::gui::TestAudioPlayerComponent*> (page->findPanel ("testPlayer")))
+        player->maybeLoadRandomFile (amount);
 }
 } // namespace
 
@@ -41,13 +52,15 @@ bool Editor::runRandomisationAction (std::function<void()> action)
 
 void Editor::onGlobalRandomised (float amount)
 {
-    // The test player's random file comes with its page.
+    pickRandomTestFile (*this, amount);
     if (auto* tone = builtTonePage (*this))
         tone->randomiseEqs (amount);
 }
 
 void Editor::onTabRandomised (float amount)
 {
+    if (currentTab == inputTab)
+        pickRandomTestFile (*this, amount);
     if (currentTab == toneTab)
         if (auto* tone = builtTonePage (*this))
             tone->randomiseEqs (amount);

@@ -23,7 +23,7 @@ juce::File RandomizableStateFiles::getInitialFolder() const
     const auto path = processor.instanceSettings.getFolder (Folder::randomizable);
     if (path.isNotEmpty() && juce::File::isAbsolutePath (path) && juce::File (path).isDirectory())
         return juce::File (path);
-    return qs::getSpecialLocation (juce::File::userDocumentsDirectory);
+    return qs::getDialogStartFolder();
 }
 
 void RandomizableStateFiles::rememberFolderOf (const juce::File& file)

@@ -258,7 +258,7 @@ qsRandomizationControlStrip::Metrics qsRandomizationControlStrip::metrics() cons
 int qsRandomizationControlStrip::getPreferredWidth() const
 {
     const auto m = metrics();
-    return stacked ? m.row : 2 * (m.row + m.gap) + m.barMinimum;
+    return stacked || compact ? m.row : 2 * (m.row + m.gap) + m.barMinimum;
 }
 
 int qsRandomizationControlStrip::getPreferredHeight() const
@@ -270,6 +270,21 @@ int qsRandomizationControlStrip::getPreferredHeight() const
 void qsRandomizationControlStrip::resized()
 {
     const auto m = metrics();
+    initButton.setVisible (!compact || stacked);
+    selector.setVisible (!compact || stacked);
+    // The caption that fits the one square.
+    const juce::String caption = compact && !stacked ? "r" : "rnd";
+    if (randomizeBar.text != caption)
+    {
+        randomizeBar.text = caption;
+        randomizeBar.repaint();
+    }
+    if (compact && !stacked)
+    {
+        randomizeBar.setBounds (m.inset, m.inset, juce::jmax (1, m.row - m.inset),
+                                juce::jmax (1, m.row - m.inset));
+        return;
+    }
     if (stacked)
     {
         initButton.setBounds (0, 0, m.row, m.row);

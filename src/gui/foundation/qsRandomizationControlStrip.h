@@ -71,6 +71,9 @@ public:
     int barWidth = 0;
     // Initialise button, randomize bar and selector one above the other.
     bool stacked = false;
+    // One square for a slot too narrow for the whole strip: the randomize bar alone, captioned "r" (its scope
+    // stays as set); the initialise button and the selector are hidden.
+    bool compact = false;
     qs::modulation::qsModulationManager* modulationManager = nullptr;
 
     juce::TextButton initButton{"i"};

@@ -68,9 +68,11 @@ public:
         slider.setRange (minimum, maximum, step);
         slider.setValue (startValue, juce::dontSendNotification);
         slider.setTextBoxStyle (juce::Slider::TextBoxRight, false, 50, 20);
+        showValue();
         slider.onValueChange = [this]
         {
             value = (float)slider.getValue();
+            showValue();
             if (onValueChanged)
                 onValueChanged (value);
         };
@@ -84,6 +86,20 @@ public:
         label.setBounds (0, 0, labelWidth, getHeight());
         slider.setBounds (labelWidth + 2, 2, juce::jmax (0, getWidth() - labelWidth - 4),
                           juce::jmax (0, getHeight() - 4));
+    }
+
+    // A linear slider at rest shows its name in its value box: the value goes there.
+    void showValue()
+    {
+        slider.setName (slider.getTextFromValue (slider.getValue()));
+        slider.repaint();
+    }
+    // Shows a value without calling onValueChanged.
+    void setValue (float newValue)
+    {
+        slider.setValue (newValue, juce::dontSendNotification);
+        value = (float)slider.getValue();
+        showValue();
     }
 
     std::function<void (float)> onValueChanged;

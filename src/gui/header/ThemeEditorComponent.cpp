@@ -40,8 +40,9 @@ const char* ThemeEditorComponent::roleName (int role)
 
 ThemeEditorComponent::ThemeEditorComponent (qsCustomLookAndFeel* l, std::function<void()> changed)
     : minDeltaERow ("Min delta E", 45.0f, 0.0f, 100.0f, labelColour (l), 0.01),
-      minContrastRow ("Min contrast", 1.6f, 1.0f, 5.0f, labelColour (l), 0.01), laf (l),
-      onThemeChanged (std::move (changed))
+      minContrastRow ("Min contrast", 1.6f, 1.0f, 5.0f, labelColour (l), 0.01),
+      cornerRadiusRow ("Corner Radius", Theme::current().cornerRadius, 0.0f, 9.0f, labelColour (l), 1.0),
+      laf (l), onThemeChanged (std::move (changed))
 {
     const auto colours = Theme::current().getRoleColours();
     for (int role = 0; role < Theme::numColourRoles; ++role)
@@ -60,6 +61,34 @@ ThemeEditorComponent::ThemeEditorComponent (qsCustomLookAndFeel* l, std::functio
     }
     addAndMakeVisible (minDeltaERow);
     addAndMakeVisible (minContrastRow);
+
+    cornerRadiusRow.onValueChanged = [this] (float radius)
+    {
+        Theme::current().cornerRadius = juce::jlimit (0.0f, 9.0f, radius);
+        themeChanged();
+    };
+    addAndMakeVisible (cornerRadiusRow);
+    const juce::String nestingTip =
+        "How nested corners relate: a control, its randomize mark and the panel round them";
+    cornerNestingLabel.setText ("Corner Nesting", juce::dontSendNotification);
+    cornerNestingLabel.setJustificationType (juce::Justification::centredLeft);
+    cornerNestingLabel.setColour (juce::Label::textColourId, labelColour (laf));
+    cornerNestingLabel.setTooltip (nestingTip);
+    cornerNestingBox.addItemList (
+        {"one radius", "mark parallel", "grow outward", "shrink inward", "mark is reference"}, 1);
+    cornerNestingBox.setSelectedId (juce::jlimit (0, 4, Theme::current().cornerNesting) + 1,
+                                    juce::dontSendNotification);
+    cornerNestingBox.setTooltip (nestingTip);
+    cornerNestingBox.onChange = [this]
+    {
+        const int id = cornerNestingBox.getSelectedId();
+        if (id < 1)
+            return;
+        Theme::current().cornerNesting = id - 1;
+        themeChanged();
+    };
+    addAndMakeVisible (cornerNestingLabel);
+    addAndMakeVisible (cornerNestingBox);
 
     fixButton.onClick = [this] { fixContrast (-1, false); };
     randomButton.onClick = [this] { randomise(); };
@@ -111,6 +140,9 @@ void ThemeEditorComponent::refreshRows()
         rows[i]->setColour (colours[i]);
         rows[i]->onColourChanged = saved;
     }
+    cornerRadiusRow.setValue (Theme::current().cornerRadius);
+    cornerNestingBox.setSelectedId (juce::jlimit (0, 4, Theme::current().cornerNesting) + 1,
+                                    juce::dontSendNotification);
 }
 
 void ThemeEditorComponent::fixContrast (int onlyRole, bool quantise)
@@ -166,7 +198,7 @@ bool ThemeEditorComponent::store()
 juce::Point<int> ThemeEditorComponent::getPreferredSize() const
 {
     const float s = laf != nullptr ? laf->uiScale : 1.0f;
-    return {(int)(480 * s), (int)((10 + Theme::numColourRoles * 24 + 2 * 26 + 8 + 2 * 30 + 24 + 10) * s)};
+    return {(int)(480 * s), (int)((10 + Theme::numColourRoles * 24 + 4 * 26 + 8 + 2 * 30 + 24 + 10) * s)};
 }
 
 void ThemeEditorComponent::paint (juce::Graphics& g)
@@ -184,7 +216,7 @@ void ThemeEditorComponent::resized()
         row->setBounds (area.removeFromTop (len (22)));
         area.removeFromTop (len (2));
     }
-    for (auto* row : {&minDeltaERow, &minContrastRow})
+    for (auto* row : {&minDeltaERow, &minContrastRow, &cornerRadiusRow})
     {
         row->scale = s;
         row->slider.setTextBoxStyle (juce::Slider::TextBoxRight, false, len (50), len (20));
@@ -192,9 +224,16 @@ void ThemeEditorComponent::resized()
             row->label.setFont (laf->getScaledFont());
     }
     if (laf != nullptr)
+    {
         rulesLabel.setFont (laf->getScaledFont());
+        cornerNestingLabel.setFont (laf->getScaledFont());
+    }
     minDeltaERow.setBounds (area.removeFromTop (len (26)));
     minContrastRow.setBounds (area.removeFromTop (len (26)));
+    cornerRadiusRow.setBounds (area.removeFromTop (len (26)));
+    auto nesting = area.removeFromTop (len (26));
+    cornerNestingLabel.setBounds (nesting.removeFromLeft (juce::jmin (nesting.getWidth(), len (140))));
+    cornerNestingBox.setBounds (nesting.withTrimmedLeft (len (2)).reduced (0, len (2)));
     area.removeFromTop (len (8));
     auto buttons = area.removeFromTop (len (30));
     for (auto* b : std::initializer_list<juce::Component*>{&fixButton, &randomButton, &rulesToggle,

@@ -15,7 +15,8 @@ class qsCustomLookAndFeel;
 
 namespace qs::gui
 {
-// Edits the process-wide theme: one row per colour role, the contrast settings, the commands
+// Edits the process-wide theme: one row per colour role, the contrast settings, the corner radius
+// and nesting, the commands
 // "Fix", "Rnd" (with an optional repair by the "rules" switch), "Reset" and "Store", and the theme
 // files: "Load", "Save", and "<" / ">" through the folder of the current theme file.
 class ThemeEditorComponent : public juce::Component
@@ -43,6 +44,7 @@ public:
     bool stepTheme (int direction);
     // The folder of the theme file last loaded or saved.
     std::function<void (const juce::File&)> onFolderChanged;
+    // The colour rows and the corner controls from the theme.
     void refreshRows();
 
     juce::Point<int> getPreferredSize() const;
@@ -50,7 +52,9 @@ public:
     void resized() override;
 
     std::vector<std::unique_ptr<ColourRow>> rows;
-    SliderRow minDeltaERow, minContrastRow;
+    SliderRow minDeltaERow, minContrastRow, cornerRadiusRow;
+    juce::Label cornerNestingLabel;
+    juce::ComboBox cornerNestingBox;
     juce::TextButton fixButton{"Fix"}, randomButton{"Rnd"}, resetButton{"Reset"}, storeButton{"Store"};
     juce::TextButton loadButton{"Load"}, saveButton{"Save"}, previousButton{"<"}, nextButton{">"};
     juce::ToggleButton rulesToggle{"rules"};

@@ -358,6 +358,8 @@ void qsHeader::showSettings()
         if (shown.tunerBase)
             tunerBaseAttachment = std::make_unique<juce::AudioProcessorValueTreeState::SliderAttachment> (
                 *state, "tunerBaseFrequency", settingsPanel->tunerBaseSlider);
+        auto& tunerBase = settingsPanel->tunerBaseSlider;
+        tunerBase.setName (tunerBase.getTextFromValue (tunerBase.getValue()));
         settingsPanel->bindSeedParameter (state != nullptr ? state->getParameter ("randomSeed") : nullptr);
         const auto natural = settingsPanel->getPreferredSize();
         settingsOverlay->setContent (settingsPanel.get(), natural.x, natural.y);

@@ -167,6 +167,14 @@ qsSettingsPanel::qsSettingsPanel (qsCustomLookAndFeel* l) : laf (l)
     randomizeBox.setSelectedId (store.getRandomizationDistribution() + 1, juce::dontSendNotification);
     rendererBox.setSelectedId ((int)store.getRenderingEngine() + 1, juce::dontSendNotification);
     smoothingSlider.setValue (store.getControlSmoothingMs(), juce::dontSendNotification);
+    // A bar slider at rest shows its name: both show their values there.
+    smoothingSlider.setName (smoothingSlider.getTextFromValue (smoothingSlider.getValue()));
+    tunerBaseSlider.setName (tunerBaseSlider.getTextFromValue (tunerBaseSlider.getValue()));
+    tunerBaseSlider.onValueChange = [this]
+    {
+        tunerBaseSlider.setName (tunerBaseSlider.getTextFromValue (tunerBaseSlider.getValue()));
+        tunerBaseSlider.repaint();
+    };
     smoothingSlider.onValueChange = [this] { smoothingChanged(); };
     smoothingSlider.onDragStart = [this] { draggingSmoothing = true; };
     smoothingSlider.onDragEnd = [this]
@@ -430,6 +438,8 @@ void qsSettingsPanel::resized()
     {
         area.removeFromTop (len (15));
         randomizableStateLabel.setBounds (area.removeFromTop (len (20)));
+        if (laf != nullptr)
+            randomizableStateLabel.setFont (laf->getScaledFont());
         area.removeFromTop (len (5));
         auto row = area.removeFromTop (len (28));
         const int g = len (6);

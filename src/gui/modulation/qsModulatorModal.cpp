@@ -697,6 +697,10 @@ void qsModulatorModal::buildFormulaSection()
 
     const juce::String stepTip = " formula in this formula's folder (the default one, with the ready-made "
                                  "formulas, for a typed formula)";
+    formulaPreviousButton.setIcon (
+        juce::String::fromUTF8 (BinaryData::IrPreviousIcon_svg, BinaryData::IrPreviousIcon_svgSize));
+    formulaNextButton.setIcon (
+        juce::String::fromUTF8 (BinaryData::IrNextIcon_svg, BinaryData::IrNextIcon_svgSize));
     formulaPreviousButton.setTooltip ("The previous" + stepTip);
     formulaPreviousButton.onClick = [this] { stepFormula (-1); };
     formulaNextButton.setTooltip ("The next" + stepTip);

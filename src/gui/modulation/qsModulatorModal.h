@@ -171,7 +171,7 @@ public:
     StatusLabel formulaStatusLabel;
     juce::TextButton formulaSaveButton{"save"};
     qsFileLabelButton formulaFileButton;
-    juce::TextButton formulaPreviousButton{"<"}, formulaNextButton{">"};
+    qsTextButton formulaPreviousButton, formulaNextButton;
     qsRandomizableSlider formulaDepthSlider;
     qsRandomizableComboBox formulaCombineBox;
     RandomizableToggleButton formulaNoteButton;

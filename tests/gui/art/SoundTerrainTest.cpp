@@ -811,3 +811,50 @@ TEST (SoundTerrainFrame, ThePlayingSnapshotStandsAsABeaconWithItsAddress)
         EXPECT_EQ (text->justification, juce::Justification::centredLeft);
     }
 }
+
+namespace
+{
+// The specks leave the beacon's label free, so that it reads on a dense land.
+TEST (SoundTerrainFrame, TheSpecksLeaveTheBeaconsLabelFree)
+{
+    TerrainRig rig;
+    rig.terrain().particles = 30000;
+    rig.terrain().beacons = true;
+    rig.terrain().ringSize = 0.0f; // the ring's own points are the beacon's, not specks
+    ArtSnapshotMarker marker;
+    marker.text = "B";
+    std::fill (std::begin (marker.signature), std::end (marker.signature), 0.5f);
+    marker.active = true;
+    rig.frame.snapshotMarkers = {marker};
+    rig.run (2.0f);
+    const auto text =
+        std::find_if (rig.layers.begin(), rig.layers.end(), [] (const ArtLayer& l) { return l.isText(); });
+    ASSERT_NE (text, rig.layers.end());
+    ASSERT_TRUE (rig.layers.front().isImage());
+    const auto& picture = rig.layers.front();
+    const auto area = text->textArea;
+    int covered = 0, around = 0;
+    for (int y = (int)area.getY(); y < (int)area.getBottom(); ++y)
+        for (int x = (int)area.getX(); x < (int)area.getRight(); ++x)
+        {
+            const int px = (int)(((float)x - picture.imageX) * picture.imageScale);
+            const int py = (int)(((float)y - picture.imageY) * picture.imageScale);
+            if (px >= 0 && py >= 0 && px < picture.image.getWidth() && py < picture.image.getHeight() &&
+                picture.image.getPixelAt (px, py).getAlpha() > 0)
+                ++covered;
+        }
+    // Below the label the land is as dense as ever.
+    const auto below = area.translated (0.0f, 3.0f * area.getHeight());
+    for (int y = (int)below.getY(); y < (int)below.getBottom(); ++y)
+        for (int x = (int)below.getX(); x < (int)below.getRight(); ++x)
+        {
+            const int px = (int)(((float)x - picture.imageX) * picture.imageScale);
+            const int py = (int)(((float)y - picture.imageY) * picture.imageScale);
+            if (px >= 0 && py >= 0 && px < picture.image.getWidth() && py < picture.image.getHeight() &&
+                picture.image.getPixelAt (px, py).getAlpha() > 0)
+                ++around;
+        }
+    EXPECT_EQ (covered, 0) << text->text;
+    EXPECT_GT (around, 0);
+}
+} // namespace

@@ -2,10 +2,13 @@
 #include <gtest/gtest.h>
 
 #include "gui/editor/QsEffectAudioProcessorEditor.h"
+#include "gui/foundation/TextFitting.h"
+#include "gui/header/ThemeEditorComponent.h"
 #include "processor/ProcessorTestRig.h"
 #include "state/SettingsManager.h"
 #include "support/MessageLoop.h"
 
+#include <algorithm>
 #include <cmath>
 #include <functional>
 #include <vector>
@@ -170,4 +173,107 @@ TEST (EditorHeader, AScaleChosenInTheSettingsComesBackWithTheNextEditor)
     EXPECT_FLOAT_EQ (reopened.getUiScale(), 1.5f);
     EXPECT_EQ (reopened.getWidth(), (int)(1453 * 1.5f));
     store.setUIScaleFactor (previous);
+}
+
+namespace
+{
+// The texts each slider drew at rest (nothing under the mouse) while the component was painted.
+std::vector<qs::gui::DrawnText> textsDrawnBy (juce::Component& painted,
+                                              const std::vector<juce::Slider*>& sliders)
+{
+    std::vector<qs::gui::DrawnText> drawn;
+    const qs::gui::ScopedDrawnTextObserver observer (
+        [&] (const qs::gui::DrawnText& text)
+        {
+            for (auto* slider : sliders)
+                if (text.component == slider)
+                    drawn.push_back (text);
+        });
+    juce::ignoreUnused (painted.createComponentSnapshot (painted.getLocalBounds(), true, 1.0f));
+    return drawn;
+}
+
+// Each slider's value box shows its value, fits it and lies inside the window that shows it.
+void expectReadableValues (juce::Component& window, const std::vector<juce::Slider*>& sliders,
+                           const std::string& where)
+{
+    const auto drawn = textsDrawnBy (window, sliders);
+    for (auto* slider : sliders)
+    {
+        const auto value = slider->getTextFromValue (slider->getValue());
+        const auto found =
+            std::find_if (drawn.begin(), drawn.end(),
+                          [&] (const auto& d) { return d.component == slider && d.text == value; });
+        ASSERT_NE (found, drawn.end())
+            << where << ": " << slider->getName() << " shows no \"" << value << "\"";
+        EXPECT_TRUE (found->fits()) << where << ": \"" << value << "\" needs " << found->width << " px";
+        const auto box = window.getLocalArea (slider, found->area);
+        EXPECT_TRUE (window.getLocalBounds().contains (box))
+            << where << ": \"" << value << "\" at " << box.toString();
+    }
+}
+} // namespace
+
+TEST (EditorHeader, TheSettingsSlidersShowTheirValuesInsideTheEditor)
+{
+    LargeDisplay display;
+    ProcessorRig rig;
+    Editor editor (*rig);
+    for (const float scale : {1.0f, 2.0f})
+    {
+        editor.setUiScale (scale);
+        editor.getHeader().settingsButton.triggerClick();
+        qs::test::pumpMessagesFor (400); // the overlay fades in
+        auto* panel = editor.getHeader().settingsPanel.get();
+        ASSERT_NE (panel, nullptr);
+        ASSERT_TRUE (panel->tunerBaseSlider.isVisible());
+        const auto at = "at scale " + std::to_string ((int)scale);
+        expectReadableValues (editor, {&panel->smoothingSlider, &panel->tunerBaseSlider}, at);
+        rig.set ("tunerBaseFrequency", 432.0f);
+        qs::test::pumpMessagesFor (20);
+        expectReadableValues (editor, {&panel->tunerBaseSlider}, at + " after the parameter moved");
+        rig.set ("tunerBaseFrequency", 440.0f);
+        qs::test::pumpMessagesFor (20);
+        EXPECT_EQ (panel->randomizableStateLabel.getFont().getHeight(),
+                   editor.getCustomLookAndFeel().getScaledFont().getHeight())
+            << at;
+        editor.getHeader().settingsOverlay->dismiss();
+        qs::test::pumpMessagesFor (400);
+    }
+}
+
+TEST (EditorHeader, TheThemeEditorShowsItsValuesAndTheCornerSettings)
+{
+    LargeDisplay display;
+    ProcessorRig rig;
+    Editor editor (*rig);
+    editor.openThemeEditor();
+    auto* window = dynamic_cast<juce::DocumentWindow*> (editor.getThemeEditorWindow());
+    ASSERT_NE (window, nullptr);
+    auto* theme = dynamic_cast<qs::gui::ThemeEditorComponent*> (window->getContentComponent());
+    ASSERT_NE (theme, nullptr);
+    expectReadableValues (
+        *theme, {&theme->minDeltaERow.slider, &theme->minContrastRow.slider, &theme->cornerRadiusRow.slider},
+        "theme editor");
+
+    // The corner radius and nesting reach the theme and the editor's look and feel.
+    auto& current = qs::gui::Theme::current();
+    const auto radius = current.cornerRadius;
+    const auto nesting = current.cornerNesting;
+    theme->cornerRadiusRow.slider.setValue (5.0, juce::sendNotificationSync);
+    EXPECT_EQ (current.cornerRadius, 5.0f);
+    EXPECT_EQ (editor.getCustomLookAndFeel().getCornerRadius(), 5.0f);
+    EXPECT_EQ (theme->cornerNestingBox.getNumItems(), 5);
+    EXPECT_EQ (theme->cornerNestingBox.getItemText (3), "shrink inward");
+    theme->cornerNestingBox.setSelectedId (3, juce::sendNotificationSync);
+    EXPECT_EQ (current.cornerNesting, 2);
+    expectReadableValues (*theme, {&theme->cornerRadiusRow.slider}, "theme editor after a change");
+
+    theme->resetTheme();
+    EXPECT_EQ (theme->cornerRadiusRow.slider.getValue(), (double)current.cornerRadius);
+    EXPECT_EQ (theme->cornerNestingBox.getSelectedId(), current.cornerNesting + 1);
+    current.cornerRadius = radius;
+    current.cornerNesting = nesting;
+    theme->themeChanged();
+    delete window;
 }

@@ -4,9 +4,11 @@
 
 #include "gui/editor/QsEffectAudioProcessorEditor.h"
 #include "gui/foundation/PerformanceMonitor.h"
+#include "gui/pages/ReorderablePage.h"
 #include "gui/pages/ToneTabContent.h"
 #include "processor/ProcessorTestRig.h"
 #include "support/MessageLoop.h"
+#include "support/WavFiles.h"
 
 namespace
 {
@@ -17,7 +19,7 @@ struct OpenEditor
     qs::test::ProcessorRig rig;
     std::unique_ptr<Editor> editor;
 
-    OpenEditor()
+    explicit OpenEditor (qs::test::Preparation preparation) : rig (preparation)
     {
         editor = std::make_unique<Editor> (*rig);
         editor->setUiScale (1.0f);
@@ -29,9 +31,15 @@ struct OpenEditor
     }
 };
 
-TEST (EditorPages, TheToneTabAndTheBottomSectionAreTheRealOnes)
+// On a prepared processor and on one that was never prepared (the editor of a host whose engine
+// is stopped, or of the standalone program without a sound device).
+class EditorPages : public ::testing::TestWithParam<qs::test::Preparation>
 {
-    OpenEditor open;
+};
+
+TEST_P (EditorPages, TheToneTabAndTheBottomSectionAreTheRealOnes)
+{
+    OpenEditor open (GetParam());
     auto& editor = *open.editor;
     editor.populateTonePage();
     auto* tone = dynamic_cast<qs::gui::ToneTabContent*> (editor.getPage (Editor::toneTab)->getPageRow());
@@ -45,10 +53,10 @@ TEST (EditorPages, TheToneTabAndTheBottomSectionAreTheRealOnes)
     EXPECT_EQ (section->getBounds(), editor.getBottomSection()->getLocalBounds());
     EXPECT_EQ (editor.getBottomSection()->getVisualiser(), section->getVisualiser());
 
-    // The large looper icons lie over the whole window, above the pages and the bottom section,
-    // and read the bottom section's loopers.
+    // The large looper icons lie over the page area (between the tab row and the bottom section),
+    // above the pages and the bottom section, and read the bottom section's loopers.
     auto& overlay = editor.getLooperOverlay();
-    EXPECT_EQ (overlay.getBounds(), editor.getContent().getLocalBounds());
+    EXPECT_EQ (overlay.getBounds(), juce::Rectangle<int> (0, 100, 1453, 596));
     EXPECT_EQ (overlay.simplePanel, section->getLooperPanel());
     EXPECT_EQ (overlay.advancedPanel, section->getAdvancedLooperPanel());
     auto& children = editor.getContent().getChildren();
@@ -56,9 +64,9 @@ TEST (EditorPages, TheToneTabAndTheBottomSectionAreTheRealOnes)
     EXPECT_GT (children.indexOf (&overlay), children.indexOf (&editor.getViewport()));
 }
 
-TEST (EditorPages, TheToneTabsInitializeAndRandomizeReachTheParametricBands)
+TEST_P (EditorPages, TheToneTabsInitializeAndRandomizeReachTheParametricBands)
 {
-    OpenEditor open;
+    OpenEditor open (GetParam());
     auto& editor = *open.editor;
     auto& undo = open.rig->undoManager;
     // Slot 1 parametric with two bands, one moved off its default; slot 2 graphic.
@@ -86,9 +94,69 @@ TEST (EditorPages, TheToneTabsInitializeAndRandomizeReachTheParametricBands)
     EXPECT_FALSE (undo.getUndoDescriptions().contains ("Randomize EQ Bands"));
 }
 
-TEST (EditorPages, TypedWordsOpenThePerformanceMonitorAndTheThemeEditor)
+TEST_P (EditorPages, RandomizeFromTheHeaderOrTheInputTabPicksAnotherTestFile)
 {
-    OpenEditor open;
+    OpenEditor open (GetParam());
+    auto& editor = *open.editor;
+    editor.selectTab (Editor::inputTab);
+    editor.populateInputPage();
+    qs::test::ScratchFolder scratch;
+    juce::AudioBuffer<float> tone (1, 2000);
+    tone.clear();
+    tone.setSample (0, 10, 0.5f);
+    for (const auto* name : {"a.wav", "b.wav", "c.wav"})
+        ASSERT_TRUE (qs::test::writeWav (scratch.file (name), tone, 48000.0));
+    auto& player = open.rig->dspChain.testPlayer;
+    player.loadFile (scratch.file ("a.wav"));
+    ASSERT_EQ (player.getFolderList().size(), 3);
+
+    editor.onGlobalRandomised (1.0f);
+    const auto afterHeader = player.getCurrentFile();
+    EXPECT_NE (afterHeader, scratch.file ("a.wav")) << "the header's randomize";
+    editor.onTabRandomised (1.0f);
+    const auto afterTab = player.getCurrentFile();
+    EXPECT_NE (afterTab, afterHeader) << "the Input tab's randomize";
+    editor.onTabRandomised (0.0f);
+    EXPECT_EQ (player.getCurrentFile(), afterTab) << "an amount of 0";
+
+    editor.selectTab (Editor::preTab);
+    editor.onTabRandomised (1.0f);
+    EXPECT_EQ (player.getCurrentFile(), afterTab) << "another tab's randomize";
+}
+
+// The order buttons of the Input, Pre and Post pages stand in the part of the page the viewport
+// shows or scrolls to, at both scales.
+TEST_P (EditorPages, EveryPagesOrderButtonsCanBeScrolledTo)
+{
+    OpenEditor open (GetParam());
+    auto& editor = *open.editor;
+    for (const float scale : {1.0f, 2.0f})
+    {
+        editor.setUiScale (scale);
+        for (const int tab : {Editor::inputTab, Editor::preTab, Editor::postTab})
+        {
+            editor.selectTab (tab);
+            ASSERT_TRUE (qs::test::pumpMessagesUntil ([&] { return editor.isPagePopulated (tab); }));
+            auto* page = dynamic_cast<qs::gui::ReorderablePage*> (editor.getPage (tab)->getPageRow());
+            ASSERT_NE (page, nullptr);
+            auto* viewed = editor.getViewport().getViewedComponent();
+            ASSERT_EQ (viewed, editor.getPage (tab));
+            for (juce::Component* button : {static_cast<juce::Component*> (&page->getReorderButton()),
+                                            static_cast<juce::Component*> (&page->getInitButton())})
+            {
+                ASSERT_TRUE (button->isShowing() || button->isVisible());
+                const auto within = viewed->getLocalArea (button->getParentComponent(), button->getBounds());
+                EXPECT_TRUE (viewed->getLocalBounds().contains (within))
+                    << Editor::labelTextOf (tab) << " at scale " << scale << ": " << within.toString()
+                    << " in " << viewed->getLocalBounds().toString();
+            }
+        }
+    }
+}
+
+TEST_P (EditorPages, TypedWordsOpenThePerformanceMonitorAndTheThemeEditor)
+{
+    OpenEditor open (GetParam());
     auto& editor = *open.editor;
     editor.addToDesktop (0);
     editor.setVisible (true);
@@ -109,4 +177,7 @@ TEST (EditorPages, TypedWordsOpenThePerformanceMonitorAndTheThemeEditor)
     EXPECT_TRUE (qs::test::pumpMessagesUntil ([&] { return editor.getThemeEditorWindow() != nullptr; }));
     editor.removeFromDesktop();
 }
+INSTANTIATE_TEST_SUITE_P (
+    , EditorPages, ::testing::Values (qs::test::Preparation::prepared, qs::test::Preparation::neverPrepared),
+    [] (const auto& instance) { return std::string (qs::test::preparationName (instance.param)); });
 } // namespace

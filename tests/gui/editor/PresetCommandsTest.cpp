@@ -263,12 +263,14 @@ TEST (PresetNavigator, DialogsOpenInTheCurrentFilesFolderElseThePresetFolder)
     auto& store = qs::SettingsManager::getInstance();
     const auto previousLast = store.getLastPresetDirectory();
 
-    // No own folder: the settings' last folder while it exists, else Documents.
+    // No own folder: the settings' last folder while it exists, else Documents (the home folder
+    // when there is no Documents folder: a dialog takes a missing folder for a file name).
     store.setLastPresetDirectory (f.folder);
     EXPECT_EQ (f.navigator.getBrowseFolder(), f.folder);
     f.folder.getChildFile ("sub").createDirectory();
     store.setLastPresetDirectory (f.folder.getChildFile ("missing"));
-    EXPECT_EQ (f.navigator.getBrowseFolder(), qs::getSpecialLocation (juce::File::userDocumentsDirectory));
+    EXPECT_EQ (f.navigator.getBrowseFolder(), qs::getDialogStartFolder());
+    EXPECT_TRUE (f.navigator.getBrowseFolder().isDirectory());
 
     // The own folder comes first; the current file's folder while that file exists.
     f.ownFolder = f.folder.getChildFile ("sub").getFullPathName();

@@ -151,6 +151,35 @@ TEST (RandomizationControlStrip, LaysOutItsThreeChildrenFromTheRowAndBarSizes)
     }
 }
 
+// The compact strip is one square: the bar alone, captioned "r"; the others hide until it widens.
+TEST (RandomizationControlStrip, TheCompactFormIsTheBarAloneInOneSquare)
+{
+    qsCustomLookAndFeel laf;
+    for (const float scale : {1.0f, 2.0f})
+    {
+        laf.uiScale = scale;
+        qsRandomizationControlStrip strip;
+        strip.setCustomLookAndFeel (&laf);
+        strip.compact = true;
+        const int row = (int)(22.0f * scale), inset = (int)(4.0f * scale);
+        EXPECT_EQ (strip.getPreferredWidth(), row);
+        EXPECT_EQ (strip.getPreferredHeight(), row);
+        strip.setSize (row, row);
+        EXPECT_FALSE (strip.initButton.isVisible());
+        EXPECT_FALSE (strip.selector.isVisible());
+        EXPECT_EQ (strip.randomizeBar.getBounds(),
+                   juce::Rectangle<int> (inset, inset, row - inset, row - inset));
+        EXPECT_EQ (strip.randomizeBar.text, "r");
+
+        strip.compact = false;
+        strip.setSize (strip.getPreferredWidth(), row);
+        strip.resized();
+        EXPECT_TRUE (strip.initButton.isVisible());
+        EXPECT_TRUE (strip.selector.isVisible());
+        EXPECT_EQ (strip.randomizeBar.text, "rnd");
+    }
+}
+
 TEST (RandomizationControlStrip, TheBarsClickPositionIsTheAmount)
 {
     qsRandomizationControlStrip strip;

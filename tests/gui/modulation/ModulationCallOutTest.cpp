@@ -41,7 +41,8 @@ qsRandomizableSlider* findSlider (juce::Component& root, const juce::String& id)
 
 struct EditorRig
 {
-    EditorRig()
+    explicit EditorRig (qs::test::Preparation preparation = qs::test::Preparation::prepared)
+        : rig (preparation)
     {
         rig->undoManager.clearUndoHistory();
         editor = std::make_unique<Editor> (*rig);
@@ -107,9 +108,15 @@ LevelSwing measureSwing (const juce::AudioBuffer<float>& out, double sampleRate,
     return swing;
 }
 
-TEST (ModulationCallOut, CtrlClickOnAPanelKnobOpensReplacesAndCloses)
+// On a prepared processor and on one that was never prepared (a host's stopped engine, a
+// standalone program without a sound device): the editor opens the same windows on both.
+class ModulationCallOut : public ::testing::TestWithParam<qs::test::Preparation>
 {
-    EditorRig e;
+};
+
+TEST_P (ModulationCallOut, CtrlClickOnAPanelKnobOpensReplacesAndCloses)
+{
+    EditorRig e (GetParam());
     auto* gain = findSlider (*e.editor->getPage (Editor::postTab), "outputGain");
     auto* pan = findSlider (*e.editor->getPage (Editor::postTab), "outputPan");
     ASSERT_NE (gain, nullptr);
@@ -138,9 +145,9 @@ TEST (ModulationCallOut, CtrlClickOnAPanelKnobOpensReplacesAndCloses)
     EXPECT_EQ (secondBox, nullptr);
 }
 
-TEST (ModulationCallOut, AClickOutsideRightAfterOpeningIsSwallowed)
+TEST_P (ModulationCallOut, AClickOutsideRightAfterOpeningIsSwallowed)
 {
-    EditorRig e;
+    EditorRig e (GetParam());
     auto* gain = findSlider (*e.editor->getPage (Editor::postTab), "outputGain");
     ASSERT_NE (gain, nullptr);
     e.ctrlClick (*gain);
@@ -154,9 +161,9 @@ TEST (ModulationCallOut, AClickOutsideRightAfterOpeningIsSwallowed)
     EXPECT_TRUE (qs::test::pumpMessagesUntil ([&] { return box == nullptr; }));
 }
 
-TEST (ModulationCallOut, ClosingTheEditorWithAnOpenWindowKeepsItsEditAndLeavesNothingBehind)
+TEST_P (ModulationCallOut, ClosingTheEditorWithAnOpenWindowKeepsItsEditAndLeavesNothingBehind)
 {
-    auto rig = std::make_unique<EditorRig>();
+    auto rig = std::make_unique<EditorRig> (GetParam());
     auto* gain = findSlider (*rig->editor->getPage (Editor::postTab), "outputGain");
     ASSERT_NE (gain, nullptr);
     rig->ctrlClick (*gain);
@@ -174,9 +181,9 @@ TEST (ModulationCallOut, ClosingTheEditorWithAnOpenWindowKeepsItsEditAndLeavesNo
     rig.reset();
 }
 
-TEST (ModulationCallOut, PushTargetsAreTheRandomizableControlsOtherThanItsOwn)
+TEST_P (ModulationCallOut, PushTargetsAreTheRandomizableControlsOtherThanItsOwn)
 {
-    EditorRig e;
+    EditorRig e (GetParam());
     const auto targets = e.host().pushTargets ("outputGain");
     EXPECT_FALSE (targets.contains ("outputGain"));
     EXPECT_EQ (targets,
@@ -190,7 +197,7 @@ TEST (ModulationCallOut, PushTargetsAreTheRandomizableControlsOtherThanItsOwn)
     EXPECT_FALSE (e.host().pushTargets ("outputGain").contains ("outputPan"));
 }
 
-TEST (ModulationCallOut, OwnerWindowStepDoesNothingHere)
+TEST (ModulationCallOutOwner, OwnerWindowStepDoesNothingHere)
 {
 #if !defined(_WIN32)
     int a = 0, b = 0;
@@ -199,9 +206,10 @@ TEST (ModulationCallOut, OwnerWindowStepDoesNothingHere)
     EXPECT_FALSE (qs::platform::makeRootOwnerOf (nullptr, nullptr));
 }
 
-TEST (ModulationCallOut, AnLfoChosenInTheWindowSwingsTheRenderedLevelUntilUndone)
+// Never prepared, the choice made in the window plays once audio starts.
+TEST_P (ModulationCallOut, AnLfoChosenInTheWindowSwingsTheRenderedLevelUntilUndone)
 {
-    EditorRig e;
+    EditorRig e (GetParam());
     ASSERT_TRUE (e.rig.set ("globalModRate", 4.0f)); // rate 0.5 of 4 Hz: 2 Hz
     auto* gain = findSlider (*e.editor->getPage (Editor::postTab), "outputGain");
     ASSERT_NE (gain, nullptr);
@@ -219,6 +227,12 @@ TEST (ModulationCallOut, AnLfoChosenInTheWindowSwingsTheRenderedLevelUntilUndone
     EXPECT_EQ (e.rig->undoManager.getUndoDescription(), "Modulation");
 
     const double rate = e.rig.rate;
+    if (GetParam() == qs::test::Preparation::neverPrepared)
+    {
+        e.rig->setNonRealtime (true);
+        e.rig->setRateAndBufferSizeDetails (rate, e.rig.maxBlock);
+        e.rig->prepareToPlay (rate, e.rig.maxBlock);
+    }
     const auto input = qs::test::makeSine (500.0, rate, (int)(rate * 3.0), 0.1f);
     const auto swinging = measureSwing (e.rig.render (input, 256), rate, (int)rate / 2);
     EXPECT_GT (swinging.rangeDb, 6.0);
@@ -229,4 +243,9 @@ TEST (ModulationCallOut, AnLfoChosenInTheWindowSwingsTheRenderedLevelUntilUndone
     const auto steady = measureSwing (e.rig.render (input, 256), rate, (int)rate / 2);
     EXPECT_LT (steady.rangeDb, 0.1);
 }
+INSTANTIATE_TEST_SUITE_P (, ModulationCallOut,
+                          ::testing::Values (qs::test::Preparation::prepared,
+                                             qs::test::Preparation::neverPrepared),
+                          [] (const auto& instance)
+                          { return std::string (qs::test::preparationName (instance.param)); });
 } // namespace

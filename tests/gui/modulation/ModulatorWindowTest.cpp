@@ -659,3 +659,17 @@ TEST (ModulatorWindow, ALinkPartnersChangeReachesTheOpenWindow)
     EXPECT_FLOAT_EQ ((float)w.window->envAttackSlider.getValue(), 42.0f);
 }
 } // namespace
+
+namespace
+{
+// Previous and next of the formula section are the arrow icons the program's other steppers use.
+TEST (ModulatorWindow, TheFormulaStepsAreArrowIconButtons)
+{
+    WindowRig rig;
+    for (auto* button : {&rig.window->formulaPreviousButton, &rig.window->formulaNextButton})
+    {
+        EXPECT_TRUE (button->hasIcon());
+        EXPECT_TRUE (button->getButtonText().isEmpty());
+    }
+}
+} // namespace

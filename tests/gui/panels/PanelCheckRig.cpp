@@ -1,5 +1,6 @@
 #include "PanelCheckRig.h"
 
+#include "dsp/core/EffectBase.h"
 #include "gui/foundation/HpLpControl.h"
 #include "gui/foundation/LookAndFeelClearing.h"
 #include "gui/foundation/TempoSyncControl.h"
@@ -270,7 +271,8 @@ bool within (const juce::Component& panel, const juce::Component& inner)
 } // namespace
 
 //==============================================================================
-PanelCheckRig::PanelCheckRig()
+PanelCheckRig::PanelCheckRig (Preparation preparation)
+    : prepared (preparation == Preparation::prepared), rig (preparation)
 {
     atOne.uiScale = 1.0f;
     atTwo.uiScale = 2.0f;
@@ -751,6 +753,39 @@ Faults checkMeteringOff (PanelCheckRig& rig, qs::gui::RandomizableEffectComponen
     return faults;
 }
 
+namespace
+{
+// Group titles that a randomisation strip beside them covers, anywhere under the component.
+void findCoveredTitles (juce::Component& component, qsCustomLookAndFeel& laf, const std::string& at,
+                        Faults& faults)
+{
+    std::vector<juce::GroupComponent*> frames;
+    std::vector<qs::qsRandomizationControlStrip*> strips;
+    for (auto* child : component.getChildren())
+    {
+        if (!child->isVisible())
+            continue;
+        if (auto* frame = dynamic_cast<juce::GroupComponent*> (child);
+            frame != nullptr && frame->getText().isNotEmpty())
+            frames.push_back (frame);
+        if (auto* strip = dynamic_cast<qs::qsRandomizationControlStrip*> (child))
+            strips.push_back (strip);
+        findCoveredTitles (*child, laf, at, faults);
+    }
+    for (auto* frame : frames)
+    {
+        const auto title = laf.getTitleBounds (*frame).translated (frame->getX(), frame->getY());
+        for (auto* strip : strips)
+            if (title.intersects (strip->getBounds()))
+                faults.push_back (
+                    "title under its strip" + at + ": \"" + text (frame->getText()) + "\" " +
+                    text (title.toString()) + " and the strip " + text (strip->getBounds().toString()) +
+                    " in " +
+                    text (component.getName().isNotEmpty() ? component.getName() : frame->getText()));
+    }
+}
+} // namespace
+
 Faults checkGeometry (PanelCheckRig& rig, const qs::gui::PanelRow& row, const PanelCase& panelCase)
 {
     Faults faults;
@@ -772,39 +807,69 @@ Faults checkGeometry (PanelCheckRig& rig, const qs::gui::PanelRow& row, const Pa
                               std::to_string (panel->getHeight()) + " instead of " + std::to_string (width) +
                               " x " + std::to_string (height));
 
-        const auto controls = visibleControls (*panel);
-        for (auto* child : panel->getChildren())
-            if (child->isVisible() && !panel->getLocalBounds().contains (child->getBounds()))
-                faults.push_back ("child outside the panel" + at + ": " + text (describe (*child, binding)) +
-                                  " at " + text (child->getBounds().toString()));
-        for (size_t i = 0; i < controls.size(); ++i)
-            for (size_t j = i + 1; j < controls.size(); ++j)
-            {
-                const auto a = describe (*controls[i], binding), b = describe (*controls[j], binding);
-                if (controls[i]->getBounds().intersects (controls[j]->getBounds()) &&
-                    !listedPair (panelCase, a, b))
-                    faults.push_back ("controls overlap" + at + ": " + text (a) + " " +
-                                      text (controls[i]->getBounds().toString()) + " and " + text (b) + " " +
-                                      text (controls[j]->getBounds().toString()));
-            }
-
-        std::vector<qs::gui::DrawnText> cut;
+        // In the panel's first state and in each state its case names (which may show other
+        // controls in the same places).
+        const auto placementFaults = [&] (const std::string& where)
         {
-            const qs::gui::ScopedDrawnTextObserver observer (
-                [&] (const qs::gui::DrawnText& drawn)
+            const auto controls = visibleControls (*panel);
+            for (auto* child : panel->getChildren())
+                if (child->isVisible() && !panel->getLocalBounds().contains (child->getBounds()))
+                    faults.push_back ("child outside the panel" + where + ": " +
+                                      text (describe (*child, binding)) + " at " +
+                                      text (child->getBounds().toString()));
+            for (size_t i = 0; i < controls.size(); ++i)
+                for (size_t j = i + 1; j < controls.size(); ++j)
                 {
-                    if (drawn.component != nullptr && within (*panel, *drawn.component) && !drawn.fits() &&
-                        !panelCase.narrowedTexts.contains (drawn.text))
-                        cut.push_back (drawn);
-                });
-            renderComponent (*panel);
+                    const auto a = describe (*controls[i], binding), b = describe (*controls[j], binding);
+                    if (controls[i]->getBounds().intersects (controls[j]->getBounds()) &&
+                        !listedPair (panelCase, a, b))
+                        faults.push_back ("controls overlap" + where + ": " + text (a) + " " +
+                                          text (controls[i]->getBounds().toString()) + " and " + text (b) +
+                                          " " + text (controls[j]->getBounds().toString()));
+                }
+        };
+        findCoveredTitles (*panel, rig.lookAndFeel (s), at, faults);
+
+        const auto textFaults = [&] (const std::string& where)
+        {
+            std::vector<qs::gui::DrawnText> cut;
+            {
+                const qs::gui::ScopedDrawnTextObserver observer (
+                    [&] (const qs::gui::DrawnText& drawn)
+                    {
+                        if (drawn.component != nullptr && within (*panel, *drawn.component) &&
+                            !drawn.fits() && !panelCase.narrowedTexts.contains (drawn.text))
+                            cut.push_back (drawn);
+                    });
+                renderComponent (*panel);
+            }
+            for (const auto& drawn : cut)
+                faults.push_back (
+                    "text wider than its area" + where + ": \"" + text (drawn.text) + "\" of " +
+                    text (describe (*drawn.component, binding)) + " needs " +
+                    std::to_string ((int)std::ceil (drawn.width)) + " px in " +
+                    std::to_string (drawn.area.getWidth()) + " px" +
+                    (drawn.maxLines > 1 ? " x " + std::to_string (drawn.maxLines) + " lines" : ""));
+        };
+        textFaults (at);
+        placementFaults (at);
+        for (const auto& state : panelCase.states)
+        {
+            for (const auto& [suffix, value] : state.settings)
+            {
+                auto* parameter = rig.parameter (juce::String (row.prefix) + suffix);
+                if (parameter == nullptr)
+                    parameter = rig.parameter (suffix);
+                if (parameter != nullptr)
+                    parameter->setValueNotifyingHost (parameter->convertTo0to1 (value));
+            }
+            pumpMessagesFor (20);
+            panel->resized();
+            placementFaults (at + " in the state " + state.name);
+            textFaults (at + " in the state " + state.name);
+            rig.resetParameters();
+            panel->resized();
         }
-        for (const auto& drawn : cut)
-            faults.push_back ("text wider than its area" + at + ": \"" + text (drawn.text) + "\" of " +
-                              text (describe (*drawn.component, binding)) + " needs " +
-                              std::to_string ((int)std::ceil (drawn.width)) + " px in " +
-                              std::to_string (drawn.area.getWidth()) + " px" +
-                              (drawn.maxLines > 1 ? " x " + std::to_string (drawn.maxLines) + " lines" : ""));
     }
 
     const auto& one = panels[0]->getChildren();
@@ -899,5 +964,52 @@ Faults checkOffImage (PanelCheckRig& rig, qs::gui::RandomizableEffectComponent& 
     if (countDifferingPixels (on, off) == 0)
         return {"off looks on: the panel's image is the same with its effect switched off"};
     return {};
+}
+} // namespace qs::test
+
+namespace qs::test
+{
+Faults checkEffectFollowsParameters (PanelCheckRig& rig, const qs::gui::PanelRow& row)
+{
+    const auto effectAt = rig.context (1.0f).services.effectAt;
+    if (!effectAt)
+        return {};
+    std::vector<const char*> places{row.name};
+    for (const auto& [place, editingRow] : qs::gui::placesSharingAPanel())
+        if (juce::String (editingRow) == row.name)
+            places.push_back (place);
+
+    Faults faults;
+    auto& tree = rig.processor().parameters;
+    for (const auto* place : places)
+    {
+        auto* effect = effectAt (place);
+        if (effect == nullptr)
+            continue;
+        if (effect->getTree() != &tree)
+        {
+            faults.push_back (std::string ("effect not following: ") + place +
+                              " is bound to no tree, so its panel shows defaults");
+            continue;
+        }
+        // The first continuous parameter moved off its default reaches the effect at once.
+        for (int i = 0; i < effect->getNumParameters(); ++i)
+        {
+            const auto* reader = effect->getReader (i);
+            auto* parameter = reader != nullptr ? rig.parameter (effect->getParameterId (i)) : nullptr;
+            if (parameter == nullptr)
+                continue;
+            const float proportion = parameter->getDefaultValue() < 0.5f ? 0.75f : 0.25f;
+            const float moved = parameter->convertFrom0to1 (proportion);
+            parameter->setValueNotifyingHost (proportion);
+            if (std::abs (reader->target.load() - moved) > (float)tolerance (*parameter))
+                faults.push_back ("effect not following: " + text (effect->getParameterId (i)) + " is " +
+                                  std::to_string (moved) + " but " + place + " reads " +
+                                  std::to_string (reader->target.load()));
+            break;
+        }
+    }
+    rig.resetParameters();
+    return faults;
 }
 } // namespace qs::test

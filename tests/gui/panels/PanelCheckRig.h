@@ -18,8 +18,10 @@ namespace qs::test
 class PanelCheckRig
 {
 public:
-    PanelCheckRig();
+    explicit PanelCheckRig (Preparation preparation = Preparation::prepared);
     ~PanelCheckRig();
+
+    bool isPrepared() const noexcept { return prepared; }
 
     QsEffectAudioProcessor& processor() { return *rig; }
     qsCustomLookAndFeel& lookAndFeel (float scale);
@@ -46,6 +48,7 @@ public:
                                const std::function<void()>& afterBlock = {});
 
 private:
+    bool prepared;
     ProcessorRig rig;
     qsCustomLookAndFeel atOne, atTwo;
 };
@@ -82,6 +85,9 @@ Faults checkGeometry (PanelCheckRig& rig, const qs::gui::PanelRow& row, const Pa
 Faults checkNoListenerLeft (PanelCheckRig& rig, const qs::gui::PanelRow& row);
 // 9. The image with the effect off differs from the image with it on.
 Faults checkOffImage (PanelCheckRig& rig, qs::gui::RandomizableEffectComponent& panel);
+// 10. The row's effect follows the processor's parameters (what a panel reads from the effect
+//     shows the sound), prepared or not.
+Faults checkEffectFollowsParameters (PanelCheckRig& rig, const qs::gui::PanelRow& row);
 
 // The case of a row: its own, or for a stand-in the stand-in's size.
 PanelCase caseFor (const qs::gui::PanelRow& row, bool standIn);

@@ -6,6 +6,7 @@
 #include "ProbePanel.h"
 
 #include <memory>
+#include <tuple>
 
 namespace
 {
@@ -19,17 +20,33 @@ void report (int check, const Faults& faults)
         ADD_FAILURE() << "check " << check << ": " << fault;
 }
 
-class PanelChecks : public ::testing::TestWithParam<const char*>
+// Each row on a prepared processor and on one that was never prepared, as a host opens the editor
+// before it starts audio.
+using RowAndPreparation = std::tuple<const char*, qs::test::Preparation>;
+
+class PanelChecks : public ::testing::TestWithParam<RowAndPreparation>
 {
 public:
-    static void SetUpTestSuite() { rig = std::make_unique<PanelCheckRig>(); }
-    static void TearDownTestSuite() { rig.reset(); }
+    static void SetUpTestSuite()
+    {
+        prepared = std::make_unique<PanelCheckRig> (qs::test::Preparation::prepared);
+        neverPrepared = std::make_unique<PanelCheckRig> (qs::test::Preparation::neverPrepared);
+    }
+    static void TearDownTestSuite()
+    {
+        prepared.reset();
+        neverPrepared.reset();
+    }
 
 protected:
-    static std::unique_ptr<PanelCheckRig> rig;
+    static PanelCheckRig& rigFor (qs::test::Preparation preparation)
+    {
+        return preparation == qs::test::Preparation::prepared ? *prepared : *neverPrepared;
+    }
+    static std::unique_ptr<PanelCheckRig> prepared, neverPrepared;
 };
 
-std::unique_ptr<PanelCheckRig> PanelChecks::rig;
+std::unique_ptr<PanelCheckRig> PanelChecks::prepared, PanelChecks::neverPrepared;
 
 std::vector<const char*> rowNames()
 {
@@ -41,8 +58,9 @@ std::vector<const char*> rowNames()
 
 TEST_P (PanelChecks, PassesEveryCheck)
 {
-    const auto* row = qs::gui::findPanelRow (GetParam());
+    const auto* row = qs::gui::findPanelRow (std::get<0> (GetParam()));
     ASSERT_NE (row, nullptr);
+    auto* rig = &rigFor (std::get<1> (GetParam()));
     auto panel = rig->build (*row);
     ASSERT_NE (panel, nullptr) << "the row's factory built nothing";
     const bool standIn = panel->isStandIn();
@@ -58,20 +76,32 @@ TEST_P (PanelChecks, PassesEveryCheck)
         report (3, qs::test::checkPresetCoverage (*rig, *panel, *row, panelCase));
         report (4, qs::test::checkReset (*rig, *panel, &panelCase));
         report (5, qs::test::checkRandomisationReach (*rig, *panel));
-        report (6, qs::test::checkMeteringOff (*rig, *panel, *row));
+        // Metering needs audio, which only a prepared processor gets.
+        if (rig->isPrepared())
+            report (6, qs::test::checkMeteringOff (*rig, *panel, *row));
         if (panelCase.hasEnableSwitch)
             report (9, qs::test::checkOffImage (*rig, *panel));
     }
     PanelCheckRig::destroy (panel);
     report (7, qs::test::checkGeometry (*rig, *row, panelCase));
-    report (8, qs::test::checkNoListenerLeft (*rig, *row));
+    // The audio thread runs only on a prepared processor.
+    if (rig->isPrepared())
+        report (8, qs::test::checkNoListenerLeft (*rig, *row));
+    report (10, qs::test::checkEffectFollowsParameters (*rig, *row));
     if (standIn)
         GTEST_SKIP() << row->name << " is a stand-in panel: checks 1 to 6 and 9 need the real panel";
 }
 
-INSTANTIATE_TEST_SUITE_P (, PanelChecks, ::testing::ValuesIn (rowNames()),
-                          [] (const ::testing::TestParamInfo<const char*>& rowInfo)
-                          { return juce::String (rowInfo.param).replaceCharacter ('-', '_').toStdString(); });
+INSTANTIATE_TEST_SUITE_P (
+    , PanelChecks,
+    ::testing::Combine (::testing::ValuesIn (rowNames()),
+                        ::testing::Values (qs::test::Preparation::prepared,
+                                           qs::test::Preparation::neverPrepared)),
+    [] (const ::testing::TestParamInfo<RowAndPreparation>& instance)
+    {
+        return juce::String (std::get<0> (instance.param)).replaceCharacter ('-', '_').toStdString() + "_" +
+               qs::test::preparationName (std::get<1> (instance.param));
+    });
 
 // The probe: sound, it passes; with each fault, the check that names it fails.
 class PanelCheckProbe : public ::testing::Test

@@ -132,6 +132,16 @@ void MeteredEffectPanel::paintOverChildren (juce::Graphics& g)
 
 void MeteredEffectPanel::resized()
 {
+    // A slot too narrow for the strip and the title takes the strip's one-square form.
+    strip.compact = false;
+    frame.setBounds (getLocalBounds());
+    if (laf != nullptr)
+    {
+        const auto title = laf->getTitleBounds (frame);
+        const auto full = panelSchemeLayout (
+            Scaled (laf), getLocalBounds(), {strip.getPreferredWidth(), strip.getPreferredHeight()})["strip"];
+        strip.compact = !title.isEmpty() && full.getRight() + Scaled (laf) (4.0f) > title.getX();
+    }
     const auto b = panelSchemeLayout (Scaled (laf), getLocalBounds(),
                                       {strip.getPreferredWidth(), strip.getPreferredHeight()});
     frame.setBounds (b["frame"]);

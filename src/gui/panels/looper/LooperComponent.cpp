@@ -1,5 +1,6 @@
 #include "gui/panels/looper/LooperComponent.h"
 
+#include "core/SettingsFolders.h"
 #include "dsp/modulation_space/Looper.h"
 #include "gui/foundation/DialogSeam.h"
 #include "gui/foundation/LookAndFeelClearing.h"
@@ -254,7 +255,7 @@ juce::File LooperComponent::startFolder() const
     const juce::File last (qs::SettingsManager::getInstance().getLastLooperDirectory());
     if (last.getFullPathName().isNotEmpty() && last.isDirectory())
         return last;
-    return juce::File::getSpecialLocation (juce::File::userDocumentsDirectory);
+    return qs::getDialogStartFolder();
 }
 
 void LooperComponent::saveRecording()

@@ -1,4 +1,5 @@
 // The advanced looper panel's slot file commands: save one slot, every slot, the mix; load; clear.
+#include "core/SettingsFolders.h"
 #include "dsp/modulation_space/AdvancedLooper.h"
 #include "gui/foundation/ConfirmReplaceFiles.h"
 #include "gui/foundation/DialogSeam.h"
@@ -21,8 +22,7 @@ juce::File AdvancedLooperComponent::startFolder() const
     const juce::File last (qs::SettingsManager::getInstance().getLastLooperDirectory());
     if (last.getFullPathName().isNotEmpty() && last.isDirectory())
         return last;
-    const auto documents = juce::File::getSpecialLocation (juce::File::userDocumentsDirectory);
-    return documents.isDirectory() ? documents : juce::File();
+    return qs::getDialogStartFolder();
 }
 
 bool AdvancedLooperComponent::anySlotRecorded() const

@@ -609,6 +609,20 @@ void ParametricEQComponent::mouseMove (const juce::MouseEvent& event)
     }
 }
 
+void ParametricEQComponent::mouseExit (const juce::MouseEvent&)
+{
+    if (hoveredBand >= 0)
+    {
+        hoveredBand = -1;
+        repaintGraph();
+    }
+    if (cursorState != 0)
+    {
+        cursorState = 0;
+        setMouseCursor (juce::MouseCursor::NormalCursor);
+    }
+}
+
 void ParametricEQComponent::mouseDown (const juce::MouseEvent& event)
 {
     const int b = bandAt (event.getPosition());

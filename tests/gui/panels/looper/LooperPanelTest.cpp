@@ -5,6 +5,7 @@
 #include "gui/foundation/LookAndFeelClearing.h"
 #include "gui/foundation/qsCustomLookAndFeel.h"
 #include "gui/panels/looper/LooperComponent.h"
+#include "state/SettingsManager.h"
 #include "support/EffectTestRegistry.h"
 #include "support/ImageTools.h"
 #include "support/MessageLoop.h"
@@ -275,6 +276,29 @@ TEST (LooperPanel, SaveAddsTheExtensionAndAsksBeforeReplacing)
     ASSERT_EQ (dialogs.alerts.size(), 1u);
     EXPECT_EQ (dialogs.alerts.front().request.title, "Success");
     dialogs.answerAlert (0);
+}
+
+// Without a Documents folder the dialog opens in the home folder: a missing folder would reach it
+// as a file name ("Documents"), which Save would write at once.
+TEST (LooperPanel, TheSaveDialogStartsInAFolderThatExists)
+{
+    const auto documents = juce::File::getSpecialLocation (juce::File::userDocumentsDirectory);
+    if (documents.exists())
+        GTEST_SKIP() << "the test home has a Documents folder";
+    qs::test::ScriptedDialogs dialogs;
+    auto& store = qs::SettingsManager::getInstance();
+    const juce::File last (store.getLastLooperDirectory());
+    store.setLastLooperDirectory (juce::File());
+    LooperRig rig;
+    rig.recordSine (0.5);
+    rig.press (rig.panel->recordButton);
+    rig.panel->saveRecording();
+    ASSERT_EQ (dialogs.choosers.size(), 1u);
+    const auto start = dialogs.choosers.front().request.initialFileOrFolder;
+    EXPECT_TRUE (start.isDirectory()) << start.getFullPathName();
+    EXPECT_EQ (start, juce::File::getSpecialLocation (juce::File::userHomeDirectory));
+    dialogs.answerChooser (juce::File());
+    store.setLastLooperDirectory (last);
 }
 
 TEST (LooperPanel, LoadsWavAndFlacAndReportsFailures)

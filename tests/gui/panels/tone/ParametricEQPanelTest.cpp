@@ -26,7 +26,8 @@ namespace eqgraph = qs::gui::eqgraph;
 // The slot "eq1" in parametric mode, in an editor-sized parent that holds the band editor.
 struct EqRig
 {
-    explicit EqRig (float scale = 1.0f)
+    explicit EqRig (float scale = 1.0f, qs::test::Preparation preparation = qs::test::Preparation::prepared)
+        : checks (preparation)
     {
         set ("eq1Mode", 1.0f);
         set ("eq1Enabled", 1.0f);
@@ -321,6 +322,66 @@ TEST (ParametricEQBandSelector, FollowsTheBandCount)
     EXPECT_EQ (panel.getSelectedBand(), -1);
     EXPECT_TRUE (panel.getBandEditorHost().isClosing()) << "choosing -- closes the band editor with its fade";
     EXPECT_TRUE (panel.bandSelector.getText().isEmpty());
+}
+
+// A sound's band shows and a double-click adds one whether or not audio ever started.
+class ParametricEQBeforeAudio : public ::testing::TestWithParam<qs::test::Preparation>
+{
+};
+
+TEST_P (ParametricEQBeforeAudio, AStoredBandShowsAndADoubleClickAddsOne)
+{
+    EqRig rig (1.0f, GetParam());
+    auto& panel = *rig.eqPanel;
+    rig.addBand (500.0f, 0.25f); // +6 dB
+    panel.timerCallback();
+    EXPECT_EQ (rig.selectorItems(), (juce::StringArray{"--", "1"}));
+    EXPECT_EQ (panel.computeDisplayRange(), 6.0f);
+    const auto g = panel.getGraphArea();
+    EXPECT_NEAR (rig.handle (0).x, eqgraph::xForFrequency (500.0f, g), 1.0f);
+
+    rig.doubleClick ({(float)g.getX() + 0.8f * g.getWidth(), (float)g.getY() + g.getHeight() / 2.0f});
+    panel.timerCallback();
+    EXPECT_EQ (rig.value ("peq1NumBands"), 2.0f);
+    EXPECT_EQ (rig.selectorItems(), (juce::StringArray{"--", "1", "2"}));
+    EXPECT_EQ (panel.bandSelector.getSelectedId(), 2);
+}
+
+INSTANTIATE_TEST_SUITE_P (, ParametricEQBeforeAudio,
+                          ::testing::Values (qs::test::Preparation::prepared,
+                                             qs::test::Preparation::neverPrepared),
+                          [] (const auto& instance)
+                          { return std::string (qs::test::preparationName (instance.param)); });
+
+TEST (ParametricEQEditing, TheHoverRingGoesWhenTheMouseLeavesThePanel)
+{
+    EqRig rig;
+    rig.addBand (1000.0f, 0.25f);
+    auto& panel = *rig.eqPanel;
+    panel.timerCallback();
+    panel.mouseMove (rig.at (rig.handle (0)));
+    EXPECT_EQ (panel.getHoveredBand(), 0);
+    panel.mouseExit (rig.at ({-5.0f, -5.0f}));
+    EXPECT_EQ (panel.getHoveredBand(), -1);
+}
+
+// A band's gain is a multiplier of the global gain: the host and the band editor read it alike.
+TEST (ParametricEQBandEditor, TheBandGainReadsAsTheMultiplierEverywhere)
+{
+    EqRig rig;
+    rig.addBand (1000.0f, -0.3f);
+    auto& panel = *rig.eqPanel;
+    panel.timerCallback();
+    panel.mouseDown (rig.at (rig.handle (0)));
+    panel.mouseUp (rig.at (rig.handle (0)));
+    auto* editor = panel.getBandEditor();
+    ASSERT_NE (editor, nullptr);
+    auto* gain = rig.checks.parameter ("peq1Gain0");
+    ASSERT_NE (gain, nullptr);
+    EXPECT_EQ (gain->getText (gain->getValue(), 32), "-0.30");
+    EXPECT_EQ (gain->getLabel(), "");
+    EXPECT_EQ (editor->gainSlider.getTextFromValue (editor->gainSlider.getValue()),
+               gain->getText (gain->getValue(), 32));
 }
 
 TEST (ParametricEQEditing, APressGrabsAHandleWithinTwiceItsRadius)
