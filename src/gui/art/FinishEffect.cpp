@@ -1,6 +1,7 @@
 #include "gui/art/FinishEffect.h"
 
 #include <cmath>
+#include <cstring>
 
 namespace qs::gui
 {
@@ -98,27 +99,49 @@ void FinishEffect::apply (ArtLayerList& layers, const FinishSettings& settings,
     if (W <= 0 || H <= 0)
         return;
 
-    if (!mask.isValid() || mask.getWidth() != W || mask.getHeight() != H)
-        mask = juce::Image (juce::Image::SingleChannel, W, H, true, juce::SoftwareImageType());
+    // One spare zero column on the right: samples that fall outside the picture read it.
+    if (!mask.isValid() || mask.getWidth() != W + 1 || mask.getHeight() != H)
+        mask = juce::Image (juce::Image::SingleChannel, W + 1, H, true, juce::SoftwareImageType());
     else
         mask.clear (mask.getBounds());
     {
+        const auto transform = juce::AffineTransform::translation (-bounds.getX(), -bounds.getY()).scaled (t);
+        juce::Image::BitmapData maskPixels (mask, juce::Image::BitmapData::readWrite);
         juce::Graphics g (mask);
-        g.addTransform (juce::AffineTransform::translation (-bounds.getX(), -bounds.getY()).scaled (t));
+        g.reduceClipRegion (0, 0, W, H);
+        g.addTransform (transform);
+        strokes.setSize (W, H);
         for (const auto& layer : layers)
-            if (!layer.isText())
+        {
+            if (layer.isText())
+                continue;
+            const auto colour = juce::Colours::white.withAlpha (juce::jlimit (0.0f, 1.0f, layer.opacity));
+            if (!layer.isImage() && !layer.filled)
             {
-                g.setColour (juce::Colours::white.withAlpha (juce::jlimit (0.0f, 1.0f, layer.opacity)));
-                drawArtLayer (g, layer, widthScale);
+                // Strokes are the bulk of most frames: drawn straight into the mask.
+                strokes.addStroke (layer.path, transform, t * widthScale * layer.width);
+                strokes.screenInto (maskPixels, colour.getAlpha());
+                continue;
             }
+            g.setColour (colour);
+            drawArtLayer (g, layer, widthScale);
+        }
     }
     const juce::Image::BitmapData maskData (mask, juce::Image::BitmapData::readOnly);
     rowHasInk.assign ((size_t)H, 0);
     for (int y = 0; y < H; ++y)
     {
         const auto* row = maskData.getLinePointer (y);
-        for (int x = 0; x < W; ++x)
-            if (row[x * maskData.pixelStride] != 0)
+        int x = 0;
+        for (; x + 8 <= W; x += 8)
+        {
+            std::uint64_t word;
+            std::memcpy (&word, row + x, sizeof (word));
+            if (word != 0)
+                break;
+        }
+        for (; x < W; ++x)
+            if (row[x] != 0)
             {
                 rowHasInk[(size_t)y] = 1;
                 break;
@@ -174,11 +197,32 @@ void FinishEffect::apply (ArtLayerList& layers, const FinishSettings& settings,
         return maskData.getLinePointer (r)[c * maskData.pixelStride];
     };
 
+    // Rows without a glitch take their red and blue columns from two tables.
+    const float halfW = (float)W * 0.5f, halfH = (float)H * 0.5f, invD2 = 1024.0f / (D * D);
+    const float redScale = 1.0f / (1.0f + a), blueScale = 1.0f / (1.0f - a);
+    const auto columnFor = [W] (float column) { return column < 0.0f ? W : std::min (W, (int)column); };
+    redColumns.resize ((size_t)W);
+    blueColumns.resize ((size_t)W);
+    for (int x = 0; x < W; ++x)
+    {
+        const float c = (float)x + 0.5f + 0.0f;
+        redColumns[(size_t)x] = columnFor ((c + 0.0f - halfW) * redScale + halfW);
+        blueColumns[(size_t)x] = columnFor ((c - 0.0f - halfW) * blueScale + halfW);
+    }
+    blankRow.assign ((size_t)W + 1, 0);
+    const auto rowFor = [&] (float row) -> const juce::uint8*
+    {
+        if (row < 0.0f)
+            return blankRow.data();
+        const int r = (int)row;
+        if (r >= H || rowHasInk[(size_t)r] == 0)
+            return blankRow.data();
+        return maskData.getLinePointer (r);
+    };
+
     auto image = takeOutputImage (W, H);
     {
         juce::Image::BitmapData out (image, juce::Image::BitmapData::writeOnly);
-        const float halfW = (float)W * 0.5f, halfH = (float)H * 0.5f, invD2 = 1024.0f / (D * D);
-        const float redScale = 1.0f / (1.0f + a), blueScale = 1.0f / (1.0f - a);
         for (int y = 0; y < H; ++y)
         {
             auto* line = reinterpret_cast<juce::PixelARGB*> (out.getLinePointer (y));
@@ -186,24 +230,13 @@ void FinishEffect::apply (ArtLayerList& layers, const FinishSettings& settings,
             const float shift = rowShift[(size_t)y], split = rowSplit[(size_t)y];
             const float rowOffset = (float)s + 0.5f - halfH;
             const float dy = (float)y + 0.5f - halfH;
-            for (int x = 0; x < W; ++x)
+            const auto pixel = [&] (int x, int R, int G, int B)
             {
-                float c = (float)x + 0.5f + shift;
-                if (shift != 0.0f)
-                {
-                    c = std::fmod (c, (float)W);
-                    if (c < 0.0f)
-                        c += (float)W;
-                }
-                const int G = readMask ((float)s, c);
-                const int R = readMask (rowOffset * redScale + halfH, (c + split - halfW) * redScale + halfW);
-                const int B =
-                    readMask (rowOffset * blueScale + halfH, (c - split - halfW) * blueScale + halfW);
                 const int A = std::max ({R, G, B});
                 if (A == 0)
                 {
                     line[x].setARGB (0, 0, 0, 0);
-                    continue;
+                    return;
                 }
                 const float dx = (float)x + 0.5f - halfW;
                 const float v = vignetteTable[std::min (1024, (int)((dx * dx + dy * dy) * invD2))];
@@ -216,6 +249,41 @@ void FinishEffect::apply (ArtLayerList& layers, const FinishSettings& settings,
                 line[x].setARGB ((juce::uint8)alpha, channel (R, colourA.getRed(), colourB.getRed()),
                                  channel (G, colourA.getGreen(), colourB.getGreen()),
                                  channel (B, colourA.getBlue(), colourB.getBlue()));
+            };
+            if (shift == 0.0f && split == 0.0f)
+            {
+                const auto* green = rowFor ((float)s);
+                const auto* red = rowFor (rowOffset * redScale + halfH);
+                const auto* blue = rowFor (rowOffset * blueScale + halfH);
+                if (green == blankRow.data() && red == blankRow.data() && blue == blankRow.data())
+                {
+                    std::memset (line, 0, sizeof (juce::PixelARGB) * (size_t)W);
+                    continue;
+                }
+                const int* redColumn = redColumns.data();
+                const int* blueColumn = blueColumns.data();
+                for (int x = 0; x < W; ++x)
+                {
+                    const int G = green[x], R = red[redColumn[x]], B = blue[blueColumn[x]];
+                    if ((G | R | B) == 0)
+                        line[x].setARGB (0, 0, 0, 0);
+                    else
+                        pixel (x, R, G, B);
+                }
+                continue;
+            }
+            for (int x = 0; x < W; ++x)
+            {
+                float c = (float)x + 0.5f + shift;
+                if (shift != 0.0f)
+                {
+                    c = std::fmod (c, (float)W);
+                    if (c < 0.0f)
+                        c += (float)W;
+                }
+                pixel (x, readMask (rowOffset * redScale + halfH, (c + split - halfW) * redScale + halfW),
+                       readMask ((float)s, c),
+                       readMask (rowOffset * blueScale + halfH, (c - split - halfW) * blueScale + halfW));
             }
         }
     }

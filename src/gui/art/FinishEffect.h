@@ -4,6 +4,7 @@
 #include "gui/art/ArtLayer.h"
 #include "gui/art/ArtParameters.h"
 #include "gui/art/ArtSettings.h"
+#include "gui/art/ArtStrokeRaster.h"
 
 namespace qs::gui
 {
@@ -33,6 +34,9 @@ private:
     std::vector<float> rowShift, rowSplit;
     std::vector<int> rowSource;
     std::vector<unsigned char> rowHasInk;
+    ArtStrokeRaster strokes;
+    std::vector<int> redColumns, blueColumns;
+    std::vector<juce::uint8> blankRow;
     float vignetteTable[1025] = {};
 };
 } // namespace qs::gui
