@@ -4,6 +4,7 @@
 // is timed beside it, as the message thread's share of a frame.
 #include <benchmark/benchmark.h>
 
+#include "gui/art/ArtStrokeRaster.h"
 #include "support/ArtFrameRig.h"
 
 #include <cmath>
@@ -104,3 +105,54 @@ void BM_ArtPaint (benchmark::State& state)
 }
 BENCHMARK (BM_ArtPaint)->DenseRange (0, 5)->Unit (benchmark::kMillisecond);
 } // namespace
+
+// The finish's mask of one frame (every path and image layer at its opacity, render scale 2 for
+// argument 2): drawn by the framework's stroke outline and fill (argument 0, as the finish drew
+// it before) or with the stroke raster for the strokes (1), in the same run.
+void BM_ArtFinishMask (benchmark::State& state)
+{
+    static const auto recording = voiceLikeTone();
+    qs::test::RecordedArtSource source (recording);
+    qs::test::ArtFrameRig rig (page, 20240601u);
+    rig.analyser.setSampleRate (48000.0);
+    rig.analyser.setSource (&source);
+    source.playTo (48000);
+    qs::gui::ArtSettings settings;
+    settings.mode = (int)state.range (0);
+    for (int i = 0; i < 3; ++i)
+        rig.step (settings);
+    const bool raster = state.range (1) != 0;
+    const float t = (float)state.range (2);
+    const int W = juce::roundToInt (t * page.getWidth()), H = juce::roundToInt (t * page.getHeight());
+    juce::Image mask (juce::Image::SingleChannel, W, H, true, juce::SoftwareImageType());
+    qs::gui::ArtStrokeRaster strokes;
+    strokes.setSize (W, H);
+    const auto transform = juce::AffineTransform::translation (-page.getX(), -page.getY()).scaled (t);
+    const float widthScale = rig.frame.getStrokeWidthScale();
+    for (auto _ : state)
+    {
+        mask.clear (mask.getBounds());
+        juce::Image::BitmapData pixels (mask, juce::Image::BitmapData::readWrite);
+        juce::Graphics g (mask);
+        g.addTransform (transform);
+        for (const auto& layer : rig.frame.layers)
+        {
+            if (layer.isText())
+                continue;
+            const auto colour = juce::Colours::white.withAlpha (juce::jlimit (0.0f, 1.0f, layer.opacity));
+            if (raster && !layer.isImage() && !layer.filled)
+            {
+                strokes.addStroke (layer.path, transform, t * widthScale * layer.width);
+                strokes.screenInto (pixels, colour.getAlpha());
+                continue;
+            }
+            g.setColour (colour);
+            qs::gui::drawArtLayer (g, layer, widthScale);
+        }
+    }
+    state.SetLabel (qs::gui::getArtModeDisplayName (settings.mode).toStdString() +
+                    (raster ? " raster" : " framework") + (t > 1.0f ? " @ render 2" : ""));
+}
+BENCHMARK (BM_ArtFinishMask)
+    ->ArgsProduct ({benchmark::CreateDenseRange (0, 13, 1), {0, 1}, {1, 2}})
+    ->Unit (benchmark::kMillisecond);

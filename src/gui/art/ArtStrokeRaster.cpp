@@ -1,7 +1,7 @@
 #include "gui/art/ArtStrokeRaster.h"
 
+#include <algorithm>
 #include <cmath>
-#include <cstring>
 
 namespace qs::gui
 {
@@ -73,6 +73,24 @@ void ArtStrokeRaster::addStroke (const juce::Path& path, const juce::AffineTrans
     if (!(w > 0.0f) || width <= 0 || height <= 0)
         return;
     const float half = 0.5f * w;
+    if (half != tableHalf)
+    {
+        // Coverage by distance from the line, per slope class, every sixteenth of a pixel.
+        tableHalf = half;
+        tableLength = (int)std::ceil ((half + 0.75f) * (float)tableSteps) + 2;
+        table.assign ((size_t)((slopeClasses + 1) * tableLength), 0.0f);
+        for (int k = 0; k <= slopeClasses; ++k)
+        {
+            const float ratio = (float)k / (float)slopeClasses, p = 1.0f / std::sqrt (1.0f + ratio * ratio);
+            const PixelProfile profile (p, ratio * p);
+            for (int i = 0; i < tableLength - 1; ++i)
+            {
+                const float d = (float)i / (float)tableSteps;
+                table[(size_t)(k * tableLength + i)] =
+                    255.0f * (profile.below (d + half) - profile.below (d - half));
+            }
+        }
+    }
     for (juce::PathFlatteningIterator it (path, transform, 0.6f); it.next();)
         addSegment (it.x1, it.y1, it.x2, it.y2, half);
 }
@@ -95,6 +113,9 @@ void ArtStrokeRaster::addSegment (float x0, float y0, float x1, float y1, float 
     if (rowEnd <= rowStart || columnEnd <= columnStart)
         return;
     const float inverseLength2 = 1.0f / length2;
+    const float slope = std::min (std::abs (nx), std::abs (ny)) / std::max (std::abs (nx), std::abs (ny));
+    const float* shares = table.data() + (size_t)((int)(slope * (float)slopeClasses + 0.5f) * tableLength);
+    const float last = (float)(tableLength - 2);
     bool touched = false;
     int touchedLeft = columnEnd, touchedRight = columnStart;
     for (int y = rowStart; y < rowEnd; ++y)
@@ -120,15 +141,13 @@ void ArtStrokeRaster::addSegment (float x0, float y0, float x1, float y1, float 
         for (int x = c0; x < c1; ++x)
         {
             const float ex = (float)x + 0.5f - x0;
-            const float t = juce::jlimit (0.0f, 1.0f, (ex * dx + ey * dy) * inverseLength2);
+            const float t = std::min (1.0f, std::max (0.0f, (ex * dx + ey * dy) * inverseLength2));
             const float ox = ex - t * dx, oy = ey - t * dy;
-            const float d = std::sqrt (ox * ox + oy * oy);
-            if (d >= reach)
-                continue;
-            const float share = profile.below (d + half) - profile.below (d - half);
-            const int level = (int)(share * 255.0f + 0.5f);
-            if (level > row[x])
-                row[x] = (std::uint8_t)std::min (255, level);
+            const float position = std::min (std::sqrt (ox * ox + oy * oy) * (float)tableSteps, last);
+            const int i = (int)position;
+            const float f = position - (float)i;
+            const float share = shares[i] + f * (shares[i + 1] - shares[i]);
+            row[x] = std::max (row[x], (std::uint8_t) (int)(share + 0.5f));
         }
         touched = true;
         touchedLeft = std::min (touchedLeft, c0);
@@ -140,7 +159,9 @@ void ArtStrokeRaster::addSegment (float x0, float y0, float x1, float y1, float 
 
 void ArtStrokeRaster::screenInto (juce::Image::BitmapData& picture, juce::uint8 alpha)
 {
-    const juce::PixelARGB colour (alpha, alpha, alpha, alpha);
+    // A fill's blend: the covered share of the alpha, screened over what is there.
+    const auto a = (std::uint32_t)alpha;
+    std::sort (touchedTiles.begin(), touchedTiles.end()); // in memory order
     for (const int n : touchedTiles)
     {
         tileMarked[(size_t)n] = 0;
@@ -150,27 +171,13 @@ void ArtStrokeRaster::screenInto (juce::Image::BitmapData& picture, juce::uint8 
         {
             auto* row = coverage.data() + (size_t)y * (size_t)width;
             auto* line = picture.getLinePointer (y);
+            const int stride = picture.pixelStride;
             for (int x = x0; x < x1; ++x)
             {
-                if ((x & 7) == 0 && x + 8 <= x1)
-                {
-                    std::uint64_t word;
-                    std::memcpy (&word, row + x, sizeof (word));
-                    if (word == 0)
-                    {
-                        x += 7;
-                        continue;
-                    }
-                }
-                const int level = row[x];
-                if (level == 0)
-                    continue;
+                const std::uint32_t share = (((std::uint32_t)row[x] + 1u) * a) >> 8;
+                auto& pixel = line[x * stride];
+                pixel = (juce::uint8) ((((std::uint32_t)pixel * (0x100u - share)) >> 8) + share);
                 row[x] = 0;
-                auto& pixel = *reinterpret_cast<juce::PixelAlpha*> (line + x * picture.pixelStride);
-                if (level >= 255)
-                    pixel.blend (colour);
-                else
-                    pixel.blend (colour, (juce::uint32)level);
             }
         }
     }

@@ -28,7 +28,10 @@ private:
     void addSegment (float x0, float y0, float x1, float y1, float halfWidth);
     void markTiles (int x0, int y0, int x1, int y1);
 
-    static constexpr int tileWidth = 32, tileHeight = 8;
+    static constexpr int tileWidth = 32, tileHeight = 8, tableSteps = 16, slopeClasses = 16;
+    float tableHalf = -1.0f;
+    int tableLength = 0;
+    std::vector<float> table;
     int width = 0, height = 0, tileColumns = 0, tileRows = 0;
     std::vector<std::uint8_t> coverage;
     std::vector<std::uint8_t> tileMarked;

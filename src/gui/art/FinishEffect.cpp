@@ -99,9 +99,10 @@ void FinishEffect::apply (ArtLayerList& layers, const FinishSettings& settings,
     if (W <= 0 || H <= 0)
         return;
 
-    // One spare zero column on the right: samples that fall outside the picture read it.
-    if (!mask.isValid() || mask.getWidth() != W + 1 || mask.getHeight() != H)
-        mask = juce::Image (juce::Image::SingleChannel, W + 1, H, true, juce::SoftwareImageType());
+    // Spare zero columns on the right: samples that fall outside the picture read the first, and
+    // eight pixels at a time are tested for ink by whole words.
+    if (!mask.isValid() || mask.getWidth() != W + maskPad || mask.getHeight() != H)
+        mask = juce::Image (juce::Image::SingleChannel, W + maskPad, H, true, juce::SoftwareImageType());
     else
         mask.clear (mask.getBounds());
     {
@@ -209,7 +210,7 @@ void FinishEffect::apply (ArtLayerList& layers, const FinishSettings& settings,
         redColumns[(size_t)x] = columnFor ((c + 0.0f - halfW) * redScale + halfW);
         blueColumns[(size_t)x] = columnFor ((c - 0.0f - halfW) * blueScale + halfW);
     }
-    blankRow.assign ((size_t)W + 1, 0);
+    blankRow.assign ((size_t)(W + maskPad), 0);
     const auto rowFor = [&] (float row) -> const juce::uint8*
     {
         if (row < 0.0f)
@@ -240,7 +241,7 @@ void FinishEffect::apply (ArtLayerList& layers, const FinishSettings& settings,
                 }
                 const float dx = (float)x + 0.5f - halfW;
                 const float v = vignetteTable[std::min (1024, (int)((dx * dx + dy * dy) * invD2))];
-                const int alpha = std::min (255, juce::roundToInt ((float)A * v * 255.0f));
+                const int alpha = std::min (255, (int)std::lrint ((float)A * v * 255.0f));
                 const auto channel = [&] (int sample, juce::uint8 a8, juce::uint8 b8)
                 {
                     const float value = ((float)(A - sample) * b8 + (float)sample * a8) * v;
@@ -262,8 +263,25 @@ void FinishEffect::apply (ArtLayerList& layers, const FinishSettings& settings,
                 }
                 const int* redColumn = redColumns.data();
                 const int* blueColumn = blueColumns.data();
+                const auto blank = [] (const juce::uint8* row, int first, int last)
+                {
+                    if (first > last || last - first > 15)
+                        return false;
+                    std::uint64_t low, high;
+                    std::memcpy (&low, row + first, sizeof (low));
+                    std::memcpy (&high, row + first + 8, sizeof (high));
+                    return (low | high) == 0;
+                };
                 for (int x = 0; x < W; ++x)
                 {
+                    if ((x & 7) == 0 && x + 8 <= W && blank (green, x, x + 7) &&
+                        blank (red, redColumn[x], redColumn[x + 7]) &&
+                        blank (blue, blueColumn[x], blueColumn[x + 7]))
+                    {
+                        std::memset (line + x, 0, sizeof (juce::PixelARGB) * 8);
+                        x += 7;
+                        continue;
+                    }
                     const int G = green[x], R = red[redColumn[x]], B = blue[blueColumn[x]];
                     if ((G | R | B) == 0)
                         line[x].setARGB (0, 0, 0, 0);

@@ -24,6 +24,8 @@ public:
 private:
     juce::Image takeOutputImage (int width, int height);
 
+    static constexpr int maskPad = 16;
+
     juce::Random random;
     float glitchTime = 0, glitchStrength = 0, patternTime = 0;
     std::uint32_t patternSeed = 0;
