@@ -105,11 +105,13 @@ void ArtStrokeRaster::addSegment (float x0, float y0, float x1, float y1, float 
     const float length = std::sqrt (length2), nx = -dy / length, ny = dx / length;
     const PixelProfile profile (nx, ny);
     const float reach = half + profile.a;
-    const int rowStart = std::max (0, (int)std::floor (std::min (y0, y1) - reach));
-    const int rowEnd = std::min (height, (int)std::ceil (std::max (y0, y1) + reach) + 1);
+    // Only pixels whose centres lie within reach: rows and columns from the first centre at or
+    // after the near edge to the last one at or before the far edge.
+    const int rowStart = std::max (0, (int)std::ceil (std::min (y0, y1) - reach - 0.5f));
+    const int rowEnd = std::min (height, (int)std::floor (std::max (y0, y1) + reach - 0.5f) + 1);
     const float left = std::min (x0, x1) - reach, right = std::max (x0, x1) + reach;
-    const int columnStart = std::max (0, (int)std::floor (left));
-    const int columnEnd = std::min (width, (int)std::ceil (right) + 1);
+    const int columnStart = std::max (0, (int)std::ceil (left - 0.5f));
+    const int columnEnd = std::min (width, (int)std::floor (right - 0.5f) + 1);
     if (rowEnd <= rowStart || columnEnd <= columnStart)
         return;
     const float inverseLength2 = 1.0f / length2;
@@ -132,8 +134,8 @@ void ArtStrokeRaster::addSegment (float x0, float y0, float x1, float y1, float 
             from = std::max (from, u);
             to = std::min (to, v);
         }
-        const int c0 = std::max (columnStart, (int)std::floor (from - 0.5f));
-        const int c1 = std::min (columnEnd, (int)std::ceil (to - 0.5f) + 1);
+        const int c0 = std::max (columnStart, (int)std::ceil (from - 0.5f));
+        const int c1 = std::min (columnEnd, (int)std::floor (to - 0.5f) + 1);
         if (c1 <= c0)
             continue;
         auto* row = coverage.data() + (size_t)y * (size_t)width;

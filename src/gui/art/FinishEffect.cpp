@@ -231,14 +231,10 @@ void FinishEffect::apply (ArtLayerList& layers, const FinishSettings& settings,
             const float shift = rowShift[(size_t)y], split = rowSplit[(size_t)y];
             const float rowOffset = (float)s + 0.5f - halfH;
             const float dy = (float)y + 0.5f - halfH;
-            const auto pixel = [&] (int x, int R, int G, int B)
+            // Without ink every term is 0: the pixel comes out transparent without a test.
+            const auto shade = [&] (int x, int R, int G, int B)
             {
                 const int A = std::max ({R, G, B});
-                if (A == 0)
-                {
-                    line[x].setARGB (0, 0, 0, 0);
-                    return;
-                }
                 const float dx = (float)x + 0.5f - halfW;
                 const float v = vignetteTable[std::min (1024, (int)((dx * dx + dy * dy) * invD2))];
                 const int alpha = std::min (255, (int)std::lrint ((float)A * v * 255.0f));
@@ -250,6 +246,13 @@ void FinishEffect::apply (ArtLayerList& layers, const FinishSettings& settings,
                 line[x].setARGB ((juce::uint8)alpha, channel (R, colourA.getRed(), colourB.getRed()),
                                  channel (G, colourA.getGreen(), colourB.getGreen()),
                                  channel (B, colourA.getBlue(), colourB.getBlue()));
+            };
+            const auto pixel = [&] (int x, int R, int G, int B)
+            {
+                if ((R | G | B) == 0)
+                    line[x].setARGB (0, 0, 0, 0);
+                else
+                    shade (x, R, G, B);
             };
             if (shift == 0.0f && split == 0.0f)
             {
@@ -282,11 +285,7 @@ void FinishEffect::apply (ArtLayerList& layers, const FinishSettings& settings,
                         x += 7;
                         continue;
                     }
-                    const int G = green[x], R = red[redColumn[x]], B = blue[blueColumn[x]];
-                    if ((G | R | B) == 0)
-                        line[x].setARGB (0, 0, 0, 0);
-                    else
-                        pixel (x, R, G, B);
+                    shade (x, red[redColumn[x]], green[x], blue[blueColumn[x]]);
                 }
                 continue;
             }
