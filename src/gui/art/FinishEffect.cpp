@@ -16,6 +16,61 @@ float unitHash (std::uint32_t v) noexcept
     v ^= v >> 15;
     return (float)(v & 0xFFFFFFu) * (1.0f / 16777216.0f);
 }
+
+// An image layer enlarged into the mask on whole pixels, as the framework's bilinear image fill
+// draws it (its alpha, at the layer's opacity), without the fill's per-pixel set-up.
+bool screenEnlargedImage (juce::Image::BitmapData& mask, int W, int H, const juce::Image& image, float left,
+                          float top, float scale, juce::uint8 opacity)
+{
+    if (image.getFormat() != juce::Image::ARGB || !(scale > 1.0f))
+        return false;
+    const int w = image.getWidth(), h = image.getHeight();
+    const float right = left + (float)w * scale, bottom = top + (float)h * scale;
+    const auto whole = [] (float v) { return std::abs (v - std::round (v)) < 0.001f; };
+    if (!whole (left) || !whole (top) || !whole (right) || !whole (bottom))
+        return false;
+    const int x0 = std::max (0, (int)std::round (left)), x1 = std::min (W, (int)std::round (right));
+    const int y0 = std::max (0, (int)std::round (top)), y1 = std::min (H, (int)std::round (bottom));
+    if (x1 <= x0 || y1 <= y0)
+        return true;
+    const juce::Image::BitmapData source (image, juce::Image::BitmapData::readOnly);
+    // Where each mask pixel's centre falls in the image, in 1/256 pixel, half a pixel back.
+    const auto sample = [scale] (int p, float origin)
+    { return (int)std::floor (((float)p + 0.5f - origin) / scale * 256.0f) - 128; };
+    std::vector<int> columns ((size_t)(2 * (x1 - x0))), weights ((size_t)(x1 - x0));
+    for (int x = x0; x < x1; ++x)
+    {
+        const int hi = sample (x, left), lo = hi >> 8;
+        columns[(size_t)(2 * (x - x0))] = juce::jlimit (0, w - 1, lo);
+        columns[(size_t)(2 * (x - x0) + 1)] = juce::jlimit (0, w - 1, lo + 1);
+        weights[(size_t)(x - x0)] = hi & 255;
+    }
+    const int level = (255 * ((int)opacity + 1)) >> 8;
+    const int stride = source.pixelStride;
+    // The rows' blend first (for every image column), then the columns': the same sums.
+    std::vector<std::uint32_t> blended ((size_t)w);
+    for (int y = y0; y < y1; ++y)
+    {
+        const int hi = sample (y, top), lo = hi >> 8;
+        const auto fy = (std::uint32_t) (hi & 255);
+        const auto* rowA = source.getLinePointer (juce::jlimit (0, h - 1, lo)) + juce::PixelARGB::indexA;
+        const auto* rowB = source.getLinePointer (juce::jlimit (0, h - 1, lo + 1)) + juce::PixelARGB::indexA;
+        for (int c = 0; c < w; ++c)
+            blended[(size_t)c] = (256u - fy) * rowA[c * stride] + fy * rowB[c * stride];
+        auto* line = mask.getLinePointer (y);
+        for (int x = x0; x < x1; ++x)
+        {
+            const auto fx = (std::uint32_t)weights[(size_t)(x - x0)];
+            const std::uint32_t a = ((256u - fx) * blended[(size_t)columns[(size_t)(2 * (x - x0))]] +
+                                     fx * blended[(size_t)columns[(size_t)(2 * (x - x0) + 1)]] + 32768u) >>
+                                    16;
+            const std::uint32_t share = level >= 0xfe ? a : (((std::uint32_t)level + 1u) * a) >> 8;
+            auto& pixel = line[x * mask.pixelStride];
+            pixel = (juce::uint8) ((((std::uint32_t)pixel * (0x100u - share)) >> 8) + share);
+        }
+    }
+    return true;
+}
 } // namespace
 
 void describeFinishParameters (FinishSettings& finish, ArtParameterList& list)
@@ -124,6 +179,10 @@ void FinishEffect::apply (ArtLayerList& layers, const FinishSettings& settings,
                 strokes.screenInto (maskPixels, colour.getAlpha());
                 continue;
             }
+            if (layer.isImage() && layer.imageScale == 1.0f &&
+                screenEnlargedImage (maskPixels, W, H, layer.image, (layer.imageX - bounds.getX()) * t,
+                                     (layer.imageY - bounds.getY()) * t, t, colour.getAlpha()))
+                continue;
             g.setColour (colour);
             drawArtLayer (g, layer, widthScale);
         }

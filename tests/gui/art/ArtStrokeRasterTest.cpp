@@ -198,7 +198,7 @@ TEST (ArtStrokeRaster, FinishedFramesKeepTheFrameworkPicture)
         tone.setSample (0, i, v);
         tone.setSample (1, i, v);
     }
-    for (const int mode : {0, 2, 3, 9, 13})
+    for (const int mode : {0, 2, 3, 9, 12, 13})
         for (const float scale : {1.0f, 2.0f})
         {
             SCOPED_TRACE (juce::String (getArtModeDisplayName (mode)) + " at " + juce::String (scale));
@@ -206,6 +206,7 @@ TEST (ArtStrokeRaster, FinishedFramesKeepTheFrameworkPicture)
             {
                 auto rig = std::make_unique<qs::test::ArtFrameRig> (page, 20240601u);
                 rig->input.renderScale = scale;
+                dynamic_cast<SoundTerrainMode&> (*rig->modes[12]).setRandomSeed (20240601);
                 if (finished)
                     rig->input.finish.vignette = 0.0001f;
                 return rig;
