@@ -140,7 +140,8 @@ void BM_ArtFinishMask (benchmark::State& state)
             if (layer.isText())
                 continue;
             const auto colour = juce::Colours::white.withAlpha (juce::jlimit (0.0f, 1.0f, layer.opacity));
-            if (raster && !layer.isImage() && !layer.filled)
+            if (raster && !layer.isImage() && !layer.filled &&
+                qs::gui::ArtStrokeRaster::suits (t * widthScale * layer.width))
             {
                 strokes.addStroke (layer.path, transform, t * widthScale * layer.width);
                 strokes.screenInto (pixels, colour.getAlpha());

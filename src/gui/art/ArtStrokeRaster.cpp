@@ -73,23 +73,32 @@ void ArtStrokeRaster::addStroke (const juce::Path& path, const juce::AffineTrans
     if (!(w > 0.0f) || width <= 0 || height <= 0)
         return;
     const float half = 0.5f * w;
-    if (half != tableHalf)
+    // Coverage by distance from the line, per slope class, every sixteenth of a pixel: one table
+    // per width, kept from frame to frame (a frame's layers use a few dozen widths at most).
+    current = nullptr;
+    for (auto& candidate : tables)
+        if (candidate.half == half)
+            current = &candidate;
+    if (current == nullptr)
     {
-        // Coverage by distance from the line, per slope class, every sixteenth of a pixel.
-        tableHalf = half;
-        tableLength = (int)std::ceil ((half + 0.75f) * (float)tableSteps) + 2;
-        table.assign ((size_t)((slopeClasses + 1) * tableLength), 0.0f);
+        if (tables.size() >= 256)
+            tables.clear();
+        auto& made = tables.emplace_back();
+        made.half = half;
+        made.length = (int)std::ceil ((half + 0.75f) * (float)tableSteps) + 2;
+        made.shares.assign ((size_t)((slopeClasses + 1) * made.length), 0.0f);
         for (int k = 0; k <= slopeClasses; ++k)
         {
             const float ratio = (float)k / (float)slopeClasses, p = 1.0f / std::sqrt (1.0f + ratio * ratio);
             const PixelProfile profile (p, ratio * p);
-            for (int i = 0; i < tableLength - 1; ++i)
+            for (int i = 0; i < made.length - 1; ++i)
             {
                 const float d = (float)i / (float)tableSteps;
-                table[(size_t)(k * tableLength + i)] =
+                made.shares[(size_t)(k * made.length + i)] =
                     255.0f * (profile.below (d + half) - profile.below (d - half));
             }
         }
+        current = &made;
     }
     for (juce::PathFlatteningIterator it (path, transform, 0.6f); it.next();)
         addSegment (it.x1, it.y1, it.x2, it.y2, half);
@@ -116,8 +125,9 @@ void ArtStrokeRaster::addSegment (float x0, float y0, float x1, float y1, float 
         return;
     const float inverseLength2 = 1.0f / length2;
     const float slope = std::min (std::abs (nx), std::abs (ny)) / std::max (std::abs (nx), std::abs (ny));
-    const float* shares = table.data() + (size_t)((int)(slope * (float)slopeClasses + 0.5f) * tableLength);
-    const float last = (float)(tableLength - 2);
+    const float* shares =
+        current->shares.data() + (size_t)((int)(slope * (float)slopeClasses + 0.5f) * current->length);
+    const float last = (float)(current->length - 2);
     bool touched = false;
     int touchedLeft = columnEnd, touchedRight = columnStart;
     for (int y = rowStart; y < rowEnd; ++y)

@@ -14,6 +14,10 @@ namespace qs::gui
 class ArtStrokeRaster
 {
 public:
+    // Whether strokes of that width (picture pixels) are drawn faster here than by the framework's
+    // outline and fill: thin ones are, wide ones cover many pixels per edge and are not.
+    static bool suits (float width) noexcept { return width <= 2.0f; }
+
     // Sizes the layer buffer for a picture of that size; the buffer starts clear.
     void setSize (int width, int height);
 
@@ -29,9 +33,14 @@ private:
     void markTiles (int x0, int y0, int x1, int y1);
 
     static constexpr int tileWidth = 32, tileHeight = 8, tableSteps = 16, slopeClasses = 16;
-    float tableHalf = -1.0f;
-    int tableLength = 0;
-    std::vector<float> table;
+    struct ShareTable
+    {
+        float half = 0;
+        int length = 0;
+        std::vector<float> shares;
+    };
+    std::vector<ShareTable> tables;
+    const ShareTable* current = nullptr;
     int width = 0, height = 0, tileColumns = 0, tileRows = 0;
     std::vector<std::uint8_t> coverage;
     std::vector<std::uint8_t> tileMarked;

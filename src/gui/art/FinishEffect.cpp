@@ -172,9 +172,9 @@ void FinishEffect::apply (ArtLayerList& layers, const FinishSettings& settings,
             if (layer.isText())
                 continue;
             const auto colour = juce::Colours::white.withAlpha (juce::jlimit (0.0f, 1.0f, layer.opacity));
-            if (!layer.isImage() && !layer.filled)
+            if (!layer.isImage() && !layer.filled && ArtStrokeRaster::suits (t * widthScale * layer.width))
             {
-                // Strokes are the bulk of most frames: drawn straight into the mask.
+                // Thin strokes are the bulk of most frames: drawn straight into the mask.
                 strokes.addStroke (layer.path, transform, t * widthScale * layer.width);
                 strokes.screenInto (maskPixels, colour.getAlpha());
                 continue;
