@@ -1,9 +1,10 @@
 // One art frame per built mode at 1453 x 946, as the art worker makes it (features, grid, render,
-// motion, finish), fed with a voice-like tone. "budget_share" is the frame's time over the 30 Hz
-// frame budget (33.3 ms): above 1 the worker cannot keep up. The paint into an image is timed
-// beside it, as the message thread's share of a frame.
+// motion, finish), fed with a voice-like tone. "budget_share" is the frame's time over its frame
+// budget (33.3 ms at scale 1, 66.7 ms at scale 2): above 1 the worker cannot keep up. The paint into an image
+// is timed beside it, as the message thread's share of a frame.
 #include <benchmark/benchmark.h>
 
+#include "gui/art/ArtStrokeRaster.h"
 #include "support/ArtFrameRig.h"
 
 #include <cmath>
@@ -30,21 +31,28 @@ juce::AudioBuffer<float> voiceLikeTone()
     return buffer;
 }
 
-// The argument of the run that times Flow Lines with the finish.
-constexpr int finishRun = 100;
-
+// Arguments: the mode; the finish off (0) or at its heaviest (1: all three amounts 1); the
+// scale (1: the page at scale 1; 2: a display of twice the pixel density, the render scale 2;
+// 3: the editor at scale 2, the page twice as large). The finish-off row of the same mode and
+// scale is the baseline of each finish row. "budget_share" is over 33.3 ms at scale 1 and over
+// 66.7 ms at scales 2 and 3.
 void BM_ArtFrame (benchmark::State& state)
 {
     static const auto recording = voiceLikeTone();
+    const int scale = (int)state.range (2);
+    const float pageScale = scale == 3 ? 2.0f : 1.0f;
     qs::test::RecordedArtSource source (recording);
-    qs::test::ArtFrameRig rig (page, 20240601u);
+    qs::test::ArtFrameRig rig (page * pageScale, 20240601u);
     rig.analyser.setSampleRate (48000.0);
     rig.analyser.setSource (&source);
+    rig.input.renderScale = scale == 2 ? 2.0f : 1.0f;
+    rig.input.uiScale = pageScale;
+    rig.input.textHeight = 13.0f * pageScale;
     qs::gui::ArtSettings settings;
-    const bool withFinish = state.range (0) == finishRun;
-    settings.mode = withFinish ? 0 : (int)state.range (0);
-    if (withFinish) // the finish at work: the frame becomes one image
-        rig.input.finish = {0.5f, 0.5f, 0.5f};
+    settings.mode = (int)state.range (0);
+    const bool withFinish = state.range (1) != 0;
+    if (withFinish)
+        rig.input.finish = {1.0f, 1.0f, 1.0f};
     std::int64_t position = 48000;
     double totalMs = 0.0;
     for (auto _ : state)
@@ -57,13 +65,19 @@ void BM_ArtFrame (benchmark::State& state)
         totalMs += juce::Time::getMillisecondCounterHiRes() - started;
     }
     const double perFrame = totalMs / (double)state.iterations();
-    state.counters["budget_share"] = perFrame / (1000.0 / 30.0);
+    state.counters["frame_ms"] = perFrame;
+    state.counters["budget_share"] = perFrame / ((scale == 1 ? 1000.0 : 2000.0) / 30.0);
     state.counters["items"] = rig.modes[(size_t)settings.mode]->getLastItemCount();
     state.counters["layers"] = rig.frame.layerCount;
     state.SetLabel (qs::gui::getArtModeDisplayName (settings.mode).toStdString() +
-                    (withFinish ? " + finish" : ""));
+                    (withFinish ? " + finish" : "") +
+                    (scale == 1   ? ""
+                     : scale == 2 ? " @ render 2"
+                                  : " @ editor 2"));
 }
-BENCHMARK (BM_ArtFrame)->DenseRange (0, 13)->Arg (finishRun)->Unit (benchmark::kMillisecond);
+BENCHMARK (BM_ArtFrame)
+    ->ArgsProduct ({benchmark::CreateDenseRange (0, 13, 1), {0, 1}, {1, 2, 3}})
+    ->Unit (benchmark::kMillisecond);
 
 // The same frames painted into an image, as the page's paint does.
 void BM_ArtPaint (benchmark::State& state)
@@ -91,3 +105,55 @@ void BM_ArtPaint (benchmark::State& state)
 }
 BENCHMARK (BM_ArtPaint)->DenseRange (0, 5)->Unit (benchmark::kMillisecond);
 } // namespace
+
+// The finish's mask of one frame (every path and image layer at its opacity, render scale 2 for
+// argument 2): drawn by the framework's stroke outline and fill (argument 0, as the finish drew
+// it before) or with the stroke raster for the strokes (1), in the same run.
+void BM_ArtFinishMask (benchmark::State& state)
+{
+    static const auto recording = voiceLikeTone();
+    qs::test::RecordedArtSource source (recording);
+    qs::test::ArtFrameRig rig (page, 20240601u);
+    rig.analyser.setSampleRate (48000.0);
+    rig.analyser.setSource (&source);
+    source.playTo (48000);
+    qs::gui::ArtSettings settings;
+    settings.mode = (int)state.range (0);
+    for (int i = 0; i < 3; ++i)
+        rig.step (settings);
+    const bool raster = state.range (1) != 0;
+    const float t = (float)state.range (2);
+    const int W = juce::roundToInt (t * page.getWidth()), H = juce::roundToInt (t * page.getHeight());
+    juce::Image mask (juce::Image::SingleChannel, W, H, true, juce::SoftwareImageType());
+    qs::gui::ArtStrokeRaster strokes;
+    strokes.setSize (W, H);
+    const auto transform = juce::AffineTransform::translation (-page.getX(), -page.getY()).scaled (t);
+    const float widthScale = rig.frame.getStrokeWidthScale();
+    for (auto _ : state)
+    {
+        mask.clear (mask.getBounds());
+        juce::Image::BitmapData pixels (mask, juce::Image::BitmapData::readWrite);
+        juce::Graphics g (mask);
+        g.addTransform (transform);
+        for (const auto& layer : rig.frame.layers)
+        {
+            if (layer.isText())
+                continue;
+            const auto colour = juce::Colours::white.withAlpha (juce::jlimit (0.0f, 1.0f, layer.opacity));
+            if (raster && !layer.isImage() && !layer.filled &&
+                qs::gui::ArtStrokeRaster::suits (t * widthScale * layer.width))
+            {
+                strokes.addStroke (layer.path, transform, t * widthScale * layer.width);
+                strokes.screenInto (pixels, colour.getAlpha());
+                continue;
+            }
+            g.setColour (colour);
+            qs::gui::drawArtLayer (g, layer, widthScale);
+        }
+    }
+    state.SetLabel (qs::gui::getArtModeDisplayName (settings.mode).toStdString() +
+                    (raster ? " raster" : " framework") + (t > 1.0f ? " @ render 2" : ""));
+}
+BENCHMARK (BM_ArtFinishMask)
+    ->ArgsProduct ({benchmark::CreateDenseRange (0, 13, 1), {0, 1}, {1, 2}})
+    ->Unit (benchmark::kMillisecond);

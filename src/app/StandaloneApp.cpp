@@ -1,8 +1,10 @@
 #include "app/StandaloneApp.h"
 
 #include "app/DialogWatch.h"
+#include "app/StandaloneWindowFit.h"
 #include "core/TextDrawing.h"
 #include "gui/editor/PresetNavigator.h"
+#include "gui/editor/QsEffectAudioProcessorEditor.h"
 #include "platform/LocalTimeZone.h"
 
 #include <juce_audio_plugin_client/utility/juce_CreatePluginFilter.h>
@@ -53,12 +55,22 @@ void StandaloneApp::initialise (const juce::String&)
 
         // The preset dialogs are native ones; a watch brings each to the front once it shows.
         qs::gui::PresetNavigator::nativeDialogLaunched = [] { new qs::core::DialogWatch(); };
-        // The framework's window makes its own holder from these same options.
+        // The framework's window makes its own holder from these same options. The editor asks
+        // for the display only when no scale is stored or chosen: then the window's fit picks it.
+        bool scaleFromDisplay = false;
+        const auto displayArea = QsEffectAudioProcessorEditor::mainDisplayArea;
+        QsEffectAudioProcessorEditor::mainDisplayArea = [&]
+        {
+            scaleFromDisplay = true;
+            return displayArea ? displayArea() : std::nullopt;
+        };
         mainWindow = std::make_unique<juce::StandaloneFilterWindow> (
             getApplicationName(),
             juce::LookAndFeel::getDefaultLookAndFeel().findColour (juce::ResizableWindow::backgroundColourId),
             applicationProperties.getUserSettings(), false, juce::String(), nullptr,
             juce::Array<juce::StandalonePluginHolder::PluginInOuts>(), false);
+        QsEffectAudioProcessorEditor::mainDisplayArea = displayArea;
+        fitStandaloneWindowToDisplay (*mainWindow, scaleFromDisplay);
         mainWindow->setVisible (true);
         return;
     }

@@ -1,6 +1,7 @@
 #include "gui/art/FinishEffect.h"
 
 #include <cmath>
+#include <cstring>
 
 namespace qs::gui
 {
@@ -14,6 +15,61 @@ float unitHash (std::uint32_t v) noexcept
     v *= 695872825u;
     v ^= v >> 15;
     return (float)(v & 0xFFFFFFu) * (1.0f / 16777216.0f);
+}
+
+// An image layer enlarged into the mask on whole pixels, as the framework's bilinear image fill
+// draws it (its alpha, at the layer's opacity), without the fill's per-pixel set-up.
+bool screenEnlargedImage (juce::Image::BitmapData& mask, int W, int H, const juce::Image& image, float left,
+                          float top, float scale, juce::uint8 opacity)
+{
+    if (image.getFormat() != juce::Image::ARGB || !(scale > 1.0f))
+        return false;
+    const int w = image.getWidth(), h = image.getHeight();
+    const float right = left + (float)w * scale, bottom = top + (float)h * scale;
+    const auto whole = [] (float v) { return std::abs (v - std::round (v)) < 0.001f; };
+    if (!whole (left) || !whole (top) || !whole (right) || !whole (bottom))
+        return false;
+    const int x0 = std::max (0, (int)std::round (left)), x1 = std::min (W, (int)std::round (right));
+    const int y0 = std::max (0, (int)std::round (top)), y1 = std::min (H, (int)std::round (bottom));
+    if (x1 <= x0 || y1 <= y0)
+        return true;
+    const juce::Image::BitmapData source (image, juce::Image::BitmapData::readOnly);
+    // Where each mask pixel's centre falls in the image, in 1/256 pixel, half a pixel back.
+    const auto sample = [scale] (int p, float origin)
+    { return (int)std::floor (((float)p + 0.5f - origin) / scale * 256.0f) - 128; };
+    std::vector<int> columns ((size_t)(2 * (x1 - x0))), weights ((size_t)(x1 - x0));
+    for (int x = x0; x < x1; ++x)
+    {
+        const int hi = sample (x, left), lo = hi >> 8;
+        columns[(size_t)(2 * (x - x0))] = juce::jlimit (0, w - 1, lo);
+        columns[(size_t)(2 * (x - x0) + 1)] = juce::jlimit (0, w - 1, lo + 1);
+        weights[(size_t)(x - x0)] = hi & 255;
+    }
+    const int level = (255 * ((int)opacity + 1)) >> 8;
+    const int stride = source.pixelStride;
+    // The rows' blend first (for every image column), then the columns': the same sums.
+    std::vector<std::uint32_t> blended ((size_t)w);
+    for (int y = y0; y < y1; ++y)
+    {
+        const int hi = sample (y, top), lo = hi >> 8;
+        const auto fy = (std::uint32_t) (hi & 255);
+        const auto* rowA = source.getLinePointer (juce::jlimit (0, h - 1, lo)) + juce::PixelARGB::indexA;
+        const auto* rowB = source.getLinePointer (juce::jlimit (0, h - 1, lo + 1)) + juce::PixelARGB::indexA;
+        for (int c = 0; c < w; ++c)
+            blended[(size_t)c] = (256u - fy) * rowA[c * stride] + fy * rowB[c * stride];
+        auto* line = mask.getLinePointer (y);
+        for (int x = x0; x < x1; ++x)
+        {
+            const auto fx = (std::uint32_t)weights[(size_t)(x - x0)];
+            const std::uint32_t a = ((256u - fx) * blended[(size_t)columns[(size_t)(2 * (x - x0))]] +
+                                     fx * blended[(size_t)columns[(size_t)(2 * (x - x0) + 1)]] + 32768u) >>
+                                    16;
+            const std::uint32_t share = level >= 0xfe ? a : (((std::uint32_t)level + 1u) * a) >> 8;
+            auto& pixel = line[x * mask.pixelStride];
+            pixel = (juce::uint8) ((((std::uint32_t)pixel * (0x100u - share)) >> 8) + share);
+        }
+    }
+    return true;
 }
 } // namespace
 
@@ -98,27 +154,54 @@ void FinishEffect::apply (ArtLayerList& layers, const FinishSettings& settings,
     if (W <= 0 || H <= 0)
         return;
 
-    if (!mask.isValid() || mask.getWidth() != W || mask.getHeight() != H)
-        mask = juce::Image (juce::Image::SingleChannel, W, H, true, juce::SoftwareImageType());
+    // Spare zero columns on the right: samples that fall outside the picture read the first, and
+    // eight pixels at a time are tested for ink by whole words.
+    if (!mask.isValid() || mask.getWidth() != W + maskPad || mask.getHeight() != H)
+        mask = juce::Image (juce::Image::SingleChannel, W + maskPad, H, true, juce::SoftwareImageType());
     else
         mask.clear (mask.getBounds());
     {
+        const auto transform = juce::AffineTransform::translation (-bounds.getX(), -bounds.getY()).scaled (t);
+        juce::Image::BitmapData maskPixels (mask, juce::Image::BitmapData::readWrite);
         juce::Graphics g (mask);
-        g.addTransform (juce::AffineTransform::translation (-bounds.getX(), -bounds.getY()).scaled (t));
+        g.reduceClipRegion (0, 0, W, H);
+        g.addTransform (transform);
+        strokes.setSize (W, H);
         for (const auto& layer : layers)
-            if (!layer.isText())
+        {
+            if (layer.isText())
+                continue;
+            const auto colour = juce::Colours::white.withAlpha (juce::jlimit (0.0f, 1.0f, layer.opacity));
+            if (!layer.isImage() && !layer.filled && ArtStrokeRaster::suits (t * widthScale * layer.width))
             {
-                g.setColour (juce::Colours::white.withAlpha (juce::jlimit (0.0f, 1.0f, layer.opacity)));
-                drawArtLayer (g, layer, widthScale);
+                // Thin strokes are the bulk of most frames: drawn straight into the mask.
+                strokes.addStroke (layer.path, transform, t * widthScale * layer.width);
+                strokes.screenInto (maskPixels, colour.getAlpha());
+                continue;
             }
+            if (layer.isImage() && layer.imageScale == 1.0f &&
+                screenEnlargedImage (maskPixels, W, H, layer.image, (layer.imageX - bounds.getX()) * t,
+                                     (layer.imageY - bounds.getY()) * t, t, colour.getAlpha()))
+                continue;
+            g.setColour (colour);
+            drawArtLayer (g, layer, widthScale);
+        }
     }
     const juce::Image::BitmapData maskData (mask, juce::Image::BitmapData::readOnly);
     rowHasInk.assign ((size_t)H, 0);
     for (int y = 0; y < H; ++y)
     {
         const auto* row = maskData.getLinePointer (y);
-        for (int x = 0; x < W; ++x)
-            if (row[x * maskData.pixelStride] != 0)
+        int x = 0;
+        for (; x + 8 <= W; x += 8)
+        {
+            std::uint64_t word;
+            std::memcpy (&word, row + x, sizeof (word));
+            if (word != 0)
+                break;
+        }
+        for (; x < W; ++x)
+            if (row[x] != 0)
             {
                 rowHasInk[(size_t)y] = 1;
                 break;
@@ -174,11 +257,32 @@ void FinishEffect::apply (ArtLayerList& layers, const FinishSettings& settings,
         return maskData.getLinePointer (r)[c * maskData.pixelStride];
     };
 
+    // Rows without a glitch take their red and blue columns from two tables.
+    const float halfW = (float)W * 0.5f, halfH = (float)H * 0.5f, invD2 = 1024.0f / (D * D);
+    const float redScale = 1.0f / (1.0f + a), blueScale = 1.0f / (1.0f - a);
+    const auto columnFor = [W] (float column) { return column < 0.0f ? W : std::min (W, (int)column); };
+    redColumns.resize ((size_t)W);
+    blueColumns.resize ((size_t)W);
+    for (int x = 0; x < W; ++x)
+    {
+        const float c = (float)x + 0.5f + 0.0f;
+        redColumns[(size_t)x] = columnFor ((c + 0.0f - halfW) * redScale + halfW);
+        blueColumns[(size_t)x] = columnFor ((c - 0.0f - halfW) * blueScale + halfW);
+    }
+    blankRow.assign ((size_t)(W + maskPad), 0);
+    const auto rowFor = [&] (float row) -> const juce::uint8*
+    {
+        if (row < 0.0f)
+            return blankRow.data();
+        const int r = (int)row;
+        if (r >= H || rowHasInk[(size_t)r] == 0)
+            return blankRow.data();
+        return maskData.getLinePointer (r);
+    };
+
     auto image = takeOutputImage (W, H);
     {
         juce::Image::BitmapData out (image, juce::Image::BitmapData::writeOnly);
-        const float halfW = (float)W * 0.5f, halfH = (float)H * 0.5f, invD2 = 1024.0f / (D * D);
-        const float redScale = 1.0f / (1.0f + a), blueScale = 1.0f / (1.0f - a);
         for (int y = 0; y < H; ++y)
         {
             auto* line = reinterpret_cast<juce::PixelARGB*> (out.getLinePointer (y));
@@ -186,6 +290,64 @@ void FinishEffect::apply (ArtLayerList& layers, const FinishSettings& settings,
             const float shift = rowShift[(size_t)y], split = rowSplit[(size_t)y];
             const float rowOffset = (float)s + 0.5f - halfH;
             const float dy = (float)y + 0.5f - halfH;
+            // Without ink every term is 0: the pixel comes out transparent without a test.
+            const auto shade = [&] (int x, int R, int G, int B)
+            {
+                const int A = std::max ({R, G, B});
+                const float dx = (float)x + 0.5f - halfW;
+                const float v = vignetteTable[std::min (1024, (int)((dx * dx + dy * dy) * invD2))];
+                const int alpha = std::min (255, (int)std::lrint ((float)A * v * 255.0f));
+                const auto channel = [&] (int sample, juce::uint8 a8, juce::uint8 b8)
+                {
+                    const float value = ((float)(A - sample) * b8 + (float)sample * a8) * v;
+                    return (juce::uint8)std::min (alpha, (int)value);
+                };
+                line[x].setARGB ((juce::uint8)alpha, channel (R, colourA.getRed(), colourB.getRed()),
+                                 channel (G, colourA.getGreen(), colourB.getGreen()),
+                                 channel (B, colourA.getBlue(), colourB.getBlue()));
+            };
+            const auto pixel = [&] (int x, int R, int G, int B)
+            {
+                if ((R | G | B) == 0)
+                    line[x].setARGB (0, 0, 0, 0);
+                else
+                    shade (x, R, G, B);
+            };
+            if (shift == 0.0f && split == 0.0f)
+            {
+                const auto* green = rowFor ((float)s);
+                const auto* red = rowFor (rowOffset * redScale + halfH);
+                const auto* blue = rowFor (rowOffset * blueScale + halfH);
+                if (green == blankRow.data() && red == blankRow.data() && blue == blankRow.data())
+                {
+                    std::memset (line, 0, sizeof (juce::PixelARGB) * (size_t)W);
+                    continue;
+                }
+                const int* redColumn = redColumns.data();
+                const int* blueColumn = blueColumns.data();
+                const auto blank = [] (const juce::uint8* row, int first, int last)
+                {
+                    if (first > last || last - first > 15)
+                        return false;
+                    std::uint64_t low, high;
+                    std::memcpy (&low, row + first, sizeof (low));
+                    std::memcpy (&high, row + first + 8, sizeof (high));
+                    return (low | high) == 0;
+                };
+                for (int x = 0; x < W; ++x)
+                {
+                    if ((x & 7) == 0 && x + 8 <= W && blank (green, x, x + 7) &&
+                        blank (red, redColumn[x], redColumn[x + 7]) &&
+                        blank (blue, blueColumn[x], blueColumn[x + 7]))
+                    {
+                        std::memset (line + x, 0, sizeof (juce::PixelARGB) * 8);
+                        x += 7;
+                        continue;
+                    }
+                    shade (x, red[redColumn[x]], green[x], blue[blueColumn[x]]);
+                }
+                continue;
+            }
             for (int x = 0; x < W; ++x)
             {
                 float c = (float)x + 0.5f + shift;
@@ -195,27 +357,9 @@ void FinishEffect::apply (ArtLayerList& layers, const FinishSettings& settings,
                     if (c < 0.0f)
                         c += (float)W;
                 }
-                const int G = readMask ((float)s, c);
-                const int R = readMask (rowOffset * redScale + halfH, (c + split - halfW) * redScale + halfW);
-                const int B =
-                    readMask (rowOffset * blueScale + halfH, (c - split - halfW) * blueScale + halfW);
-                const int A = std::max ({R, G, B});
-                if (A == 0)
-                {
-                    line[x].setARGB (0, 0, 0, 0);
-                    continue;
-                }
-                const float dx = (float)x + 0.5f - halfW;
-                const float v = vignetteTable[std::min (1024, (int)((dx * dx + dy * dy) * invD2))];
-                const int alpha = std::min (255, juce::roundToInt ((float)A * v * 255.0f));
-                const auto channel = [&] (int sample, juce::uint8 a8, juce::uint8 b8)
-                {
-                    const float value = ((float)(A - sample) * b8 + (float)sample * a8) * v;
-                    return (juce::uint8)std::min (alpha, (int)value);
-                };
-                line[x].setARGB ((juce::uint8)alpha, channel (R, colourA.getRed(), colourB.getRed()),
-                                 channel (G, colourA.getGreen(), colourB.getGreen()),
-                                 channel (B, colourA.getBlue(), colourB.getBlue()));
+                pixel (x, readMask (rowOffset * redScale + halfH, (c + split - halfW) * redScale + halfW),
+                       readMask ((float)s, c),
+                       readMask (rowOffset * blueScale + halfH, (c - split - halfW) * blueScale + halfW));
             }
         }
     }

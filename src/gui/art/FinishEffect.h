@@ -4,6 +4,7 @@
 #include "gui/art/ArtLayer.h"
 #include "gui/art/ArtParameters.h"
 #include "gui/art/ArtSettings.h"
+#include "gui/art/ArtStrokeRaster.h"
 
 namespace qs::gui
 {
@@ -23,6 +24,8 @@ public:
 private:
     juce::Image takeOutputImage (int width, int height);
 
+    static constexpr int maskPad = 16;
+
     juce::Random random;
     float glitchTime = 0, glitchStrength = 0, patternTime = 0;
     std::uint32_t patternSeed = 0;
@@ -33,6 +36,9 @@ private:
     std::vector<float> rowShift, rowSplit;
     std::vector<int> rowSource;
     std::vector<unsigned char> rowHasInk;
+    ArtStrokeRaster strokes;
+    std::vector<int> redColumns, blueColumns;
+    std::vector<juce::uint8> blankRow;
     float vignetteTable[1025] = {};
 };
 } // namespace qs::gui

@@ -156,20 +156,21 @@ Editor::QsEffectAudioProcessorEditor (QsEffectAudioProcessor& p)
         limits->setFixedAspectRatio ((double)designWidth / (double)designHeight);
     setUiScale (lookAndFeel.uiScale);
 
-    // 25. Deferred scale checks against the stored scale as construction ends.
-    const auto stored = processor.instanceSettings.uiScaleFactor;
+    // 25. Deferred scale checks against the stored scale, as construction or a later deliberate
+    // scale change (the standalone window's fit) left it.
     juce::Component::SafePointer<Editor> safe (this);
     juce::MessageManager::callAsync (
-        [safe, stored]
+        [safe]
         {
             if (safe != nullptr)
-                safe->fitToParentIfSmaller (stored);
+                safe->fitToParentIfSmaller (safe->processor.instanceSettings.uiScaleFactor);
         });
     juce::Timer::callAfterDelay (200,
-                                 [safe, stored]
+                                 [safe]
                                  {
                                      if (safe != nullptr)
-                                         safe->fitToParentIfSmaller (stored);
+                                         safe->fitToParentIfSmaller (
+                                             safe->processor.instanceSettings.uiScaleFactor);
                                  });
 
     // 26. Tooltips as the instance left them.

@@ -1,0 +1,49 @@
+#pragma once
+
+#include <juce_graphics/juce_graphics.h>
+
+#include <cstdint>
+#include <vector>
+
+namespace qs::gui
+{
+// Strokes paths with round joins and caps straight into a single-channel picture, much faster than
+// outlining the stroke and filling the outline: each segment adds its pixels' covered area to a
+// layer buffer (a pixel takes the most any segment of the layer gives it), and the finished layer
+// is laid over the picture at one opacity as a fill would be. Art worker only.
+class ArtStrokeRaster
+{
+public:
+    // Whether strokes of that width (picture pixels) are drawn faster here than by the framework's
+    // outline and fill: thin ones are, wide ones cover many pixels per edge and are not.
+    static bool suits (float width) noexcept { return width <= 2.0f; }
+
+    // Sizes the layer buffer for a picture of that size; the buffer starts clear.
+    void setSize (int width, int height);
+
+    // Adds the path's stroke, after the transform, of that width (in picture pixels) to the layer.
+    void addStroke (const juce::Path& path, const juce::AffineTransform& transform, float width);
+
+    // Lays the layer over the picture (single channel, at least the raster's size) at that alpha
+    // and clears the layer.
+    void screenInto (juce::Image::BitmapData& picture, juce::uint8 alpha);
+
+private:
+    void addSegment (float x0, float y0, float x1, float y1, float halfWidth);
+    void markTiles (int x0, int y0, int x1, int y1);
+
+    static constexpr int tileWidth = 32, tileHeight = 8, tableSteps = 16, slopeClasses = 16;
+    struct ShareTable
+    {
+        float half = 0;
+        int length = 0;
+        std::vector<float> shares;
+    };
+    std::vector<ShareTable> tables;
+    const ShareTable* current = nullptr;
+    int width = 0, height = 0, tileColumns = 0, tileRows = 0;
+    std::vector<std::uint8_t> coverage;
+    std::vector<std::uint8_t> tileMarked;
+    std::vector<int> touchedTiles;
+};
+} // namespace qs::gui

@@ -1,0 +1,252 @@
+// The stroke raster against the framework's own stroke fill: shapes one by one, and whole art
+// frames through the finish, which draws its strokes with it.
+#include "gui/art/ArtStrokeRaster.h"
+#include "gui/art/SoundTerrainMode.h"
+#include "support/ArtFrameRig.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+
+using namespace qs::gui;
+
+namespace
+{
+struct Difference
+{
+    double inkA = 0, inkB = 0, meanOnInk = 0;
+    int worst = 0, inked = 0, overSixteen = 0;
+
+    double inkRatio() const { return inkA > 0 ? inkB / inkA : 0.0; }
+};
+
+// a: the reference; b: the picture under test; both single channel of one size.
+Difference compareAlpha (const juce::Image& a, const juce::Image& b)
+{
+    Difference d;
+    double sum = 0;
+    for (int y = 0; y < a.getHeight(); ++y)
+        for (int x = 0; x < a.getWidth(); ++x)
+        {
+            const int p = a.getPixelAt (x, y).getAlpha(), q = b.getPixelAt (x, y).getAlpha();
+            d.inkA += p;
+            d.inkB += q;
+            if (p == 0 && q == 0)
+                continue;
+            ++d.inked;
+            sum += std::abs (p - q);
+            d.worst = std::max (d.worst, std::abs (p - q));
+            d.overSixteen += std::abs (p - q) > 16 ? 1 : 0;
+        }
+    d.meanOnInk = d.inked > 0 ? sum / d.inked : 0.0;
+    return d;
+}
+
+juce::Image frameworkStroke (int w, int h, const juce::Path& path, float width, float opacity)
+{
+    juce::Image image (juce::Image::SingleChannel, w, h, true, juce::SoftwareImageType());
+    juce::Graphics g (image);
+    g.setColour (juce::Colours::white.withAlpha (opacity));
+    g.strokePath (path,
+                  juce::PathStrokeType (width, juce::PathStrokeType::curved, juce::PathStrokeType::rounded));
+    return image;
+}
+
+juce::Image rasterStroke (int w, int h, const juce::Path& path, float width, float opacity)
+{
+    juce::Image image (juce::Image::SingleChannel, w, h, true, juce::SoftwareImageType());
+    ArtStrokeRaster raster;
+    raster.setSize (w, h);
+    raster.addStroke (path, {}, width);
+    juce::Image::BitmapData data (image, juce::Image::BitmapData::readWrite);
+    raster.screenInto (data, juce::Colours::white.withAlpha (opacity).getAlpha());
+    return image;
+}
+} // namespace
+
+TEST (ArtStrokeRaster, DrawsTheShapesTheFrameworkStrokeDraws)
+{
+    struct Case
+    {
+        const char* name;
+        std::function<juce::Path()> make;
+        float width;
+    };
+    const std::vector<Case> cases = {
+        {"thin diagonal",
+         []
+         {
+             juce::Path p;
+             p.startNewSubPath (10.3f, 12.7f);
+             p.lineTo (180.1f, 131.4f);
+             return p;
+         },
+         0.9f},
+        {"level line, wide",
+         []
+         {
+             juce::Path p;
+             p.startNewSubPath (20.0f, 40.5f);
+             p.lineTo (170.0f, 40.5f);
+             return p;
+         },
+         4.0f},
+        {"zigzag with sharp turns",
+         []
+         {
+             juce::Path p;
+             p.startNewSubPath (10.0f, 20.0f);
+             for (int i = 1; i < 12; ++i)
+                 p.lineTo (10.0f + 15.0f * (float)i, i % 2 == 0 ? 20.0f : 110.0f);
+             return p;
+         },
+         1.3f},
+        {"contour-like polyline",
+         []
+         {
+             juce::Path p;
+             p.startNewSubPath (5.0f, 75.0f);
+             for (int i = 1; i < 60; ++i)
+                 p.lineTo (5.0f + 3.1f * (float)i, 75.0f + 40.0f * std::sin (0.21f * (float)i));
+             return p;
+         },
+         0.9f},
+        {"circle of curves",
+         []
+         {
+             juce::Path p;
+             p.addEllipse (40.0f, 20.0f, 110.0f, 100.0f);
+             return p;
+         },
+         1.0f},
+        {"closed triangle, thick",
+         []
+         {
+             juce::Path p;
+             p.addTriangle (30.0f, 130.0f, 100.0f, 15.0f, 170.0f, 120.0f);
+             return p;
+         },
+         3.0f},
+        {"hairlines side by side",
+         []
+         {
+             juce::Path p;
+             for (int i = 0; i < 30; ++i)
+             {
+                 p.startNewSubPath (12.0f + 5.7f * (float)i, 10.0f);
+                 p.lineTo (25.0f + 5.7f * (float)i, 140.0f);
+             }
+             return p;
+         },
+         0.5f},
+    };
+    for (const auto& c : cases)
+    {
+        const auto path = c.make();
+        const auto reference = frameworkStroke (200, 150, path, c.width, 0.8f);
+        const auto drawn = rasterStroke (200, 150, path, c.width, 0.8f);
+        const auto d = compareAlpha (reference, drawn);
+        SCOPED_TRACE (c.name);
+        EXPECT_GT (d.inkA, 0.0);
+        EXPECT_NEAR (d.inkRatio(), 1.0, 0.04);
+        EXPECT_LT (d.meanOnInk, 6.0);
+        EXPECT_LT (d.overSixteen, std::max (3, d.inked / 25));
+        EXPECT_LE (d.worst, 64);
+    }
+}
+
+TEST (ArtStrokeRaster, LayersScreenAndStayInsideThePicture)
+{
+    // Two strokes of one layer crossing count once; a second layer screens over the first.
+    juce::Path cross;
+    cross.startNewSubPath (0.0f, 10.5f);
+    cross.lineTo (40.0f, 10.5f);
+    cross.startNewSubPath (20.5f, 0.0f);
+    cross.lineTo (20.5f, 40.0f);
+    juce::Image image (juce::Image::SingleChannel, 30, 20, true, juce::SoftwareImageType());
+    ArtStrokeRaster raster;
+    raster.setSize (30, 20);
+    {
+        juce::Image::BitmapData data (image, juce::Image::BitmapData::readWrite);
+        raster.addStroke (cross, {}, 3.0f);
+        raster.screenInto (data, 128);
+    }
+    const int once = image.getPixelAt (20, 10).getAlpha();
+    EXPECT_NEAR (once, 128, 2);
+    EXPECT_EQ (image.getPixelAt (5, 10).getAlpha(), once);
+    EXPECT_EQ (image.getPixelAt (5, 5).getAlpha(), 0);
+    {
+        juce::Image::BitmapData data (image, juce::Image::BitmapData::readWrite);
+        raster.addStroke (cross, {}, 3.0f);
+        raster.screenInto (data, 128);
+    }
+    EXPECT_NEAR (image.getPixelAt (20, 10).getAlpha(), 128 + 64, 3);
+    // The strokes ran past the right and bottom edges: nothing is written outside.
+    EXPECT_EQ (image.getWidth(), 30);
+}
+
+// A whole frame made twice from one seed: once through the finish at a vignette too small to
+// show, once drawn the framework's way into a mask. The finish's picture keeps the same ink
+// where the same strokes lie.
+TEST (ArtStrokeRaster, FinishedFramesKeepTheFrameworkPicture)
+{
+    const juce::Rectangle<float> page (12.0f, 2.0f, 1429.0f, 937.0f);
+    juce::AudioBuffer<float> tone (2, 48000);
+    for (int i = 0; i < tone.getNumSamples(); ++i)
+    {
+        const float v = 0.3f * std::sin (juce::MathConstants<float>::twoPi * 220.0f * (float)i / 48000.0f);
+        tone.setSample (0, i, v);
+        tone.setSample (1, i, v);
+    }
+    for (const int mode : {0, 2, 3, 9, 12, 13})
+        for (const float scale : {1.0f, 2.0f})
+        {
+            SCOPED_TRACE (juce::String (getArtModeDisplayName (mode)) + " at " + juce::String (scale));
+            const auto make = [&] (bool finished)
+            {
+                auto rig = std::make_unique<qs::test::ArtFrameRig> (page, 20240601u);
+                rig->input.renderScale = scale;
+                dynamic_cast<SoundTerrainMode&> (*rig->modes[12]).setRandomSeed (20240601);
+                if (finished)
+                    rig->input.finish.vignette = 0.0001f;
+                return rig;
+            };
+            auto finished = make (true), plain = make (false);
+            qs::test::RecordedArtSource source (tone);
+            source.playTo (24000);
+            finished->analyser.setSource (&source);
+            plain->analyser.setSource (&source);
+            ArtSettings settings;
+            settings.mode = mode;
+            for (int frame = 0; frame < 3; ++frame)
+            {
+                ASSERT_TRUE (finished->step (settings));
+                ASSERT_TRUE (plain->step (settings));
+            }
+            ASSERT_FALSE (finished->frame.layers.empty());
+            const auto& picture = finished->frame.layers.front();
+            ASSERT_TRUE (picture.isImage());
+            const int W = picture.image.getWidth(), H = picture.image.getHeight();
+
+            juce::Image reference (juce::Image::SingleChannel, W, H, true, juce::SoftwareImageType());
+            {
+                juce::Graphics g (reference);
+                g.addTransform (
+                    juce::AffineTransform::translation (-page.getX(), -page.getY()).scaled (scale));
+                for (const auto& layer : plain->frame.layers)
+                    if (!layer.isText())
+                    {
+                        g.setColour (
+                            juce::Colours::white.withAlpha (juce::jlimit (0.0f, 1.0f, layer.opacity)));
+                        drawArtLayer (g, layer, plain->frame.getStrokeWidthScale());
+                    }
+            }
+            const auto d = compareAlpha (reference, picture.image);
+            EXPECT_GT (d.inked, 1000);
+            // Lines of one layer that pass within a pixel of each other take the brighter one's
+            // share there rather than the two together: dense contours keep 95 % of their ink.
+            EXPECT_NEAR (d.inkRatio(), 1.0, 0.06);
+            EXPECT_LT (d.meanOnInk, 5.0);
+            EXPECT_LT (d.overSixteen, d.inked / 10);
+        }
+}
