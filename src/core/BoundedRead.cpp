@@ -11,19 +11,19 @@ bool isJsonNestingWithin (const void* text, size_t size, int maxDepth)
     const auto* p = static_cast<const char*> (text);
     const auto* end = p + size;
     int depth = 0;
-    bool inString = false;
+    char quote = 0; // the framework's parser takes strings in single quotes too
     for (; p < end; ++p)
     {
         const auto c = *p;
-        if (inString)
+        if (quote != 0)
         {
-            if (c == '\\')
+            if (c == '\\' && p + 1 < end)
                 ++p; // whatever follows is escaped
-            else if (c == '"')
-                inString = false;
+            else if (c == quote)
+                quote = 0;
         }
-        else if (c == '"')
-            inString = true;
+        else if (c == '"' || c == '\'')
+            quote = c;
         else if (c == '[' || c == '{')
         {
             if (++depth > maxDepth)

@@ -27,6 +27,8 @@ TEST (BoundedRead, JsonNestingIsCountedOutsideStrings)
         {"brackets in a string", "[\"" + juce::String::repeatedString ("[{", 1000) + "\"]", true},
         {"an escaped quote keeps the string open",
          "[\"\\\"" + juce::String::repeatedString ("[", 1000) + "\"]", true},
+        {"a double quote inside single quotes", "['\"', " + nested (513, "[", "]") + "]", false},
+        {"brackets in single quotes", "['" + juce::String::repeatedString ("[", 1000) + "']", true},
         {"closing brackets alone", juce::String::repeatedString ("]}", 1000), true},
         {"100000 levels one after another", juce::String::repeatedString ("[]", 100000), true},
     };
