@@ -1,5 +1,7 @@
 #include "app/AudioInput.h"
 
+#include "core/AudioFileChecks.h"
+
 #include <FLAC/stream_decoder.h>
 
 #include <cstring>
@@ -10,7 +12,6 @@ namespace qs::cli
 namespace
 {
 constexpr juce::int64 formatBytesKept = 40; // the extensible format's size
-constexpr int largestChannelCount = 1024;
 
 bool isId (const char* bytes, const char* id)
 {
@@ -265,29 +266,23 @@ juce::int64 samplesTheFileHolds (juce::AudioFormatManager& formats, const juce::
         return 0;
     return juce::jmin (claimed, mapped->getMappedSection().getEnd());
 }
-// A header may claim any channel count; the framework's WAV and AIFF readers need a whole frame
-// in a block of 5760 bytes (1440 channels of 32 bits) and never finish with more.
-juce::String channelProblem (const juce::AudioFormatReader& reader)
-{
-    if (reader.numChannels < 1)
-        return "it has no channels";
-    if (reader.numChannels > static_cast<unsigned int> (largestChannelCount))
-        return "it has " + juce::String (reader.numChannels) + " channels, more than " +
-               juce::String (largestChannelCount);
-    return {};
-}
-
 // Decodes the whole FLAC stream once: the framework's reader pads with silence where its decoder
-// stops and keeps the decoder's complaints to itself.
-juce::String flacProblem (const juce::File& file, juce::int64 claimedSamples)
+// stops, keeps the decoder's complaints to itself and scales every frame by the header's sample
+// size and channels, whatever the frame holds.
+juce::String flacProblem (const juce::File& file, const juce::AudioFormatReader& reader)
 {
+    const auto claimedSamples = reader.lengthInSamples;
     struct Check
     {
         juce::FileInputStream in;
         juce::uint64 decoded = 0;
         bool damaged = false;
+        unsigned int headerBits = 0, headerChannels = 0;
+        juce::String disagreement;
         explicit Check (const juce::File& f) : in (f) {}
     } check (file);
+    check.headerBits = reader.bitsPerSample;
+    check.headerChannels = reader.numChannels;
     if (!check.in.openedOk())
         return "it cannot be opened";
 
@@ -302,7 +297,17 @@ juce::String flacProblem (const juce::File& file, juce::int64 claimedSamples)
     const auto write =
         [] (const FLAC__StreamDecoder*, const FLAC__Frame* frame, const FLAC__int32* const*, void* data)
     {
-        static_cast<Check*> (data)->decoded += frame->header.blocksize;
+        auto& c = *static_cast<Check*> (data);
+        const auto& header = frame->header;
+        if (c.disagreement.isEmpty() && header.bits_per_sample != c.headerBits)
+            c.disagreement = "its frames hold samples of " + juce::String (header.bits_per_sample) +
+                             " bits, but its header gives " + juce::String (c.headerBits);
+        else if (c.disagreement.isEmpty() && header.channels != c.headerChannels)
+            c.disagreement = "its frames hold " + juce::String (header.channels) +
+                             " channels, but its header gives " + juce::String (c.headerChannels);
+        if (c.disagreement.isNotEmpty())
+            return FLAC__STREAM_DECODER_WRITE_STATUS_ABORT;
+        c.decoded += header.blocksize;
         return FLAC__STREAM_DECODER_WRITE_STATUS_CONTINUE;
     };
     const auto error = [] (const FLAC__StreamDecoder*, FLAC__StreamDecoderErrorStatus, void* data)
@@ -317,6 +322,8 @@ juce::String flacProblem (const juce::File& file, juce::int64 claimedSamples)
     ok = ok && FLAC__stream_decoder_process_until_end_of_stream (decoder);
     FLAC__stream_decoder_delete (decoder);
 
+    if (check.disagreement.isNotEmpty())
+        return check.disagreement;
     if (!ok || check.damaged)
         return "its FLAC stream is damaged after " + juce::String (check.decoded) + " of " +
                juce::String (claimedSamples) + " samples";
@@ -357,7 +364,7 @@ juce::Result openAudioInput (const juce::File& file, AudioInput& input)
         if (input.reader == nullptr)
             return failure ({});
         view.release();
-        if (const auto problem = channelProblem (*input.reader); problem.isNotEmpty())
+        if (const auto problem = core::audioHeaderProblem (*input.reader); problem.isNotEmpty())
             return failure (problem);
 
         const auto frameBytes =
@@ -373,10 +380,10 @@ juce::Result openAudioInput (const juce::File& file, AudioInput& input)
     input.reader.reset (formats.createReaderFor (file));
     if (input.reader == nullptr)
         return failure ({});
-    if (const auto problem = channelProblem (*input.reader); problem.isNotEmpty())
+    if (const auto problem = core::audioHeaderProblem (*input.reader); problem.isNotEmpty())
         return failure (problem);
     if (input.reader->getFormatName() == juce::FlacAudioFormat().getFormatName())
-        if (const auto problem = flacProblem (file, input.reader->lengthInSamples); problem.isNotEmpty())
+        if (const auto problem = flacProblem (file, *input.reader); problem.isNotEmpty())
             return failure (problem);
     input.samplesHeld = samplesTheFileHolds (formats, file, input.reader->lengthInSamples);
     return juce::Result::ok();

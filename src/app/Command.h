@@ -136,6 +136,7 @@ private:
     std::unique_ptr<juce::AudioProcessor> processor;
     std::vector<AutomationLane> automationLanes;
     bool seedNotePrinted = false;
+    juce::StringArray presetWarningsPrinted; // each once over the runs of a count
     juce::uint64 processorBytes = 0;         // what the processor took and touched in its prepareToPlay
     juce::uint64 processorReservedBytes = 0; // what it allocated there without touching it
 

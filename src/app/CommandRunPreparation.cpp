@@ -102,6 +102,15 @@ int Command::prepareRun()
 
     if (const auto result = applyPresetAndSeed (*processor, presetData); result != 0)
         return result;
+    if (auto* target = dynamic_cast<CommandLineTarget*> (processor.get());
+        target != nullptr && o.preset.has_value())
+        for (const auto& problem : target->getPresetLoadProblems())
+            if (!presetWarningsPrinted.contains (problem))
+            {
+                errorSink ("warning: the preset " + o.preset->getFullPathName() + ": " + problem +
+                           "; the render goes on without it\n");
+                presetWarningsPrinted.add (problem);
+            }
 
     for (const auto& set : o.sets)
         if (!applySet (set))

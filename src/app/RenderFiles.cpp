@@ -8,6 +8,7 @@
 
 #include <algorithm>
 #include <array>
+#include <optional>
 #include <vector>
 
 namespace qs::cli
@@ -168,6 +169,97 @@ bool hasReadableHeader (const juce::MemoryBlock& data)
     return ticksPerFrame > 0 &&
            (framesPerSecond == 24 || framesPerSecond == 25 || framesPerSecond == 29 || framesPerSecond == 30);
 }
+
+// The framework stops reading a track at an event it cannot take (running status with no status
+// before it) and cuts a meta or SysEx event that claims more than the track holds, reading what
+// follows as other events: either way the rest of the track is lost or garbled without a word.
+// Walks every track's events as the file format lays them out; the first damage found, or empty.
+juce::String trackDamage (const juce::MemoryBlock& data)
+{
+    const auto* bytes = static_cast<const juce::uint8*> (data.getData());
+    const auto size = data.getSize();
+    size_t position = 0;
+    while (position + 4 <= size && memcmp (bytes + position, "MThd", 4) != 0)
+        position += 4; // a RIFF wrapper, as hasReadableHeader allows
+    position += 14;
+
+    for (int track = 1; position + 8 <= size;
+         position += 8 + juce::ByteOrder::bigEndianInt (bytes + position + 4))
+    {
+        const size_t length = juce::ByteOrder::bigEndianInt (bytes + position + 4);
+        if (length > size - position - 8)
+            break; // the framework refuses the file
+        if (memcmp (bytes + position, "MTrk", 4) != 0)
+            continue;
+
+        const auto start = position + 8;
+        const auto end = start + length;
+        auto p = start;
+        auto at = start; // where the event being read starts
+        const auto damage = [&] (const juce::String& what) {
+            return "its track " + juce::String (track) + " is damaged at byte " + juce::String (at) + ": " +
+                   what;
+        };
+        // A variable-length number of at most four bytes, or none when it runs past the track.
+        const auto readNumber = [&]() -> std::optional<juce::uint32>
+        {
+            juce::uint32 value = 0;
+            for (int i = 0; i < 4 && p < end; ++i)
+            {
+                const auto byte = bytes[p++];
+                value = (value << 7) | (byte & 0x7fu);
+                if ((byte & 0x80) == 0)
+                    return value;
+            }
+            return std::nullopt;
+        };
+        juce::uint8 running = 0;
+        while (p < end)
+        {
+            at = p;
+            if (!readNumber().has_value())
+                return damage ("a time runs past the end of the track");
+            if (p >= end)
+                break;
+            at = p;
+            auto status = bytes[p];
+            if (status < 0x80)
+            {
+                if (running == 0)
+                    return damage ("an event has no status byte and none comes before it");
+                status = running;
+            }
+            else
+                ++p;
+
+            if (status == 0xff || status == 0xf0 || status == 0xf7)
+            {
+                const auto kind = status == 0xff ? "a meta event" : "a SysEx event";
+                if (status == 0xff && p++ >= end)
+                    return damage ("a meta event is cut off");
+                const auto claimed = readNumber();
+                if (!claimed.has_value())
+                    return damage (juce::String (kind) + " is cut off");
+                if (*claimed > end - p)
+                    return damage (juce::String (kind) + " claims " + juce::String (*claimed) +
+                                   " bytes, more than the " + juce::String (end - p) + " left in the track");
+                p += *claimed;
+                continue;
+            }
+            const size_t dataBytes =
+                status >= 0xf0 ? (size_t)juce::MidiMessage::getMessageLengthFromFirstByte (status) - 1
+                : ((status & 0xf0) == 0xc0 || (status & 0xf0) == 0xd0) ? 1
+                                                                       : 2;
+            if (dataBytes > end - p)
+                return damage ("an event is cut off by the end of the track");
+            p += dataBytes;
+            if (status < 0xf0)
+                running = status;
+        }
+        ++track;
+    }
+    return {};
+}
 } // namespace
 
 juce::Result readMidiFile (const juce::File& file, MidiFileContent& content)
@@ -197,6 +289,8 @@ juce::Result readMidiFile (const juce::File& file, MidiFileContent& content)
     juce::MidiFile midiFile;
     if (!midiFile.readFrom (source, false))
         return failure ({});
+    if (const auto damage = trackDamage (data); damage.isNotEmpty())
+        return failure (damage);
 
     content = {};
     const TempoMap tempoMap (midiFile);

@@ -1,6 +1,7 @@
 #include "app/StandaloneApp.h"
 
 #include "app/DialogWatch.h"
+#include "app/StandaloneProperties.h"
 #include "app/StandaloneWindowFit.h"
 #include "core/TextDrawing.h"
 #include "gui/editor/PresetNavigator.h"
@@ -47,6 +48,8 @@ void StandaloneApp::initialise (const juce::String&)
     const auto cliIndex = parameters.indexOf ("--cli");
     if (cliIndex < 0)
     {
+        if (const auto kept = openStandaloneProperties (applicationProperties); kept.isNotEmpty())
+            std::fputs (kept.toRawUTF8(), stderr);
         if (juce::Desktop::getInstance().getDisplays().displays.isEmpty())
         {
             pluginHolder = createPluginHolder();

@@ -1,5 +1,7 @@
 #include "core/UpdateChecker.h"
 
+#include "core/BoundedRead.h"
+
 #include <algorithm>
 
 namespace qs::core::UpdateChecker
@@ -158,7 +160,8 @@ Manifest parseManifest (const juce::String& text)
     if (trimmed.isEmpty())
         return manifest;
 
-    const auto document = juce::JSON::parse (trimmed);
+    juce::var document;
+    parseJsonText (trimmed, document);
     if (auto* object = document.getDynamicObject())
     {
         const auto textOf = [] (const juce::var& value)

@@ -16,6 +16,8 @@ public:
     virtual ~CommandLineTarget() = default;
 
     virtual bool loadPresetData (const void* data, int size) = 0;
+    // What the preset loaded last named but could not restore, one line each.
+    virtual juce::StringArray getPresetLoadProblems() { return {}; }
     virtual bool savePresetData (juce::MemoryBlock& destination) = 0;
     virtual juce::String getPresetExtension() = 0;
     virtual bool setRandomSeed (juce::uint32) { return false; }

@@ -311,6 +311,12 @@ bool QsEffectAudioProcessor::loadPresetData (const void* data, int size)
     return stateSerializer.loadSoundState (data, size, 1);
 }
 
+juce::StringArray QsEffectAudioProcessor::getPresetLoadProblems()
+{
+    const auto* sound = dynamic_cast<const qs::core::TormivexSound*> (soundDefinition.get());
+    return sound != nullptr ? sound->getApplyProblems() : juce::StringArray();
+}
+
 bool QsEffectAudioProcessor::savePresetData (juce::MemoryBlock& destination)
 {
     return stateSerializer.saveSoundState (destination);

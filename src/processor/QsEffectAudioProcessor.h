@@ -76,6 +76,7 @@ public:
 
     // Command-line side.
     bool loadPresetData (const void* data, int size) override;
+    juce::StringArray getPresetLoadProblems() override;
     bool savePresetData (juce::MemoryBlock& destination) override;
     juce::String getPresetExtension() override { return "tormivex2preset"; }
     bool setRandomSeed (juce::uint32 seed) override { return setRandomSeed64 ((juce::uint64)seed); }

@@ -1,6 +1,6 @@
 #include "state/EffectPreset.h"
 
-#include "core/MemoryXmlSource.h"
+#include "core/BoundedRead.h"
 #include "core/SettingsFolders.h"
 
 namespace qs::core
@@ -8,6 +8,9 @@ namespace qs::core
 namespace
 {
 const juce::Identifier rootType ("QsEffectSettings");
+
+// One effect's parameters and flags; no such preset comes near this.
+constexpr juce::int64 largestEffectPresetFile = 16 * 1024 * 1024;
 
 void writeFlags (juce::ValueTree& tree, const std::optional<RandomizationFlags>& flags)
 {
@@ -114,10 +117,7 @@ juce::File getEffectPresetFolder (const juce::String& type)
 
 std::optional<EffectClipboard::Clip> readEffectPresetFile (const juce::File& file)
 {
-    juce::MemoryBlock bytes;
-    if (!file.existsAsFile() || !file.loadFileAsData (bytes))
-        return std::nullopt;
-    const auto xml = parseXmlBytes (bytes.getData(), bytes.getSize());
+    const auto xml = readXmlFile (file, largestEffectPresetFile);
     if (xml == nullptr)
         return std::nullopt;
     return readEffectPreset (juce::ValueTree::fromXml (*xml));

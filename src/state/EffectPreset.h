@@ -16,8 +16,8 @@ std::optional<EffectClipboard::Clip> readEffectPreset (const juce::ValueTree& tr
 juce::String getEffectPresetExtension();
 juce::File getEffectPresetFolder (const juce::String& type);
 
-// Reads a file as XML text from memory; no clip when it is missing, does not parse or is no effect
-// preset.
+// Reads a file of at most 16 MB as XML text from memory; no clip when it is missing, larger, does
+// not parse (or is not safe to) or is no effect preset.
 std::optional<EffectClipboard::Clip> readEffectPresetFile (const juce::File& file);
 bool writeEffectPresetFile (const EffectClipboard::Clip& clip, const juce::File& file);
 

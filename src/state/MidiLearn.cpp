@@ -1,6 +1,6 @@
 #include "state/MidiLearn.h"
 
-#include "core/MemoryXmlSource.h"
+#include "core/BoundedRead.h"
 #include "core/SettingsFolders.h"
 
 #include <cmath>
@@ -210,10 +210,8 @@ void MidiLearn::saveMappings()
 
 void MidiLearn::loadMappings()
 {
-    juce::MemoryBlock bytes;
-    if (!getMappingFile().loadFileAsData (bytes))
-        return;
-    const auto root = core::parseXmlBytes (bytes.getData(), bytes.getSize());
+    // 128 controllers at most: a file of a megabyte is no mapping.
+    const auto root = core::readXmlFile (getMappingFile(), 1024 * 1024);
     if (root == nullptr)
         return;
     for (auto* map : root->getChildWithTagNameIterator ("Map"))

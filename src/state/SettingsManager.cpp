@@ -1,5 +1,6 @@
 #include "state/SettingsManager.h"
 
+#include "core/BoundedRead.h"
 #include "core/SafeFileWriter.h"
 #include "core/SettingsFolders.h"
 
@@ -12,6 +13,9 @@ const char* const folderKeys[SettingsManager::numFolders] = {
     "lastAudioPlayerDirectory", "lastRandomizableDirectory", "lastOscillatorDirectory", "lastSampleDirectory",
     "lastGeneratorDirectory",   "lastFlowDirectory",         "lastModulationDirectory",
 };
+
+// Far beyond the dozen short entries the store writes.
+constexpr juce::int64 largestSettingsFile = 1024 * 1024;
 
 // Limited as a number first: a huge value converted straight to int would not land on 1.
 int limitToSwitch (const juce::var& value)
@@ -43,10 +47,15 @@ void SettingsManager::loadFromFile (const juce::File& file)
     if (file.getFullPathName().isEmpty() || !file.existsAsFile())
         return;
 
-    const auto parsed = juce::JSON::parse (file.loadFileAsString());
-    auto* object = parsed.getDynamicObject();
+    juce::var parsed;
+    const auto read = core::readJsonFile (file, largestSettingsFile, parsed);
+    auto* object = read.wasOk() ? parsed.getDynamicObject() : nullptr;
     if (object == nullptr)
+    {
+        // The defaults hold for this run; the next save must not cost the user the file's bytes.
+        core::keepUnreadableFile (file);
         return;
+    }
 
     bool smoothingLoaded = false;
     float smoothing = 0.0f;

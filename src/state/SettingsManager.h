@@ -62,6 +62,8 @@ public:
     explicit SettingsManager (juce::File settingsFile);
 
     // Reads the file over the current values; a missing, broken or non-object file changes nothing.
+    // A file that is there but cannot be used (too large, nested too deeply, not a JSON object) is
+    // first copied beside itself as "settings.json.bad" (core::keepUnreadableFile).
     void loadFromFile (const juce::File& file);
     // Writes every saved field; a failed write is silent.
     void save() const;

@@ -261,7 +261,10 @@ private:
 class IRFileIngredient : public SoundIngredient
 {
 public:
-    explicit IRFileIngredient (qs::dsp::IRLoader& liveLoader) : loader (liveLoader) {}
+    IRFileIngredient (qs::dsp::IRLoader& liveLoader, juce::StringArray& problemList)
+        : loader (liveLoader), problems (problemList)
+    {
+    }
 
     juce::ValueTree capture() override
     {
@@ -278,8 +281,10 @@ public:
         const auto path = state["path"].toString();
         if (path.isEmpty() || path == loader.getExistingIrFilePath())
             return;
-        if (juce::File (path).existsAsFile())
-            loader.loadIrFile (path);
+        // A file that is missing or refused changes nothing in the loader; the sound goes on without it.
+        if (const auto loaded = loader.loadIrFile (path); loaded.failed())
+            problems.add ("its impulse response is not loaded: " +
+                          loaded.getErrorMessage().trimCharactersAtEnd ("."));
     }
     void writeXml (const juce::ValueTree& state, juce::XmlElement& sound) override
     {
@@ -311,6 +316,7 @@ public:
 
 private:
     qs::dsp::IRLoader& loader;
+    juce::StringArray& problems;
 };
 } // namespace
 
@@ -335,8 +341,13 @@ TormivexSound::TormivexSound (juce::AudioProcessorValueTreeState& tree, qsRandom
     addIngredient (std::make_unique<WaveshaperCurveIngredient> (live.waveshaperCurve));
     addIngredient (std::make_unique<ChainOrderIngredient> (live.inputChainOrder, live.preChainOrder,
                                                            live.postChainOrder));
-    addIngredient (std::make_unique<IRFileIngredient> (live.irLoader));
+    addIngredient (std::make_unique<IRFileIngredient> (live.irLoader, applyProblems));
     addIngredient (std::make_unique<qs::dsp::mathformula::Ingredient> (tree, "amp"));
+}
+
+void TormivexSound::beginApply (const SoundApplyOptions&)
+{
+    applyProblems.clear();
 }
 
 bool TormivexSound::isSoundParameter (const juce::String& id) const

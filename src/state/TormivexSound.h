@@ -44,5 +44,13 @@ public:
     int getLoadSoloListenMode() const override { return 1; }
     juce::StringArray getNonParameterChildNames() const override;
     float fixLoadedValue (const juce::String& id, float value) const override;
+    void beginApply (const SoundApplyOptions& options) override;
+
+    // What the sound applied last named but could not restore (an impulse response that is
+    // missing or refused), one line each, as "its impulse response is not loaded: ...".
+    const juce::StringArray& getApplyProblems() const { return applyProblems; }
+
+private:
+    juce::StringArray applyProblems;
 };
 } // namespace qs::core

@@ -1,3 +1,5 @@
+#include "processor/QsEffectAudioProcessor.h"
+#include "support/AudioHeaders.h"
 #include "support/ProgramRunner.h"
 #include "support/WavFiles.h"
 
@@ -144,6 +146,26 @@ Bytes flacTone()
     return Bytes (static_cast<const char*> (block.getData()), block.getSize());
 }
 
+// The FLAC tone with its header's sample size changed; its frames still hold 16 bits.
+Bytes flacToneWithHeaderBits (int bits)
+{
+    auto flac = flacTone();
+    // STREAMINFO follows "fLaC" and its block header; the size less one takes five bits over
+    // bytes 20 and 21.
+    if (flac.size() < 22 || ((((flac[20] & 1) << 4) | ((flac[21] >> 4) & 0xf)) + 1) != 16)
+        return {};
+    const auto code = bits - 1;
+    flac[20] = static_cast<char> ((flac[20] & ~1) | (code >> 4));
+    flac[21] = static_cast<char> ((flac[21] & 0x0f) | ((code & 0xf) << 4));
+    return flac;
+}
+
+// A track of the damage, then a note of half a beat.
+Bytes afterDamage (const Bytes& damage)
+{
+    return midiTrackFile (damage + Bytes ("\x00\x90\x3c\x64\x83\x60\x80\x3c\x00", 9));
+}
+
 std::vector<std::string> cli (std::vector<std::string> arguments)
 {
     arguments.insert (arguments.begin(), "--cli");
@@ -212,6 +234,8 @@ TEST (CommandLineBadInput, RefusedInputsFailWithTheirMessageAndTouchNoFile)
     for (size_t i = damagedFlac.size() / 2; i < damagedFlac.size() / 2 + 64; ++i)
         damagedFlac[i] = static_cast<char> (damagedFlac[i] ^ 0x5a);
     const auto tempoOfOneMicrosecond = midiTrackFile (Bytes ("\x00\xff\x51\x03\x00\x00\x01", 7));
+    const auto aiffBits = [&tone] (int bits) { return aiff (1, bits, toneSamples, tone); };
+    const auto claims256MB = Bytes ("\xff\xff\xff\x7f", 4);
 
     // clang-format off
     const std::vector<RefusalCase> cases = {
@@ -238,6 +262,15 @@ TEST (CommandLineBadInput, RefusedInputsFailWithTheirMessageAndTouchNoFile)
          with ({"--in", "in.wav"}), 1, unreadable},
         {"a FLAC file cut in half", {{"in.flac", flac.substr (0, flac.size() / 2)}}, with ({"--in", "in.flac"}), 1, unreadable},
         {"a FLAC file damaged in the middle", {{"in.flac", damagedFlac}}, with ({"--in", "in.flac"}), 1, unreadable},
+        {"AIFF samples of 0 bits", {{"in.aiff", aiffBits (0)}}, with ({"--in", "in.aiff"}), 1, unreadable},
+        {"AIFF samples of 7 bits", {{"in.aiff", aiffBits (7)}}, with ({"--in", "in.aiff"}), 1, unreadable},
+        {"AIFF samples of 12 bits", {{"in.aiff", aiffBits (12)}}, with ({"--in", "in.aiff"}), 1, unreadable},
+        {"AIFF samples of 65535 bits", {{"in.aiff", aiffBits (65535)}}, with ({"--in", "in.aiff"}), 1, unreadable},
+        {"a FLAC header of 8 bits over frames of 16", {{"in.flac", flacToneWithHeaderBits (8)}}, with ({"--in", "in.flac"}), 1, unreadable},
+        {"a FLAC header of 24 bits over frames of 16", {{"in.flac", flacToneWithHeaderBits (24)}}, with ({"--in", "in.flac"}), 1, unreadable},
+        {"a MIDI meta event claiming 256 MB", {{"in.mid", afterDamage (Bytes ("\x00\xff\x01", 3) + claims256MB + "text")}}, with ({"--midi", "in.mid"}), 1, "cannot read the MIDI file "},
+        {"a MIDI SysEx event claiming 256 MB", {{"in.mid", afterDamage (Bytes ("\x00\xf0", 2) + claims256MB + "\x7e\xf7")}}, with ({"--midi", "in.mid"}), 1, "cannot read the MIDI file "},
+        {"MIDI running status with no status byte", {{"in.mid", afterDamage (Bytes ("\x00\x3c\x64", 3))}}, with ({"--midi", "in.mid"}), 1, "cannot read the MIDI file "},
         {"a MIDI file of more than 8 MB", {{"in.mid", Bytes ((8u << 20) + 1, '\0')}}, with ({"--midi", "in.mid"}), 1, "cannot read the MIDI file "},
         {"a MIDI tempo of 60000000 bpm", {{"in.mid", tempoOfOneMicrosecond}}, with ({"--midi", "in.mid"}), 1, "the MIDI file "},
         {"samples cut short", {{"in.wav", riff (chunk ("fmt ", toneFormat()) + chunk ("data", tone)).substr (0, 5000)}},
@@ -307,6 +340,10 @@ TEST (CommandLineBadInput, MessagesNameTheFileAndWhatIsWrong)
     write ("whole.flac", flac);
     const auto fast = write ("fast.mid", midiTrackFile (Bytes ("\x00\xff\x51\x03\x00\x00\x01", 7)));
     const auto big = write ("big.mid", Bytes ((8u << 20) + 1, '\0'));
+    const auto twelve = write ("twelve.aiff", aiff (1, 12, toneSamples, tone));
+    const auto eight = write ("eight.flac", flacToneWithHeaderBits (8));
+    const auto meta = write ("meta.mid", afterDamage (Bytes ("\x00\xff\x01\xff\xff\xff\x7f", 7) + "text"));
+    const auto running = write ("running.mid", afterDamage (Bytes ("\x00\x3c\x64", 3)));
 
     struct Case
     {
@@ -332,6 +369,19 @@ TEST (CommandLineBadInput, MessagesNameTheFileAndWhatIsWrong)
              " sets a tempo of 60000000 bpm, outside 1 to 999; --bpm sets the tempo\n"},
         {{"--midi", "big.mid"},
          "error: cannot read the MIDI file " + big + ": it has 8388609 bytes, more than 8388608\n"},
+        {{"--in", "twelve.aiff"},
+         "error: cannot read the audio file " + twelve +
+             ": its samples (12 bits) are of a kind it cannot read\n"},
+        {{"--in", "eight.flac"},
+         "error: cannot read the audio file " + eight +
+             ": its frames hold samples of 16 bits, but its header gives 8\n"},
+        {{"--midi", "meta.mid"},
+         "error: cannot read the MIDI file " + meta +
+             ": its track 1 is damaged at byte 23: a meta event claims 268435455 bytes, more than the 17 "
+             "left in the track\n"},
+        {{"--midi", "running.mid"},
+         "error: cannot read the MIDI file " + running +
+             ": its track 1 is damaged at byte 23: an event has no status byte and none comes before it\n"},
     };
     for (const auto& c : cases)
     {
@@ -358,6 +408,55 @@ TEST (CommandLineBadInput, MessagesNameTheFileAndWhatIsWrong)
         runIn (folder, {"render", "--midi", "long.mid", "--seconds", "1", "--out", "x.wav"});
     EXPECT_EQ (shortened.exitCode, 0) << shortened.err;
     EXPECT_EQ (qs::test::readWav (folder.file ("x.wav")).samples.getNumSamples(), 48000);
+}
+
+TEST (CommandLineBadInput, APresetsImpulseResponseThatCannotBeUsedIsNamedAndTheRenderGoesOn)
+{
+    qs::test::ScratchFolder folder;
+    const auto ir = folder.file ("ir.wav");
+    juce::AudioBuffer<float> impulse (1, 1);
+    impulse.setSample (0, 0, 1.0f);
+    ASSERT_TRUE (qs::test::writeWav (ir, impulse, 48000.0, 24));
+    {
+        QsEffectAudioProcessor processor;
+        ASSERT_TRUE (processor.dspChain.irLoader.loadIrFile (ir.getFullPathName()).wasOk());
+        juce::MemoryBlock preset;
+        ASSERT_TRUE (processor.savePresetData (preset));
+        ASSERT_TRUE (folder.file ("p.tormivex2preset").replaceWithData (preset.getData(), preset.getSize()));
+    }
+    const auto preset = folder.file ("p.tormivex2preset").getFullPathName().toStdString();
+    const auto warning = "warning: the preset " + preset + ": its impulse response is not loaded: ";
+
+    struct Case
+    {
+        const char* what;
+        std::optional<Bytes> file; // none: the file is gone
+        std::string reason;
+    };
+    const std::vector<Case> cases = {
+        {"a missing file", std::nullopt,
+         "No impulse-response file at \"" + ir.getFullPathName().toStdString() + "\""},
+        {"a header of 5000 channels", qs::test::wavWithHeader (5000, 16, 64),
+         "\"ir.wav\" cannot be read: it has 5000 channels, more than 1024"},
+        {"no audio file", Bytes ("not audio"), "\"ir.wav\" is not an audio file that can be read"},
+    };
+    for (const auto& c : cases)
+    {
+        if (c.file.has_value())
+            ASSERT_TRUE (ir.replaceWithData (c.file->data(), c.file->size()));
+        else
+            ASSERT_TRUE (ir.deleteFile());
+        qs::test::ProgramRun run;
+        run.arguments = cli ({"render", "--preset", preset, "--seconds", "0.1", "--tail", "0", "--count", "2",
+                              "--out", "x.wav"});
+        run.workingDirectory = folder.get().getFullPathName().toStdString();
+        run.timeoutMs = 60000; // a guard against the hang a wide header once caused
+        const auto result = qs::test::runProgram (run);
+        EXPECT_EQ (result.exitCode, 0) << c.what << ": " << result.err;
+        // Said once for the two runs of the count.
+        EXPECT_EQ (result.err, warning + c.reason + "; the render goes on without it\n") << c.what;
+        EXPECT_EQ (qs::test::readWav (folder.file ("x_002.wav")).samples.getNumSamples(), 4800) << c.what;
+    }
 }
 
 TEST (CommandLineBadInput, LegalWavLayoutsAreReadWhole)

@@ -320,3 +320,44 @@ TEST (SettingsFolders, FailedFolderCreationLeavesTheOldFilesInPlace)
     maker.getChildFile ("tormivex2_settings.json").deleteFile();
     maker.getChildFile ("tormivex2_crashlog.txt").deleteFile();
 }
+
+TEST_F (SettingsStore, AFileThatCannotBeReadIsKeptBesideBeforeTheDefaultsAreSaved)
+{
+    // Each turned the update check off; the defaults turn it on for this run and are saved.
+    const std::string off = "{\"checkForUpdatesOnStartup\": false";
+    const std::vector<std::pair<const char*, std::string>> cases = {
+        {"broken JSON", off + ", \"x\": }"},
+        {"cut short", off.substr (0, 20)},
+        {"an array", "[" + off + "}]"},
+        {"nested 100000 deep", std::string (100000, '[') + std::string (100000, ']')},
+        {"larger than a megabyte", off + ", \"x\": \"" + std::string (1 << 20, 'x') + "\"}"},
+    };
+    for (const auto& [what, text] : cases)
+    {
+        folder.deleteRecursively();
+        folder.createDirectory();
+        ASSERT_TRUE (file().replaceWithData (text.data(), text.size())) << what;
+        {
+            SettingsManager store (file());
+            EXPECT_TRUE (store.getCheckForUpdatesOnStartup()) << what;
+            store.setLastPresetDirectory (juce::File ("/home/user/presets"));
+        }
+        juce::MemoryBlock kept;
+        ASSERT_TRUE (folder.getChildFile ("settings.json.bad").loadFileAsData (kept)) << what;
+        EXPECT_EQ (kept, juce::MemoryBlock (text.data(), text.size())) << what;
+        EXPECT_NE (juce::JSON::parse (file()).getDynamicObject(), nullptr) << what;
+        EXPECT_EQ (folder.getNumberOfChildFiles (juce::File::findFiles), 2) << what;
+    }
+
+    // An empty file holds nothing to keep; a readable one is not copied.
+    for (const auto& text : {std::string(), off + "}"})
+    {
+        folder.deleteRecursively();
+        folder.createDirectory();
+        ASSERT_TRUE (text.empty() ? file().create().wasOk()
+                                  : file().replaceWithData (text.data(), text.size()));
+        SettingsManager store (file());
+        EXPECT_EQ (store.getCheckForUpdatesOnStartup(), text.empty());
+        EXPECT_EQ (folder.getNumberOfChildFiles (juce::File::findFiles), 1) << text;
+    }
+}

@@ -41,8 +41,11 @@ ProgramResult runProgram (const ProgramRun& run)
 
     std::vector<std::string> environment;
     for (auto** e = environ; *e != nullptr; ++e)
-        if (std::strncmp (*e, "DISPLAY=", 8) != 0)
+        if (std::strncmp (*e, "DISPLAY=", 8) != 0 &&
+            (run.home.empty() || (std::strncmp (*e, "HOME=", 5) != 0 && std::strncmp (*e, "XDG_", 4) != 0)))
             environment.emplace_back (*e);
+    if (!run.home.empty())
+        environment.push_back ("HOME=" + run.home);
 
     int closedPipe[2] = {-1, -1};
     if (run.stdoutToClosedPipe)

@@ -24,6 +24,7 @@ struct ProgramRun
     unsigned long long addressSpaceBytes = 0; // above 0: the program's address space is limited to it
     std::string program{};                    // empty: the built standalone program
     unsigned long long fileSizeBytes = 0;     // above 0: no file it writes grows past it, as on a full disk
+    std::string home{};                       // not empty: the program's HOME (Linux; the XDG folders follow)
 };
 
 // Runs the built standalone program (TORMIVEX2_PROGRAM) or the run's program without a display: DISPLAY is

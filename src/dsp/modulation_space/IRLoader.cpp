@@ -1,5 +1,6 @@
 #include "dsp/modulation_space/IRLoader.h"
 
+#include "core/AudioFileChecks.h"
 #include "core/LevelConversions.h"
 #include "core/SampleGuards.h"
 #include "dsp/modulation_space/BlockReader.h"
@@ -39,6 +40,8 @@ OpenedFile openImpulseResponse (juce::AudioFormatManager& formats, const juce::S
     const auto name = file.getFileName();
     if (opened.reader == nullptr)
         opened.result = juce::Result::fail ("\"" + name + "\" is not an audio file that can be read.");
+    else if (const auto problem = core::audioHeaderProblem (*opened.reader); problem.isNotEmpty())
+        opened.result = juce::Result::fail ("\"" + name + "\" cannot be read: " + problem + ".");
     else if (!(opened.reader->sampleRate > 0.0) || opened.reader->lengthInSamples < 1)
         opened.result = juce::Result::fail ("\"" + name + "\" holds no samples.");
     else if ((double)opened.reader->lengthInSamples > IRLoader::maximumSeconds * opened.reader->sampleRate ||

@@ -1,5 +1,6 @@
 #include "gui/art/FlowSettingsFile.h"
 
+#include "core/BoundedRead.h"
 #include "core/SafeFileWriter.h"
 
 #include <set>
@@ -146,7 +147,7 @@ juce::Result readFlowSettings (const juce::String& text, ArtSettings& settings, 
 {
     juce::var parsed;
     // An array is an object to juce::var too: only a real object has properties.
-    const auto* object = juce::JSON::parse (text, parsed).wasOk() ? parsed.getDynamicObject() : nullptr;
+    const auto* object = qs::core::parseJsonText (text, parsed).wasOk() ? parsed.getDynamicObject() : nullptr;
     if (object == nullptr)
         return juce::Result::fail (
             "The file is not a flow settings file: it is empty, truncated or not a JSON object.");

@@ -1,5 +1,6 @@
 #include "gui/foundation/Theme.h"
 
+#include "core/BoundedRead.h"
 #include "core/SafeFileWriter.h"
 #include "core/SettingsFolders.h"
 #include "state/SettingsManager.h"
@@ -59,6 +60,9 @@ bool hasKey (const juce::var& object, const char* key)
     return dynamic != nullptr && dynamic->hasProperty (key);
 }
 
+// Colours and two image paths: far beyond any theme the editor writes.
+constexpr juce::int64 largestThemeFile = 1024 * 1024;
+
 juce::File themeFileInSettings()
 {
     return qs::getSettingsFolder().getChildFile ("theme.thm");
@@ -78,8 +82,9 @@ Theme& Theme::current()
         const auto file = themeFileInSettings();
         if (file.existsAsFile())
         {
-            const auto parsed = juce::JSON::parse (file.loadFileAsString());
-            if (parsed.getDynamicObject() != nullptr)
+            juce::var parsed;
+            if (qs::core::readJsonFile (file, largestThemeFile, parsed).wasOk() &&
+                parsed.getDynamicObject() != nullptr)
             {
                 created->readColours (parsed);
                 created->readImageKeys (parsed, false);
@@ -215,7 +220,7 @@ void Theme::readImageKeys (const juce::var& object, bool absentMeansNone)
 bool Theme::parseJson (const juce::String& text)
 {
     juce::var parsed;
-    if (juce::JSON::parse (text, parsed).failed() || parsed.getDynamicObject() == nullptr)
+    if (qs::core::parseJsonText (text, parsed).failed() || parsed.getDynamicObject() == nullptr)
         return false;
     readColours (parsed);
     readImageKeys (parsed, true);
@@ -226,7 +231,9 @@ bool Theme::loadFromFile (const juce::File& file)
 {
     if (file.getFullPathName().isEmpty() || !file.existsAsFile())
         return false;
-    if (!parseJson (file.loadFileAsString()))
+    juce::MemoryBlock bytes;
+    if (qs::core::readFileWithin (file, largestThemeFile, bytes).failed() ||
+        !parseJson (juce::String::createStringFromData (bytes.getData(), (int)bytes.getSize())))
         return false;
     currentThemeFile = file;
     return true;

@@ -1,5 +1,7 @@
 #include "gui/modulation/ModulatorWindowRules.h"
 
+#include "core/BinaryXml.h"
+#include "core/BoundedRead.h"
 #include "formula/FormulaLibrary.h"
 #include "modulation/ModulationSettingsXml.h"
 
@@ -442,22 +444,22 @@ juce::MemoryBlock writePresetBytes (const mod::ModulationSettings& settings)
 
 std::optional<mod::ModulationSettings> readPresetBytes (const juce::MemoryBlock& bytes)
 {
-    const auto size = bytes.getSize();
-    const auto* data = static_cast<const char*> (bytes.getData());
-    if (size < 9 || std::memcmp (data, "VC2!", 4) != 0)
-        return std::nullopt;
-    const auto stated = (juce::uint32)juce::ByteOrder::littleEndianInt (data + 4);
-    if (stated == 0 || stated >= 0x80000000u)
-        return std::nullopt;
-    const auto present = std::min<size_t> (stated, size - 8);
-    const auto text = juce::String::fromUTF8 (data + 8, (int)present);
-    const auto xml = juce::parseXML (text);
+    const auto xml = qs::core::readBinaryXml (bytes.getData(), bytes.getSize());
     if (xml == nullptr)
         return std::nullopt;
     const auto tree = juce::ValueTree::fromXml (*xml);
     if (!tree.isValid() || !tree.hasType ("ModulationSettings"))
         return std::nullopt;
     return mod::readModulationSettings (tree);
+}
+
+std::optional<mod::ModulationSettings> readPresetFile (const juce::File& file)
+{
+    // One modulator's settings: a file of 16 MB is none.
+    juce::MemoryBlock bytes;
+    if (qs::core::readFileWithin (file, 16 * 1024 * 1024, bytes).failed())
+        return std::nullopt;
+    return readPresetBytes (bytes);
 }
 
 juce::File presetFileFor (const juce::File& chosen)

@@ -108,6 +108,9 @@ int randomiserSource (Section section);
 juce::MemoryBlock writePresetBytes (const qs::modulation::ModulationSettings& settings);
 // The settings of preset bytes; nothing when the bytes are not a modulation preset.
 std::optional<qs::modulation::ModulationSettings> readPresetBytes (const juce::MemoryBlock& bytes);
+// The settings of a modulation preset file of at most 16 MB; nothing when it cannot be read whole
+// or is not a modulation preset.
+std::optional<qs::modulation::ModulationSettings> readPresetFile (const juce::File& file);
 juce::File presetFileFor (const juce::File& chosen);
 
 // A saved formula file's text: a knobs line for the knobs the program reads unless the text has

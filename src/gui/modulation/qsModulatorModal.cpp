@@ -1543,14 +1543,12 @@ void qsModulatorModal::loadPresetFile (const juce::File& chosen)
         return;
     qs::SettingsManager::getInstance().setLastDirectory (qs::SettingsManager::Folder::modulation,
                                                          chosen.getParentDirectory());
-    juce::MemoryBlock bytes;
-    if (!chosen.existsAsFile() || !chosen.loadFileAsData (bytes) ||
-        (juce::int64)bytes.getSize() != chosen.getSize())
+    if (!chosen.existsAsFile())
     {
         alert ("Load Failed", "Could not read the modulation preset file.");
         return;
     }
-    const auto settings = modulator::readPresetBytes (bytes);
+    const auto settings = modulator::readPresetFile (chosen);
     if (!settings.has_value())
     {
         alert ("Load Failed", "This file is not a valid modulation preset.");

@@ -1,5 +1,7 @@
 #include "gui/visualiser/VisualizerSettings.h"
 
+#include "core/BoundedRead.h"
+
 #include <cstdlib>
 
 namespace qs::gui
@@ -96,8 +98,8 @@ juce::String VisualizerSettings::toText() const
 VisualizerSettings VisualizerSettings::fromText (const juce::String& text)
 {
     VisualizerSettings settings;
-    const auto parsed = juce::JSON::parse (text);
-    auto* object = parsed.getDynamicObject();
+    juce::var parsed;
+    auto* object = qs::core::parseJsonText (text, parsed).wasOk() ? parsed.getDynamicObject() : nullptr;
     if (object == nullptr)
         return settings;
     readMode (object->getProperty ("left"), settings.modes[0]);

@@ -1,0 +1,125 @@
+#include "core/BoundedRead.h"
+
+#include "core/MemoryXmlSource.h"
+
+#include <new>
+
+namespace qs::core
+{
+bool isJsonNestingWithin (const void* text, size_t size, int maxDepth)
+{
+    const auto* p = static_cast<const char*> (text);
+    const auto* end = p + size;
+    int depth = 0;
+    char quote = 0; // the framework's parser takes strings in single quotes too
+    for (; p < end; ++p)
+    {
+        const auto c = *p;
+        if (quote != 0)
+        {
+            if (c == '\\' && p + 1 < end)
+                ++p; // whatever follows is escaped
+            else if (c == quote)
+                quote = 0;
+        }
+        else if (c == '"' || c == '\'')
+            quote = c;
+        else if (c == '[' || c == '{')
+        {
+            if (++depth > maxDepth)
+                return false;
+        }
+        else if ((c == ']' || c == '}') && depth > 0)
+            --depth;
+    }
+    return true;
+}
+
+juce::Result parseJsonText (const juce::String& text, juce::var& result)
+{
+    result = juce::var();
+    if (!isJsonNestingWithin (text.toRawUTF8(), text.getNumBytesAsUTF8()))
+        return juce::Result::fail ("it is nested deeper than " + juce::String (maximumJsonNesting) +
+                                   " levels");
+    try
+    {
+        return juce::JSON::parse (text, result);
+    }
+    catch (const std::bad_alloc&)
+    {
+        result = juce::var();
+        return juce::Result::fail ("there is not enough memory to read it");
+    }
+}
+
+juce::Result readFileWithin (const juce::File& file, juce::int64 maximumBytes, juce::MemoryBlock& bytes)
+{
+    bytes.reset();
+    if (file.isDirectory())
+        return juce::Result::fail ("it is a folder");
+    if (file.getFullPathName().isEmpty() || !file.existsAsFile())
+        return juce::Result::fail ("it does not exist");
+
+    juce::FileInputStream in (file);
+    if (!in.openedOk())
+        return juce::Result::fail ("it cannot be opened");
+    const auto size = in.getTotalLength();
+    if (size > maximumBytes)
+        return juce::Result::fail ("it has " + juce::String (size) + " bytes, more than " +
+                                   juce::String (maximumBytes));
+    try
+    {
+        // One byte more than announced is asked for, so that a file that grew is noticed.
+        if (in.readIntoMemoryBlock (bytes, maximumBytes + 1) != (size_t)size ||
+            (juce::int64)bytes.getSize() != size)
+        {
+            bytes.reset();
+            return juce::Result::fail ("it cannot be read whole");
+        }
+    }
+    catch (const std::bad_alloc&)
+    {
+        bytes.reset();
+        return juce::Result::fail ("there is not enough memory to read it");
+    }
+    return juce::Result::ok();
+}
+
+juce::Result readJsonFile (const juce::File& file, juce::int64 maximumBytes, juce::var& result)
+{
+    result = juce::var();
+    juce::MemoryBlock bytes;
+    if (const auto read = readFileWithin (file, maximumBytes, bytes); read.failed())
+        return read;
+    // Decoded as the framework decodes a text file: UTF-16 behind its mark, UTF-8 otherwise.
+    return parseJsonText (juce::String::createStringFromData (bytes.getData(), (int)bytes.getSize()), result);
+}
+
+std::unique_ptr<juce::XmlElement> readXmlFile (const juce::File& file, juce::int64 maximumBytes)
+{
+    juce::MemoryBlock bytes;
+    if (readFileWithin (file, maximumBytes, bytes).failed())
+        return {};
+    return parseXmlBytes (bytes.getData(), bytes.getSize());
+}
+
+juce::File keepUnreadableFile (const juce::File& file, bool moveIt)
+{
+    juce::MemoryBlock bytes;
+    if (!file.existsAsFile() || !file.loadFileAsData (bytes) || bytes.isEmpty() ||
+        (juce::int64)bytes.getSize() != file.getSize())
+        return {};
+    const auto name = file.getFileName();
+    for (int copy = 1; copy <= 100; ++copy)
+    {
+        const auto kept =
+            file.getSiblingFile (copy == 1 ? name + ".bad" : name + " (" + juce::String (copy) + ").bad");
+        if (!kept.exists())
+            return (moveIt ? file.moveFileTo (kept) : file.copyFileTo (kept)) ? kept : juce::File();
+        juce::MemoryBlock held;
+        if (kept.existsAsFile() && kept.loadFileAsData (held) && held == bytes)
+            return moveIt && !file.deleteFile() ? juce::File() : kept;
+    }
+    return {};
+}
+} // namespace qs::core

@@ -1,0 +1,38 @@
+#pragma once
+
+#include <juce_core/juce_core.h>
+
+#include <memory>
+
+namespace qs::core
+{
+// Deepest array and object nesting a JSON reader accepts; the framework's parser recurses once
+// per level, so deeper text would overflow the stack.
+constexpr int maximumJsonNesting = 512;
+
+// Whether JSON text nests no deeper than maxDepth, counted without recursion (brackets inside
+// strings do not count).
+bool isJsonNestingWithin (const void* text, size_t size, int maxDepth = maximumJsonNesting);
+
+// Parses JSON text once its nesting is known to be within maximumJsonNesting. Fails, leaving the
+// result void, with the reason: nested too deeply, or the parser's own message.
+juce::Result parseJsonText (const juce::String& text, juce::var& result);
+
+// Reads a whole file of at most maximumBytes. Fails with the reason alone (no file name): it does
+// not exist, it is a folder, it is larger, it cannot be read or was read short, memory ran out.
+juce::Result readFileWithin (const juce::File& file, juce::int64 maximumBytes, juce::MemoryBlock& bytes);
+
+// A JSON file of at most maximumBytes, decoded as the framework decodes text files and parsed
+// with parseJsonText; the failure gives the reason alone.
+juce::Result readJsonFile (const juce::File& file, juce::int64 maximumBytes, juce::var& result);
+
+// An XML file of at most maximumBytes, parsed with parseXmlBytes (core/MemoryXmlSource.h); none
+// when it cannot be read or is not safe to parse.
+std::unique_ptr<juce::XmlElement> readXmlFile (const juce::File& file, juce::int64 maximumBytes);
+
+// Keeps the bytes of a file that could not be used beside it, as "<name>.bad" (or the next free
+// "<name> (2).bad"...), unless such a copy already holds the same bytes. moveIt: the file itself is
+// moved there, so that nothing reads it again. Returns the kept file, or no file when there was
+// nothing to keep (an empty or unreadable file) or it could not be written.
+juce::File keepUnreadableFile (const juce::File& file, bool moveIt = false);
+} // namespace qs::core

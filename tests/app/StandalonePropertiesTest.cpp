@@ -1,0 +1,86 @@
+#include "app/StandaloneProperties.h"
+#include "support/WavFiles.h"
+
+#include <gtest/gtest.h>
+
+namespace
+{
+std::string repeated (const std::string& piece, int times)
+{
+    std::string text;
+    for (int i = 0; i < times; ++i)
+        text += piece;
+    return text;
+}
+
+struct PropertiesRig
+{
+    qs::test::ScratchFolder scratch;
+    juce::ApplicationProperties properties;
+    juce::File file;
+
+    PropertiesRig()
+    {
+        juce::PropertiesFile::Options options;
+        options.applicationName = "tormivex2";
+        options.filenameSuffix = ".settings";
+        options.folderName = scratch.get().getFullPathName(); // an absolute folder is taken as it is
+        options.osxLibrarySubFolder = "Application Support";
+        options.storageFormat = juce::PropertiesFile::storeAsXML;
+        properties.setStorageParameters (options);
+        file = options.getDefaultFile();
+    }
+};
+} // namespace
+
+TEST (StandaloneProperties, AFileThatCannotBeReadIsKeptBesideAndItsSavedStateSurvives)
+{
+    const std::string header = "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n";
+    const std::string saved = "<VALUE name=\"filterState\" val=\"c2F2ZWQ=\"/>";
+    struct Case
+    {
+        const char* what;
+        std::string bytes;
+        bool movedAside; // false: copied, the framework holds what it could read
+    };
+    const std::vector<Case> cases = {
+        {"nested 100000 deep",
+         header + "<PROPERTIES>" + saved + repeated ("<a>", 100000) + repeated ("</a>", 100000) +
+             "</PROPERTIES>",
+         true},
+        {"cut short", header + "<PROPERTIES>" + saved + "<VALUE name=\"audioSe", true},
+        {"not a properties file", header + "<SOMETHING>" + saved + "</SOMETHING>", false},
+        {"a device set-up nested 100000 deep",
+         header + "<PROPERTIES>" + saved + "<VALUE name=\"audioSetup\" val=\"" +
+             repeated ("&lt;a&gt;", 100000) + repeated ("&lt;/a&gt;", 100000) + "\"/></PROPERTIES>",
+         false},
+    };
+    for (const auto& c : cases)
+    {
+        PropertiesRig rig;
+        ASSERT_TRUE (rig.file.replaceWithData (c.bytes.data(), c.bytes.size())) << c.what;
+        const auto note = qs::cli::openStandaloneProperties (rig.properties);
+        const auto kept = rig.file.getSiblingFile ("tormivex2.settings.bad");
+        EXPECT_TRUE (note.contains (rig.file.getFullPathName()) && note.contains (kept.getFullPathName()))
+            << c.what << ": " << note;
+        EXPECT_EQ (rig.file.exists(), !c.movedAside) << c.what;
+
+        // The program saves at its end; the user's bytes stay beside.
+        auto* settings = rig.properties.getUserSettings();
+        ASSERT_NE (settings, nullptr);
+        EXPECT_FALSE (settings->containsKey ("audioSetup")) << c.what;
+        settings->setValue ("windowX", 10);
+        EXPECT_TRUE (settings->saveIfNeeded()) << c.what;
+        juce::MemoryBlock held;
+        ASSERT_TRUE (kept.loadFileAsData (held)) << c.what;
+        EXPECT_EQ (held, juce::MemoryBlock (c.bytes.data(), c.bytes.size())) << c.what;
+    }
+
+    // A file the framework reads is left to it, and nothing is said.
+    PropertiesRig rig;
+    const auto good = header + "<PROPERTIES>" + saved + "</PROPERTIES>";
+    ASSERT_TRUE (rig.file.replaceWithData (good.data(), good.size()));
+    EXPECT_EQ (qs::cli::openStandaloneProperties (rig.properties), "");
+    EXPECT_EQ (rig.properties.getUserSettings()->getValue ("filterState"), "c2F2ZWQ=");
+    EXPECT_EQ (rig.scratch.get().getNumberOfChildFiles (juce::File::findFiles), 1);
+}

@@ -1,0 +1,91 @@
+#include <gtest/gtest.h>
+
+#include "core/BoundedRead.h"
+#include "support/WavFiles.h"
+
+namespace
+{
+juce::String nested (int levels, const char* open, const char* close)
+{
+    return juce::String::repeatedString (open, levels) + juce::String::repeatedString (close, levels);
+}
+} // namespace
+
+TEST (BoundedRead, JsonNestingIsCountedOutsideStrings)
+{
+    struct Case
+    {
+        const char* what;
+        juce::String text;
+        bool within;
+    };
+    const std::vector<Case> cases = {
+        {"512 arrays", nested (512, "[", "]"), true},
+        {"513 arrays", nested (513, "[", "]"), false},
+        {"513 objects and arrays", nested (257, "{\"a\":[", "]}"), false},
+        {"100000 arrays", nested (100000, "[", "]"), false},
+        {"brackets in a string", "[\"" + juce::String::repeatedString ("[{", 1000) + "\"]", true},
+        {"an escaped quote keeps the string open",
+         "[\"\\\"" + juce::String::repeatedString ("[", 1000) + "\"]", true},
+        {"a double quote inside single quotes", "['\"', " + nested (513, "[", "]") + "]", false},
+        {"brackets in single quotes", "['" + juce::String::repeatedString ("[", 1000) + "']", true},
+        {"closing brackets alone", juce::String::repeatedString ("]}", 1000), true},
+        {"100000 levels one after another", juce::String::repeatedString ("[]", 100000), true},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ (qs::core::isJsonNestingWithin (c.text.toRawUTF8(), c.text.getNumBytesAsUTF8()), c.within)
+            << c.what;
+
+    juce::var parsed;
+    EXPECT_EQ (qs::core::parseJsonText (nested (100000, "{\"a\":", "}"), parsed).getErrorMessage(),
+               "it is nested deeper than 512 levels");
+    EXPECT_TRUE (parsed.isVoid());
+    EXPECT_TRUE (qs::core::parseJsonText (nested (512, "[", "]"), parsed).wasOk());
+    EXPECT_TRUE (parsed.isArray());
+}
+
+TEST (BoundedRead, FilesAreReadWholeWithinTheirBoundOrRefusedWithTheReason)
+{
+    qs::test::ScratchFolder folder;
+    ASSERT_TRUE (folder.file ("ten").replaceWithText ("0123456789"));
+    ASSERT_TRUE (folder.file ("dir").createDirectory().wasOk());
+    ASSERT_TRUE (folder.file ("utf16.json").replaceWithText ("{\"a\": 1}", true, true, nullptr));
+
+    juce::MemoryBlock bytes;
+    EXPECT_TRUE (qs::core::readFileWithin (folder.file ("ten"), 10, bytes).wasOk());
+    EXPECT_EQ (bytes.toString(), "0123456789");
+    EXPECT_EQ (qs::core::readFileWithin (folder.file ("ten"), 9, bytes).getErrorMessage(),
+               "it has 10 bytes, more than 9");
+    EXPECT_EQ (bytes.getSize(), 0u);
+    EXPECT_EQ (qs::core::readFileWithin (folder.file ("dir"), 9, bytes).getErrorMessage(), "it is a folder");
+    EXPECT_EQ (qs::core::readFileWithin (folder.file ("none"), 9, bytes).getErrorMessage(),
+               "it does not exist");
+
+    juce::var parsed;
+    EXPECT_TRUE (qs::core::readJsonFile (folder.file ("utf16.json"), 100, parsed).wasOk());
+    EXPECT_EQ ((int)parsed["a"], 1);
+}
+
+TEST (BoundedRead, AnUnreadableFileIsKeptBesideOnceForEachContent)
+{
+    qs::test::ScratchFolder folder;
+    const auto file = folder.file ("settings.json");
+    ASSERT_TRUE (file.replaceWithText ("{ broken"));
+
+    const auto kept = qs::core::keepUnreadableFile (file);
+    EXPECT_EQ (kept, folder.file ("settings.json.bad"));
+    EXPECT_EQ (kept.loadFileAsString(), "{ broken");
+    EXPECT_EQ (file.loadFileAsString(), "{ broken");
+    EXPECT_EQ (qs::core::keepUnreadableFile (file), kept); // the same bytes: no second copy
+
+    ASSERT_TRUE (file.replaceWithText ("[ other"));
+    const auto second = qs::core::keepUnreadableFile (file, true);
+    EXPECT_EQ (second, folder.file ("settings.json (2).bad"));
+    EXPECT_EQ (second.loadFileAsString(), "[ other");
+    EXPECT_FALSE (file.exists());
+    EXPECT_EQ (kept.loadFileAsString(), "{ broken");
+
+    ASSERT_TRUE (file.create().wasOk());
+    EXPECT_EQ (qs::core::keepUnreadableFile (file), juce::File()); // nothing to keep
+    EXPECT_EQ (folder.get().getNumberOfChildFiles (juce::File::findFiles), 3);
+}
