@@ -26,8 +26,8 @@ struct ProgramRun
     unsigned long long fileSizeBytes = 0;     // above 0: no file it writes grows past it, as on a full disk
 };
 
-// Runs the built standalone program (TORMIVEX2_PROGRAM) or the run's program without a display: DISPLAY is
-// removed from its environment. Standard output and error are captured separately.
+// Runs the built standalone program (TORMIVEX2_PROGRAM) or the run's program without a display: DISPLAY
+// names none in its environment. Standard output and error are captured separately.
 ProgramResult runProgram (const ProgramRun& run);
 ProgramResult runProgram (const std::vector<std::string>& arguments);
 } // namespace qs::test
