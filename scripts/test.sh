@@ -2,8 +2,9 @@
 # Installs what is missing, checks the formatting and the example sound, builds, runs every test
 # (GUI tests under a virtual display), draws the editor gallery and hosts the bundle in Ardour; then
 # cross-builds for Windows and runs the Windows tests under wine64. Each step prints its name and
-# time and has its own time limit in seconds, about twice what it takes on a cold 8-core machine, so
-# a hung tool fails its step well within CI's 90 minutes.
+# time and has its own time limit in seconds, about twice what it takes on a cold 8-core machine (the
+# two builds' more, for a machine busy with other work), so a hung tool fails its step well within
+# CI's 90 minutes.
 set -e
 cd "$(dirname "$0")/.."
 
@@ -38,7 +39,7 @@ step() { # <name> <limit> <command...>
 
 step deps 900 sh scripts/deps.sh
 step format 180 sh scripts/check-format.sh
-step build 1500 sh scripts/build.sh
+step build 2400 sh scripts/build.sh
 # Every step that runs the program, the bundle or the tests does so on a virtual display of its own
 # or on none (JUCE's X11 code connects to ":0.0" when DISPLAY is unset). It runs with a decoy server
 # at :0 (scripts/decoy-display.py), which fails the step if anything reaches it.
