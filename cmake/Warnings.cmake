@@ -1,9 +1,9 @@
 # Only our own code answers to the warning flags. The headers of the libraries the shared code
 # links (JUCE's modules with the SDKs they bring, the binary data) and JUCE's generated headers are
 # system headers for every target that links it; JUCE's own translation units compile without
-# warnings. With TORMIVEX2_WERROR a warning in our code fails the build: on by default for a native
-# g++ build, whose warnings the tree is kept free of.
-if(CMAKE_CXX_COMPILER_ID STREQUAL "GNU" AND NOT CMAKE_CROSSCOMPILING)
+# warnings. With TORMIVEX2_WERROR a warning in our code fails the build: on by default for g++, the
+# native one and MinGW's, whose warnings the tree is kept free of.
+if(CMAKE_CXX_COMPILER_ID STREQUAL "GNU")
     set(TORMIVEX2_WERROR_DEFAULT ON)
 else()
     set(TORMIVEX2_WERROR_DEFAULT OFF)

@@ -3,8 +3,9 @@
 session with a stereo track, the plug-in on it and a few parameters set, saved, closed and reopened,
 then the track rendered through the plug-in. Fails unless the host reports the plug-in's latency,
 every parameter value survives the reopen, and the render equals the command line's render of the
-same input and settings. Works in build/ardour-host (its own HOME and configuration); needs no
-display.
+same input and settings. Works in build/ardour-host (its own HOME and configuration), on a virtual
+display of its own (scripts/private-display.sh): JUCE's X11 code connects to ":0.0" when it finds
+no DISPLAY, which would reach whatever server holds that display.
 
 usage: test-ardour.py [INPUT.wav]   (examples/demo-voice.wav by default)
 """
@@ -170,7 +171,7 @@ def main():
     os.makedirs(os.path.join(home, ".vst3"))
     bundle = os.path.join(home, ".vst3", "tormivex2.vst3")
     os.symlink(BUNDLE, bundle)
-    env = {k: v for k, v in os.environ.items() if k not in ("DISPLAY", "WAYLAND_DISPLAY", "XAUTHORITY")}
+    env = {k: v for k, v in os.environ.items() if k != "WAYLAND_DISPLAY"}
     env.update(HOME=home, XDG_CONFIG_HOME=os.path.join(home, ".config"), XDG_CACHE_HOME=os.path.join(home, ".cache"),
                XDG_DATA_HOME=os.path.join(home, ".local/share"), XDG_RUNTIME_DIR=os.path.join(WORK, "runtime"))
     os.makedirs(env["XDG_RUNTIME_DIR"], mode=0o700)
@@ -279,6 +280,8 @@ def main():
 
 
 if __name__ == "__main__":
+    if os.environ.get("DISPLAY") is None or os.environ.get("TORMIVEX2_PRIVATE_DISPLAY") != os.environ["DISPLAY"]:
+        os.execvp("sh", ["sh", os.path.join(ROOT, "scripts/private-display.sh"), sys.executable, *sys.argv])
     try:
         main()
     except Failure as e:

@@ -1,7 +1,9 @@
 #!/bin/sh
 # Cross-builds the Windows x64 program, bundle and tests, then runs them under wine64: the Windows
-# tests (platform layers, DSP, processor with the hosted bundle, command line), and the command
-# line's info, params and a render against the Linux program's. Expects the Linux build in build/.
+# tests (every folder but the POSIX-only ones; the GUI tests with Wine's X11 driver, each shard on
+# a virtual display of its own), the command line's info, params and a render against the Linux
+# program's, and the program's window at each page against the Linux gallery's pictures
+# (scripts/windows-gallery.py). Expects the Linux build in build/ and its gallery.
 set -e
 cd "$(dirname "$0")/.."
 TORMIVEX2_WIN_TESTS=ON sh scripts/build-windows.sh
@@ -45,4 +47,7 @@ run --cli render --in examples/demo-voice.wav --out "$out/render.wav" $settings 
 "$linux" --cli render --in examples/demo-voice.wav --out "$out/render-linux.wav" $settings > /dev/null
 python3 scripts/compare-wav.py "$out/render.wav" "$out/render-linux.wav" 1e-4 ||
     fail "render differs from the Linux render"
+
+# Debian's Python, whose Pillow reads the virtual display.
+/usr/bin/python3 scripts/windows-gallery.py || fail "the program's window differs from the Linux editor"
 echo "windows checks passed"

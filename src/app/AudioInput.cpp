@@ -22,7 +22,8 @@ juce::String idText (const char* bytes)
 {
     juce::String text;
     for (int i = 0; i < 4; ++i)
-        text << (bytes[i] >= 0x20 && bytes[i] < 0x7f ? juce::String::charToString (bytes[i]) : "?");
+        text << (bytes[i] >= 0x20 && bytes[i] < 0x7f ? juce::String::charToString ((juce::juce_wchar)bytes[i])
+                                                     : "?");
     return text;
 }
 

@@ -9,7 +9,7 @@ void addSnapshotParameters (ParameterList& list)
 {
     for (char letter = 'A'; letter <= 'F'; ++letter)
     {
-        const auto slot = juce::String::charToString (letter);
+        const auto slot = juce::String::charToString (static_cast<juce::juce_wchar> (letter));
         appendBool (list, "selectSlot" + slot, "Select Snapshot " + slot, slot == "A");
     }
 

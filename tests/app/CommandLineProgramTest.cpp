@@ -117,7 +117,7 @@ TEST (CommandLineProgram, WrongArgumentsPrintTheirMessageAndExitWithTwo)
 
 TEST (CommandLineProgram, InitAndRndRunWithoutADisplay)
 {
-    // The runner removes DISPLAY: the temporary editor is built and pressed without a window.
+    // The runner names no display: the temporary editor is built and pressed without a window.
     qs::test::ScratchFolder folder;
     const auto saved = runCliIn (folder, {"save", "--rnd", "0.5", "--out", "p"});
     ASSERT_EQ (saved.exitCode, 0) << saved.err;

@@ -5,8 +5,11 @@
 #include "support/XmlFramings.h"
 
 #include <cstring>
-#include <sys/resource.h>
 #include <zlib.h>
+
+#if !defined(_WIN32)
+#include <sys/resource.h>
+#endif
 
 namespace
 {
@@ -196,6 +199,8 @@ TEST (StateEnvelope, LengthsAboveTheSignedRangeAreRefused)
     }
 }
 
+#if !defined(_WIN32)
+// An address-space limit is set through POSIX.
 TEST (StateEnvelopeDeathTest, AllocationFailureIsAnEmptyResult)
 {
     GTEST_FLAG_SET (death_test_style, "threadsafe");
@@ -225,6 +230,7 @@ TEST (StateEnvelopeDeathTest, AllocationFailureIsAnEmptyResult)
 
     EXPECT_EXIT (run(), testing::ExitedWithCode (0), "");
 }
+#endif
 
 TEST (StateEnvelope, DeeplyNestedPayloadIsRefused)
 {

@@ -39,7 +39,9 @@ ProgramResult runProgram (const ProgramRun& run)
     const auto outPath = folder / "out.txt";
     const auto errPath = folder / "err.txt";
 
-    std::vector<std::string> environment;
+    // Without DISPLAY, JUCE's X11 code would connect to ":0.0", whatever server holds it; a name
+    // without a colon is no display at all, and X opens no connection for it.
+    std::vector<std::string> environment{"DISPLAY=none"};
     for (auto** e = environ; *e != nullptr; ++e)
         if (std::strncmp (*e, "DISPLAY=", 8) != 0 &&
             (run.home.empty() || (std::strncmp (*e, "HOME=", 5) != 0 && std::strncmp (*e, "XDG_", 4) != 0)))

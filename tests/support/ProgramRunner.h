@@ -27,8 +27,8 @@ struct ProgramRun
     std::string home{};                       // not empty: the program's HOME (Linux; the XDG folders follow)
 };
 
-// Runs the built standalone program (TORMIVEX2_PROGRAM) or the run's program without a display: DISPLAY is
-// removed from its environment. Standard output and error are captured separately.
+// Runs the built standalone program (TORMIVEX2_PROGRAM) or the run's program without a display: DISPLAY
+// names none in its environment. Standard output and error are captured separately.
 ProgramResult runProgram (const ProgramRun& run);
 ProgramResult runProgram (const std::vector<std::string>& arguments);
 } // namespace qs::test

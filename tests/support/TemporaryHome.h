@@ -8,6 +8,16 @@
 
 namespace qs::test
 {
+#if defined(_WIN32)
+// Every Windows test run has a Wine prefix of its own, and with it fresh user folders.
+class TemporaryHome
+{
+public:
+    TemporaryHome() {} // user-provided: a scoped instance is not an unused variable
+    TemporaryHome (const TemporaryHome&) = delete;
+    TemporaryHome& operator= (const TemporaryHome&) = delete;
+};
+#else
 // Points HOME at a fresh folder under the temporary folder while it lives, so that the settings,
 // formulas and presets of the user who runs the tests or benchmarks are never read or written. A
 // child process (a death test) runs in the folder of the run that started it.
@@ -49,4 +59,5 @@ private:
     std::string folder;
     bool owned = true;
 };
+#endif
 } // namespace qs::test

@@ -58,7 +58,11 @@ void keepTestsOfFolders (int argc, char** argv)
             for (const auto& name : kept)
                 add (name);
     }
-    GTEST_FLAG_SET (filter, filter.empty() ? "-*" : filter);
+    // The tests a negative filter of the command line names stay out.
+    const std::string given = GTEST_FLAG_GET (filter);
+    const auto dash = given.find ('-');
+    const auto excluded = dash == std::string::npos ? std::string() : given.substr (dash + 1);
+    GTEST_FLAG_SET (filter, filter.empty() ? "-*" : excluded.empty() ? filter : filter + "-" + excluded);
 }
 
 #if !defined(_WIN32)

@@ -300,6 +300,8 @@ TEST (About, UpdateAnswersAreToldInWords)
     EXPECT_TRUE (dialogs.alerts.empty());
 }
 
+#if !defined(_WIN32)
+// The loopback server is a POSIX one.
 TEST (About, ManualCheckAgainstALoopbackServer)
 {
     qs::test::ScriptedDialogs dialogs;
@@ -326,6 +328,7 @@ TEST (About, ManualCheckAgainstALoopbackServer)
     qs::test::pumpMessagesFor (100);
     EXPECT_EQ (dialogs.alerts.size(), 1u);
 }
+#endif
 
 TEST (Header, TwoRowsAtScalesOneAndTwoWithRoomForEverySliderText)
 {
