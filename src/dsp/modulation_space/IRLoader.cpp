@@ -65,7 +65,7 @@ IRLoader::IRLoader()
 
 IRLoader::~IRLoader() = default;
 
-juce::Result IRLoader::readAndHandOver (const juce::String& file)
+juce::Result IRLoader::readAndHandOver (const juce::String& file, bool build)
 {
     juce::AudioFormatManager formats;
     formats.registerBasicFormats();
@@ -82,7 +82,10 @@ juce::Result IRLoader::readAndHandOver (const juce::String& file)
     for (int c = 0; c < channels; ++c)
         zeroNonFinite (buffer.getWritePointer (c), length);
 
-    convolution.loadImpulseResponse (std::move (buffer), reader.sampleRate);
+    if (build)
+        convolution.loadImpulseResponse (std::move (buffer), reader.sampleRate);
+    else
+        convolution.storeImpulseResponse (std::move (buffer), reader.sampleRate);
     return juce::Result::ok();
 }
 
@@ -106,7 +109,7 @@ juce::Result IRLoader::loadIrFile (const juce::String& newPath)
         return juce::Result::ok();
     }
 
-    const auto result = readAndHandOver (newPath);
+    const auto result = readAndHandOver (newPath, true);
     if (result.failed())
         return result;
     {
@@ -128,7 +131,7 @@ juce::Result IRLoader::reloadIrFile()
     }
     if (!prepared.load())
         return juce::Result::ok();
-    const auto result = readAndHandOver (stored);
+    const auto result = readAndHandOver (stored, true);
     loaded.store (result.wasOk());
     return result;
 }
@@ -140,7 +143,7 @@ void IRLoader::clearIr()
         path.clear();
     }
     loaded.store (false);
-    clearRequested.store (true);
+    convolution.clearImpulseResponse();
 }
 
 juce::String IRLoader::getIrFilePath() const
@@ -165,9 +168,12 @@ void IRLoader::prepareEffect (double rate, int maximumBlockSize)
     if (prepared.load() && rate == preparedRate && maximumBlockSize == preparedBlock)
         return;
 
-    // The stored path is handed over first, so that preparing the convolution builds it at once.
+    // The stored path is read first and only stored, so that preparing the convolution builds it
+    // once, at the new rate. Without it, a response kept from before is not built again.
     const auto stored = getIrFilePath();
-    const bool haveFile = isRegularFile (stored) && readAndHandOver (stored).wasOk();
+    const bool haveFile = isRegularFile (stored) && readAndHandOver (stored, false).wasOk();
+    if (!haveFile)
+        convolution.clearImpulseResponse();
     preparedRate = rate;
     preparedBlock = maximumBlockSize;
     convolution.prepare (rate, maximumBlockSize);
@@ -179,7 +185,6 @@ void IRLoader::prepareEffect (double rate, int maximumBlockSize)
 void IRLoader::resetEffect() noexcept
 {
     convolution.reset();
-    clearRequested.store (false);
     mix.snapToTarget();
     outputGain.snapToTarget();
     onOff.setCurrentAndTargetValue (enabled.load() ? 1.0f : 0.0f);
@@ -188,8 +193,6 @@ void IRLoader::resetEffect() noexcept
 
 void IRLoader::processEffect (float* left, float* right, int n) noexcept
 {
-    if (clearRequested.exchange (false))
-        convolution.reset();
     if (!prepared.load() || !loaded.load())
         return;
 

@@ -49,13 +49,13 @@ private:
     void resetEffect() noexcept override;
     void processEffect (float* left, float* right, int numSamples) noexcept override;
 
-    juce::Result readAndHandOver (const juce::String& path);
+    // Reads the file into the convolution; built and handed over, or only stored for prepare.
+    juce::Result readAndHandOver (const juce::String& path, bool build);
 
     SwitchedConvolution convolution;
 
     std::atomic<bool> prepared{false};
     std::atomic<bool> loaded{false};
-    std::atomic<bool> clearRequested{false};
     double preparedRate = 0.0;
     int preparedBlock = 0;
 

@@ -140,9 +140,9 @@ PartitionedConvolution::PartitionedConvolution (const juce::AudioBuffer<float>& 
 
     for (int c = 0; c < responseChannels; ++c)
     {
-        headReversed[(size_t)c].assign ((size_t)headTaps, 0.0f);
+        head[(size_t)c].assign ((size_t)headTaps, 0.0f);
         for (int k = 0; k < std::min (headTaps, length); ++k)
-            headReversed[(size_t)c][(size_t)k] = sample (c, k);
+            head[(size_t)c][(size_t)k] = sample (c, k);
     }
 
     for (int l = 0; l < levelCount; ++l)
@@ -221,6 +221,8 @@ PartitionedConvolution::PartitionedConvolution (const juce::AudioBuffer<float>& 
 
 void PartitionedConvolution::reset() noexcept
 {
+    // The input spectra stay: periods are counted from here, and those before it are left out of
+    // the sums as silence.
     clock = 0;
     for (auto& channel : channels)
     {
@@ -229,8 +231,6 @@ void PartitionedConvolution::reset() noexcept
         for (size_t l = 0; l < channel.levels.size(); ++l)
         {
             auto& state = channel.levels[l];
-            std::fill (state.inputRe.begin(), state.inputRe.end(), 0.0f);
-            std::fill (state.inputIm.begin(), state.inputIm.end(), 0.0f);
             state.period = 0;
             state.done = levels[l].quanta; // nothing under way
         }
@@ -262,8 +262,7 @@ void PartitionedConvolution::runChunk (Channel& channel, float* samples, int n) 
     }
     float acc[gridStep];
     const auto windowStart = (size_t)((clock - (headTaps - 1)) & historyMask);
-    runHead (headReversed[(size_t)channel.responseChannel].data(), channel.history.data() + windowStart, acc,
-             n);
+    runHead (head[(size_t)channel.responseChannel].data(), channel.history.data() + windowStart, acc, n);
     for (int i = 0; i < n; ++i)
     {
         auto& later = channel.ring[(size_t)((clock + i) & ringMask)];
@@ -323,6 +322,9 @@ void PartitionedConvolution::runQuantum (const Level& level, LevelState& state, 
     quantum -= steps;
     if (quantum < level.partitions)
     {
+        // Periods before the reset are silence. The newest (quantum 0) never is: it starts the sum.
+        if (state.period - quantum < 0)
+            return;
         const auto slot = slotOf (state.period - quantum);
         const auto part = (size_t)(quantum * block);
         const auto c = (size_t)channel.responseChannel;
@@ -374,6 +376,7 @@ void SwitchedConvolution::prepare (double sampleRate, int maximumBlockSize)
     delete current;
     current = nullptr;
     fading = false;
+    clearRequested.store (false);
     rate = sampleRate;
     prepared = true;
     fade.reset (sampleRate, 0.05);
@@ -384,7 +387,7 @@ void SwitchedConvolution::prepare (double sampleRate, int maximumBlockSize)
     currentSize.store (current != nullptr ? current->getResponseLength() : 0);
 }
 
-void SwitchedConvolution::loadImpulseResponse (juce::AudioBuffer<float>&& newResponse, double newRate)
+void SwitchedConvolution::storeImpulseResponse (juce::AudioBuffer<float>&& newResponse, double newRate)
 {
     if (newResponse.getNumChannels() == 0 || newResponse.getNumSamples() == 0)
     {
@@ -394,9 +397,24 @@ void SwitchedConvolution::loadImpulseResponse (juce::AudioBuffer<float>&& newRes
     response = trimmed (newResponse);
     responseRate = newRate;
     haveResponse = true;
+}
+
+void SwitchedConvolution::loadImpulseResponse (juce::AudioBuffer<float>&& newResponse, double newRate)
+{
+    storeImpulseResponse (std::move (newResponse), newRate);
     freeRetired();
     if (prepared)
         handOver (build());
+}
+
+void SwitchedConvolution::clearImpulseResponse()
+{
+    response.setSize (0, 0);
+    responseRate = 0.0;
+    haveResponse = false;
+    freeRetired();
+    delete pending.exchange (nullptr);
+    clearRequested.store (true);
 }
 
 void SwitchedConvolution::handOver (std::unique_ptr<PartitionedConvolution> built)
@@ -427,6 +445,12 @@ void SwitchedConvolution::freeRetired()
 
 void SwitchedConvolution::reset() noexcept
 {
+    clearRequested.store (false);
+    clearNow();
+}
+
+void SwitchedConvolution::clearNow() noexcept
+{
     fade.setCurrentAndTargetValue (1.0f);
     fading = false;
     if (current != nullptr)
@@ -439,16 +463,20 @@ void SwitchedConvolution::process (float* left, float* right, int n) noexcept
 {
     if (previous != nullptr && !fading)
         retire (previous); // had no free slot when its fade ended
-    if (previous == nullptr && !fading)
-        if (auto* next = pending.exchange (nullptr))
-        {
-            previous = current;
-            current = next;
-            currentSize.store (current->getResponseLength());
-            fading = true;
-            fade.setCurrentAndTargetValue (1.0f);
-            fade.setTargetValue (0.0f);
-        }
+    // A new one is taken before a clear is looked at: a clear made before it is then always seen
+    // with it, and runs first, whatever the timing.
+    auto* next = previous == nullptr && !fading ? pending.exchange (nullptr) : nullptr;
+    if (clearRequested.exchange (false))
+        clearNow();
+    if (next != nullptr)
+    {
+        previous = current;
+        current = next;
+        currentSize.store (current->getResponseLength());
+        fading = true;
+        fade.setCurrentAndTargetValue (1.0f);
+        fade.setTargetValue (0.0f);
+    }
     if (current == nullptr)
         return;
 

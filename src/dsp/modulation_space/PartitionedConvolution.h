@@ -31,7 +31,8 @@ public:
 
     int getResponseLength() const noexcept { return length; }
 
-    // Audio thread: silence in every history; the grid starts again.
+    // Audio thread: silence in every history; the grid starts again. Costs the history and the
+    // output still to come, whatever the response's length.
     void reset() noexcept;
     // Audio thread: replaces the n samples of both channels with their convolution.
     void process (float* left, float* right, int n) noexcept;
@@ -65,7 +66,7 @@ private:
     void runQuantum (const Level& level, LevelState& state, Channel& channel, int quantum) noexcept;
 
     int length = 0, historySize = 0, ringSize = 0;
-    std::array<std::vector<float>, 2> headReversed; // taps 0..63, last tap first
+    std::array<std::vector<float>, 2> head; // taps 0..63, first tap first
     std::vector<Level> levels;
     std::array<Channel, 2> channels;
     std::int64_t clock = 0;
@@ -87,6 +88,11 @@ public:
     void prepare (double sampleRate, int maximumBlockSize);
     // Message thread. One or two channels at their own rate; before prepare it is only stored.
     void loadImpulseResponse (juce::AudioBuffer<float>&& response, double responseRate);
+    // Message thread, the audio thread stopped: only stores it, for the next prepare to build.
+    void storeImpulseResponse (juce::AudioBuffer<float>&& response, double responseRate);
+    // Message thread: forgets the stored response and one not taken yet; the one running has its
+    // history cleared at the next block, before a response loaded after this is faded in.
+    void clearImpulseResponse();
 
     // Audio thread.
     void reset() noexcept;
@@ -98,6 +104,7 @@ public:
 private:
     std::unique_ptr<PartitionedConvolution> build() const;
     void handOver (std::unique_ptr<PartitionedConvolution> built);
+    void clearNow() noexcept;
     void retire (PartitionedConvolution*& done) noexcept;
     void freeRetired();
 
@@ -106,6 +113,7 @@ private:
     bool haveResponse = false, prepared = false;
 
     std::atomic<PartitionedConvolution*> pending{nullptr};
+    std::atomic<bool> clearRequested{false};
     PartitionedConvolution* current = nullptr;  // audio thread once prepared
     PartitionedConvolution* previous = nullptr; // the one faded out, while the fade runs
     bool fading = false;

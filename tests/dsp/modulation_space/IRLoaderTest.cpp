@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "dsp/modulation_space/IRLoader.h"
+#include "support/AllocationCounter.h"
 #include "support/EffectTestRegistry.h"
 #include "support/ScopedControlSmoothing.h"
 #include "support/SignalTools.h"
@@ -360,6 +361,38 @@ TEST_F (IRLoaderTest, ClearingForgetsTheFileAndALaterResponseStartsFromSilence)
     std::vector<float> silence (4096, 0.0f);
     const auto [left, right] = render (silence, silence);
     EXPECT_EQ (qs::test::peakOf (left.data(), 4096), 0.0f); // no tail of the earlier response
+}
+
+// A new rate builds the response once, at that rate (no more work than a first prepare), and a
+// cleared response is not built again.
+TEST_F (IRLoaderTest, PreparingAgainBuildsOnceAndNotAClearedResponse)
+{
+    const auto file = writeIr ("room.wav", roomLikeIr (30000, 43));
+    IRLoader first;
+    first.setState (&holder.tree());
+    ASSERT_TRUE (first.loadIrFile (file).wasOk());
+    std::size_t firstPrepare = 0;
+    {
+        const qs::test::AllocationCounter allocations;
+        first.prepare (44100.0, 1024);
+        firstPrepare = allocations.count();
+    }
+
+    ASSERT_TRUE (loader.loadIrFile (file).wasOk());
+    loader.prepare (rate, 1024);
+    std::size_t newRate = 0;
+    {
+        const qs::test::AllocationCounter allocations;
+        loader.prepare (44100.0, 1024);
+        newRate = allocations.count();
+    }
+    EXPECT_LE (newRate, firstPrepare);
+    EXPECT_EQ (loader.getCurrentIrSize(), first.getCurrentIrSize());
+
+    loader.clearIr();
+    loader.prepare (rate, 1024);
+    EXPECT_EQ (loader.getCurrentIrSize(), 0);
+    EXPECT_FALSE (loader.isLoaded());
 }
 
 TEST_F (IRLoaderTest, APathSetBeforePrepareIsLoadedByPrepare)

@@ -28,6 +28,24 @@ juce::AudioBuffer<float> roomLikeResponse (int channels, int length, unsigned se
     return ir;
 }
 
+// The response after a stretch below -80 dB (quiet noise, then zeros), the right channel starting
+// later than the left, so the trim has to take the earlier start of the two.
+juce::AudioBuffer<float> withLeadingSilence (const juce::AudioBuffer<float>& ir, int lead)
+{
+    constexpr int stagger = 37;
+    juce::AudioBuffer<float> padded (ir.getNumChannels(), lead + stagger + ir.getNumSamples());
+    padded.clear();
+    std::mt19937 rng (7);
+    std::uniform_real_distribution<float> quiet (-9e-5f, 9e-5f);
+    for (int c = 0; c < ir.getNumChannels(); ++c)
+    {
+        for (int i = 0; i < lead / 2; ++i)
+            padded.setSample (c, i, quiet (rng));
+        padded.copyFrom (c, lead + stagger * c, ir, c, 0, ir.getNumSamples());
+    }
+    return padded;
+}
+
 Stereo noiseInput (int length, unsigned seed)
 {
     std::mt19937 rng (seed);
@@ -90,20 +108,26 @@ float largestDifference (const Stereo& a, const Stereo& b)
 } // namespace
 
 // Long enough for every partition size, with a file rate that is resampled and one that is not,
-// and a mono response feeding both channels.
+// a mono response feeding both channels, and leading silence for the trim.
 TEST (PartitionedConvolution, MatchesTheConvolutionItReplacesAtEveryBlockSize)
 {
     struct Case
     {
         int channels, length;
         double irRate, rate;
+        int leadingSilence;
     };
-    const Case cases[]{
-        {2, 60000, 48000.0, 48000.0}, {1, 20000, 44100.0, 48000.0}, {2, 700, 48000.0, 44100.0}};
+    const Case cases[]{{2, 60000, 48000.0, 48000.0, 0},
+                       {1, 20000, 44100.0, 48000.0, 0},
+                       {2, 700, 48000.0, 44100.0, 0},
+                       {2, 20000, 48000.0, 48000.0, 3000},
+                       {1, 5000, 44100.0, 48000.0, 777}};
     const auto input = noiseInput (90000, 5);
     for (const auto& c : cases)
     {
-        const auto ir = roomLikeResponse (c.channels, c.length, 11);
+        auto ir = roomLikeResponse (c.channels, c.length, 11);
+        if (c.leadingSilence > 0)
+            ir = withLeadingSilence (ir, c.leadingSilence);
         for (int block : {1, 64, 100, 256, 512, 2048})
         {
             SwitchedConvolution ours;
@@ -113,7 +137,8 @@ TEST (PartitionedConvolution, MatchesTheConvolutionItReplacesAtEveryBlockSize)
             const auto got =
                 renderInCalls (input, {block}, [&] (float* l, float* r, int n) { ours.process (l, r, n); });
             const auto expected = renderWithJuce (ir, c.irRate, c.rate, block, input);
-            EXPECT_LT (largestDifference (got, expected), 1e-5f) << c.length << " " << block;
+            EXPECT_LT (largestDifference (got, expected), 1e-5f)
+                << c.length << " " << c.leadingSilence << " " << block;
         }
     }
 }
@@ -135,6 +160,55 @@ TEST (PartitionedConvolution, TheOutputIsTheSameHoweverTheSignalIsCutIntoCalls)
         EXPECT_EQ (got.first, reference.first) << sizes.size();
         EXPECT_EQ (got.second, reference.second) << sizes.size();
     }
+}
+
+// A reset costs only the history and the output to come; what follows it is still exactly what a
+// new engine gives for the same input, with every partition size in use and the reset falling
+// anywhere on the grid.
+TEST (PartitionedConvolution, AfterAResetTheOutputIsExactlyThatOfANewEngine)
+{
+    const auto response = roomLikeResponse (2, 45000, 21);
+    const auto before = noiseInput (37013, 4), after = noiseInput (60000, 8);
+    PartitionedConvolution fresh (response);
+    const auto expected =
+        renderInCalls (after, {64}, [&] (float* l, float* r, int n) { fresh.process (l, r, n); });
+    for (const auto& sizes : std::vector<std::vector<int>>{{1}, {64}, {100}, {512, 37}, {8191}})
+    {
+        PartitionedConvolution used (response);
+        renderInCalls (before, sizes, [&] (float* l, float* r, int n) { used.process (l, r, n); });
+        used.reset();
+        const auto got =
+            renderInCalls (after, sizes, [&] (float* l, float* r, int n) { used.process (l, r, n); });
+        EXPECT_EQ (got.first, expected.first) << sizes.front();
+        EXPECT_EQ (got.second, expected.second) << sizes.front();
+    }
+}
+
+// A clear followed at once by a new response: the one running loses its history first, and the
+// new one fades in from it, in the very next call.
+TEST (PartitionedConvolution, AClearThenALoadClearsTheHistoryBeforeTheFade)
+{
+    constexpr double rate = 1000.0;
+    SwitchedConvolution convolution;
+    convolution.loadImpulseResponse (roomLikeResponse (2, 3000, 5), rate);
+    convolution.prepare (rate, 64);
+    std::vector<float> l (64, 0.5f), r (64, 0.5f);
+    for (int call = 0; call < 20; ++call)
+        convolution.process (l.data(), r.data(), 64);
+
+    convolution.clearImpulseResponse();
+    juce::AudioBuffer<float> unit (1, 1);
+    unit.setSample (0, 0, 1.0f);
+    convolution.loadImpulseResponse (std::move (unit), rate);
+    for (int call = 0; call < 3; ++call)
+    {
+        std::fill (l.begin(), l.end(), 0.0f);
+        std::fill (r.begin(), r.end(), 0.0f);
+        convolution.process (l.data(), r.data(), 64);
+        EXPECT_EQ (*std::max_element (l.begin(), l.end()), 0.0f) << call; // no tail of the first
+        EXPECT_EQ (*std::min_element (r.begin(), r.end()), 0.0f) << call;
+    }
+    EXPECT_EQ (convolution.getCurrentIrSize(), 1);
 }
 
 // A response handed over while running takes over at the next call with a linear crossfade of
