@@ -249,16 +249,6 @@ void FinishEffect::apply (ArtLayerList& layers, const FinishSettings& settings,
         vignetteTable[i] = (1.0f - q * q * (3.0f - 2.0f * q) * vignette) / 255.0f;
     }
 
-    const auto readMask = [&] (float row, float column) -> int
-    {
-        if (row < 0.0f || column < 0.0f)
-            return 0;
-        const int r = (int)row, c = (int)column;
-        if (r >= H || c >= W || rowHasInk[(size_t)r] == 0)
-            return 0;
-        return maskData.getLinePointer (r)[c * maskData.pixelStride];
-    };
-
     // Rows without a glitch take their red and blue columns from two tables.
     const float halfW = (float)W * 0.5f, halfH = (float)H * 0.5f, invD2 = 1024.0f / (D * D);
     const float redScale = 1.0f / (1.0f + a), blueScale = 1.0f / (1.0f - a);
@@ -271,6 +261,7 @@ void FinishEffect::apply (ArtLayerList& layers, const FinishSettings& settings,
         redColumns[(size_t)x] = columnFor ((c + 0.0f - halfW) * redScale + halfW);
         blueColumns[(size_t)x] = columnFor ((c - 0.0f - halfW) * blueScale + halfW);
     }
+    glitchColumns.resize ((size_t)(3 * W));
     blankRow.assign ((size_t)(W + maskPad), 0);
     const auto rowFor = [&] (float row) -> const juce::uint8*
     {
@@ -317,6 +308,10 @@ void FinishEffect::apply (ArtLayerList& layers, const FinishSettings& settings,
                     shadeFinishRow (shading, line, true);
                 continue;
             }
+            // A glitched row: its three columns per pixel, then shaded as an unglitched one.
+            auto* red = glitchColumns.data();
+            auto* green = red + W;
+            auto* blue = green + W;
             for (int x = 0; x < W; ++x)
             {
                 float c = (float)x + 0.5f + shift;
@@ -326,15 +321,20 @@ void FinishEffect::apply (ArtLayerList& layers, const FinishSettings& settings,
                     if (c < 0.0f)
                         c += (float)W;
                 }
-                const int R = readMask (rowOffset * redScale + halfH, (c + split - halfW) * redScale + halfW);
-                const int G = readMask ((float)s, c);
-                const int B =
-                    readMask (rowOffset * blueScale + halfH, (c - split - halfW) * blueScale + halfW);
-                if ((R | G | B) == 0)
-                    line[x].setARGB (0, 0, 0, 0);
-                else
-                    shadeFinishPixel (shading, line, x, R, G, B);
+                red[x] = columnFor ((c + split - halfW) * redScale + halfW);
+                green[x] = columnFor (c);
+                blue[x] = columnFor ((c - split - halfW) * blueScale + halfW);
             }
+            shading.red = rowFor (rowOffset * redScale + halfH);
+            shading.green = rowFor ((float)s);
+            shading.blue = rowFor (rowOffset * blueScale + halfH);
+            shading.redColumn = red;
+            shading.greenColumn = green;
+            shading.blueColumn = blue;
+            shadeFinishRow (shading, line, true);
+            shading.redColumn = redColumns.data();
+            shading.greenColumn = nullptr;
+            shading.blueColumn = blueColumns.data();
         }
     }
 

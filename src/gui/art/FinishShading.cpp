@@ -28,6 +28,11 @@ void shadeFinishPixel (const FinishRow& row, juce::PixelARGB* line, int x, int R
 
 namespace
 {
+int greenAt (const FinishRow& row, int x) noexcept
+{
+    return row.green[row.greenColumn == nullptr ? x : row.greenColumn[x]];
+}
+
 // Eight pixels without ink in any of the three rows.
 bool blankEight (const FinishRow& row, int x) noexcept
 {
@@ -40,7 +45,10 @@ bool blankEight (const FinishRow& row, int x) noexcept
         std::memcpy (&high, r + first + 8, sizeof (high));
         return (low | high) == 0;
     };
-    return blank (row.green, x, x + 7) && blank (row.red, row.redColumn[x], row.redColumn[x + 7]) &&
+    const bool green = row.greenColumn == nullptr
+                           ? blank (row.green, x, x + 7)
+                           : blank (row.green, row.greenColumn[x], row.greenColumn[x + 7]);
+    return green && blank (row.red, row.redColumn[x], row.redColumn[x + 7]) &&
            blank (row.blue, row.blueColumn[x], row.blueColumn[x + 7]);
 }
 
@@ -55,7 +63,8 @@ void shadePlain (const FinishRow& row, juce::PixelARGB* line) noexcept
             x += 7;
             continue;
         }
-        shadeFinishPixel (row, line, x, row.red[row.redColumn[x]], row.green[x], row.blue[row.blueColumn[x]]);
+        shadeFinishPixel (row, line, x, row.red[row.redColumn[x]], greenAt (row, x),
+                          row.blue[row.blueColumn[x]]);
     }
 }
 
@@ -102,7 +111,13 @@ __attribute__ ((target ("avx2"))) void shadeAvx2 (const FinishRow& row, juce::Pi
                                                                     _mm256_loadu_si256 (blueIndex), 1),
                                             byteMask);
         const __m256i G =
-            _mm256_cvtepu8_epi32 (_mm_loadl_epi64 (reinterpret_cast<const __m128i*> (row.green + x)));
+            row.greenColumn == nullptr
+                ? _mm256_cvtepu8_epi32 (_mm_loadl_epi64 (reinterpret_cast<const __m128i*> (row.green + x)))
+                : _mm256_and_si256 (
+                      _mm256_i32gather_epi32 (
+                          reinterpret_cast<const int*> (row.green),
+                          _mm256_loadu_si256 (reinterpret_cast<const __m256i*> (row.greenColumn + x)), 1),
+                      byteMask);
         const __m256i A = _mm256_max_epi32 (_mm256_max_epi32 (R, G), B);
 
         const __m256 px = _mm256_cvtepi32_ps (_mm256_add_epi32 (_mm256_set1_epi32 (x), lanes));
@@ -120,7 +135,8 @@ __attribute__ ((target ("avx2"))) void shadeAvx2 (const FinishRow& row, juce::Pi
         _mm256_storeu_si256 (reinterpret_cast<__m256i*> (line + x), word);
     }
     for (; x < W; ++x)
-        shadeFinishPixel (row, line, x, row.red[row.redColumn[x]], row.green[x], row.blue[row.blueColumn[x]]);
+        shadeFinishPixel (row, line, x, row.red[row.redColumn[x]], greenAt (row, x),
+                          row.blue[row.blueColumn[x]]);
 }
 #endif
 } // namespace

@@ -14,7 +14,8 @@ struct FinishRow
     const juce::uint8* blue = nullptr;
     const int* redColumn = nullptr;
     const int* blueColumn = nullptr;
-    const float* vignette = nullptr; // 1025 entries, over the squared distance * invD2
+    const int* greenColumn = nullptr; // none: column x
+    const float* vignette = nullptr;  // 1025 entries, over the squared distance * invD2
     float halfW = 0, dy = 0, invD2 = 0;
     int width = 0;
     juce::uint8 a[3] = {}, b[3] = {}; // red, green, blue of the two colours

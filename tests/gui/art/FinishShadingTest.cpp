@@ -31,7 +31,7 @@ TEST (FinishShading, VectorRowsMatchThePlainFormPixelForPixel)
                     const int kind = (x / 11 + (int)(row == &green)) % 4;
                     (*row)[(size_t)x] = kind == 0 ? 0 : kind == 1 ? 255 : (juce::uint8)random.nextInt (256);
                 }
-            std::vector<int> redColumn ((size_t)W), blueColumn ((size_t)W);
+            std::vector<int> redColumn ((size_t)W), blueColumn ((size_t)W), greenColumn ((size_t)W);
             const float halfW = (float)W * 0.5f;
             for (int x = 0; x < W; ++x)
             {
@@ -39,6 +39,7 @@ TEST (FinishShading, VectorRowsMatchThePlainFormPixelForPixel)
                 const auto column = [W] (float v) { return v < 0.0f ? W : std::min (W, (int)v); };
                 redColumn[(size_t)x] = column (c / (1.0f + aberration) + halfW);
                 blueColumn[(size_t)x] = column (c / (1.0f - aberration) + halfW);
+                greenColumn[(size_t)x] = (x + W / 7 + 1) % W;
             }
             FinishRow row;
             row.red = red.data();
@@ -58,12 +59,19 @@ TEST (FinishShading, VectorRowsMatchThePlainFormPixelForPixel)
                     row.a[c] = (juce::uint8)random.nextInt (256);
                     row.b[c] = (juce::uint8)random.nextInt (256);
                 }
-                std::vector<juce::PixelARGB> plain ((size_t)W), vector ((size_t)W);
-                shadeFinishRow (row, plain.data(), false);
-                shadeFinishRow (row, vector.data(), true);
-                for (int x = 0; x < W; ++x)
-                    ASSERT_EQ (plain[(size_t)x].getNativeARGB(), vector[(size_t)x].getNativeARGB())
-                        << "width " << W << ", aberration " << aberration << ", dy " << dy << ", x " << x;
+                // Unglitched rows read green at x; glitched ones through a table, here shifted
+                // sideways and wrapped.
+                for (const bool shifted : {false, true})
+                {
+                    row.greenColumn = shifted ? greenColumn.data() : nullptr;
+                    std::vector<juce::PixelARGB> plain ((size_t)W), vector ((size_t)W);
+                    shadeFinishRow (row, plain.data(), false);
+                    shadeFinishRow (row, vector.data(), true);
+                    for (int x = 0; x < W; ++x)
+                        ASSERT_EQ (plain[(size_t)x].getNativeARGB(), vector[(size_t)x].getNativeARGB())
+                            << "width " << W << ", aberration " << aberration << ", dy " << dy << ", x " << x
+                            << (shifted ? ", shifted" : "");
+                }
             }
         }
 }
