@@ -1,5 +1,7 @@
 #include "gui/art/FinishEffect.h"
 
+#include "gui/art/FinishShading.h"
+
 #include <cmath>
 #include <cstring>
 
@@ -247,16 +249,6 @@ void FinishEffect::apply (ArtLayerList& layers, const FinishSettings& settings,
         vignetteTable[i] = (1.0f - q * q * (3.0f - 2.0f * q) * vignette) / 255.0f;
     }
 
-    const auto readMask = [&] (float row, float column) -> int
-    {
-        if (row < 0.0f || column < 0.0f)
-            return 0;
-        const int r = (int)row, c = (int)column;
-        if (r >= H || c >= W || rowHasInk[(size_t)r] == 0)
-            return 0;
-        return maskData.getLinePointer (r)[c * maskData.pixelStride];
-    };
-
     // Rows without a glitch take their red and blue columns from two tables.
     const float halfW = (float)W * 0.5f, halfH = (float)H * 0.5f, invD2 = 1024.0f / (D * D);
     const float redScale = 1.0f / (1.0f + a), blueScale = 1.0f / (1.0f - a);
@@ -269,6 +261,7 @@ void FinishEffect::apply (ArtLayerList& layers, const FinishSettings& settings,
         redColumns[(size_t)x] = columnFor ((c + 0.0f - halfW) * redScale + halfW);
         blueColumns[(size_t)x] = columnFor ((c - 0.0f - halfW) * blueScale + halfW);
     }
+    glitchColumns.resize ((size_t)(3 * W));
     blankRow.assign ((size_t)(W + maskPad), 0);
     const auto rowFor = [&] (float row) -> const juce::uint8*
     {
@@ -283,71 +276,42 @@ void FinishEffect::apply (ArtLayerList& layers, const FinishSettings& settings,
     auto image = takeOutputImage (W, H);
     {
         juce::Image::BitmapData out (image, juce::Image::BitmapData::writeOnly);
+        FinishRow shading;
+        shading.redColumn = redColumns.data();
+        shading.blueColumn = blueColumns.data();
+        shading.vignette = vignetteTable;
+        shading.halfW = halfW;
+        shading.invD2 = invD2;
+        shading.width = W;
+        shading.a[0] = colourA.getRed();
+        shading.a[1] = colourA.getGreen();
+        shading.a[2] = colourA.getBlue();
+        shading.b[0] = colourB.getRed();
+        shading.b[1] = colourB.getGreen();
+        shading.b[2] = colourB.getBlue();
         for (int y = 0; y < H; ++y)
         {
             auto* line = reinterpret_cast<juce::PixelARGB*> (out.getLinePointer (y));
             const int s = rowSource[(size_t)y];
             const float shift = rowShift[(size_t)y], split = rowSplit[(size_t)y];
             const float rowOffset = (float)s + 0.5f - halfH;
-            const float dy = (float)y + 0.5f - halfH;
-            // Without ink every term is 0: the pixel comes out transparent without a test.
-            const auto shade = [&] (int x, int R, int G, int B)
-            {
-                const int A = std::max ({R, G, B});
-                const float dx = (float)x + 0.5f - halfW;
-                const float v = vignetteTable[std::min (1024, (int)((dx * dx + dy * dy) * invD2))];
-                const int alpha = std::min (255, (int)std::lrint ((float)A * v * 255.0f));
-                const auto channel = [&] (int sample, juce::uint8 a8, juce::uint8 b8)
-                {
-                    const float value = ((float)(A - sample) * b8 + (float)sample * a8) * v;
-                    return (juce::uint8)std::min (alpha, (int)value);
-                };
-                line[x].setARGB ((juce::uint8)alpha, channel (R, colourA.getRed(), colourB.getRed()),
-                                 channel (G, colourA.getGreen(), colourB.getGreen()),
-                                 channel (B, colourA.getBlue(), colourB.getBlue()));
-            };
-            const auto pixel = [&] (int x, int R, int G, int B)
-            {
-                if ((R | G | B) == 0)
-                    line[x].setARGB (0, 0, 0, 0);
-                else
-                    shade (x, R, G, B);
-            };
+            shading.dy = (float)y + 0.5f - halfH;
             if (shift == 0.0f && split == 0.0f)
             {
-                const auto* green = rowFor ((float)s);
-                const auto* red = rowFor (rowOffset * redScale + halfH);
-                const auto* blue = rowFor (rowOffset * blueScale + halfH);
-                if (green == blankRow.data() && red == blankRow.data() && blue == blankRow.data())
-                {
+                shading.green = rowFor ((float)s);
+                shading.red = rowFor (rowOffset * redScale + halfH);
+                shading.blue = rowFor (rowOffset * blueScale + halfH);
+                if (shading.green == blankRow.data() && shading.red == blankRow.data() &&
+                    shading.blue == blankRow.data())
                     std::memset (line, 0, sizeof (juce::PixelARGB) * (size_t)W);
-                    continue;
-                }
-                const int* redColumn = redColumns.data();
-                const int* blueColumn = blueColumns.data();
-                const auto blank = [] (const juce::uint8* row, int first, int last)
-                {
-                    if (first > last || last - first > 15)
-                        return false;
-                    std::uint64_t low, high;
-                    std::memcpy (&low, row + first, sizeof (low));
-                    std::memcpy (&high, row + first + 8, sizeof (high));
-                    return (low | high) == 0;
-                };
-                for (int x = 0; x < W; ++x)
-                {
-                    if ((x & 7) == 0 && x + 8 <= W && blank (green, x, x + 7) &&
-                        blank (red, redColumn[x], redColumn[x + 7]) &&
-                        blank (blue, blueColumn[x], blueColumn[x + 7]))
-                    {
-                        std::memset (line + x, 0, sizeof (juce::PixelARGB) * 8);
-                        x += 7;
-                        continue;
-                    }
-                    shade (x, red[redColumn[x]], green[x], blue[blueColumn[x]]);
-                }
+                else
+                    shadeFinishRow (shading, line, true);
                 continue;
             }
+            // A glitched row: its three columns per pixel, then shaded as an unglitched one.
+            auto* red = glitchColumns.data();
+            auto* green = red + W;
+            auto* blue = green + W;
             for (int x = 0; x < W; ++x)
             {
                 float c = (float)x + 0.5f + shift;
@@ -357,10 +321,20 @@ void FinishEffect::apply (ArtLayerList& layers, const FinishSettings& settings,
                     if (c < 0.0f)
                         c += (float)W;
                 }
-                pixel (x, readMask (rowOffset * redScale + halfH, (c + split - halfW) * redScale + halfW),
-                       readMask ((float)s, c),
-                       readMask (rowOffset * blueScale + halfH, (c - split - halfW) * blueScale + halfW));
+                red[x] = columnFor ((c + split - halfW) * redScale + halfW);
+                green[x] = columnFor (c);
+                blue[x] = columnFor ((c - split - halfW) * blueScale + halfW);
             }
+            shading.red = rowFor (rowOffset * redScale + halfH);
+            shading.green = rowFor ((float)s);
+            shading.blue = rowFor (rowOffset * blueScale + halfH);
+            shading.redColumn = red;
+            shading.greenColumn = green;
+            shading.blueColumn = blue;
+            shadeFinishRow (shading, line, true);
+            shading.redColumn = redColumns.data();
+            shading.greenColumn = nullptr;
+            shading.blueColumn = blueColumns.data();
         }
     }
 

@@ -37,7 +37,7 @@ private:
     std::vector<int> rowSource;
     std::vector<unsigned char> rowHasInk;
     ArtStrokeRaster strokes;
-    std::vector<int> redColumns, blueColumns;
+    std::vector<int> redColumns, blueColumns, glitchColumns;
     std::vector<juce::uint8> blankRow;
     float vignetteTable[1025] = {};
 };

@@ -31,6 +31,12 @@ bool hasBit (const std::vector<std::uint32_t>& bits, int n) noexcept
 {
     return (bits[(size_t)(n / 32)] & (1u << (n % 32))) != 0;
 }
+
+float pixelUnit (const ArtFrameInput& frame) noexcept
+{
+    return std::isfinite (frame.uiScale) && frame.uiScale > 0.0f ? juce::jlimit (0.25f, 4.0f, frame.uiScale)
+                                                                 : 1.0f;
+}
 } // namespace
 
 void InterferenceMode::describeParameters (ArtSettings& settings, ArtParameterList& list)
@@ -85,8 +91,9 @@ void InterferenceMode::buildSources (const ArtRenderContext& context, int count,
     const float twoPi = juce::MathConstants<float>::twoPi, pi = juce::MathConstants<float>::pi;
     const float T = frame.time;
     const float* p = frame.signature;
-    const float wavelengthMin = juce::jlimit (4.0f, 200.0f, s.wavelengthMin);
-    const float wavelengthMax = juce::jlimit (4.0f, 400.0f, s.wavelengthMax);
+    const float unit = pixelUnit (frame);
+    const float wavelengthMin = juce::jlimit (4.0f, 200.0f, s.wavelengthMin) * unit;
+    const float wavelengthMax = juce::jlimit (4.0f, 400.0f, s.wavelengthMax) * unit;
     const float dampingSetting = juce::jlimit (0.0f, 1.0f, s.damping);
     const float audioAmplitude = juce::jlimit (0.0f, 1.0f, s.audioAmplitude);
     const float silenceFloor = juce::jlimit (0.0f, 1.0f, s.silenceFloor);
@@ -147,12 +154,15 @@ void InterferenceMode::render (const ArtRenderContext& context, ArtLayerList& la
     }
     const int n = juce::jlimit (2, 16, s.sources);
     const int levels = juce::jlimit (1, 12, s.contourLevels);
-    const int c = juce::jlimit (2, 24, s.resolution);
-    const float cell = (float)c;
+    // Cells, wavelengths and rings are given at interface scale 1: a larger page shows the same
+    // picture, not a finer one.
+    const float unit = pixelUnit (frame);
+    const float cell = (float)juce::jlimit (2, 24, s.resolution) * unit;
     buildSources (context, n, cell, view);
 
     const float vx = view.getX(), vy = view.getY();
-    const int cols = (int)std::floor (view.getWidth()) / c, rows = (int)std::floor (view.getHeight()) / c;
+    const int cols = (int)std::floor (view.getWidth() / cell),
+              rows = (int)std::floor (view.getHeight() / cell);
     const int pointColumns = cols + 2, pointRows = rows + 2;
     const int cellColumns = cols + 1;
     field.assign ((size_t)(pointColumns * pointRows), 0.0f);
@@ -219,7 +229,7 @@ void InterferenceMode::render (const ArtRenderContext& context, ArtLayerList& la
         for (const auto& source : sources)
             if (grid.contains (source.x, source.y))
             {
-                const float r = source.amplitude * 6.0f + 2.0f;
+                const float r = (source.amplitude * 6.0f + 2.0f) * unit;
                 rings.addEllipse (source.x - r, source.y - r, 2.0f * r, 2.0f * r);
             }
         addArtPath (layers, std::move (rings), lineWidth, opacityMax, false);

@@ -48,3 +48,40 @@ TEST (ArtStrokes, AtInterfaceScaleTwoAStrokeIsTwiceAsWide)
         EXPECT_NEAR (two / one, 2.0f, 0.1f) << finished;
     }
 }
+
+// Interference's cells, wavelengths and rings are given at scale 1: on a page twice the size
+// at scale 2 it samples as many points and draws the same fringes, twice as large.
+TEST (ArtStrokes, AtInterfaceScaleTwoInterferenceShowsTheSamePictureEnlarged)
+{
+    const auto frameAt = [] (float scale, int& items)
+    {
+        const juce::Rectangle<float> page (12.0f * scale, 2.0f * scale, 1429.0f * scale, 937.0f * scale);
+        qs::test::ArtFrameRig rig (page, 7u);
+        rig.input.uiScale = scale;
+        ArtSettings settings;
+        settings.mode = 9; // Interference
+        settings.interference.showSources = true;
+        EXPECT_TRUE (rig.step (settings));
+        items = rig.modes[(size_t)settings.mode]->getLastItemCount();
+        return rig.paint (juce::roundToInt (1453.0f * scale), juce::roundToInt (946.0f * scale), 1.0f);
+    };
+    int itemsOne = 0, itemsTwo = 0;
+    const auto one = frameAt (1.0f, itemsOne), two = frameAt (2.0f, itemsTwo);
+    ASSERT_GT (itemsOne, 0);
+    EXPECT_NEAR ((double)itemsTwo / itemsOne, 1.0, 0.02);
+    // Ink (over 2 x 2 blocks at scale 2) matches the scale-1 picture nearly everywhere.
+    int inked = 0, apart = 0;
+    for (int y = 0; y < one.getHeight(); ++y)
+        for (int x = 0; x < one.getWidth(); ++x)
+        {
+            const bool a = one.getPixelAt (x, y).getBrightness() > 0.3f;
+            float sum = 0.0f;
+            for (int k = 0; k < 4; ++k)
+                sum += two.getPixelAt (2 * x + (k & 1), 2 * y + k / 2).getBrightness();
+            const bool b = sum / 4.0f > 0.3f;
+            inked += a ? 1 : 0;
+            apart += a != b ? 1 : 0;
+        }
+    ASSERT_GT (inked, 1000);
+    EXPECT_LT ((double)apart / inked, 0.25);
+}
