@@ -393,6 +393,19 @@ void qsCustomLookAndFeel::drawDisabledOverlay (juce::Graphics& g, juce::Rectangl
         g.fillRect (veil);
 }
 
+bool qsCustomLookAndFeel::paintsOpaquePanelFace (const juce::Component& panel) const
+{
+    if (getPanelCornerRadius() > 0.0f || !groupBkgColour.isOpaque() || !groupTitleBarColour.isOpaque() ||
+        !outlineColour.isOpaque())
+        return false;
+    for (auto* child : panel.getChildren())
+        if (auto* group = dynamic_cast<const juce::GroupComponent*> (child))
+            if (group->isVisible() && group->getBounds() == panel.getLocalBounds() &&
+                !group->getName().contains ("minimal") && &group->getLookAndFeel() == this)
+                return true;
+    return false;
+}
+
 //==============================================================================
 juce::Rectangle<int> qsCustomLookAndFeel::getTitleBounds (juce::Component& component)
 {
