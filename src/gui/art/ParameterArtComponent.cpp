@@ -141,6 +141,9 @@ void ParameterArtComponent::settingsChanged()
 
 void ParameterArtComponent::timerCallback()
 {
+    // A page in a hidden window asks for nothing; the first tick it shows builds the input again.
+    if (getPeer() != nullptr && qs::core::isHiddenFromView (*this))
+        return;
     const double now = juce::Time::getMillisecondCounterHiRes();
     const double tickInterval = lastTickMs > 0.0 ? (now - lastTickMs) / 1000.0 : 0.05;
     lastTickMs = now;
