@@ -14,6 +14,7 @@
 
 #include <cmath>
 #include <functional>
+#include <typeinfo>
 #include <vector>
 
 namespace
@@ -223,4 +224,51 @@ TEST (EditorRepaint, AHiddenEditorSchedulesNoRepaint)
         clock.tick();
     }
     EXPECT_FALSE (recorder.areas.empty()) << "shown again, the levels are drawn again";
+}
+
+// With the art off and no sound nothing on any page changes, so nothing is drawn again: every
+// panel's clocked refresh repaints only when what it shows moved.
+TEST (EditorRepaint, AnEditorAtRestWithTheArtOffRepaintsNothing)
+{
+    if (!haveDisplay())
+        GTEST_SKIP() << "needs a display";
+    LargeDisplay display;
+    ProcessorRig rig;
+    rig->instanceSettings.parameterArtEnabled = false;
+    Editor editor{*rig};
+    editor.addToDesktop (0);
+    editor.setVisible (true);
+    for (const int tab : Editor::tabOrder)
+    {
+        editor.selectTab (tab);
+        ASSERT_TRUE (qs::test::pumpMessagesUntil ([&] { return editor.isPagePopulated (tab); }));
+        qs::test::pumpMessagesFor (500);
+        std::vector<juce::Component*> all;
+        collect (editor, all);
+        std::vector<RepaintRecorder*> recorders;
+        for (auto* component : all)
+            recorders.push_back (&RepaintRecorder::attach (*component));
+        qs::test::pumpMessagesFor (200);
+        for (auto* r : recorders)
+            r->clear();
+        qs::test::pumpMessagesFor (600);
+        juce::StringArray repainted;
+        for (auto* r : recorders)
+        {
+            // Only the component the repaint started from, not the parents it passed through.
+            bool fromChild = false;
+            for (auto* child : r->owner.getChildren())
+                fromChild =
+                    fromChild ||
+                    (child->getCachedComponentImage() != nullptr &&
+                     !static_cast<RepaintRecorder*> (child->getCachedComponentImage())->areas.empty());
+            if (!r->areas.empty() && !fromChild)
+                repainted.add (typeid (r->owner).name());
+        }
+        EXPECT_TRUE (repainted.isEmpty())
+            << Editor::labelTextOf (tab) << ": " << repainted.joinIntoString (", ");
+        for (auto* component : all)
+            component->setCachedComponentImage (nullptr);
+    }
+    editor.removeFromDesktop();
 }
