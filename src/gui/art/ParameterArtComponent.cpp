@@ -4,6 +4,7 @@
 
 #include "gui/foundation/Theme.h"
 #include "gui/foundation/UiClock.h"
+#include "gui/foundation/WindowGraphics.h"
 #include "gui/foundation/qsCustomLookAndFeel.h"
 
 #include <cmath>
@@ -214,6 +215,7 @@ void ParameterArtComponent::timerCallback()
         canvas.height = getHeight();
         canvas.pixelScale = lastPaintScale;
         canvas.background = backgroundPainter ? backgroundPicture : juce::Image();
+        canvas.windowFormat = windowFormat;
         canvas.font = laf != nullptr ? laf->getScaledFont() : juce::Font (13.0f);
     }
     // The finished frame repaints the page; the tick itself draws nothing new.
@@ -313,7 +315,7 @@ void ParameterArtComponent::renderWorkerLoop (juce::Thread& thread)
         if (!renderer.renderFrame (frameInput, modes, noise, analyser, frames[back]))
             continue;
         lastRenderMs = frames[back].renderMs;
-        drawPicture (thread, frameInput, frameCanvas, frames[back], pictures[back]);
+        drawPicture (thread, frameInput, frameCanvas, frames[back], pictures[back], opaquePictures[back]);
         if (thread.threadShouldExit())
             break;
         {
@@ -326,11 +328,13 @@ void ParameterArtComponent::renderWorkerLoop (juce::Thread& thread)
 }
 
 void ParameterArtComponent::drawPicture (juce::Thread& thread, const ArtFrameInput& frameInput,
-                                         const Canvas& target, const ArtFrame& frame, juce::Image& picture)
+                                         const Canvas& target, const ArtFrame& frame, juce::Image& picture,
+                                         bool& opaquePicture)
 {
     const float scale = target.pixelScale > 0.0f ? target.pixelScale : 1.0f;
     const int w = juce::roundToInt ((float)target.width * scale);
     const int h = juce::roundToInt ((float)target.height * scale);
+    opaquePicture = false;
     if (w <= 0 || h <= 0)
     {
         picture = {};
@@ -338,7 +342,9 @@ void ParameterArtComponent::drawPicture (juce::Thread& thread, const ArtFrameInp
     }
     const auto& background = target.background;
     const bool opaque = background.isValid() && background.getWidth() == w && background.getHeight() == h;
-    const auto format = opaque ? juce::Image::RGB : juce::Image::ARGB;
+    // An opaque picture in the window's own format is shown by copying its rows.
+    const auto format =
+        opaque && target.windowFormat == juce::Image::RGB ? juce::Image::RGB : juce::Image::ARGB;
     if (picture.isNull() || picture.getWidth() != w || picture.getHeight() != h ||
         picture.getFormat() != format)
         picture = juce::Image (format, w, h, true, juce::SoftwareImageType());
@@ -369,6 +375,7 @@ void ParameterArtComponent::drawPicture (juce::Thread& thread, const ArtFrameInp
         }
     }
 
+    opaquePicture = opaque;
     juce::Graphics g (picture);
     if (opaque)
         g.drawImageAt (background, 0, 0);
@@ -413,6 +420,12 @@ void ParameterArtComponent::paint (juce::Graphics& g)
         lastPaintScale = pixelScale;
         backgroundValid = false;
     }
+    auto* window = dynamic_cast<qs::gui::WindowGraphicsContext*> (&g.getInternalContext());
+    if (window != nullptr && window->getTargetFormat() != windowFormat)
+    {
+        windowFormat = window->getTargetFormat(); // the next frames are drawn in it
+        requestRender();
+    }
     bool drawn = false;
     {
         // The worker writes only the back frame and picture, so reading the front ones under this
@@ -423,10 +436,12 @@ void ParameterArtComponent::paint (juce::Graphics& g)
         const int h = juce::roundToInt ((float)getHeight() * lastPaintScale);
         // An opaque page shows only a picture drawn over its background.
         const bool fits = picture.isValid() && picture.getWidth() == w && picture.getHeight() == h &&
-                          (!backgroundPainter || picture.getFormat() == juce::Image::RGB);
+                          (!backgroundPainter || opaquePictures[frontIndex.load()]);
         if (fits)
         {
-            g.drawImageTransformed (picture, juce::AffineTransform::scale (1.0f / lastPaintScale));
+            const auto toPage = juce::AffineTransform::scale (1.0f / lastPaintScale);
+            if (!(backgroundPainter && window != nullptr && window->copyOpaquePicture (picture, toPage)))
+                g.drawImageTransformed (picture, toPage);
             drawn = true;
         }
     }

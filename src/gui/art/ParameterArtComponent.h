@@ -98,7 +98,8 @@ private:
     {
         int width = 0, height = 0; // the page's size
         float pixelScale = 1.0f;
-        juce::Image background; // physical pixels; null: transparent
+        juce::Image background;                                   // physical pixels; null: transparent
+        juce::Image::PixelFormat windowFormat = juce::Image::RGB; // of the window's own pixels
         juce::Font font{13.0f};
     };
 
@@ -111,7 +112,7 @@ private:
     // The worker's drawing of a finished frame into its picture (text outlines made on the message
     // thread, whose typefaces are not safe to use from another thread).
     void drawPicture (juce::Thread& thread, const ArtFrameInput& frameInput, const Canvas& canvas,
-                      const ArtFrame& frame, juce::Image& picture);
+                      const ArtFrame& frame, juce::Image& picture, bool& opaquePicture);
 
     qsCustomLookAndFeel* laf = nullptr;
     ArtSettings settings;
@@ -125,7 +126,9 @@ private:
 
     ArtFrame frames[2];
     juce::Image pictures[2]; // each frame drawn over the background, in physical pixels
-    Canvas canvas;           // under inputLock
+    bool opaquePictures[2]{};
+    juce::Image::PixelFormat windowFormat = juce::Image::RGB; // as the last paint found it
+    Canvas canvas;                                            // under inputLock
     std::function<void (juce::Graphics&)> backgroundPainter;
     juce::Image backgroundPicture;
     bool backgroundValid = false;

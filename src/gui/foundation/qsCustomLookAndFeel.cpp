@@ -4,6 +4,7 @@
 #include "gui/foundation/ControlProperties.h"
 #include "gui/foundation/PerformanceMonitor.h"
 #include "gui/foundation/Theme.h"
+#include "gui/foundation/WindowGraphics.h"
 
 #include <cmath>
 
@@ -44,6 +45,13 @@ qsCustomLookAndFeel::qsCustomLookAndFeel()
     setColour (juce::Slider::textBoxBackgroundColourId, trackColour.withAlpha ((juce::uint8)0));
     setColour (juce::Slider::textBoxHighlightColourId, fillColour.withAlpha ((juce::uint8)0));
     setColour (juce::Slider::textBoxOutlineColourId, outlineColour.withAlpha ((juce::uint8)0));
+}
+
+std::unique_ptr<juce::LowLevelGraphicsContext>
+qsCustomLookAndFeel::createGraphicsContext (const juce::Image& image, juce::Point<int> origin,
+                                            const juce::RectangleList<int>& clip)
+{
+    return qs::gui::createWindowGraphicsContext (image, origin, clip);
 }
 
 qsCustomLookAndFeel::~qsCustomLookAndFeel()

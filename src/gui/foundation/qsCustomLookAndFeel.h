@@ -35,6 +35,11 @@ public:
     qsCustomLookAndFeel();
     ~qsCustomLookAndFeel() override;
 
+    // Windows paint with qs::gui::WindowGraphicsContext.
+    std::unique_ptr<juce::LowLevelGraphicsContext>
+    createGraphicsContext (const juce::Image& image, juce::Point<int> origin,
+                           const juce::RectangleList<int>& clip) override;
+
     // Copies the palette from the process theme and sets the framework's colour ids.
     void applyTheme();
 
