@@ -1,8 +1,11 @@
 // The editor window: building it and drawing it once, beside JUCE's generic parameter editor for
-// the same processor ("ratio" = ours / JUCE's), and what the open editor costs the message thread
-// at rest: the share of each second of wall time spent handling messages (its clocked jobs, the
-// art and visualiser feeds, repaints). Run under a display (xvfb-run) to put the windows on the
-// desktop; without one they are built and drawn off screen.
+// the same processor ("ratio" = ours / JUCE's); what the open editor costs at rest, per page at UI
+// scales 1 and 2 with the art on and off: the share of each second of wall time the message thread
+// spends handling messages (its clocked jobs, the art and visualiser feeds, repaints), and the CPU
+// share of the art worker and the visualiser's render thread apart; the same while the window is
+// hidden; and how soon clicks sent through the window are handled. Default sound, no audio. Run
+// under a display (xvfb-run -s "-screen 0 3840x2160x24") to put the windows on the desktop;
+// without one they are built and drawn off screen and only the first benchmark means anything.
 #include <benchmark/benchmark.h>
 
 #include "gui/editor/QsEffectAudioProcessorEditor.h"
@@ -10,7 +13,21 @@
 
 #include "support/MessageLoop.h"
 
+#include "XWindowActions.h"
+
+#if !defined(_WIN32)
+#include <dirent.h>
+#include <fstream>
+#include <sstream>
+#include <unistd.h>
+#endif
+
+#include <algorithm>
+#include <atomic>
+#include <map>
 #include <memory>
+#include <thread>
+#include <vector>
 
 namespace
 {
@@ -70,46 +87,314 @@ void BM_EditorBuildAndShowBesideGenericEditor (benchmark::State& state)
 }
 BENCHMARK (BM_EditorBuildAndShowBesideGenericEditor)->Unit (benchmark::kMillisecond)->Iterations (5);
 
-// The share of one second of wall time that the message thread spends handling messages while the
-// open editor is left alone (after its pages have been set up).
-template <typename Make> double busyShareAtRest (Make make)
+// The CPU seconds each thread of this process has used so far, by thread name.
+std::map<juce::String, double> threadSeconds()
 {
-    std::unique_ptr<juce::Component> editor (make());
-    if (haveDisplay())
-        editor->addToDesktop (0);
-    editor->setVisible (true);
-    qs::test::pumpMessagesFor (500);
+    std::map<juce::String, double> seconds;
+#if !defined(_WIN32)
+    const double ticks = (double)sysconf (_SC_CLK_TCK);
+    if (auto* dir = opendir ("/proc/self/task"))
+    {
+        while (auto* entry = readdir (dir))
+        {
+            if (entry->d_name[0] == '.')
+                continue;
+            const std::string base = std::string ("/proc/self/task/") + entry->d_name;
+            std::ifstream commFile (base + "/comm"), statFile (base + "/stat");
+            std::string comm, stat;
+            std::getline (commFile, comm);
+            std::getline (statFile, stat);
+            const auto close = stat.rfind (')');
+            if (close == std::string::npos)
+                continue;
+            std::istringstream rest (stat.substr (close + 2));
+            std::string field;
+            long long utime = 0, stime = 0;
+            for (int i = 3; i <= 15 && rest >> field; ++i)
+            {
+                if (i == 14)
+                    utime = std::stoll (field);
+                if (i == 15)
+                    stime = std::stoll (field);
+            }
+            seconds[juce::String (comm)] += (double)(utime + stime) / ticks;
+        }
+        closedir (dir);
+    }
+#endif
+    return seconds;
+}
 
+struct RestShare
+{
+    double messageThread = 0.0, artWorker = 0.0, visualiser = 0.0, longestMs = 0.0;
+};
+
+// Runs the message loop as the standalone program does for a while: the share of wall time spent
+// handling messages, the longest single handling, and the other threads' CPU shares.
+RestShare runLoopFor (double seconds)
+{
+    RestShare share;
+    const auto threadsBefore = threadSeconds();
     double busy = 0.0;
     const auto start = juce::Time::getHighResolutionTicks();
-    const auto end = start + juce::Time::secondsToHighResolutionTicks (1.0);
+    const auto end = start + juce::Time::secondsToHighResolutionTicks (seconds);
     while (juce::Time::getHighResolutionTicks() < end)
     {
         const auto before = juce::Time::getHighResolutionTicks();
         if (juce::dispatchNextMessageOnSystemQueue (true))
-            busy += juce::Time::highResolutionTicksToSeconds (juce::Time::getHighResolutionTicks() - before);
+        {
+            const auto took =
+                juce::Time::highResolutionTicksToSeconds (juce::Time::getHighResolutionTicks() - before);
+            busy += took;
+            share.longestMs = std::max (share.longestMs, 1.0e3 * took);
+        }
         else
             juce::Thread::sleep (1);
     }
     const auto wall = juce::Time::highResolutionTicksToSeconds (juce::Time::getHighResolutionTicks() - start);
-    editor.reset();
-    qs::test::pumpMessagesFor (5);
-    return busy / wall;
+    auto threadsAfter = threadSeconds();
+    const auto used = [&] (const char* name)
+    { return (threadsAfter[name] - threadsBefore.at (name)) / wall; };
+    share.messageThread = busy / wall;
+    if (threadsBefore.count ("Art worker") != 0)
+        share.artWorker = used ("Art worker");
+    if (threadsBefore.count ("VisualizerRende") != 0)
+        share.visualiser = used ("VisualizerRende");
+    return share;
 }
 
-void BM_OpenEditorMessageThreadShareAtRest (benchmark::State& state)
+// The editor's window: on the desktop when there is a display.
+struct OpenEditor
 {
+    template <typename Make> explicit OpenEditor (Make make) : editor (make())
+    {
+        if (haveDisplay())
+            editor->addToDesktop (juce::ComponentPeer::windowHasTitleBar);
+        editor->setVisible (true);
+    }
+    ~OpenEditor()
+    {
+        editor.reset();
+        qs::test::pumpMessagesFor (5);
+    }
+    std::unique_ptr<juce::Component> editor;
+};
+
+void settleFor (int ms)
+{
+    qs::test::pumpMessagesFor (ms);
+}
+
+QsEffectAudioProcessorEditor& ours (OpenEditor& open)
+{
+    return static_cast<QsEffectAudioProcessorEditor&> (*open.editor);
+}
+
+// Our editor at a scale and page with the art on or off, beside JUCE's generic editor.
+void BM_OpenEditorAtRest (benchmark::State& state)
+{
+    const float scale = state.range (0) == 2 ? 2.0f : 1.0f;
+    const int tab = QsEffectAudioProcessorEditor::tabOrder[(size_t)state.range (1)];
+    const bool art = state.range (2) != 0;
     auto processor = makeProcessor();
-    double ours = 0.0, theirs = 0.0;
+    processor->instanceSettings.parameterArtEnabled = art;
+    RestShare mine, generic;
     for (auto _ : state)
     {
-        ours += busyShareAtRest ([&] { return new QsEffectAudioProcessorEditor (*processor); });
-        theirs += busyShareAtRest ([&] { return new juce::GenericAudioProcessorEditor (*processor); });
+        {
+            OpenEditor open ([&] { return new QsEffectAudioProcessorEditor (*processor); });
+            auto& editor = ours (open);
+            editor.setUiScale (scale);
+            editor.selectTab (tab);
+            qs::test::pumpMessagesUntil ([&] { return editor.isPagePopulated (tab); });
+            settleFor (700);
+            mine = runLoopFor (2.0);
+        }
+        {
+            OpenEditor open ([&] { return new juce::GenericAudioProcessorEditor (*processor); });
+            settleFor (300);
+            generic = runLoopFor (1.0);
+        }
     }
-    const auto n = (double)state.iterations();
-    state.counters["ours_ms_per_s"] = 1.0e3 * ours / n;
-    state.counters["generic_ms_per_s"] = 1.0e3 * theirs / n;
-    state.counters["ratio"] = theirs > 0.0 ? ours / theirs : 0.0;
+    state.SetLabel ((juce::String ("scale ") + juce::String ((int)scale) + ", " +
+                     QsEffectAudioProcessorEditor::labelTextOf (tab) + (art ? ", art on" : ", art off"))
+                        .toStdString());
+    state.counters["msg_pct"] = 100.0 * mine.messageThread;
+    state.counters["generic_msg_pct"] = 100.0 * generic.messageThread;
+    state.counters["art_worker_pct"] = 100.0 * mine.artWorker;
+    state.counters["visualiser_pct"] = 100.0 * mine.visualiser;
+    state.counters["longest_ms"] = mine.longestMs;
 }
-BENCHMARK (BM_OpenEditorMessageThreadShareAtRest)->Unit (benchmark::kMillisecond)->Iterations (2);
+BENCHMARK (BM_OpenEditorAtRest)
+    ->ArgsProduct ({{1, 2}, {0, 1, 2, 3}, {1, 0}})
+    ->Unit (benchmark::kMillisecond)
+    ->Iterations (1);
+
+#if !defined(_WIN32)
+// The window hidden as a window manager minimises it or a host hides its own window (unmapped),
+// and the editor not showing inside its window (a host's tab page over it): everything that only
+// draws stops; then shown again, the art draws again.
+void BM_HiddenEditorCostsNothing (benchmark::State& state)
+{
+    if (!haveDisplay())
+    {
+        state.SkipWithError ("needs a display");
+        return;
+    }
+    auto processor = makeProcessor();
+    RestShare unmapped, covered, shownAgain;
+    for (auto _ : state)
+    {
+        OpenEditor open ([&] { return new QsEffectAudioProcessorEditor (*processor); });
+        auto& editor = ours (open);
+        settleFor (800);
+        auto* window = editor.getPeer()->getNativeHandle();
+        qs::bench::unmapWindow (window);
+        settleFor (300);
+        unmapped = runLoopFor (2.0);
+        qs::bench::mapWindow (window);
+        settleFor (300);
+        editor.getContent().setVisible (false);
+        settleFor (300);
+        covered = runLoopFor (2.0);
+        editor.getContent().setVisible (true);
+        settleFor (300);
+        shownAgain = runLoopFor (1.0);
+    }
+    state.counters["unmapped_total_pct"] =
+        100.0 * (unmapped.messageThread + unmapped.artWorker + unmapped.visualiser);
+    state.counters["unmapped_art_worker_pct"] = 100.0 * unmapped.artWorker;
+    state.counters["covered_total_pct"] =
+        100.0 * (covered.messageThread + covered.artWorker + covered.visualiser);
+    state.counters["shown_again_art_worker_pct"] = 100.0 * shownAgain.artWorker;
+    state.counters["shown_again_msg_pct"] = 100.0 * shownAgain.messageThread;
+}
+BENCHMARK (BM_HiddenEditorCostsNothing)->Unit (benchmark::kMillisecond)->Iterations (1);
+
+// Clicks sent through the X server to the window (XTest, from another connection and thread, as a
+// user's mouse would arrive), on the tab labels and the shown page's buttons, while the art
+// animates: how long after each press its handler ran (p50, p99, worst) and the longest time the
+// message loop was kept from reading input over the run.
+class PressTimes : public juce::MouseListener
+{
+public:
+    void mouseDown (const juce::MouseEvent&) override
+    {
+        handled.push_back (juce::Time::getHighResolutionTicks());
+    }
+    std::vector<juce::int64> handled;
+};
+
+void BM_ClicksThroughTheWindowAreHandledAtOnce (benchmark::State& state)
+{
+    if (!haveDisplay())
+    {
+        state.SkipWithError ("needs a display");
+        return;
+    }
+    if (qs::bench::XMouse::open() == nullptr)
+    {
+        state.SkipWithError ("needs XTest");
+        return;
+    }
+    const int clicks = (int)state.range (0);
+    auto processor = makeProcessor();
+    std::vector<double> latencies;
+    double longest = 0.0, runSeconds = 0.0;
+    for (auto _ : state)
+    {
+        OpenEditor open ([&] { return new QsEffectAudioProcessorEditor (*processor); });
+        auto& editor = ours (open);
+        editor.setTopLeftPosition (0, 0);
+        for (int tab : QsEffectAudioProcessorEditor::tabOrder)
+        {
+            editor.selectTab (tab);
+            qs::test::pumpMessagesUntil ([&] { return editor.isPagePopulated (tab); });
+        }
+        editor.selectTab (QsEffectAudioProcessorEditor::preTab);
+        settleFor (800);
+
+        // The points to press, in screen coordinates: the four tabs, then the buttons of the Pre
+        // page (each pressed twice in a row, so that every switch is left as it was).
+        std::vector<juce::Point<int>> targets;
+        for (int tab : QsEffectAudioProcessorEditor::tabOrder)
+            targets.push_back (editor.getTabLabel (tab)->getScreenBounds().getCentre());
+        targets.push_back (
+            editor.getTabLabel (QsEffectAudioProcessorEditor::preTab)->getScreenBounds().getCentre());
+        std::vector<juce::Button*> buttons;
+        for (auto* panel : editor.getShownPanels())
+            for (auto* child : panel->getChildren())
+                if (auto* button = dynamic_cast<juce::ToggleButton*> (child);
+                    button != nullptr && button->isShowing())
+                    buttons.push_back (button);
+        for (size_t i = 0; i < std::min<size_t> (buttons.size(), 6); ++i)
+            for (int twice = 0; twice < 2; ++twice)
+                targets.push_back (buttons[i]->getScreenBounds().getCentre());
+
+        PressTimes presses;
+        editor.addMouseListener (&presses, true);
+        std::vector<juce::int64> sent ((size_t)clicks, 0);
+        std::atomic<bool> finished{false};
+        std::thread user (
+            [&]
+            {
+                auto mouse = qs::bench::XMouse::open();
+                for (int i = 0; i < clicks && mouse != nullptr; ++i)
+                {
+                    const auto at = targets[(size_t)i % targets.size()];
+                    mouse->moveTo (at.x, at.y);
+                    std::this_thread::sleep_for (std::chrono::milliseconds (40));
+                    sent[(size_t)i] = juce::Time::getHighResolutionTicks();
+                    mouse->press (true);
+                    std::this_thread::sleep_for (std::chrono::milliseconds (30));
+                    mouse->press (false);
+                    std::this_thread::sleep_for (std::chrono::milliseconds (230));
+                }
+                finished = true;
+            });
+        const auto start = juce::Time::getHighResolutionTicks();
+        while (!finished ||
+               juce::Time::highResolutionTicksToSeconds (juce::Time::getHighResolutionTicks() - start) < 30.0)
+        {
+            const auto before = juce::Time::getHighResolutionTicks();
+            if (juce::dispatchNextMessageOnSystemQueue (true))
+                longest = std::max (longest, juce::Time::highResolutionTicksToSeconds (
+                                                 juce::Time::getHighResolutionTicks() - before));
+            else
+                juce::Thread::sleep (1);
+        }
+        runSeconds = juce::Time::highResolutionTicksToSeconds (juce::Time::getHighResolutionTicks() - start);
+        user.join();
+        editor.removeMouseListener (&presses);
+        // Each press to the first handled press after it was sent.
+        size_t next = 0;
+        for (const auto s : sent)
+        {
+            while (next < presses.handled.size() && presses.handled[next] < s)
+                ++next;
+            if (next < presses.handled.size())
+                latencies.push_back (1.0e3 *
+                                     juce::Time::highResolutionTicksToSeconds (presses.handled[next++] - s));
+        }
+    }
+    std::sort (latencies.begin(), latencies.end());
+    const auto at = [&] (double q)
+    {
+        return latencies.empty()
+                   ? 0.0
+                   : latencies[std::min (latencies.size() - 1, (size_t)(q * (double)latencies.size()))];
+    };
+    state.counters["clicks_handled"] = (double)latencies.size();
+    state.counters["p50_ms"] = at (0.5);
+    state.counters["p99_ms"] = at (0.99);
+    state.counters["worst_ms"] = latencies.empty() ? 0.0 : latencies.back();
+    state.counters["longest_stall_ms"] = 1.0e3 * longest;
+    state.counters["run_s"] = runSeconds;
+}
+BENCHMARK (BM_ClicksThroughTheWindowAreHandledAtOnce)
+    ->Arg (100)
+    ->Unit (benchmark::kMillisecond)
+    ->Iterations (1);
+#endif
 } // namespace

@@ -3,6 +3,8 @@
 #include "gui/art/ArtModulationWatch.h"
 
 #include "gui/foundation/Theme.h"
+#include "gui/foundation/UiClock.h"
+#include "gui/foundation/WindowGraphics.h"
 #include "gui/foundation/qsCustomLookAndFeel.h"
 
 #include <cmath>
@@ -140,6 +142,9 @@ void ParameterArtComponent::settingsChanged()
 
 void ParameterArtComponent::timerCallback()
 {
+    // A page in a hidden window asks for nothing; the first tick it shows builds the input again.
+    if (getPeer() != nullptr && qs::core::isHiddenFromView (*this))
+        return;
     const double now = juce::Time::getMillisecondCounterHiRes();
     const double tickInterval = lastTickMs > 0.0 ? (now - lastTickMs) / 1000.0 : 0.05;
     lastTickMs = now;
@@ -200,15 +205,76 @@ void ParameterArtComponent::timerCallback()
                 next.heldY = centre.y;
                 next.controlHeld = true;
             }
+    const bool shown = qs::core::isShownOnScreen (*this);
+    if (!backgroundValid)
+        refreshBackgroundPicture (lastPaintScale);
     {
         const juce::SpinLock::ScopedLockType lock (inputLock);
         input = std::move (next);
+        canvas.width = getWidth();
+        canvas.height = getHeight();
+        canvas.pixelScale = lastPaintScale;
+        canvas.background = backgroundPainter ? backgroundPicture : juce::Image();
+        canvas.windowFormat = windowFormat;
+        canvas.font = laf != nullptr ? laf->getScaledFont() : juce::Font (13.0f);
     }
-    if (isShowing() && animating)
-    {
+    // The finished frame repaints the page; the tick itself draws nothing new.
+    if (shown && animating)
         requestRender();
-        repaint();
+}
+
+void ParameterArtComponent::setBackgroundPainter (std::function<void (juce::Graphics&)> painter)
+{
+    backgroundPainter = std::move (painter);
+    setOpaque (backgroundPainter != nullptr);
+    backgroundChanged();
+}
+
+void ParameterArtComponent::backgroundChanged()
+{
+    backgroundValid = false;
+    backgroundPicture = {};
+    requestRender();
+    repaint();
+}
+
+void ParameterArtComponent::refreshBackgroundPicture (float pixelScale)
+{
+    backgroundValid = true;
+    const int w = juce::roundToInt ((float)getWidth() * pixelScale);
+    const int h = juce::roundToInt ((float)getHeight() * pixelScale);
+    if (!backgroundPainter || w <= 0 || h <= 0)
+    {
+        backgroundPicture = {};
+        return;
     }
+    // A new image each time: the worker may still be drawing over the previous one.
+    juce::Image picture (juce::Image::RGB, w, h, true, juce::SoftwareImageType());
+    {
+        juce::Graphics g (picture);
+        g.addTransform (juce::AffineTransform::scale (pixelScale));
+        backgroundPainter (g);
+    }
+    backgroundPicture = picture;
+}
+
+void ParameterArtComponent::setCoveredAreaProvider (std::function<juce::RectangleList<int>()> provider)
+{
+    coveredArea = std::move (provider);
+}
+
+juce::RectangleList<int> ParameterArtComponent::getFrameRepaintArea() const
+{
+    juce::RectangleList<int> area (getLocalBounds());
+    if (coveredArea)
+        area.subtract (coveredArea());
+    return area;
+}
+
+void ParameterArtComponent::repaintFrameArea()
+{
+    for (const auto& r : getFrameRepaintArea())
+        repaint (r);
 }
 
 ArtFrameInput ParameterArtComponent::getFrameInput() const
@@ -239,20 +305,97 @@ void ParameterArtComponent::renderWorkerLoop (juce::Thread& thread)
             wake.wait (-1);
             continue;
         }
+        Canvas frameCanvas;
         {
             const juce::SpinLock::ScopedLockType lock (inputLock);
             frameInput = input;
+            frameCanvas = canvas;
         }
         const int back = 1 - frontIndex.load();
         if (!renderer.renderFrame (frameInput, modes, noise, analyser, frames[back]))
             continue;
         lastRenderMs = frames[back].renderMs;
+        drawPicture (thread, frameInput, frameCanvas, frames[back], pictures[back], opaquePictures[back]);
+        if (thread.threadShouldExit())
+            break;
         {
             const juce::SpinLock::ScopedLockType lock (swapLock);
             frontIndex = back;
         }
         ++renderedFrames;
         triggerAsyncUpdate(); // repaint on the message thread
+    }
+}
+
+void ParameterArtComponent::drawPicture (juce::Thread& thread, const ArtFrameInput& frameInput,
+                                         const Canvas& target, const ArtFrame& frame, juce::Image& picture,
+                                         bool& opaquePicture)
+{
+    const float scale = target.pixelScale > 0.0f ? target.pixelScale : 1.0f;
+    const int w = juce::roundToInt ((float)target.width * scale);
+    const int h = juce::roundToInt ((float)target.height * scale);
+    opaquePicture = false;
+    if (w <= 0 || h <= 0)
+    {
+        picture = {};
+        return;
+    }
+    const auto& background = target.background;
+    const bool opaque = background.isValid() && background.getWidth() == w && background.getHeight() == h;
+    // An opaque picture in the window's own format is shown by copying its rows.
+    const auto format =
+        opaque && target.windowFormat == juce::Image::RGB ? juce::Image::RGB : juce::Image::ARGB;
+    if (picture.isNull() || picture.getWidth() != w || picture.getHeight() != h ||
+        picture.getFormat() != format)
+        picture = juce::Image (format, w, h, true, juce::SoftwareImageType());
+
+    // Text layers become outlines first, under the message thread's lock.
+    std::vector<juce::Path> textOutlines (frame.layers.size());
+    bool hasText = false;
+    for (const auto& layer : frame.layers)
+        hasText = hasText || layer.isText();
+    if (hasText)
+    {
+        const juce::MessageManagerLock lock (&thread);
+        if (!lock.lockWasGained())
+            return; // asked to stop
+        for (size_t i = 0; i < frame.layers.size(); ++i)
+        {
+            const auto& layer = frame.layers[i];
+            if (!layer.isText())
+                continue;
+            // One line placed in its area, never shortened: a longer text runs past the area.
+            juce::GlyphArrangement line;
+            line.addLineOfText (target.font.withHeight (juce::jlimit (0.1f, 10000.0f, layer.fontHeight)),
+                                layer.text, 0.0f, 0.0f);
+            const auto area = layer.textArea;
+            line.justifyGlyphs (0, line.getNumGlyphs(), area.getX(), area.getY(), area.getWidth(),
+                                area.getHeight(), juce::Justification (layer.justification));
+            line.createPath (textOutlines[i]);
+        }
+    }
+
+    opaquePicture = opaque;
+    juce::Graphics g (picture);
+    if (opaque)
+        g.drawImageAt (background, 0, 0);
+    else
+        picture.clear (picture.getBounds());
+    g.addTransform (juce::AffineTransform::scale (scale));
+    if (frameInput.settings.noiseVisualization != 0)
+        paintNoiseOverlay (g, frameInput, noise);
+    const auto colour = juce::Colour (frameInput.artColour);
+    juce::Graphics::ScopedSaveState state (g);
+    g.addTransform (frame.transform);
+    const float widthScale = frame.getStrokeWidthScale();
+    for (size_t i = 0; i < frame.layers.size(); ++i)
+    {
+        const auto& layer = frame.layers[i];
+        g.setColour (colour.withAlpha (juce::jlimit (0.0f, 1.0f, layer.opacity * frame.opacityFactor)));
+        if (layer.isText())
+            g.fillPath (textOutlines[i]);
+        else
+            drawArtLayer (g, layer, widthScale);
     }
 }
 
@@ -271,26 +414,56 @@ juce::String ParameterArtComponent::getPerformanceReadout() const
 
 void ParameterArtComponent::paint (juce::Graphics& g)
 {
-    lastPaintScale = juce::jmax (1.0f, g.getInternalContext().getPhysicalPixelScaleFactor());
-    ArtFrameInput overlayInput;
-    if (settings.noiseVisualization != 0)
+    const float pixelScale = juce::jmax (1.0f, g.getInternalContext().getPhysicalPixelScaleFactor());
+    if (pixelScale != lastPaintScale)
     {
-        {
-            const juce::SpinLock::ScopedLockType lock (inputLock);
-            overlayInput = input;
-        }
-        paintNoiseOverlay (g, overlayInput, noise);
+        lastPaintScale = pixelScale;
+        backgroundValid = false;
     }
-    const auto colour = Theme::current().parameterArtColour;
-    const juce::Font font = laf != nullptr ? laf->getScaledFont() : juce::Font (13.0f);
+    auto* window = dynamic_cast<qs::gui::WindowGraphicsContext*> (&g.getInternalContext());
+    if (window != nullptr && window->getTargetFormat() != windowFormat)
     {
-        // The worker writes only the back list, so painting the front one under this lock is safe.
+        windowFormat = window->getTargetFormat(); // the next frames are drawn in it
+        requestRender();
+    }
+    bool drawn = false;
+    {
+        // The worker writes only the back frame and picture, so reading the front ones under this
+        // lock is safe.
+        const juce::SpinLock::ScopedLockType lock (swapLock);
+        const auto& picture = pictures[frontIndex.load()];
+        const int w = juce::roundToInt ((float)getWidth() * lastPaintScale);
+        const int h = juce::roundToInt ((float)getHeight() * lastPaintScale);
+        // An opaque page shows only a picture drawn over its background.
+        const bool fits = picture.isValid() && picture.getWidth() == w && picture.getHeight() == h &&
+                          (!backgroundPainter || opaquePictures[frontIndex.load()]);
+        if (fits)
+        {
+            const auto toPage = juce::AffineTransform::scale (1.0f / lastPaintScale);
+            if (!(backgroundPainter && window != nullptr && window->copyOpaquePicture (picture, toPage)))
+                g.drawImageTransformed (picture, toPage);
+            drawn = true;
+        }
+    }
+    if (!drawn)
+    {
+        // No picture of this size yet (the page was just resized): the frame as it is.
+        if (backgroundPainter)
+        {
+            const juce::Graphics::ScopedSaveState state (g);
+            backgroundPainter (g);
+        }
+        if (settings.noiseVisualization != 0)
+            paintNoiseOverlay (g, getFrameInput(), noise);
+        const auto colour = Theme::current().parameterArtColour;
+        const juce::Font font = laf != nullptr ? laf->getScaledFont() : juce::Font (13.0f);
         const juce::SpinLock::ScopedLockType lock (swapLock);
         paintArtFrame (g, frames[frontIndex.load()], colour, font);
     }
     if (getActiveMode().usesPivots())
     {
         const float s = laf != nullptr ? laf->uiScale : 1.0f;
+        const auto colour = Theme::current().parameterArtColour;
         g.setColour (colour.withAlpha (0.8f));
         for (const auto& p : pivots)
         {
@@ -303,12 +476,13 @@ void ParameterArtComponent::paint (juce::Graphics& g)
 
 void ParameterArtComponent::resized()
 {
+    backgroundValid = false;
     requestRender();
 }
 
 void ParameterArtComponent::handleAsyncUpdate()
 {
-    repaint();
+    repaintFrameArea();
 }
 
 void ParameterArtComponent::afterModeMouse()

@@ -45,6 +45,18 @@ public:
     void setMargins (juce::BorderSize<int> margins);
     void setAnimating (bool shouldAnimate) { animating = shouldAnimate; }
 
+    // What lies behind the page (the editor's own drawing of this area, in the page's coordinates).
+    // With a painter the page is opaque: the worker draws each frame over a picture of it, so that
+    // a frame is shown with one image copy and nothing behind the page is drawn again. Call
+    // backgroundChanged whenever that drawing would change.
+    void setBackgroundPainter (std::function<void (juce::Graphics&)> painter);
+    void backgroundChanged();
+    // The parts of the page that opaque components in front of it cover (page coordinates): a new
+    // frame repaints only the rest. Asked on every frame; none: the whole page.
+    void setCoveredAreaProvider (std::function<juce::RectangleList<int>()> provider);
+    // The area a new frame repaints.
+    juce::RectangleList<int> getFrameRepaintArea() const;
+
     ArtSettings& getSettings() noexcept { return settings; }
     FinishSettings& getFinishSettings() noexcept { return finishSettings; }
     ArtModeSet& getModes() noexcept { return modes; }
@@ -81,10 +93,26 @@ public:
 
 private:
     class Worker;
+    // What the worker needs to draw a finished frame into a picture of the whole page.
+    struct Canvas
+    {
+        int width = 0, height = 0; // the page's size
+        float pixelScale = 1.0f;
+        juce::Image background;                                   // physical pixels; null: transparent
+        juce::Image::PixelFormat windowFormat = juce::Image::RGB; // of the window's own pixels
+        juce::Font font{13.0f};
+    };
+
     void renderWorkerLoop (juce::Thread& thread);
     void stopWorker();
     void handleAsyncUpdate() override;
     void afterModeMouse();
+    void repaintFrameArea();
+    void refreshBackgroundPicture (float pixelScale);
+    // The worker's drawing of a finished frame into its picture (text outlines made on the message
+    // thread, whose typefaces are not safe to use from another thread).
+    void drawPicture (juce::Thread& thread, const ArtFrameInput& frameInput, const Canvas& canvas,
+                      const ArtFrame& frame, juce::Image& picture, bool& opaquePicture);
 
     qsCustomLookAndFeel* laf = nullptr;
     ArtSettings settings;
@@ -97,6 +125,14 @@ private:
     ArtFrameClock clock;
 
     ArtFrame frames[2];
+    juce::Image pictures[2]; // each frame drawn over the background, in physical pixels
+    bool opaquePictures[2]{};
+    juce::Image::PixelFormat windowFormat = juce::Image::RGB; // as the last paint found it
+    Canvas canvas;                                            // under inputLock
+    std::function<void (juce::Graphics&)> backgroundPainter;
+    juce::Image backgroundPicture;
+    bool backgroundValid = false;
+    std::function<juce::RectangleList<int>()> coveredArea;
     std::atomic<int> frontIndex{0};
     mutable juce::SpinLock swapLock;
     std::atomic<int> renderedFrames{0};

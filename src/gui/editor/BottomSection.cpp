@@ -241,10 +241,9 @@ void BottomSection::timerCallback()
         in = toDb (looper->getInputLevel());
         out = toDb (looper->getOutputLevel());
     }
+    // Each meter repaints the part of its bar that moved.
     inputMeter.setLevelDb (in);
     outputMeter.setLevelDb (out);
-    inputMeter.repaint();
-    outputMeter.repaint();
 }
 
 void BottomSection::resized()

@@ -39,7 +39,9 @@ void LooperOverlay::timerCallback()
         return;
     largeIconsOn = on;
     lastState = state;
-    repaint();
+    // The overlay spans the window: a hidden one is drawn whole when it shows again anyway.
+    if (!qs::core::isHiddenFromView (*this))
+        repaint();
 }
 
 void LooperOverlay::paint (juce::Graphics& g)

@@ -189,6 +189,8 @@ void Editor::resized()
     // 11.
     collectTabPanels();
     layoutTooltipLabel();
+    if (artPage != nullptr)
+        artPage->backgroundChanged();
 }
 
 std::vector<juce::Rectangle<int>> Editor::getTabLabelBounds() const
@@ -338,10 +340,48 @@ juce::Array<juce::Rectangle<int>> Editor::computePageHoles() const
     return holes;
 }
 
+std::vector<qs::gui::RandomizableEffectComponent*> Editor::getShownPanels() const
+{
+    const auto* page = getPage (currentTab);
+    if (page == nullptr || !page->isPopulated())
+        return {};
+    if (auto* hosting = dynamic_cast<qs::gui::PanelHostingPage*> (page->getPageRow()))
+        return hosting->getAllPanels();
+    return page->getPanels();
+}
+
+juce::RectangleList<int> Editor::computeCoveredArtArea() const
+{
+    juce::RectangleList<int> covered;
+    if (artPage == nullptr || !viewport.isVisible())
+        return covered;
+    const auto view = artPage->getLocalArea (&viewport, viewport.getLocalBounds());
+    for (auto* panel : getShownPanels())
+        if (panel != nullptr && !qs::core::isHiddenFromView (*panel) &&
+            lookAndFeel.paintsOpaquePanelFace (*panel))
+            covered.add (artPage->getLocalArea (panel, panel->getLocalBounds()).getIntersection (view));
+    return covered;
+}
+
+void Editor::refreshPanelBuffering()
+{
+    // A panel whose face lets the art show through is drawn from a picture of itself, so that an
+    // art frame only blends that picture again; an opaque one is never drawn by an art frame.
+    for (int tab : tabOrder)
+        if (auto* page = getPage (tab); page != nullptr && page->isPopulated())
+        {
+            const auto* hosting = dynamic_cast<qs::gui::PanelHostingPage*> (page->getPageRow());
+            for (auto* panel : hosting != nullptr ? hosting->getAllPanels() : page->getPanels())
+                if (panel != nullptr)
+                    panel->setBufferedToImage (!lookAndFeel.paintsOpaquePanelFace (*panel));
+        }
+}
+
 void Editor::collectTabPanels()
 {
     if (artPage == nullptr)
         return;
+    refreshPanelBuffering();
     auto holes = computePageHoles();
     // 5. Handed over only when different: every change makes the art page render a new frame.
     if (holes == pageHoles)

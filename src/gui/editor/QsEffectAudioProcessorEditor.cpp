@@ -323,6 +323,15 @@ void Editor::buildPages()
     }
     if (processor.getSampleRate() > 1000.0)
         artPage->setSampleRate (processor.getSampleRate());
+    // The art is drawn over a picture of the editor's own background, so that a frame repaints
+    // nothing behind the page, and only where no opaque panel covers it.
+    artPage->setBackgroundPainter (
+        [this] (juce::Graphics& g)
+        {
+            g.setOrigin (-getLocalPoint (artPage.get(), juce::Point<int>()));
+            paint (g);
+        });
+    artPage->setCoveredAreaProvider ([this] { return computeCoveredArtArea(); });
     artPage->requestRender();
     artPage->setVisible (processor.instanceSettings.parameterArtEnabled);
 
@@ -468,6 +477,9 @@ void Editor::setCurrentTab (int tab)
     {
         collectTabPanels();
     }
+    // The tab row's outline follows the current tab.
+    if (artPage != nullptr)
+        artPage->backgroundChanged();
 }
 
 void Editor::refreshTabLabelColours()
@@ -578,5 +590,7 @@ void Editor::applyThemeChange()
     if (bottomSection != nullptr)
         bottomSection->repaint();
     collectTabPanels();
+    if (artPage != nullptr)
+        artPage->backgroundChanged();
     repaint();
 }

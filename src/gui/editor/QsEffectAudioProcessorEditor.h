@@ -161,6 +161,11 @@ public:
     // coordinates), as last handed over.
     const juce::Array<juce::Rectangle<int>>& getPageHoles() const noexcept { return pageHoles; }
     juce::Array<juce::Rectangle<int>> computePageHoles() const;
+    // The parts of the art page that the shown page's opaque panels cover (art page coordinates):
+    // an art frame repaints only the rest.
+    juce::RectangleList<int> computeCoveredArtArea() const;
+    // The current page's effect panels.
+    std::vector<qs::gui::RandomizableEffectComponent*> getShownPanels() const;
     bool forwardWheelToViewport (const juce::MouseEvent& event, const juce::MouseWheelDetails& wheel);
 
     // Tool windows (ToolWindows.cpp).
@@ -205,6 +210,7 @@ private:
     void registerTypedWords();
     void applyThemeChange();
     void populatePage (int tab);
+    void refreshPanelBuffering();
     qs::gui::PanelContext panelContext();
     std::unique_ptr<qs::gui::EditorTabPage>& pageSlot (int tab);
     const std::unique_ptr<qs::gui::EditorTabPage>& pageSlot (int tab) const;

@@ -1,5 +1,6 @@
 #include "gui/foundation/LevelMeter.h"
 
+#include "gui/foundation/UiClock.h"
 #include "gui/foundation/qsCustomLookAndFeel.h"
 
 #include <cmath>
@@ -27,6 +28,10 @@ void qsLevelMeter::setLevelDb (float x)
     position = juce::jlimit (0.0f, 1.0f, (x - minimum) / (maximum - minimum));
     clipping = x > 0.0f;
 
+    // A hidden meter keeps its level but asks for no drawing: the window shows it whole when it
+    // comes back.
+    if (qs::core::isHiddenFromView (*this))
+        return;
     if (clipping != wasClipping)
     {
         repaint();

@@ -1,6 +1,9 @@
 #include "gui/foundation/UiClock.h"
 
 #include "gui/foundation/PerformanceMonitor.h"
+#include "platform/WindowVisibility.h"
+
+#include <algorithm>
 
 namespace qs::core
 {
@@ -12,6 +15,26 @@ bool onMessageThread()
     return manager != nullptr && manager->isThisTheMessageThread();
 }
 } // namespace
+
+bool isHiddenFromView (const juce::Component& component)
+{
+    const juce::Component* top = &component;
+    for (auto* c = &component; c != nullptr; c = c->getParentComponent())
+    {
+        if (!c->isVisible())
+            return true;
+        top = c;
+    }
+    auto* peer = top->getPeer();
+    if (peer == nullptr)
+        return false;
+    return !UiClock::instance().isWindowViewableThisTick (*peer);
+}
+
+bool isShownOnScreen (const juce::Component& component)
+{
+    return component.getPeer() != nullptr && !isHiddenFromView (component);
+}
 
 class UiClock::Driver : public juce::Timer
 {
@@ -425,5 +448,27 @@ void UiClock::attachToDisplay()
                                     [this] { onVBlank (juce::Time::getMillisecondCounterHiRes() / 1000.0); });
         attachedToDisplay = true;
     }
+}
+bool UiClock::isWindowViewableThisTick (juce::ComponentPeer& peer)
+{
+    // Read again on a new tick, and after 30 ms without one (a clock that is not ticking).
+    const double now = juce::Time::getMillisecondCounterHiRes();
+    for (auto& state : windowStates)
+        if (state.peer == &peer)
+        {
+            if (state.tick != tickCount || now - state.readAt > 30.0)
+            {
+                state.viewable = qs::platform::isWindowViewable (peer.getNativeHandle());
+                state.tick = tickCount;
+                state.readAt = now;
+            }
+            return state.viewable;
+        }
+    // Windows come and go rarely; forget the ones not asked about for a while.
+    windowStates.erase (std::remove_if (windowStates.begin(), windowStates.end(),
+                                        [now] (const WindowState& s) { return now - s.readAt > 1000.0; }),
+                        windowStates.end());
+    windowStates.push_back ({&peer, tickCount, now, qs::platform::isWindowViewable (peer.getNativeHandle())});
+    return windowStates.back().viewable;
 }
 } // namespace qs::core

@@ -56,6 +56,15 @@ private:
     JUCE_DECLARE_NON_COPYABLE (ClockedTimer)
 };
 
+// Whether nothing of the component can be seen: it or a parent is not visible, or its window is
+// minimised or not on the screen (a host hid it). A component on no window is not hidden: it draws
+// only when asked to, into an image. The window's state is read once per clock tick and window,
+// so every job can ask on every tick. Message thread.
+bool isHiddenFromView (const juce::Component& component);
+// Whether the component is on a window and not hidden: what juce::Component::isShowing tells, with
+// the window's state read once per tick.
+bool isShownOnScreen (const juce::Component& component);
+
 // The one clock of the user interface: ticks on the message thread at the global rate, from the
 // editor window's vertical blank when that is on, else from a framework timer that also stays as a
 // watchdog.
@@ -104,6 +113,9 @@ public:
     bool hasDriver() const;
     int getDriverInterval() const;
 
+    // The viewable state of a native window as read this tick (isHiddenFromView).
+    bool isWindowViewableThisTick (juce::ComponentPeer& peer);
+
 private:
     class Driver;
     friend class ClockedTimer;
@@ -136,6 +148,14 @@ private:
     clockRules::VBlankCounter vblank;
     bool tickPending = false;
     std::shared_ptr<bool> alive = std::make_shared<bool> (true);
+    struct WindowState
+    {
+        const juce::ComponentPeer* peer = nullptr;
+        std::uint64_t tick = 0;
+        double readAt = 0.0;
+        bool viewable = true;
+    };
+    std::vector<WindowState> windowStates;
 
     JUCE_DECLARE_NON_COPYABLE (UiClock)
 };

@@ -4,6 +4,7 @@
 #include "gui/foundation/ControlProperties.h"
 #include "gui/foundation/PerformanceMonitor.h"
 #include "gui/foundation/Theme.h"
+#include "gui/foundation/WindowGraphics.h"
 
 #include <cmath>
 
@@ -44,6 +45,13 @@ qsCustomLookAndFeel::qsCustomLookAndFeel()
     setColour (juce::Slider::textBoxBackgroundColourId, trackColour.withAlpha ((juce::uint8)0));
     setColour (juce::Slider::textBoxHighlightColourId, fillColour.withAlpha ((juce::uint8)0));
     setColour (juce::Slider::textBoxOutlineColourId, outlineColour.withAlpha ((juce::uint8)0));
+}
+
+std::unique_ptr<juce::LowLevelGraphicsContext>
+qsCustomLookAndFeel::createGraphicsContext (const juce::Image& image, juce::Point<int> origin,
+                                            const juce::RectangleList<int>& clip)
+{
+    return qs::gui::createWindowGraphicsContext (image, origin, clip);
 }
 
 qsCustomLookAndFeel::~qsCustomLookAndFeel()
@@ -391,6 +399,19 @@ void qsCustomLookAndFeel::drawDisabledOverlay (juce::Graphics& g, juce::Rectangl
         g.fillPath (makePanelPath (veil.toFloat(), bottomLeft | bottomRight, radius));
     else
         g.fillRect (veil);
+}
+
+bool qsCustomLookAndFeel::paintsOpaquePanelFace (const juce::Component& panel) const
+{
+    if (getPanelCornerRadius() > 0.0f || !groupBkgColour.isOpaque() || !groupTitleBarColour.isOpaque() ||
+        !outlineColour.isOpaque())
+        return false;
+    for (auto* child : panel.getChildren())
+        if (auto* group = dynamic_cast<const juce::GroupComponent*> (child))
+            if (group->isVisible() && group->getBounds() == panel.getLocalBounds() &&
+                !group->getName().contains ("minimal") && &group->getLookAndFeel() == this)
+                return true;
+    return false;
 }
 
 //==============================================================================

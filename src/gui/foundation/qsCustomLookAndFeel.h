@@ -35,6 +35,11 @@ public:
     qsCustomLookAndFeel();
     ~qsCustomLookAndFeel() override;
 
+    // Windows paint with qs::gui::WindowGraphicsContext.
+    std::unique_ptr<juce::LowLevelGraphicsContext>
+    createGraphicsContext (const juce::Image& image, juce::Point<int> origin,
+                           const juce::RectangleList<int>& clip) override;
+
     // Copies the palette from the process theme and sets the framework's colour ids.
     void applyTheme();
 
@@ -70,6 +75,10 @@ public:
     juce::Image makeDisabledPattern() const;
     void fillDisabledPattern (juce::Graphics& g, juce::Rectangle<float> area) const;
     void drawDisabledOverlay (juce::Graphics& g, juce::Rectangle<int> panel) const;
+    // Whether the panel's frame (a group component over its whole area) paints every pixel of it:
+    // square corners and opaque face, title bar and outline colours. Nothing behind such a panel
+    // shows.
+    bool paintsOpaquePanelFace (const juce::Component& panel) const;
     juce::Rectangle<int> getTitleBounds (juce::Component& component);
     int getWidthForText (const juce::String& text, int base);
     int getWidthForTextPadded (const juce::String& text, int minimum);

@@ -49,6 +49,12 @@ void RoutingOverlay::setLevelProvider (std::function<std::vector<float>()> provi
     levelProvider = std::move (provider);
 }
 
+void RoutingOverlay::timerCallback()
+{
+    if (!qs::core::isHiddenFromView (*this))
+        tick();
+}
+
 bool RoutingOverlay::tick()
 {
     if (settings == nullptr)
@@ -59,12 +65,12 @@ bool RoutingOverlay::tick()
             setVisible (false);
         return false;
     }
-    bool changed = false;
+    bool appeared = false;
     if (!isVisible())
     {
         setVisible (true);
         toFront (false);
-        changed = true;
+        appeared = true;
     }
     const auto levels = levelProvider ? levelProvider() : std::vector<float>();
     levelsShown = !levels.empty();
@@ -76,21 +82,61 @@ bool RoutingOverlay::tick()
         smoothed[i] = (1.0f - k) * smoothed[i] + k * target;
     }
 
-    // The overlay spans the whole page: a repaint that would draw the same icons again redraws
-    // every panel beneath it for nothing.
+    // The overlay spans the whole page, so only the icons that would look different are repainted:
+    // a repaint of the whole overlay would draw every panel beneath it again.
+    auto placements = currentPlacements();
     std::vector<int> alphas;
-    alphas.reserve (smoothed.size() + 1);
-    alphas.push_back (levelsShown ? 1 : 0);
-    for (int i = 0; i <= (int)smoothed.size(); ++i)
-        alphas.push_back (juce::roundToInt (255.0f * opacityFor (i)));
-    if (alphas != shownAlphas)
-    {
-        shownAlphas = std::move (alphas);
-        changed = true;
-    }
-    if (changed)
+    alphas.reserve (placements.size());
+    for (const auto& placement : placements)
+        alphas.push_back (alphaFor (placement));
+    const bool retinted = laf.textColour != shownTint;
+    const bool moved = placements != shownPlacements;
+    bool changed = appeared;
+    if (appeared)
         repaint();
+    else if (moved || retinted)
+    {
+        for (const auto& placement : shownPlacements)
+            repaint (iconArea (placement));
+        for (const auto& placement : placements)
+            repaint (iconArea (placement));
+        changed = !shownPlacements.empty() || !placements.empty();
+    }
+    else
+        for (size_t i = 0; i < placements.size(); ++i)
+            if (alphas[i] != shownAlphas[i])
+            {
+                repaint (iconArea (placements[i]));
+                changed = true;
+            }
+    shownPlacements = std::move (placements);
+    shownAlphas = std::move (alphas);
+    shownTint = laf.textColour;
     return changed;
+}
+
+std::vector<RoutingOverlay::Placement> RoutingOverlay::currentPlacements() const
+{
+    if (settings == nullptr || !settings->enabled || !nodeProvider)
+        return {};
+    const auto nodes = nodeProvider();
+    return placeIcons (nodes, laf.uiScale, laf.titleBarHeight, startIconOverride.value_or (chainStart),
+                       endIconOverride.value_or (chainEnd));
+}
+
+juce::Rectangle<int> RoutingOverlay::iconArea (const Placement& placement) const
+{
+    const float side = iconSide (settings != nullptr ? settings->iconSize : 11.0f, laf.uiScale);
+    // One pixel more on each side for the edge smoothing of a square that falls between pixels.
+    return juce::Rectangle<float> (side, side)
+        .withCentre (placement.centre)
+        .expanded (1.0f)
+        .getSmallestIntegerContainer();
+}
+
+int RoutingOverlay::alphaFor (const Placement& placement) const
+{
+    return juce::roundToInt (255.0f * opacityFor (placement.levelEntry));
 }
 
 std::vector<RoutingOverlay::Placement>
@@ -151,33 +197,68 @@ void RoutingOverlay::retintIfNeeded()
     if (colour == tintColour && tinted[0] != nullptr)
         return;
     tintColour = colour;
+    sprites.clear();
     for (size_t i = 0; i < sources.size(); ++i)
         tinted[i] = sources[i] != nullptr ? recolouredIcon (*sources[i], colour) : nullptr;
+}
+
+const RoutingOverlay::Sprite& RoutingOverlay::spriteFor (const Placement& placement, float side,
+                                                         float pixelScale)
+{
+    // Where the icon's square falls in physical pixels: its whole-pixel origin and the fraction
+    // left over, in 1/64 steps, which the sprite keeps so that it lands exactly where a direct
+    // draw would.
+    const auto square = juce::Rectangle<float> (side, side).withCentre (placement.centre) * pixelScale;
+    const auto origin = juce::Point<int> ((int)std::floor (square.getX()), (int)std::floor (square.getY()));
+    const int fx = juce::roundToInt ((square.getX() - (float)origin.x) * 64.0f);
+    const int fy = juce::roundToInt ((square.getY() - (float)origin.y) * 64.0f);
+    auto& sprite = sprites[{placement.icon, fx, fy}];
+    if (sprite.image.isNull())
+    {
+        const float physicalSide = side * pixelScale;
+        const auto local =
+            juce::Rectangle<float> ((float)fx / 64.0f, (float)fy / 64.0f, physicalSide, physicalSide);
+        const int extent = (int)std::ceil (physicalSide + 2.0f);
+        sprite.image = juce::Image (juce::Image::ARGB, extent, extent, true);
+        juce::Graphics g (sprite.image);
+        const auto transform = juce::RectanglePlacement (juce::RectanglePlacement::centred)
+                                   .getTransformToFit (iconBounds, local);
+        tinted[(size_t)placement.icon]->draw (g, 1.0f, transform);
+    }
+    sprite.origin = origin;
+    return sprite;
 }
 
 void RoutingOverlay::paint (juce::Graphics& g)
 {
     if (settings == nullptr || !settings->enabled || !nodeProvider)
         return;
-    const auto nodes = nodeProvider();
-    if (nodes.empty())
+    const auto icons = currentPlacements();
+    if (icons.empty())
         return;
     retintIfNeeded();
-    const float s = laf.uiScale;
-    const float side = iconSide (settings->iconSize, s);
-    const auto icons = placeIcons (nodes, s, laf.titleBarHeight, startIconOverride.value_or (chainStart),
-                                   endIconOverride.value_or (chainEnd));
+    const float side = iconSide (settings->iconSize, laf.uiScale);
+    const float pixelScale = juce::jmax (0.01f, g.getInternalContext().getPhysicalPixelScaleFactor());
+    if (side != spriteSide || pixelScale != spritePixelScale)
+    {
+        sprites.clear();
+        spriteSide = side;
+        spritePixelScale = pixelScale;
+    }
     for (const auto& icon : icons)
     {
         if (icon.icon < 0 || icon.icon >= (int)tinted.size())
             continue;
-        const auto& drawable = tinted[(size_t)icon.icon];
-        if (drawable == nullptr || iconBounds.isEmpty())
+        if (tinted[(size_t)icon.icon] == nullptr || iconBounds.isEmpty())
             continue;
-        const auto square = juce::Rectangle<float> (side, side).withCentre (icon.centre);
-        const auto transform = juce::RectanglePlacement (juce::RectanglePlacement::centred)
-                                   .getTransformToFit (iconBounds, square);
-        drawable->draw (g, opacityFor (icon.levelEntry), transform);
+        if (!g.clipRegionIntersects (iconArea (icon)))
+            continue;
+        const auto& sprite = spriteFor (icon, side, pixelScale);
+        // Drawn at the icon's opacity in one step: no layer the size of the repaint area.
+        g.setOpacity (opacityFor (icon.levelEntry));
+        g.drawImageTransformed (
+            sprite.image, juce::AffineTransform::translation ((float)sprite.origin.x, (float)sprite.origin.y)
+                              .scaled (1.0f / pixelScale));
     }
 }
 } // namespace qs::gui

@@ -6,8 +6,10 @@
 
 #include <array>
 #include <functional>
+#include <map>
 #include <memory>
 #include <optional>
+#include <tuple>
 #include <vector>
 
 class qsCustomLookAndFeel;
@@ -63,10 +65,17 @@ public:
     float opacityFor (int levelEntry) const;
 
     // One UI-clock tick: follows the settings' switch, reads and smooths the levels, and repaints
-    // when an icon's opacity changed (or the overlay just appeared). True when it asked to repaint.
+    // the icons whose opacity, place or colour changed (everything when the overlay just
+    // appeared). True when it asked to repaint.
     bool tick();
-    void timerCallback() override { tick(); }
+    // The clock's tick, skipped while the overlay is hidden (a hidden window draws nothing).
+    void timerCallback() override;
     void paint (juce::Graphics&) override;
+
+    // The area an icon drawn at this placement can touch, in the overlay's coordinates.
+    juce::Rectangle<int> iconArea (const Placement& placement) const;
+    // The icons of the current nodes, as the next paint places them.
+    std::vector<Placement> currentPlacements() const;
 
     const RoutingOverlaySettings* settings = nullptr;
     std::optional<int> startIconOverride, endIconOverride;
@@ -75,7 +84,17 @@ public:
     const std::vector<float>& getSmoothedLevels() const noexcept { return smoothed; }
 
 private:
+    // An icon drawn once at full opacity, at its placement's pixel offset, for the display's pixel
+    // scale; painting it is a single image draw at the icon's opacity.
+    struct Sprite
+    {
+        juce::Image image;
+        juce::Point<int> origin; // physical pixels
+    };
+
     void retintIfNeeded();
+    int alphaFor (const Placement& placement) const;
+    const Sprite& spriteFor (const Placement& placement, float side, float pixelScale);
 
     qsCustomLookAndFeel& laf;
     std::function<std::vector<juce::Rectangle<int>>()> nodeProvider;
@@ -85,7 +104,12 @@ private:
     juce::Rectangle<float> iconBounds;
     juce::Colour tintColour;
     std::vector<float> smoothed;
-    std::vector<int> shownAlphas; // each level entry's opacity in 1/255 steps, as last painted
+    std::vector<Placement> shownPlacements; // as last repainted
+    std::vector<int> shownAlphas;           // each shown placement's opacity in 1/255 steps
+    juce::Colour shownTint;
+    // Sprites by icon and sub-pixel offset, for one side, pixel scale and tint.
+    std::map<std::tuple<int, int, int>, Sprite> sprites;
+    float spriteSide = 0.0f, spritePixelScale = 0.0f;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (RoutingOverlay)
 };

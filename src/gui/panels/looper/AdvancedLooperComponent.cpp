@@ -388,7 +388,7 @@ void AdvancedLooperComponent::feedWaveform (int a, double sampleRate)
         w.isPlaying = w.isRecording = w.isReversed = w.hasAudio = false;
         w.lengthSeconds = 0.0;
         w.loadProgress = 1.0f;
-        w.repaint();
+        w.repaintIfChanged();
         return;
     }
     const auto& loop = looper->getSlot (a).loop;
@@ -407,7 +407,7 @@ void AdvancedLooperComponent::feedWaveform (int a, double sampleRate)
     w.hasAudio = length > 0;
     w.lengthSeconds = looper::secondsOf ((double)length, sampleRate);
     w.loadProgress = looper->getSlotAvailableFraction (a);
-    w.repaint();
+    w.repaintIfChanged();
 }
 
 void AdvancedLooperComponent::timerCallback()
@@ -448,9 +448,25 @@ void AdvancedLooperComponent::timerCallback()
         const float v = valid ? looper->getSlot (a).peak.load (std::memory_order_relaxed) : 0.0f;
         levelMeter.setLevelDb (v > 0.0f && std::isfinite (v) ? std::max (-100.0f, 20.0f * std::log10 (v))
                                                              : -100.0f);
-        levelMeter.repaint();
     }
-    repaint();
+    // The slot rings: repainted when a slot's state, fill, play position (in whole degrees) or the
+    // current slot changed.
+    std::vector<int> rings;
+    rings.reserve (3 * (size_t)slotCount + 1);
+    rings.push_back (a);
+    for (int i = 0; i < slotCount; ++i)
+    {
+        const int slotState = looper->getSlotState (i);
+        rings.push_back (slotState);
+        rings.push_back (looper->getSlot (i).loop.loopLength.load (std::memory_order_relaxed) > 0 ? 1 : 0);
+        rings.push_back (slotState >= 1 && slotState <= 3 ? (int)(looper->getSlotPlayPosition (i) * 360.0f)
+                                                          : 0);
+    }
+    if (rings != shownRings && !qs::core::isHiddenFromView (*this))
+    {
+        shownRings = std::move (rings);
+        repaint (slotStrip.expanded (juce::roundToInt (4.0f * (laf != nullptr ? laf->uiScale : 1.0f))));
+    }
 }
 
 void AdvancedLooperComponent::paintOverChildren (juce::Graphics& g)

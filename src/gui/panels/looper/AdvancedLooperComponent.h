@@ -12,6 +12,7 @@
 
 #include <array>
 #include <functional>
+#include <vector>
 
 class qsCustomLookAndFeel;
 
@@ -127,6 +128,7 @@ private:
     juce::Rectangle<int> slotStrip;
     int separatorX = 0;
     int lastSlot = -1, lastState = 0, lastSpeed = 2;
+    std::vector<int> shownRings; // what the slot rings last showed
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (AdvancedLooperComponent)
 };

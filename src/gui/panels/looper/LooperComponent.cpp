@@ -247,7 +247,7 @@ void LooperComponent::timerCallback()
     const auto& loader = looper->getFileLoader();
     const auto total = loader.getTotalSamples();
     w.loadProgress = total > 0 ? (float)loader.getSamplesLoaded() / (float)total : 1.0f;
-    w.repaint();
+    w.repaintIfChanged();
 }
 
 juce::File LooperComponent::startFolder() const

@@ -1,5 +1,6 @@
 #include "gui/panels/looper/LooperWaveformComponent.h"
 
+#include "gui/foundation/UiClock.h"
 #include "gui/foundation/qsCustomLookAndFeel.h"
 
 #include <cmath>
@@ -158,6 +159,33 @@ void LooperWaveformComponent::mouseUp (const juce::MouseEvent&)
 {
     dragTarget = 0;
     isDragging = false;
+    repaint();
+}
+void LooperWaveformComponent::repaintIfChanged()
+{
+    // The play line moves by whole pixels only.
+    const auto column = [this] (float fraction)
+    { return std::floor (fraction * (float)getWidth()) / (float)juce::jmax (1, getWidth()); };
+    const Shown now{minPeaks,
+                    maxPeaks,
+                    peaksWidth,
+                    peaksDirty,
+                    loopStart,
+                    loopEnd,
+                    column (playFraction),
+                    column (recordFraction),
+                    isPlaying,
+                    isRecording,
+                    isReversed,
+                    hasAudio,
+                    lengthSeconds,
+                    loadProgress,
+                    getWidth()};
+    // Hidden, it draws nothing now and is drawn whole when it shows again.
+    if ((shownOnce && now == shown) || qs::core::isHiddenFromView (*this))
+        return;
+    shown = now;
+    shownOnce = true;
     repaint();
 }
 } // namespace qs::gui

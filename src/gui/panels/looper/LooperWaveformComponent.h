@@ -44,6 +44,10 @@ public:
     double lengthSeconds = 0.0;
     float loadProgress = 1.0f;
 
+    // Repaints when the display record differs from the one last shown (the owners write it on
+    // every tick, mostly unchanged).
+    void repaintIfChanged();
+
     // The drag, changed only by the strip.
     int dragTarget = 0; // 0 none, 1 start marker, 2 end marker
     float dragPosition = 0.0f;
@@ -51,6 +55,21 @@ public:
 
 private:
     int markerWithinReach (int x) const noexcept;
+
+    struct Shown
+    {
+        const std::vector<float>*minPeaks = nullptr, *maxPeaks = nullptr;
+        int peaksWidth = 0;
+        bool peaksDirty = false;
+        float loopStart = 0.0f, loopEnd = 1.0f, playFraction = 0.0f, recordFraction = 0.0f;
+        bool isPlaying = false, isRecording = false, isReversed = false, hasAudio = false;
+        double lengthSeconds = 0.0;
+        float loadProgress = 1.0f;
+        int width = 0;
+        bool operator== (const Shown&) const = default;
+    };
+    Shown shown;
+    bool shownOnce = false;
 
     qsCustomLookAndFeel& laf;
 

@@ -260,6 +260,9 @@ void TestAudioPlayerComponent::updateTransportButtons()
     for (const auto& [button, on, colour] : lights)
     {
         button->setColour (juce::TextButton::buttonColourId, laf->trackColour);
+        // A new colour repaints the button itself; the light only when it changed.
+        if (button->iconColourOverride == on && button->highlightIconColour == colour)
+            continue;
         button->iconColourOverride = on;
         button->highlightIconColour = colour;
         button->repaint();
@@ -440,7 +443,7 @@ void TestAudioPlayerComponent::timerCallback()
     w.hasAudio = player->getLoadedSamples() > 0;
     w.lengthSeconds = length;
     w.loadProgress = player->getLoadProgress();
-    w.repaint();
+    w.repaintIfChanged();
 
     meter.tick (*player);
 }

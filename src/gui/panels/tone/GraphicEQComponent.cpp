@@ -354,16 +354,26 @@ void GraphicEQComponent::timerCallback()
                 for (auto& v : *levels)
                     v = v > -100.0f ? v * 0.85f - 14.999998f : -100.0f;
         }
+    }
+    // Drawn again only when the curve, the mode or a shown spectrum moved.
+    const auto curve = eq != nullptr ? GraphicEQCurveGraph::computeCurve (*eq) : shownCurve;
+    const bool spectraMoved =
+        mode > 0 ? preSpectrum != curveGraph.preSpectrum || postSpectrum != curveGraph.postSpectrum
+                 : curveGraph.spectrumMode != 0;
+    if (curve == shownCurve && mode == curveGraph.spectrumMode && !spectraMoved)
+        return;
+    shownCurve = curve;
+    if (mode > 0)
+    {
         curveGraph.preSpectrum = preSpectrum;
         curveGraph.postSpectrum = postSpectrum;
-        curveGraph.spectrumMode = mode;
     }
     else
     {
         curveGraph.preSpectrum.fill (0.0f);
         curveGraph.postSpectrum.fill (0.0f);
-        curveGraph.spectrumMode = 0;
     }
+    curveGraph.spectrumMode = mode;
     curveGraph.repaint();
 }
 

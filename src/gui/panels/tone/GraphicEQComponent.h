@@ -97,6 +97,7 @@ private:
     qsCustomLookAndFeel* const laf;
     ControlBinding binding, slotBinding;
     std::array<float, GraphicEQCurveGraph::spectrumBins> preSpectrum{}, postSpectrum{};
+    std::array<float, GraphicEQCurveGraph::points> shownCurve{}; // as last handed to the graph
     qs::dsp::GraphicEQ* eq = nullptr;
     juce::AudioProcessorValueTreeState* tree = nullptr;
     juce::String prefix;

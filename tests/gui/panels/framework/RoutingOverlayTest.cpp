@@ -3,7 +3,9 @@
 #include "gui/foundation/qsCustomLookAndFeel.h"
 #include "gui/panels/framework/RoutingOverlay.h"
 #include "support/ImageTools.h"
+#include "support/RepaintRecorder.h"
 
+#include <cmath>
 #include <functional>
 
 using qs::gui::RoutingOverlay;
@@ -200,4 +202,77 @@ TEST (RoutingOverlay, RepaintsOnlyWhenAnIconWouldLookDifferent)
     rig.settings.enabled = true;
     EXPECT_TRUE (rig.overlay.tick());
     EXPECT_TRUE (rig.overlay.isVisible());
+}
+
+// Each icon's repaint covers its own square and no more, and a level that moves repaints only the
+// icons that show it: the overlay spans the page, so a whole repaint would draw every panel again.
+TEST (RoutingOverlay, ALevelChangeRepaintsOnlyTheIconsThatShowIt)
+{
+    OverlayRig rig;
+    rig.overlay.setVisible (true);
+    rig.levels = {-100.0f, -100.0f, -100.0f, -100.0f};
+    rig.overlay.tick();
+    auto& recorder = qs::test::RepaintRecorder::attach (rig.overlay);
+    recorder.clear(); // the attaching's own repaint
+    const auto icons = rig.overlay.currentPlacements();
+    ASSERT_EQ (icons.size(), 4u);
+    const float side = RoutingOverlay::iconSide (11.0f, 1.0f);
+
+    struct Case
+    {
+        const char* what;
+        std::vector<float> levels;
+        std::vector<int> repainted; // indices into icons
+    };
+    const Case cases[] = {
+        {"the level after the first panel: its arrow", {-100.0f, -30.0f, -100.0f, -100.0f}, {1}},
+        {"nothing moves", {-100.0f, -30.0f, -100.0f, -100.0f}, {}},
+        {"entering and leaving: the start and end markers", {-20.0f, -30.0f, -100.0f, -6.0f}, {0, 3}},
+        {"back to silence", {-100.0f, -100.0f, -100.0f, -100.0f}, {0, 1, 3}},
+    };
+    for (const auto& c : cases)
+    {
+        recorder.clear();
+        rig.levels = c.levels;
+        rig.overlay.tick();
+        EXPECT_EQ (recorder.wholeRepaints, 0) << c.what;
+        ASSERT_EQ (recorder.areas.size(), c.repainted.size()) << c.what;
+        for (size_t i = 0; i < c.repainted.size(); ++i)
+        {
+            const auto& icon = icons[(size_t)c.repainted[i]];
+            const auto area = recorder.areas[i];
+            EXPECT_EQ (area, rig.overlay.iconArea (icon)) << c.what;
+            EXPECT_TRUE (area.contains (
+                juce::Rectangle<float> (side, side).withCentre (icon.centre).getSmallestIntegerContainer()))
+                << c.what;
+            EXPECT_LE (area.getWidth(), (int)std::ceil (side) + 3) << c.what;
+            EXPECT_LE (area.getHeight(), (int)std::ceil (side) + 3) << c.what;
+        }
+    }
+
+    // A panel that moves repaints the icons where they were and where they are now.
+    recorder.clear();
+    rig.nodes[2].setX (270);
+    rig.overlay.tick();
+    EXPECT_EQ (recorder.wholeRepaints, 0);
+    EXPECT_EQ (recorder.areas.size(), 8u);
+}
+
+// Icons below full opacity are drawn without a transparency layer (one as large as the repaint
+// area, once per icon, was what an idle editor spent most of its time on).
+TEST (RoutingOverlay, IconsBelowFullOpacityOpenNoTransparencyLayer)
+{
+    OverlayRig rig;
+    rig.levels = {-80.0f, -30.0f, -30.0f, -30.0f};
+    rig.overlay.tick();
+    juce::Image image (juce::Image::ARGB, 400, 300, true);
+    qs::test::LayerCountingContext context (image);
+    {
+        juce::Graphics g (context);
+        rig.overlay.paint (g);
+    }
+    EXPECT_EQ (context.layers, 0);
+    const float side = RoutingOverlay::iconSide (11.0f, 1.0f);
+    EXPECT_NEAR (strongestPixel (image, {130, 55}, side).getAlpha(), 0.8f * 255.0f, 2.0f)
+        << "the opacity is still the level's";
 }

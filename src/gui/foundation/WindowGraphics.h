@@ -1,0 +1,28 @@
+#pragma once
+
+#include <juce_gui_basics/juce_gui_basics.h>
+
+namespace qs::gui
+{
+// The software renderer a window paints with, which can also put an opaque picture into the
+// window's pixels with one copy per row where the framework would blend each pixel.
+class WindowGraphicsContext : public juce::LowLevelGraphicsSoftwareRenderer
+{
+public:
+    WindowGraphicsContext (const juce::Image& target, juce::Point<int> origin,
+                           const juce::RectangleList<int>& region);
+
+    // Copies an opaque picture drawn with the given transform into the clip. False, with nothing
+    // drawn, unless that lands whole pixels on whole pixels at full opacity in the target's own
+    // pixel format and the clip is a list of rectangles: then draw it as usual.
+    bool copyOpaquePicture (const juce::Image& picture, const juce::AffineTransform& transform);
+
+    // The pixel format of the image being drawn on.
+    juce::Image::PixelFormat getTargetFormat() const;
+};
+
+// The window context of a look and feel's createGraphicsContext.
+std::unique_ptr<juce::LowLevelGraphicsContext>
+createWindowGraphicsContext (const juce::Image& target, juce::Point<int> origin,
+                             const juce::RectangleList<int>& region);
+} // namespace qs::gui

@@ -1,0 +1,274 @@
+// What the open editor draws again, and when: an art frame draws none of the panels in front of
+// the art, a level that moves repaints its meters and routing icons only, and a hidden editor asks
+// for no drawing at all.
+#include <gtest/gtest.h>
+
+#include "gui/editor/QsEffectAudioProcessorEditor.h"
+#include "gui/foundation/LevelMeter.h"
+#include "gui/foundation/Theme.h"
+#include "gui/foundation/UiClock.h"
+#include "gui/panels/framework/RoutingOverlay.h"
+#include "processor/ProcessorTestRig.h"
+#include "support/MessageLoop.h"
+#include "support/RepaintRecorder.h"
+
+#include <cmath>
+#include <functional>
+#include <typeinfo>
+#include <vector>
+
+namespace
+{
+using Editor = QsEffectAudioProcessorEditor;
+using qs::test::ProcessorRig;
+using qs::test::RepaintRecorder;
+
+struct LargeDisplay
+{
+    LargeDisplay() : previous (Editor::mainDisplayArea)
+    {
+        Editor::mainDisplayArea = [] { return std::optional<juce::Rectangle<int>> ({0, 0, 3840, 2160}); };
+    }
+    ~LargeDisplay() { Editor::mainDisplayArea = previous; }
+    std::function<std::optional<juce::Rectangle<int>>()> previous;
+};
+
+std::vector<float> sine (float amplitude, int length)
+{
+    std::vector<float> tone ((size_t)length);
+    for (size_t i = 0; i < tone.size(); ++i)
+        tone[i] =
+            amplitude * (float)std::sin (2.0 * juce::MathConstants<double>::pi * 220.0 * (double)i / 48000.0);
+    return tone;
+}
+
+template <typename T> void collect (juce::Component& root, std::vector<T*>& found)
+{
+    for (auto* child : root.getChildren())
+    {
+        if (auto* match = dynamic_cast<T*> (child))
+            found.push_back (match);
+        collect (*child, found);
+    }
+}
+
+bool haveDisplay()
+{
+    return juce::Desktop::getInstance().getDisplays().getPrimaryDisplay() != nullptr;
+}
+
+// The editor on the desktop with its shown page set up and its art drawing.
+struct ShownEditor
+{
+    ShownEditor()
+    {
+        editor.addToDesktop (0);
+        editor.setVisible (true);
+        EXPECT_TRUE (
+            qs::test::pumpMessagesUntil ([&] { return editor.isPagePopulated (editor.getCurrentTab()); }));
+        settle();
+    }
+    ~ShownEditor() { editor.removeFromDesktop(); }
+
+    void settle()
+    {
+        auto* art = editor.getArtPage();
+        const auto before = art->getRenderedFrameCount();
+        EXPECT_TRUE (
+            qs::test::pumpMessagesUntil ([&] { return art->getRenderedFrameCount() >= before + 3; }));
+        qs::test::pumpMessagesFor (150);
+    }
+
+    LargeDisplay display;
+    ProcessorRig rig;
+    Editor editor{*rig};
+};
+} // namespace
+
+// The art behind the panels moves on every frame; the panels, their veils and meters do not, so
+// a frame draws none of them again: opaque panels are left out of the frame's repaint, panels the
+// art shows through are drawn from a picture of themselves.
+TEST (EditorRepaint, AnArtFrameDrawsNoPanelVeilOrMeterAgain)
+{
+    if (!haveDisplay())
+        GTEST_SKIP() << "needs a display";
+    struct Case
+    {
+        const char* what;
+        float cornerRadius;
+    };
+    for (const auto& c :
+         {Case{"square opaque panels", 0.0f}, Case{"rounded panels the art shows through", 6.0f}})
+    {
+        auto& theme = qs::gui::Theme::current();
+        theme.cornerRadius = c.cornerRadius;
+        theme.notifyListeners();
+        {
+            ShownEditor shown;
+            auto& editor = shown.editor;
+            auto* art = editor.getArtPage();
+            ASSERT_TRUE (art->isVisible()) << "the art is on by default";
+
+            std::vector<juce::Component*> watched;
+            for (auto* panel : editor.getShownPanels())
+            {
+                std::vector<juce::GroupComponent*> frames;
+                std::vector<qs::qsLevelMeter*> meters;
+                collect (*panel, frames);
+                collect (*panel, meters);
+                watched.insert (watched.end(), frames.begin(), frames.end());
+                watched.insert (watched.end(), meters.begin(), meters.end());
+            }
+            ASSERT_GT (watched.size(), 10u) << c.what;
+            std::vector<RepaintRecorder*> recorders;
+            for (auto* component : watched)
+                recorders.push_back (&RepaintRecorder::attach (*component));
+            auto& artRecorder = RepaintRecorder::attach (*art);
+            shown.settle();
+            for (auto* r : recorders)
+                r->clear();
+            artRecorder.clear();
+
+            shown.settle();
+            EXPECT_GE (artRecorder.paints, 2) << c.what << ": the art went on drawing";
+            int drawn = 0;
+            for (auto* r : recorders)
+                drawn += r->paints;
+            EXPECT_EQ (drawn, 0) << c.what << ": panel frames and meters drawn during the art frames";
+        }
+        theme.resetToDefaults();
+        theme.notifyListeners();
+    }
+}
+
+// Sound through the processor moves the levels: what is repainted lies in the meters and routing
+// icons, never a whole panel or the page.
+TEST (EditorRepaint, ALevelChangeRepaintsOnlyItsMetersAndIcons)
+{
+    LargeDisplay display;
+    ProcessorRig rig;
+    Editor editor (*rig);
+    editor.setVisible (true);
+    ASSERT_TRUE (
+        qs::test::pumpMessagesUntil ([&] { return editor.isPagePopulated (editor.getCurrentTab()); }));
+    auto* page = editor.getPage (editor.getCurrentTab());
+    ASSERT_NE (page, nullptr);
+    auto& clock = qs::core::UiClock::instance();
+    clock.tick();
+    auto& recorder = RepaintRecorder::attach (*page);
+
+    std::vector<qs::qsLevelMeter*> meters;
+    std::vector<qs::gui::RoutingOverlay*> overlays;
+    collect (*page, meters);
+    collect (*page, overlays);
+    ASSERT_EQ (overlays.size(), 1u);
+    std::vector<juce::Rectangle<int>> allowed;
+    for (auto* meter : meters)
+        allowed.push_back (page->getLocalArea (meter, meter->getLocalBounds()));
+    for (const auto& icon : overlays[0]->currentPlacements())
+        allowed.push_back (page->getLocalArea (overlays[0], overlays[0]->iconArea (icon)));
+
+    for (float amplitude : {0.5f, 0.05f, 0.0f})
+    {
+        recorder.clear();
+        rig.render (sine (amplitude, 4096), 512);
+        clock.tick();
+        EXPECT_FALSE (recorder.areas.empty()) << amplitude << ": the levels moved";
+        for (const auto& area : recorder.areas)
+        {
+            const bool inside =
+                std::any_of (allowed.begin(), allowed.end(),
+                             [&] (const juce::Rectangle<int>& a) { return a.contains (area); });
+            EXPECT_TRUE (inside) << amplitude << ": repainted " << area.toString() << " of the page "
+                                 << page->getLocalBounds().toString();
+        }
+    }
+}
+
+// With the editor hidden (here: its window's parent not visible) no job asks for drawing, however
+// the levels move, and the art asks its worker for no frames; shown again, the drawing resumes.
+TEST (EditorRepaint, AHiddenEditorSchedulesNoRepaint)
+{
+    LargeDisplay display;
+    ProcessorRig rig;
+    Editor editor (*rig);
+    juce::Component window;
+    window.setSize (editor.getWidth(), editor.getHeight());
+    window.addAndMakeVisible (editor);
+    ASSERT_TRUE (
+        qs::test::pumpMessagesUntil ([&] { return editor.isPagePopulated (editor.getCurrentTab()); }));
+    auto& clock = qs::core::UiClock::instance();
+    clock.tick();
+    window.setVisible (false);
+    auto& recorder = RepaintRecorder::attach (editor);
+    recorder.clear(); // the attaching's own repaint
+    auto* art = editor.getArtPage();
+    const auto frames = art->getRenderedFrameCount();
+
+    for (float amplitude : {0.5f, 0.05f, 0.2f, 0.0f})
+    {
+        rig.render (sine (amplitude, 4096), 512);
+        clock.tick();
+        qs::test::pumpMessagesFor (5);
+    }
+    EXPECT_TRUE (recorder.areas.empty())
+        << recorder.areas.size() << " repaints, the first "
+        << (recorder.areas.empty() ? juce::String() : recorder.areas[0].toString());
+    EXPECT_EQ (art->getRenderedFrameCount(), frames);
+
+    window.setVisible (true);
+    recorder.clear();
+    for (float amplitude : {0.5f, 0.0f})
+    {
+        rig.render (sine (amplitude, 4096), 512);
+        clock.tick();
+    }
+    EXPECT_FALSE (recorder.areas.empty()) << "shown again, the levels are drawn again";
+}
+
+// With the art off and no sound nothing on any page changes, so nothing is drawn again: every
+// panel's clocked refresh repaints only when what it shows moved.
+TEST (EditorRepaint, AnEditorAtRestWithTheArtOffRepaintsNothing)
+{
+    if (!haveDisplay())
+        GTEST_SKIP() << "needs a display";
+    LargeDisplay display;
+    ProcessorRig rig;
+    rig->instanceSettings.parameterArtEnabled = false;
+    Editor editor{*rig};
+    editor.addToDesktop (0);
+    editor.setVisible (true);
+    for (const int tab : Editor::tabOrder)
+    {
+        editor.selectTab (tab);
+        ASSERT_TRUE (qs::test::pumpMessagesUntil ([&] { return editor.isPagePopulated (tab); }));
+        qs::test::pumpMessagesFor (500);
+        std::vector<juce::Component*> all;
+        collect (editor, all);
+        std::vector<RepaintRecorder*> recorders;
+        for (auto* component : all)
+            recorders.push_back (&RepaintRecorder::attach (*component));
+        qs::test::pumpMessagesFor (200);
+        for (auto* r : recorders)
+            r->clear();
+        qs::test::pumpMessagesFor (600);
+        juce::StringArray repainted;
+        for (auto* r : recorders)
+        {
+            // Only the component the repaint started from, not the parents it passed through.
+            bool fromChild = false;
+            for (auto* child : r->owner.getChildren())
+                fromChild =
+                    fromChild ||
+                    (child->getCachedComponentImage() != nullptr &&
+                     !static_cast<RepaintRecorder*> (child->getCachedComponentImage())->areas.empty());
+            if (!r->areas.empty() && !fromChild)
+                repainted.add (typeid (r->owner).name());
+        }
+        EXPECT_TRUE (repainted.isEmpty())
+            << Editor::labelTextOf (tab) << ": " << repainted.joinIntoString (", ");
+        for (auto* component : all)
+            component->setCachedComponentImage (nullptr);
+    }
+    editor.removeFromDesktop();
+}
