@@ -136,7 +136,7 @@ Bytes flacTone (int bits = 16)
             tone.setSample (0, i, 0.5f * std::sin (0.05f * static_cast<float> (i)));
         auto* stream = new juce::MemoryOutputStream (block, false);
         std::unique_ptr<juce::AudioFormatWriter> writer (
-            juce::FlacAudioFormat().createWriterFor (stream, 48000.0, 1, (unsigned int)bits, {}, 0));
+            juce::FlacAudioFormat().createWriterFor (stream, 48000.0, 1, bits, {}, 0));
         if (writer == nullptr)
         {
             delete stream;
@@ -529,7 +529,7 @@ TEST (CommandLineBadInput, LegalAudioAndMidiLayoutsAreAccepted)
         Bytes file;
     };
     const std::vector<Case> cases = {
-        {"AIFF-C of 32-bit floats", "in.aifc", aiffc},
+        {"AIFF-C of 32-bit floats", "in.aiff", aiffc},
         {"FLAC of 24 bits", "in.flac", flacTone (24)},
         {"running status across a meta event", "in.mid",
          midiTrackFile (Bytes ("\x00\x90\x3c\x64\x00\xff\x01\x01x\x83\x60\x3c\x00", 13))},
