@@ -235,8 +235,11 @@ juce::String trackDamage (const juce::MemoryBlock& data)
             if (status == 0xff || status == 0xf0 || status == 0xf7)
             {
                 const auto kind = status == 0xff ? "a meta event" : "a SysEx event";
-                if (status == 0xff && p++ >= end)
+                if (status == 0xff && p >= end)
                     return damage ("a meta event is cut off");
+                const auto endsTrack = status == 0xff && bytes[p] == 0x2f;
+                if (status == 0xff)
+                    ++p;
                 const auto claimed = readNumber();
                 if (!claimed.has_value())
                     return damage (juce::String (kind) + " is cut off");
@@ -244,6 +247,8 @@ juce::String trackDamage (const juce::MemoryBlock& data)
                     return damage (juce::String (kind) + " claims " + juce::String (*claimed) +
                                    " bytes, more than the " + juce::String (end - p) + " left in the track");
                 p += *claimed;
+                if (endsTrack)
+                    break; // what follows the end of the track is not read
                 continue;
             }
             const size_t dataBytes =

@@ -24,11 +24,11 @@ bool isSafeForTheFramework (const juce::MemoryBlock& bytes)
     return core::isXmlTextSafeToParse (text.toRawUTF8(), text.getNumBytesAsUTF8());
 }
 
-juce::String keptLine (const juce::File& file, const juce::File& kept, const char* what)
+juce::String keptLine (const juce::File& file, const juce::File& kept, const juce::String& what)
 {
     const auto aside = kept == juce::File() ? juce::String ("it could not be kept")
                                             : "it is kept as " + kept.getFullPathName();
-    return "note: " + juce::String (what) + " " + file.getFullPathName() + " could not be read; " + aside +
+    return "note: " + what + " " + file.getFullPathName() + " could not be read; " + aside +
            ", and this run starts from the defaults\n";
 }
 } // namespace
@@ -37,13 +37,37 @@ juce::String openStandaloneProperties (juce::ApplicationProperties& properties)
 {
     const auto file = properties.getStorageParameters().getDefaultFile();
     juce::String lines;
+    // What could not be kept beside is left untouched: the framework reads and saves, for this run,
+    // a fresh file of its own instead.
+    const auto useFreshFile = [&] (const juce::String& what)
+    {
+        auto options = properties.getStorageParameters();
+        const auto folder = juce::File::getSpecialLocation (juce::File::tempDirectory)
+                                .getNonexistentChildFile ("tormivex2-settings", {}, false);
+        folder.createDirectory();
+        options.folderName = folder.getFullPathName(); // an absolute folder is taken as it is
+        properties.setStorageParameters (options);
+        lines << "note: " << what << " " << file.getFullPathName()
+              << " could not be read and could not be kept beside; it is left untouched, and this run starts "
+                 "from the defaults and saves to "
+              << options.getDefaultFile().getFullPathName() << "\n";
+    };
+    const auto couldNotKeep = [&file] (const juce::File& kept)
+    { return kept == juce::File() && file.existsAsFile() && file.getSize() > 0; };
+
     if (file.existsAsFile())
     {
         juce::MemoryBlock bytes;
         if (core::readFileWithin (file, largestPropertiesFile, bytes).failed() ||
             !isSafeForTheFramework (bytes))
         {
-            lines << keptLine (file, core::keepUnreadableFile (file, true), "the settings file");
+            const auto kept = core::keepUnreadableFile (file, true);
+            if (couldNotKeep (kept))
+            {
+                useFreshFile ("the settings file");
+                return lines;
+            }
+            lines << keptLine (file, kept, "the settings file");
         }
     }
 
@@ -52,14 +76,40 @@ juce::String openStandaloneProperties (juce::ApplicationProperties& properties)
     if (settings == nullptr)
         return lines;
     if (existed && !settings->isValidFile())
-        lines << keptLine (file, core::keepUnreadableFile (file), "the settings file");
-
-    // The framework parses the device set-up when it opens the audio devices.
-    const auto setup = settings->getValue ("audioSetup");
-    if (setup.isNotEmpty() && !core::isXmlTextSafeToParse (setup.toRawUTF8(), setup.getNumBytesAsUTF8()))
     {
-        lines << keptLine (file, core::keepUnreadableFile (file), "the audio set-up in");
-        settings->removeValue ("audioSetup");
+        const auto kept = core::keepUnreadableFile (file);
+        if (couldNotKeep (kept))
+        {
+            useFreshFile ("the settings file");
+            return lines;
+        }
+        lines << keptLine (file, kept, "the settings file");
+    }
+
+    // On each save the framework parses every value that reads as XML (the device set-up among
+    // them, which it parses too when it opens the audio devices).
+    const auto& values = settings->getAllProperties();
+    juce::StringArray unsafe;
+    for (int i = 0; i < values.size(); ++i)
+    {
+        const auto value = values.getAllValues()[i];
+        if (value.trimStart().startsWithChar ('<') &&
+            !core::isXmlTextSafeToParse (value.toRawUTF8(), value.getNumBytesAsUTF8()))
+            unsafe.add (values.getAllKeys()[i]);
+    }
+    if (!unsafe.isEmpty())
+    {
+        const auto kept = core::keepUnreadableFile (file);
+        if (couldNotKeep (kept))
+        {
+            useFreshFile ("the settings file");
+            return lines;
+        }
+        for (const auto& key : unsafe)
+        {
+            lines << keptLine (file, kept, "the value \"" + key + "\" in");
+            settings->removeValue (key);
+        }
     }
     return lines;
 }

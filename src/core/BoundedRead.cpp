@@ -6,7 +6,19 @@
 
 namespace qs::core
 {
-bool isJsonNestingWithin (const void* text, size_t size, int maxDepth)
+namespace
+{
+enum class JsonScan
+{
+    within,
+    tooDeep,
+    strayMinus
+};
+
+// The framework's parser takes whatever character follows a '-' (after white space) as the
+// number's first digit, a bracket or quote included; only a digit there keeps its reading and this
+// count in step, so anything else is refused (it is never valid JSON).
+JsonScan scanJson (const void* text, size_t size, int maxDepth)
 {
     const auto* p = static_cast<const char*> (text);
     const auto* end = p + size;
@@ -27,20 +39,37 @@ bool isJsonNestingWithin (const void* text, size_t size, int maxDepth)
         else if (c == '[' || c == '{')
         {
             if (++depth > maxDepth)
-                return false;
+                return JsonScan::tooDeep;
         }
         else if ((c == ']' || c == '}') && depth > 0)
             --depth;
+        else if (c == '-')
+        {
+            auto next = p + 1;
+            while (next < end && (*next == ' ' || *next == '\t' || *next == '\n' || *next == '\r'))
+                ++next;
+            if (next == end || *next < '0' || *next > '9')
+                return JsonScan::strayMinus;
+        }
     }
-    return true;
+    return JsonScan::within;
+}
+} // namespace
+
+bool isJsonNestingWithin (const void* text, size_t size, int maxDepth)
+{
+    return scanJson (text, size, maxDepth) == JsonScan::within;
 }
 
 juce::Result parseJsonText (const juce::String& text, juce::var& result)
 {
     result = juce::var();
-    if (!isJsonNestingWithin (text.toRawUTF8(), text.getNumBytesAsUTF8()))
+    const auto scan = scanJson (text.toRawUTF8(), text.getNumBytesAsUTF8(), maximumJsonNesting);
+    if (scan == JsonScan::tooDeep)
         return juce::Result::fail ("it is nested deeper than " + juce::String (maximumJsonNesting) +
                                    " levels");
+    if (scan == JsonScan::strayMinus)
+        return juce::Result::fail ("it has a '-' that does not start a number");
     try
     {
         return juce::JSON::parse (text, result);

@@ -11,11 +11,12 @@ namespace qs::core
 constexpr int maximumJsonNesting = 512;
 
 // Whether JSON text nests no deeper than maxDepth, counted without recursion (brackets inside
-// strings do not count).
+// strings do not count); false too for a '-' outside a string that no digit follows, which the
+// framework's parser would read a bracket or quote past.
 bool isJsonNestingWithin (const void* text, size_t size, int maxDepth = maximumJsonNesting);
 
 // Parses JSON text once its nesting is known to be within maximumJsonNesting. Fails, leaving the
-// result void, with the reason: nested too deeply, or the parser's own message.
+// result void, with the reason: nested too deeply, a stray '-', or the parser's own message.
 juce::Result parseJsonText (const juce::String& text, juce::var& result);
 
 // Reads a whole file of at most maximumBytes. Fails with the reason alone (no file name): it does

@@ -8,6 +8,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 #include <map>
 #include <thread>
 
@@ -125,8 +126,8 @@ Bytes aiff (int channels, int bits, int frames, const Bytes& samples)
     return "FORM" + be32 (static_cast<juce::uint32> (4 + chunks.size())) + "AIFF" + chunks;
 }
 
-// One second of a mono tone as FLAC.
-Bytes flacTone()
+// One second of a mono tone at half scale as FLAC.
+Bytes flacTone (int bits = 16)
 {
     juce::MemoryBlock block;
     {
@@ -135,7 +136,7 @@ Bytes flacTone()
             tone.setSample (0, i, 0.5f * std::sin (0.05f * static_cast<float> (i)));
         auto* stream = new juce::MemoryOutputStream (block, false);
         std::unique_ptr<juce::AudioFormatWriter> writer (
-            juce::FlacAudioFormat().createWriterFor (stream, 48000.0, 1, 16, {}, 0));
+            juce::FlacAudioFormat().createWriterFor (stream, 48000.0, 1, bits, {}, 0));
         if (writer == nullptr)
         {
             delete stream;
@@ -492,6 +493,70 @@ TEST (CommandLineBadInput, LegalWavLayoutsAreReadWhole)
         // The tone comes through at its level: the last quarter is past any start-up of the chain.
         EXPECT_NEAR (wav.samples.getMagnitude (0, toneSamples * 3 / 4, toneSamples / 4), 0.5f, 0.05f)
             << c.what;
+    }
+}
+
+TEST (CommandLineBadInput, LegalAudioAndMidiLayoutsAreAccepted)
+{
+    // AIFF-C of 32-bit floats: the tone at half scale.
+    Bytes floats;
+    for (int i = 0; i < toneSamples; ++i)
+    {
+        const auto value = 0.5f * std::sin (0.05f * static_cast<float> (i));
+        juce::uint32 bits = 0;
+        std::memcpy (&bits, &value, sizeof (bits));
+        floats += be32 (bits);
+    }
+    const auto common = be16 (1) + be32 (toneSamples) + be16 (32) +
+                        Bytes ("\x40\x0e\xbb\x80\0\0\0\0\0\0", 10) + "fl32" + Bytes (2, '\0');
+    const auto sound = be32 (0) + be32 (0) + floats;
+    const auto chunks = "FVER" + be32 (4) + be32 (0xa2805140) + "COMM" +
+                        be32 (static_cast<juce::uint32> (common.size())) + common + "SSND" +
+                        be32 (static_cast<juce::uint32> (sound.size())) + sound;
+    const auto aiffc = "FORM" + be32 (static_cast<juce::uint32> (4 + chunks.size())) + "AIFC" + chunks;
+
+    const auto note = Bytes ("\x00\x90\x3c\x64\x83\x60\x80\x3c\x00", 9);
+    const auto track = [] (const Bytes& events)
+    { return "MTrk" + be32 (static_cast<juce::uint32> (events.size())) + events; };
+    const auto header = [] (int tracks, int division)
+    { return "MThd" + be32 (6) + be16 (1) + be16 (tracks) + be16 (division); };
+    const auto endOfTrack = Bytes ("\x00\xff\x2f\x00", 4);
+
+    struct Case
+    {
+        const char* what;
+        const char* name;
+        Bytes file;
+    };
+    const std::vector<Case> cases = {
+        {"AIFF-C of 32-bit floats", "in.aiff", aiffc},
+        {"FLAC of 24 bits", "in.flac", flacTone (24)},
+        {"running status across a meta event", "in.mid",
+         midiTrackFile (Bytes ("\x00\x90\x3c\x64\x00\xff\x01\x01x\x83\x60\x3c\x00", 13))},
+        {"a tempo track and a note track", "in.mid",
+         header (2, 960) + track (Bytes ("\x00\xff\x51\x03\x07\xa1\x20", 7) + endOfTrack) +
+             track (note + endOfTrack)},
+        {"SMPTE timing, 25 frames of 40 ticks", "in.mid",
+         header (1, (0xe7 << 8) | 40) +
+             track (Bytes ("\x00\x90\x3c\x64\x81\x00\x80\x3c\x00", 9) + endOfTrack)},
+        {"padding after the end of the track", "in.mid",
+         header (1, 960) + track (note + endOfTrack + Bytes ("\xff\xff\xff\xff\x00", 5))},
+    };
+    for (const auto& c : cases)
+    {
+        qs::test::ScratchFolder folder;
+        ASSERT_TRUE (folder.file (c.name).replaceWithData (c.file.data(), c.file.size())) << c.what;
+        const auto midi = juce::String (c.name).endsWith (".mid");
+        const auto result = runIn (folder, {"render", midi ? "--midi" : "--in", c.name, "--tail", "0",
+                                            "--bits", "32", "--out", "y.wav"});
+        ASSERT_EQ (result.exitCode, 0) << c.what << ": " << result.err;
+        EXPECT_EQ (result.err, "") << c.what;
+        if (midi)
+            continue;
+        // The tone comes through at its level: the last quarter is past any start-up of the chain.
+        const auto wav = qs::test::readWav (folder.file ("y.wav"));
+        const auto length = wav.samples.getNumSamples();
+        EXPECT_NEAR (wav.samples.getMagnitude (0, length * 3 / 4, length / 4), 0.5f, 0.05f) << c.what;
     }
 }
 

@@ -42,6 +42,7 @@ TEST (StandaloneProperties, AFileThatCannotBeReadIsKeptBesideAndItsSavedStateSur
         const char* what;
         std::string bytes;
         bool movedAside; // false: copied, the framework holds what it could read
+        const char* dropped = "audioSetup";
     };
     const std::vector<Case> cases = {
         {"nested 100000 deep",
@@ -54,6 +55,11 @@ TEST (StandaloneProperties, AFileThatCannotBeReadIsKeptBesideAndItsSavedStateSur
          header + "<PROPERTIES>" + saved + "<VALUE name=\"audioSetup\" val=\"" +
              repeated ("&lt;a&gt;", 100000) + repeated ("&lt;/a&gt;", 100000) + "\"/></PROPERTIES>",
          false},
+        // The framework parses every value that reads as XML when it saves.
+        {"another value nested 100000 deep",
+         header + "<PROPERTIES>" + saved + "<VALUE name=\"lastFile\" val=\" " +
+             repeated ("&lt;a&gt;", 100000) + repeated ("&lt;/a&gt;", 100000) + "\"/></PROPERTIES>",
+         false, "lastFile"},
     };
     for (const auto& c : cases)
     {
@@ -68,7 +74,7 @@ TEST (StandaloneProperties, AFileThatCannotBeReadIsKeptBesideAndItsSavedStateSur
         // The program saves at its end; the user's bytes stay beside.
         auto* settings = rig.properties.getUserSettings();
         ASSERT_NE (settings, nullptr);
-        EXPECT_FALSE (settings->containsKey ("audioSetup")) << c.what;
+        EXPECT_FALSE (settings->containsKey (c.dropped)) << c.what;
         settings->setValue ("windowX", 10);
         EXPECT_TRUE (settings->saveIfNeeded()) << c.what;
         juce::MemoryBlock held;
@@ -83,4 +89,33 @@ TEST (StandaloneProperties, AFileThatCannotBeReadIsKeptBesideAndItsSavedStateSur
     EXPECT_EQ (qs::cli::openStandaloneProperties (rig.properties), "");
     EXPECT_EQ (rig.properties.getUserSettings()->getValue ("filterState"), "c2F2ZWQ=");
     EXPECT_EQ (rig.scratch.get().getNumberOfChildFiles (juce::File::findFiles), 1);
+}
+
+TEST (StandaloneProperties, AFileThatCannotBeKeptBesideIsNeitherReadNorRewritten)
+{
+    const std::string bytes = "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<PROPERTIES>" +
+                              repeated ("<a>", 100000) + repeated ("</a>", 100000) + "</PROPERTIES>";
+    PropertiesRig rig;
+    ASSERT_TRUE (rig.file.replaceWithData (bytes.data(), bytes.size()));
+    // Every name a copy could take is a folder.
+    for (int copy = 1; copy <= 100; ++copy)
+        ASSERT_TRUE (rig.file
+                         .getSiblingFile (copy == 1 ? "tormivex2.settings.bad"
+                                                    : "tormivex2.settings (" + juce::String (copy) + ").bad")
+                         .createDirectory()
+                         .wasOk());
+
+    const auto note = qs::cli::openStandaloneProperties (rig.properties);
+    auto* settings = rig.properties.getUserSettings();
+    ASSERT_NE (settings, nullptr);
+    EXPECT_NE (settings->getFile(), rig.file);
+    EXPECT_TRUE (note.contains (rig.file.getFullPathName()) &&
+                 note.contains (settings->getFile().getFullPathName()))
+        << note;
+    settings->setValue ("windowX", 10);
+    EXPECT_TRUE (settings->saveIfNeeded());
+    juce::MemoryBlock held;
+    ASSERT_TRUE (rig.file.loadFileAsData (held));
+    EXPECT_EQ (held, juce::MemoryBlock (bytes.data(), bytes.size()));
+    settings->getFile().getParentDirectory().deleteRecursively();
 }

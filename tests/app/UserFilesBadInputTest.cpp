@@ -145,21 +145,23 @@ struct Place
     juce::File settingsFolder() const { return home.getChildFile (".config/quelbrin sposkel/tormivex2"); }
 };
 
-qs::test::ProgramResult run (const Place& place, std::vector<std::string> arguments, int timeoutMs = 120000)
+qs::test::ProgramResult run (const Place& place, std::vector<std::string> arguments, bool interrupt = false)
 {
     qs::test::ProgramRun r;
+    r.interruptOnceHandled = interrupt;
     r.arguments = std::move (arguments);
     r.home = place.home.getFullPathName().toStdString();
     r.workingDirectory = place.work.getFullPathName().toStdString();
-    r.timeoutMs = timeoutMs; // a guard against a hang, not a measure of speed
+    r.timeoutMs = 120000; // a guard against a hang, not a measure of speed
     return qs::test::runProgram (r);
 }
 
-// The window program without a display runs its holder until it is stopped.
+// The window program without a display runs its holder until it is stopped: an interrupt, acted on
+// once its start is done, ends it as a user's quit does, through the save at its end.
 void expectTheStandaloneStarts (const Place& place, const std::string& what)
 {
-    const auto result = run (place, {}, 8000);
-    EXPECT_EQ (result.exitCode, qs::test::ProgramResult::stillRunning) << what << ": " << result.err;
+    const auto result = run (place, {}, true);
+    EXPECT_EQ (result.exitCode, 0) << what << ": " << result.err;
 }
 
 void expectInfoStarts (const Place& place, const std::string& what)

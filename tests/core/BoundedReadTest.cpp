@@ -31,6 +31,12 @@ TEST (BoundedRead, JsonNestingIsCountedOutsideStrings)
         {"brackets in single quotes", "['" + juce::String::repeatedString ("[", 1000) + "']", true},
         {"closing brackets alone", juce::String::repeatedString ("]}", 1000), true},
         {"100000 levels one after another", juce::String::repeatedString ("[]", 100000), true},
+        // The framework's parser reads the character after a '-' as a digit, whatever it is.
+        {"a quote taken as a digit", "{\"a\":[-\" ," + juce::String::repeatedString ("[", 100000), false},
+        {"a closing bracket taken as a digit", "{\"a\":" + juce::String::repeatedString ("[-],", 100000),
+         false},
+        {"a '-' at the end", "[1,-", false},
+        {"negative numbers", "[-1, - 2, -3.5e-7, {\"a\": -0}]", true},
     };
     for (const auto& c : cases)
         EXPECT_EQ (qs::core::isJsonNestingWithin (c.text.toRawUTF8(), c.text.getNumBytesAsUTF8()), c.within)
@@ -40,6 +46,8 @@ TEST (BoundedRead, JsonNestingIsCountedOutsideStrings)
     EXPECT_EQ (qs::core::parseJsonText (nested (100000, "{\"a\":", "}"), parsed).getErrorMessage(),
                "it is nested deeper than 512 levels");
     EXPECT_TRUE (parsed.isVoid());
+    EXPECT_EQ (qs::core::parseJsonText ("[-]", parsed).getErrorMessage(),
+               "it has a '-' that does not start a number");
     EXPECT_TRUE (qs::core::parseJsonText (nested (512, "[", "]"), parsed).wasOk());
     EXPECT_TRUE (parsed.isArray());
 }

@@ -29,6 +29,16 @@ std::string readWhole (const std::filesystem::path& path)
     text << in.rdbuf();
     return text.str();
 }
+
+// Whether the process has a handler of its own for SIGINT (its "SigCgt" mask in /proc).
+bool handlesInterrupt (pid_t pid)
+{
+    std::ifstream status ("/proc/" + std::to_string (pid) + "/status");
+    for (std::string line; std::getline (status, line);)
+        if (line.rfind ("SigCgt:", 0) == 0)
+            return ((std::stoull (line.substr (7), nullptr, 16) >> (SIGINT - 1)) & 1u) != 0;
+    return false;
+}
 } // namespace
 
 ProgramResult runProgram (const ProgramRun& run)
@@ -137,12 +147,15 @@ ProgramResult runProgram (const ProgramRun& run)
     struct rusage usage
     {
     };
-    if (run.timeoutMs > 0)
+    if (run.timeoutMs > 0 || run.interruptOnceHandled)
     {
         const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds (run.timeoutMs);
+        bool interrupted = false;
         while (wait4 (pid, &status, WNOHANG, &usage) == 0)
         {
-            if (std::chrono::steady_clock::now() > deadline)
+            if (run.interruptOnceHandled && !interrupted && handlesInterrupt (pid))
+                interrupted = kill (pid, SIGINT) == 0;
+            if (run.timeoutMs > 0 && std::chrono::steady_clock::now() > deadline)
             {
                 kill (pid, SIGKILL);
                 wait4 (pid, &status, 0, &usage);

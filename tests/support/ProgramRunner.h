@@ -25,6 +25,9 @@ struct ProgramRun
     std::string program{};                    // empty: the built standalone program
     unsigned long long fileSizeBytes = 0;     // above 0: no file it writes grows past it, as on a full disk
     std::string home{};                       // not empty: the program's HOME (Linux; the XDG folders follow)
+    // The program is sent one interrupt (SIGINT) as soon as it handles one (Linux): the window program
+    // quits on it as on a user's quit, once its start is done, saving what it saves at its end.
+    bool interruptOnceHandled = false;
 };
 
 // Runs the built standalone program (TORMIVEX2_PROGRAM) or the run's program without a display: DISPLAY

@@ -1,5 +1,6 @@
 #include "dsp/dynamics_eq/GraphicEQ.h"
 
+#include "core/AudioFileChecks.h"
 #include "core/LevelConversions.h"
 #include "dsp/dynamics_eq/GraphicEqLayouts.h"
 
@@ -460,7 +461,8 @@ float GraphicEQ::matchImpulseResponseFile (const juce::String& path, float width
     juce::AudioFormatManager formats;
     formats.registerBasicFormats();
     std::unique_ptr<juce::AudioFormatReader> reader (formats.createReaderFor (juce::File (path)));
-    if (reader == nullptr || reader->lengthInSamples <= 0 || !(reader->sampleRate > 0.0))
+    if (reader == nullptr || core::audioHeaderProblem (*reader).isNotEmpty() ||
+        reader->lengthInSamples <= 0 || !(reader->sampleRate > 0.0))
         return 0.0f;
 
     // The transform uses at most the first 65536 samples; the rest only adds to the energy.

@@ -2,6 +2,7 @@
 
 #include "dsp/dynamics_eq/GraphicEQ.h"
 #include "dsp/dynamics_eq/GraphicEqLayouts.h"
+#include "support/AudioHeaders.h"
 #include "support/EffectRender.h"
 #include "support/EffectTestRegistry.h"
 #include "support/ScopedControlSmoothing.h"
@@ -347,12 +348,16 @@ TEST_F (GraphicEqTest, MatchingNothingUsableReturnsZeroAndKeepsTheCurve)
     juce::AudioBuffer<float> empty (1, 0);
     const auto silent = scratch.file ("empty.wav");
     qs::test::writeWav (silent, empty, 48000.0);
+    // The framework's reader never finishes a frame this wide.
+    const auto wide = scratch.file ("wide.wav");
+    const auto header = qs::test::wavWithHeader (5000, 16, 16);
+    wide.replaceWithData (header.data(), header.size());
 
     const auto curve = randomSeeds (31, 23);
     setSeeds (curve);
     for (const auto& path :
          {juce::String(), scratch.get().getFullPathName(), scratch.file ("missing.wav").getFullPathName(),
-          text.getFullPathName(), silent.getFullPathName()})
+          text.getFullPathName(), silent.getFullPathName(), wide.getFullPathName()})
     {
         EXPECT_EQ (eq.matchImpulseResponseFile (path, 16.0f), 0.0f) << path;
         EXPECT_EQ (seeds(), curve);

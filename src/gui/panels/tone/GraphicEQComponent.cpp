@@ -1,5 +1,6 @@
 #include "gui/panels/tone/GraphicEQComponent.h"
 
+#include "core/AudioFileChecks.h"
 #include "core/SettingsFolders.h"
 #include "dsp/dynamics_eq/GraphicEQ.h"
 #include "gui/foundation/DialogSeam.h"
@@ -259,8 +260,8 @@ bool GraphicEQComponent::loadIrAndMatch (const juce::File& file)
     std::unique_ptr<juce::AudioFormatReader> reader (formats.createReaderFor (file));
     juce::AudioBuffer<float> samples;
     int count = 0;
-    if (reader != nullptr && reader->lengthInSamples > 0 && reader->sampleRate > 0.0 &&
-        reader->numChannels > 0)
+    if (reader != nullptr && qs::core::audioHeaderProblem (*reader).isEmpty() &&
+        reader->lengthInSamples > 0 && reader->sampleRate > 0.0)
     {
         count = (int)std::min<juce::int64> (reader->lengthInSamples, longestMatch);
         samples.setSize (1, count);

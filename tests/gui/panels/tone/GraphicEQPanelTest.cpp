@@ -10,6 +10,7 @@
 #include "processor/EffectContextFromProcessor.h"
 #include "state/EffectIngredients.h"
 #include "state/SettingsManager.h"
+#include "support/AudioHeaders.h"
 #include "support/GalleryFiles.h"
 #include "support/ImageTools.h"
 #include "support/MessageLoop.h"
@@ -268,7 +269,10 @@ TEST_F (GraphicEQPanel, AFileNoFormatReadsChangesNothingAndSaysSo)
     folder.file ("garbage.wav").replaceWithText ("this is not a wave file");
     juce::AudioBuffer<float> none (1, 0);
     ASSERT_TRUE (qs::test::writeWav (folder.file ("empty.wav"), none, 48000.0));
-    for (const auto* name : {"garbage.wav", "empty.wav"})
+    // The framework's reader never finishes a frame this wide.
+    const auto wide = qs::test::wavWithHeader (5000, 16, 16);
+    folder.file ("wide.wav").replaceWithData (wide.data(), wide.size());
+    for (const auto* name : {"garbage.wav", "empty.wav", "wide.wav"})
     {
         EXPECT_FALSE (panel->loadIrAndMatch (folder.file (name))) << name;
         ASSERT_EQ (dialogs.alerts.size(), 1u) << name;
