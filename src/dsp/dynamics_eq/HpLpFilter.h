@@ -1,5 +1,6 @@
 #pragma once
 
+#include "core/SampleGuards.h"
 #include "dsp/core/EffectBase.h"
 #include "dsp/dynamics_eq/ToneFilterSections.h"
 
@@ -24,7 +25,14 @@ public:
     // the sections then hold the readers' design and processSteadySample may stand in for
     // processSample for the whole block.
     bool beginSteadyRun() noexcept;
-    float processSteadySample (float x) noexcept;
+    float processSteadySample (float x) noexcept
+    {
+        if (!enableFade.enabled.load (std::memory_order_relaxed))
+            return x;
+        if (isNonFinite (x))
+            return 0.0f;
+        return sections.processSample (x);
+    }
 
     qs::core::SmoothedParameterValue hpfFreq{20.0f}, lpfFreq{20000.0f}, filterQ{0.707f}, midFreq{1000.0f},
         midGain{0.0f};

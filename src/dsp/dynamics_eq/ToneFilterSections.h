@@ -25,7 +25,12 @@ public:
     // tiny section states.
     void processChunk (float* const* channels, int numChannels, int numSamples);
     // One sample of channel 0, without flushing.
-    float processSample (float x);
+    float processSample (float x) noexcept
+    {
+        x = hp2.process (0, hp1.process (0, x, true), true);
+        x = lp2.process (0, lp1.process (0, x, false), false);
+        return peakSample (0, x);
+    }
 
     struct PeakCoefficients
     {
@@ -60,7 +65,13 @@ private:
     };
 
     float limitCutoff (float hz) const;
-    float peakSample (int channel, float x);
+    float peakSample (int ch, float x) noexcept
+    {
+        const float y = peak.b0 * x + z1[(std::size_t)ch];
+        z1[(std::size_t)ch] = peak.b1 * x - peak.a1 * y + z2[(std::size_t)ch];
+        z2[(std::size_t)ch] = peak.b2 * x - peak.a2 * y;
+        return y;
+    }
 
     Section hp1, hp2, lp1, lp2;
     PeakCoefficients peak;

@@ -110,14 +110,10 @@ void StereoDelay::prepareEffect (double rate, int maximumBlockSize)
     rightJump = {};
 
     const int capacity = maxDelaySamples (rate);
-    const juce::dsp::ProcessSpec spec{rate, (juce::uint32)maximumBlockSize, 1};
     for (auto& v : voices)
     {
         for (auto* line : {&v.left, &v.right})
-        {
             line->setMaximumDelayInSamples (capacity);
-            line->prepare (spec);
-        }
         v.filters.setTargets (hpfFreq.applyModulation (hpfFreq.target),
                               lpfFreq.applyModulation (lpfFreq.target),
                               filterQ.applyModulation (filterQ.target));
@@ -158,7 +154,7 @@ void StereoDelay::clearVoice (int voice) noexcept
     v.filters.reset();
 }
 
-float StereoDelay::filterSample (HpLpFilter& filter, bool steady, float x) noexcept
+inline float StereoDelay::filterSample (HpLpFilter& filter, bool steady, float x) noexcept
 {
     return steady ? filter.processSteadySample (x) : filter.processSample (x);
 }
@@ -173,10 +169,10 @@ float StereoDelay::renderVoice (int voice, int, int n) noexcept
     float peak = 0.0f;
     for (int i = 0; i < n; ++i)
     {
-        const float l = filterSample (v.filters.left, leftSteady, v.left.popSample (0));
-        const float r = filterSample (v.filters.right, rightSteady, v.right.popSample (0));
-        v.left.pushSample (0, flushTiny (softLimitAbove4 (l * fb)));
-        v.right.pushSample (0, flushTiny (softLimitAbove4 (r * fb)));
+        const float l = filterSample (v.filters.left, leftSteady, v.left.popSample());
+        const float r = filterSample (v.filters.right, rightSteady, v.right.popSample());
+        v.left.pushSample (flushTiny (softLimitAbove4Inline (l * fb)));
+        v.right.pushSample (flushTiny (softLimitAbove4Inline (r * fb)));
         renderLeft[(size_t)i] = gain * l;
         renderRight[(size_t)i] = gain * r;
         peak = std::max ({peak, std::abs (gain * l), std::abs (gain * r)});
@@ -202,7 +198,7 @@ void StereoDelay::checkTimeJump (TimeJump& jump, qs::core::SmoothedParameterValu
 float StereoDelay::readWithCrossfade (Line& line, TimeJump& jump, float newDelay, float maxDelay) noexcept
 {
     if (jump.remaining <= 0)
-        return line.popSample (0, newDelay, true);
+        return line.popSample (newDelay, true);
 
     const float oldDelay = std::clamp ((float)((double)jump.start * 0.001 * getSampleRate()), 0.0f, maxDelay);
     const int r = jump.remaining--;
@@ -210,8 +206,8 @@ float StereoDelay::readWithCrossfade (Line& line, TimeJump& jump, float newDelay
     if (length < 2)
         length = 1;
     const float p = 1.0f - (float)r / (float)length;
-    const float old = line.popSample (0, oldDelay, false);
-    const float current = line.popSample (0, newDelay, true);
+    const float old = line.popSample (oldDelay, false);
+    const float current = line.popSample (newDelay, true);
     const float angle = p * juce::MathConstants<float>::halfPi;
     return std::sin (angle) * current + std::cos (angle) * old;
 }
@@ -276,8 +272,8 @@ void StereoDelay::processActive (float* left, float* right, int n, const float* 
         fb = feedbackReader.next();
         const float inL = left[k];
         const float inR = right != nullptr ? right[k] : inL;
-        v.left.pushSample (0, flushTiny (softLimitAbove4 (fb * wL + inL)));
-        v.right.pushSample (0, flushTiny (softLimitAbove4 (fb * wR + inR)));
+        v.left.pushSample (flushTiny (softLimitAbove4Inline (fb * wL + inL)));
+        v.right.pushSample (flushTiny (softLimitAbove4Inline (fb * wR + inR)));
 
         if (!mixReader.isSteady())
         {

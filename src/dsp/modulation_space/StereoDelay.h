@@ -1,5 +1,6 @@
 #pragma once
 
+#include "dsp/core/LinearDelayLine.h"
 #include "dsp/modulation_space/SpilloverEffect.h"
 #include "dsp/modulation_space/TempoSyncState.h"
 
@@ -43,7 +44,7 @@ public:
     std::atomic<int> leftNoteValue{defaultNoteValue}, rightNoteValue{defaultNoteValue};
 
 private:
-    using Line = juce::dsp::DelayLine<float, juce::dsp::DelayLineInterpolationTypes::Linear>;
+    using Line = LinearDelayLine;
 
     enum Index
     {
