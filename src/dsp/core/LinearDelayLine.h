@@ -1,7 +1,6 @@
 #pragma once
 
 #include <algorithm>
-#include <cmath>
 #include <vector>
 
 namespace qs::dsp
@@ -31,8 +30,9 @@ public:
 
     void setDelay (float newDelay) noexcept
     {
-        delay = std::clamp (newDelay, 0.0f, (float)(totalSize - 1));
-        delayInt = (int)std::floor (delay);
+        // Within the limits the integer part is the floor; a NaN counts as 0.
+        delay = newDelay > 0.0f ? std::min (newDelay, (float)(totalSize - 1)) : 0.0f;
+        delayInt = (int)delay;
         delayFrac = delay - (float)delayInt;
     }
 

@@ -34,6 +34,30 @@ public:
         return sections.processSample (x);
     }
 
+    // processSteadySample over a run of samples after beginSteadyRun answered true, with the
+    // on/off switch read once and the filter's states in locals; finish() stores them back.
+    class SteadyRun
+    {
+    public:
+        explicit SteadyRun (HpLpFilter& f) noexcept
+            : on (f.enableFade.enabled.load (std::memory_order_relaxed)), run (f.sections)
+        {
+        }
+        float process (float x) noexcept
+        {
+            if (!on)
+                return x;
+            if (isNonFinite (x))
+                return 0.0f;
+            return run.process (x);
+        }
+        void finish() noexcept { run.store(); }
+
+    private:
+        bool on;
+        ToneFilterSections::Channel0Run run;
+    };
+
     qs::core::SmoothedParameterValue hpfFreq{20.0f}, lpfFreq{20000.0f}, filterQ{0.707f}, midFreq{1000.0f},
         midGain{0.0f};
 

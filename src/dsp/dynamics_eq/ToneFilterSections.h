@@ -80,5 +80,68 @@ private:
     std::array<float, 3> highLowInputs{unset, unset, unset}, midPeakInputs{unset, unset, unset};
     std::array<float, maxChannels> z1{}, z2{};
     double sampleRate = 44100.0;
+
+public:
+    // Channel 0 run one sample at a time (processSample's arithmetic) with coefficients and states
+    // held in locals, for loops that write memory the compiler cannot tell apart from the states;
+    // store() puts the states back. The design must not change while it runs.
+    class Channel0Run
+    {
+    public:
+        explicit Channel0Run (ToneFilterSections& s) noexcept
+            : owner (s), hp1 (s.hp1), hp2 (s.hp2), lp1 (s.lp1), lp2 (s.lp2), peak (s.peak), z1 (s.z1[0]),
+              z2 (s.z2[0])
+        {
+        }
+
+        float process (float x) noexcept
+        {
+            x = hp2.process (hp1.process (x, true), true);
+            x = lp2.process (lp1.process (x, false), false);
+            const float y = peak.b0 * x + z1;
+            z1 = peak.b1 * x - peak.a1 * y + z2;
+            z2 = peak.b2 * x - peak.a2 * y;
+            return y;
+        }
+
+        void store() noexcept
+        {
+            hp1.store (owner.hp1);
+            hp2.store (owner.hp2);
+            lp1.store (owner.lp1);
+            lp2.store (owner.lp2);
+            owner.z1[0] = z1;
+            owner.z2[0] = z2;
+        }
+
+    private:
+        struct Local
+        {
+            explicit Local (const Section& s) noexcept
+                : g (s.g), gr (s.g + s.r2), h (s.h), a (s.s1[0]), b (s.s2[0])
+            {
+            }
+            float process (float x, bool highPass) noexcept
+            {
+                const float yHP = h * (x - a * gr - b);
+                const float yBP = yHP * g + a;
+                a = yHP * g + yBP;
+                const float yLP = yBP * g + b;
+                b = yBP * g + yLP;
+                return highPass ? yHP : yLP;
+            }
+            void store (Section& s) const noexcept
+            {
+                s.s1[0] = a;
+                s.s2[0] = b;
+            }
+            float g, gr, h, a, b;
+        };
+
+        ToneFilterSections& owner;
+        Local hp1, hp2, lp1, lp2;
+        PeakCoefficients peak;
+        float z1, z2;
+    };
 };
 } // namespace qs::dsp

@@ -167,15 +167,31 @@ float StereoDelay::renderVoice (int voice, int, int n) noexcept
     const bool leftSteady = v.filters.left.beginSteadyRun();
     const bool rightSteady = v.filters.right.beginSteadyRun();
     float peak = 0.0f;
-    for (int i = 0; i < n; ++i)
+    auto runSamples = [&] (auto&& filterLeft, auto&& filterRight) noexcept
     {
-        const float l = filterSample (v.filters.left, leftSteady, v.left.popSample());
-        const float r = filterSample (v.filters.right, rightSteady, v.right.popSample());
-        v.left.pushSample (flushTiny (softLimitAbove4Inline (l * fb)));
-        v.right.pushSample (flushTiny (softLimitAbove4Inline (r * fb)));
-        renderLeft[(size_t)i] = gain * l;
-        renderRight[(size_t)i] = gain * r;
-        peak = std::max ({peak, std::abs (gain * l), std::abs (gain * r)});
+        for (int i = 0; i < n; ++i)
+        {
+            const float l = filterLeft (v.left.popSample());
+            const float r = filterRight (v.right.popSample());
+            v.left.pushSample (flushTiny (softLimitAbove4Inline (l * fb)));
+            v.right.pushSample (flushTiny (softLimitAbove4Inline (r * fb)));
+            renderLeft[(size_t)i] = gain * l;
+            renderRight[(size_t)i] = gain * r;
+            peak = std::max ({peak, std::abs (gain * l), std::abs (gain * r)});
+        }
+    };
+    if (leftSteady && rightSteady)
+    {
+        HpLpFilter::SteadyRun filterLeft (v.filters.left), filterRight (v.filters.right);
+        runSamples ([&] (float x) noexcept { return filterLeft.process (x); },
+                    [&] (float x) noexcept { return filterRight.process (x); });
+        filterLeft.finish();
+        filterRight.finish();
+    }
+    else
+    {
+        runSamples ([&] (float x) noexcept { return filterSample (v.filters.left, leftSteady, x); },
+                    [&] (float x) noexcept { return filterSample (v.filters.right, rightSteady, x); });
     }
     return peak;
 }
@@ -195,11 +211,8 @@ void StereoDelay::checkTimeJump (TimeJump& jump, qs::core::SmoothedParameterValu
     jump.lastTarget = a;
 }
 
-float StereoDelay::readWithCrossfade (Line& line, TimeJump& jump, float newDelay, float maxDelay) noexcept
+float StereoDelay::crossfadeRead (Line& line, TimeJump& jump, float newDelay, float maxDelay) noexcept
 {
-    if (jump.remaining <= 0)
-        return line.popSample (newDelay, true);
-
     const float oldDelay = std::clamp ((float)((double)jump.start * 0.001 * getSampleRate()), 0.0f, maxDelay);
     const int r = jump.remaining--;
     int length = (int)(getSampleRate() * 0.03);
@@ -260,45 +273,59 @@ void StereoDelay::processActive (float* left, float* right, int n, const float* 
     float dry = std::sqrt (1.0f - m);
     wet = mixReader.isSteady() ? std::sqrt (m) : wet;
 
-    for (int k = 0; k < n; ++k)
+    auto runSamples = [&] (auto&& filterLeft, auto&& filterRight) noexcept
     {
-        const float dL = delayInSamples (leftReader.next(), v.left);
-        const float dR = delayInSamples (rightReader.next(), v.right);
-        const float wL =
-            filterSample (v.filters.left, leftSteady, readWithCrossfade (v.left, leftJump, dL, maxLeft));
-        const float wR =
-            filterSample (v.filters.right, rightSteady, readWithCrossfade (v.right, rightJump, dR, maxRight));
-
-        fb = feedbackReader.next();
-        const float inL = left[k];
-        const float inR = right != nullptr ? right[k] : inL;
-        v.left.pushSample (flushTiny (softLimitAbove4Inline (fb * wL + inL)));
-        v.right.pushSample (flushTiny (softLimitAbove4Inline (fb * wR + inR)));
-
-        if (!mixReader.isSteady())
+        for (int k = 0; k < n; ++k)
         {
-            m = mixReader.next();
-            wet = std::sqrt (m);
-            dry = std::sqrt (1.0f - m);
-        }
+            const float dL = delayInSamples (leftReader.next(), v.left);
+            const float dR = delayInSamples (rightReader.next(), v.right);
+            const float wL = filterLeft (readWithCrossfade (v.left, leftJump, dL, maxLeft));
+            const float wR = filterRight (readWithCrossfade (v.right, rightJump, dR, maxRight));
 
-        float main = 1.0f;
-        if (ramp != nullptr)
-        {
-            const auto shares = rampShares (ramp[k], spill);
-            tailLeft[(size_t)k] += shares.tail * wet * wL;
-            tailRight[(size_t)k] += shares.tail * wet * wR;
-            main = shares.main;
+            fb = feedbackReader.next();
+            const float inL = left[k];
+            const float inR = right != nullptr ? right[k] : inL;
+            v.left.pushSample (flushTiny (softLimitAbove4Inline (fb * wL + inL)));
+            v.right.pushSample (flushTiny (softLimitAbove4Inline (fb * wR + inR)));
+
+            if (!mixReader.isSteady())
+            {
+                m = mixReader.next();
+                wet = std::sqrt (m);
+                dry = std::sqrt (1.0f - m);
+            }
+
+            float main = 1.0f;
+            if (ramp != nullptr)
+            {
+                const auto shares = rampShares (ramp[k], spill);
+                tailLeft[(size_t)k] += shares.tail * wet * wL;
+                tailRight[(size_t)k] += shares.tail * wet * wR;
+                main = shares.main;
+            }
+            const float outL = dry * inL + main * wet * wL;
+            const float outR = dry * inR + main * wet * wR;
+            if (right == nullptr)
+                left[k] = (outL + outR) * 0.5f;
+            else
+            {
+                left[k] = outL;
+                right[k] = outR;
+            }
         }
-        const float outL = dry * inL + main * wet * wL;
-        const float outR = dry * inR + main * wet * wR;
-        if (right == nullptr)
-            left[k] = (outL + outR) * 0.5f;
-        else
-        {
-            left[k] = outL;
-            right[k] = outR;
-        }
+    };
+    if (leftSteady && rightSteady)
+    {
+        HpLpFilter::SteadyRun filterLeft (v.filters.left), filterRight (v.filters.right);
+        runSamples ([&] (float x) noexcept { return filterLeft.process (x); },
+                    [&] (float x) noexcept { return filterRight.process (x); });
+        filterLeft.finish();
+        filterRight.finish();
+    }
+    else
+    {
+        runSamples ([&] (float x) noexcept { return filterSample (v.filters.left, leftSteady, x); },
+                    [&] (float x) noexcept { return filterSample (v.filters.right, rightSteady, x); });
     }
 
     if (n > 0)

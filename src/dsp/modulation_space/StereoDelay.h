@@ -91,7 +91,13 @@ private:
     void processActive (float* left, float* right, int numSamples, const float* ramp) noexcept override;
 
     void checkTimeJump (TimeJump& jump, qs::core::SmoothedParameterValue& reader) noexcept;
-    float readWithCrossfade (Line& line, TimeJump& jump, float newDelay, float maxDelay) noexcept;
+    float readWithCrossfade (Line& line, TimeJump& jump, float newDelay, float maxDelay) noexcept
+    {
+        if (jump.remaining <= 0)
+            return line.popSample (newDelay, true);
+        return crossfadeRead (line, jump, newDelay, maxDelay);
+    }
+    float crossfadeRead (Line& line, TimeJump& jump, float newDelay, float maxDelay) noexcept;
     float delayInSamples (float ms, const Line& line) const noexcept;
     static float filterSample (HpLpFilter& filter, bool steady, float x) noexcept;
 
