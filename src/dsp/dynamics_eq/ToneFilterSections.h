@@ -143,5 +143,93 @@ public:
         PeakCoefficients peak;
         float z1, z2;
     };
+
+    // Channel 0 of two filters (a left and a right one) side by side in the lanes of one vector,
+    // lane by lane the arithmetic of Channel0Run; store() puts both filters' states back.
+    class PairRun
+    {
+    public:
+        using Lanes = float __attribute__ ((vector_size (16)));
+
+        PairRun (ToneFilterSections& l, ToneFilterSections& r) noexcept
+            : left (l), right (r), hp1 (l.hp1, r.hp1), hp2 (l.hp2, r.hp2), lp1 (l.lp1, r.lp1),
+              lp2 (l.lp2, r.lp2), b0 (lanes (l.peak.b0, r.peak.b0)), b1 (lanes (l.peak.b1, r.peak.b1)),
+              b2 (lanes (l.peak.b2, r.peak.b2)), a1 (lanes (l.peak.a1, r.peak.a1)),
+              a2 (lanes (l.peak.a2, r.peak.a2)), z1 (lanes (l.z1[0], r.z1[0])), z2 (lanes (l.z2[0], r.z2[0]))
+        {
+        }
+
+        // Both lanes filtered; their inputs must be finite.
+        Lanes process (Lanes x) noexcept
+        {
+            x = hp2.process (hp1.process (x, true), true);
+            x = lp2.process (lp1.process (x, false), false);
+            const Lanes y = b0 * x + z1;
+            z1 = b1 * x - a1 * y + z2;
+            z2 = b2 * x - a2 * y;
+            return y;
+        }
+
+        void store() noexcept
+        {
+            hp1.store (left.hp1, right.hp1);
+            hp2.store (left.hp2, right.hp2);
+            lp1.store (left.lp1, right.lp1);
+            lp2.store (left.lp2, right.lp2);
+            left.z1[0] = z1[0];
+            right.z1[0] = z1[1];
+            left.z2[0] = z2[0];
+            right.z2[0] = z2[1];
+        }
+
+        // Takes the states back from both filters after they ran on their own.
+        void reload() noexcept
+        {
+            hp1.load (left.hp1, right.hp1);
+            hp2.load (left.hp2, right.hp2);
+            lp1.load (left.lp1, right.lp1);
+            lp2.load (left.lp2, right.lp2);
+            z1 = lanes (left.z1[0], right.z1[0]);
+            z2 = lanes (left.z2[0], right.z2[0]);
+        }
+
+        static Lanes lanes (float l, float r) noexcept { return Lanes{l, r, 0.0f, 0.0f}; }
+
+    private:
+        struct Local
+        {
+            Local (const Section& l, const Section& r) noexcept
+                : g (lanes (l.g, r.g)), gr (lanes (l.g + l.r2, r.g + r.r2)), h (lanes (l.h, r.h)),
+                  a (lanes (l.s1[0], r.s1[0])), b (lanes (l.s2[0], r.s2[0]))
+            {
+            }
+            Lanes process (Lanes x, bool highPass) noexcept
+            {
+                const Lanes yHP = h * (x - a * gr - b);
+                const Lanes yBP = yHP * g + a;
+                a = yHP * g + yBP;
+                const Lanes yLP = yBP * g + b;
+                b = yBP * g + yLP;
+                return highPass ? yHP : yLP;
+            }
+            void load (const Section& l, const Section& r) noexcept
+            {
+                a = lanes (l.s1[0], r.s1[0]);
+                b = lanes (l.s2[0], r.s2[0]);
+            }
+            void store (Section& l, Section& r) const noexcept
+            {
+                l.s1[0] = a[0];
+                r.s1[0] = a[1];
+                l.s2[0] = b[0];
+                r.s2[0] = b[1];
+            }
+            Lanes g, gr, h, a, b;
+        };
+
+        ToneFilterSections &left, &right;
+        Local hp1, hp2, lp1, lp2;
+        Lanes b0, b1, b2, a1, a2, z1, z2;
+    };
 };
 } // namespace qs::dsp

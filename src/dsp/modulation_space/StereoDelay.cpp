@@ -167,12 +167,13 @@ float StereoDelay::renderVoice (int voice, int, int n) noexcept
     const bool leftSteady = v.filters.left.beginSteadyRun();
     const bool rightSteady = v.filters.right.beginSteadyRun();
     float peak = 0.0f;
-    auto runSamples = [&] (auto&& filterLeft, auto&& filterRight) noexcept
+    auto runSamples = [&] (auto&& filters) noexcept
     {
         for (int i = 0; i < n; ++i)
         {
-            const float l = filterLeft (v.left.popSample());
-            const float r = filterRight (v.right.popSample());
+            const float readL = v.left.popSample();
+            const float readR = v.right.popSample();
+            const auto [l, r] = filters (readL, readR);
             v.left.pushSample (flushTiny (softLimitAbove4Inline (l * fb)));
             v.right.pushSample (flushTiny (softLimitAbove4Inline (r * fb)));
             renderLeft[(size_t)i] = gain * l;
@@ -180,18 +181,30 @@ float StereoDelay::renderVoice (int voice, int, int n) noexcept
             peak = std::max ({peak, std::abs (gain * l), std::abs (gain * r)});
         }
     };
-    if (leftSteady && rightSteady)
+    if (leftSteady && rightSteady && HpLpFilter::SteadyPairRun::bothOn (v.filters.left, v.filters.right))
+    {
+        HpLpFilter::SteadyPairRun pair (v.filters.left, v.filters.right);
+        runSamples ([&] (float l, float r) noexcept { return pair.process (l, r); });
+        pair.finish();
+    }
+    else if (leftSteady && rightSteady)
     {
         HpLpFilter::SteadyRun filterLeft (v.filters.left), filterRight (v.filters.right);
-        runSamples ([&] (float x) noexcept { return filterLeft.process (x); },
-                    [&] (float x) noexcept { return filterRight.process (x); });
+        runSamples (
+            [&] (float l, float r) noexcept {
+                return std::pair{filterLeft.process (l), filterRight.process (r)};
+            });
         filterLeft.finish();
         filterRight.finish();
     }
     else
     {
-        runSamples ([&] (float x) noexcept { return filterSample (v.filters.left, leftSteady, x); },
-                    [&] (float x) noexcept { return filterSample (v.filters.right, rightSteady, x); });
+        runSamples (
+            [&] (float l, float r) noexcept
+            {
+                return std::pair{filterSample (v.filters.left, leftSteady, l),
+                                 filterSample (v.filters.right, rightSteady, r)};
+            });
     }
     return peak;
 }
@@ -273,14 +286,15 @@ void StereoDelay::processActive (float* left, float* right, int n, const float* 
     float dry = std::sqrt (1.0f - m);
     wet = mixReader.isSteady() ? std::sqrt (m) : wet;
 
-    auto runSamples = [&] (auto&& filterLeft, auto&& filterRight) noexcept
+    auto runSamples = [&] (auto&& filters) noexcept
     {
         for (int k = 0; k < n; ++k)
         {
             const float dL = delayInSamples (leftReader.next(), v.left);
             const float dR = delayInSamples (rightReader.next(), v.right);
-            const float wL = filterLeft (readWithCrossfade (v.left, leftJump, dL, maxLeft));
-            const float wR = filterRight (readWithCrossfade (v.right, rightJump, dR, maxRight));
+            const float readL = readWithCrossfade (v.left, leftJump, dL, maxLeft);
+            const float readR = readWithCrossfade (v.right, rightJump, dR, maxRight);
+            const auto [wL, wR] = filters (readL, readR);
 
             fb = feedbackReader.next();
             const float inL = left[k];
@@ -314,18 +328,30 @@ void StereoDelay::processActive (float* left, float* right, int n, const float* 
             }
         }
     };
-    if (leftSteady && rightSteady)
+    if (leftSteady && rightSteady && HpLpFilter::SteadyPairRun::bothOn (v.filters.left, v.filters.right))
+    {
+        HpLpFilter::SteadyPairRun pair (v.filters.left, v.filters.right);
+        runSamples ([&] (float l, float r) noexcept { return pair.process (l, r); });
+        pair.finish();
+    }
+    else if (leftSteady && rightSteady)
     {
         HpLpFilter::SteadyRun filterLeft (v.filters.left), filterRight (v.filters.right);
-        runSamples ([&] (float x) noexcept { return filterLeft.process (x); },
-                    [&] (float x) noexcept { return filterRight.process (x); });
+        runSamples (
+            [&] (float l, float r) noexcept {
+                return std::pair{filterLeft.process (l), filterRight.process (r)};
+            });
         filterLeft.finish();
         filterRight.finish();
     }
     else
     {
-        runSamples ([&] (float x) noexcept { return filterSample (v.filters.left, leftSteady, x); },
-                    [&] (float x) noexcept { return filterSample (v.filters.right, rightSteady, x); });
+        runSamples (
+            [&] (float l, float r) noexcept
+            {
+                return std::pair{filterSample (v.filters.left, leftSteady, l),
+                                 filterSample (v.filters.right, rightSteady, r)};
+            });
     }
 
     if (n > 0)

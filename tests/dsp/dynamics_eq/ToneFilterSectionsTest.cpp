@@ -126,3 +126,39 @@ TEST (ToneFilterSections, Channel0RunMatchesProcessSample)
             ASSERT_EQ (b.processSample (0.25f), a.processSample (0.25f));
     }
 }
+
+// Two filters of different designs side by side: each lane gives its filter's processSample.
+TEST (ToneFilterSections, PairRunMatchesEachFilterAlone)
+{
+    ToneFilterSections leftAlone, rightAlone, left, right;
+    for (auto* f : {&leftAlone, &left})
+    {
+        f->prepare (48000.0, 512, 1);
+        f->setHighLow (300.0f, 3000.0f, 4.0f);
+        f->setMidPeak (1200.0f, 4.0f, 9.0f);
+    }
+    for (auto* f : {&rightAlone, &right})
+    {
+        f->prepare (48000.0, 512, 1);
+        f->setHighLow (20.0f, 20000.0f, 0.707f);
+        f->setMidPeak (1000.0f, 0.707f, 0.0f);
+    }
+    for (int block = 0; block < 3; ++block)
+    {
+        ToneFilterSections::PairRun run (left, right);
+        for (int i = 0; i < 1000; ++i)
+        {
+            const float l = (float)(((block * 1000 + i) * 7919) % 101) / 101.0f - 0.5f;
+            const float r = (float)(((block * 1000 + i) * 104729) % 89) / 89.0f - 0.5f;
+            const auto y = run.process (ToneFilterSections::PairRun::lanes (l, r));
+            ASSERT_EQ (y[0], leftAlone.processSample (l)) << block << " " << i;
+            ASSERT_EQ (y[1], rightAlone.processSample (r)) << block << " " << i;
+        }
+        run.store();
+    }
+    for (int i = 0; i < 100; ++i)
+    {
+        ASSERT_EQ (left.processSample (0.25f), leftAlone.processSample (0.25f));
+        ASSERT_EQ (right.processSample (-0.25f), rightAlone.processSample (-0.25f));
+    }
+}
