@@ -113,13 +113,4 @@ bool HpLpFilter::beginSteadyRun() noexcept
     sections.setMidPeak (midFreq.getCurrentValue(), q, midGain.getCurrentValue());
     return true;
 }
-
-float HpLpFilter::processSteadySample (float x) noexcept
-{
-    if (!enableFade.enabled.load (std::memory_order_relaxed))
-        return x;
-    if (isNonFinite (x))
-        return 0.0f;
-    return sections.processSample (x);
-}
 } // namespace qs::dsp

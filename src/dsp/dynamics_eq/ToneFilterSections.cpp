@@ -87,14 +87,6 @@ void ToneFilterSections::setMidPeak (float f, float q, float gainDb)
     peak.a2 = (1.0f - alpha / a) / d;
 }
 
-inline float ToneFilterSections::peakSample (int ch, float x)
-{
-    const float y = peak.b0 * x + z1[(size_t)ch];
-    z1[(size_t)ch] = peak.b1 * x - peak.a1 * y + z2[(size_t)ch];
-    z2[(size_t)ch] = peak.b2 * x - peak.a2 * y;
-    return y;
-}
-
 void ToneFilterSections::processChunk (float* const* channels, int numChannels, int n)
 {
     numChannels = std::clamp (numChannels, 0, maxChannels);
@@ -131,12 +123,5 @@ void ToneFilterSections::processChunk (float* const* channels, int numChannels, 
         for (auto* z : {&z1[(size_t)ch], &z2[(size_t)ch]})
             if (std::abs (*z) <= 1.0e-8f)
                 *z = 0.0f;
-}
-
-float ToneFilterSections::processSample (float x)
-{
-    x = hp2.process (0, hp1.process (0, x, true), true);
-    x = lp2.process (0, lp1.process (0, x, false), false);
-    return peakSample (0, x);
 }
 } // namespace qs::dsp

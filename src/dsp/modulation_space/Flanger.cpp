@@ -33,19 +33,15 @@ void Flanger::updateTempo (double bpm) noexcept
     clock.storeTempo (bpm >= 20.0 ? std::min (bpm, 300.0) : 20.0);
 }
 
-void Flanger::prepareEffect (double rate, int maximumBlockSize)
+void Flanger::prepareEffect (double rate, int)
 {
     clock.prepare (rate);
     glideLength = std::max (1, (int)(0.005 * rate));
     wasFollowing = false;
     // 66 ms; the constant in single precision makes 48 kHz hold 3168 samples.
     maxDelaySamples = 1 - (int)(rate * (double)-0.066f);
-    const juce::dsp::ProcessSpec spec{rate, (juce::uint32)maximumBlockSize, 1};
     for (auto& line : delayLines)
-    {
         line.setMaximumDelayInSamples (maxDelaySamples);
-        line.prepare (spec);
-    }
 }
 
 void Flanger::resetEffect() noexcept
@@ -56,18 +52,23 @@ void Flanger::resetEffect() noexcept
     glideRemaining = 0;
 }
 
-float Flanger::runPath (int path, float x, float sweep, float lo, float hi, float fb) noexcept
+inline float Flanger::runPath (int path, float x, float sweep, float lo, float hi, float fb,
+                               double rate) noexcept
 {
     auto& last = lastDelay[(size_t)path];
-    float t = (float)(((sweep + 1.0f) * 0.5f * (hi - lo) + lo) * 0.001 * getSampleRate());
+    float t = (float)(((sweep + 1.0f) * 0.5f * (hi - lo) + lo) * 0.001 * rate);
     if (glideRemaining > 0)
         t = last + (t - last) / (float)glideRemaining;
     last = t;
 
     auto& line = delayLines[(size_t)path];
-    line.setDelay (std::clamp (std::max (t, 1.0f), 0.0f, (float)line.getMaximumDelayInSamples()));
-    const float y = line.popSample (0);
-    line.pushSample (0, flushTiny (softLimitAbove4 (y * fb + x)));
+    // At least one sample (also for a NaN), at most the line; the floor of a positive delay is
+    // its integer part.
+    const float d = std::min (t >= 1.0f ? t : 1.0f, (float)line.getMaximumDelayInSamples());
+    const int whole = (int)d;
+    line.setSplitDelay (d, whole, d - (float)whole);
+    const float y = line.popSample();
+    line.pushSample (flushTiny (softLimitAbove4Inline (y * fb + x)));
     return y;
 }
 
@@ -99,6 +100,7 @@ void Flanger::processEffect (float* left, float* right, int n) noexcept
         glideRemaining = glideLength;
     wasFollowing = following;
 
+    const double rate = getSampleRate();
     BlockReader feedbackReader (feedback), mixReader (mix), lowReader (minDelay), highReader (maxDelay);
     for (int i = 0; i < n; ++i)
     {
@@ -110,9 +112,9 @@ void Flanger::processEffect (float* left, float* right, int n) noexcept
         const float pR = stereo ? clock.nextRightPhase() : 0.0f;
         const float xL = left[i];
         const float xR = stereo ? right[i] : 0.0f;
-        const auto [wetL, wetR] =
-            sweepWet (currentMode, shape, pL, pR, linked, stereo, xL, xR,
-                      [&] (int path, float sweep, float x) { return runPath (path, x, sweep, lo, hi, fb); });
+        const auto [wetL, wetR] = sweepWet (currentMode, shape, pL, pR, linked, stereo, xL, xR,
+                                            [&] (int path, float sweep, float x)
+                                            { return runPath (path, x, sweep, lo, hi, fb, rate); });
 
         left[i] = (1.0f - m) * xL + m * wetL;
         if (stereo)

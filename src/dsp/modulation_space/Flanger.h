@@ -1,9 +1,8 @@
 #pragma once
 
 #include "dsp/core/EffectBase.h"
+#include "dsp/core/LinearDelayLine.h"
 #include "dsp/modulation_space/LfoClock.h"
-
-#include <juce_dsp/juce_dsp.h>
 
 #include <array>
 
@@ -47,20 +46,18 @@ public:
     std::atomic<int> leftNoteValue{defaultNoteValue}, rightNoteValue{defaultNoteValue};
 
 private:
-    using Line = juce::dsp::DelayLine<float, juce::dsp::DelayLineInterpolationTypes::Linear>;
-
     void prepareEffect (double sampleRate, int maximumBlockSize) override;
     void resetEffect() noexcept override;
     void processEffect (float* left, float* right, int numSamples) noexcept override;
 
-    float runPath (int path, float x, float sweep, float lo, float hi, float fb) noexcept;
+    float runPath (int path, float x, float sweep, float lo, float hi, float fb, double rate) noexcept;
 
     LfoClock<double> clock;
     bool wasFollowing = false;
     int glideLength = 0;
     int glideRemaining = 0;
     std::array<float, 4> lastDelay{};
-    std::array<Line, 4> delayLines; // left 0, left 1, right 0, right 1
+    std::array<LinearDelayLine, 4> delayLines; // left 0, left 1, right 0, right 1
     int maxDelaySamples = 0;
     float leftRateInUse = 0.0f, rightRateInUse = 0.0f;
 };

@@ -82,7 +82,9 @@ private:
         if (used >= 1.0f)
             used = 0.0f;
         stored += step;
-        stored -= std::floor (stored);
+        // Within [0, 1) the floor is 0 and changes nothing.
+        if (!(stored >= 0 && stored < 1))
+            stored -= std::floor (stored);
         return used;
     }
 

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <algorithm>
+#include <cmath>
 #include <utility>
 
 namespace qs::dsp
@@ -17,6 +18,16 @@ enum class LfoVariant
 
 float lfoShape (int waveform, float phase, LfoVariant variant = LfoVariant::sweep) noexcept;
 
+// lfoShape for the sweep effects, with the sine (the default) worked out inline.
+inline float sweepShape (int waveform, float phase) noexcept
+{
+    if (waveform >= 1 && waveform <= 4)
+        return lfoShape (waveform, phase);
+    // The clocks' phases are already in [0, 1), where the floor changes nothing.
+    const float f = phase >= 0.0f && phase < 1.0f ? phase : phase - std::floor (phase);
+    return std::sin (f * 6.2831855f - 3.1415927f);
+}
+
 // Rising sawtooth in [-1, 1): 0 at phase 0, +1 just before phase 0.5, -1 at 0.5.
 float barberpoleSaw (float phase) noexcept;
 
@@ -27,6 +38,12 @@ float barberpoleWeight (float position) noexcept;
 // Feedback limiter: unchanged up to magnitude 4, then 4 + 4 tanh((|x| - 4) / 4), so never beyond 8;
 // infinite or NaN gives 0.
 float softLimitAbove4 (float x) noexcept;
+
+// softLimitAbove4 with its common case, a magnitude up to 4, inline.
+inline float softLimitAbove4Inline (float x) noexcept
+{
+    return (x >= -4.0f && x <= 4.0f) ? x : softLimitAbove4 (x);
+}
 
 // The two barberpole paths of one channel: saws a quarter cycle apart (negated by `sign` -1 for
 // "Barberpole Down"), each path weighted by the position of its saw so that it fades out around
@@ -54,11 +71,11 @@ std::pair<float, float> sweepWet (int mode, int waveform, float leftPhase, float
 {
     if (mode == 0)
     {
-        const float vL = lfoShape (waveform, leftPhase);
+        const float vL = sweepShape (waveform, leftPhase);
         const float wetL = path (0, vL, xL);
         if (!stereo)
             return {wetL, 0.0f};
-        return {wetL, path (2, linked ? vL : lfoShape (waveform, rightPhase), xR)};
+        return {wetL, path (2, linked ? vL : sweepShape (waveform, rightPhase), xR)};
     }
     const float sign = mode == 2 ? -1.0f : 1.0f;
     const float wetL =

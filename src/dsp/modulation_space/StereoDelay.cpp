@@ -110,14 +110,10 @@ void StereoDelay::prepareEffect (double rate, int maximumBlockSize)
     rightJump = {};
 
     const int capacity = maxDelaySamples (rate);
-    const juce::dsp::ProcessSpec spec{rate, (juce::uint32)maximumBlockSize, 1};
     for (auto& v : voices)
     {
         for (auto* line : {&v.left, &v.right})
-        {
             line->setMaximumDelayInSamples (capacity);
-            line->prepare (spec);
-        }
         v.filters.setTargets (hpfFreq.applyModulation (hpfFreq.target),
                               lpfFreq.applyModulation (lpfFreq.target),
                               filterQ.applyModulation (filterQ.target));
@@ -158,7 +154,7 @@ void StereoDelay::clearVoice (int voice) noexcept
     v.filters.reset();
 }
 
-float StereoDelay::filterSample (HpLpFilter& filter, bool steady, float x) noexcept
+inline float StereoDelay::filterSample (HpLpFilter& filter, bool steady, float x) noexcept
 {
     return steady ? filter.processSteadySample (x) : filter.processSample (x);
 }
@@ -171,15 +167,44 @@ float StereoDelay::renderVoice (int voice, int, int n) noexcept
     const bool leftSteady = v.filters.left.beginSteadyRun();
     const bool rightSteady = v.filters.right.beginSteadyRun();
     float peak = 0.0f;
-    for (int i = 0; i < n; ++i)
+    auto runSamples = [&] (auto&& filters) noexcept
     {
-        const float l = filterSample (v.filters.left, leftSteady, v.left.popSample (0));
-        const float r = filterSample (v.filters.right, rightSteady, v.right.popSample (0));
-        v.left.pushSample (0, flushTiny (softLimitAbove4 (l * fb)));
-        v.right.pushSample (0, flushTiny (softLimitAbove4 (r * fb)));
-        renderLeft[(size_t)i] = gain * l;
-        renderRight[(size_t)i] = gain * r;
-        peak = std::max ({peak, std::abs (gain * l), std::abs (gain * r)});
+        for (int i = 0; i < n; ++i)
+        {
+            const float readL = v.left.popSample();
+            const float readR = v.right.popSample();
+            const auto [l, r] = filters (readL, readR);
+            v.left.pushSample (flushTiny (softLimitAbove4Inline (l * fb)));
+            v.right.pushSample (flushTiny (softLimitAbove4Inline (r * fb)));
+            renderLeft[(size_t)i] = gain * l;
+            renderRight[(size_t)i] = gain * r;
+            peak = std::max ({peak, std::abs (gain * l), std::abs (gain * r)});
+        }
+    };
+    if (leftSteady && rightSteady && HpLpFilter::SteadyPairRun::bothOn (v.filters.left, v.filters.right))
+    {
+        HpLpFilter::SteadyPairRun pair (v.filters.left, v.filters.right);
+        runSamples ([&] (float l, float r) noexcept { return pair.process (l, r); });
+        pair.finish();
+    }
+    else if (leftSteady && rightSteady)
+    {
+        HpLpFilter::SteadyRun filterLeft (v.filters.left), filterRight (v.filters.right);
+        runSamples (
+            [&] (float l, float r) noexcept {
+                return std::pair{filterLeft.process (l), filterRight.process (r)};
+            });
+        filterLeft.finish();
+        filterRight.finish();
+    }
+    else
+    {
+        runSamples (
+            [&] (float l, float r) noexcept
+            {
+                return std::pair{filterSample (v.filters.left, leftSteady, l),
+                                 filterSample (v.filters.right, rightSteady, r)};
+            });
     }
     return peak;
 }
@@ -199,19 +224,16 @@ void StereoDelay::checkTimeJump (TimeJump& jump, qs::core::SmoothedParameterValu
     jump.lastTarget = a;
 }
 
-float StereoDelay::readWithCrossfade (Line& line, TimeJump& jump, float newDelay, float maxDelay) noexcept
+float StereoDelay::crossfadeRead (Line& line, TimeJump& jump, float newDelay, float maxDelay) noexcept
 {
-    if (jump.remaining <= 0)
-        return line.popSample (0, newDelay, true);
-
     const float oldDelay = std::clamp ((float)((double)jump.start * 0.001 * getSampleRate()), 0.0f, maxDelay);
     const int r = jump.remaining--;
     int length = (int)(getSampleRate() * 0.03);
     if (length < 2)
         length = 1;
     const float p = 1.0f - (float)r / (float)length;
-    const float old = line.popSample (0, oldDelay, false);
-    const float current = line.popSample (0, newDelay, true);
+    const float old = line.popSample (oldDelay, false);
+    const float current = line.popSample (newDelay, true);
     const float angle = p * juce::MathConstants<float>::halfPi;
     return std::sin (angle) * current + std::cos (angle) * old;
 }
@@ -264,45 +286,72 @@ void StereoDelay::processActive (float* left, float* right, int n, const float* 
     float dry = std::sqrt (1.0f - m);
     wet = mixReader.isSteady() ? std::sqrt (m) : wet;
 
-    for (int k = 0; k < n; ++k)
+    auto runSamples = [&] (auto&& filters) noexcept
     {
-        const float dL = delayInSamples (leftReader.next(), v.left);
-        const float dR = delayInSamples (rightReader.next(), v.right);
-        const float wL =
-            filterSample (v.filters.left, leftSteady, readWithCrossfade (v.left, leftJump, dL, maxLeft));
-        const float wR =
-            filterSample (v.filters.right, rightSteady, readWithCrossfade (v.right, rightJump, dR, maxRight));
-
-        fb = feedbackReader.next();
-        const float inL = left[k];
-        const float inR = right != nullptr ? right[k] : inL;
-        v.left.pushSample (0, flushTiny (softLimitAbove4 (fb * wL + inL)));
-        v.right.pushSample (0, flushTiny (softLimitAbove4 (fb * wR + inR)));
-
-        if (!mixReader.isSteady())
+        for (int k = 0; k < n; ++k)
         {
-            m = mixReader.next();
-            wet = std::sqrt (m);
-            dry = std::sqrt (1.0f - m);
-        }
+            const float dL = delayInSamples (leftReader.next(), v.left);
+            const float dR = delayInSamples (rightReader.next(), v.right);
+            const float readL = readWithCrossfade (v.left, leftJump, dL, maxLeft);
+            const float readR = readWithCrossfade (v.right, rightJump, dR, maxRight);
+            const auto [wL, wR] = filters (readL, readR);
 
-        float main = 1.0f;
-        if (ramp != nullptr)
-        {
-            const auto shares = rampShares (ramp[k], spill);
-            tailLeft[(size_t)k] += shares.tail * wet * wL;
-            tailRight[(size_t)k] += shares.tail * wet * wR;
-            main = shares.main;
+            fb = feedbackReader.next();
+            const float inL = left[k];
+            const float inR = right != nullptr ? right[k] : inL;
+            v.left.pushSample (flushTiny (softLimitAbove4Inline (fb * wL + inL)));
+            v.right.pushSample (flushTiny (softLimitAbove4Inline (fb * wR + inR)));
+
+            if (!mixReader.isSteady())
+            {
+                m = mixReader.next();
+                wet = std::sqrt (m);
+                dry = std::sqrt (1.0f - m);
+            }
+
+            float main = 1.0f;
+            if (ramp != nullptr)
+            {
+                const auto shares = rampShares (ramp[k], spill);
+                tailLeft[(size_t)k] += shares.tail * wet * wL;
+                tailRight[(size_t)k] += shares.tail * wet * wR;
+                main = shares.main;
+            }
+            const float outL = dry * inL + main * wet * wL;
+            const float outR = dry * inR + main * wet * wR;
+            if (right == nullptr)
+                left[k] = (outL + outR) * 0.5f;
+            else
+            {
+                left[k] = outL;
+                right[k] = outR;
+            }
         }
-        const float outL = dry * inL + main * wet * wL;
-        const float outR = dry * inR + main * wet * wR;
-        if (right == nullptr)
-            left[k] = (outL + outR) * 0.5f;
-        else
-        {
-            left[k] = outL;
-            right[k] = outR;
-        }
+    };
+    if (leftSteady && rightSteady && HpLpFilter::SteadyPairRun::bothOn (v.filters.left, v.filters.right))
+    {
+        HpLpFilter::SteadyPairRun pair (v.filters.left, v.filters.right);
+        runSamples ([&] (float l, float r) noexcept { return pair.process (l, r); });
+        pair.finish();
+    }
+    else if (leftSteady && rightSteady)
+    {
+        HpLpFilter::SteadyRun filterLeft (v.filters.left), filterRight (v.filters.right);
+        runSamples (
+            [&] (float l, float r) noexcept {
+                return std::pair{filterLeft.process (l), filterRight.process (r)};
+            });
+        filterLeft.finish();
+        filterRight.finish();
+    }
+    else
+    {
+        runSamples (
+            [&] (float l, float r) noexcept
+            {
+                return std::pair{filterSample (v.filters.left, leftSteady, l),
+                                 filterSample (v.filters.right, rightSteady, r)};
+            });
     }
 
     if (n > 0)

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "dsp/core/LinearDelayLine.h"
 #include "dsp/modulation_space/SpilloverEffect.h"
 #include "dsp/modulation_space/TempoSyncState.h"
 
@@ -43,7 +44,7 @@ public:
     std::atomic<int> leftNoteValue{defaultNoteValue}, rightNoteValue{defaultNoteValue};
 
 private:
-    using Line = juce::dsp::DelayLine<float, juce::dsp::DelayLineInterpolationTypes::Linear>;
+    using Line = LinearDelayLine;
 
     enum Index
     {
@@ -90,7 +91,13 @@ private:
     void processActive (float* left, float* right, int numSamples, const float* ramp) noexcept override;
 
     void checkTimeJump (TimeJump& jump, qs::core::SmoothedParameterValue& reader) noexcept;
-    float readWithCrossfade (Line& line, TimeJump& jump, float newDelay, float maxDelay) noexcept;
+    float readWithCrossfade (Line& line, TimeJump& jump, float newDelay, float maxDelay) noexcept
+    {
+        if (jump.remaining <= 0)
+            return line.popSample (newDelay, true);
+        return crossfadeRead (line, jump, newDelay, maxDelay);
+    }
+    float crossfadeRead (Line& line, TimeJump& jump, float newDelay, float maxDelay) noexcept;
     float delayInSamples (float ms, const Line& line) const noexcept;
     static float filterSample (HpLpFilter& filter, bool steady, float x) noexcept;
 

@@ -4,6 +4,7 @@
 #include "support/SignalTools.h"
 
 #include <cmath>
+#include <limits>
 
 using qs::dsp::HpLpFilter;
 
@@ -86,4 +87,43 @@ TEST (HpLpFilter, CutoffsStayStableAtLowSampleRates)
     f.parameterChanged ("Enabled", 1.0f);
     f.prepare (22050.0, 1024, 2);
     EXPECT_NEAR (gainDb (f, 1000.0, 22050.0), 0.0, 0.1);
+}
+
+// The delay's steady pair: a non-finite input on one side gives 0 there and leaves that side's
+// states as they were, while the other side runs on exactly as its own processSteadySample.
+TEST (HpLpFilter, SteadyPairRunMatchesEachSideAloneAlsoAroundNonFiniteInputs)
+{
+    HpLpFilter left, right, leftAlone, rightAlone;
+    for (auto* f : {&left, &right, &leftAlone, &rightAlone})
+    {
+        f->hpfFreq.target = f == &left || f == &leftAlone ? 200.0f : 20.0f;
+        f->lpfFreq.target = f == &left || f == &leftAlone ? 5000.0f : 12000.0f;
+        f->prepare (48000.0, 512, 1);
+        f->reset();
+        f->enableFade.enabled = true;
+        f->processSample (0.0f); // the readers take their first step
+        ASSERT_TRUE (f->beginSteadyRun());
+    }
+    ASSERT_TRUE (HpLpFilter::SteadyPairRun::bothOn (left, right));
+    HpLpFilter::SteadyPairRun pair (left, right);
+    const float inf = std::numeric_limits<float>::infinity();
+    for (int i = 0; i < 600; ++i)
+    {
+        float l = std::sin (0.05f * (float)i), r = std::cos (0.031f * (float)i);
+        if (i == 100)
+            l = std::numeric_limits<float>::quiet_NaN();
+        if (i == 300)
+            r = -inf;
+        if (i == 400)
+            l = r = inf;
+        const auto [yl, yr] = pair.process (l, r);
+        ASSERT_EQ (yl, leftAlone.processSteadySample (l)) << i;
+        ASSERT_EQ (yr, rightAlone.processSteadySample (r)) << i;
+    }
+    pair.finish();
+    for (int i = 0; i < 50; ++i)
+    {
+        ASSERT_EQ (left.processSteadySample (0.5f), leftAlone.processSteadySample (0.5f));
+        ASSERT_EQ (right.processSteadySample (0.5f), rightAlone.processSteadySample (0.5f));
+    }
 }

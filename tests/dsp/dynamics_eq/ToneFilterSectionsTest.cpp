@@ -3,6 +3,7 @@
 #include "dsp/dynamics_eq/ToneFilterSections.h"
 #include "support/SignalTools.h"
 
+#include <array>
 #include <cmath>
 
 using qs::dsp::ToneFilterSections;
@@ -91,4 +92,73 @@ TEST (ToneFilterSections, CutoffsAreLimitedBelowHalfALowSampleRate)
     f.processChunk (channels, 2, 32000);
     EXPECT_TRUE (qs::test::allFinite (l.data(), 32000));
     EXPECT_LT (qs::test::peakOf (l.data() + 16000, 16000), 2.0f);
+}
+
+// The run with the states in locals gives processSample's samples and leaves the same states.
+TEST (ToneFilterSections, Channel0RunMatchesProcessSample)
+{
+    for (const auto& [hp, lp, q, mid, gain] : {std::array<float, 5>{20.0f, 20000.0f, 0.707f, 1000.0f, 0.0f},
+                                               std::array<float, 5>{300.0f, 3000.0f, 4.0f, 1200.0f, 9.0f},
+                                               std::array<float, 5>{5000.0f, 900.0f, 10.0f, 50.0f, -18.0f}})
+    {
+        ToneFilterSections a, b;
+        for (auto* f : {&a, &b})
+        {
+            f->prepare (48000.0, 512, 1);
+            f->setHighLow (hp, lp, q);
+            f->setMidPeak (mid, q, gain);
+        }
+        auto x = qs::test::makeSine (440.0, 48000.0, 3000);
+        for (size_t i = 0; i < x.size(); ++i)
+            x[i] += (float)((i * 7919u) % 101u) / 101.0f - 0.5f;
+        for (int block = 0; block < 3; ++block)
+        {
+            ToneFilterSections::Channel0Run run (b);
+            for (int i = 0; i < 1000; ++i)
+            {
+                const float in = x[(size_t)(block * 1000 + i)];
+                ASSERT_EQ (run.process (in), a.processSample (in)) << hp << " " << block << " " << i;
+            }
+            run.store();
+        }
+        // The stored states carry on exactly where the plain path is.
+        for (int i = 0; i < 100; ++i)
+            ASSERT_EQ (b.processSample (0.25f), a.processSample (0.25f));
+    }
+}
+
+// Two filters of different designs side by side: each lane gives its filter's processSample.
+TEST (ToneFilterSections, PairRunMatchesEachFilterAlone)
+{
+    ToneFilterSections leftAlone, rightAlone, left, right;
+    for (auto* f : {&leftAlone, &left})
+    {
+        f->prepare (48000.0, 512, 1);
+        f->setHighLow (300.0f, 3000.0f, 4.0f);
+        f->setMidPeak (1200.0f, 4.0f, 9.0f);
+    }
+    for (auto* f : {&rightAlone, &right})
+    {
+        f->prepare (48000.0, 512, 1);
+        f->setHighLow (20.0f, 20000.0f, 0.707f);
+        f->setMidPeak (1000.0f, 0.707f, 0.0f);
+    }
+    for (int block = 0; block < 3; ++block)
+    {
+        ToneFilterSections::PairRun run (left, right);
+        for (int i = 0; i < 1000; ++i)
+        {
+            const float l = (float)(((block * 1000 + i) * 7919) % 101) / 101.0f - 0.5f;
+            const float r = (float)(((block * 1000 + i) * 104729) % 89) / 89.0f - 0.5f;
+            const auto y = run.process (ToneFilterSections::PairRun::lanes (l, r));
+            ASSERT_EQ (y[0], leftAlone.processSample (l)) << block << " " << i;
+            ASSERT_EQ (y[1], rightAlone.processSample (r)) << block << " " << i;
+        }
+        run.store();
+    }
+    for (int i = 0; i < 100; ++i)
+    {
+        ASSERT_EQ (left.processSample (0.25f), leftAlone.processSample (0.25f));
+        ASSERT_EQ (right.processSample (-0.25f), rightAlone.processSample (-0.25f));
+    }
 }
