@@ -56,4 +56,5 @@ TEST (ParametricEqParameters, ValueTextsAndTypedTexts)
                           TextCase{"peq1NumBands", 12, "12"}})
         expectText (c);
     expectTyped ({"peq2Freq9", "3k", 3000});
+    expectTyped ({"peq1Gain0", "-0.1 dB", -0.1f}); // a text from when the gain showed in dB
 }

@@ -208,3 +208,64 @@ TEST (DSPChainVoiceEffects, DoublerAddsADelayedVoiceOnTheLeftAndMixZeroChangesNo
     EXPECT_NEAR (qs::test::delayByCrossCorrelation (dry.data(), wet.data(), 48000, 2000), 0.0098 * rate, 1.5);
     EXPECT_EQ (on.rig->getLatencySamples(), 0);
 }
+
+// A setting that dips the output when changed while running, set before the first preparation
+// (an editor opened before the host starts audio), leaves no dip pending: the first block is what
+// a processor gives that got the same setting once running, without its dip.
+TEST (DSPChainVoiceEffects, RestartingSettingsMadeBeforeTheFirstPreparationGiveNoDip)
+{
+    struct Case
+    {
+        const char* enabledId;
+        const char* id;
+        float value;
+        qs::dsp::EnableFade& (*fade) (QsEffectAudioProcessor&);
+    };
+    const Case cases[] = {
+        {"vocEnabled", "vocMode", 2.0f,
+         [] (QsEffectAudioProcessor& p) -> qs::dsp::EnableFade& { return p.dspChain.vocoder.enableFade; }},
+        {"vocEnabled", "vocCarrier", 2.0f,
+         [] (QsEffectAudioProcessor& p) -> qs::dsp::EnableFade& { return p.dspChain.vocoder.enableFade; }},
+        {"atuneEnabled", "atuneEngine", 1.0f,
+         [] (QsEffectAudioProcessor& p) -> qs::dsp::EnableFade&
+         { return p.dspChain.pitchCorrection.enableFade; }},
+        {"breathEnabled", "breathTone", 1.0f,
+         [] (QsEffectAudioProcessor& p) -> qs::dsp::EnableFade&
+         { return p.dspChain.breathControl.enableFade; }},
+        {"breathEnabled", "breathListen", 1.0f,
+         [] (QsEffectAudioProcessor& p) -> qs::dsp::EnableFade&
+         { return p.dspChain.breathControl.enableFade; }},
+        {"harmEnabled", "pitchRange", 1.0f,
+         [] (QsEffectAudioProcessor& p) -> qs::dsp::EnableFade& { return p.dspChain.harmonizer.enableFade; }},
+    };
+    const auto in = qs::test::makeVowel (200.0, rate, 512, 0.3f);
+    for (const auto& c : cases)
+    {
+        ProcessorRig early (qs::test::Preparation::neverPrepared);
+        ProcessorRig running (qs::test::Preparation::neverPrepared);
+        for (auto* rig : {&early, &running})
+        {
+            EXPECT_TRUE (rig->set ("limiterEnabled", 0.0f));
+            EXPECT_TRUE (rig->set (c.enabledId, 1.0f)) << c.enabledId;
+        }
+        EXPECT_TRUE (early.set (c.id, c.value)) << c.id;
+        EXPECT_TRUE (c.fade (*early).restartRequested.load()) << c.id << " asks for a dip";
+        for (auto* rig : {&early, &running})
+        {
+            (*rig)->setNonRealtime (true);
+            (*rig)->setRateAndBufferSizeDetails (rate, 512);
+            (*rig)->prepareToPlay (rate, 512);
+        }
+        EXPECT_FALSE (c.fade (*early).restartRequested.load()) << c.id;
+
+        EXPECT_TRUE (running.set (c.id, c.value));
+        ASSERT_TRUE (c.fade (*running).restartRequested.exchange (false)) << c.id << " dips when running";
+
+        const auto a = early.render (in, 512);
+        const auto b = running.render (in, 512);
+        for (int ch = 0; ch < 2; ++ch)
+            EXPECT_TRUE (
+                std::equal (a.getReadPointer (ch), a.getReadPointer (ch) + 512, b.getReadPointer (ch)))
+                << c.id << " channel " << ch;
+    }
+}

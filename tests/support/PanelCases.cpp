@@ -148,7 +148,7 @@ PanelCase pitchCorrectionCase()
     c.row = "pitchCorrection";
     c.width = 490;
     c.height = 135;
-    c.overlaps = {{"Preserve", "Harmonics"}, {"Nat Vib", "Low Limit"}, {"Harmonics", "Nat Vib"}};
+    c.overlaps = {{"Preserve", "Harmonics"}, {"Nat Vib", "Low Limit"}};
     c.states = {{"poly", {{"Voice", 1.0f}}}};
     return c;
 }

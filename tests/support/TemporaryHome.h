@@ -60,4 +60,36 @@ private:
     bool owned = true;
 };
 #endif
+
+#if !defined(_WIN32)
+// Points HOME at the given folder while it lives (a test that needs a home folder in a known
+// state), then back at the one before.
+class ScopedHome
+{
+public:
+    explicit ScopedHome (const std::string& folder)
+    {
+        const char* current = std::getenv ("HOME");
+        hadHome = current != nullptr;
+        if (hadHome)
+            previous = current;
+        setenv ("HOME", folder.c_str(), 1);
+    }
+
+    ~ScopedHome()
+    {
+        if (hadHome)
+            setenv ("HOME", previous.c_str(), 1);
+        else
+            unsetenv ("HOME");
+    }
+
+    ScopedHome (const ScopedHome&) = delete;
+    ScopedHome& operator= (const ScopedHome&) = delete;
+
+private:
+    std::string previous;
+    bool hadHome = false;
+};
+#endif
 } // namespace qs::test

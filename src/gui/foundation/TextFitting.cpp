@@ -11,11 +11,15 @@ DrawnTextObserver& observer()
 }
 
 void report (const juce::Graphics& g, const juce::Component* component, const juce::String& text,
-             juce::Rectangle<int> area, int maxLines)
+             juce::Rectangle<int> area, int maxLines, float squeeze = 1.0f)
 {
     if (auto& current = observer())
         if (text.isNotEmpty())
-            current (measureDrawnText (g.getCurrentFont(), component, text, area, maxLines));
+        {
+            auto drawn = measureDrawnText (g.getCurrentFont(), component, text, area, maxLines);
+            drawn.squeeze = squeeze;
+            current (drawn);
+        }
 }
 } // namespace
 
@@ -24,7 +28,7 @@ bool DrawnText::fits() const
     constexpr float slack = 0.5f;
     const auto available = (float)area.getWidth() + slack;
     if (maxLines <= 1)
-        return width <= available;
+        return width * juce::jlimit (0.0f, 1.0f, squeeze) <= available;
     return longestWordWidth <= available && width <= available * (float)maxLines;
 }
 
@@ -68,5 +72,14 @@ void drawTextMeasured (juce::Graphics& g, const juce::Component* component, cons
 {
     report (g, component, text, area, 1);
     g.drawText (text, area, justification, useEllipses);
+}
+
+void drawSqueezedTextMeasured (juce::Graphics& g, const juce::Component* component, const juce::String& text,
+                               juce::Rectangle<int> area, juce::Justification justification,
+                               float minimumHorizontalScale)
+{
+    const float scale = juce::jlimit (0.1f, 1.0f, minimumHorizontalScale);
+    report (g, component, text, area, 1, scale);
+    g.drawFittedText (text, area, justification, 1, scale);
 }
 } // namespace qs::gui

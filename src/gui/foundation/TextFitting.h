@@ -16,7 +16,8 @@ struct DrawnText
     float width = 0.0f;            // the longest line, unwrapped
     float longestWordWidth = 0.0f; // what a wrapped text needs at least
     float lineHeight = 0.0f;
-    int maxLines = 1; // the lines the area holds, at most the lines the caller allows
+    int maxLines = 1;     // the lines the area holds, at most the lines the caller allows
+    float squeeze = 1.0f; // the narrowest horizontal scale a one-line text may be drawn at
 
     bool fits() const;
 };
@@ -42,6 +43,11 @@ void drawFittedTextMeasured (juce::Graphics& g, const juce::Component* component
                              float minimumHorizontalScale = 0.0f);
 void drawTextMeasured (juce::Graphics& g, const juce::Component* component, const juce::String& text,
                        juce::Rectangle<int> area, juce::Justification justification, bool useEllipses);
+// One line squeezed horizontally down to minimumHorizontalScale where it is too wide (beyond
+// that an ellipsis ends it); the report counts the squeeze.
+void drawSqueezedTextMeasured (juce::Graphics& g, const juce::Component* component, const juce::String& text,
+                               juce::Rectangle<int> area, juce::Justification justification,
+                               float minimumHorizontalScale);
 
 DrawnText measureDrawnText (const juce::Font& font, const juce::Component* component,
                             const juce::String& text, juce::Rectangle<int> area, int maxLines);

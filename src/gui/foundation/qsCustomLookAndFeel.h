@@ -97,6 +97,8 @@ public:
         juce::Rectangle<int> textBox;
     };
     static constexpr float sweep = 2.34f;
+    // A knob name wider than its box is squeezed down to this horizontal scale before it is cut.
+    static constexpr float rotaryNameMinimumSqueeze = 0.9f;
     DialGeometry computeDialGeometry (int x, int y, int width, int height, float sliderPos,
                                       juce::Slider& slider);
     void drawRotaryRings (juce::Graphics& g, const DialGeometry& dial, juce::Slider& slider);

@@ -67,8 +67,13 @@ void qsCustomLookAndFeel::drawRotarySlider (juce::Graphics& g, int x, int y, int
             return;
         g.setColour (modulated ? modulationColour : textColour);
         g.setFont (getScaledFont());
-        qs::gui::drawTextMeasured (g, &slider, slider.getName(), dial.textBox, juce::Justification::centred,
-                                   true);
+        // A name a little too wide for its box is drawn narrower rather than cut.
+        if (getScaledFont().getStringWidthFloat (slider.getName()) > (float)dial.textBox.getWidth())
+            qs::gui::drawSqueezedTextMeasured (g, &slider, slider.getName(), dial.textBox,
+                                               juce::Justification::centred, rotaryNameMinimumSqueeze);
+        else
+            qs::gui::drawTextMeasured (g, &slider, slider.getName(), dial.textBox,
+                                       juce::Justification::centred, true);
         return;
     }
     const auto text = slider.getTextFromValue (slider.getValue());

@@ -178,3 +178,23 @@ TEST (EnableFade, PrepareDuringARestartDipStillFollowsTheSwitch)
         EXPECT_EQ (o.fade.active, !on) << on;
     }
 }
+
+// Parameters are followed from construction, so a dip can be asked for before any preparation;
+// only the first preparation drops it, a later one keeps it for the next block.
+TEST (EnableFade, ARestartAskedBeforeTheFirstPrepareIsDroppedButNotOneBeforeALaterPrepare)
+{
+    Owner fresh;
+    fresh.fade.enabled = true;
+    fresh.fade.restartRequested = true;
+    fresh.fade.prepare (512);
+    for (float v : fresh.run (256))
+        ASSERT_EQ (v, 1.0f);
+    EXPECT_FALSE (fresh.fade.restartPending);
+
+    PreparedOwner again (true);
+    again.fade.restartRequested = true;
+    again.fade.prepare (512);
+    const auto out = again.run (256);
+    for (int i = 0; i < 256; ++i)
+        ASSERT_EQ (out[(size_t)i], 1.0f - (float)i / 256.0f) << i;
+}

@@ -223,7 +223,13 @@ TEST (EditorHeader, TheSettingsSlidersShowTheirValuesInsideTheEditor)
     {
         editor.setUiScale (scale);
         editor.getHeader().settingsButton.triggerClick();
-        qs::test::pumpMessagesFor (400); // the overlay fades in
+        ASSERT_TRUE (qs::test::pumpMessagesUntil (
+            [&]
+            {
+                auto* overlay = editor.getHeader().settingsOverlay.get();
+                return overlay != nullptr && overlay->isVisible() && overlay->getAlpha() >= 1.0f;
+            }))
+            << "the overlay fades in";
         auto* panel = editor.getHeader().settingsPanel.get();
         ASSERT_NE (panel, nullptr);
         ASSERT_TRUE (panel->tunerBaseSlider.isVisible());
@@ -238,7 +244,13 @@ TEST (EditorHeader, TheSettingsSlidersShowTheirValuesInsideTheEditor)
                    editor.getCustomLookAndFeel().getScaledFont().getHeight())
             << at;
         editor.getHeader().settingsOverlay->dismiss();
-        qs::test::pumpMessagesFor (400);
+        ASSERT_TRUE (qs::test::pumpMessagesUntil (
+            [&]
+            {
+                auto* overlay = editor.getHeader().settingsOverlay.get();
+                return overlay == nullptr || !overlay->isVisible();
+            }))
+            << "the overlay fades out";
     }
 }
 
@@ -258,8 +270,7 @@ TEST (EditorHeader, TheThemeEditorShowsItsValuesAndTheCornerSettings)
 
     // The corner radius and nesting reach the theme and the editor's look and feel.
     auto& current = qs::gui::Theme::current();
-    const auto radius = current.cornerRadius;
-    const auto nesting = current.cornerNesting;
+    const auto saved = current; // the theme is process-wide: every field comes back at the end
     theme->cornerRadiusRow.slider.setValue (5.0, juce::sendNotificationSync);
     EXPECT_EQ (current.cornerRadius, 5.0f);
     EXPECT_EQ (editor.getCustomLookAndFeel().getCornerRadius(), 5.0f);
@@ -272,8 +283,7 @@ TEST (EditorHeader, TheThemeEditorShowsItsValuesAndTheCornerSettings)
     theme->resetTheme();
     EXPECT_EQ (theme->cornerRadiusRow.slider.getValue(), (double)current.cornerRadius);
     EXPECT_EQ (theme->cornerNestingBox.getSelectedId(), current.cornerNesting + 1);
-    current.cornerRadius = radius;
-    current.cornerNesting = nesting;
+    current = saved;
     theme->themeChanged();
     delete window;
 }

@@ -252,10 +252,9 @@ void PitchCorrectionComponent::layoutControls (Scaled s)
     vibRate.setBounds (cell (3, 1));
     vibDepth.setBounds (cell (4, 1));
     vibOnset.setBounds (cell (5, 1));
-    // "Harmonics" needs a little more than a cell, so Low Limit, which needs its whole cell, takes
-    // the free one under Mix.
-    polyHarmonics.setBounds (cell (0, 1).withX (s (8.0f)).withWidth (s (66.0f)));
-    polyLowLimit.setBounds (cell (3, 1));
+    // "Harmonics" is a little wider than its cell: the look and feel draws it narrower.
+    polyHarmonics.setBounds (cell (0, 1));
+    polyLowLimit.setBounds (cell (1, 1));
     const int knob = laf != nullptr ? (int)(laf->knobSize * laf->uiScale) : s (60.0f);
     const int captureHeight = std::min (s (98.0f), knob);
     capture.setBounds (s (130.0f), s (32.0f) + (s (98.0f) - captureHeight) / 2, s (60.0f), captureHeight);

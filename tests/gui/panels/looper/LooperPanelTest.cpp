@@ -12,6 +12,7 @@
 #include "support/MouseEvents.h"
 #include "support/ParameterValueLog.h"
 #include "support/ScriptedDialogs.h"
+#include "support/TemporaryHome.h"
 #include "support/WavFiles.h"
 
 #include <cmath>
@@ -278,13 +279,14 @@ TEST (LooperPanel, SaveAddsTheExtensionAndAsksBeforeReplacing)
     dialogs.answerAlert (0);
 }
 
+#if !defined(_WIN32)
 // Without a Documents folder the dialog opens in the home folder: a missing folder would reach it
 // as a file name ("Documents"), which Save would write at once.
 TEST (LooperPanel, TheSaveDialogStartsInAFolderThatExists)
 {
-    const auto documents = juce::File::getSpecialLocation (juce::File::userDocumentsDirectory);
-    if (documents.exists())
-        GTEST_SKIP() << "the test home has a Documents folder";
+    qs::test::ScratchFolder home;
+    const qs::test::ScopedHome scopedHome (home.get().getFullPathName().toStdString());
+    ASSERT_FALSE (juce::File::getSpecialLocation (juce::File::userDocumentsDirectory).exists());
     qs::test::ScriptedDialogs dialogs;
     auto& store = qs::SettingsManager::getInstance();
     const juce::File last (store.getLastLooperDirectory());
@@ -300,6 +302,7 @@ TEST (LooperPanel, TheSaveDialogStartsInAFolderThatExists)
     dialogs.answerChooser (juce::File());
     store.setLastLooperDirectory (last);
 }
+#endif
 
 TEST (LooperPanel, LoadsWavAndFlacAndReportsFailures)
 {
