@@ -32,6 +32,7 @@ public:
     float getBandCentre (int band) const { return centres[(size_t)band]; }
     float getBandQ() const { return bandQ; }
     float getFloor (int channel, int band) const { return channels[(size_t)channel].floors[(size_t)band]; }
+    float getGain (int channel, int band) const { return channels[(size_t)channel].gains[(size_t)band]; }
 
 private:
     static constexpr int numSplits = numBands - 1;
