@@ -195,6 +195,19 @@ QS_LANES Lanes exp2Of (Lanes y) noexcept
     return y >= -125.0f ? scaled : 0.0f;
 }
 
+// x^n for a whole n from 1, by squaring.
+QS_LANES Lanes wholePower (Lanes x, int n) noexcept
+{
+    Lanes result = x;
+    for (n -= 1; n > 0; n >>= 1)
+    {
+        if ((n & 1) != 0)
+            result *= x;
+        x *= x;
+    }
+    return result;
+}
+
 // out[i] = ((p0 + p4) + (p1 + p5)) + ((p2 + p6) + (p3 + p7)) of the eight partial sums of row i;
 // row i starts at partials + i * stride.
 [[gnu::always_inline]] inline void sumPartials (const float* partials, size_t stride, float* out,
@@ -271,6 +284,8 @@ struct DenoiseChunk
     [[gnu::always_inline]] static inline void denoise (FilterBandDenoiser& d, float* const* io, int n,
                                                        const Limits* limits, float p) noexcept
     {
+        // A whole ratio up to 16 takes its power by multiplying.
+        const int power = (p == std::floor (p) && p <= 16.0f) ? (int)p : 0;
         // Local copies of the states, which nothing else can alias, so that they stay in registers.
         Channel c[channels] = {d.channels[0], d.channels[1]};
         const float attack = d.attackCoef, release = d.releaseCoef;
@@ -287,7 +302,8 @@ struct DenoiseChunk
                 {
                     const Lanes e = absOf (detect (d, s, j, x));
                     const Lanes limit = load (&limits[ch].levels[j]);
-                    Lanes expanded = exp2Of (p * (log2Of (e) - load (&limits[ch].logLevels[j])));
+                    Lanes expanded = power > 0 ? wholePower (e * load (&limits[ch].inverseLevels[j]), power)
+                                               : exp2Of (p * (log2Of (e) - load (&limits[ch].logLevels[j])));
                     expanded = expanded < 1.0f ? expanded : 1.0f;
                     const Lanes target = limit > e ? expanded : 1.0f;
                     const Lanes gain = load (&s.gains[j]);
@@ -418,6 +434,7 @@ void FilterBandDenoiser::processDenoising (float* left, float* right, int numSam
             const float limit = b * channels[ch].floors[j];
             limits[ch].levels[j] = limit > 0.000001f ? limit : 0.0f;
             limits[ch].logLevels[j] = limit > 0.000001f ? (float)std::log2 ((double)limit) : 0.0f;
+            limits[ch].inverseLevels[j] = limit > 0.000001f ? 1.0f / limit : 0.0f;
         }
     for (int start = 0; start < numSamples; start += chunkLength)
     {

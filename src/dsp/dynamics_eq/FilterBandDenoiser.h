@@ -58,10 +58,10 @@ private:
     };
 
     void recomputeCoefficients();
-    // Each band's limit on its level for the block, and its log2.
+    // Each band's limit on its level for the block, its log2 and its inverse.
     struct Limits
     {
-        BandArray levels, logLevels;
+        BandArray levels, logLevels, inverseLevels;
     };
 
     void beginLearnIfRequested();
