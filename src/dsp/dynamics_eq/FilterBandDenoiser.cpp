@@ -1,10 +1,11 @@
 #include "dsp/dynamics_eq/FilterBandDenoiser.h"
 
 #include "core/LevelConversions.h"
-#include "dsp/dynamics_eq/ExactPower.h"
 
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
+#include <cstring>
 
 #if defined(__SSE2__)
 #include <emmintrin.h>
@@ -84,9 +85,8 @@ void FilterBandDenoiser::design()
         const double a1 = 1.0 / ((h + std::sqrt (2.0)) * h + 1.0);
         splits.a1[b] = (float)a1;
         splits.a2[b] = (float)(a1 * h);
-        splits.a3[b] = (float)(h * h * a1);
+        splits.h[b] = (float)h;
     }
-    vectorPower = exactPowerIsVectorised();
 #if QS_DENOISER_WIDE
     wideFilters = __builtin_cpu_supports ("avx512f") ? 2 : __builtin_cpu_supports ("avx2") ? 1 : 0;
 #endif
@@ -132,33 +132,238 @@ void FilterBandDenoiser::beginLearnIfRequested()
     learnRequested.store (false, std::memory_order_release);
 }
 
-// Inlined into each of the chunk's code paths.
-[[gnu::always_inline]] inline void FilterBandDenoiser::detectAll (Channel& c, float x,
-                                                                  BandArray& magnitudes) const noexcept
+namespace
 {
-    for (size_t j = 0; j < (size_t)numBands; ++j)
-    {
-        float y = bandPass.b0[j] * x + c.s1[j];
-        y = std::abs (y) <= 1e-8f ? 0.0f : y;
-        c.s1[j] = c.s2[j] - bandPass.a1[j] * y;
-        c.s2[j] = bandPass.b2[j] * x - bandPass.a2[j] * y;
-        magnitudes[j] = std::abs (y);
-    }
+// Eight floats side by side in the compiler's vector extension: every code path lowers the same
+// operations to its own registers, so that each lane rounds alike.
+using Lanes = float __attribute__ ((vector_size (32)));
+using LaneBits = std::uint32_t __attribute__ ((vector_size (32)));
+using LaneInts = std::int32_t __attribute__ ((vector_size (32)));
+constexpr size_t laneCount = 8;
+
+// Always inlined and never seen outside this file, so no call passes them in registers of a
+// size the caller's target lacks.
+#define QS_LANES [[gnu::always_inline]] inline
+#if defined(__GNUC__) && !defined(__clang__)
+#pragma GCC diagnostic ignored "-Wpsabi"
+#endif
+
+QS_LANES Lanes load (const float* p) noexcept
+{
+    Lanes v;
+    std::memcpy (&v, p, sizeof v);
+    return v;
 }
 
-[[gnu::always_inline]] inline void FilterBandDenoiser::splitAll (Channel& c, float x,
-                                                                 SplitArray& lows) const noexcept
+QS_LANES void store (float* p, Lanes v) noexcept
 {
-    for (size_t j = 0; j < lows.size(); ++j)
+    std::memcpy (p, &v, sizeof v);
+}
+
+QS_LANES Lanes absOf (Lanes v) noexcept
+{
+    return (Lanes)((LaneBits)v & 0x7fffffffu);
+}
+
+// log2 of positive floats, about -127 for 0. The mantissa is taken to sqrt(0.5)..sqrt(2), where
+// the polynomial keeps within 8.4e-6 of the logarithm's value.
+QS_LANES Lanes log2Of (Lanes x) noexcept
+{
+    const auto bits = (LaneBits)x;
+    const auto k = (LaneInts)(bits - 0x3f3504f3u) >> 23;
+    const Lanes t = (Lanes)(bits - ((LaneBits)k << 23)) - 1.0f;
+    Lanes q = t * -0x1.9e49d6p-3f + 0x1.4480f6p-2f;
+    q = q * t - 0x1.77bb64p-2f;
+    q = q * t + 0x1.eb719cp-2f;
+    q = q * t - 0x1.714092p-1f;
+    q = q * t + 0x1.7154d0p+0f;
+    return __builtin_convertvector(k, Lanes) + t * q;
+}
+
+// 2^y for y up to about 0, within 3.5e-6 of its value; 0 below 2^-125.
+QS_LANES Lanes exp2Of (Lanes y) noexcept
+{
+    // Adding 1.5 * 2^23 rounds y to a whole number n, which the sum's low bits hold.
+    const float shifter = 0x1.8p23f;
+    const Lanes sum = y + shifter;
+    const Lanes f = y - (sum - shifter);
+    Lanes q = f * 0x1.3cbf60p-7f + 0x1.ca1ce2p-5f;
+    q = q * f + 0x1.ebfa4cp-3f;
+    q = q * f + 0x1.62e0c2p-1f;
+    q = q * f + 1.0f;
+    const auto scaled = (Lanes)((LaneBits)q + ((LaneBits)sum << 23));
+    return y >= -125.0f ? scaled : 0.0f;
+}
+
+// x^n for a whole n from 1, by squaring.
+QS_LANES Lanes wholePower (Lanes x, int n) noexcept
+{
+    Lanes result = x;
+    for (n -= 1; n > 0; n >>= 1)
     {
-        const float d = x - c.ic2[j];
-        const float bp = splits.a1[j] * c.ic1[j] + splits.a2[j] * d;
-        const float lp = c.ic2[j] + splits.a2[j] * c.ic1[j] + splits.a3[j] * d;
-        c.ic1[j] = 2.0f * bp - c.ic1[j];
-        c.ic2[j] = 2.0f * lp - c.ic2[j];
-        lows[j] = lp;
+        if ((n & 1) != 0)
+            result *= x;
+        x *= x;
+    }
+    return result;
+}
+
+// out[i] = ((p0 + p4) + (p1 + p5)) + ((p2 + p6) + (p3 + p7)) of the eight partial sums of row i;
+// row i starts at partials + i * stride.
+[[gnu::always_inline]] inline void sumPartials (const float* partials, size_t stride, float* out,
+                                                int n) noexcept
+{
+    int i = 0;
+#if defined(__SSE2__)
+    // Four rows side by side; each lane adds its own row in the same order.
+    for (; i + 4 <= n; i += 4)
+    {
+        const float* row = partials + (size_t)i * stride;
+        __m128 r0 = _mm_add_ps (_mm_loadu_ps (row), _mm_loadu_ps (row + 4));
+        __m128 r1 = _mm_add_ps (_mm_loadu_ps (row + stride), _mm_loadu_ps (row + stride + 4));
+        __m128 r2 = _mm_add_ps (_mm_loadu_ps (row + 2 * stride), _mm_loadu_ps (row + 2 * stride + 4));
+        __m128 r3 = _mm_add_ps (_mm_loadu_ps (row + 3 * stride), _mm_loadu_ps (row + 3 * stride + 4));
+        _MM_TRANSPOSE4_PS (r0, r1, r2, r3);
+        _mm_storeu_ps (out + i, _mm_add_ps (_mm_add_ps (r0, r1), _mm_add_ps (r2, r3)));
+    }
+#endif
+    for (; i < n; ++i)
+    {
+        const float* p = partials + (size_t)i * stride;
+        out[i] = ((p[0] + p[4]) + (p[1] + p[5])) + ((p[2] + p[6]) + (p[3] + p[7]));
     }
 }
+} // namespace
+
+// The per-sample work on both channels, written once and compiled for the build's vectors and for
+// wider ones; every path rounds each step alike.
+struct DenoiseChunk
+{
+    using Channel = FilterBandDenoiser::Channel;
+    using BandArray = FilterBandDenoiser::BandArray;
+    using SplitArray = FilterBandDenoiser::SplitArray;
+    using Limits = FilterBandDenoiser::Limits;
+    static constexpr size_t bands = (size_t)FilterBandDenoiser::numBands;
+    static constexpr size_t channels = (size_t)FilterBandDenoiser::numChannels;
+    static_assert (bands % laneCount == 0, "the bands fill whole vectors");
+
+    // Eight detection band-passes from band j. The states are held negated, which saves the
+    // band-pass's negations (b2 = -b0, b1 = 0) and rounds alike.
+    QS_LANES static Lanes detect (const FilterBandDenoiser& d, Channel& c, size_t j, float x) noexcept
+    {
+        const Lanes bx = load (&d.bandPass.b0[j]) * x;
+        Lanes y = bx - load (&c.s1[j]);
+        y = absOf (y) <= 1e-8f ? 0.0f : y;
+        store (&c.s1[j], load (&c.s2[j]) + load (&d.bandPass.a1[j]) * y);
+        store (&c.s2[j], bx + load (&d.bandPass.a2[j]) * y);
+        return y;
+    }
+
+    // Eight split low-passes from split j; their outputs.
+    QS_LANES static Lanes split (const FilterBandDenoiser& d, Channel& c, size_t j, float x) noexcept
+    {
+        const Lanes ic1 = load (&c.ic1[j]), ic2 = load (&c.ic2[j]);
+        const Lanes bp = load (&d.splits.a1[j]) * ic1 + load (&d.splits.a2[j]) * (x - ic2);
+        const Lanes lp = ic2 + load (&d.splits.h[j]) * bp;
+        store (&c.ic1[j], 2.0f * bp - ic1);
+        store (&c.ic2[j], 2.0f * lp - ic2);
+        return lp;
+    }
+
+    [[gnu::always_inline]] static inline void learn (FilterBandDenoiser& d, Channel& c, float x) noexcept
+    {
+        for (size_t j = 0; j < bands; j += laneCount)
+        {
+            const Lanes e = absOf (detect (d, c, j, x));
+            const Lanes m = load (&c.maxima[j]);
+            store (&c.maxima[j], m < e ? e : m);
+            split (d, c, j, x); // the split states keep running
+        }
+    }
+
+    [[gnu::always_inline]] static inline void denoise (FilterBandDenoiser& d, float* const* io, int n,
+                                                       const Limits* limits, float p) noexcept
+    {
+        // A whole ratio up to 16 takes its power by multiplying.
+        const int power = (p == std::floor (p) && p <= 16.0f) ? (int)p : 0;
+        // Local copies of the states, which nothing else can alias, so that they stay in registers.
+        Channel c[channels] = {d.channels[0], d.channels[1]};
+        const float attack = d.attackCoef, release = d.releaseCoef;
+        // Downward expansion below each band's limit, (level / limit)^p, no change above it; each
+        // band's gain follows its target with the attack or the release. The channels take turns
+        // sample by sample, so that their independent recurrences overlap.
+        for (int i = 0; i < n; ++i)
+            QS_BOTH_CHANNELS for (size_t ch = 0; ch < channels; ++ch)
+            {
+                const size_t row = ((size_t)i * channels + ch) * bands;
+                const float x = io[ch][i];
+                auto& s = c[ch];
+                for (size_t j = 0; j < bands; j += laneCount)
+                {
+                    const Lanes e = absOf (detect (d, s, j, x));
+                    const Lanes limit = load (&limits[ch].levels[j]);
+                    Lanes expanded = power > 0 ? wholePower (e * load (&limits[ch].inverseLevels[j]), power)
+                                               : exp2Of (p * (log2Of (e) - load (&limits[ch].logLevels[j])));
+                    expanded = expanded < 1.0f ? expanded : 1.0f;
+                    const Lanes target = limit > e ? expanded : 1.0f;
+                    const Lanes gain = load (&s.gains[j]);
+                    const Lanes k = target > gain ? attack : release;
+                    const Lanes next = (gain - target) * k + target;
+                    store (&s.gains[j], next);
+                    store (d.chunkGains + row + j, next);
+                    store (d.chunkLows + row + j, split (d, s, j, x));
+                }
+            }
+
+        // y = x * gain[N-1] + sum of (gain[j] - gain[j+1]) * LP_j (x), the terms added in eight
+        // partial sums: partial l holds terms l, l + 8, l + 16 and l + 24. The rows of gains are
+        // read a lane apart, well after they were stored; the padding split's term is replaced.
+        for (int i = 0; i < n; ++i)
+            QS_BOTH_CHANNELS for (size_t ch = 0; ch < channels; ++ch)
+            {
+                const size_t row = (size_t)i * channels + ch;
+                const float* gains = d.chunkGains + row * bands;
+                const float* low = d.chunkLows + row * bands;
+                Lanes t[bands / laneCount];
+                for (size_t q = 0; q < bands / laneCount; ++q)
+                {
+                    const size_t j = q * laneCount;
+                    t[q] = (load (gains + j) - load (gains + j + 1)) * load (low + j);
+                }
+                t[bands / laneCount - 1][laneCount - 1] = io[ch][i] * gains[bands - 1];
+                store (d.chunkPartials + row * laneCount, (t[0] + t[1]) + (t[2] + t[3]));
+            }
+        for (size_t ch = 0; ch < channels; ++ch)
+        {
+            sumPartials (d.chunkPartials + ch * laneCount, channels * laneCount, io[ch], n);
+            d.channels[ch] = c[ch];
+        }
+    }
+
+#if QS_DENOISER_WIDE
+    __attribute__ ((target ("avx2"))) static void denoiseAvx2 (FilterBandDenoiser& d, float* const* io, int n,
+                                                               const Limits* limits, float p) noexcept
+    {
+        denoise (d, io, n, limits, p);
+    }
+    __attribute__ ((target ("avx512f"))) static void
+    denoiseAvx512 (FilterBandDenoiser& d, float* const* io, int n, const Limits* limits, float p) noexcept
+    {
+        denoise (d, io, n, limits, p);
+    }
+#endif
+
+    static void run (FilterBandDenoiser& d, float* const* io, int n, const Limits* limits, float p) noexcept
+    {
+#if QS_DENOISER_WIDE
+        if (d.wideFilters == 2)
+            return denoiseAvx512 (d, io, n, limits, p);
+        if (d.wideFilters == 1)
+            return denoiseAvx2 (d, io, n, limits, p);
+#endif
+        denoise (d, io, n, limits, p);
+    }
+};
 
 void FilterBandDenoiser::process (float* left, float* right, int numSamples)
 {
@@ -189,18 +394,11 @@ void FilterBandDenoiser::process (float* left, float* right, int numSamples)
 void FilterBandDenoiser::processLearning (float* left, float* right, int numSamples)
 {
     float* io[numChannels] = {left, right};
-    BandArray magnitudes;
-    SplitArray lows;
     for (int i = 0; i < numSamples; ++i)
     {
         for (int ch = 0; ch < numChannels; ++ch)
         {
-            auto& c = channels[(size_t)ch];
-            const float x = io[ch][i];
-            detectAll (c, x, magnitudes);
-            for (size_t j = 0; j < (size_t)numBands; ++j)
-                c.maxima[j] = std::max (c.maxima[j], magnitudes[j]);
-            splitAll (c, x, lows); // the split states keep running
+            DenoiseChunk::learn (*this, channels[(size_t)ch], io[ch][i]);
             io[ch][i] = 0.0f;
         }
 
@@ -224,162 +422,20 @@ void FilterBandDenoiser::processLearning (float* left, float* right, int numSamp
     learnProgress.store ((float)learnedCount / (float)std::max (learnLength, 1), std::memory_order_relaxed);
 }
 
-namespace
-{
-// out[i] = terms[i][31] + terms[i][0] + terms[i][1] + ... + terms[i][30], added in that order;
-// row i of the terms starts at terms + i * stride. Inlined into each of the chunk's code paths.
-[[gnu::always_inline]] inline void sumTermsInOrder (const float* terms, size_t stride, float* out,
-                                                    int n) noexcept
-{
-    static_assert (FilterBandDenoiser::numBands == 32, "each row holds 32 terms: the last one first");
-    int i = 0;
-#if defined(__SSE2__)
-    // Four samples side by side; each lane adds its own terms in the same order.
-    for (; i + 4 <= n; i += 4)
-    {
-        const float* row = terms + (size_t)i * stride;
-        auto columns = [row, stride] (size_t j, __m128& t0, __m128& t1, __m128& t2, __m128& t3)
-        {
-            t0 = _mm_loadu_ps (row + j), t1 = _mm_loadu_ps (row + stride + j);
-            t2 = _mm_loadu_ps (row + 2 * stride + j), t3 = _mm_loadu_ps (row + 3 * stride + j);
-            _MM_TRANSPOSE4_PS (t0, t1, t2, t3);
-        };
-        __m128 l0, l1, l2, l3;
-        columns (28, l0, l1, l2, l3);
-        __m128 sum = l3;
-        for (size_t j = 0; j < 28; j += 4)
-        {
-            __m128 t0, t1, t2, t3;
-            columns (j, t0, t1, t2, t3);
-            sum = _mm_add_ps (sum, t0);
-            sum = _mm_add_ps (sum, t1);
-            sum = _mm_add_ps (sum, t2);
-            sum = _mm_add_ps (sum, t3);
-        }
-        sum = _mm_add_ps (sum, l0);
-        sum = _mm_add_ps (sum, l1);
-        sum = _mm_add_ps (sum, l2);
-        _mm_storeu_ps (out + i, sum);
-    }
-#endif
-    for (; i < n; ++i)
-    {
-        const float* row = terms + (size_t)i * stride;
-        float sum = row[31];
-        for (size_t j = 0; j < 31; ++j)
-            sum += row[j];
-        out[i] = sum;
-    }
-}
-} // namespace
-
-// One chunk of both channels, written once and compiled for the build's vectors and for wider
-// ones; every path rounds each step alike. The channels take turns sample by sample, so that their
-// independent recurrences overlap.
-struct DenoiseChunk
-{
-    using Channel = FilterBandDenoiser::Channel;
-    using BandArray = FilterBandDenoiser::BandArray;
-    using SplitArray = FilterBandDenoiser::SplitArray;
-    static constexpr size_t bands = (size_t)FilterBandDenoiser::numBands;
-    static constexpr size_t channels = (size_t)FilterBandDenoiser::numChannels;
-
-    [[gnu::always_inline]] static inline void body (FilterBandDenoiser& d, float* const* io, int n,
-                                                    const BandArray* limits, float p) noexcept
-    {
-        // Local copies of the states, which nothing else can alias, so that they stay in registers.
-        Channel c[channels] = {d.channels[0], d.channels[1]};
-        auto* levels = reinterpret_cast<BandArray*> (d.chunkLevels);
-        auto* lows = reinterpret_cast<SplitArray*> (d.chunkLows);
-        // The filters first: the band levels and the split outputs depend on the input alone.
-        for (int i = 0; i < n; ++i)
-            QS_BOTH_CHANNELS for (size_t ch = 0; ch < channels; ++ch)
-            {
-                const size_t row = (size_t)i * channels + ch;
-                d.detectAll (c[ch], io[ch][i], levels[row]);
-                d.splitAll (c[ch], io[ch][i], lows[row]);
-            }
-
-        // Downward expansion below each band's limit, no change above it; the powers in one pass.
-        for (int i = 0; i < n; ++i)
-            QS_BOTH_CHANNELS for (size_t ch = 0; ch < channels; ++ch)
-            {
-                auto& row = levels[(size_t)i * channels + ch];
-                const auto& limit = limits[ch];
-                for (size_t j = 0; j < bands; ++j)
-                    row[j] = (limit[j] > row[j] && limit[j] > 0.000001f) ? row[j] / limit[j] : 1.0f;
-            }
-        const int values = n * (int)(channels * bands);
-        exactPowerOfEach (d.chunkLevels, p, d.chunkLevels, values, d.vectorPower);
-
-        // The gains of each sample replace its targets, so that the terms below read them from rows
-        // stored well before.
-        for (int i = 0; i < n; ++i)
-            QS_BOTH_CHANNELS for (size_t ch = 0; ch < channels; ++ch)
-            {
-                auto& row = levels[(size_t)i * channels + ch];
-                auto& gains = c[ch].gains;
-                for (size_t j = 0; j < bands; ++j)
-                {
-                    const float k = row[j] > gains[j] ? d.attackCoef : d.releaseCoef;
-                    gains[j] = (gains[j] - row[j]) * k + row[j];
-                }
-                row = gains;
-            }
-        // y = x * gain[N-1] + sum of (gain[j] - gain[j+1]) * LP_j (x), in that order; the first
-        // term is stored last, in the lane of the padding split.
-        for (int i = 0; i < n; ++i)
-            QS_BOTH_CHANNELS for (size_t ch = 0; ch < channels; ++ch)
-            {
-                const size_t row = ((size_t)i * channels + ch) * bands;
-                const float* __restrict gains = d.chunkLevels + row;
-                const float* __restrict low = d.chunkLows + row;
-                float* __restrict terms = d.chunkTerms + row;
-                for (size_t j = 0; j < bands; ++j)
-                    terms[j] = (gains[j] - gains[j + 1]) * low[j];
-                terms[bands - 1] = io[ch][i] * gains[bands - 1];
-            }
-        for (size_t ch = 0; ch < channels; ++ch)
-        {
-            sumTermsInOrder (d.chunkTerms + ch * bands, channels * bands, io[ch], n);
-            d.channels[ch] = c[ch];
-        }
-    }
-
-#if QS_DENOISER_WIDE
-    __attribute__ ((target ("avx2"))) static void runAvx2 (FilterBandDenoiser& d, float* const* io, int n,
-                                                           const BandArray* limits, float p) noexcept
-    {
-        body (d, io, n, limits, p);
-    }
-    __attribute__ ((target ("avx512f"))) static void
-    runAvx512 (FilterBandDenoiser& d, float* const* io, int n, const BandArray* limits, float p) noexcept
-    {
-        body (d, io, n, limits, p);
-    }
-#endif
-
-    static void run (FilterBandDenoiser& d, float* const* io, int n, const BandArray* limits,
-                     float p) noexcept
-    {
-#if QS_DENOISER_WIDE
-        if (d.wideFilters == 2)
-            return runAvx512 (d, io, n, limits, p);
-        if (d.wideFilters == 1)
-            return runAvx2 (d, io, n, limits, p);
-#endif
-        body (d, io, n, limits, p);
-    }
-};
-
 void FilterBandDenoiser::processDenoising (float* left, float* right, int numSamples)
 {
     const float b = decibelsToGain (thresholdDb);
     const float p = std::max (ratio, 1.0f);
-    BandArray limits[numChannels];
+    // A limit at or below 0.000001 expands nothing: it reads as 0, below every level.
+    Limits limits[numChannels];
     for (size_t ch = 0; ch < (size_t)numChannels; ++ch)
         for (size_t j = 0; j < (size_t)numBands; ++j)
-            limits[ch][j] = b * channels[ch].floors[j];
+        {
+            const float limit = b * channels[ch].floors[j];
+            limits[ch].levels[j] = limit > 0.000001f ? limit : 0.0f;
+            limits[ch].logLevels[j] = limit > 0.000001f ? (float)std::log2 ((double)limit) : 0.0f;
+            limits[ch].inverseLevels[j] = limit > 0.000001f ? 1.0f / limit : 0.0f;
+        }
     for (int start = 0; start < numSamples; start += chunkLength)
     {
         float* io[numChannels] = {left + start, right + start};
@@ -387,4 +443,5 @@ void FilterBandDenoiser::processDenoising (float* left, float* right, int numSam
     }
 }
 
+#undef QS_LANES
 } // namespace qs::dsp

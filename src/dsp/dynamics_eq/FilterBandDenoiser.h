@@ -32,6 +32,7 @@ public:
     float getBandCentre (int band) const { return centres[(size_t)band]; }
     float getBandQ() const { return bandQ; }
     float getFloor (int channel, int band) const { return channels[(size_t)channel].floors[(size_t)band]; }
+    float getGain (int channel, int band) const { return channels[(size_t)channel].gains[(size_t)band]; }
 
 private:
     static constexpr int numSplits = numBands - 1;
@@ -47,18 +48,22 @@ private:
     };
     struct SplitBank
     {
-        SplitArray a1{}, a2{}, a3{};
+        SplitArray a1{}, a2{}, h{}; // a2 = a1 * h
     };
     struct Channel
     {
-        std::array<float, numBands> s1{}, s2{};
+        std::array<float, numBands> s1{}, s2{}; // negated
         std::array<float, numBands> floors{}, gains{}, maxima{};
         SplitArray ic1{}, ic2{};
     };
 
     void recomputeCoefficients();
-    void detectAll (Channel& c, float x, BandArray& magnitudes) const noexcept;
-    void splitAll (Channel& c, float x, SplitArray& lows) const noexcept;
+    // Each band's limit on its level for the block, its log2 and its inverse.
+    struct Limits
+    {
+        BandArray levels, logLevels, inverseLevels;
+    };
+
     void beginLearnIfRequested();
     void processLearning (float* left, float* right, int numSamples);
     void processDenoising (float* left, float* right, int numSamples);
@@ -74,15 +79,14 @@ private:
     float bandQ = 1.0f;
     std::array<Channel, numChannels> channels{};
 
-    // Per-sample working rows of one chunk, both channels taking turns (row 2 * i + channel): band
-    // levels, then gain targets, then gains (with a vector of padding after the last row, read by
-    // the terms); split outputs; the terms of each output sample, the first last.
+    // Per-sample working rows of one chunk, both channels taking turns (row 2 * i + channel): the
+    // band gains (with a vector of padding after the last row, read by the terms); split outputs;
+    // each output sample's terms in eight partial sums.
     static constexpr int chunkLength = 32;
     static constexpr int chunkRows = chunkLength * numChannels;
-    alignas (64) float chunkLevels[(chunkRows + 1) * numBands]{};
+    alignas (64) float chunkGains[(chunkRows + 1) * numBands]{};
     alignas (64) float chunkLows[chunkRows * numBands]{};
-    alignas (64) float chunkTerms[chunkRows * numBands]{};
-    bool vectorPower = false;
+    alignas (64) float chunkPartials[chunkRows * 8]{};
     int wideFilters = 0; // 0: the build's own vectors, 1: AVX2, 2: AVX-512
 
     std::atomic<bool> learnRequested{false};
