@@ -1,6 +1,5 @@
 // One 512-sample stereo block at 48 kHz through each dynamics and filter effect, with JUCE's
 // comparable units beside them.
-#include "dsp/dynamics_eq/ExactPower.h"
 #include "dsp/dynamics_eq/HpLpFilter.h"
 #include "dsp/dynamics_eq/Limiter.h"
 #include "dsp/dynamics_eq/MultibandCompressor.h"
@@ -148,27 +147,3 @@ static void JuceIirToneFilter (benchmark::State& state)
     runJuce (state, chain, 0.5f);
 }
 BENCHMARK (JuceIirToneFilter);
-
-// The denoiser's powers: one chunk of band ratios at once, beside std::pow one by one.
-static void powerOfEachChunk (benchmark::State& state, bool vectorised)
-{
-    std::vector<float> ratios (64 * 32), out (ratios.size());
-    for (size_t i = 0; i < ratios.size(); ++i)
-        ratios[i] = 0.001f + 0.998f * (float)((i * 7919) % 1000) / 1000.0f;
-    for (auto _ : state)
-    {
-        qs::dsp::exactPowerOfEach (ratios.data(), 2.5f, out.data(), (int)out.size(), vectorised);
-        benchmark::DoNotOptimize (out.data());
-    }
-    state.SetItemsProcessed (state.iterations() * (std::int64_t)ratios.size());
-}
-static void ExactPowerVectorised (benchmark::State& state)
-{
-    powerOfEachChunk (state, qs::dsp::exactPowerIsVectorised());
-}
-BENCHMARK (ExactPowerVectorised);
-static void StdPowOneByOne (benchmark::State& state)
-{
-    powerOfEachChunk (state, false);
-}
-BENCHMARK (StdPowOneByOne);
