@@ -154,10 +154,40 @@ void StereoDelay::clearVoice (int voice) noexcept
     v.filters.reset();
 }
 
-inline float StereoDelay::filterSample (HpLpFilter& filter, bool steady, float x) noexcept
+namespace
 {
-    return steady ? filter.processSteadySample (x) : filter.processSample (x);
+// Runs a voice's loop with the cheapest form of its two tone filters that the settings allow.
+template <typename RunSamples>
+void runWithToneFilters (VoiceToneFilters& filters, bool leftSteady, bool rightSteady,
+                         RunSamples& runSamples) noexcept
+{
+    if (leftSteady && rightSteady && HpLpFilter::SteadyPairRun::bothOn (filters.left, filters.right))
+    {
+        HpLpFilter::SteadyPairRun pair (filters.left, filters.right);
+        runSamples ([&] (float l, float r) noexcept { return pair.process (l, r); });
+        pair.finish();
+    }
+    else if (leftSteady && rightSteady)
+    {
+        HpLpFilter::SteadyRun filterLeft (filters.left), filterRight (filters.right);
+        runSamples (
+            [&] (float l, float r) noexcept {
+                return std::pair{filterLeft.process (l), filterRight.process (r)};
+            });
+        filterLeft.finish();
+        filterRight.finish();
+    }
+    else
+    {
+        const auto one = [] (HpLpFilter& filter, bool steady, float x) noexcept
+        { return steady ? filter.processSteadySample (x) : filter.processSample (x); };
+        runSamples (
+            [&] (float l, float r) noexcept {
+                return std::pair{one (filters.left, leftSteady, l), one (filters.right, rightSteady, r)};
+            });
+    }
 }
+} // namespace
 
 float StereoDelay::renderVoice (int voice, int, int n) noexcept
 {
@@ -181,31 +211,7 @@ float StereoDelay::renderVoice (int voice, int, int n) noexcept
             peak = std::max ({peak, std::abs (gain * l), std::abs (gain * r)});
         }
     };
-    if (leftSteady && rightSteady && HpLpFilter::SteadyPairRun::bothOn (v.filters.left, v.filters.right))
-    {
-        HpLpFilter::SteadyPairRun pair (v.filters.left, v.filters.right);
-        runSamples ([&] (float l, float r) noexcept { return pair.process (l, r); });
-        pair.finish();
-    }
-    else if (leftSteady && rightSteady)
-    {
-        HpLpFilter::SteadyRun filterLeft (v.filters.left), filterRight (v.filters.right);
-        runSamples (
-            [&] (float l, float r) noexcept {
-                return std::pair{filterLeft.process (l), filterRight.process (r)};
-            });
-        filterLeft.finish();
-        filterRight.finish();
-    }
-    else
-    {
-        runSamples (
-            [&] (float l, float r) noexcept
-            {
-                return std::pair{filterSample (v.filters.left, leftSteady, l),
-                                 filterSample (v.filters.right, rightSteady, r)};
-            });
-    }
+    runWithToneFilters (v.filters, leftSteady, rightSteady, runSamples);
     return peak;
 }
 
@@ -328,31 +334,7 @@ void StereoDelay::processActive (float* left, float* right, int n, const float* 
             }
         }
     };
-    if (leftSteady && rightSteady && HpLpFilter::SteadyPairRun::bothOn (v.filters.left, v.filters.right))
-    {
-        HpLpFilter::SteadyPairRun pair (v.filters.left, v.filters.right);
-        runSamples ([&] (float l, float r) noexcept { return pair.process (l, r); });
-        pair.finish();
-    }
-    else if (leftSteady && rightSteady)
-    {
-        HpLpFilter::SteadyRun filterLeft (v.filters.left), filterRight (v.filters.right);
-        runSamples (
-            [&] (float l, float r) noexcept {
-                return std::pair{filterLeft.process (l), filterRight.process (r)};
-            });
-        filterLeft.finish();
-        filterRight.finish();
-    }
-    else
-    {
-        runSamples (
-            [&] (float l, float r) noexcept
-            {
-                return std::pair{filterSample (v.filters.left, leftSteady, l),
-                                 filterSample (v.filters.right, rightSteady, r)};
-            });
-    }
+    runWithToneFilters (v.filters, leftSteady, rightSteady, runSamples);
 
     if (n > 0)
     {

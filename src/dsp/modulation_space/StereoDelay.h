@@ -99,7 +99,6 @@ private:
     }
     float crossfadeRead (Line& line, TimeJump& jump, float newDelay, float maxDelay) noexcept;
     float delayInSamples (float ms, const Line& line) const noexcept;
-    static float filterSample (HpLpFilter& filter, bool steady, float x) noexcept;
 
     std::array<Voice, voiceCount> voices;
     TimeJump leftJump, rightJump;
