@@ -237,6 +237,9 @@ TEST (EditorRepaint, AnEditorAtRestWithTheArtOffRepaintsNothing)
     rig->instanceSettings.parameterArtEnabled = false;
     Editor editor{*rig};
     editor.addToDesktop (0);
+    // Other windows come and go on a shared display; each crossing would hover the control under
+    // the pointer and repaint it, so the window keeps clear of the pointer.
+    editor.setTopLeftPosition (juce::Desktop::getMousePosition() + juce::Point<int> (1, 1));
     editor.setVisible (true);
     for (const int tab : Editor::tabOrder)
     {
