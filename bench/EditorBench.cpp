@@ -87,12 +87,15 @@ void BM_EditorBuildAndShowBesideGenericEditor (benchmark::State& state)
 }
 BENCHMARK (BM_EditorBuildAndShowBesideGenericEditor)->Unit (benchmark::kMillisecond)->Iterations (5);
 
-// The CPU seconds each thread of this process has used so far, by thread name.
+// The CPU seconds each thread of this process has used so far, by thread name; the message
+// thread (the process's first) under its own key.
+const juce::String messageThreadKey ("(message thread)");
+
 std::map<juce::String, double> threadSeconds()
 {
     std::map<juce::String, double> seconds;
 #if !defined(_WIN32)
-    const double ticks = (double)sysconf (_SC_CLK_TCK);
+    const auto mainThread = std::to_string (getpid());
     if (auto* dir = opendir ("/proc/self/task"))
     {
         while (auto* entry = readdir (dir))
@@ -100,24 +103,15 @@ std::map<juce::String, double> threadSeconds()
             if (entry->d_name[0] == '.')
                 continue;
             const std::string base = std::string ("/proc/self/task/") + entry->d_name;
-            std::ifstream commFile (base + "/comm"), statFile (base + "/stat");
-            std::string comm, stat;
+            std::ifstream commFile (base + "/comm"), schedFile (base + "/schedstat");
+            std::string comm;
             std::getline (commFile, comm);
-            std::getline (statFile, stat);
-            const auto close = stat.rfind (')');
-            if (close == std::string::npos)
+            // The first field: nanoseconds on a CPU.
+            long long onCpu = 0;
+            if (!(schedFile >> onCpu))
                 continue;
-            std::istringstream rest (stat.substr (close + 2));
-            std::string field;
-            long long utime = 0, stime = 0;
-            for (int i = 3; i <= 15 && rest >> field; ++i)
-            {
-                if (i == 14)
-                    utime = std::stoll (field);
-                if (i == 15)
-                    stime = std::stoll (field);
-            }
-            seconds[juce::String (comm)] += (double)(utime + stime) / ticks;
+            const auto key = entry->d_name == mainThread ? messageThreadKey : juce::String (comm);
+            seconds[key] += (double)onCpu * 1.0e-9;
         }
         closedir (dir);
     }
@@ -127,7 +121,8 @@ std::map<juce::String, double> threadSeconds()
 
 struct RestShare
 {
-    double messageThread = 0.0, artWorker = 0.0, visualiser = 0.0, longestMs = 0.0;
+    // Wall-time share spent handling messages, and the message thread's own CPU share.
+    double messageThread = 0.0, messageThreadCpu = 0.0, artWorker = 0.0, visualiser = 0.0, longestMs = 0.0;
 };
 
 // Runs the message loop as the standalone program does for a while: the share of wall time spent
@@ -157,6 +152,8 @@ RestShare runLoopFor (double seconds)
     const auto used = [&] (const char* name)
     { return (threadsAfter[name] - threadsBefore.at (name)) / wall; };
     share.messageThread = busy / wall;
+    if (threadsBefore.count (messageThreadKey) != 0)
+        share.messageThreadCpu = used (messageThreadKey.toRawUTF8());
     if (threadsBefore.count ("Art worker") != 0)
         share.artWorker = used ("Art worker");
     if (threadsBefore.count ("VisualizerRende") != 0)
@@ -222,6 +219,8 @@ void BM_OpenEditorAtRest (benchmark::State& state)
                         .toStdString());
     state.counters["msg_pct"] = 100.0 * mine.messageThread;
     state.counters["generic_msg_pct"] = 100.0 * generic.messageThread;
+    state.counters["msg_cpu_pct"] = 100.0 * mine.messageThreadCpu;
+    state.counters["generic_msg_cpu_pct"] = 100.0 * generic.messageThreadCpu;
     state.counters["art_worker_pct"] = 100.0 * mine.artWorker;
     state.counters["visualiser_pct"] = 100.0 * mine.visualiser;
     state.counters["longest_ms"] = mine.longestMs;
@@ -234,7 +233,8 @@ BENCHMARK (BM_OpenEditorAtRest)
 #if !defined(_WIN32)
 // The window hidden as a window manager minimises it or a host hides its own window (unmapped),
 // and the editor not showing inside its window (a host's tab page over it): everything that only
-// draws stops; then shown again, the art draws again.
+// draws stops; then shown again, the art draws again. The processor alone with no editor is the
+// baseline of the message thread's share.
 void BM_HiddenEditorCostsNothing (benchmark::State& state)
 {
     if (!haveDisplay())
@@ -243,9 +243,12 @@ void BM_HiddenEditorCostsNothing (benchmark::State& state)
         return;
     }
     auto processor = makeProcessor();
-    RestShare unmapped, covered, shownAgain;
+    RestShare noEditor, unmapped, covered, shownAgain;
     for (auto _ : state)
     {
+        // What the processor's own message-thread jobs cost with no editor at all.
+        settleFor (300);
+        noEditor = runLoopFor (2.0);
         OpenEditor open ([&] { return new QsEffectAudioProcessorEditor (*processor); });
         auto& editor = ours (open);
         settleFor (800);
@@ -262,6 +265,11 @@ void BM_HiddenEditorCostsNothing (benchmark::State& state)
         settleFor (300);
         shownAgain = runLoopFor (1.0);
     }
+    state.counters["no_editor_msg_pct"] = 100.0 * noEditor.messageThread;
+    state.counters["no_editor_msg_cpu_pct"] = 100.0 * noEditor.messageThreadCpu;
+    state.counters["unmapped_msg_cpu_pct"] = 100.0 * unmapped.messageThreadCpu;
+    state.counters["unmapped_msg_cpu_over_no_editor_pct"] =
+        100.0 * (unmapped.messageThreadCpu - noEditor.messageThreadCpu);
     state.counters["unmapped_total_pct"] =
         100.0 * (unmapped.messageThread + unmapped.artWorker + unmapped.visualiser);
     state.counters["unmapped_art_worker_pct"] = 100.0 * unmapped.artWorker;

@@ -96,24 +96,26 @@ juce::Random& threadRandom()
 } // namespace
 
 // Minimised answers of the windows seen during one tick.
-struct qsModulationManager::TickCache
+namespace
 {
-    std::unordered_map<juce::ComponentPeer*, bool> minimised;
+// The ring's values as the sliders' look reads them from their properties.
+const juce::Identifier hasModulationKey ("hasModulation"), modulatedKey ("modulationModulatedNorm"),
+    reachLowKey ("modulationReachLowNorm"), reachHighKey ("modulationReachHighNorm");
 
-    bool isShowing (juce::Component& control)
-    {
-        for (auto* c = &control; c != nullptr; c = c->getParentComponent())
-            if (!c->isVisible())
-                return false;
-        auto* peer = control.getTopLevelComponent()->getPeer();
-        if (peer == nullptr)
+bool shownByDefault (const juce::Component& control)
+{
+    for (auto* c = &control; c != nullptr; c = c->getParentComponent())
+        if (!c->isVisible())
             return false;
-        auto found = minimised.find (peer);
-        if (found == minimised.end())
-            found = minimised.emplace (peer, peer->isMinimised()).first;
-        return !found->second;
-    }
-};
+    auto* peer = control.getTopLevelComponent()->getPeer();
+    return peer != nullptr && !peer->isMinimised();
+}
+} // namespace
+
+bool qsModulationManager::DisplayClock::isShown (const juce::Component& control)
+{
+    return shownByDefault (control);
+}
 
 qsModulationManager::qsModulationManager (juce::AudioProcessor& ownerProcessor)
     : instanceNumber (++managerCounter), owner (ownerProcessor)
@@ -723,10 +725,28 @@ RingValues qsModulationManager::computeRing (const juce::String& id, float step,
     return ring;
 }
 
+bool qsModulationManager::anySourceActive() const
+{
+    const juce::ScopedLock sl (lock);
+    return std::any_of (setups.begin(), setups.end(),
+                        [] (const auto& entry) { return entry.second.hasActiveSource(); });
+}
+
 void qsModulationManager::timerCallback()
 {
-    TickCache cache;
+    // Nothing modulated and no ring left on any control: there is nothing to look at.
+    if (!ringsLeftShowing && !anySourceActive())
+    {
+        dropDeadEntries (sliders);
+        dropDeadEntries (rotarySliders);
+        dropDeadEntries (horizontalSliders);
+        return;
+    }
+    const auto shown = [this] (const juce::Component& c)
+    { return displayClock != nullptr ? displayClock->isShown (c) : shownByDefault (c); };
     bool deadSeen = false;
+    // Whether a control, looked at or not this tick, still shows a ring.
+    bool ringShowing = false;
 
     const auto live = [&deadSeen] (const juce::WeakReference<juce::Component>& ref)
     {
@@ -740,8 +760,13 @@ void qsModulationManager::timerCallback()
         auto* component = live (ref);
         if (component == nullptr)
             continue;
+        auto& properties = component->getProperties();
+        const bool storedHas = (bool)properties.getWithDefault (hasModulationKey, false);
+        ringShowing = ringShowing || storedHas;
+        if (!shown (*component))
+            continue;
         auto* control = dynamic_cast<qs::RandomizableSliderControl*> (component);
-        if (control == nullptr || !cache.isShowing (*component))
+        if (control == nullptr)
             continue;
         const auto id = control->getRandomizationId();
         if (id.isEmpty())
@@ -757,20 +782,19 @@ void qsModulationManager::timerCallback()
         }
         const auto ring = computeRing (id, pixelStep (length), passesEnabledEffectTest (*component));
 
-        auto& properties = component->getProperties();
-        const bool storedHas = (bool)properties.getWithDefault ("hasModulation", false);
-        const auto stored = [&properties] (const char* name)
+        ringShowing = ringShowing || ring.hasModulation;
+        const auto stored = [&properties] (const juce::Identifier& name)
         { return (float)(double)properties.getWithDefault (name, 0.0); };
         const bool changed = ring.hasModulation != storedHas ||
-                             (ring.hasModulation && (ring.modulated != stored ("modulationModulatedNorm") ||
-                                                     ring.reachLow != stored ("modulationReachLowNorm") ||
-                                                     ring.reachHigh != stored ("modulationReachHighNorm")));
+                             (ring.hasModulation && (ring.modulated != stored (modulatedKey) ||
+                                                     ring.reachLow != stored (reachLowKey) ||
+                                                     ring.reachHigh != stored (reachHighKey)));
         if (!changed)
             continue;
-        properties.set ("hasModulation", ring.hasModulation);
-        properties.set ("modulationModulatedNorm", ring.modulated);
-        properties.set ("modulationReachLowNorm", ring.reachLow);
-        properties.set ("modulationReachHighNorm", ring.reachHigh);
+        properties.set (hasModulationKey, ring.hasModulation);
+        properties.set (modulatedKey, ring.modulated);
+        properties.set (reachLowKey, ring.reachLow);
+        properties.set (reachHighKey, ring.reachHigh);
         component->repaint();
     }
 
@@ -783,8 +807,14 @@ void qsModulationManager::timerCallback()
                 continue;
             auto* range = dynamic_cast<qs::RandomizableRangeControl*> (component);
             auto* target = dynamic_cast<ModulationDisplayTarget*> (component);
-            if (range == nullptr || target == nullptr || !cache.isShowing (*component))
+            if (range == nullptr || target == nullptr)
                 continue;
+            if (!shown (*component))
+            {
+                for (int value = 0; value < 3; ++value)
+                    ringShowing = ringShowing || target->getModulationRing (value).hasModulation;
+                continue;
+            }
             juce::String ids[] = {range->getLowId(), range->getHighId(), {}};
             if (auto* rotaryRange = dynamic_cast<qs::RandomizableRotaryRangeControl*> (component);
                 rotary && rotaryRange)
@@ -801,6 +831,7 @@ void qsModulationManager::timerCallback()
                 if (id.isEmpty())
                     continue;
                 const auto ring = computeRing (id, step, mayShow);
+                ringShowing = ringShowing || ring.hasModulation;
                 if (rotary)
                 {
                     target->setModulationRing (value, ring);
@@ -817,6 +848,7 @@ void qsModulationManager::timerCallback()
     };
     twoValuePass (rotarySliders, true);
     twoValuePass (horizontalSliders, false);
+    ringsLeftShowing = ringShowing;
 
     if (deadSeen)
     {

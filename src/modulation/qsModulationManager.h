@@ -39,6 +39,9 @@ public:
     public:
         virtual ~DisplayClock() = default;
         virtual void startDisplayTick() = 0;
+        // Whether a registered control can be seen this tick; one that cannot is not looked at.
+        // By default: it and its parents are visible and its window is on a peer and not minimised.
+        virtual bool isShown (const juce::Component& control);
     };
 
     explicit qsModulationManager (juce::AudioProcessor& ownerProcessor);
@@ -86,6 +89,7 @@ public:
     void timerCallback();
 
     bool isModulationActive (const juce::String& id) const;
+    bool anySourceActive() const;
     float getModulatedNormValue (const juce::String& id) const;
     bool getModulationReach (const juce::String& id, float& low, float& high) const;
     juce::String getRangeText (const juce::String& id) const;
@@ -113,8 +117,6 @@ private:
     private:
         qsModulationManager& manager;
     };
-
-    struct TickCache;
 
     void bindParameter (const juce::String& id);
     void notifyListeners (const juce::String& id);
@@ -144,6 +146,8 @@ private:
     juce::ListenerList<Listener> listeners;
     OpenModulatorCallback openModulatorCallback;
     std::unique_ptr<DisplayClock> displayClock;
+    // Whether the last display tick left a ring on some control, shown or not.
+    bool ringsLeftShowing = false;
 
     // Notifications made on another thread wait here for the message thread.
     juce::CriticalSection pendingLock;

@@ -454,6 +454,45 @@ TEST (ModulationDisplay, ClockDrivesTheTickAndPublishesTweaks)
     EXPECT_EQ (monitor.tweakCount(), 0);
 }
 
+// The display clock tells which controls can be seen (a window off the screen, a host's hidden
+// window): the others are not looked at, whatever their kind, until they show again.
+TEST (ModulationDisplay, ControlsTheClockCallNotShownKeepWhatTheyHad)
+{
+    struct Clock : qs::modulation::qsModulationManager::DisplayClock
+    {
+        void startDisplayTick() override {}
+        bool isShown (const juce::Component&) override { return shown; }
+        bool shown = false;
+    };
+    DisplayRig rig;
+    auto owned = std::make_unique<Clock>();
+    auto& clock = *owned;
+    rig.manager->setDisplayClock (std::move (owned));
+    StandInSlider slider ("A");
+    StandInRotary rotary ("B", "", "C");
+    StandInHorizontal horizontal ("D", "E");
+    rig.add (slider);
+    rig.add (rotary);
+    rig.add (horizontal);
+    rig.manager->registerSlider (&slider);
+    rig.manager->registerRotaryTwoValueSlider (&rotary);
+    rig.manager->registerHorizontalTwoValueSlider (&horizontal);
+    for (const auto* id : {"A", "C", "E"})
+        rig.manager->setSettings (id, lfoSettings (0.2f));
+
+    rig.manager->timerCallback();
+    EXPECT_FALSE (slider.getProperties().contains ("hasModulation"));
+    EXPECT_EQ (rotary.ringWrites, 0);
+    EXPECT_EQ (horizontal.ringWrites, 0);
+
+    clock.shown = true;
+    rig.manager->timerCallback();
+    EXPECT_TRUE (slider.shown().hasModulation);
+    EXPECT_TRUE (rotary.rings[2].hasModulation);
+    EXPECT_TRUE (horizontal.rings[1].hasModulation);
+    rig.manager->setDisplayClock (nullptr);
+}
+
 // ---- the randomisation controller's registries
 
 TEST (RandomizationControllerControls, HorizontalSliderIsRegisteredOnceAndShownOnlyWithParameters)

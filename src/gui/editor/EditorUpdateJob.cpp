@@ -131,7 +131,7 @@ void EditorUpdateJob::feedVisualiser()
     lastFeedCount = 0;
     auto* bottom = editor.getBottomSection();
     auto* visualiser = bottom != nullptr ? bottom->getVisualiser() : nullptr;
-    if (visualiser == nullptr || !visualiser->isShowing())
+    if (visualiser == nullptr || !qs::core::isShownOnScreen (*visualiser))
         return;
     auto& p = editor.processor;
     visualiser->setSampleRate ((float)p.getSampleRate());
@@ -154,8 +154,11 @@ int EditorUpdateJob::feedFromHistory (const qs::core::SampleHistory& history, st
     const auto end = history.getRecordedCount();
     const auto fresh =
         (int)std::min<std::uint64_t> (end >= position ? end - position : end, (std::uint64_t)feedLength);
-    const int n = juce::jlimit (0, feedLength, juce::jmax (needed, fresh));
     position = end;
+    // Nothing new: the visualiser's stream takes only new samples, so nothing is copied.
+    if (fresh <= 0)
+        return 0;
+    const int n = juce::jlimit (0, feedLength, juce::jmax (needed, fresh));
     if (n <= 0)
         return 0;
     history.copyEndingAt (end, left, right, n);

@@ -48,8 +48,9 @@ public:
                               bool waveformSync);
     int getLastFeedCount() const noexcept { return lastFeedCount; }
     // Hands the visualiser the history's newest `needed` samples, or all those recorded after
-    // position when more are new (at most feedLength), saying how many are new; moves position to
-    // the end of what was handed over. left and right hold feedLength samples. Returns the count.
+    // position when more are new (at most feedLength), saying how many are new; nothing when none
+    // is new. Moves position to the end of what was recorded. left and right hold feedLength
+    // samples. Returns the count handed over.
     static int feedFromHistory (const qs::core::SampleHistory& history, std::uint64_t& position, int needed,
                                 float* left, float* right, VisualizerComponent& visualiser);
     // Learn progress in 0..1 from the counted samples and the rate (3 seconds' worth).

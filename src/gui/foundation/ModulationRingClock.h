@@ -21,6 +21,8 @@ public:
 
     void startDisplayTick() override { startDivided (getDivisor()); }
     void timerCallback() override { manager.timerCallback(); }
+    // A control in a window that is not on the screen (unmapped, a host hid it) is not looked at.
+    bool isShown (const juce::Component& control) override { return qs::core::isShownOnScreen (control); }
 
 private:
     void addTweaks();

@@ -28,7 +28,7 @@ bool isHiddenFromView (const juce::Component& component)
     auto* peer = top->getPeer();
     if (peer == nullptr)
         return false;
-    return !UiClock::instance().isWindowViewableThisTick (*peer);
+    return !UiClock::instance().isWindowViewableRecently (*peer);
 }
 
 bool isShownOnScreen (const juce::Component& component)
@@ -449,17 +449,17 @@ void UiClock::attachToDisplay()
         attachedToDisplay = true;
     }
 }
-bool UiClock::isWindowViewableThisTick (juce::ComponentPeer& peer)
+bool UiClock::isWindowViewableRecently (juce::ComponentPeer& peer)
 {
-    // Read again on a new tick, and after 30 ms without one (a clock that is not ticking).
+    // Each read is a round trip to the window system, so a state read serves every job for the
+    // next 100 ms: a window shown again draws within three ticks, a hidden one stops as soon.
     const double now = juce::Time::getMillisecondCounterHiRes();
     for (auto& state : windowStates)
         if (state.peer == &peer)
         {
-            if (state.tick != tickCount || now - state.readAt > 30.0)
+            if (now - state.readAt > windowStateLifeMs)
             {
                 state.viewable = qs::platform::isWindowViewable (peer.getNativeHandle());
-                state.tick = tickCount;
                 state.readAt = now;
             }
             return state.viewable;
@@ -468,7 +468,7 @@ bool UiClock::isWindowViewableThisTick (juce::ComponentPeer& peer)
     windowStates.erase (std::remove_if (windowStates.begin(), windowStates.end(),
                                         [now] (const WindowState& s) { return now - s.readAt > 1000.0; }),
                         windowStates.end());
-    windowStates.push_back ({&peer, tickCount, now, qs::platform::isWindowViewable (peer.getNativeHandle())});
+    windowStates.push_back ({&peer, now, qs::platform::isWindowViewable (peer.getNativeHandle())});
     return windowStates.back().viewable;
 }
 } // namespace qs::core

@@ -58,11 +58,11 @@ private:
 
 // Whether nothing of the component can be seen: it or a parent is not visible, or its window is
 // minimised or not on the screen (a host hid it). A component on no window is not hidden: it draws
-// only when asked to, into an image. The window's state is read once per clock tick and window,
+// only when asked to, into an image. The window's state is read at most every 100 ms per window,
 // so every job can ask on every tick. Message thread.
 bool isHiddenFromView (const juce::Component& component);
 // Whether the component is on a window and not hidden: what juce::Component::isShowing tells, with
-// the window's state read once per tick.
+// the window's state read at most every 100 ms (isShowing asks the window system on every call).
 bool isShownOnScreen (const juce::Component& component);
 
 // The one clock of the user interface: ticks on the message thread at the global rate, from the
@@ -113,8 +113,10 @@ public:
     bool hasDriver() const;
     int getDriverInterval() const;
 
-    // The viewable state of a native window as read this tick (isHiddenFromView).
-    bool isWindowViewableThisTick (juce::ComponentPeer& peer);
+    // The viewable state of a native window as read in the last windowStateLifeMs
+    // (isHiddenFromView).
+    static constexpr double windowStateLifeMs = 100.0;
+    bool isWindowViewableRecently (juce::ComponentPeer& peer);
 
 private:
     class Driver;
@@ -151,7 +153,6 @@ private:
     struct WindowState
     {
         const juce::ComponentPeer* peer = nullptr;
-        std::uint64_t tick = 0;
         double readAt = 0.0;
         bool viewable = true;
     };

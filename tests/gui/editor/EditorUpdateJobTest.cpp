@@ -164,16 +164,21 @@ TEST (EditorUpdateJob, OrderChangesLayThePageOutOnceAndTheFeedRunsWhileShown)
     editor.getUpdateJob().timerCallback();
     EXPECT_EQ (layouts, 1);
 
-    // Hidden, the visualiser gets nothing; on the desktop it gets its view's length.
+    // Hidden, the visualiser gets nothing; on the desktop it gets its view's length once there is
+    // new sound, and nothing again until more comes.
+    rig.render (std::vector<float> (512, 0.1f), 512);
+    editor.getUpdateJob().timerCallback();
     EXPECT_EQ (editor.getUpdateJob().getLastFeedCount(), 0);
     editor.addToDesktop (0);
     editor.setVisible (true);
+    rig.render (std::vector<float> (512, 0.1f), 512);
     editor.getUpdateJob().timerCallback();
     const auto settings = editor.getBottomSection()->getVisualiser()->getSettings();
-    EXPECT_EQ (editor.getUpdateJob().getLastFeedCount(),
-               Job::samplesNeeded ((int)settings.modes[0], (int)settings.modes[1], settings.linked,
-                                   settings.bufferLength, settings.fftLength, settings.waveformSync));
-    EXPECT_GT (editor.getUpdateJob().getLastFeedCount(), 0);
+    const auto needed = Job::samplesNeeded ((int)settings.modes[0], (int)settings.modes[1], settings.linked,
+                                            settings.bufferLength, settings.fftLength, settings.waveformSync);
+    EXPECT_EQ (editor.getUpdateJob().getLastFeedCount(), juce::jmax (needed, 1024)) << "both blocks are new";
+    editor.getUpdateJob().timerCallback();
+    EXPECT_EQ (editor.getUpdateJob().getLastFeedCount(), 0) << "nothing new";
     editor.removeFromDesktop();
 }
 

@@ -337,6 +337,8 @@ void GraphicEQComponent::visibilityChanged()
 
 void GraphicEQComponent::timerCallback()
 {
+    if (qs::core::isHiddenFromView (*this))
+        return;
     const int mode = eq != nullptr ? eq->analyserMode.load (std::memory_order_relaxed) : 0;
     if (mode > 0)
     {

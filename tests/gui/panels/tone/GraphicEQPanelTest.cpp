@@ -548,6 +548,7 @@ TEST_F (GraphicEQPanel, UndoAfterThePanelIsGoneLeavesTheGraphAlone)
 TEST_F (GraphicEQPanel, TheTickShowsTheAnalyserAndLetsItSinkWhileOff)
 {
     auto& graph = panel->curveGraph;
+    selector->setVisible (true); // a hidden panel's tick looks at nothing
     set ("eq1FFTMode", 3.0f);
     set ("eq1Enabled", 0.0f);
     graph.preSpectrum.fill (0.0f);
