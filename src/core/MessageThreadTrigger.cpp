@@ -57,15 +57,28 @@ private:
         // removal only delays a neighbour to the next tick. This object may go with the last
         // trigger, so nothing of it is touched after that.
         const juce::ScopedLock sl (lock());
+        bool served = false;
         for (size_t i = 0; instance().get() == this && i < triggers.size(); ++i)
         {
             auto* trigger = triggers[i];
             if (trigger->pending.exchange (false, std::memory_order_acq_rel) && trigger->handler)
+            {
+                served = true;
                 trigger->handler();
+            }
         }
+        if (instance().get() != this)
+            return;
+        quietPolls = served ? 0 : quietPolls + 1;
+        const int wanted = quietPolls >= MessageThreadTrigger::pollsBeforeIdle
+                               ? MessageThreadTrigger::idlePollIntervalMs
+                               : MessageThreadTrigger::pollIntervalMs;
+        if (getTimerInterval() != wanted)
+            startTimer (wanted);
     }
 
     std::vector<MessageThreadTrigger*> triggers;
+    int quietPolls = 0;
 };
 
 MessageThreadTrigger::MessageThreadTrigger (std::function<void()> handlerToRun)

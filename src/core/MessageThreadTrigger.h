@@ -7,13 +7,16 @@ namespace qs::core
 {
 // Hands work from any thread (the audio thread included) to the message thread without locking
 // or allocating: trigger only sets a flag; one process-wide message-thread timer polls the
-// registered triggers every few milliseconds and runs the handler of each one that is set.
-// Construct and destroy on the message thread; repeated triggers before the handler runs
-// coalesce into one call.
+// registered triggers every few milliseconds and runs the handler of each one that is set; after
+// a while with nothing set it polls less often, until a trigger is served again. Construct and
+// destroy on the message thread; repeated triggers before the handler runs coalesce into one call.
 class MessageThreadTrigger
 {
 public:
     static constexpr int pollIntervalMs = 5;
+    static constexpr int idlePollIntervalMs = 20;
+    // Polls in a row with nothing set before the poller slows down.
+    static constexpr int pollsBeforeIdle = 40;
 
     explicit MessageThreadTrigger (std::function<void()> handlerToRun);
     ~MessageThreadTrigger();

@@ -51,6 +51,22 @@ TEST (MessageThreadTrigger, TriggerFromAnotherThreadAllocatesNothingAndRunsOnceO
     EXPECT_FALSE (trigger.isPending());
 }
 
+// After a quiet while the poller slows down; a request is still served, and one after another.
+TEST (MessageThreadTrigger, RequestsAfterAQuietWhileAreStillServed)
+{
+    std::atomic<int> runs{0};
+    MessageThreadTrigger trigger ([&] { ++runs; });
+    for (int round = 1; round <= 3; ++round)
+    {
+        qs::test::pumpMessagesFor (MessageThreadTrigger::pollsBeforeIdle *
+                                       MessageThreadTrigger::pollIntervalMs +
+                                   4 * MessageThreadTrigger::idlePollIntervalMs);
+        std::thread worker ([&] { trigger.trigger(); });
+        worker.join();
+        EXPECT_TRUE (qs::test::pumpMessagesUntil ([&] { return runs.load() == round; })) << round;
+    }
+}
+
 TEST (MessageThreadTrigger, CancelledOrDestroyedRequestsNeverRun)
 {
     int runs = 0;
