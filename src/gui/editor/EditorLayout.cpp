@@ -371,10 +371,31 @@ void Editor::refreshPanelBuffering()
         if (auto* page = getPage (tab); page != nullptr && page->isPopulated())
         {
             const auto* hosting = dynamic_cast<qs::gui::PanelHostingPage*> (page->getPageRow());
-            for (auto* panel : hosting != nullptr ? hosting->getAllPanels() : page->getPanels())
+            const auto panels = hosting != nullptr ? hosting->getAllPanels() : page->getPanels();
+            for (auto* panel : panels)
                 if (panel != nullptr)
                     panel->setBufferedToImage (!lookAndFeel.paintsOpaquePanelFace (*panel));
+            bufferButtonsOutside (*page, panels);
         }
+    // The strips and buttons on the art outside the panels, the same way.
+    tabStrip.setBufferedToImage (true);
+    if (snapshotSelector != nullptr)
+        snapshotSelector->setBufferedToImage (true);
+}
+
+void Editor::bufferButtonsOutside (juce::Component& parent,
+                                   const std::vector<qs::gui::RandomizableEffectComponent*>& panels)
+{
+    for (auto* child : parent.getChildren())
+    {
+        if (std::any_of (panels.begin(), panels.end(),
+                         [child] (const juce::Component* panel) { return panel == child; }))
+            continue;
+        if (dynamic_cast<juce::Button*> (child) != nullptr)
+            child->setBufferedToImage (true);
+        else
+            bufferButtonsOutside (*child, panels);
+    }
 }
 
 void Editor::collectTabPanels()

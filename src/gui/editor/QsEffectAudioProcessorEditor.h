@@ -211,6 +211,8 @@ private:
     void applyThemeChange();
     void populatePage (int tab);
     void refreshPanelBuffering();
+    void bufferButtonsOutside (juce::Component& parent,
+                               const std::vector<qs::gui::RandomizableEffectComponent*>& panels);
     qs::gui::PanelContext panelContext();
     std::unique_ptr<qs::gui::EditorTabPage>& pageSlot (int tab);
     const std::unique_ptr<qs::gui::EditorTabPage>& pageSlot (int tab) const;

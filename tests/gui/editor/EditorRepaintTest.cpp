@@ -12,6 +12,7 @@
 #include "support/MessageLoop.h"
 #include "support/RepaintRecorder.h"
 
+#include <algorithm>
 #include <cmath>
 #include <functional>
 #include <typeinfo>
@@ -119,13 +120,26 @@ TEST (EditorRepaint, AnArtFrameDrawsNoPanelVeilOrMeterAgain)
                 watched.insert (watched.end(), frames.begin(), frames.end());
                 watched.insert (watched.end(), meters.begin(), meters.end());
             }
+            // The buttons on the art outside the panels (the tab strip's, the snapshots', the
+            // page's) too; one drawn from a picture of itself must not ask to be drawn again.
+            std::vector<juce::Button*> buttons, buffered;
+            collect (editor, buttons);
+            for (auto* button : buttons)
+                if (button->getCachedComponentImage() != nullptr)
+                    buffered.push_back (button);
+                else if (std::find (watched.begin(), watched.end(), button) == watched.end())
+                    watched.push_back (button);
             ASSERT_GT (watched.size(), 10u) << c.what;
-            std::vector<RepaintRecorder*> recorders;
+            std::vector<RepaintRecorder*> recorders, bufferedRecorders;
             for (auto* component : watched)
                 recorders.push_back (&RepaintRecorder::attach (*component));
+            for (auto* button : buffered)
+                bufferedRecorders.push_back (&RepaintRecorder::attach (*button));
             auto& artRecorder = RepaintRecorder::attach (*art);
             shown.settle();
             for (auto* r : recorders)
+                r->clear();
+            for (auto* r : bufferedRecorders)
                 r->clear();
             artRecorder.clear();
 
@@ -134,7 +148,11 @@ TEST (EditorRepaint, AnArtFrameDrawsNoPanelVeilOrMeterAgain)
             int drawn = 0;
             for (auto* r : recorders)
                 drawn += r->paints;
-            EXPECT_EQ (drawn, 0) << c.what << ": panel frames and meters drawn during the art frames";
+            EXPECT_EQ (drawn, 0) << c.what << ": panel frames, meters or buttons drawn during the art frames";
+            for (auto* r : bufferedRecorders)
+                EXPECT_TRUE (r->areas.empty())
+                    << c.what << ": '" << static_cast<juce::Button&> (r->owner).getButtonText()
+                    << "' asked to be drawn again during the art frames";
         }
         theme.resetToDefaults();
         theme.notifyListeners();
