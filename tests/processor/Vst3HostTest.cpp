@@ -102,6 +102,33 @@ std::vector<float> valuesOf (juce::AudioProcessor& instance, int count)
         values.push_back (instance.getParameters()[i]->getValue());
     return values;
 }
+// Where two elements differ first (tag, attribute or child, depth first), for a failure message.
+juce::String firstDifference (const juce::XmlElement& a, const juce::XmlElement& b,
+                              const juce::String& path = {})
+{
+    const auto here = path + "/" + a.getTagName();
+    if (a.getTagName() != b.getTagName())
+        return here + ": tag " + b.getTagName();
+    for (int i = 0; i < std::max (a.getNumAttributes(), b.getNumAttributes()); ++i)
+    {
+        const auto name = i < a.getNumAttributes() ? a.getAttributeName (i) : b.getAttributeName (i);
+        if (a.getStringAttribute (name) != b.getStringAttribute (name) ||
+            a.hasAttribute (name) != b.hasAttribute (name))
+            return here + " " + name + ": \"" + a.getStringAttribute (name) + "\" / \"" +
+                   b.getStringAttribute (name) + "\"";
+    }
+    if (a.getNumAttributes() != b.getNumAttributes())
+        return here + ": " + juce::String (a.getNumAttributes()) + " / " +
+               juce::String (b.getNumAttributes()) + " attributes";
+    auto* x = a.getFirstChildElement();
+    auto* y = b.getFirstChildElement();
+    for (; x != nullptr && y != nullptr; x = x->getNextElement(), y = y->getNextElement())
+        if (!x->isEquivalentTo (y, false))
+            return firstDifference (*x, *y, here);
+    if (x != nullptr || y != nullptr)
+        return here + ": a child more on one side";
+    return a.isTextElement() ? here + ": text" : juce::String();
+}
 } // namespace
 
 TEST (Vst3Host, BuiltBundleLoadsAndPassesAudio)
@@ -276,7 +303,8 @@ TEST (Vst3Host, StateThroughTheBundleRestoresEveryParameterAndRefusesCorruptStat
     for (auto* child : targetElement->getChildIterator())
         targetTags.add (child->getTagName() + " " + child->getStringAttribute ("id"));
     EXPECT_EQ (targetTags, sourceTags);
-    EXPECT_TRUE (targetElement->isEquivalentTo (sourceElement.get(), false));
+    EXPECT_TRUE (targetElement->isEquivalentTo (sourceElement.get(), false))
+        << firstDifference (*targetElement, *sourceElement);
 
     for (const auto& c : qs::test::corruptHostStates (componentState (state)))
     {
@@ -286,7 +314,8 @@ TEST (Vst3Host, StateThroughTheBundleRestoresEveryParameterAndRefusesCorruptStat
         EXPECT_EQ (valuesOf (*target, count), restored);
         const auto after = pluginElement (*target);
         ASSERT_NE (after, nullptr);
-        EXPECT_TRUE (after->isEquivalentTo (targetElement.get(), false));
+        EXPECT_TRUE (after->isEquivalentTo (targetElement.get(), false))
+            << firstDifference (*after, *targetElement);
     }
 
     // The same road carries a good state to the plug-in.
