@@ -25,6 +25,9 @@ public:
     void applyCurrent (juce::AudioProcessorValueTreeState& tree);
     // Any thread; true when the identifier is one of the two choices.
     bool parameterChanged (const juce::String& parameterID, float newValue);
+    // Any thread but the audio thread: a choice not yet switched is switched now, so that a state
+    // saved right after a host set it holds the layout chosen.
+    void applyPendingNow() { pendingCounts.handleNowIfNeeded(); }
 
 private:
     void applyPending();

@@ -294,6 +294,8 @@ void QsEffectAudioProcessor::applyDefaultSound()
 
 void QsEffectAudioProcessor::getStateInformation (juce::MemoryBlock& destination)
 {
+    // A band layout a host chose off the message thread is saved as chosen, however soon.
+    graphicEqBandCounts.applyPendingNow();
     stateSerializer.getStateInformation (destination);
 }
 
@@ -302,6 +304,7 @@ void QsEffectAudioProcessor::setStateInformation (const void* data, int size)
     // The state is applied while the audio thread is kept out, then the chain starts clean.
     suspendProcessing (true);
     stateSerializer.setStateInformation (data, size);
+    graphicEqBandCounts.applyPendingNow();
     suspendProcessing (false);
     requestDspReset();
 }

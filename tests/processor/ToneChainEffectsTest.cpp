@@ -86,6 +86,22 @@ TEST (ToneChainEffects, GraphicEqBandLayoutsFollowTheirParameterFromAnyThread)
     automation.join();
     EXPECT_EQ (r.chain().eq2Graphic.getBandCount(), 121);
     EXPECT_TRUE (qs::test::pumpMessagesUntil ([&] { return r.chain().eq2Graphic.getBandCount() == 15; }));
+
+    // A state saved right after, on that thread, holds the layout chosen, and so does a restore.
+    juce::MemoryBlock saved;
+    std::thread host (
+        [&]
+        {
+            r.rig.set ("geq2Bands", 3.0f);
+            r.rig->getStateInformation (saved);
+        });
+    host.join();
+    EXPECT_EQ (r.chain().eq2Graphic.getBandCount(), 61);
+    Rig restored ({});
+    std::thread restoring ([&]
+                           { restored.rig->setStateInformation (saved.getData(), (int)saved.getSize()); });
+    restoring.join();
+    EXPECT_EQ (restored.chain().eq2Graphic.getBandCount(), 61);
 }
 
 // Before the first preparation (an editor opened while the host's engine is stopped) the layouts
