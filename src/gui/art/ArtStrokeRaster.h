@@ -15,8 +15,8 @@ class ArtStrokeRaster
 {
 public:
     // Whether strokes of that width (picture pixels) are drawn faster here than by the framework's
-    // outline and fill: thin ones are, wide ones cover many pixels per edge and are not.
-    static bool suits (float width) noexcept { return width <= 2.0f; }
+    // outline and fill: up to a few pixels they are; wider ones cover many pixels per edge.
+    static bool suits (float width) noexcept { return width <= 4.5f; }
 
     // Sizes the layer buffer for a picture of that size; the buffer starts clear.
     void setSize (int width, int height);

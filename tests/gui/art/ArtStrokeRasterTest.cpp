@@ -91,6 +91,15 @@ TEST (ArtStrokeRaster, DrawsTheShapesTheFrameworkStrokeDraws)
              return p;
          },
          4.0f},
+        {"diagonal at the widest the raster takes",
+         []
+         {
+             juce::Path p;
+             p.startNewSubPath (15.2f, 130.6f);
+             p.lineTo (182.7f, 22.3f);
+             return p;
+         },
+         4.5f},
         {"zigzag with sharp turns",
          []
          {
