@@ -95,7 +95,6 @@ juce::Random& threadRandom()
 }
 } // namespace
 
-// Minimised answers of the windows seen during one tick.
 namespace
 {
 // The ring's values as the sliders' look reads them from their properties.

@@ -12,7 +12,8 @@ namespace qs::core
 {
 // Hands the band layout choices "geq1Bands" and "geq2Bands" to the two graphic EQs. The layout is
 // switched on the message thread: at once when the change comes from there, otherwise (a host's
-// automation on its audio thread) through a message-thread trigger.
+// automation on its audio thread) through a message-thread trigger; a state restore, which sets
+// the EQs' bands on its own thread, switches what is pending at its end.
 class GraphicEqBandCounts
 {
 public:
@@ -25,8 +26,8 @@ public:
     void applyCurrent (juce::AudioProcessorValueTreeState& tree);
     // Any thread; true when the identifier is one of the two choices.
     bool parameterChanged (const juce::String& parameterID, float newValue);
-    // Any thread but the audio thread: a choice not yet switched is switched now, so that a state
-    // saved right after a host set it holds the layout chosen.
+    // The thread restoring a state: a choice not yet switched is switched now, so that the
+    // restored layouts follow the restored choices at once.
     void applyPendingNow() { pendingCounts.handleNowIfNeeded(); }
 
 private:

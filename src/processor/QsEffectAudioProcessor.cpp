@@ -294,8 +294,6 @@ void QsEffectAudioProcessor::applyDefaultSound()
 
 void QsEffectAudioProcessor::getStateInformation (juce::MemoryBlock& destination)
 {
-    // A band layout a host chose off the message thread is saved as chosen, however soon.
-    graphicEqBandCounts.applyPendingNow();
     stateSerializer.getStateInformation (destination);
 }
 
@@ -304,6 +302,8 @@ void QsEffectAudioProcessor::setStateInformation (const void* data, int size)
     // The state is applied while the audio thread is kept out, then the chain starts clean.
     suspendProcessing (true);
     stateSerializer.setStateInformation (data, size);
+    // The band layouts follow the restored choices before this returns, as the restore's seeds
+    // did (a state saved before a layout switch came through holds the old layout's seeds).
     graphicEqBandCounts.applyPendingNow();
     suspendProcessing (false);
     requestDspReset();

@@ -490,6 +490,19 @@ TEST (ModulationDisplay, ControlsTheClockCallNotShownKeepWhatTheyHad)
     EXPECT_TRUE (slider.shown().hasModulation);
     EXPECT_TRUE (rotary.rings[2].hasModulation);
     EXPECT_TRUE (horizontal.rings[1].hasModulation);
+
+    // Modulation removed while they are hidden: nothing is modulated any more, yet their rings
+    // go when they show again.
+    clock.shown = false;
+    for (const auto* id : {"A", "C", "E"})
+        rig.manager->removeSettings (id);
+    rig.manager->timerCallback();
+    EXPECT_TRUE (slider.shown().hasModulation) << "hidden, kept";
+    clock.shown = true;
+    rig.manager->timerCallback();
+    EXPECT_FALSE (slider.shown().hasModulation);
+    EXPECT_FALSE (rotary.rings[2].hasModulation);
+    EXPECT_FALSE (horizontal.rings[1].hasModulation);
     rig.manager->setDisplayClock (nullptr);
 }
 
