@@ -110,7 +110,7 @@ def tab_centres():
     return centres
 
 
-def window_pictures(size, references):
+def window_pictures(size):
     """Starts the program, waits for its window to settle at the page it opens at (Pre), then
     clicks each other tab and waits for that page; returns {page: the editor's picture}. A click
     that shows no other page within 10 s is a failure."""
@@ -129,15 +129,18 @@ def window_pictures(size, references):
         for page, (x, y) in tab_centres().items():
             if page in pictures:
                 continue
+            shown = picture
             xdotool("mousemove", str(origin[0] + x), str(origin[1] + y))
             time.sleep(0.3)
             xdotool("click", "1")
+            # The page that was shown gives way; what comes is compared like the others.
             deadline = time.time() + 10.0
-            while differing_share(grab_editor(window, size)[2], references[page]) > MAX_BLOCKS:
+            while differing_share(grab_editor(window, size)[2], shown) <= MAX_BLOCKS:
                 if time.time() > deadline:
-                    raise Failure(f"a click on the {page} tab at ({x}, {y}) showed no {page} page within 10 s")
+                    raise Failure(f"a click on the {page} tab at ({x}, {y}) changed nothing within 10 s")
                 time.sleep(0.5)
-            pictures[page] = settle(window, size)[2]
+            picture = settle(window, size)[2]
+            pictures[page] = picture
         return pictures
     finally:
         subprocess.run(["/usr/lib/wine/wineserver", "-k"], env=dict(os.environ, WINEPREFIX=os.path.join(WINE, "window")),
@@ -177,7 +180,7 @@ def main():
     for page in PAGES:
         windows[page].save(os.path.join(GALLERY, f"windows-{page}.png"))
         compare(f"the Windows editor's {page} page", windows[page], linux[page], failures)
-    for page, picture in window_pictures(linux["pre"].size, linux).items():
+    for page, picture in window_pictures(linux["pre"].size).items():
         picture.save(os.path.join(GALLERY, f"windows-window-{page}.png"))
         compare(f"the Windows program's window ({page} page)", picture, linux[page], failures)
     if failures:
