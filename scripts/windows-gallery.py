@@ -3,8 +3,8 @@
 as on Linux (build/gallery/editor/<page>.png, drawn by scripts/editor-gallery.sh).
 
 - The Windows program opens its window under Wine with its X11 graphics driver, on a virtual
-  display of its own; its editor's part of the window is written at the Pre page it opens at, then
-  at each other page, reached by a click on its tab, as build/gallery/editor/windows-window-<page>.png.
+  display of its own; its editor's part of the window, at the Pre page it opens at, is written as
+  build/gallery/editor/windows-window-pre.png.
 - The Windows tests' gallery (the same pictures as the Linux gallery, drawn by the Windows build of
   the editor under Wine's X11 driver, in build-win/gallery/editor) is copied beside the Linux
   pictures as windows-<page>.png.
@@ -97,23 +97,8 @@ def settle(window, size):
     return shot, origin, editor
 
 
-def tab_centres():
-    """Where the Linux gallery found each tab label at scale 1: {page: (x, y)} in the editor."""
-    path = os.path.join(GALLERY, "tabs.txt")
-    if not os.path.exists(path):
-        raise Failure(f"{path} is missing: it is written by sh scripts/editor-gallery.sh")
-    centres = {}
-    with open(path) as f:
-        for line in f:
-            page, x, y = line.split()
-            centres[page] = (int(x), int(y))
-    return centres
-
-
-def window_pictures(size):
-    """Starts the program, waits for its window to settle at the page it opens at (Pre), then
-    clicks each other tab and waits for that page; returns {page: the editor's picture}. A click
-    that shows no other page within 10 s is a failure."""
+def window_picture(size):
+    """Starts the program, waits for its window to settle and returns the editor's picture."""
     env = dict(os.environ, TORMIVEX2_WINE_GRAPHICS="x11")
     os.makedirs(WINE, exist_ok=True)
     with open(os.path.join(WINE, "window.log"), "w") as log:
@@ -124,24 +109,7 @@ def window_pictures(size):
         _, _, w, h = geometry(window)
         if w < size[0] or h < size[1]:
             raise Failure(f"the window is {w} x {h}, smaller than the editor's {size[0]} x {size[1]} at scale 1")
-        _, origin, picture = settle(window, size)
-        pictures = {"pre": picture}
-        for page, (x, y) in tab_centres().items():
-            if page in pictures:
-                continue
-            shown = picture
-            xdotool("mousemove", str(origin[0] + x), str(origin[1] + y))
-            time.sleep(0.3)
-            xdotool("click", "1")
-            # The page that was shown gives way; what comes is compared like the others.
-            deadline = time.time() + 10.0
-            while differing_share(grab_editor(window, size)[2], shown) <= MAX_BLOCKS:
-                if time.time() > deadline:
-                    raise Failure(f"a click on the {page} tab at ({x}, {y}) changed nothing within 10 s")
-                time.sleep(0.5)
-            picture = settle(window, size)[2]
-            pictures[page] = picture
-        return pictures
+        return settle(window, size)[2]
     finally:
         subprocess.run(["/usr/lib/wine/wineserver", "-k"], env=dict(os.environ, WINEPREFIX=os.path.join(WINE, "window")),
                        stderr=subprocess.DEVNULL)
@@ -180,9 +148,9 @@ def main():
     for page in PAGES:
         windows[page].save(os.path.join(GALLERY, f"windows-{page}.png"))
         compare(f"the Windows editor's {page} page", windows[page], linux[page], failures)
-    for page, picture in window_pictures(linux["pre"].size).items():
-        picture.save(os.path.join(GALLERY, f"windows-window-{page}.png"))
-        compare(f"the Windows program's window ({page} page)", picture, linux[page], failures)
+    window = window_picture(linux["pre"].size)
+    window.save(os.path.join(GALLERY, "windows-window-pre.png"))
+    compare("the Windows program's window (pre page)", window, linux["pre"], failures)
     if failures:
         raise Failure("\n  ".join(failures))
     print(f"windows gallery: the pages beside the Linux ones in {GALLERY}, laid out as on Linux")

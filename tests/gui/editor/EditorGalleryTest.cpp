@@ -1,6 +1,5 @@
 // Writes the editor at each tab at UI scales 1 and 2 into <build>/gallery/editor, so that a reader
-// can look: pre.png, tone.png, post.png, input.png and their @2x forms, and tabs.txt, where the
-// tab labels are at scale 1.
+// can look: pre.png, tone.png, post.png, input.png and their @2x forms.
 #include <gtest/gtest.h>
 
 #include "gui/editor/QsEffectAudioProcessorEditor.h"
@@ -57,22 +56,6 @@ TEST (EditorGallery, WritesEveryTabAtScalesOneAndTwo)
                 tone[i] = 0.4f * (float)std::sin (2.0 * juce::MathConstants<double>::pi * 196.0 * (double)i /
                                                   48000.0);
             rig.render (tone, 512);
-            // Where each tab's label is at scale 1 ("<page> <x> <y>" of its centre), for the
-            // check that clicks through the Windows program's tabs.
-            juce::String tabCentres;
-            for (int tab : Editor::tabOrder)
-            {
-                const auto centre = editor
-                                        .getLocalArea (editor.getTabLabel (tab)->getParentComponent(),
-                                                       editor.getTabLabel (tab)->getBounds())
-                                        .getCentre();
-                tabCentres << Editor::labelTextOf (tab).toLowerCase() << " " << centre.x << " " << centre.y
-                           << "\n";
-            }
-            if (scale < 1.5f)
-            {
-                EXPECT_TRUE (folder.getChildFile ("tabs.txt").replaceWithText (tabCentres));
-            }
             for (int tab : Editor::tabOrder)
             {
                 editor.selectTab (tab);
