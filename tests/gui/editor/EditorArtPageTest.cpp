@@ -6,8 +6,10 @@
 #include "gui/editor/QsEffectAudioProcessorEditor.h"
 #include "gui/pages/ReorderablePage.h"
 #include "processor/ProcessorTestRig.h"
+#include "support/LargeDisplay.h"
 #include "support/LogCapture.h"
 #include "support/MessageLoop.h"
+#include "support/SignalTools.h"
 
 #include <cmath>
 #include <functional>
@@ -16,27 +18,9 @@
 
 namespace
 {
+using qs::test::LargeDisplay;
 using Editor = QsEffectAudioProcessorEditor;
 using qs::test::ProcessorRig;
-
-struct LargeDisplay
-{
-    LargeDisplay() : previous (Editor::mainDisplayArea)
-    {
-        Editor::mainDisplayArea = [] { return std::optional<juce::Rectangle<int>> ({0, 0, 3840, 2160}); };
-    }
-    ~LargeDisplay() { Editor::mainDisplayArea = previous; }
-    std::function<std::optional<juce::Rectangle<int>>()> previous;
-};
-
-std::vector<float> sine (float amplitude, int length)
-{
-    std::vector<float> tone ((size_t)length);
-    for (size_t i = 0; i < tone.size(); ++i)
-        tone[i] =
-            amplitude * (float)std::sin (2.0 * juce::MathConstants<double>::pi * 220.0 * (double)i / 48000.0);
-    return tone;
-}
 
 #if JUCE_LINUX
 // Threads of this process with the given name (the kernel keeps the first 15 characters).
@@ -101,7 +85,7 @@ TEST (EditorArtPage, FrameInputCarriesTheProcessorsLevelAndParameters)
     const auto quiet = art->getFrameInput();
     EXPECT_LT (quiet.level, 0.01f);
 
-    rig.render (sine (0.5f, 24000), 512);
+    rig.render (qs::test::makeSine (220.0, 48000.0, 24000, 0.5f), 512);
     editor.getUpdateJob().feedArtPage();
     art->timerCallback();
     const auto loud = art->getFrameInput();
@@ -133,7 +117,7 @@ TEST (EditorArtPage, ModulationMovesTheFrameInputWhileTheParameterStaysStill)
     auto* gain = rig->parameters.getParameter ("inputGain");
     ASSERT_NE (gain, nullptr);
     const float still = gain->getValue();
-    const auto tone = sine (0.3f, 4800);
+    const auto tone = qs::test::makeSine (220.0, 48000.0, 4800, 0.3f);
     const auto signatureAfterSound = [&]
     {
         rig.render (tone, 512);

@@ -6,6 +6,7 @@
 #include "gui/header/ThemeEditorComponent.h"
 #include "processor/ProcessorTestRig.h"
 #include "state/SettingsManager.h"
+#include "support/LargeDisplay.h"
 #include "support/MessageLoop.h"
 
 #include <algorithm>
@@ -15,18 +16,9 @@
 
 namespace
 {
+using qs::test::LargeDisplay;
 using Editor = QsEffectAudioProcessorEditor;
 using qs::test::ProcessorRig;
-
-struct LargeDisplay
-{
-    LargeDisplay() : previous (Editor::mainDisplayArea)
-    {
-        Editor::mainDisplayArea = [] { return std::optional<juce::Rectangle<int>> ({0, 0, 3840, 2160}); };
-    }
-    ~LargeDisplay() { Editor::mainDisplayArea = previous; }
-    std::function<std::optional<juce::Rectangle<int>>()> previous;
-};
 
 void collectStrips (juce::Component& root, std::vector<qs::qsRandomizationControlStrip*>& found)
 {

@@ -9,8 +9,10 @@
 #include "gui/foundation/UiClock.h"
 #include "gui/panels/framework/RoutingOverlay.h"
 #include "processor/ProcessorTestRig.h"
+#include "support/LargeDisplay.h"
 #include "support/MessageLoop.h"
 #include "support/RepaintRecorder.h"
+#include "support/SignalTools.h"
 
 #include <algorithm>
 #include <cmath>
@@ -20,28 +22,10 @@
 
 namespace
 {
+using qs::test::LargeDisplay;
 using Editor = QsEffectAudioProcessorEditor;
 using qs::test::ProcessorRig;
 using qs::test::RepaintRecorder;
-
-struct LargeDisplay
-{
-    LargeDisplay() : previous (Editor::mainDisplayArea)
-    {
-        Editor::mainDisplayArea = [] { return std::optional<juce::Rectangle<int>> ({0, 0, 3840, 2160}); };
-    }
-    ~LargeDisplay() { Editor::mainDisplayArea = previous; }
-    std::function<std::optional<juce::Rectangle<int>>()> previous;
-};
-
-std::vector<float> sine (float amplitude, int length)
-{
-    std::vector<float> tone ((size_t)length);
-    for (size_t i = 0; i < tone.size(); ++i)
-        tone[i] =
-            amplitude * (float)std::sin (2.0 * juce::MathConstants<double>::pi * 220.0 * (double)i / 48000.0);
-    return tone;
-}
 
 template <typename T> void collect (juce::Component& root, std::vector<T*>& found)
 {
@@ -189,7 +173,7 @@ TEST (EditorRepaint, ALevelChangeRepaintsOnlyItsMetersAndIcons)
     for (float amplitude : {0.5f, 0.05f, 0.0f})
     {
         recorder.clear();
-        rig.render (sine (amplitude, 4096), 512);
+        rig.render (qs::test::makeSine (220.0, 48000.0, 4096, amplitude), 512);
         clock.tick();
         EXPECT_FALSE (recorder.areas.empty()) << amplitude << ": the levels moved";
         for (const auto& area : recorder.areas)
@@ -225,7 +209,7 @@ TEST (EditorRepaint, AHiddenEditorSchedulesNoRepaint)
 
     for (float amplitude : {0.5f, 0.05f, 0.2f, 0.0f})
     {
-        rig.render (sine (amplitude, 4096), 512);
+        rig.render (qs::test::makeSine (220.0, 48000.0, 4096, amplitude), 512);
         clock.tick();
         qs::test::pumpMessagesFor (5);
     }
@@ -238,7 +222,7 @@ TEST (EditorRepaint, AHiddenEditorSchedulesNoRepaint)
     recorder.clear();
     for (float amplitude : {0.5f, 0.0f})
     {
-        rig.render (sine (amplitude, 4096), 512);
+        rig.render (qs::test::makeSine (220.0, 48000.0, 4096, amplitude), 512);
         clock.tick();
     }
     EXPECT_FALSE (recorder.areas.empty()) << "shown again, the levels are drawn again";

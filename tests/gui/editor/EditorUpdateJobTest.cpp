@@ -8,6 +8,7 @@
 #include "processor/ProcessorTestRig.h"
 #include "processor/SampleHistory.h"
 #include "state/SettingsManager.h"
+#include "support/LargeDisplay.h"
 #include "support/MessageLoop.h"
 
 #include <cmath>
@@ -15,19 +16,10 @@
 
 namespace
 {
+using qs::test::LargeDisplay;
 using Editor = QsEffectAudioProcessorEditor;
 using Job = qs::gui::EditorUpdateJob;
 using qs::test::ProcessorRig;
-
-struct LargeDisplay
-{
-    LargeDisplay() : previous (Editor::mainDisplayArea)
-    {
-        Editor::mainDisplayArea = [] { return std::optional<juce::Rectangle<int>> ({0, 0, 3840, 2160}); };
-    }
-    ~LargeDisplay() { Editor::mainDisplayArea = previous; }
-    std::function<std::optional<juce::Rectangle<int>>()> previous;
-};
 
 struct StarterCount
 {

@@ -7,6 +7,7 @@
 #include "gui/modulation/qsModulatorModal.h"
 #include "platform/NativeDialogWindows.h"
 #include "processor/ProcessorTestRig.h"
+#include "support/LargeDisplay.h"
 #include "support/MessageLoop.h"
 #include "support/MouseEvents.h"
 #include "support/SignalTools.h"
@@ -16,17 +17,8 @@
 
 namespace
 {
+using qs::test::LargeDisplay;
 using Editor = QsEffectAudioProcessorEditor;
-
-struct LargeDisplay
-{
-    LargeDisplay() : previous (Editor::mainDisplayArea)
-    {
-        Editor::mainDisplayArea = [] { return std::optional<juce::Rectangle<int>> ({0, 0, 3840, 2160}); };
-    }
-    ~LargeDisplay() { Editor::mainDisplayArea = previous; }
-    std::function<std::optional<juce::Rectangle<int>>()> previous;
-};
 
 qsRandomizableSlider* findSlider (juce::Component& root, const juce::String& id)
 {
