@@ -47,6 +47,8 @@ public:
     virtual bool usesPivots() const { return false; }
     virtual bool wantsSnapshotMarkers() const { return false; }
     virtual bool isInteractive() const { return false; }
+    // Whether a frame looks at where the pointer is (asking costs a round trip to the display).
+    virtual bool followsPointer() const { return false; }
     virtual void mouseDragged (ArtSettings&, float, float) {}
     virtual void resetView (ArtSettings&) {}
     virtual void mouseWheel (ArtSettings&, float) {}

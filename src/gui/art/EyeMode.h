@@ -43,6 +43,7 @@ public:
     int getLastItemCount() const override { return itemCount.load(); }
     juce::String getItemNounPlural() const override { return "segments"; }
     bool isInteractive() const override { return true; }
+    bool followsPointer() const override { return true; }
     void mouseWheel (ArtSettings& settings, float deltaY) override;
     void resetView (ArtSettings& settings) override;
     ArtMotion* getMotion (ArtSettings& settings) override { return &settings.eye.motion; }

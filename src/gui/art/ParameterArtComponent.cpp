@@ -1,6 +1,7 @@
 #include "gui/art/ParameterArtComponent.h"
 
 #include "gui/art/ArtModulationWatch.h"
+#include "gui/art/PictureDifference.h"
 
 #include "gui/foundation/Theme.h"
 #include "gui/foundation/UiClock.h"
@@ -8,6 +9,7 @@
 #include "gui/foundation/qsCustomLookAndFeel.h"
 
 #include <cmath>
+#include <utility>
 
 namespace qs::gui
 {
@@ -191,10 +193,13 @@ void ParameterArtComponent::timerCallback()
     next.coverageKnown = coverageKnown;
     next.pivots = pivots;
     const auto mouse = juce::Desktop::getInstance().getMainMouseSource();
-    const auto local = getLocalPoint (nullptr, mouse.getScreenPosition());
-    next.pointerX = local.x;
-    next.pointerY = local.y;
-    next.pointerKnown = true;
+    next.pointerKnown = getActiveMode().followsPointer();
+    if (next.pointerKnown)
+    {
+        const auto local = getLocalPoint (nullptr, mouse.getScreenPosition());
+        next.pointerX = local.x;
+        next.pointerY = local.y;
+    }
     next.controlHeld = false;
     if (mouse.isDragging())
         if (auto* slider = dynamic_cast<juce::Slider*> (mouse.getComponentUnderMouse()))
@@ -273,7 +278,17 @@ juce::RectangleList<int> ParameterArtComponent::getFrameRepaintArea() const
 
 void ParameterArtComponent::repaintFrameArea()
 {
-    for (const auto& r : getFrameRepaintArea())
+    juce::RectangleList<int> changed;
+    bool everything = false;
+    {
+        const juce::SpinLock::ScopedLockType lock (swapLock);
+        changed.swapWith (changedSinceRepaint);
+        everything = std::exchange (allChangedSinceRepaint, false);
+    }
+    auto area = getFrameRepaintArea();
+    if (!everything)
+        area.clipTo (changed);
+    for (const auto& r : area)
         repaint (r);
 }
 
@@ -318,9 +333,25 @@ void ParameterArtComponent::renderWorkerLoop (juce::Thread& thread)
         drawPicture (thread, frameInput, frameCanvas, frames[back], pictures[back], opaquePictures[back]);
         if (thread.threadShouldExit())
             break;
+        // Only where the new picture differs from the shown one is repainted, once the picture is
+        // large enough for its copy to outweigh the comparison. The shown picture is only read,
+        // here and by paint, until the swap below.
+        const auto& shownPicture = pictures[1 - back];
+        const auto changed = pictures[back].getWidth() * pictures[back].getHeight() >= smallestComparedPicture
+                                 ? findChangedArea (shownPicture, pictures[back], 32, 256)
+                                 : juce::RectangleList<int> (pictures[back].getBounds());
+        const float pixelScale = frameCanvas.pixelScale > 0.0f ? frameCanvas.pixelScale : 1.0f;
+        juce::RectangleList<int> changedOnPage;
+        for (const auto& r : changed)
+            changedOnPage.addWithoutMerging ((r.toFloat() / pixelScale).getSmallestIntegerContainer());
+        const bool everything = opaquePictures[back] != opaquePictures[1 - back];
         {
             const juce::SpinLock::ScopedLockType lock (swapLock);
             frontIndex = back;
+            if (everything || std::exchange (shownWithoutPicture, false))
+                allChangedSinceRepaint = true;
+            else if (!allChangedSinceRepaint)
+                changedSinceRepaint.add (changedOnPage);
         }
         ++renderedFrames;
         triggerAsyncUpdate(); // repaint on the message thread
@@ -444,6 +475,8 @@ void ParameterArtComponent::paint (juce::Graphics& g)
                 g.drawImageTransformed (picture, toPage);
             drawn = true;
         }
+        else
+            shownWithoutPicture = true; // the next frame repaints the whole page
     }
     if (!drawn)
     {

@@ -63,6 +63,10 @@ public:
     ArtMode& getActiveMode();
     const FlowNoise& getNoise() const noexcept { return noise; }
 
+    // Pictures of at least this many pixels are compared with the shown one, so that a frame
+    // repaints only where it differs.
+    static constexpr int smallestComparedPicture = 1500000;
+
     // Asks the worker for a new frame.
     void requestRender();
     // The tick; the page's clocked timer calls it.
@@ -135,6 +139,11 @@ private:
     std::function<juce::RectangleList<int>()> coveredArea;
     std::atomic<int> frontIndex{0};
     mutable juce::SpinLock swapLock;
+    // Under swapLock: the page area whose picture changed since the last frame repaint, or all of
+    // it (also after a paint that had no picture to show).
+    juce::RectangleList<int> changedSinceRepaint;
+    bool allChangedSinceRepaint = false;
+    bool shownWithoutPicture = false;
     std::atomic<int> renderedFrames{0};
     std::atomic<double> lastRenderMs{0.0};
 

@@ -5,6 +5,7 @@
 #include "support/LogCapture.h"
 #include "support/MessageLoop.h"
 #include "support/MouseEvents.h"
+#include "support/RepaintRecorder.h"
 #include "support/ScriptedDialogs.h"
 #include "support/TemporaryHome.h"
 
@@ -58,6 +59,24 @@ public:
     std::atomic<std::thread::id> renderThread{}, motionThread{};
     std::atomic<bool> inputLockFreeDuringRender{false};
     std::atomic<int> renders{0};
+};
+
+// A still square wherever the test puts it, with no motion of its own.
+class SquareMode final : public ArtMode
+{
+public:
+    int getIndex() const override { return 0; }
+    juce::String getId() const override { return "square"; }
+    juce::String getDisplayName() const override { return "Square"; }
+    juce::String getParameterPrefix() const override { return "square"; }
+    void describeParameters (ArtSettings&, ArtParameterList&) override {}
+    void render (const ArtRenderContext&, ArtLayerList& layers) override
+    {
+        juce::Path p;
+        p.addRectangle (juce::Rectangle<float> ((float)x.load(), (float)y.load(), 10.0f, 10.0f));
+        addArtPath (layers, std::move (p), 1, 1, true);
+    }
+    std::atomic<int> x{100}, y{100};
 };
 
 struct PageRig
@@ -429,5 +448,72 @@ TEST (FlowSettingsPanel, EveryBuiltModeChosenInThePanelDrawsItsOwnPicture)
             EXPECT_GT (differing, 50) << mode;
         }
         previous = shot;
+    }
+}
+
+// A large page repaints only where its new picture differs from the shown one; a small one, whose
+// comparison would cost more than it saves, the whole page as before.
+TEST (ParameterArtComponent, AFrameRepaintsOnlyWhereItsPictureChanged)
+{
+    for (const auto size : {juce::Point<int> (1500, 1000), juce::Point<int> (400, 300)})
+    {
+        const bool compared = size.x * size.y >= ParameterArtComponent::smallestComparedPicture;
+        ArtModeSet modes;
+        auto mode = std::make_unique<SquareMode>();
+        auto* square = mode.get();
+        modes.push_back (std::move (mode));
+        ParameterArtComponent page (nullptr, std::move (modes));
+        page.setSize (size.x, size.y);
+        page.setVisible (true);
+        auto& recorder = qs::test::RepaintRecorder::attach (page);
+        const auto frame = [&]
+        {
+            recorder.clear();
+            const int before = page.getRenderedFrameCount();
+            page.timerCallback();
+            page.requestRender();
+            EXPECT_TRUE (qs::test::pumpMessagesUntil ([&] { return page.getRenderedFrameCount() > before; }));
+            qs::test::pumpMessagesFor (30); // the repaint follows the frame
+            juce::RectangleList<int> area;
+            for (const auto& r : recorder.areas)
+                area.add (r);
+            return area;
+        };
+        const juce::RectangleList<int> whole (page.getLocalBounds());
+        EXPECT_EQ (frame().getBounds(), whole.getBounds()) << "the first frame";
+        const auto still = frame();
+        if (compared)
+            EXPECT_TRUE (still.isEmpty()) << "nothing moved: " << still.getBounds().toString();
+        else
+            EXPECT_EQ (still.getBounds(), whole.getBounds());
+
+        const juce::Point<int> to (size.x * 3 / 5, size.y * 3 / 5);
+        square->x = to.x;
+        square->y = to.y;
+        const auto moved = frame();
+        EXPECT_TRUE (moved.containsRectangle ({100, 100, 10, 10})) << "where it was";
+        EXPECT_TRUE (moved.containsRectangle ({to.x, to.y, 10, 10})) << "where it is";
+        if (compared)
+        {
+            juce::RectangleList<int> far (juce::Rectangle<int> (300, 250, 300, 200));
+            EXPECT_FALSE (far.intersects (moved)) << "between the two: " << moved.getBounds().toString();
+        }
+        else
+            EXPECT_EQ (moved.getBounds(), whole.getBounds());
+    }
+}
+
+// Where the pointer is costs a round trip to the display on every tick: only the mode that
+// follows it asks.
+TEST (ParameterArtComponent, OnlyTheModeThatFollowsThePointerAsksWhereItIs)
+{
+    ParameterArtComponent page (nullptr);
+    page.setSize (400, 300);
+    for (int mode = 0; mode < ArtMode::kNumModes; ++mode)
+    {
+        page.getSettings().mode = mode;
+        page.timerCallback();
+        EXPECT_EQ (page.getFrameInput().pointerKnown, page.getActiveMode().getId() == "eye")
+            << page.getActiveMode().getId();
     }
 }

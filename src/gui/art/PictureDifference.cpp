@@ -1,0 +1,147 @@
+#include "gui/art/PictureDifference.h"
+
+#include <algorithm>
+#include <cstring>
+#include <vector>
+
+namespace qs::gui
+{
+namespace
+{
+struct TileGrid
+{
+    int tile = 1, columns = 0, rows = 0;
+    std::vector<unsigned char> changed;
+
+    bool at (int column, int row) const { return changed[(size_t)(row * columns + column)] != 0; }
+};
+
+// Whether two runs of bytes differ; whole words first, without a branch per word.
+bool differ (const juce::uint8* a, const juce::uint8* b, size_t bytes)
+{
+    const size_t words = bytes / sizeof (juce::uint64);
+    juce::uint64 any = 0;
+    for (size_t i = 0; i < words; ++i)
+    {
+        juce::uint64 x, y;
+        std::memcpy (&x, a + i * sizeof (x), sizeof (x));
+        std::memcpy (&y, b + i * sizeof (y), sizeof (y));
+        any |= x ^ y;
+    }
+    for (size_t i = words * sizeof (juce::uint64); i < bytes; ++i)
+        any |= (juce::uint64) (a[i] ^ b[i]);
+    return any != 0;
+}
+
+TileGrid compareTiles (const juce::Image& before, const juce::Image& after, int tile)
+{
+    TileGrid grid;
+    grid.tile = tile;
+    grid.columns = (after.getWidth() + tile - 1) / tile;
+    grid.rows = (after.getHeight() + tile - 1) / tile;
+    grid.changed.assign ((size_t)(grid.columns * grid.rows), 0);
+    const juce::Image::BitmapData a (before, juce::Image::BitmapData::readOnly);
+    const juce::Image::BitmapData b (after, juce::Image::BitmapData::readOnly);
+    const int width = after.getWidth(), height = after.getHeight();
+    for (int row = 0; row < grid.rows; ++row)
+    {
+        auto* flags = grid.changed.data() + row * grid.columns;
+        int left = grid.columns; // tiles of this row not yet known to differ
+        for (int y = row * tile; y < juce::jmin (height, (row + 1) * tile) && left > 0; ++y)
+            for (int column = 0; column < grid.columns; ++column)
+            {
+                if (flags[column] != 0)
+                    continue;
+                const int x = column * tile;
+                const auto bytes = (size_t)(juce::jmin (tile, width - x) * b.pixelStride);
+                if (differ (a.getPixelPointer (x, y), b.getPixelPointer (x, y), bytes))
+                {
+                    flags[column] = 1;
+                    --left;
+                }
+            }
+    }
+    return grid;
+}
+
+TileGrid coarser (const TileGrid& grid)
+{
+    TileGrid next;
+    next.tile = grid.tile * 2;
+    next.columns = (grid.columns + 1) / 2;
+    next.rows = (grid.rows + 1) / 2;
+    next.changed.assign ((size_t)(next.columns * next.rows), 0);
+    for (int row = 0; row < grid.rows; ++row)
+        for (int column = 0; column < grid.columns; ++column)
+            if (grid.at (column, row))
+                next.changed[(size_t)((row / 2) * next.columns + column / 2)] = 1;
+    return next;
+}
+
+// Spans of changed tiles, a span continuing the one above it with the same ends growing it.
+std::vector<juce::Rectangle<int>> rectanglesOf (const TileGrid& grid, juce::Rectangle<int> bounds)
+{
+    std::vector<juce::Rectangle<int>> found, open;
+    for (int row = 0; row < grid.rows; ++row)
+    {
+        std::vector<juce::Rectangle<int>> spans;
+        for (int column = 0; column < grid.columns;)
+        {
+            if (!grid.at (column, row))
+            {
+                ++column;
+                continue;
+            }
+            int end = column;
+            while (end < grid.columns && grid.at (end, row))
+                ++end;
+            spans.push_back ({column * grid.tile, row * grid.tile, (end - column) * grid.tile, grid.tile});
+            column = end;
+        }
+        std::vector<juce::Rectangle<int>> stillOpen;
+        for (auto& span : spans)
+        {
+            auto above = std::find_if (open.begin(), open.end(),
+                                       [&] (const juce::Rectangle<int>& r) {
+                                           return r.getX() == span.getX() && r.getRight() == span.getRight();
+                                       });
+            if (above != open.end())
+            {
+                span = above->withBottom (span.getBottom());
+                open.erase (above);
+            }
+            stillOpen.push_back (span);
+        }
+        found.insert (found.end(), open.begin(), open.end()); // ended above this row
+        open = std::move (stillOpen);
+    }
+    found.insert (found.end(), open.begin(), open.end());
+    for (auto& r : found)
+        r = r.getIntersection (bounds);
+    return found;
+}
+} // namespace
+
+juce::RectangleList<int> findChangedArea (const juce::Image& before, const juce::Image& after, int tileSize,
+                                          int maxRectangles)
+{
+    juce::RectangleList<int> area;
+    if (after.isNull())
+        return area;
+    if (before.isNull() || before.getBounds() != after.getBounds() || before.getFormat() != after.getFormat())
+    {
+        area.add (after.getBounds());
+        return area;
+    }
+    auto grid = compareTiles (before, after, juce::jmax (1, tileSize));
+    auto rectangles = rectanglesOf (grid, after.getBounds());
+    while ((int)rectangles.size() > juce::jmax (1, maxRectangles))
+    {
+        grid = coarser (grid);
+        rectangles = rectanglesOf (grid, after.getBounds());
+    }
+    for (const auto& r : rectangles)
+        area.addWithoutMerging (r);
+    return area;
+}
+} // namespace qs::gui

@@ -1,0 +1,101 @@
+// Where a new art picture differs from the shown one: whole tiles around every changed pixel,
+// nothing where the two agree, and the whole picture when they cannot be compared.
+#include "gui/art/PictureDifference.h"
+
+#include <gtest/gtest.h>
+
+#include <vector>
+
+using qs::gui::findChangedArea;
+
+namespace
+{
+juce::Image filled (juce::Image::PixelFormat format, int w, int h)
+{
+    juce::Image image (format, w, h, false, juce::SoftwareImageType());
+    image.clear (image.getBounds(), juce::Colour (0xff203040));
+    return image;
+}
+
+juce::Image withPixels (const juce::Image& source, const std::vector<juce::Point<int>>& points)
+{
+    auto image = source.createCopy();
+    for (const auto& p : points)
+        image.setPixelAt (p.x, p.y, juce::Colour (0xff203041)); // one step in one channel
+    return image;
+}
+
+long long areaOf (const juce::RectangleList<int>& list)
+{
+    long long area = 0;
+    for (const auto& r : list)
+        area += (long long)r.getWidth() * r.getHeight();
+    return area;
+}
+} // namespace
+
+TEST (PictureDifference, ChangedPixelsGiveTheirTilesMergedIntoFewRectangles)
+{
+    struct Case
+    {
+        const char* what;
+        std::vector<juce::Point<int>> changed;
+        std::vector<juce::Rectangle<int>> expected;
+    };
+    const std::vector<Case> cases = {
+        {"nothing changed", {}, {}},
+        {"one pixel", {{100, 50}}, {{96, 32, 32, 32}}},
+        {"the last, cut tile", {{199, 119}}, {{192, 96, 8, 24}}},
+        {"neighbours in a row make one span", {{40, 10}, {70, 12}}, {{32, 0, 64, 32}}},
+        {"equal spans in following rows make one rectangle",
+         {{40, 10}, {41, 40}, {45, 90}},
+         {{32, 0, 32, 96}}},
+        {"a gap row keeps them apart", {{40, 10}, {40, 70}}, {{32, 0, 32, 32}, {32, 64, 32, 32}}},
+        {"the first pixel and the last byte of a row", {{0, 0}, {199, 0}}, {{0, 0, 32, 32}, {192, 0, 8, 32}}},
+    };
+    for (const auto format : {juce::Image::ARGB, juce::Image::RGB})
+    {
+        const auto before = filled (format, 200, 120);
+        for (const auto& c : cases)
+        {
+            const auto area = findChangedArea (before, withPixels (before, c.changed), 32, 48);
+            juce::RectangleList<int> expected;
+            for (const auto& r : c.expected)
+                expected.add (r);
+            EXPECT_EQ (areaOf (area), areaOf (expected)) << c.what << ", format " << (int)format;
+            juce::RectangleList<int> left (area);
+            left.subtract (expected);
+            EXPECT_TRUE (left.isEmpty()) << c.what << ", format " << (int)format;
+        }
+    }
+}
+
+TEST (PictureDifference, PicturesThatCannotBeComparedDifferEverywhere)
+{
+    const auto picture = filled (juce::Image::ARGB, 200, 120);
+    const juce::RectangleList<int> whole (picture.getBounds());
+    EXPECT_EQ (areaOf (findChangedArea ({}, picture)), areaOf (whole)) << "nothing shown yet";
+    EXPECT_EQ (areaOf (findChangedArea (filled (juce::Image::ARGB, 201, 120), picture)), areaOf (whole))
+        << "another size";
+    EXPECT_EQ (areaOf (findChangedArea (filled (juce::Image::RGB, 200, 120), picture)), areaOf (whole))
+        << "another format";
+    EXPECT_TRUE (findChangedArea (picture, {}).isEmpty()) << "no new picture";
+}
+
+TEST (PictureDifference, ScatteredChangesStayWithinTheLimitAndAllCovered)
+{
+    const auto before = filled (juce::Image::ARGB, 640, 480);
+    std::vector<juce::Point<int>> changed;
+    for (int y = 5; y < 480; y += 37)
+        for (int x = (y * 7) % 50; x < 640; x += 45)
+            changed.push_back ({x, y});
+    for (const int limit : {1, 8, 48, 1000})
+    {
+        const auto area = findChangedArea (before, withPixels (before, changed), 16, limit);
+        EXPECT_LE (area.getNumRectangles(), limit);
+        for (const auto& p : changed)
+            EXPECT_TRUE (area.containsPoint (p)) << limit << ": " << p.toString();
+        EXPECT_LE (area.getBounds().getRight(), 640);
+        EXPECT_LE (area.getBounds().getBottom(), 480);
+    }
+}
