@@ -196,7 +196,7 @@ void BM_OpenEditorAtRest (benchmark::State& state)
     const bool art = state.range (2) != 0;
     auto processor = makeProcessor();
     processor->instanceSettings.parameterArtEnabled = art;
-    RestShare mine, generic;
+    RestShare mine, generic, idle;
     for (auto _ : state)
     {
         {
@@ -213,6 +213,9 @@ void BM_OpenEditorAtRest (benchmark::State& state)
             settleFor (300);
             generic = runLoopFor (1.0);
         }
+        // The same loop with no window: what it and the processor cost by themselves.
+        settleFor (300);
+        idle = runLoopFor (1.0);
     }
     state.SetLabel ((juce::String ("scale ") + juce::String ((int)scale) + ", " +
                      QsEffectAudioProcessorEditor::labelTextOf (tab) + (art ? ", art on" : ", art off"))
@@ -221,6 +224,10 @@ void BM_OpenEditorAtRest (benchmark::State& state)
     state.counters["generic_msg_pct"] = 100.0 * generic.messageThread;
     state.counters["msg_cpu_pct"] = 100.0 * mine.messageThreadCpu;
     state.counters["generic_msg_cpu_pct"] = 100.0 * generic.messageThreadCpu;
+    state.counters["idle_msg_cpu_pct"] = 100.0 * idle.messageThreadCpu;
+    state.counters["msg_cpu_over_idle_pct"] = 100.0 * (mine.messageThreadCpu - idle.messageThreadCpu);
+    state.counters["generic_msg_cpu_over_idle_pct"] =
+        100.0 * (generic.messageThreadCpu - idle.messageThreadCpu);
     state.counters["art_worker_pct"] = 100.0 * mine.artWorker;
     state.counters["visualiser_pct"] = 100.0 * mine.visualiser;
     state.counters["longest_ms"] = mine.longestMs;

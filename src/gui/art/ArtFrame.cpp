@@ -45,11 +45,18 @@ void ArtFrameClock::tick (ArtFrameInput& f, double interval, const std::vector<f
     const int n = (int)values.size();
     float S[6] = {};
     double mean = 0, square = 0;
+    if (weights.size() != (size_t)n * 6)
+    {
+        weights.resize ((size_t)n * 6);
+        for (int i = 0; i < n; ++i)
+            for (int k = 0; k < 6; ++k)
+                weights[(size_t)(i * 6 + k)] = weight (k, i);
+    }
     for (int i = 0; i < n; ++i)
     {
         const float v = values[(size_t)i];
         for (int k = 0; k < 6; ++k)
-            S[k] += weight (k, i) * v;
+            S[k] += weights[(size_t)(i * 6 + k)] * v;
         mean += v;
         square += (double)v * v;
     }

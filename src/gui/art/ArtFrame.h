@@ -31,6 +31,7 @@ public:
 
 private:
     bool ticked = false;
+    std::vector<float> weights; // six per parameter, made when the count changes
 };
 
 // The worker's side of a frame: features, grid, render, motion and finish, without a display.

@@ -34,11 +34,19 @@ void qsDesktopTooltip::trackMouse()
             source = s;
             break;
         }
+    auto* under = source.getComponentUnderMouse();
+    // With none of the program's components under the mouse its position changes nothing, and
+    // asking for it is a round trip to the display on every tick.
+    if (under == nullptr)
+    {
+        trackMouseAt (nullptr, lastMousePosition, source.isDragging());
+        return;
+    }
     auto position = source.getScreenPosition();
     const float scale = desktop.getGlobalScaleFactor();
     if (!juce::approximatelyEqual (scale, 1.0f))
         position /= scale;
-    trackMouseAt (source.getComponentUnderMouse(), position.roundToInt(), source.isDragging());
+    trackMouseAt (under, position.roundToInt(), source.isDragging());
 }
 
 void qsDesktopTooltip::trackMouseAt (juce::Component* under, juce::Point<int> position, bool buttonDown)
