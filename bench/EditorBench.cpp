@@ -280,6 +280,11 @@ void BM_HiddenEditorCostsNothing (benchmark::State& state)
     state.counters["unmapped_total_pct"] =
         100.0 * (unmapped.messageThread + unmapped.artWorker + unmapped.visualiser);
     state.counters["unmapped_art_worker_pct"] = 100.0 * unmapped.artWorker;
+    state.counters["unmapped_visualiser_pct"] = 100.0 * unmapped.visualiser;
+    state.counters["covered_art_worker_and_visualiser_pct"] =
+        100.0 * (covered.artWorker + covered.visualiser);
+    state.counters["covered_msg_cpu_over_no_editor_pct"] =
+        100.0 * (covered.messageThreadCpu - noEditor.messageThreadCpu);
     state.counters["covered_total_pct"] =
         100.0 * (covered.messageThread + covered.artWorker + covered.visualiser);
     state.counters["shown_again_art_worker_pct"] = 100.0 * shownAgain.artWorker;
