@@ -8,6 +8,7 @@
 #include "gui/foundation/Theme.h"
 #include "gui/foundation/UiClock.h"
 #include "gui/panels/framework/RoutingOverlay.h"
+#include "platform/ScreenCapture.h"
 #include "processor/ProcessorTestRig.h"
 #include "support/LargeDisplay.h"
 #include "support/MessageLoop.h"
@@ -275,5 +276,50 @@ TEST (EditorRepaint, AnEditorAtRestWithTheArtOffRepaintsNothing)
         for (auto* component : all)
             component->setCachedComponentImage (nullptr);
     }
+    editor.removeFromDesktop();
+}
+
+// A large page's frames repaint only where the art changed: after many of them, what the screen
+// shows must be what a repaint of the whole window draws, or a part of the art was left behind.
+// It reads the screen back, so it runs with the tests that have the display to themselves.
+TEST (EditorOnScreen, TheArtShownAfterPartialFramesIsWhatAWholeRepaintDraws)
+{
+    if (!haveDisplay())
+        GTEST_SKIP() << "needs a display";
+    LargeDisplay display;
+    ProcessorRig rig;
+    Editor editor{*rig};
+    editor.addToDesktop (0);
+    editor.setTopLeftPosition (0, 0);
+    editor.setUiScale (2.0f);
+    editor.setVisible (true);
+    ASSERT_TRUE (
+        qs::test::pumpMessagesUntil ([&] { return editor.isPagePopulated (editor.getCurrentTab()); }));
+    auto* art = editor.getArtPage();
+    ASSERT_GE (art->getWidth() * art->getHeight(), qs::gui::ParameterArtComponent::smallestComparedPicture);
+    const auto start = art->getRenderedFrameCount();
+    ASSERT_TRUE (qs::test::pumpMessagesUntil ([&] { return art->getRenderedFrameCount() >= start + 20; }));
+    art->setAnimating (false);
+    qs::test::pumpMessagesFor (400); // the last frame shown
+    const auto capture = [&]
+    {
+        const auto area = editor.getScreenBounds() * (float)editor.getDesktopScaleFactor();
+        return qs::platform::captureScreenArea (area.getX(), area.getY(), area.getWidth(), area.getHeight());
+    };
+    const auto shown = capture();
+    ASSERT_FALSE (shown.empty());
+    editor.repaint();
+    qs::test::pumpMessagesFor (400);
+    const auto whole = capture();
+    ASSERT_EQ (whole.argb.size(), shown.argb.size());
+    int differing = 0;
+    juce::Rectangle<int> where;
+    for (int y = 0; y < shown.height; ++y)
+        for (int x = 0; x < shown.width; ++x)
+            if (shown.at (x, y) != whole.at (x, y))
+            {
+                where = differing++ == 0 ? juce::Rectangle<int> (x, y, 1, 1) : where.getUnion ({x, y, 1, 1});
+            }
+    EXPECT_EQ (differing, 0) << "pixels left behind, within " << where.toString();
     editor.removeFromDesktop();
 }
