@@ -338,7 +338,7 @@ void ParameterArtComponent::renderWorkerLoop (juce::Thread& thread)
         // here and by paint, until the swap below.
         const auto& shownPicture = pictures[1 - back];
         const auto changed = pictures[back].getWidth() * pictures[back].getHeight() >= smallestComparedPicture
-                                 ? findChangedArea (shownPicture, pictures[back], 32, 256)
+                                 ? findChangedArea (shownPicture, pictures[back])
                                  : juce::RectangleList<int> (pictures[back].getBounds());
         const float pixelScale = frameCanvas.pixelScale > 0.0f ? frameCanvas.pixelScale : 1.0f;
         juce::RectangleList<int> changedOnPage;
@@ -348,13 +348,15 @@ void ParameterArtComponent::renderWorkerLoop (juce::Thread& thread)
         {
             const juce::SpinLock::ScopedLockType lock (swapLock);
             frontIndex = back;
-            if (everything || std::exchange (shownWithoutPicture, false))
+            if (std::exchange (shownWithoutPicture, false) || everything)
                 allChangedSinceRepaint = true;
+            else if (changedSinceRepaint.isEmpty())
+                changedSinceRepaint.swapWith (changedOnPage); // taken since: no merging under the lock
             else if (!allChangedSinceRepaint)
                 changedSinceRepaint.add (changedOnPage);
         }
-        ++renderedFrames;
         triggerAsyncUpdate(); // repaint on the message thread
+        ++renderedFrames;
     }
 }
 

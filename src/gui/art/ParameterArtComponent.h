@@ -77,7 +77,10 @@ public:
     // noun, ": ", count, " [BG ", ms, " ms]".
     juce::String getPerformanceReadout() const;
     int getFrontLayerCount() const;
+    // Frames finished by the worker; each counted one has asked for its repaint already.
     int getRenderedFrameCount() const noexcept { return renderedFrames.load(); }
+    // Tests: whether a finished frame's repaint is still to come.
+    bool isFrameRepaintPending() const noexcept { return isUpdatePending(); }
     // A copy of the latest frame input, taken under the input lock.
     ArtFrameInput getFrameInput() const;
     // Tests: whether the input lock is free at this moment (try-lock, released at once).

@@ -9,5 +9,5 @@ namespace qs::gui
 // rows into one rectangle; past maxRectangles the tiles double in size until the list fits.
 // Pictures of different sizes or formats, or a missing one, differ everywhere.
 juce::RectangleList<int> findChangedArea (const juce::Image& before, const juce::Image& after,
-                                          int tileSize = 32, int maxRectangles = 48);
+                                          int tileSize = 32, int maxRectangles = 256);
 } // namespace qs::gui

@@ -451,55 +451,95 @@ TEST (FlowSettingsPanel, EveryBuiltModeChosenInThePanelDrawsItsOwnPicture)
     }
 }
 
-// A large page repaints only where its new picture differs from the shown one; a small one, whose
-// comparison would cost more than it saves, the whole page as before.
+// A large page repaints only where its new picture differs from the shown one, also at a pixel
+// scale above 1 and when several frames come before one repaint; a small one, whose comparison
+// would cost more than it saves, the whole page as before.
 TEST (ParameterArtComponent, AFrameRepaintsOnlyWhereItsPictureChanged)
 {
-    for (const auto size : {juce::Point<int> (1500, 1000), juce::Point<int> (400, 300)})
+    struct Case
     {
-        const bool compared = size.x * size.y >= ParameterArtComponent::smallestComparedPicture;
+        juce::Point<int> size;
+        float pixelScale;
+    };
+    for (const auto& c : {Case{{1500, 1000}, 1.0f}, Case{{1000, 700}, 1.5f}, Case{{400, 300}, 1.0f}})
+    {
+        const auto pixels = juce::roundToInt ((float)c.size.x * c.pixelScale) *
+                            juce::roundToInt ((float)c.size.y * c.pixelScale);
+        const bool compared = pixels >= ParameterArtComponent::smallestComparedPicture;
+        const auto what = c.size.toString() + " at " + juce::String (c.pixelScale);
         ArtModeSet modes;
         auto mode = std::make_unique<SquareMode>();
         auto* square = mode.get();
         modes.push_back (std::move (mode));
         ParameterArtComponent page (nullptr, std::move (modes));
-        page.setSize (size.x, size.y);
+        page.setSize (c.size.x, c.size.y);
         page.setVisible (true);
-        auto& recorder = qs::test::RepaintRecorder::attach (page);
-        const auto frame = [&]
+        if (c.pixelScale != 1.0f)
         {
-            recorder.clear();
+            // Drawn once at that scale, as a window of that pixel density would: the frames follow.
+            juce::Image image (juce::Image::ARGB, juce::roundToInt ((float)c.size.x * c.pixelScale),
+                               juce::roundToInt ((float)c.size.y * c.pixelScale), true);
+            juce::Graphics g (image);
+            g.addTransform (juce::AffineTransform::scale (c.pixelScale));
+            page.paintEntireComponent (g, false);
+        }
+        auto& recorder = qs::test::RepaintRecorder::attach (page);
+        // A finished frame without running the message loop, so that its repaint waits.
+        const auto render = [&]
+        {
             const int before = page.getRenderedFrameCount();
             page.timerCallback();
             page.requestRender();
-            EXPECT_TRUE (qs::test::pumpMessagesUntil ([&] { return page.getRenderedFrameCount() > before; }));
-            qs::test::pumpMessagesFor (30); // the repaint follows the frame
+            for (int i = 0; i < 2000 && page.getRenderedFrameCount() == before; ++i)
+                juce::Thread::sleep (1);
+            EXPECT_GT (page.getRenderedFrameCount(), before) << what;
+        };
+        const auto repainted = [&]
+        {
+            EXPECT_TRUE (qs::test::pumpMessagesUntil ([&] { return !page.isFrameRepaintPending(); })) << what;
             juce::RectangleList<int> area;
             for (const auto& r : recorder.areas)
                 area.add (r);
+            recorder.clear();
             return area;
         };
-        const juce::RectangleList<int> whole (page.getLocalBounds());
-        EXPECT_EQ (frame().getBounds(), whole.getBounds()) << "the first frame";
+        const auto frame = [&]
+        {
+            render();
+            return repainted();
+        };
+        const auto at = [] (juce::Point<int> p) { return juce::Rectangle<int> (p.x, p.y, 10, 10); };
+        const juce::Rectangle<int> whole = page.getLocalBounds();
+        EXPECT_EQ (frame().getBounds(), whole) << what << ": the first frame";
         const auto still = frame();
         if (compared)
-            EXPECT_TRUE (still.isEmpty()) << "nothing moved: " << still.getBounds().toString();
+            EXPECT_TRUE (still.isEmpty()) << what << ": nothing moved, " << still.getBounds().toString();
         else
-            EXPECT_EQ (still.getBounds(), whole.getBounds());
+            EXPECT_EQ (still.getBounds(), whole) << what;
 
-        const juce::Point<int> to (size.x * 3 / 5, size.y * 3 / 5);
-        square->x = to.x;
-        square->y = to.y;
+        const juce::Point<int> first (100, 100), second (c.size.x * 3 / 5, c.size.y * 3 / 5);
+        square->x = second.x;
+        square->y = second.y;
         const auto moved = frame();
-        EXPECT_TRUE (moved.containsRectangle ({100, 100, 10, 10})) << "where it was";
-        EXPECT_TRUE (moved.containsRectangle ({to.x, to.y, 10, 10})) << "where it is";
+        EXPECT_TRUE (moved.containsRectangle (at (first))) << what << ": where it was";
+        EXPECT_TRUE (moved.containsRectangle (at (second))) << what << ": where it is";
         if (compared)
-        {
-            juce::RectangleList<int> far (juce::Rectangle<int> (300, 250, 300, 200));
-            EXPECT_FALSE (far.intersects (moved)) << "between the two: " << moved.getBounds().toString();
-        }
+            EXPECT_FALSE (moved.intersectsRectangle ({first.x + 150, first.y + 100, 150, 100}))
+                << what << ": between the two, " << moved.getBounds().toString();
         else
-            EXPECT_EQ (moved.getBounds(), whole.getBounds());
+            EXPECT_EQ (moved.getBounds(), whole) << what;
+
+        // Two frames before one repaint: it covers where the square was before both.
+        const juce::Point<int> third (c.size.x / 3, c.size.y * 4 / 5), fourth (c.size.x * 4 / 5, 40);
+        square->x = third.x;
+        square->y = third.y;
+        render();
+        square->x = fourth.x;
+        square->y = fourth.y;
+        render();
+        const auto both = repainted();
+        for (const auto& p : {second, third, fourth})
+            EXPECT_TRUE (both.containsRectangle (at (p))) << what << ": " << p.toString();
     }
 }
 
