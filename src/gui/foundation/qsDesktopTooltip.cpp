@@ -42,7 +42,9 @@ void qsDesktopTooltip::trackMouse()
         trackMouseAt (nullptr, lastMousePosition, source.isDragging());
         return;
     }
-    auto position = source.getScreenPosition();
+    // The position of the mouse's last event: it moves only with events, and asking the display
+    // waits behind whatever the window is still drawing.
+    auto position = pointerFromEvents.has_value() ? *pointerFromEvents : source.getScreenPosition();
     const float scale = desktop.getGlobalScaleFactor();
     if (!juce::approximatelyEqual (scale, 1.0f))
         position /= scale;
@@ -177,8 +179,16 @@ void qsDesktopTooltip::setMode (int newMode)
         tooltipAreaLabel->setText ({}, juce::dontSendNotification);
 }
 
+void qsDesktopTooltip::notePointer (const juce::MouseEvent& e)
+{
+    if (e.source.isMouse())
+        pointerFromEvents = e.eventComponent != nullptr ? e.eventComponent->localPointToGlobal (e.position)
+                                                        : e.getScreenPosition().toFloat();
+}
+
 void qsDesktopTooltip::mouseDown (const juce::MouseEvent& e)
 {
+    notePointer (e);
     clickedComponent = e.eventComponent;
     hideTip();
 }

@@ -4,6 +4,8 @@
 
 #include <juce_gui_basics/juce_gui_basics.h>
 
+#include <optional>
+
 class qsCustomLookAndFeel;
 
 // The program's tooltip: a small window of its own near the mouse after a delay (mode 0), or the text
@@ -35,6 +37,10 @@ public:
     juce::Point<int> getTipPosition() const noexcept { return tipPosition; }
 
     void mouseDown (const juce::MouseEvent&) override;
+    void mouseMove (const juce::MouseEvent& e) override { notePointer (e); }
+    void mouseEnter (const juce::MouseEvent& e) override { notePointer (e); }
+    void mouseDrag (const juce::MouseEvent& e) override { notePointer (e); }
+    void mouseUp (const juce::MouseEvent& e) override { notePointer (e); }
     void mouseWheelMove (const juce::MouseEvent&, const juce::MouseWheelDetails&) override;
     void paint (juce::Graphics&) override;
 
@@ -44,6 +50,7 @@ public:
 
 private:
     void timerCallback() override;
+    void notePointer (const juce::MouseEvent& e);
     static juce::String tooltipOf (juce::Component* component);
 
     qsCustomLookAndFeel* laf;
@@ -51,6 +58,8 @@ private:
     juce::Label* tooltipAreaLabel = nullptr;
     juce::String shownText, pendingText;
     juce::Point<int> lastMousePosition, tipPosition;
+    // Where the mouse was at its last event in the program's windows (a global listener hears them).
+    std::optional<juce::Point<float>> pointerFromEvents;
     juce::Component* lastComponent = nullptr;
     juce::Component::SafePointer<juce::Component> clickedComponent;
 };
