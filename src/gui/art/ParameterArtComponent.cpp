@@ -313,8 +313,16 @@ void ParameterArtComponent::renderWorkerLoop (juce::Thread& thread)
     ArtFrameInput frameInput;
     while (!thread.threadShouldExit())
     {
+        // Busy from before a request is taken until its frame is done (tests wait on it).
+        struct Busy
+        {
+            std::atomic<bool>& flag;
+            explicit Busy (std::atomic<bool>& f) : flag (f) { flag = true; }
+            ~Busy() { flag = false; }
+        } busy (drawing);
         if (!frameRequested.exchange (false))
         {
+            drawing = false;
             // Until asked: every request and the close signal the event, which keeps a signal
             // that comes before the wait.
             wake.wait (-1);

@@ -79,8 +79,10 @@ public:
     int getFrontLayerCount() const;
     // Frames finished by the worker; each counted one has asked for its repaint already.
     int getRenderedFrameCount() const noexcept { return renderedFrames.load(); }
-    // Tests: whether a finished frame's repaint is still to come.
+    // Tests: whether a finished frame's repaint is still to come, and whether the worker has a
+    // frame asked for or in hand.
     bool isFrameRepaintPending() const noexcept { return isUpdatePending(); }
+    bool isWorkerBusy() const noexcept { return frameRequested.load() || drawing.load(); }
     // A copy of the latest frame input, taken under the input lock.
     ArtFrameInput getFrameInput() const;
     // Tests: whether the input lock is free at this moment (try-lock, released at once).
@@ -153,6 +155,7 @@ private:
     std::unique_ptr<Worker> worker;
     juce::WaitableEvent wake;
     std::atomic<bool> frameRequested{false};
+    std::atomic<bool> drawing{false};
 
     juce::Array<juce::AudioProcessorParameter*> parameters;
     std::vector<float> parameterValues;

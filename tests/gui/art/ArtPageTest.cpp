@@ -484,15 +484,22 @@ TEST (ParameterArtComponent, AFrameRepaintsOnlyWhereItsPictureChanged)
             page.paintEntireComponent (g, false);
         }
         auto& recorder = qs::test::RepaintRecorder::attach (page);
-        // A finished frame without running the message loop, so that its repaint waits.
+        // A finished frame without running the message loop, so that its repaint waits. The size
+        // and the first drawing asked for frames of their own: each frame starts with the worker idle.
+        const auto idle = [&]
+        {
+            for (int i = 0; i < 5000 && page.isWorkerBusy(); ++i)
+                juce::Thread::sleep (1);
+            EXPECT_FALSE (page.isWorkerBusy()) << what;
+        };
         const auto render = [&]
         {
+            idle();
             const int before = page.getRenderedFrameCount();
             page.timerCallback();
             page.requestRender();
-            for (int i = 0; i < 2000 && page.getRenderedFrameCount() == before; ++i)
-                juce::Thread::sleep (1);
-            EXPECT_GT (page.getRenderedFrameCount(), before) << what;
+            idle();
+            EXPECT_EQ (page.getRenderedFrameCount(), before + 1) << what;
         };
         const auto repainted = [&]
         {
