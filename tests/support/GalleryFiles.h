@@ -15,10 +15,18 @@ inline juce::File galleryFolder (const juce::String& sub = {})
     return sub.isEmpty() ? folder : folder.getChildFile (sub);
 }
 
+// Makes the folder; other test processes may be making it (or its parents) at the same time, so
+// what counts is that it is there afterwards.
+inline bool makeGalleryFolder (const juce::File& folder)
+{
+    folder.createDirectory();
+    return folder.isDirectory();
+}
+
 // Writes the image as a PNG file in place of what was there; returns whether it was written.
 inline bool writeGalleryPng (const juce::Image& image, const juce::File& file)
 {
-    file.getParentDirectory().createDirectory();
+    makeGalleryFolder (file.getParentDirectory());
     file.deleteFile();
     juce::FileOutputStream out (file);
     return out.openedOk() && juce::PNGImageFormat().writeImageToStream (image, out);

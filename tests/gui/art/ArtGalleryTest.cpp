@@ -2,6 +2,7 @@
 // demo voice, through the worker's steps without a display, and checks that each one shows art.
 #include "gui/art/SoundTerrainMode.h"
 #include "support/ArtFrameRig.h"
+#include "support/GalleryFiles.h"
 #include "support/ImageTools.h"
 #include "support/WavFiles.h"
 
@@ -65,7 +66,7 @@ TEST (ArtGallery, WritesEveryBuiltModeFromTheDemoVoice)
     const auto voice = qs::test::readWav (demoVoice());
     ASSERT_TRUE (voice.ok);
     const auto folder = artGalleryFolder();
-    ASSERT_TRUE (folder.createDirectory());
+    ASSERT_TRUE (qs::test::makeGalleryFolder (folder));
 
     const std::vector<GalleryEntry> entries = {
         {"flowlines", 0, {}},

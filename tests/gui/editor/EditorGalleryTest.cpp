@@ -4,6 +4,7 @@
 
 #include "gui/editor/QsEffectAudioProcessorEditor.h"
 #include "processor/ProcessorTestRig.h"
+#include "support/GalleryFiles.h"
 #include "support/MessageLoop.h"
 
 #include <cmath>
@@ -41,7 +42,7 @@ void settleArt (Editor& editor)
 TEST (EditorGallery, WritesEveryTabAtScalesOneAndTwo)
 {
     const auto folder = editorGalleryFolder();
-    ASSERT_TRUE (folder.createDirectory());
+    ASSERT_TRUE (qs::test::makeGalleryFolder (folder));
     const auto previous = Editor::mainDisplayArea;
     Editor::mainDisplayArea = [] { return std::optional<juce::Rectangle<int>> ({0, 0, 3840, 2160}); };
     for (const float scale : {1.0f, 2.0f})
@@ -81,7 +82,7 @@ TEST (EditorGallery, WritesEveryTabAtScalesOneAndTwo)
 TEST (EditorGallery, WritesTheHeadersOverlaysAtScalesOneAndTwo)
 {
     const auto folder = editorGalleryFolder();
-    ASSERT_TRUE (folder.createDirectory());
+    ASSERT_TRUE (qs::test::makeGalleryFolder (folder));
     const auto previous = Editor::mainDisplayArea;
     Editor::mainDisplayArea = [] { return std::optional<juce::Rectangle<int>> ({0, 0, 3840, 2160}); };
     for (const float scale : {1.0f, 2.0f})

@@ -785,7 +785,7 @@ TEST (Gallery, WritesEveryControlKindAndStateAtScaleOneAndTwo)
     qsCustomLookAndFeel laf;
     Stage stage (laf);
     const auto folder = qs::test::galleryFolder();
-    ASSERT_TRUE (folder.createDirectory());
+    ASSERT_TRUE (qs::test::makeGalleryFolder (folder));
 
     int written = 0;
     // Square corners (the default theme) and rounded ones.

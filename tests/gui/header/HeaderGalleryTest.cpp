@@ -5,6 +5,7 @@
 #include "gui/foundation/qsCustomLookAndFeel.h"
 #include "gui/header/ThemeEditorComponent.h"
 #include "gui/header/qsHeader.h"
+#include "support/GalleryFiles.h"
 #include "support/ImageTools.h"
 
 namespace
@@ -20,7 +21,7 @@ juce::File galleryFolder()
 juce::Image writePicture (juce::Component& component, const juce::String& name)
 {
     const auto image = qs::test::renderComponent (component);
-    galleryFolder().createDirectory();
+    qs::test::makeGalleryFolder (galleryFolder());
     const auto file = galleryFolder().getChildFile (name + ".png");
     file.deleteFile();
     juce::FileOutputStream out (file);

@@ -5,6 +5,7 @@
 #include "gui/foundation/qsCustomLookAndFeel.h"
 #include "gui/modulation/qsModulatorModal.h"
 #include "processor/ProcessorTestRig.h"
+#include "support/GalleryFiles.h"
 #include "support/ImageTools.h"
 #include "support/MessageLoop.h"
 
@@ -51,7 +52,7 @@ struct State
 
 TEST (ModulatorGallery, WritesEachSectionAtScaleOneAndTwo)
 {
-    ASSERT_TRUE (galleryFolder().createDirectory());
+    ASSERT_TRUE (qs::test::makeGalleryFolder (galleryFolder()));
     const State states[] = {
         {"lfo", false,
          [] (ModulationSettings& s)
@@ -117,7 +118,7 @@ TEST (ModulatorGallery, WritesEachSectionAtScaleOneAndTwo)
 
 TEST (ModulatorGallery, WritesTheCallOut)
 {
-    ASSERT_TRUE (galleryFolder().createDirectory());
+    ASSERT_TRUE (qs::test::makeGalleryFolder (galleryFolder()));
     qs::test::ProcessorRig rig;
     qsCustomLookAndFeel laf;
     auto window = std::make_unique<qsModulatorModal> (&laf);

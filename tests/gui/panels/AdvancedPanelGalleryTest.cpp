@@ -27,7 +27,7 @@ TEST (PanelGallery, WritesTheAdvancedPanelsOnAndOff)
 {
     qs::test::PanelCheckRig rig;
     const auto folder = qs::test::galleryFolder ("panels");
-    ASSERT_TRUE (folder.createDirectory());
+    ASSERT_TRUE (qs::test::makeGalleryFolder (folder));
     int rows = 0;
     for (const auto& row : qs::gui::panelRows())
         for (const float scale : {1.0f, 2.0f})

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include "PanelCheckRig.h"
+#include "support/GalleryFiles.h"
 #include "support/ImageTools.h"
 #include "support/MessageLoop.h"
 
@@ -47,7 +48,7 @@ TEST (PanelGallery, WritesEveryRowAtScaleOneAndTwo)
 {
     qs::test::PanelCheckRig rig;
     const auto folder = panelGalleryFolder();
-    ASSERT_TRUE (folder.createDirectory());
+    ASSERT_TRUE (qs::test::makeGalleryFolder (folder));
     int written = 0;
     const auto write = [&] (const juce::Image& image, const juce::String& name)
     {

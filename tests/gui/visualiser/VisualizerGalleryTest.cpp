@@ -73,7 +73,7 @@ TEST (VisualiserGallery, WritesEveryModeAtScaleOneAndTwo)
     visualizer.setLookAndFeel (&laf);
     visualizer.setSampleRate (48000.0f);
     const auto folder = qs::test::galleryFolder ("visualiser");
-    ASSERT_TRUE (folder.createDirectory());
+    ASSERT_TRUE (qs::test::makeGalleryFolder (folder));
 
     std::vector<std::pair<juce::String, VisualizerSettings>> views;
     for (int m = 0; m < numVisualizerModes; ++m)

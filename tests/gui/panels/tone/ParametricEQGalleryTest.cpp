@@ -41,7 +41,7 @@ TEST (PanelGallery, WritesTheParametricEQsWithTheirBandEditor)
 {
     qs::test::PanelCheckRig rig;
     const auto folder = qs::test::galleryFolder ("panels");
-    ASSERT_TRUE (folder.createDirectory());
+    ASSERT_TRUE (qs::test::makeGalleryFolder (folder));
     for (const juce::String slot : {"eq1", "eq2"})
         for (const float scale : {1.0f, 2.0f})
         {
