@@ -1,6 +1,7 @@
 // The art frame's tick clock, its worker's motion block and its painting.
 #include "gui/art/ArtFrame.h"
 #include "gui/art/FlowNoise.h"
+#include "support/StubArtMode.h"
 
 #include <gtest/gtest.h>
 
@@ -33,14 +34,10 @@ std::array<float, 6> parameterSums (const std::vector<float>& values)
 }
 
 // A mode that fills the page and hands over a motion block the test sets.
-class MotionMode final : public ArtMode
+class MotionMode final : public qs::test::StubArtMode
 {
 public:
-    int getIndex() const override { return 0; }
-    juce::String getId() const override { return "motion"; }
-    juce::String getDisplayName() const override { return "Motion"; }
-    juce::String getParameterPrefix() const override { return "motion"; }
-    void describeParameters (ArtSettings&, ArtParameterList&) override {}
+    MotionMode() : StubArtMode ("motion", "Motion") {}
     void render (const ArtRenderContext& context, ArtLayerList& layers) override
     {
         // One vertical line down the middle.

@@ -7,6 +7,7 @@
 #include "support/MouseEvents.h"
 #include "support/RepaintRecorder.h"
 #include "support/ScriptedDialogs.h"
+#include "support/StubArtMode.h"
 #include "support/TemporaryHome.h"
 
 #include <gtest/gtest.h>
@@ -18,16 +19,14 @@ using namespace qs::gui;
 namespace
 {
 // Records where and how it is called.
-class SpyMode final : public ArtMode
+class SpyMode final : public qs::test::StubArtMode
 {
 public:
-    explicit SpyMode (bool interactiveMode = false) : interactive (interactiveMode) {}
+    explicit SpyMode (bool interactiveMode = false)
+        : StubArtMode ("spy", "Spy"), interactive (interactiveMode)
+    {
+    }
 
-    int getIndex() const override { return 0; }
-    juce::String getId() const override { return "spy"; }
-    juce::String getDisplayName() const override { return "Spy"; }
-    juce::String getParameterPrefix() const override { return "spy"; }
-    void describeParameters (ArtSettings&, ArtParameterList&) override {}
     void render (const ArtRenderContext& context, ArtLayerList& layers) override
     {
         renderThread = std::this_thread::get_id();
@@ -62,14 +61,10 @@ public:
 };
 
 // A still square wherever the test puts it, with no motion of its own.
-class SquareMode final : public ArtMode
+class SquareMode final : public qs::test::StubArtMode
 {
 public:
-    int getIndex() const override { return 0; }
-    juce::String getId() const override { return "square"; }
-    juce::String getDisplayName() const override { return "Square"; }
-    juce::String getParameterPrefix() const override { return "square"; }
-    void describeParameters (ArtSettings&, ArtParameterList&) override {}
+    SquareMode() : StubArtMode ("square", "Square") {}
     void render (const ArtRenderContext&, ArtLayerList& layers) override
     {
         juce::Path p;

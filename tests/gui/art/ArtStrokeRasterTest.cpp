@@ -42,6 +42,14 @@ Difference compareAlpha (const juce::Image& a, const juce::Image& b)
     return d;
 }
 
+juce::Path line (float x0, float y0, float x1, float y1)
+{
+    juce::Path p;
+    p.startNewSubPath (x0, y0);
+    p.lineTo (x1, y1);
+    return p;
+}
+
 juce::Image frameworkStroke (int w, int h, const juce::Path& path, float width, float opacity)
 {
     juce::Image image (juce::Image::SingleChannel, w, h, true, juce::SoftwareImageType());
@@ -73,33 +81,9 @@ TEST (ArtStrokeRaster, DrawsTheShapesTheFrameworkStrokeDraws)
         float width;
     };
     const std::vector<Case> cases = {
-        {"thin diagonal",
-         []
-         {
-             juce::Path p;
-             p.startNewSubPath (10.3f, 12.7f);
-             p.lineTo (180.1f, 131.4f);
-             return p;
-         },
-         0.9f},
-        {"level line, wide",
-         []
-         {
-             juce::Path p;
-             p.startNewSubPath (20.0f, 40.5f);
-             p.lineTo (170.0f, 40.5f);
-             return p;
-         },
-         4.0f},
-        {"diagonal at the widest the raster takes",
-         []
-         {
-             juce::Path p;
-             p.startNewSubPath (15.2f, 130.6f);
-             p.lineTo (182.7f, 22.3f);
-             return p;
-         },
-         4.5f},
+        {"thin diagonal", [] { return line (10.3f, 12.7f, 180.1f, 131.4f); }, 0.9f},
+        {"level line, wide", [] { return line (20.0f, 40.5f, 170.0f, 40.5f); }, 4.0f},
+        {"diagonal at the widest the raster takes", [] { return line (15.2f, 130.6f, 182.7f, 22.3f); }, 4.5f},
         {"zigzag with sharp turns",
          []
          {

@@ -11,6 +11,7 @@
 #include "processor/QsEffectAudioProcessor.h"
 #include "support/ImageTools.h"
 #include "support/MessageLoop.h"
+#include "support/StubArtMode.h"
 
 namespace
 {
@@ -93,14 +94,10 @@ TEST (LooperOverlay, DrawsTheLoopersStateOnlyWithLargeIconsOn)
 }
 
 // An interactive art mode that counts its wheel turns.
-class WheelMode : public qs::gui::ArtMode
+class WheelMode : public qs::test::StubArtMode
 {
 public:
-    int getIndex() const override { return 0; }
-    juce::String getId() const override { return "wheel"; }
-    juce::String getDisplayName() const override { return "Wheel"; }
-    juce::String getParameterPrefix() const override { return "wheel"; }
-    void describeParameters (qs::gui::ArtSettings&, qs::gui::ArtParameterList&) override {}
+    WheelMode() : StubArtMode ("wheel", "Wheel") {}
     void render (const qs::gui::ArtRenderContext&, qs::gui::ArtLayerList&) override {}
     bool isInteractive() const override { return true; }
     void mouseWheel (qs::gui::ArtSettings&, float) override { ++turns; }
