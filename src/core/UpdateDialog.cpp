@@ -1,5 +1,6 @@
 #include "core/ProductAddresses.h"
 #include "core/UpdateChecker.h"
+#include "core/WindowCentring.h"
 
 #include <cmath>
 
@@ -70,7 +71,7 @@ UpdateDialogWindow::UpdateDialogWindow (const UpdateMessage& message, const juce
     auto* content = new UpdateDialogContent (message, address);
     content->onButton = [this, address] (int button) { onDialogButton (this, address, button); };
     setContentOwned (content, true);
-    centreWithSize (getWidth(), getHeight());
+    qs::core::centreOnMainDisplay (*this, getWidth(), getHeight());
 }
 
 void UpdateDialogWindow::closeButtonPressed()

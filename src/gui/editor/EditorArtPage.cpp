@@ -1,5 +1,6 @@
 #include "gui/editor/EditorArtPage.h"
 
+#include "core/WindowCentring.h"
 #include "processor/SampleHistory.h"
 
 #include <cmath>
@@ -50,7 +51,7 @@ FlowSettingsWindow::FlowSettingsWindow (ParameterArtComponent& art, juce::LookAn
     rebuildPanel();
     setUsingNativeTitleBar (true);
     setResizable (false, false);
-    centreWithSize (getWidth(), getHeight());
+    qs::core::centreOnMainDisplay (*this, getWidth(), getHeight());
 }
 
 FlowSettingsWindow::~FlowSettingsWindow()

@@ -2,6 +2,7 @@
 // them) and the art page's flow settings.
 #include "gui/editor/QsEffectAudioProcessorEditor.h"
 
+#include "core/WindowCentring.h"
 #include "gui/foundation/PerformanceMonitor.h"
 #include "gui/header/ThemeEditorComponent.h"
 #include "processor/QsEffectAudioProcessor.h"
@@ -42,7 +43,7 @@ public:
         setResizeLimits (350, 400, 800, 1200);
         editorContent->setSize (450, 810);
         setContentOwned (editorContent, true);
-        centreWithSize (getWidth(), getHeight());
+        qs::core::centreOnMainDisplay (*this, getWidth(), getHeight());
     }
 
     ~ThemeEditorWindow() override

@@ -1,5 +1,6 @@
 #include "gui/foundation/PerformanceMonitorWindow.h"
 
+#include "core/WindowCentring.h"
 #include "gui/foundation/qsCustomLookAndFeel.h"
 
 namespace qs::perf
@@ -506,7 +507,7 @@ MonitorWindow::MonitorWindow (PerformanceMonitor& monitor, qsCustomLookAndFeel& 
     setResizable (true, false);
     setUsingNativeTitleBar (true);
     setAlwaysOnTop (true);
-    centreWithSize (900, 760);
+    qs::core::centreOnMainDisplay (*this, 900, 760);
     setVisible (true);
 }
 
