@@ -78,11 +78,45 @@ tintAvx2 (__m256i A, __m256i sample, __m256i alpha, __m256 v, __m256 a8, __m256 
     return _mm256_min_epi32 (alpha, _mm256_cvttps_epi32 (value));
 }
 
+// Eight bytes of a row at eight columns, each widened to a lane: one read and a shuffle where
+// the columns lie within sixteen bytes from the first, else a gather.
+__attribute__ ((target ("avx2"), always_inline)) inline __m256i bytesAtAvx2 (const juce::uint8* row,
+                                                                             const int* columns) noexcept
+{
+    const __m256i index = _mm256_loadu_si256 (reinterpret_cast<const __m256i*> (columns));
+    const __m256i offset = _mm256_sub_epi32 (index, _mm256_set1_epi32 (columns[0]));
+    const __m256i apart = _mm256_or_si256 (_mm256_cmpgt_epi32 (offset, _mm256_set1_epi32 (15)),
+                                           _mm256_cmpgt_epi32 (_mm256_setzero_si256(), offset));
+    if (_mm256_testz_si256 (apart, apart))
+    {
+        const __m128i order = _mm_packus_epi16 (
+            _mm_packus_epi32 (_mm256_castsi256_si128 (offset), _mm256_extracti128_si256 (offset, 1)),
+            _mm_setzero_si128());
+        const __m128i bytes = _mm_loadu_si128 (reinterpret_cast<const __m128i*> (row + columns[0]));
+        return _mm256_cvtepu8_epi32 (_mm_shuffle_epi8 (bytes, order));
+    }
+    return _mm256_and_si256 (_mm256_i32gather_epi32 (reinterpret_cast<const int*> (row), index, 1),
+                             _mm256_set1_epi32 (0xff));
+}
+
+// The vignette's entries at eight indices: one read of eight entries and a permute where the
+// indices lie within eight from the lower end's, else a gather.
+__attribute__ ((target ("avx2"), always_inline)) inline __m256 vignetteAtAvx2 (const float* table,
+                                                                               __m256i index) noexcept
+{
+    const int first = std::min (_mm256_cvtsi256_si32 (index), _mm256_extract_epi32 (index, 7));
+    const __m256i offset = _mm256_sub_epi32 (index, _mm256_set1_epi32 (first));
+    const __m256i apart = _mm256_or_si256 (_mm256_cmpgt_epi32 (offset, _mm256_set1_epi32 (7)),
+                                           _mm256_cmpgt_epi32 (_mm256_setzero_si256(), offset));
+    if (first <= 1024 - 7 && _mm256_testz_si256 (apart, apart))
+        return _mm256_permutevar8x32_ps (_mm256_loadu_ps (table + first), offset);
+    return _mm256_i32gather_ps (table, index, 4);
+}
+
 // The plain form's arithmetic lane by lane: no fused products, the same roundings.
 __attribute__ ((target ("avx2"))) void shadeAvx2 (const FinishRow& row, juce::PixelARGB* line) noexcept
 {
     const int W = row.width;
-    const __m256i byteMask = _mm256_set1_epi32 (0xff);
     const __m256 half = _mm256_set1_ps (0.5f), halfW = _mm256_set1_ps (row.halfW);
     const __m256 dy2 = _mm256_set1_ps (row.dy * row.dy), invD2 = _mm256_set1_ps (row.invD2);
     const __m256 full = _mm256_set1_ps (255.0f);
@@ -102,29 +136,19 @@ __attribute__ ((target ("avx2"))) void shadeAvx2 (const FinishRow& row, juce::Pi
             _mm256_storeu_si256 (reinterpret_cast<__m256i*> (line + x), _mm256_setzero_si256());
             continue;
         }
-        const auto* redIndex = reinterpret_cast<const __m256i*> (row.redColumn + x);
-        const auto* blueIndex = reinterpret_cast<const __m256i*> (row.blueColumn + x);
-        const __m256i R = _mm256_and_si256 (
-            _mm256_i32gather_epi32 (reinterpret_cast<const int*> (row.red), _mm256_loadu_si256 (redIndex), 1),
-            byteMask);
-        const __m256i B = _mm256_and_si256 (_mm256_i32gather_epi32 (reinterpret_cast<const int*> (row.blue),
-                                                                    _mm256_loadu_si256 (blueIndex), 1),
-                                            byteMask);
+        const __m256i R = bytesAtAvx2 (row.red, row.redColumn + x);
+        const __m256i B = bytesAtAvx2 (row.blue, row.blueColumn + x);
         const __m256i G =
             row.greenColumn == nullptr
                 ? _mm256_cvtepu8_epi32 (_mm_loadl_epi64 (reinterpret_cast<const __m128i*> (row.green + x)))
-                : _mm256_and_si256 (
-                      _mm256_i32gather_epi32 (
-                          reinterpret_cast<const int*> (row.green),
-                          _mm256_loadu_si256 (reinterpret_cast<const __m256i*> (row.greenColumn + x)), 1),
-                      byteMask);
+                : bytesAtAvx2 (row.green, row.greenColumn + x);
         const __m256i A = _mm256_max_epi32 (_mm256_max_epi32 (R, G), B);
 
         const __m256 px = _mm256_cvtepi32_ps (_mm256_add_epi32 (_mm256_set1_epi32 (x), lanes));
         const __m256 dx = _mm256_sub_ps (_mm256_add_ps (px, half), halfW);
         const __m256 d2 = _mm256_mul_ps (_mm256_add_ps (_mm256_mul_ps (dx, dx), dy2), invD2);
         const __m256i index = _mm256_min_epi32 (top, _mm256_cvttps_epi32 (d2));
-        const __m256 v = _mm256_i32gather_ps (row.vignette, index, 4);
+        const __m256 v = vignetteAtAvx2 (row.vignette, index);
         const __m256 Af = _mm256_cvtepi32_ps (A);
         const __m256i alpha =
             _mm256_min_epi32 (most, _mm256_cvtps_epi32 (_mm256_mul_ps (_mm256_mul_ps (Af, v), full)));

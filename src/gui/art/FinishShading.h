@@ -6,7 +6,7 @@ namespace qs::gui
 {
 // One unglitched row of the finish: each pixel's red, green and blue coverage read from their
 // mask rows (red and blue through column tables), faded by the vignette and tinted between the
-// two art colours. Rows and tables hold at least 4 readable bytes past any column they name.
+// two art colours. Rows hold at least 16 readable bytes past any column the tables name.
 struct FinishRow
 {
     const juce::uint8* red = nullptr;

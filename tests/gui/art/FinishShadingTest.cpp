@@ -18,7 +18,7 @@ TEST (FinishShading, VectorRowsMatchThePlainFormPixelForPixel)
         vignette[i] = (1.0f - 0.7f * (float)i / 1024.0f) / 255.0f;
     // Widths around the vector's eight; aberrations none, slight and strong (columns past the
     // picture read the spare zero column at W).
-    for (const int W : {5, 8, 13, 64, 203, 1453})
+    for (const int W : {5, 8, 13, 64, 203, 1453, 2858})
         for (const float aberration : {0.0f, 0.01f, 0.3f})
         {
             const int pad = 16;
@@ -49,29 +49,33 @@ TEST (FinishShading, VectorRowsMatchThePlainFormPixelForPixel)
             row.blueColumn = blueColumn.data();
             row.vignette = vignette;
             row.halfW = halfW;
-            row.invD2 = 1024.0f / ((float)W * (float)W * 0.6f);
             row.width = W;
-            for (const float dy : {0.5f, -37.5f, 400.5f})
-            {
-                row.dy = dy;
-                for (int c = 0; c < 3; ++c)
+            // A steep vignette, whose indices run far apart within eight pixels, and the finish's
+            // own for a picture two thirds as high as wide, whose neighbours are near.
+            for (const float invD2 : {1024.0f / ((float)W * (float)W * 0.6f),
+                                      1024.0f / (0.25f * (float)W * (float)W * (1.0f + 0.66f * 0.66f))})
+                for (const float dy : {0.5f, -37.5f, 400.5f})
                 {
-                    row.a[c] = (juce::uint8)random.nextInt (256);
-                    row.b[c] = (juce::uint8)random.nextInt (256);
+                    row.invD2 = invD2;
+                    row.dy = dy;
+                    for (int c = 0; c < 3; ++c)
+                    {
+                        row.a[c] = (juce::uint8)random.nextInt (256);
+                        row.b[c] = (juce::uint8)random.nextInt (256);
+                    }
+                    // Unglitched rows read green at x; glitched ones through a table, here shifted
+                    // sideways and wrapped.
+                    for (const bool shifted : {false, true})
+                    {
+                        row.greenColumn = shifted ? greenColumn.data() : nullptr;
+                        std::vector<juce::PixelARGB> plain ((size_t)W), vector ((size_t)W);
+                        shadeFinishRow (row, plain.data(), false);
+                        shadeFinishRow (row, vector.data(), true);
+                        for (int x = 0; x < W; ++x)
+                            ASSERT_EQ (plain[(size_t)x].getNativeARGB(), vector[(size_t)x].getNativeARGB())
+                                << "width " << W << ", aberration " << aberration << ", dy " << dy
+                                << ", invD2 " << invD2 << ", x " << x << (shifted ? ", shifted" : "");
+                    }
                 }
-                // Unglitched rows read green at x; glitched ones through a table, here shifted
-                // sideways and wrapped.
-                for (const bool shifted : {false, true})
-                {
-                    row.greenColumn = shifted ? greenColumn.data() : nullptr;
-                    std::vector<juce::PixelARGB> plain ((size_t)W), vector ((size_t)W);
-                    shadeFinishRow (row, plain.data(), false);
-                    shadeFinishRow (row, vector.data(), true);
-                    for (int x = 0; x < W; ++x)
-                        ASSERT_EQ (plain[(size_t)x].getNativeARGB(), vector[(size_t)x].getNativeARGB())
-                            << "width " << W << ", aberration " << aberration << ", dy " << dy << ", x " << x
-                            << (shifted ? ", shifted" : "");
-                }
-            }
         }
 }
