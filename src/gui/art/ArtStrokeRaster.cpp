@@ -2,6 +2,12 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
+
+#if defined(__GLIBC__) && defined(__x86_64__) && defined(__GNUC__) && !defined(__clang__)
+#define QS_STROKE_VECTOR 1
+#include <immintrin.h>
+#endif
 
 namespace qs::gui
 {
@@ -37,7 +43,88 @@ struct PixelProfile
         return 1.0f - (a - u) * (a - u) * ramp;
     }
 };
+#if QS_STROKE_VECTOR
+// The plain form's arithmetic lane by lane, no fused products, on whole aligned words of eight
+// pixels: each read of a word then finds the last write of that word whole. Lanes outside the
+// run read the table's last entry, 0.
+__attribute__ ((target ("avx2"))) void coverRunAvx2 (const ArtStrokeRaster::SegmentRun& s, std::uint8_t* row,
+                                                     int from, int to) noexcept
+{
+    const __m256i lanes = _mm256_setr_epi32 (0, 1, 2, 3, 4, 5, 6, 7);
+    const __m256 half = _mm256_set1_ps (0.5f), x0 = _mm256_set1_ps (s.x0), dx = _mm256_set1_ps (s.dx);
+    const __m256 dy = _mm256_set1_ps (s.dy), ey = _mm256_set1_ps (s.ey), eyDy = _mm256_set1_ps (s.ey * s.dy);
+    const __m256 inverseLength2 = _mm256_set1_ps (s.inverseLength2), last = _mm256_set1_ps (s.last);
+    const __m256 steps = _mm256_set1_ps ((float)s.steps), zero = _mm256_setzero_ps(),
+                 one = _mm256_set1_ps (1.0f);
+    const __m256i first = _mm256_set1_epi32 (from), end = _mm256_set1_epi32 (to);
+    for (int x = from & ~7; x < to; x += 8)
+    {
+        const __m256i column = _mm256_add_epi32 (_mm256_set1_epi32 (x), lanes);
+        const __m256 ex = _mm256_sub_ps (_mm256_add_ps (_mm256_cvtepi32_ps (column), half), x0);
+        const __m256 t = _mm256_min_ps (
+            _mm256_max_ps (_mm256_mul_ps (_mm256_add_ps (_mm256_mul_ps (ex, dx), eyDy), inverseLength2),
+                           zero),
+            one);
+        const __m256 ox = _mm256_sub_ps (ex, _mm256_mul_ps (t, dx)),
+                     oy = _mm256_sub_ps (ey, _mm256_mul_ps (t, dy));
+        const __m256 distance =
+            _mm256_sqrt_ps (_mm256_add_ps (_mm256_mul_ps (ox, ox), _mm256_mul_ps (oy, oy)));
+        const __m256i outside =
+            _mm256_or_si256 (_mm256_cmpgt_epi32 (first, column),
+                             _mm256_cmpgt_epi32 (column, _mm256_sub_epi32 (end, _mm256_set1_epi32 (1))));
+        const __m256 position = _mm256_blendv_ps (_mm256_min_ps (_mm256_mul_ps (distance, steps), last), last,
+                                                  _mm256_castsi256_ps (outside));
+        const __m256i index = _mm256_cvttps_epi32 (position);
+        const __m256 f = _mm256_sub_ps (position, _mm256_cvtepi32_ps (index));
+        const __m256 low = _mm256_i32gather_ps (s.shares, index, 4);
+        const __m256 high = _mm256_i32gather_ps (s.shares + 1, index, 4);
+        const __m256i level = _mm256_cvttps_epi32 (
+            _mm256_add_ps (_mm256_add_ps (low, _mm256_mul_ps (f, _mm256_sub_ps (high, low))), half));
+        const __m128i words =
+            _mm_packus_epi32 (_mm256_castsi256_si128 (level), _mm256_extracti128_si256 (level, 1));
+        auto* word = reinterpret_cast<__m128i*> (row + x);
+        _mm_storel_epi64 (word, _mm_max_epu8 (_mm_loadl_epi64 (word), _mm_packus_epi16 (words, words)));
+    }
+}
+
+bool strokeRasterIsVectorised() noexcept
+{
+    static const bool available = __builtin_cpu_supports ("avx2");
+    return available;
+}
+#endif
 } // namespace
+
+bool ArtStrokeRaster::vectorFormRuns() noexcept
+{
+#if QS_STROKE_VECTOR
+    return strokeRasterIsVectorised();
+#else
+    return false;
+#endif
+}
+
+void ArtStrokeRaster::coverRun (const SegmentRun& s, std::uint8_t* row, int from, int to) const noexcept
+{
+#if QS_STROKE_VECTOR
+    if (vectorised && strokeRasterIsVectorised())
+    {
+        coverRunAvx2 (s, row, from, to);
+        return;
+    }
+#endif
+    for (int x = from; x < to; ++x)
+    {
+        const float ex = (float)x + 0.5f - s.x0;
+        const float t = std::min (1.0f, std::max (0.0f, (ex * s.dx + s.ey * s.dy) * s.inverseLength2));
+        const float ox = ex - t * s.dx, oy = s.ey - t * s.dy;
+        const float position = std::min (std::sqrt (ox * ox + oy * oy) * (float)s.steps, s.last);
+        const int i = (int)position;
+        const float f = position - (float)i;
+        const float share = s.shares[i] + f * (s.shares[i + 1] - s.shares[i]);
+        row[x] = std::max (row[x], (std::uint8_t) (int)(share + 0.5f));
+    }
+}
 
 void ArtStrokeRaster::setSize (int w, int h)
 {
@@ -49,7 +136,8 @@ void ArtStrokeRaster::setSize (int w, int h)
     height = h;
     tileColumns = (w + tileWidth - 1) / tileWidth;
     tileRows = (h + tileHeight - 1) / tileHeight;
-    coverage.assign ((size_t)w * (size_t)h, 0);
+    rowBytes = (w + 7) & ~7;
+    coverage.assign ((size_t)rowBytes * (size_t)h, 0);
     tileMarked.assign ((size_t)(tileColumns * tileRows), 0);
     touchedTiles.clear();
 }
@@ -123,44 +211,38 @@ void ArtStrokeRaster::addSegment (float x0, float y0, float x1, float y1, float 
     const int columnEnd = std::min (width, (int)std::floor (right - 0.5f) + 1);
     if (rowEnd <= rowStart || columnEnd <= columnStart)
         return;
-    const float inverseLength2 = 1.0f / length2;
+    SegmentRun run;
+    run.x0 = x0;
+    run.dx = dx;
+    run.dy = dy;
+    run.inverseLength2 = 1.0f / length2;
+    run.steps = tableSteps;
     const float slope = std::min (std::abs (nx), std::abs (ny)) / std::max (std::abs (nx), std::abs (ny));
-    const float* shares =
+    run.shares =
         current->shares.data() + (size_t)((int)(slope * (float)slopeClasses + 0.5f) * current->length);
-    const float last = (float)(current->length - 2);
+    run.last = (float)(current->length - 2);
+    // A narrow segment, the usual case, takes every column of its box on every row (those out of
+    // reach get nothing); a wider one only those within reach of its line.
+    const bool narrow = columnEnd - columnStart <= 16;
     bool touched = false;
     int touchedLeft = columnEnd, touchedRight = columnStart;
     for (int y = rowStart; y < rowEnd; ++y)
     {
         const float py = (float)y + 0.5f;
-        // The columns within reach of the segment's line on this row.
-        float from = left, to = right;
-        if (std::abs (nx) > 1.0e-6f)
+        int c0 = columnStart, c1 = columnEnd;
+        if (!narrow && std::abs (nx) > 1.0e-6f)
         {
             const float c = ny * (py - y0);
             float u = x0 + (-reach - c) / nx, v = x0 + (reach - c) / nx;
             if (u > v)
                 std::swap (u, v);
-            from = std::max (from, u);
-            to = std::min (to, v);
+            c0 = std::max (columnStart, (int)std::ceil (std::max (left, u) - 0.5f));
+            c1 = std::min (columnEnd, (int)std::floor (std::min (right, v) - 0.5f) + 1);
+            if (c1 <= c0)
+                continue;
         }
-        const int c0 = std::max (columnStart, (int)std::ceil (from - 0.5f));
-        const int c1 = std::min (columnEnd, (int)std::floor (to - 0.5f) + 1);
-        if (c1 <= c0)
-            continue;
-        auto* row = coverage.data() + (size_t)y * (size_t)width;
-        const float ey = py - y0;
-        for (int x = c0; x < c1; ++x)
-        {
-            const float ex = (float)x + 0.5f - x0;
-            const float t = std::min (1.0f, std::max (0.0f, (ex * dx + ey * dy) * inverseLength2));
-            const float ox = ex - t * dx, oy = ey - t * dy;
-            const float position = std::min (std::sqrt (ox * ox + oy * oy) * (float)tableSteps, last);
-            const int i = (int)position;
-            const float f = position - (float)i;
-            const float share = shares[i] + f * (shares[i + 1] - shares[i]);
-            row[x] = std::max (row[x], (std::uint8_t) (int)(share + 0.5f));
-        }
+        run.ey = py - y0;
+        coverRun (run, coverage.data() + (size_t)y * (size_t)rowBytes, c0, c1);
         touched = true;
         touchedLeft = std::min (touchedLeft, c0);
         touchedRight = std::max (touchedRight, c1);
@@ -181,7 +263,7 @@ void ArtStrokeRaster::screenInto (juce::Image::BitmapData& picture, juce::uint8 
         const int x1 = std::min (width, x0 + tileWidth), y1 = std::min (height, y0 + tileHeight);
         for (int y = y0; y < y1; ++y)
         {
-            auto* row = coverage.data() + (size_t)y * (size_t)width;
+            auto* row = coverage.data() + (size_t)y * (size_t)rowBytes;
             auto* line = picture.getLinePointer (y);
             const int stride = picture.pixelStride;
             for (int x = x0; x < x1; ++x)

@@ -28,7 +28,21 @@ public:
     // and clears the layer.
     void screenInto (juce::Image::BitmapData& picture, juce::uint8 alpha);
 
+    // Whether runs of pixels are done eight at a time where the machine allows it (the same
+    // coverage either way), and whether this machine allows it.
+    bool vectorised = true;
+    static bool vectorFormRuns() noexcept;
+
+    // One row's run of one segment's pixels, as they are covered.
+    struct SegmentRun
+    {
+        const float* shares = nullptr; // by distance, steps a pixel; the last entry is 0
+        float x0 = 0, dx = 0, dy = 0, ey = 0, inverseLength2 = 0, last = 0;
+        int steps = 0;
+    };
+
 private:
+    void coverRun (const SegmentRun& s, std::uint8_t* row, int from, int to) const noexcept;
     void addSegment (float x0, float y0, float x1, float y1, float halfWidth);
     void markTiles (int x0, int y0, int x1, int y1);
 
@@ -42,6 +56,7 @@ private:
     std::vector<ShareTable> tables;
     const ShareTable* current = nullptr;
     int width = 0, height = 0, tileColumns = 0, tileRows = 0;
+    int rowBytes = 0; // of the coverage: whole eight-byte words
     std::vector<std::uint8_t> coverage;
     std::vector<std::uint8_t> tileMarked;
     std::vector<int> touchedTiles;

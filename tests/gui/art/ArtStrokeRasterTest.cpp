@@ -60,10 +60,12 @@ juce::Image frameworkStroke (int w, int h, const juce::Path& path, float width, 
     return image;
 }
 
-juce::Image rasterStroke (int w, int h, const juce::Path& path, float width, float opacity)
+juce::Image rasterStroke (int w, int h, const juce::Path& path, float width, float opacity,
+                          bool vectorised = true)
 {
     juce::Image image (juce::Image::SingleChannel, w, h, true, juce::SoftwareImageType());
     ArtStrokeRaster raster;
+    raster.vectorised = vectorised;
     raster.setSize (w, h);
     raster.addStroke (path, {}, width);
     juce::Image::BitmapData data (image, juce::Image::BitmapData::readWrite);
@@ -146,6 +148,44 @@ TEST (ArtStrokeRaster, DrawsTheShapesTheFrameworkStrokeDraws)
         EXPECT_LT (d.overSixteen, std::max (3, d.inked / 25));
         EXPECT_LE (d.worst, 64);
     }
+}
+
+TEST (ArtStrokeRaster, TheVectorFormCoversWhatThePlainFormCovers)
+{
+    if (!ArtStrokeRaster::vectorFormRuns())
+        GTEST_SKIP() << "no vector form on this machine";
+    // Short segments in every direction (each row of their box at once), long lines and curves
+    // (the rows within reach of the line), cut at every edge of pictures whose rows are not whole
+    // words of eight.
+    juce::Random random (58);
+    juce::Path dashes, lines, curves;
+    for (int n = 0; n < 400; ++n)
+    {
+        const float x = random.nextFloat() * 110.0f - 5.0f, y = random.nextFloat() * 80.0f - 5.0f;
+        const float angle = random.nextFloat() * juce::MathConstants<float>::twoPi;
+        dashes.startNewSubPath (x, y);
+        dashes.lineTo (x + 3.0f * std::cos (angle), y + 3.0f * std::sin (angle));
+    }
+    for (int n = 0; n < 12; ++n)
+        lines.addLineSegment ({random.nextFloat() * 120.0f - 10.0f, random.nextFloat() * 90.0f - 10.0f,
+                               random.nextFloat() * 120.0f - 10.0f, random.nextFloat() * 90.0f - 10.0f},
+                              0.0f);
+    curves.startNewSubPath (-4.0f, 40.0f);
+    for (int n = 0; n < 8; ++n)
+        curves.cubicTo (random.nextFloat() * 100.0f, random.nextFloat() * 70.0f, random.nextFloat() * 100.0f,
+                        random.nextFloat() * 70.0f, random.nextFloat() * 100.0f, random.nextFloat() * 70.0f);
+    for (const int w : {5, 37, 101})
+        for (const float width : {0.4f, 1.0f, 2.3f, 4.5f})
+            for (const auto* path : {&dashes, &lines, &curves})
+            {
+                const auto plain = rasterStroke (w, 71, *path, width, 1.0f, false);
+                const auto vector = rasterStroke (w, 71, *path, width, 1.0f, true);
+                int differing = 0;
+                for (int y = 0; y < 71; ++y)
+                    for (int x = 0; x < w; ++x)
+                        differing += plain.getPixelAt (x, y) != vector.getPixelAt (x, y) ? 1 : 0;
+                EXPECT_EQ (differing, 0) << "picture width " << w << ", stroke width " << width;
+            }
 }
 
 TEST (ArtStrokeRaster, LayersScreenAndStayInsideThePicture)
