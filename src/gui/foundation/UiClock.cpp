@@ -453,13 +453,16 @@ bool UiClock::isWindowViewableRecently (juce::ComponentPeer& peer)
 {
     // Each read is a round trip to the window system, so a state read serves every job for the
     // next 100 ms: a window shown again draws within three ticks, a hidden one stops as soon.
+    // A window is known by its peer and native handle together: a new peer may take the address
+    // of one just deleted.
     const double now = juce::Time::getMillisecondCounterHiRes();
+    auto* handle = peer.getNativeHandle();
     for (auto& state : windowStates)
-        if (state.peer == &peer)
+        if (state.peer == &peer && state.handle == handle)
         {
             if (now - state.readAt > windowStateLifeMs)
             {
-                state.viewable = qs::platform::isWindowViewable (peer.getNativeHandle());
+                state.viewable = qs::platform::isWindowViewable (handle);
                 state.readAt = now;
             }
             return state.viewable;
@@ -468,7 +471,7 @@ bool UiClock::isWindowViewableRecently (juce::ComponentPeer& peer)
     windowStates.erase (std::remove_if (windowStates.begin(), windowStates.end(),
                                         [now] (const WindowState& s) { return now - s.readAt > 1000.0; }),
                         windowStates.end());
-    windowStates.push_back ({&peer, now, qs::platform::isWindowViewable (peer.getNativeHandle())});
+    windowStates.push_back ({&peer, handle, now, qs::platform::isWindowViewable (handle)});
     return windowStates.back().viewable;
 }
 } // namespace qs::core

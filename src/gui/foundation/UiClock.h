@@ -153,6 +153,7 @@ private:
     struct WindowState
     {
         const juce::ComponentPeer* peer = nullptr;
+        const void* handle = nullptr;
         double readAt = 0.0;
         bool viewable = true;
     };
