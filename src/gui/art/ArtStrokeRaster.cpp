@@ -192,9 +192,56 @@ void ArtStrokeRaster::addStroke (const juce::Path& path, const juce::AffineTrans
         addSegment (it.x1, it.y1, it.x2, it.y2, half);
 }
 
+bool ArtStrokeRaster::cutToPicture (float& x0, float& y0, float& x1, float& y1, float margin) const noexcept
+{
+    const float left = -margin, top = -margin, right = (float)width + margin, bottom = (float)height + margin;
+    if (std::max (x0, x1) < left || std::min (x0, x1) > right || std::max (y0, y1) < top ||
+        std::min (y0, y1) > bottom)
+        return false;
+    const auto inside = [&] (float x, float y) { return x >= left && x <= right && y >= top && y <= bottom; };
+    const bool firstInside = inside (x0, y0), secondInside = inside (x1, y1);
+    if (firstInside && secondInside)
+        return true;
+    // Liang-Barsky in doubles from the end nearer the picture, so that the cut points keep their
+    // precision when the other end is very far (a diverging figure).
+    const auto farness = [&] (float x, float y) {
+        return std::max ({left - x, x - right, top - y, y - bottom, 0.0f});
+    };
+    if (!firstInside && (secondInside || farness (x1, y1) < farness (x0, y0)))
+    {
+        std::swap (x0, x1);
+        std::swap (y0, y1);
+    }
+    const double dx = (double)x1 - x0, dy = (double)y1 - y0;
+    double from = 0.0, to = 1.0;
+    const auto edge = [&from, &to] (double p, double q)
+    {
+        if (p == 0.0)
+            return q >= 0.0;
+        const double r = q / p;
+        if (p < 0.0)
+            from = std::max (from, r);
+        else
+            to = std::min (to, r);
+        return from <= to;
+    };
+    if (!edge (-dx, (double)x0 - left) || !edge (dx, (double)right - x0) || !edge (-dy, (double)y0 - top) ||
+        !edge (dy, (double)bottom - y0))
+        return false;
+    const double startX = x0, startY = y0;
+    x1 = (float)(startX + to * dx);
+    y1 = (float)(startY + to * dy);
+    x0 = (float)(startX + from * dx);
+    y0 = (float)(startY + from * dy);
+    return true;
+}
+
 void ArtStrokeRaster::addSegment (float x0, float y0, float x1, float y1, float half)
 {
     if (!std::isfinite (x0) || !std::isfinite (y0) || !std::isfinite (x1) || !std::isfinite (y1))
+        return;
+    // Ends past the margin are cut there; its caps then lie outside the picture.
+    if (!cutToPicture (x0, y0, x1, y1, half + 4.0f))
         return;
     const float dx = x1 - x0, dy = y1 - y0, length2 = dx * dx + dy * dy;
     if (length2 <= 1.0e-12f)
@@ -222,7 +269,8 @@ void ArtStrokeRaster::addSegment (float x0, float y0, float x1, float y1, float 
         current->shares.data() + (size_t)((int)(slope * (float)slopeClasses + 0.5f) * current->length);
     run.last = (float)(current->length - 2);
     // A narrow segment, the usual case, takes every column of its box on every row (those out of
-    // reach get nothing); a wider one only those within reach of its line.
+    // reach get nothing or a trace from the table's slope class); a wider one only those within
+    // reach of its line.
     const bool narrow = columnEnd - columnStart <= 16;
     bool touched = false;
     int touchedLeft = columnEnd, touchedRight = columnStart;

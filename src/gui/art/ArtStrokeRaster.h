@@ -42,6 +42,7 @@ public:
     };
 
 private:
+    bool cutToPicture (float& x0, float& y0, float& x1, float& y1, float margin) const noexcept;
     void coverRun (const SegmentRun& s, std::uint8_t* row, int from, int to) const noexcept;
     void addSegment (float x0, float y0, float x1, float y1, float halfWidth);
     void markTiles (int x0, int y0, int x1, int y1);

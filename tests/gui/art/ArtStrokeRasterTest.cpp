@@ -218,6 +218,63 @@ TEST (ArtStrokeRaster, LayersScreenAndStayInsideThePicture)
     EXPECT_EQ (image.getWidth(), 30);
 }
 
+TEST (ArtStrokeRaster, FarEndsAreCutAtThePicture)
+{
+    // A figure that diverges hands over ends far outside the picture, up to the largest floats.
+    struct Case
+    {
+        float x0, y0, x1, y1;
+        int inkedRow; // a row the segment crosses; -1 for none; -2 crossing with both ends far
+    };
+    const Case cases[] = {
+        {4.0f, -3.0e38f, 4.5f, 4.5f, 2},
+        {10.0f, 10.5f, 1.0e10f, 10.5f, 10},
+        {3.0e38f, 20.5f, 16.0f, 20.5f, 20},
+        {1.0e9f, 1.0e9f, 2.0e9f, -3.0e38f, -1},
+        {-3.0e38f, 5.0f, -1.0e20f, 5.0f, -1},
+        {-2.0e20f, 20.5f, 3.0e20f, 20.5f, -2},
+        {-1.0e30f, -1.0e30f, 1.0e30f, 1.0e30f, -2},
+    };
+    for (const auto& c : cases)
+    {
+        juce::Path path;
+        path.startNewSubPath (c.x0, c.y0);
+        path.lineTo (c.x1, c.y1);
+        for (const float width : {0.01f, 2.0f})
+        {
+            SCOPED_TRACE (juce::String (c.x0) + "," + juce::String (c.y0) + " to " + juce::String (c.x1) +
+                          "," + juce::String (c.y1) + ", width " + juce::String (width));
+            const auto image = rasterStroke (32, 32, path, width, 1.0f);
+            int inked = 0, inkedOnRow = 0;
+            for (int y = 0; y < 32; ++y)
+                for (int x = 0; x < 32; ++x)
+                {
+                    const bool ink = image.getPixelAt (x, y).getAlpha() > 0;
+                    inked += ink ? 1 : 0;
+                    inkedOnRow += ink && y == c.inkedRow ? 1 : 0;
+                }
+            if (c.inkedRow == -1)
+            {
+                EXPECT_EQ (inked, 0);
+            }
+            else if (c.inkedRow >= 0 && width > 1.0f)
+            {
+                EXPECT_GT (inkedOnRow, 0);
+            }
+        }
+    }
+    // Cut or whole, a line across the picture draws the same inside it.
+    juce::Path far, near;
+    far.startNewSubPath (12.0f, 12.5f);
+    far.lineTo (1.0e12f, 12.5f);
+    near.startNewSubPath (12.0f, 12.5f);
+    near.lineTo (80.0f, 12.5f);
+    const auto a = rasterStroke (32, 32, far, 2.0f, 1.0f), b = rasterStroke (32, 32, near, 2.0f, 1.0f);
+    for (int y = 0; y < 32; ++y)
+        for (int x = 0; x < 32; ++x)
+            ASSERT_NEAR (a.getPixelAt (x, y).getAlpha(), b.getPixelAt (x, y).getAlpha(), 1) << x << ", " << y;
+}
+
 // A whole frame made twice from one seed: once through the finish at a vignette too small to
 // show, once drawn the framework's way into a mask. The finish's picture keeps the same ink
 // where the same strokes lie.

@@ -16,10 +16,11 @@ TEST (FinishShading, VectorRowsMatchThePlainFormPixelForPixel)
     float vignette[1025];
     for (int i = 0; i <= 1024; ++i)
         vignette[i] = (1.0f - 0.7f * (float)i / 1024.0f) / 255.0f;
-    // Widths around the vector's eight; aberrations none, slight and strong (columns past the
-    // picture read the spare zero column at W).
+    // Widths around the vector's eight; aberrations none, slight, strong and the most the finish
+    // gives (blue columns then run 15 apart over eight pixels; columns past the picture read the
+    // spare zero column at W).
     for (const int W : {5, 8, 13, 64, 203, 1453, 2858})
-        for (const float aberration : {0.0f, 0.01f, 0.3f})
+        for (const float aberration : {0.0f, 0.01f, 0.3f, 0.5f})
         {
             const int pad = 16;
             std::vector<juce::uint8> red ((size_t)(W + pad)), green ((size_t)(W + pad)),
@@ -51,10 +52,11 @@ TEST (FinishShading, VectorRowsMatchThePlainFormPixelForPixel)
             row.halfW = halfW;
             row.width = W;
             // A steep vignette, whose indices run far apart within eight pixels, and the finish's
-            // own for a picture two thirds as high as wide, whose neighbours are near.
+            // own for a picture two thirds as high as wide, whose neighbours are near (up to the
+            // table's end in the corners of the last row).
             for (const float invD2 : {1024.0f / ((float)W * (float)W * 0.6f),
                                       1024.0f / (0.25f * (float)W * (float)W * (1.0f + 0.66f * 0.66f))})
-                for (const float dy : {0.5f, -37.5f, 400.5f})
+                for (const float dy : {0.5f, -37.5f, 400.5f, 0.33f * (float)W - 0.5f})
                 {
                     row.invD2 = invD2;
                     row.dy = dy;
