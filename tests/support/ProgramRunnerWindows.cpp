@@ -112,6 +112,7 @@ ProgramResult runProgram (const ProgramRun& run)
     const auto started =
         ::CreateProcessW (program.c_str(), commandLine.data(), nullptr, nullptr, TRUE, 0, nullptr,
                           directory.empty() ? nullptr : directory.c_str(), &startup, &process);
+    const auto startError = started != 0 ? (DWORD)0 : ::GetLastError();
     ::CloseHandle (out);
     ::CloseHandle (err);
 
@@ -148,6 +149,8 @@ ProgramResult runProgram (const ProgramRun& run)
 
     result.out = run.stdoutToPipe ? piped : bytesOf (outFile);
     result.err = bytesOf (errFile);
+    if (started == 0) // said, so that a failure to start is not taken for the program's own
+        result.err += "the program could not be started: error " + std::to_string (startError) + "\n";
     folder.deleteRecursively();
     return result;
 }
