@@ -54,8 +54,8 @@ __attribute__ ((target ("avx2"))) void coverRunAvx2 (const ArtStrokeRaster::Segm
     const __m256 half = _mm256_set1_ps (0.5f), x0 = _mm256_set1_ps (s.x0), dx = _mm256_set1_ps (s.dx);
     const __m256 dy = _mm256_set1_ps (s.dy), ey = _mm256_set1_ps (s.ey), eyDy = _mm256_set1_ps (s.ey * s.dy);
     const __m256 inverseLength2 = _mm256_set1_ps (s.inverseLength2), last = _mm256_set1_ps (s.last);
-    const __m256 steps = _mm256_set1_ps ((float)s.steps), zero = _mm256_setzero_ps(),
-                 one = _mm256_set1_ps (1.0f);
+    const __m256 steps = _mm256_set1_ps ((float)ArtStrokeRaster::SegmentRun::steps),
+                 zero = _mm256_setzero_ps(), one = _mm256_set1_ps (1.0f);
     const __m256i first = _mm256_set1_epi32 (from), end = _mm256_set1_epi32 (to);
     for (int x = from & ~7; x < to; x += 8)
     {
@@ -86,19 +86,14 @@ __attribute__ ((target ("avx2"))) void coverRunAvx2 (const ArtStrokeRaster::Segm
         _mm_storel_epi64 (word, _mm_max_epu8 (_mm_loadl_epi64 (word), _mm_packus_epi16 (words, words)));
     }
 }
-
-bool strokeRasterIsVectorised() noexcept
-{
-    static const bool available = __builtin_cpu_supports ("avx2");
-    return available;
-}
 #endif
 } // namespace
 
 bool ArtStrokeRaster::vectorFormRuns() noexcept
 {
 #if QS_STROKE_VECTOR
-    return strokeRasterIsVectorised();
+    static const bool available = __builtin_cpu_supports ("avx2");
+    return available;
 #else
     return false;
 #endif
@@ -107,7 +102,7 @@ bool ArtStrokeRaster::vectorFormRuns() noexcept
 void ArtStrokeRaster::coverRun (const SegmentRun& s, std::uint8_t* row, int from, int to) const noexcept
 {
 #if QS_STROKE_VECTOR
-    if (vectorised && strokeRasterIsVectorised())
+    if (vectorised && vectorFormRuns())
     {
         coverRunAvx2 (s, row, from, to);
         return;
@@ -118,7 +113,7 @@ void ArtStrokeRaster::coverRun (const SegmentRun& s, std::uint8_t* row, int from
         const float ex = (float)x + 0.5f - s.x0;
         const float t = std::min (1.0f, std::max (0.0f, (ex * s.dx + s.ey * s.dy) * s.inverseLength2));
         const float ox = ex - t * s.dx, oy = s.ey - t * s.dy;
-        const float position = std::min (std::sqrt (ox * ox + oy * oy) * (float)s.steps, s.last);
+        const float position = std::min (std::sqrt (ox * ox + oy * oy) * (float)SegmentRun::steps, s.last);
         const int i = (int)position;
         const float f = position - (float)i;
         const float share = s.shares[i] + f * (s.shares[i + 1] - s.shares[i]);
@@ -263,7 +258,6 @@ void ArtStrokeRaster::addSegment (float x0, float y0, float x1, float y1, float 
     run.dx = dx;
     run.dy = dy;
     run.inverseLength2 = 1.0f / length2;
-    run.steps = tableSteps;
     const float slope = std::min (std::abs (nx), std::abs (ny)) / std::max (std::abs (nx), std::abs (ny));
     run.shares =
         current->shares.data() + (size_t)((int)(slope * (float)slopeClasses + 0.5f) * current->length);

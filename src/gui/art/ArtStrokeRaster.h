@@ -36,9 +36,9 @@ public:
     // One row's run of one segment's pixels, as they are covered.
     struct SegmentRun
     {
-        const float* shares = nullptr; // by distance, steps a pixel; the last entry is 0
+        static constexpr int steps = 16; // table entries a pixel of distance
+        const float* shares = nullptr;   // by distance; the last entry is 0
         float x0 = 0, dx = 0, dy = 0, ey = 0, inverseLength2 = 0, last = 0;
-        int steps = 0;
     };
 
 private:
@@ -47,7 +47,7 @@ private:
     void addSegment (float x0, float y0, float x1, float y1, float halfWidth);
     void markTiles (int x0, int y0, int x1, int y1);
 
-    static constexpr int tileWidth = 32, tileHeight = 8, tableSteps = 16, slopeClasses = 16;
+    static constexpr int tileWidth = 32, tileHeight = 8, tableSteps = SegmentRun::steps, slopeClasses = 16;
     struct ShareTable
     {
         float half = 0;
