@@ -65,7 +65,7 @@ public:
 
     // Pictures of at least this many pixels are compared with the shown one, so that a frame
     // repaints only where it differs.
-    static constexpr int smallestComparedPicture = 1500000;
+    static constexpr int smallestComparedPicture = 500000;
 
     // Asks the worker for a new frame.
     void requestRender();

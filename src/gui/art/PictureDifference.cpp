@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <utility>
 #include <vector>
 
 namespace qs::gui
@@ -11,9 +12,13 @@ namespace
 struct TileGrid
 {
     int tile = 1, columns = 0, rows = 0;
-    std::vector<unsigned char> changed;
+    std::vector<juce::Rectangle<int>> changed; // the bounds of each tile's changed pixels
 
-    bool at (int column, int row) const { return changed[(size_t)(row * columns + column)] != 0; }
+    const juce::Rectangle<int>& box (int column, int row) const
+    {
+        return changed[(size_t)(row * columns + column)];
+    }
+    bool at (int column, int row) const { return !box (column, row).isEmpty(); }
 };
 
 // Whether two runs of bytes differ; whole words first, without a branch per word.
@@ -33,33 +38,41 @@ bool differ (const juce::uint8* a, const juce::uint8* b, size_t bytes)
     return any != 0;
 }
 
+// The first and the last differing byte of two runs known to differ.
+std::pair<size_t, size_t> differingEnds (const juce::uint8* a, const juce::uint8* b, size_t bytes)
+{
+    size_t first = 0, last = bytes - 1;
+    while (a[first] == b[first])
+        ++first;
+    while (a[last] == b[last])
+        --last;
+    return {first, last};
+}
+
 TileGrid compareTiles (const juce::Image& before, const juce::Image& after, int tile)
 {
     TileGrid grid;
     grid.tile = tile;
     grid.columns = (after.getWidth() + tile - 1) / tile;
     grid.rows = (after.getHeight() + tile - 1) / tile;
-    grid.changed.assign ((size_t)(grid.columns * grid.rows), 0);
+    grid.changed.assign ((size_t)(grid.columns * grid.rows), {});
     const juce::Image::BitmapData a (before, juce::Image::BitmapData::readOnly);
     const juce::Image::BitmapData b (after, juce::Image::BitmapData::readOnly);
-    const int width = after.getWidth(), height = after.getHeight();
-    for (int row = 0; row < grid.rows; ++row)
+    const int width = after.getWidth(), height = after.getHeight(), stride = b.pixelStride;
+    for (int y = 0; y < height; ++y)
     {
-        auto* flags = grid.changed.data() + row * grid.columns;
-        int left = grid.columns; // tiles of this row not yet known to differ
-        for (int y = row * tile; y < juce::jmin (height, (row + 1) * tile) && left > 0; ++y)
-            for (int column = 0; column < grid.columns; ++column)
-            {
-                if (flags[column] != 0)
-                    continue;
-                const int x = column * tile;
-                const auto bytes = (size_t)(juce::jmin (tile, width - x) * b.pixelStride);
-                if (differ (a.getPixelPointer (x, y), b.getPixelPointer (x, y), bytes))
-                {
-                    flags[column] = 1;
-                    --left;
-                }
-            }
+        auto* boxes = grid.changed.data() + (y / tile) * grid.columns;
+        for (int column = 0; column < grid.columns; ++column)
+        {
+            const int x = column * tile;
+            const auto bytes = (size_t)(juce::jmin (tile, width - x) * stride);
+            const auto *p = a.getPixelPointer (x, y), *q = b.getPixelPointer (x, y);
+            if (!differ (p, q, bytes))
+                continue;
+            const auto [first, last] = differingEnds (p, q, bytes);
+            const int left = x + (int)first / stride, right = x + (int)last / stride + 1;
+            boxes[column] = boxes[column].getUnion ({left, y, right - left, 1});
+        }
     }
     return grid;
 }
@@ -70,18 +83,21 @@ TileGrid coarser (const TileGrid& grid)
     next.tile = grid.tile * 2;
     next.columns = (grid.columns + 1) / 2;
     next.rows = (grid.rows + 1) / 2;
-    next.changed.assign ((size_t)(next.columns * next.rows), 0);
+    next.changed.assign ((size_t)(next.columns * next.rows), {});
     for (int row = 0; row < grid.rows; ++row)
         for (int column = 0; column < grid.columns; ++column)
-            if (grid.at (column, row))
-                next.changed[(size_t)((row / 2) * next.columns + column / 2)] = 1;
+        {
+            auto& box = next.changed[(size_t)((row / 2) * next.columns + column / 2)];
+            box = box.getUnion (grid.box (column, row));
+        }
     return next;
 }
 
-// Spans of changed tiles, a span continuing the one above it with the same ends growing it.
-std::vector<juce::Rectangle<int>> rectanglesOf (const TileGrid& grid, juce::Rectangle<int> bounds)
+// Spans of changed tiles, a span continuing the one above it with the same ends growing it; each
+// then the bounds of its tiles' changed pixels.
+std::vector<juce::Rectangle<int>> rectanglesOf (const TileGrid& grid)
 {
-    std::vector<juce::Rectangle<int>> found, open;
+    std::vector<juce::Rectangle<int>> found, open; // in tiles
     for (int row = 0; row < grid.rows; ++row)
     {
         std::vector<juce::Rectangle<int>> spans;
@@ -95,7 +111,7 @@ std::vector<juce::Rectangle<int>> rectanglesOf (const TileGrid& grid, juce::Rect
             int end = column;
             while (end < grid.columns && grid.at (end, row))
                 ++end;
-            spans.push_back ({column * grid.tile, row * grid.tile, (end - column) * grid.tile, grid.tile});
+            spans.push_back ({column, row, end - column, 1});
             column = end;
         }
         std::vector<juce::Rectangle<int>> stillOpen;
@@ -117,7 +133,13 @@ std::vector<juce::Rectangle<int>> rectanglesOf (const TileGrid& grid, juce::Rect
     }
     found.insert (found.end(), open.begin(), open.end());
     for (auto& r : found)
-        r = r.getIntersection (bounds);
+    {
+        juce::Rectangle<int> bounds;
+        for (int row = r.getY(); row < r.getBottom(); ++row)
+            for (int column = r.getX(); column < r.getRight(); ++column)
+                bounds = bounds.getUnion (grid.box (column, row));
+        r = bounds;
+    }
     return found;
 }
 } // namespace
@@ -134,11 +156,11 @@ juce::RectangleList<int> findChangedArea (const juce::Image& before, const juce:
         return area;
     }
     auto grid = compareTiles (before, after, juce::jmax (1, tileSize));
-    auto rectangles = rectanglesOf (grid, after.getBounds());
+    auto rectangles = rectanglesOf (grid);
     while ((int)rectangles.size() > juce::jmax (1, maxRectangles))
     {
         grid = coarser (grid);
-        rectangles = rectanglesOf (grid, after.getBounds());
+        rectangles = rectanglesOf (grid);
     }
     for (const auto& r : rectangles)
         area.addWithoutMerging (r);

@@ -4,10 +4,11 @@
 
 namespace qs::gui
 {
-// Where a new picture differs from the one shown before it, in whole tiles of its pixels, so that
-// a frame repaints only what moved. Tiles in a row merge into spans and equal spans in following
-// rows into one rectangle; past maxRectangles the tiles double in size until the list fits.
-// Pictures of different sizes or formats, or a missing one, differ everywhere.
+// Where a new picture differs from the one shown before it, so that a frame repaints only what
+// moved: the picture is cut into tiles, changed tiles in a row merge into spans and equal spans in
+// following rows into one rectangle, which then shrinks to the bounds of the pixels that changed
+// in it. Past maxRectangles the tiles double in size until the list fits. Pictures of different
+// sizes or formats, or a missing one, differ everywhere.
 juce::RectangleList<int> findChangedArea (const juce::Image& before, const juce::Image& after,
-                                          int tileSize = 32, int maxRectangles = 256);
+                                          int tileSize = 32, int maxRectangles = 1024);
 } // namespace qs::gui

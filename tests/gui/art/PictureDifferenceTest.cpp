@@ -1,5 +1,6 @@
-// Where a new art picture differs from the shown one: whole tiles around every changed pixel,
-// nothing where the two agree, and the whole picture when they cannot be compared.
+// Where a new art picture differs from the shown one: the bounds of the changed pixels of tiles
+// merged into few rectangles, nothing where the two agree, and the whole picture when they cannot be
+// compared.
 #include "gui/art/PictureDifference.h"
 
 #include <gtest/gtest.h>
@@ -21,7 +22,7 @@ juce::Image withPixels (const juce::Image& source, const std::vector<juce::Point
 {
     auto image = source.createCopy();
     for (const auto& p : points)
-        image.setPixelAt (p.x, p.y, juce::Colour (0xff203041)); // one step in one channel
+        image.setPixelAt (p.x, p.y, juce::Colour (0xff213041)); // one step in its first and last channel
     return image;
 }
 
@@ -34,7 +35,7 @@ long long areaOf (const juce::RectangleList<int>& list)
 }
 } // namespace
 
-TEST (PictureDifference, ChangedPixelsGiveTheirTilesMergedIntoFewRectangles)
+TEST (PictureDifference, ChangedPixelsGiveTheBoundsOfTheirTilesChanges)
 {
     struct Case
     {
@@ -44,14 +45,15 @@ TEST (PictureDifference, ChangedPixelsGiveTheirTilesMergedIntoFewRectangles)
     };
     const std::vector<Case> cases = {
         {"nothing changed", {}, {}},
-        {"one pixel", {{100, 50}}, {{96, 32, 32, 32}}},
-        {"the last, cut tile", {{199, 119}}, {{192, 96, 8, 24}}},
-        {"neighbours in a row make one span", {{40, 10}, {70, 12}}, {{32, 0, 64, 32}}},
+        {"one pixel", {{100, 50}}, {{100, 50, 1, 1}}},
+        {"two in one tile", {{100, 40}, {110, 60}}, {{100, 40, 11, 21}}},
+        {"the last, cut tile", {{199, 119}}, {{199, 119, 1, 1}}},
+        {"neighbours in a row make one span", {{40, 10}, {70, 12}}, {{40, 10, 31, 3}}},
         {"equal spans in following rows make one rectangle",
          {{40, 10}, {41, 40}, {45, 90}},
-         {{32, 0, 32, 96}}},
-        {"a gap row keeps them apart", {{40, 10}, {40, 70}}, {{32, 0, 32, 32}, {32, 64, 32, 32}}},
-        {"the first pixel and the last byte of a row", {{0, 0}, {199, 0}}, {{0, 0, 32, 32}, {192, 0, 8, 32}}},
+         {{40, 10, 6, 81}}},
+        {"a gap row keeps them apart", {{40, 10}, {40, 70}}, {{40, 10, 1, 1}, {40, 70, 1, 1}}},
+        {"the first pixel and the last byte of a row", {{0, 0}, {199, 0}}, {{0, 0, 1, 1}, {199, 0, 1, 1}}},
     };
     for (const auto format : {juce::Image::ARGB, juce::Image::RGB})
     {
