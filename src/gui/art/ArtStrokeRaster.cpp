@@ -86,6 +86,29 @@ __attribute__ ((target ("avx2"))) void coverRunAvx2 (const ArtStrokeRaster::Segm
         _mm_storel_epi64 (word, _mm_max_epu8 (_mm_loadl_epi64 (word), _mm_packus_epi16 (words, words)));
     }
 }
+
+// The plain form's screen in 16-bit lanes: coverage c and pixel p to the screened pixel.
+__attribute__ ((target ("avx2"))) inline __m256i screenSixteen (__m256i c, __m256i p, __m256i alpha) noexcept
+{
+    const __m256i share =
+        _mm256_srli_epi16 (_mm256_mullo_epi16 (_mm256_add_epi16 (c, _mm256_set1_epi16 (1)), alpha), 8);
+    return _mm256_add_epi16 (
+        _mm256_srli_epi16 (_mm256_mullo_epi16 (p, _mm256_sub_epi16 (_mm256_set1_epi16 (256), share)), 8),
+        share);
+}
+
+// Screens 32 pixels and clears their coverage.
+__attribute__ ((target ("avx2"))) void screenThirtyTwoAvx2 (std::uint8_t* coverage, std::uint8_t* pixels,
+                                                            std::uint32_t alpha) noexcept
+{
+    const __m256i zero = _mm256_setzero_si256(), a = _mm256_set1_epi16 ((short)alpha);
+    const __m256i c = _mm256_loadu_si256 (reinterpret_cast<const __m256i*> (coverage));
+    const __m256i p = _mm256_loadu_si256 (reinterpret_cast<const __m256i*> (pixels));
+    const __m256i low = screenSixteen (_mm256_unpacklo_epi8 (c, zero), _mm256_unpacklo_epi8 (p, zero), a);
+    const __m256i high = screenSixteen (_mm256_unpackhi_epi8 (c, zero), _mm256_unpackhi_epi8 (p, zero), a);
+    _mm256_storeu_si256 (reinterpret_cast<__m256i*> (pixels), _mm256_packus_epi16 (low, high));
+    _mm256_storeu_si256 (reinterpret_cast<__m256i*> (coverage), zero);
+}
 #endif
 } // namespace
 
@@ -298,6 +321,9 @@ void ArtStrokeRaster::screenInto (juce::Image::BitmapData& picture, juce::uint8 
     // A fill's blend: the covered share of the alpha, screened over what is there.
     const auto a = (std::uint32_t)alpha;
     std::sort (touchedTiles.begin(), touchedTiles.end()); // in memory order
+#if QS_STROKE_VECTOR
+    const bool whole = vectorised && vectorFormRuns() && picture.pixelStride == 1;
+#endif
     for (const int n : touchedTiles)
     {
         tileMarked[(size_t)n] = 0;
@@ -307,6 +333,14 @@ void ArtStrokeRaster::screenInto (juce::Image::BitmapData& picture, juce::uint8 
         {
             auto* row = coverage.data() + (size_t)y * (size_t)rowBytes;
             auto* line = picture.getLinePointer (y);
+#if QS_STROKE_VECTOR
+            static_assert (tileWidth == 32);
+            if (whole && x1 - x0 == tileWidth)
+            {
+                screenThirtyTwoAvx2 (row + x0, line + x0, a);
+                continue;
+            }
+#endif
             const int stride = picture.pixelStride;
             for (int x = x0; x < x1; ++x)
             {

@@ -28,8 +28,8 @@ public:
     // and clears the layer.
     void screenInto (juce::Image::BitmapData& picture, juce::uint8 alpha);
 
-    // Whether runs of pixels are done eight at a time where the machine allows it (the same
-    // coverage either way), and whether this machine allows it.
+    // Whether runs of pixels are covered and screened eight or more at a time where the machine
+    // allows it (the same picture either way), and whether this machine allows it.
     bool vectorised = true;
     static bool vectorFormRuns() noexcept;
 

@@ -308,11 +308,14 @@ void FinishEffect::apply (ArtLayerList& layers, const FinishSettings& settings,
                     shadeFinishRow (shading, line, true);
                 continue;
             }
-            // A glitched row: its three columns per pixel, then shaded as an unglitched one.
+            // A glitched row: its three columns per pixel (the same along a band), then shaded as an
+            // unglitched one.
             auto* red = glitchColumns.data();
             auto* green = red + W;
             auto* blue = green + W;
-            for (int x = 0; x < W; ++x)
+            const bool sameAsLastRow =
+                y > 0 && shift == rowShift[(size_t)(y - 1)] && split == rowSplit[(size_t)(y - 1)];
+            for (int x = 0; x < W && !sameAsLastRow; ++x)
             {
                 float c = (float)x + 0.5f + shift;
                 if (shift != 0.0f)

@@ -1,5 +1,6 @@
 #include "gui/art/FlowField.h"
 
+#include <array>
 #include <cmath>
 
 namespace qs::gui
@@ -132,12 +133,21 @@ float fieldValue (const FlowNoise& noise, const ArtFrameInput& frame, float x, f
         y = frame.sinRotation * dx + frame.cosRotation * dy + frame.pivotY;
     }
     const auto type = (unsigned)frame.settings.noiseType;
+    // Each octave's offset turns by a fixed angle.
+    static const auto turns = []
+    {
+        std::array<std::pair<float, float>, 8> t;
+        for (size_t i = 0; i < t.size(); ++i)
+            t[i] = {std::cos (2.399f * (float)i), std::sin (2.399f * (float)i)};
+        return t;
+    }();
     float f = noiseScale, amplitude = 1.0f, sum = 0.0f, total = 0.0f;
     for (int i = 0; i < octaves; ++i)
     {
         const float b = 2.399f * (float)i, rho = (0.6f * (float)i + 0.7f) * morph;
-        const float n = noise.sample (type, std::cos (b) * rho + x * scale * frame.zoom * f,
-                                      std::sin (b) * rho + y * scale * frame.zoom * f, noise.seeds[i % 32]);
+        const auto [cosB, sinB] = i < 8 ? turns[(size_t)i] : std::pair (std::cos (b), std::sin (b));
+        const float n = noise.sample (type, cosB * rho + x * scale * frame.zoom * f,
+                                      sinB * rho + y * scale * frame.zoom * f, noise.seeds[i % 32]);
         sum += n * amplitude;
         total += amplitude;
         f *= 2.0f;

@@ -61,9 +61,16 @@ juce::Image frameworkStroke (int w, int h, const juce::Path& path, float width, 
 }
 
 juce::Image rasterStroke (int w, int h, const juce::Path& path, float width, float opacity,
-                          bool vectorised = true)
+                          bool vectorised = true, int backgroundSeed = 0)
 {
     juce::Image image (juce::Image::SingleChannel, w, h, true, juce::SoftwareImageType());
+    if (backgroundSeed != 0)
+    {
+        juce::Random random (backgroundSeed);
+        for (int y = 0; y < h; ++y)
+            for (int x = 0; x < w; ++x)
+                image.setPixelAt (x, y, juce::Colours::white.withAlpha ((juce::uint8)random.nextInt (256)));
+    }
     ArtStrokeRaster raster;
     raster.vectorised = vectorised;
     raster.setSize (w, h);
@@ -156,7 +163,7 @@ TEST (ArtStrokeRaster, TheVectorFormCoversWhatThePlainFormCovers)
         GTEST_SKIP() << "no vector form on this machine";
     // Short segments in every direction (each row of their box at once), long lines and curves
     // (the rows within reach of the line), cut at every edge of pictures whose rows are not whole
-    // words of eight.
+    // words of eight, screened over nothing and over a picture of every level.
     juce::Random random (58);
     juce::Path dashes, lines, curves;
     for (int n = 0; n < 400; ++n)
@@ -177,15 +184,17 @@ TEST (ArtStrokeRaster, TheVectorFormCoversWhatThePlainFormCovers)
     for (const int w : {5, 37, 101})
         for (const float width : {0.4f, 1.0f, 2.3f, 4.5f})
             for (const auto* path : {&dashes, &lines, &curves})
-            {
-                const auto plain = rasterStroke (w, 71, *path, width, 1.0f, false);
-                const auto vector = rasterStroke (w, 71, *path, width, 1.0f, true);
-                int differing = 0;
-                for (int y = 0; y < 71; ++y)
-                    for (int x = 0; x < w; ++x)
-                        differing += plain.getPixelAt (x, y) != vector.getPixelAt (x, y) ? 1 : 0;
-                EXPECT_EQ (differing, 0) << "picture width " << w << ", stroke width " << width;
-            }
+                for (const auto& [opacity, background] : {std::pair (1.0f, 0), std::pair (0.6f, 9)})
+                {
+                    const auto plain = rasterStroke (w, 71, *path, width, opacity, false, background);
+                    const auto vector = rasterStroke (w, 71, *path, width, opacity, true, background);
+                    int differing = 0;
+                    for (int y = 0; y < 71; ++y)
+                        for (int x = 0; x < w; ++x)
+                            differing += plain.getPixelAt (x, y) != vector.getPixelAt (x, y) ? 1 : 0;
+                    EXPECT_EQ (differing, 0)
+                        << "picture width " << w << ", stroke width " << width << ", opacity " << opacity;
+                }
 }
 
 TEST (ArtStrokeRaster, LayersScreenAndStayInsideThePicture)
