@@ -281,45 +281,70 @@ TEST (EditorRepaint, AnEditorAtRestWithTheArtOffRepaintsNothing)
 
 // A large page's frames repaint only where the art changed: after many of them, what the screen
 // shows must be what a repaint of the whole window draws, or a part of the art was left behind.
-// It reads the screen back, so it runs with the tests that have the display to themselves.
+// Between whole pixel scales the picture is resampled onto the screen. The framework's blend of a
+// translucent image can round one or two levels apart where the edges of a repainted area cross
+// it, so only larger differences count. It reads the screen back, so it runs with the tests that
+// have the display to themselves.
 TEST (EditorOnScreen, TheArtShownAfterPartialFramesIsWhatAWholeRepaintDraws)
 {
     if (!haveDisplay())
         GTEST_SKIP() << "needs a display";
-    LargeDisplay display;
-    ProcessorRig rig;
-    Editor editor{*rig};
-    editor.addToDesktop (0);
-    editor.setTopLeftPosition (0, 0);
-    editor.setUiScale (2.0f);
-    editor.setVisible (true);
-    ASSERT_TRUE (
-        qs::test::pumpMessagesUntil ([&] { return editor.isPagePopulated (editor.getCurrentTab()); }));
-    auto* art = editor.getArtPage();
-    ASSERT_GE (art->getWidth() * art->getHeight(), qs::gui::ParameterArtComponent::smallestComparedPicture);
-    const auto start = art->getRenderedFrameCount();
-    ASSERT_TRUE (qs::test::pumpMessagesUntil ([&] { return art->getRenderedFrameCount() >= start + 20; }));
-    art->setAnimating (false);
-    qs::test::pumpMessagesFor (400); // the last frame shown
-    const auto capture = [&]
+    struct Scales
     {
-        const auto area = editor.getScreenBounds() * (float)editor.getDesktopScaleFactor();
-        return qs::platform::captureScreenArea (area.getX(), area.getY(), area.getWidth(), area.getHeight());
+        float editor, desktop;
     };
-    const auto shown = capture();
-    ASSERT_FALSE (shown.empty());
-    editor.repaint();
-    qs::test::pumpMessagesFor (400);
-    const auto whole = capture();
-    ASSERT_EQ (whole.argb.size(), shown.argb.size());
-    int differing = 0;
-    juce::Rectangle<int> where;
-    for (int y = 0; y < shown.height; ++y)
-        for (int x = 0; x < shown.width; ++x)
-            if (shown.at (x, y) != whole.at (x, y))
-            {
-                where = differing++ == 0 ? juce::Rectangle<int> (x, y, 1, 1) : where.getUnion ({x, y, 1, 1});
-            }
-    EXPECT_EQ (differing, 0) << "pixels left behind, within " << where.toString();
-    editor.removeFromDesktop();
+    for (const auto scales : {Scales{2.0f, 1.0f}, Scales{1.0f, 1.5f}})
+    {
+        SCOPED_TRACE ("editor scale " + std::to_string (scales.editor) + ", desktop scale " +
+                      std::to_string (scales.desktop));
+        LargeDisplay display;
+        juce::Desktop::getInstance().setGlobalScaleFactor (scales.desktop);
+        ProcessorRig rig;
+        Editor editor{*rig};
+        editor.addToDesktop (0);
+        editor.setTopLeftPosition (0, 0);
+        editor.setUiScale (scales.editor);
+        editor.setVisible (true);
+        ASSERT_TRUE (
+            qs::test::pumpMessagesUntil ([&] { return editor.isPagePopulated (editor.getCurrentTab()); }));
+        auto* art = editor.getArtPage();
+        ASSERT_GE (art->getWidth() * art->getHeight(),
+                   qs::gui::ParameterArtComponent::smallestComparedPicture);
+        const auto start = art->getRenderedFrameCount();
+        ASSERT_TRUE (
+            qs::test::pumpMessagesUntil ([&] { return art->getRenderedFrameCount() >= start + 20; }));
+        art->setAnimating (false);
+        qs::test::pumpMessagesFor (400); // the last frame shown
+        const auto capture = [&]
+        {
+            const auto area = editor.getScreenBounds() * (float)editor.getDesktopScaleFactor();
+            return qs::platform::captureScreenArea (area.getX(), area.getY(), area.getWidth(),
+                                                    area.getHeight());
+        };
+        const auto shown = capture();
+        ASSERT_FALSE (shown.empty());
+        editor.repaint();
+        qs::test::pumpMessagesFor (400);
+        const auto whole = capture();
+        ASSERT_EQ (whole.argb.size(), shown.argb.size());
+        const auto apart = [] (std::uint32_t p, std::uint32_t q)
+        {
+            int most = 0;
+            for (int shift = 0; shift < 24; shift += 8)
+                most = std::max (most, std::abs ((int)((p >> shift) & 255u) - (int)((q >> shift) & 255u)));
+            return most;
+        };
+        int differing = 0;
+        juce::Rectangle<int> where;
+        for (int y = 0; y < shown.height; ++y)
+            for (int x = 0; x < shown.width; ++x)
+                if (apart (shown.at (x, y), whole.at (x, y)) > 2)
+                {
+                    where =
+                        differing++ == 0 ? juce::Rectangle<int> (x, y, 1, 1) : where.getUnion ({x, y, 1, 1});
+                }
+        EXPECT_EQ (differing, 0) << "pixels left behind, within " << where.toString();
+        editor.removeFromDesktop();
+        juce::Desktop::getInstance().setGlobalScaleFactor (1.0f);
+    }
 }
