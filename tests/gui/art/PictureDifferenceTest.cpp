@@ -47,6 +47,7 @@ TEST (PictureDifference, ChangedPixelsGiveTheBoundsOfTheirTilesChanges)
         {"nothing changed", {}, {}},
         {"one pixel", {{100, 50}}, {{100, 50, 1, 1}}},
         {"two in one tile", {{100, 40}, {110, 60}}, {{100, 40, 11, 21}}},
+        {"two in one row of a tile", {{100, 40}, {110, 40}}, {{100, 40, 11, 1}}},
         {"the last, cut tile", {{199, 119}}, {{199, 119, 1, 1}}},
         {"neighbours in a row make one span", {{40, 10}, {70, 12}}, {{40, 10, 31, 3}}},
         {"equal spans in following rows make one rectangle",

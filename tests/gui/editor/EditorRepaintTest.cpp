@@ -281,9 +281,9 @@ TEST (EditorRepaint, AnEditorAtRestWithTheArtOffRepaintsNothing)
 
 // A large page's frames repaint only where the art changed: after many of them, what the screen
 // shows must be what a repaint of the whole window draws, or a part of the art was left behind.
-// Between whole pixel scales the picture is resampled onto the screen. The framework's blend of a
-// translucent image can round one or two levels apart where the edges of a repainted area cross
-// it, so only larger differences count. It reads the screen back, so it runs with the tests that
+// The framework's blend of a translucent image can round a level apart where the edges of a
+// repainted area cross it, and between whole pixel scales, where the picture is resampled onto the
+// screen, two: only larger differences count. It reads the screen back, so it runs with the tests that
 // have the display to themselves.
 TEST (EditorOnScreen, TheArtShownAfterPartialFramesIsWhatAWholeRepaintDraws)
 {
@@ -292,13 +292,19 @@ TEST (EditorOnScreen, TheArtShownAfterPartialFramesIsWhatAWholeRepaintDraws)
     struct Scales
     {
         float editor, desktop;
+        int levels;
     };
-    for (const auto scales : {Scales{2.0f, 1.0f}, Scales{1.0f, 1.5f}})
+    struct DesktopScale
+    {
+        explicit DesktopScale (float scale) { juce::Desktop::getInstance().setGlobalScaleFactor (scale); }
+        ~DesktopScale() { juce::Desktop::getInstance().setGlobalScaleFactor (1.0f); }
+    };
+    for (const auto scales : {Scales{2.0f, 1.0f, 1}, Scales{1.0f, 1.5f, 2}})
     {
         SCOPED_TRACE ("editor scale " + std::to_string (scales.editor) + ", desktop scale " +
                       std::to_string (scales.desktop));
         LargeDisplay display;
-        juce::Desktop::getInstance().setGlobalScaleFactor (scales.desktop);
+        const DesktopScale desktopScale (scales.desktop);
         ProcessorRig rig;
         Editor editor{*rig};
         editor.addToDesktop (0);
@@ -338,13 +344,12 @@ TEST (EditorOnScreen, TheArtShownAfterPartialFramesIsWhatAWholeRepaintDraws)
         juce::Rectangle<int> where;
         for (int y = 0; y < shown.height; ++y)
             for (int x = 0; x < shown.width; ++x)
-                if (apart (shown.at (x, y), whole.at (x, y)) > 2)
+                if (apart (shown.at (x, y), whole.at (x, y)) > scales.levels)
                 {
                     where =
                         differing++ == 0 ? juce::Rectangle<int> (x, y, 1, 1) : where.getUnion ({x, y, 1, 1});
                 }
         EXPECT_EQ (differing, 0) << "pixels left behind, within " << where.toString();
         editor.removeFromDesktop();
-        juce::Desktop::getInstance().setGlobalScaleFactor (1.0f);
     }
 }
