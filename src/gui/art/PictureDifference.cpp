@@ -38,15 +38,35 @@ bool differ (const juce::uint8* a, const juce::uint8* b, size_t bytes)
     return any != 0;
 }
 
-// The first and the last differing byte of two runs known to differ.
+// The first and the last differing byte of two runs known to differ, a word at a time from each
+// end (the lowest address is a word's lowest byte).
 std::pair<size_t, size_t> differingEnds (const juce::uint8* a, const juce::uint8* b, size_t bytes)
 {
-    size_t first = 0, last = bytes - 1;
-    while (a[first] == b[first])
-        ++first;
-    while (a[last] == b[last])
-        --last;
-    return {first, last};
+    const auto wordAt = [&] (size_t i)
+    {
+        juce::uint64 x, y;
+        std::memcpy (&x, a + i, sizeof (x));
+        std::memcpy (&y, b + i, sizeof (y));
+        return x ^ y;
+    };
+    size_t first = 0;
+    while (first + sizeof (juce::uint64) <= bytes && wordAt (first) == 0)
+        first += sizeof (juce::uint64);
+    if (first + sizeof (juce::uint64) <= bytes)
+        first += (size_t)__builtin_ctzll (wordAt (first)) / 8;
+    else
+        while (a[first] == b[first])
+            ++first;
+    size_t end = bytes; // past the last
+    while (end - first >= sizeof (juce::uint64))
+    {
+        if (const auto d = wordAt (end - sizeof (juce::uint64)); d != 0)
+            return {first, end - sizeof (juce::uint64) + (size_t)(63 - __builtin_clzll (d)) / 8};
+        end -= sizeof (juce::uint64);
+    }
+    while (a[end - 1] == b[end - 1])
+        --end;
+    return {first, end - 1};
 }
 
 TileGrid compareTiles (const juce::Image& before, const juce::Image& after, int tile)

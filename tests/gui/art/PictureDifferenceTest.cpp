@@ -42,6 +42,7 @@ TEST (PictureDifference, ChangedPixelsGiveTheBoundsOfTheirTilesChanges)
         const char* what;
         std::vector<juce::Point<int>> changed;
         std::vector<juce::Rectangle<int>> expected;
+        int width = 200; // a tile row of 203 ends in part of a word, in both formats
     };
     const std::vector<Case> cases = {
         {"nothing changed", {}, {}},
@@ -55,12 +56,14 @@ TEST (PictureDifference, ChangedPixelsGiveTheBoundsOfTheirTilesChanges)
          {{40, 10, 6, 81}}},
         {"a gap row keeps them apart", {{40, 10}, {40, 70}}, {{40, 10, 1, 1}, {40, 70, 1, 1}}},
         {"the first pixel and the last byte of a row", {{0, 0}, {199, 0}}, {{0, 0, 1, 1}, {199, 0, 1, 1}}},
+        {"the last pixel of a row past whole words", {{202, 5}}, {{202, 5, 1, 1}}, 203},
+        {"a row's last pixels across its last word", {{199, 5}, {202, 5}}, {{199, 5, 4, 1}}, 203},
     };
     for (const auto format : {juce::Image::ARGB, juce::Image::RGB})
     {
-        const auto before = filled (format, 200, 120);
         for (const auto& c : cases)
         {
+            const auto before = filled (format, c.width, 120);
             const auto area = findChangedArea (before, withPixels (before, c.changed), 32, 48);
             juce::RectangleList<int> expected;
             for (const auto& r : c.expected)
