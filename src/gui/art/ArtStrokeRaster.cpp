@@ -1,13 +1,9 @@
 #include "gui/art/ArtStrokeRaster.h"
 
+#include "gui/art/ArtVectorForm.h"
+
 #include <algorithm>
 #include <cmath>
-#include <cstring>
-
-#if defined(__GLIBC__) && defined(__x86_64__) && defined(__GNUC__) && !defined(__clang__)
-#define QS_STROKE_VECTOR 1
-#include <immintrin.h>
-#endif
 
 namespace qs::gui
 {
@@ -43,7 +39,7 @@ struct PixelProfile
         return 1.0f - (a - u) * (a - u) * ramp;
     }
 };
-#if QS_STROKE_VECTOR
+#if QS_ART_VECTOR
 // The plain form's arithmetic lane by lane, no fused products, on whole aligned words of eight
 // pixels: each read of a word then finds the last write of that word whole. Lanes outside the
 // run read the table's last entry, 0.
@@ -112,20 +108,10 @@ __attribute__ ((target ("avx2"))) void screenThirtyTwoAvx2 (std::uint8_t* covera
 #endif
 } // namespace
 
-bool ArtStrokeRaster::vectorFormRuns() noexcept
-{
-#if QS_STROKE_VECTOR
-    static const bool available = __builtin_cpu_supports ("avx2");
-    return available;
-#else
-    return false;
-#endif
-}
-
 void ArtStrokeRaster::coverRun (const SegmentRun& s, std::uint8_t* row, int from, int to) const noexcept
 {
-#if QS_STROKE_VECTOR
-    if (vectorised && vectorFormRuns())
+#if QS_ART_VECTOR
+    if (vectorised && artVectorFormRuns())
     {
         coverRunAvx2 (s, row, from, to);
         return;
@@ -321,8 +307,8 @@ void ArtStrokeRaster::screenInto (juce::Image::BitmapData& picture, juce::uint8 
     // A fill's blend: the covered share of the alpha, screened over what is there.
     const auto a = (std::uint32_t)alpha;
     std::sort (touchedTiles.begin(), touchedTiles.end()); // in memory order
-#if QS_STROKE_VECTOR
-    const bool whole = vectorised && vectorFormRuns() && picture.pixelStride == 1;
+#if QS_ART_VECTOR
+    const bool whole = vectorised && artVectorFormRuns() && picture.pixelStride == 1;
 #endif
     for (const int n : touchedTiles)
     {
@@ -333,7 +319,7 @@ void ArtStrokeRaster::screenInto (juce::Image::BitmapData& picture, juce::uint8 
         {
             auto* row = coverage.data() + (size_t)y * (size_t)rowBytes;
             auto* line = picture.getLinePointer (y);
-#if QS_STROKE_VECTOR
+#if QS_ART_VECTOR
             static_assert (tileWidth == 32);
             if (whole && x1 - x0 == tileWidth)
             {

@@ -29,9 +29,8 @@ public:
     void screenInto (juce::Image::BitmapData& picture, juce::uint8 alpha);
 
     // Whether runs of pixels are covered and screened eight or more at a time where the machine
-    // allows it (the same picture either way), and whether this machine allows it.
+    // allows it (artVectorFormRuns); the same picture either way.
     bool vectorised = true;
-    static bool vectorFormRuns() noexcept;
 
     // One row's run of one segment's pixels, as they are covered.
     struct SegmentRun

@@ -315,19 +315,20 @@ void FinishEffect::apply (ArtLayerList& layers, const FinishSettings& settings,
             auto* blue = green + W;
             const bool sameAsLastRow =
                 y > 0 && shift == rowShift[(size_t)(y - 1)] && split == rowSplit[(size_t)(y - 1)];
-            for (int x = 0; x < W && !sameAsLastRow; ++x)
-            {
-                float c = (float)x + 0.5f + shift;
-                if (shift != 0.0f)
+            if (!sameAsLastRow)
+                for (int x = 0; x < W; ++x)
                 {
-                    c = std::fmod (c, (float)W);
-                    if (c < 0.0f)
-                        c += (float)W;
+                    float c = (float)x + 0.5f + shift;
+                    if (shift != 0.0f)
+                    {
+                        c = std::fmod (c, (float)W);
+                        if (c < 0.0f)
+                            c += (float)W;
+                    }
+                    red[x] = columnFor ((c + split - halfW) * redScale + halfW);
+                    green[x] = columnFor (c);
+                    blue[x] = columnFor ((c - split - halfW) * blueScale + halfW);
                 }
-                red[x] = columnFor ((c + split - halfW) * redScale + halfW);
-                green[x] = columnFor (c);
-                blue[x] = columnFor ((c - split - halfW) * blueScale + halfW);
-            }
             shading.red = rowFor (rowOffset * redScale + halfH);
             shading.green = rowFor ((float)s);
             shading.blue = rowFor (rowOffset * blueScale + halfH);

@@ -1,13 +1,10 @@
 #include "gui/art/FinishShading.h"
 
+#include "gui/art/ArtVectorForm.h"
+
 #include <algorithm>
 #include <cmath>
 #include <cstring>
-
-#if defined(__GLIBC__) && defined(__x86_64__) && defined(__GNUC__) && !defined(__clang__)
-#define QS_FINISH_VECTOR 1
-#include <immintrin.h>
-#endif
 
 namespace qs::gui
 {
@@ -68,7 +65,7 @@ void shadePlain (const FinishRow& row, juce::PixelARGB* line) noexcept
     }
 }
 
-#if QS_FINISH_VECTOR
+#if QS_ART_VECTOR
 __attribute__ ((target ("avx2"), always_inline)) inline __m256i
 tintAvx2 (__m256i A, __m256i sample, __m256i alpha, __m256 v, __m256 a8, __m256 b8) noexcept
 {
@@ -165,20 +162,10 @@ __attribute__ ((target ("avx2"))) void shadeAvx2 (const FinishRow& row, juce::Pi
 #endif
 } // namespace
 
-bool finishShadingIsVectorised() noexcept
-{
-#if QS_FINISH_VECTOR
-    static const bool available = __builtin_cpu_supports ("avx2");
-    return available;
-#else
-    return false;
-#endif
-}
-
 void shadeFinishRow (const FinishRow& row, juce::PixelARGB* line, bool vectorised) noexcept
 {
-#if QS_FINISH_VECTOR
-    if (vectorised && finishShadingIsVectorised())
+#if QS_ART_VECTOR
+    if (vectorised && artVectorFormRuns())
     {
         shadeAvx2 (row, line);
         return;

@@ -26,7 +26,4 @@ void shadeFinishPixel (const FinishRow& row, juce::PixelARGB* line, int x, int R
 
 // With vectorised set, eight pixels at a time where the machine allows it; the same pixels.
 void shadeFinishRow (const FinishRow& row, juce::PixelARGB* line, bool vectorised) noexcept;
-
-// Whether the vector form runs on this machine.
-bool finishShadingIsVectorised() noexcept;
 } // namespace qs::gui

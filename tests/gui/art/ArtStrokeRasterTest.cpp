@@ -1,6 +1,7 @@
 // The stroke raster against the framework's own stroke fill: shapes one by one, and whole art
 // frames through the finish, which draws its strokes with it.
 #include "gui/art/ArtStrokeRaster.h"
+#include "gui/art/ArtVectorForm.h"
 #include "gui/art/SoundTerrainMode.h"
 #include "support/ArtFrameRig.h"
 
@@ -159,7 +160,7 @@ TEST (ArtStrokeRaster, DrawsTheShapesTheFrameworkStrokeDraws)
 
 TEST (ArtStrokeRaster, TheVectorFormCoversWhatThePlainFormCovers)
 {
-    if (!ArtStrokeRaster::vectorFormRuns())
+    if (!artVectorFormRuns())
         GTEST_SKIP() << "no vector form on this machine";
     // Short segments in every direction (each row of their box at once), long lines and curves
     // (the rows within reach of the line), cut at every edge of pictures whose rows are not whole

@@ -1,5 +1,6 @@
 // The finish's row shading in vectors against its plain form, bit for bit.
 #include "gui/art/FinishShading.h"
+#include "gui/art/ArtVectorForm.h"
 
 #include <gtest/gtest.h>
 
@@ -10,7 +11,7 @@ using namespace qs::gui;
 
 TEST (FinishShading, VectorRowsMatchThePlainFormPixelForPixel)
 {
-    if (!finishShadingIsVectorised())
+    if (!artVectorFormRuns())
         GTEST_SKIP() << "no vector form on this machine";
     juce::Random random (58);
     float vignette[1025];
