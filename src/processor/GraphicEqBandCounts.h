@@ -26,8 +26,8 @@ public:
     void applyCurrent (juce::AudioProcessorValueTreeState& tree);
     // Any thread; true when the identifier is one of the two choices.
     bool parameterChanged (const juce::String& parameterID, float newValue);
-    // The thread restoring a state: a choice not yet switched is switched now, so that the
-    // restored layouts follow the restored choices at once.
+    // The thread restoring or saving a state: a choice not yet switched is switched now, so that
+    // the layouts follow the choices at once.
     void applyPendingNow() { pendingCounts.handleNowIfNeeded(); }
 
 private:

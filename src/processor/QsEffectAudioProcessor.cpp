@@ -294,6 +294,9 @@ void QsEffectAudioProcessor::applyDefaultSound()
 
 void QsEffectAudioProcessor::getStateInformation (juce::MemoryBlock& destination)
 {
+    // A layout switch still on its way to the message thread comes first, so that the saved seeds
+    // are those of the saved choices.
+    graphicEqBandCounts.applyPendingNow();
     stateSerializer.getStateInformation (destination);
 }
 

@@ -1,7 +1,11 @@
+#include "dsp/dynamics_eq/GraphicEqLayouts.h"
 #include "gui/foundation/Theme.h"
 #include "processor/ProcessorTestRig.h"
+#include "state/StateEnvelope.h"
 
 #include <gtest/gtest.h>
+
+#include <thread>
 
 namespace
 {
@@ -194,6 +198,38 @@ TEST (Processor, MessageThreadResetRunsAtOnce)
     rig->requestDspReset();
     EXPECT_FALSE (rig->resetRequest().load());
     EXPECT_FALSE (rig->isSuspended());
+}
+
+// A host that switches a graphic EQ's band layout from its own thread and saves at once: the switch
+// still waits for the message thread, and the saved seeds must already be the new layout's.
+TEST (Processor, ALayoutSwitchFromAnotherThreadIsInTheStateSavedRightAfter)
+{
+    qs::test::ProcessorRig rig;
+    auto* choice = rig->parameters.getParameter ("geq2Bands");
+    ASSERT_NE (choice, nullptr);
+    const int count = qs::dsp::graphicEqBandCountForChoice (0.0f);
+    ASSERT_NE (count, rig->dspChain.eq2Graphic.getBandCount());
+    std::thread ([choice] { choice->setValueNotifyingHost (0.0f); }).join();
+    juce::MemoryBlock state;
+    rig->getStateInformation (state);
+    const auto xml = qs::core::readStateBlob (state.getData(), (juce::int64)state.getSize());
+    ASSERT_NE (xml, nullptr);
+    const std::function<const juce::XmlElement*(const juce::XmlElement&)> find =
+        [&] (const juce::XmlElement& e)
+    {
+        if (e.hasTagName ("GraphicEQSeeds"))
+            return &e;
+        for (auto* child : e.getChildIterator())
+            if (auto* found = find (*child))
+                return found;
+        return (const juce::XmlElement*)nullptr;
+    };
+    const auto* seeds = find (*xml);
+    ASSERT_NE (seeds, nullptr);
+    juce::MemoryBlock block;
+    ASSERT_TRUE (block.fromBase64Encoding (seeds->getStringAttribute ("seeds")));
+    ASSERT_GE (block.getSize(), 4u);
+    EXPECT_EQ (juce::MemoryInputStream (block, false).readInt(), count);
 }
 
 TEST (Processor, BuiltInThemeIsAppliedOnceWhenTheUserHasNoThemeFile)
