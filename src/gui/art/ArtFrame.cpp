@@ -1,6 +1,8 @@
 #include "gui/art/ArtFrame.h"
 
+#include <algorithm>
 #include <cmath>
+#include <cstring>
 
 namespace qs::gui
 {
@@ -43,8 +45,6 @@ void ArtFrameClock::tick (ArtFrameInput& f, double interval, const std::vector<f
     if (first)
         interval = 0.05;
     const int n = (int)values.size();
-    float S[6] = {};
-    double mean = 0, square = 0;
     if (weights.size() != (size_t)n * 6)
     {
         weights.resize ((size_t)n * 6);
@@ -52,14 +52,26 @@ void ArtFrameClock::tick (ArtFrameInput& f, double interval, const std::vector<f
             for (int k = 0; k < 6; ++k)
                 weights[(size_t)(i * 6 + k)] = weight (k, i);
     }
-    for (int i = 0; i < n; ++i)
+    // Compared as bytes, so that a value that is not a number still counts as unchanged.
+    if (first || summedValues.size() != values.size() ||
+        (!values.empty() &&
+         std::memcmp (summedValues.data(), values.data(), values.size() * sizeof (float)) != 0))
     {
-        const float v = values[(size_t)i];
-        for (int k = 0; k < 6; ++k)
-            S[k] += weights[(size_t)(i * 6 + k)] * v;
-        mean += v;
-        square += (double)v * v;
+        std::fill (std::begin (sums), std::end (sums), 0.0f);
+        summedMean = summedSquare = 0.0;
+        for (int i = 0; i < n; ++i)
+        {
+            const float v = values[(size_t)i];
+            for (int k = 0; k < 6; ++k)
+                sums[k] += weights[(size_t)(i * 6 + k)] * v;
+            summedMean += v;
+            summedSquare += (double)v * v;
+        }
+        summedValues = values;
     }
+    float S[6];
+    std::copy (std::begin (sums), std::end (sums), S);
+    const double mean = summedMean, square = summedSquare;
     const float norm = n > 0 ? 1.0f / std::sqrt ((float)n) : 1.0f;
     for (auto& sum : S)
         sum *= norm;

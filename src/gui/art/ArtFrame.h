@@ -32,6 +32,10 @@ public:
 private:
     bool ticked = false;
     std::vector<float> weights; // six per parameter, made when the count changes
+    // The sums of the last values read: values at rest are not summed again.
+    std::vector<float> summedValues;
+    float sums[6] = {};
+    double summedMean = 0.0, summedSquare = 0.0;
 };
 
 // The worker's side of a frame: features, grid, render, motion and finish, without a display.

@@ -66,6 +66,9 @@ void ParameterArtComponent::setProcessor (juce::AudioProcessor* processor)
             if (dynamic_cast<juce::RangedAudioParameter*> (p) != nullptr)
                 parameters.add (p);
     parameterValues.assign ((size_t)parameters.size(), 0.0f);
+    floatReadings.assign ((size_t)parameters.size(), {});
+    for (int i = 0; i < parameters.size(); ++i)
+        floatReadings[(size_t)i].parameter = dynamic_cast<juce::AudioParameterFloat*> (parameters[i]);
 }
 
 juce::StringArray ParameterArtComponent::getWatchedParameterIds() const
@@ -152,7 +155,20 @@ void ParameterArtComponent::timerCallback()
     lastTickMs = now;
 
     for (int i = 0; i < parameters.size(); ++i)
-        parameterValues[(size_t)i] = parameters[i]->getValue();
+    {
+        auto& reading = floatReadings[(size_t)i];
+        if (reading.parameter == nullptr)
+            parameterValues[(size_t)i] = parameters[i]->getValue();
+        else
+        {
+            if (const float plain = reading.parameter->get(); !(plain == reading.plain))
+            {
+                reading.plain = plain;
+                reading.normalised = parameters[i]->getValue();
+            }
+            parameterValues[(size_t)i] = reading.normalised;
+        }
+    }
     if (modulationWatch != nullptr)
         modulationWatch->addOffsets (parameterValues);
 

@@ -6,6 +6,7 @@
 #include <juce_audio_processors/juce_audio_processors.h>
 
 #include <functional>
+#include <limits>
 #include <memory>
 #include <optional>
 
@@ -158,6 +159,15 @@ private:
     std::atomic<bool> drawing{false};
 
     juce::Array<juce::AudioProcessorParameter*> parameters;
+    // A float parameter's normalised value is worked out again only when its plain value moved:
+    // the conversion costs more than the read, and most values rest.
+    struct FloatReading
+    {
+        juce::AudioParameterFloat* parameter = nullptr;
+        float plain = std::numeric_limits<float>::quiet_NaN();
+        float normalised = 0.0f;
+    };
+    std::vector<FloatReading> floatReadings; // one per parameter; null for the other kinds
     std::vector<float> parameterValues;
     std::unique_ptr<ModulationWatch> modulationWatch;
     std::function<int()> snapshotSlot;

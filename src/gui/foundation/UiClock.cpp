@@ -452,7 +452,8 @@ void UiClock::attachToDisplay()
 bool UiClock::isWindowViewableRecently (juce::ComponentPeer& peer)
 {
     // Each read is a round trip to the window system, so a state read serves every job for the
-    // next 100 ms: a window shown again draws within three ticks, a hidden one stops as soon.
+    // next quarter second: a window shown again shows its last picture until then, and a hidden
+    // one stops as soon.
     // A window is known by its peer and native handle together: a new peer may take the address
     // of one just deleted.
     const double now = juce::Time::getMillisecondCounterHiRes();

@@ -115,7 +115,7 @@ public:
 
     // The viewable state of a native window as read in the last windowStateLifeMs
     // (isHiddenFromView).
-    static constexpr double windowStateLifeMs = 100.0;
+    static constexpr double windowStateLifeMs = 250.0;
     bool isWindowViewableRecently (juce::ComponentPeer& peer);
 
 private:

@@ -148,6 +148,36 @@ TEST (ArtFrameClock, ParameterSumsSetTheTargetsAndTheSignature)
     }
 }
 
+TEST (ArtFrameClock, ValuesThatMoveOrComeBackAreSummedAfresh)
+{
+    // Values at rest are not summed again: each tick's signature must still be that of its own
+    // values, whatever came before.
+    const std::vector<std::vector<float>> ticks = {{0.2f, 0.9f, 0.4f},
+                                                   {0.2f, 0.9f, 0.4f},
+                                                   {0.2f, 0.1f, 0.4f},
+                                                   {0.2f, 0.1f, 0.4f},
+                                                   {0.2f, 0.9f, 0.4f},
+                                                   {0.2f, 0.9f},
+                                                   {0.2f, 0.9f, 0.4f, 0.0f},
+                                                   {},
+                                                   {0.5f}};
+    ArtSettings s;
+    ArtFrameClock clock;
+    ArtFrameInput f;
+    for (size_t t = 0; t < ticks.size(); ++t)
+    {
+        SCOPED_TRACE (t);
+        clock.tick (f, 0.04, ticks[t], s);
+        const auto S = parameterSums (ticks[t]);
+        for (int k = 0; k < 6; ++k)
+            EXPECT_NEAR (f.rawSignature[k], 0.5f + 0.5f * std::sin (pi * S[(size_t)k]), 1.0e-5f) << k;
+        float mean = 0.0f;
+        for (float v : ticks[t])
+            mean += v;
+        EXPECT_NEAR (f.rawSignature[6], ticks[t].empty() ? 0.0f : mean / (float)ticks[t].size(), 1.0e-6f);
+    }
+}
+
 TEST (ArtFrameClock, FirstTickCountsAFifthOfATenthThenSmoothsByTheInterval)
 {
     ArtSettings s;

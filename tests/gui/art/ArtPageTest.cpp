@@ -12,6 +12,7 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <thread>
 
 using namespace qs::gui;
@@ -150,6 +151,40 @@ TEST (ParameterArtComponent, SnapshotMarkerIsTheSlotsLetterWhenAProcessorAndASou
     EXPECT_EQ (markerText(), "D");
     rig.page->setProcessor (nullptr);
     EXPECT_EQ (markerText(), "none");
+}
+
+TEST (ParameterArtComponent, EachTickReadsTheParametersAsTheyStandNow)
+{
+    // Float parameters are converted again only when their plain value moved: a moved one, one
+    // moved back and one of another kind must all show on the next tick.
+    PageRig rig;
+    qs::test::BareProcessor processor;
+    auto* linear = new juce::AudioParameterFloat ("linear", "Linear", 0.0f, 10.0f, 2.0f);
+    auto* skewed = new juce::AudioParameterFloat (
+        "skewed", "Skewed", juce::NormalisableRange<float> (20.0f, 20000.0f, 0.0f, 0.25f), 1000.0f);
+    auto* toggle = new juce::AudioParameterBool ("toggle", "Toggle", false);
+    processor.addParameter (linear);
+    processor.addParameter (skewed);
+    processor.addParameter (toggle);
+    rig.page->setProcessor (&processor);
+    const auto meanNow = [&]
+    {
+        float sum = 0.0f;
+        for (auto* p : processor.getParameters())
+            sum += p->getValue();
+        return sum / 3.0f;
+    };
+    const std::vector<std::function<void()>> steps = {
+        [] {}, [&] { *linear = 7.5f; }, [&] { *linear = 2.0f; },    [&] { *skewed = 50.0f; },
+        [] {}, [&] { *toggle = true; }, [&] { *skewed = 1000.0f; },
+    };
+    for (size_t i = 0; i < steps.size(); ++i)
+    {
+        SCOPED_TRACE (i);
+        steps[i]();
+        rig.page->timerCallback();
+        EXPECT_NEAR (rig.page->getFrameInput().rawSignature[6], meanNow(), 1.0e-6f);
+    }
 }
 
 TEST (ParameterArtComponent, AnEmptyPageRendersNothing)
