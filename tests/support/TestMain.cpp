@@ -15,8 +15,52 @@
 
 namespace
 {
+// A pattern of the test filter: '*' stands for any run of characters, '?' for any one.
+bool matchesPattern (const char* name, const char* pattern)
+{
+    const char *starName = nullptr, *starPattern = nullptr;
+    while (*name != '\0')
+    {
+        if (*pattern == '*')
+        {
+            starPattern = ++pattern;
+            starName = name;
+        }
+        else if (*pattern == '?' || *pattern == *name)
+        {
+            ++pattern;
+            ++name;
+        }
+        else if (starPattern != nullptr)
+        {
+            pattern = starPattern;
+            name = ++starName;
+        }
+        else
+            return false;
+    }
+    while (*pattern == '*')
+        ++pattern;
+    return *pattern == '\0';
+}
+
+// Whether a name matches one of the patterns of a ':'-separated list.
+bool matchesAny (const std::string& name, const std::string& patterns)
+{
+    for (std::size_t start = 0; start <= patterns.size();)
+    {
+        const auto end = std::min (patterns.find (':', start), patterns.size());
+        if (matchesPattern (name.c_str(), patterns.substr (start, end - start).c_str()))
+            return true;
+        start = end + 1;
+    }
+    return false;
+}
+
 // "--test-folders=a,b" keeps the tests whose source lies in tests/a or tests/b, so that one
 // Windows test program can run as one process per group (and a sanitizer build a few groups).
+// A filter given on the command line still holds: the tests kept are those of the folders that
+// it selects.
 void keepTestsOfFolders (int argc, char** argv)
 {
     constexpr const char* flag = "--test-folders=";
@@ -40,6 +84,11 @@ void keepTestsOfFolders (int argc, char** argv)
         return false;
     };
 
+    const std::string given = GTEST_FLAG_GET (filter);
+    const auto dash = given.find ('-');
+    const auto selected = dash == 0 ? std::string ("*") : given.substr (0, dash);
+    const auto excluded = dash == std::string::npos ? std::string() : given.substr (dash + 1);
+
     // Whole suites where they can be, single tests otherwise.
     std::string filter;
     const auto add = [&filter] (const std::string& pattern)
@@ -50,8 +99,11 @@ void keepTestsOfFolders (int argc, char** argv)
         const auto* suite = unitTest->GetTestSuite (s);
         std::vector<std::string> kept;
         for (int t = 0; t < suite->total_test_count(); ++t)
-            if (inFolders (suite->GetTestInfo (t)->file()))
-                kept.push_back (std::string (suite->name()) + "." + suite->GetTestInfo (t)->name());
+        {
+            const auto name = std::string (suite->name()) + "." + suite->GetTestInfo (t)->name();
+            if (inFolders (suite->GetTestInfo (t)->file()) && matchesAny (name, selected))
+                kept.push_back (name);
+        }
         if (!kept.empty() && kept.size() == static_cast<std::size_t> (suite->total_test_count()))
             add (std::string (suite->name()) + ".*");
         else
@@ -59,9 +111,6 @@ void keepTestsOfFolders (int argc, char** argv)
                 add (name);
     }
     // The tests a negative filter of the command line names stay out.
-    const std::string given = GTEST_FLAG_GET (filter);
-    const auto dash = given.find ('-');
-    const auto excluded = dash == std::string::npos ? std::string() : given.substr (dash + 1);
     GTEST_FLAG_SET (filter, filter.empty() ? "-*" : excluded.empty() ? filter : filter + "-" + excluded);
 }
 
