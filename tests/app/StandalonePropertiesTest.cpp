@@ -36,6 +36,10 @@ struct PropertiesRig
 TEST (StandaloneProperties, AFileThatCannotBeReadIsKeptBesideAndItsSavedStateSurvives)
 {
     const std::string header = "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n";
+    // Nested values: ten times deeper than the framework may parse, and no deeper, since the
+    // framework's reading of one value takes time with the square of its character references
+    // (100000 levels took 17 s here, minutes under Wine).
+    constexpr int deepValue = 5000;
     const std::string saved = "<VALUE name=\"filterState\" val=\"c2F2ZWQ=\"/>";
     struct Case
     {
@@ -51,14 +55,14 @@ TEST (StandaloneProperties, AFileThatCannotBeReadIsKeptBesideAndItsSavedStateSur
          true},
         {"cut short", header + "<PROPERTIES>" + saved + "<VALUE name=\"audioSe", true},
         {"not a properties file", header + "<SOMETHING>" + saved + "</SOMETHING>", false},
-        {"a device set-up nested 100000 deep",
+        {"a device set-up nested 5000 deep",
          header + "<PROPERTIES>" + saved + "<VALUE name=\"audioSetup\" val=\"" +
-             repeated ("&lt;a&gt;", 100000) + repeated ("&lt;/a&gt;", 100000) + "\"/></PROPERTIES>",
+             repeated ("&lt;a&gt;", deepValue) + repeated ("&lt;/a&gt;", deepValue) + "\"/></PROPERTIES>",
          false},
         // The framework parses every value that reads as XML when it saves.
-        {"another value nested 100000 deep",
+        {"another value nested 5000 deep",
          header + "<PROPERTIES>" + saved + "<VALUE name=\"lastFile\" val=\" " +
-             repeated ("&lt;a&gt;", 100000) + repeated ("&lt;/a&gt;", 100000) + "\"/></PROPERTIES>",
+             repeated ("&lt;a&gt;", deepValue) + repeated ("&lt;/a&gt;", deepValue) + "\"/></PROPERTIES>",
          false, "lastFile"},
     };
     for (const auto& c : cases)
