@@ -214,17 +214,7 @@ TEST (Processor, ALayoutSwitchFromAnotherThreadIsInTheStateSavedRightAfter)
     rig->getStateInformation (state);
     const auto xml = qs::core::readStateBlob (state.getData(), (juce::int64)state.getSize());
     ASSERT_NE (xml, nullptr);
-    const std::function<const juce::XmlElement*(const juce::XmlElement&)> find =
-        [&] (const juce::XmlElement& e)
-    {
-        if (e.hasTagName ("GraphicEQSeeds"))
-            return &e;
-        for (auto* child : e.getChildIterator())
-            if (auto* found = find (*child))
-                return found;
-        return (const juce::XmlElement*)nullptr;
-    };
-    const auto* seeds = find (*xml);
+    const auto* seeds = xml->getChildByName ("GraphicEQSeeds");
     ASSERT_NE (seeds, nullptr);
     juce::MemoryBlock block;
     ASSERT_TRUE (block.fromBase64Encoding (seeds->getStringAttribute ("seeds")));

@@ -15,45 +15,13 @@
 
 namespace
 {
-// A pattern of the test filter: '*' stands for any run of characters, '?' for any one.
-bool matchesPattern (const char* name, const char* pattern)
-{
-    const char *starName = nullptr, *starPattern = nullptr;
-    while (*name != '\0')
-    {
-        if (*pattern == '*')
-        {
-            starPattern = ++pattern;
-            starName = name;
-        }
-        else if (*pattern == '?' || *pattern == *name)
-        {
-            ++pattern;
-            ++name;
-        }
-        else if (starPattern != nullptr)
-        {
-            pattern = starPattern;
-            name = ++starName;
-        }
-        else
-            return false;
-    }
-    while (*pattern == '*')
-        ++pattern;
-    return *pattern == '\0';
-}
-
-// Whether a name matches one of the patterns of a ':'-separated list.
+// Whether a name matches one of the patterns ('*' any run, '?' any one character) of a
+// ':'-separated list.
 bool matchesAny (const std::string& name, const std::string& patterns)
 {
-    for (std::size_t start = 0; start <= patterns.size();)
-    {
-        const auto end = std::min (patterns.find (':', start), patterns.size());
-        if (matchesPattern (name.c_str(), patterns.substr (start, end - start).c_str()))
+    for (const auto& pattern : juce::StringArray::fromTokens (juce::String (patterns), ":", ""))
+        if (juce::String (name).matchesWildcard (pattern, false))
             return true;
-        start = end + 1;
-    }
     return false;
 }
 
