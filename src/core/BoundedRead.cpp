@@ -1,6 +1,7 @@
 #include "core/BoundedRead.h"
 
 #include "core/MemoryXmlSource.h"
+#include "platform/FileKinds.h"
 
 #include <new>
 
@@ -81,13 +82,34 @@ juce::Result parseJsonText (const juce::String& text, juce::var& result)
     }
 }
 
+juce::Result checkRegularFile (const juce::File& file)
+{
+    const auto path = file.getFullPathName().toStdString();
+    if (path.empty())
+        return juce::Result::fail ("it does not exist");
+    switch (platform::getFileKind (path))
+    {
+    case platform::FileKind::regularFile:
+        return juce::Result::ok();
+    case platform::FileKind::missing:
+        return juce::Result::fail ("it does not exist");
+    case platform::FileKind::folder:
+        return juce::Result::fail ("it is a folder");
+    case platform::FileKind::deviceOrPipe:
+    case platform::FileKind::other:
+        break;
+    }
+    const auto special = platform::describeSpecialFile (path);
+    if (special.empty())
+        return juce::Result::fail ("it cannot be opened");
+    return juce::Result::fail ("it is " + juce::String (special) + ", not a file");
+}
+
 juce::Result readFileWithin (const juce::File& file, juce::int64 maximumBytes, juce::MemoryBlock& bytes)
 {
     bytes.reset();
-    if (file.isDirectory())
-        return juce::Result::fail ("it is a folder");
-    if (file.getFullPathName().isEmpty() || !file.existsAsFile())
-        return juce::Result::fail ("it does not exist");
+    if (const auto regular = checkRegularFile (file); regular.failed())
+        return regular;
 
     juce::FileInputStream in (file);
     if (!in.openedOk())
@@ -134,9 +156,14 @@ std::unique_ptr<juce::XmlElement> readXmlFile (const juce::File& file, juce::int
 
 juce::File keepUnreadableFile (const juce::File& file, bool moveIt)
 {
+    if (checkRegularFile (file).failed())
+        return {};
+    const auto size = file.getSize();
+    if (size <= 0 || (!moveIt && size > largestKeptCopy))
+        return {};
     juce::MemoryBlock bytes;
-    if (!file.existsAsFile() || !file.loadFileAsData (bytes) || bytes.isEmpty() ||
-        (juce::int64)bytes.getSize() != file.getSize())
+    const auto comparable = size <= largestKeptCopy && readFileWithin (file, size, bytes).wasOk();
+    if (!moveIt && !comparable)
         return {};
     const auto name = file.getFileName();
     for (int copy = 1; copy <= 100; ++copy)
@@ -146,7 +173,8 @@ juce::File keepUnreadableFile (const juce::File& file, bool moveIt)
         if (!kept.exists())
             return (moveIt ? file.moveFileTo (kept) : file.copyFileTo (kept)) ? kept : juce::File();
         juce::MemoryBlock held;
-        if (kept.existsAsFile() && kept.loadFileAsData (held) && held == bytes)
+        if (comparable && kept.getSize() == size && readFileWithin (kept, size, held).wasOk() &&
+            held == bytes)
             return moveIt && !file.deleteFile() ? juce::File() : kept;
     }
     return {};

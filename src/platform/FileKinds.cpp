@@ -30,6 +30,22 @@ FileKind getFileKind (const std::string& path)
     return FileKind::other;
 }
 
+std::string describeSpecialFile (const std::string& path)
+{
+    struct stat info
+    {
+    };
+    if (::stat (path.c_str(), &info) != 0 || S_ISREG (info.st_mode) || S_ISDIR (info.st_mode))
+        return {};
+    if (S_ISCHR (info.st_mode) || S_ISBLK (info.st_mode))
+        return "a device";
+    if (S_ISFIFO (info.st_mode))
+        return "a pipe";
+    if (S_ISSOCK (info.st_mode))
+        return "a socket";
+    return "not a regular file";
+}
+
 std::string followLinks (const std::string& path)
 {
     char resolved[PATH_MAX];

@@ -17,6 +17,10 @@ enum class FileKind
 // What the path names once its symbolic links are followed.
 FileKind getFileKind (const std::string& path);
 
+// What a path that is not a regular file or a folder names, for a message: "a device", "a pipe",
+// "a socket"; empty for a regular file, a folder or nothing.
+std::string describeSpecialFile (const std::string& path);
+
 // The path with its symbolic links followed, also when the last link points at nothing yet;
 // empty when the links go round in a loop.
 std::string followLinks (const std::string& path);

@@ -92,6 +92,19 @@ FileKind getFileKind (const std::string& path)
     return FileKind::other;
 }
 
+std::string describeSpecialFile (const std::string& path)
+{
+    if (isDeviceName (path))
+        return "a device";
+    if (getFileKind (path) != FileKind::deviceOrPipe)
+        return {};
+    const auto file = openForQuery (path);
+    const auto type = file == INVALID_HANDLE_VALUE ? FILE_TYPE_UNKNOWN : ::GetFileType (file);
+    if (file != INVALID_HANDLE_VALUE)
+        ::CloseHandle (file);
+    return type == FILE_TYPE_PIPE ? "a pipe" : "a device";
+}
+
 std::string followLinks (const std::string& path)
 {
     const auto file = openForQuery (path);

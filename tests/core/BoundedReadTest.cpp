@@ -97,3 +97,49 @@ TEST (BoundedRead, AnUnreadableFileIsKeptBesideOnceForEachContent)
     EXPECT_EQ (qs::core::keepUnreadableFile (file), juce::File()); // nothing to keep
     EXPECT_EQ (folder.get().getNumberOfChildFiles (juce::File::findFiles), 3);
 }
+
+#if !defined(_WIN32)
+#include "support/SpecialFiles.h"
+
+TEST (BoundedRead, DevicesPipesAndFoldersAreRefusedAtOnceAndNeverKept)
+{
+    for (const auto& c : qs::test::specialFileCases())
+    {
+        qs::test::ScratchFolder folder;
+        const auto file = folder.file ("settings.json");
+        ASSERT_TRUE (qs::test::makeSpecialFile (file, c.kind)) << c.name;
+        EXPECT_TRUE (qs::test::finishesWithin (
+            10000,
+            [&]
+            {
+                EXPECT_EQ (qs::core::checkRegularFile (file).getErrorMessage(), c.reason) << c.name;
+                juce::MemoryBlock bytes;
+                EXPECT_EQ (qs::core::readFileWithin (file, 1024, bytes).getErrorMessage(), c.reason)
+                    << c.name;
+                EXPECT_EQ (qs::core::keepUnreadableFile (file), juce::File()) << c.name;
+                EXPECT_EQ (qs::core::keepUnreadableFile (file, true), juce::File()) << c.name;
+                juce::var parsed;
+                EXPECT_EQ (qs::core::readJsonFile (file, 1024, parsed).getErrorMessage(), c.reason) << c.name;
+                EXPECT_EQ (qs::core::readXmlFile (file, 1024), nullptr) << c.name;
+            },
+            {file}));
+        EXPECT_FALSE (file.getSiblingFile ("settings.json.bad").exists()) << c.name;
+    }
+}
+
+TEST (BoundedRead, AFileLargerThanTheCopyBoundIsMovedAsideButNotCopied)
+{
+    qs::test::ScratchFolder folder;
+    const auto file = folder.file ("big.xml");
+    {
+        juce::FileOutputStream out (file);
+        ASSERT_TRUE (out.openedOk());
+        ASSERT_TRUE (out.setPosition (qs::core::largestKeptCopy)); // sparse: one byte past the bound
+        ASSERT_TRUE (out.writeByte ('x'));
+    }
+    EXPECT_EQ (qs::core::keepUnreadableFile (file), juce::File());
+    EXPECT_EQ (qs::core::keepUnreadableFile (file, true), folder.file ("big.xml.bad"));
+    EXPECT_FALSE (file.exists());
+    EXPECT_EQ (folder.file ("big.xml.bad").getSize(), qs::core::largestKeptCopy + 1);
+}
+#endif

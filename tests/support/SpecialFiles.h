@@ -1,0 +1,37 @@
+#pragma once
+
+#include <juce_core/juce_core.h>
+
+#include <functional>
+#include <string>
+#include <vector>
+
+namespace qs::test
+{
+// What a careless user may leave where the program expects a file (POSIX systems).
+enum class SpecialFile
+{
+    zeroDevice,   // a link to /dev/zero: endless bytes
+    randomDevice, // a link to /dev/urandom
+    pipe,         // a FIFO nobody writes to: its open waits for a writer
+    folder,
+    linkToPipe
+};
+
+// Every kind, with its name for a test's messages and the reason the program gives for it.
+struct SpecialFileCase
+{
+    SpecialFile kind;
+    const char* name;
+    const char* reason;
+};
+const std::vector<SpecialFileCase>& specialFileCases();
+
+// Puts the kind at the place (which must not exist yet); false when that could not be done.
+bool makeSpecialFile (const juce::File& place, SpecialFile kind);
+
+// Runs the work on a thread of its own and waits at most timeoutMs for it. A work still running
+// then (stuck on a pipe) fails the test: each FIFO in pipes is opened for writing and closed, which
+// lets a reader blocked on it go on, and the thread is then waited for. Returns whether it was in time.
+bool finishesWithin (int timeoutMs, const std::function<void()>& work, const std::vector<juce::File>& pipes);
+} // namespace qs::test
