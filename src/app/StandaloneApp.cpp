@@ -48,11 +48,18 @@ void StandaloneApp::initialise (const juce::String&)
     const auto cliIndex = parameters.indexOf ("--cli");
     if (cliIndex < 0)
     {
-        if (const auto kept = openStandaloneProperties (applicationProperties); kept.isNotEmpty())
-            std::fputs (kept.toRawUTF8(), stderr);
+        const auto kept = openStandaloneProperties (applicationProperties);
+        std::fputs (kept.toRawUTF8(), stderr);
+        const auto restoreWarnings = [this] (juce::AudioProcessor* processor)
+        {
+            auto* settings = applicationProperties.getUserSettings();
+            return settings != nullptr ? sessionRestoreWarnings (processor, settings->getFile())
+                                       : juce::String();
+        };
         if (juce::Desktop::getInstance().getDisplays().displays.isEmpty())
         {
             pluginHolder = createPluginHolder();
+            std::fputs (restoreWarnings (pluginHolder->processor.get()).toRawUTF8(), stderr);
             return;
         }
 
@@ -75,6 +82,10 @@ void StandaloneApp::initialise (const juce::String&)
         QsEffectAudioProcessorEditor::mainDisplayArea = displayArea;
         fitStandaloneWindowToDisplay (*mainWindow, scaleFromDisplay);
         mainWindow->setVisible (true);
+        const auto warnings = restoreWarnings (mainWindow->getAudioProcessor());
+        std::fputs (warnings.toRawUTF8(), stderr);
+        if (const auto told = kept + warnings; told.isNotEmpty())
+            showStandaloneNotice (told, mainWindow.get());
         return;
     }
 

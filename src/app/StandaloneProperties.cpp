@@ -2,6 +2,10 @@
 
 #include "core/BinaryXml.h"
 #include "core/BoundedRead.h"
+#include "core/SizedBase64.h"
+#include "gui/foundation/DialogSeam.h"
+#include "processor/CommandLineTarget.h"
+#include "state/StateEnvelope.h"
 
 #include <cstring>
 
@@ -11,6 +15,8 @@ namespace
 {
 // The saved state travels in it as base64; a host state of a few hundred megabytes still fits.
 constexpr juce::int64 largestPropertiesFile = 512 * 1024 * 1024;
+// The framework's key of the saved session.
+constexpr const char* sessionKey = "filterState";
 
 // What the framework's XML parser may read: the binary forms ("PROP", "CPRP") hold no XML of
 // their own; text must be plain XML within the nesting bound.
@@ -22,6 +28,25 @@ bool isSafeForTheFramework (const juce::MemoryBlock& bytes)
         return true;
     const auto text = juce::String::createStringFromData (data, (int)size);
     return core::isXmlTextSafeToParse (text.toRawUTF8(), text.getNumBytesAsUTF8());
+}
+
+// Whether the framework can restore the processor from the saved session: the block its base64
+// form announces fits that form's text, and the block reads as a state.
+bool isSessionReadable (const juce::String& value)
+{
+    if (value.isEmpty())
+        return true;
+    juce::MemoryBlock block;
+    if (!core::decodeSizedBase64 (value, block))
+        return false;
+    return block.isEmpty() || core::readStateBlob (block.getData(), (juce::int64)block.getSize()) != nullptr;
+}
+
+// Why the framework must not open the file at all (a device, a pipe, a folder); ok when it is a
+// regular file or nothing is there.
+juce::Result checkOpenable (const juce::File& file)
+{
+    return file.exists() ? core::checkRegularFile (file) : juce::Result::ok();
 }
 
 juce::String keptLine (const juce::File& file, const juce::File& kept, const juce::String& what)
@@ -39,7 +64,8 @@ juce::String openStandaloneProperties (juce::ApplicationProperties& properties)
     juce::String lines;
     // What could not be kept beside is left untouched: the framework reads and saves, for this run,
     // a fresh file of its own instead.
-    const auto useFreshFile = [&] (const juce::String& what)
+    const auto useFreshFile =
+        [&] (const juce::String& what, const juce::File& unread = {}, const juce::String& reason = {})
     {
         auto options = properties.getStorageParameters();
         const auto folder = juce::File::getSpecialLocation (juce::File::tempDirectory)
@@ -47,13 +73,27 @@ juce::String openStandaloneProperties (juce::ApplicationProperties& properties)
         folder.createDirectory();
         options.folderName = folder.getFullPathName(); // an absolute folder is taken as it is
         properties.setStorageParameters (options);
-        lines << "note: " << what << " " << file.getFullPathName()
-              << " could not be read and could not be kept beside; it is left untouched, and this run starts "
-                 "from the defaults and saves to "
+        lines << "note: " << what << " " << (unread == juce::File() ? file : unread).getFullPathName()
+              << (reason.isEmpty() ? juce::String (" could not be read and could not be kept beside")
+                                   : " could not be read: " + reason)
+              << "; it is left untouched, and this run starts from the defaults and saves to "
               << options.getDefaultFile().getFullPathName() << "\n";
     };
     const auto couldNotKeep = [&file] (const juce::File& kept)
     { return kept == juce::File() && file.existsAsFile() && file.getSize() > 0; };
+
+    // The framework opens both files as they are: a device or a pipe would be read without end.
+    // The file shared by all users is the framework's fallback and not the user's to move.
+    auto commonOptions = properties.getStorageParameters();
+    commonOptions.commonToAllUsers = true;
+    const auto common = commonOptions.getDefaultFile();
+    for (const auto& opened : {file, common})
+        if (const auto openable = checkOpenable (opened); openable.failed())
+        {
+            useFreshFile (opened == file ? "the settings file" : "the settings file shared by all users",
+                          opened, openable.getErrorMessage());
+            return lines;
+        }
 
     if (file.existsAsFile())
     {
@@ -111,6 +151,43 @@ juce::String openStandaloneProperties (juce::ApplicationProperties& properties)
             settings->removeValue (key);
         }
     }
+
+    // The framework restores the processor from the saved session on its own, and writes its
+    // defaults over a session it could not read when the program ends.
+    if (!isSessionReadable (settings->getValue (sessionKey)))
+    {
+        const auto kept = core::keepUnreadableFile (file);
+        if (couldNotKeep (kept))
+        {
+            useFreshFile ("the settings file");
+            return lines;
+        }
+        lines << keptLine (file, kept, "the saved session in");
+        settings->removeValue (sessionKey);
+    }
     return lines;
+}
+
+juce::String sessionRestoreWarnings (juce::AudioProcessor* processor, const juce::File& file)
+{
+    juce::String lines;
+    if (auto* target = dynamic_cast<CommandLineTarget*> (processor))
+        for (const auto& problem : target->getPresetLoadProblems())
+            lines << "warning: the saved session in " << file.getFullPathName() << ": " << problem
+                  << "; this run goes on without it\n";
+    return lines;
+}
+
+void showStandaloneNotice (const juce::String& lines, juce::Component* window)
+{
+    juce::StringArray shown;
+    for (auto line : juce::StringArray::fromLines (lines.trimEnd()))
+    {
+        for (const auto* prefix : {"note: ", "warning: "})
+            if (line.startsWith (prefix))
+                line = line.substring ((int)std::strlen (prefix));
+        shown.add (line.substring (0, 1).toUpperCase() + line.substring (1));
+    }
+    gui::showWarningAlert ("Not everything could be read", shown.joinIntoString ("\n\n"), window);
 }
 } // namespace qs::cli

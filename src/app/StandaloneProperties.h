@@ -1,5 +1,6 @@
 #pragma once
 
+#include <juce_audio_processors/juce_audio_processors.h>
 #include <juce_data_structures/juce_data_structures.h>
 
 namespace qs::cli
@@ -10,7 +11,18 @@ namespace qs::cli
 // opens but cannot read is copied aside before it is rewritten; a value the framework would parse
 // as XML on saving (the device set-up among them) that is too deeply nested is copied aside and
 // dropped. Aside is "<name>.bad" (core/BoundedRead.h). A file that cannot be kept aside is left
-// untouched: the framework is pointed at a fresh file in the temporary folder for this run.
+// untouched: the framework is pointed at a fresh file in the temporary folder for this run, as it
+// is when the file (or the one shared by all users) is a device, a pipe or a folder, which the
+// framework is never let open. A saved session the framework could not restore (its base64 or its
+// state damaged) is copied aside and dropped, so that the defaults saved at the end do not cost it.
 // Returns a line for the user for each file kept, empty when the file was read as it is.
 juce::String openStandaloneProperties (juce::ApplicationProperties& properties);
+
+// What the processor named in the saved session of the file but could not restore (an impulse
+// response that is not there any more), a warning line each; empty when nothing is missing.
+juce::String sessionRestoreWarnings (juce::AudioProcessor* processor, const juce::File& file);
+
+// Shows the lines for the user (as openStandaloneProperties and sessionRestoreWarnings give them) in
+// one warning box over the window.
+void showStandaloneNotice (const juce::String& lines, juce::Component* window);
 } // namespace qs::cli

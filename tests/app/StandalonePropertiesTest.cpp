@@ -1,4 +1,5 @@
 #include "app/StandaloneProperties.h"
+#include "core/BinaryXml.h"
 #include "support/WavFiles.h"
 
 #include <gtest/gtest.h>
@@ -40,7 +41,14 @@ TEST (StandaloneProperties, AFileThatCannotBeReadIsKeptBesideAndItsSavedStateSur
     // framework's reading of one value takes time with the square of its character references
     // (100000 levels took 17 s here, minutes under Wine).
     constexpr int deepValue = 5000;
-    const std::string saved = "<VALUE name=\"filterState\" val=\"c2F2ZWQ=\"/>";
+    // A saved session the framework restores.
+    const auto session = []
+    {
+        juce::MemoryBlock state;
+        qs::core::writeBinaryXml (juce::XmlElement ("Parameters"), state);
+        return state.toBase64Encoding();
+    }();
+    const std::string saved = "<VALUE name=\"filterState\" val=\"" + session.toStdString() + "\"/>";
     struct Case
     {
         const char* what;
@@ -91,7 +99,7 @@ TEST (StandaloneProperties, AFileThatCannotBeReadIsKeptBesideAndItsSavedStateSur
     const auto good = header + "<PROPERTIES>" + saved + "</PROPERTIES>";
     ASSERT_TRUE (rig.file.replaceWithData (good.data(), good.size()));
     EXPECT_EQ (qs::cli::openStandaloneProperties (rig.properties), "");
-    EXPECT_EQ (rig.properties.getUserSettings()->getValue ("filterState"), "c2F2ZWQ=");
+    EXPECT_EQ (rig.properties.getUserSettings()->getValue ("filterState"), session);
     EXPECT_EQ (rig.scratch.get().getNumberOfChildFiles (juce::File::findFiles), 1);
 }
 

@@ -2,6 +2,7 @@
 
 #include "core/AudioFileChecks.h"
 #include "core/LevelConversions.h"
+#include "core/SizedBase64.h"
 #include "dsp/dynamics_eq/GraphicEqLayouts.h"
 
 #include <juce_audio_formats/juce_audio_formats.h>
@@ -320,7 +321,7 @@ juce::String GraphicEQ::getBandSeeds() const
 void GraphicEQ::setBandSeeds (const juce::String& text)
 {
     juce::MemoryBlock block;
-    if (text.isEmpty() || !block.fromBase64Encoding (text) || block.getSize() < 4)
+    if (text.isEmpty() || !qs::core::decodeSizedBase64 (text, block) || block.getSize() < 4)
     {
         resetBandSeeds();
         return;

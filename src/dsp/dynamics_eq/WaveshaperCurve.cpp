@@ -1,5 +1,7 @@
 #include "dsp/dynamics_eq/WaveshaperCurve.h"
 
+#include "core/SizedBase64.h"
+
 #include <algorithm>
 #include <cmath>
 #include <cstring>
@@ -256,7 +258,7 @@ void WaveshaperCurve::setFromString (const juce::String& text)
         return;
     }
     juce::MemoryBlock block;
-    if (!block.fromBase64Encoding (text) || block.getSize() < (size_t)headerBytes)
+    if (!qs::core::decodeSizedBase64 (text, block) || block.getSize() < (size_t)headerBytes)
     {
         setPreset (1);
         return;

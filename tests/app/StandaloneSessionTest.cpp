@@ -1,0 +1,278 @@
+// The standalone program's properties file and the saved session in it, as a careless user leaves them.
+#include "app/StandaloneProperties.h"
+#include "core/BinaryXml.h"
+#include "core/BoundedRead.h"
+#include "core/SizedBase64.h"
+#include "processor/QsEffectAudioProcessor.h"
+#include "state/StateEnvelope.h"
+#include "support/ProgramRunner.h"
+#include "support/ScriptedDialogs.h"
+#include "support/SpecialFiles.h"
+#include "support/WavFiles.h"
+
+#include <gtest/gtest.h>
+
+namespace
+{
+const char* const header = "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n";
+
+std::string propertiesWithSession (const juce::String& session)
+{
+    return std::string (header) +
+           "<PROPERTIES><VALUE name=\"windowX\" val=\"40\"/><VALUE name=\"filterState\" val=\"" +
+           session.toStdString() + "\"/></PROPERTIES>\n";
+}
+
+juce::MemoryBlock savedState (const std::function<void (QsEffectAudioProcessor&)>& change = {})
+{
+    QsEffectAudioProcessor processor;
+    if (change)
+        change (processor);
+    juce::MemoryBlock state;
+    processor.getStateInformation (state);
+    return state;
+}
+
+juce::MemoryBlock bytesOf (const juce::File& file)
+{
+    juce::MemoryBlock bytes;
+    file.loadFileAsData (bytes);
+    return bytes;
+}
+
+juce::MemoryBlock bytesOf (const std::string& text)
+{
+    return juce::MemoryBlock (text.data(), text.size());
+}
+
+bool contains (const std::string& text, const juce::String& part)
+{
+    return text.find (part.toStdString()) != std::string::npos;
+}
+
+#if !defined(_WIN32)
+// A home of its own for the window program, which runs without a display until it is interrupted
+// as a user quits it, and then saves its session.
+struct Home
+{
+    qs::test::ScratchFolder scratch;
+    juce::File home = scratch.file ("home");
+    juce::File properties = home.getChildFile (".tormivex2/tormivex2.settings");
+    juce::File kept = properties.getSiblingFile ("tormivex2.settings.bad");
+
+    Home() { properties.getParentDirectory().createDirectory(); }
+
+    qs::test::ProgramResult runTheStandalone() const
+    {
+        qs::test::ProgramRun run;
+        run.interruptOnceHandled = true;
+        run.home = home.getFullPathName().toStdString();
+        run.workingDirectory = scratch.get().getFullPathName().toStdString();
+        run.timeoutMs = 120000; // a guard against a hang, not a measure of speed
+        return qs::test::runProgram (run);
+    }
+};
+#endif
+} // namespace
+
+TEST (SizedBase64, TheAnnouncedSizeMustFitTheText)
+{
+    const auto good = juce::MemoryBlock ("sized", 5).toBase64Encoding();
+    struct Case
+    {
+        juce::String text;
+        bool within;
+    };
+    const std::vector<Case> cases = {
+        {good, true},
+        {"0.", true},
+        {juce::MemoryBlock().toBase64Encoding(), true},
+        {"-1.ABCD", false},
+        {"4294967295.ABCD", false},
+        {"2147483647.ABCD", false},
+        {"99999999999999999999999.ABCD", false},
+        {"4.ABCD", false}, // four characters carry three bytes
+        {"3.ABCD", true},
+        {" 3.ABCD", false},
+        {"+3.ABCD", false},
+        {".ABCD", false},
+        {"ABCD", false},
+        {"", false},
+    };
+    for (const auto& c : cases)
+    {
+        EXPECT_EQ (qs::core::isSizedBase64Within (c.text), c.within) << c.text;
+        juce::MemoryBlock block ("left", 4);
+        EXPECT_EQ (qs::core::decodeSizedBase64 (c.text, block), c.within) << c.text;
+        if (!c.within)
+        {
+            EXPECT_TRUE (block.isEmpty()) << c.text;
+        }
+    }
+    juce::MemoryBlock block;
+    ASSERT_TRUE (qs::core::decodeSizedBase64 (good, block));
+    EXPECT_EQ (block, juce::MemoryBlock ("sized", 5));
+}
+
+TEST (StandaloneSession, ADamagedSeedOrCurveInTheStateFallsBackWithoutAskingForGigabytes)
+{
+    // The sound's own base64 values, as a damaged state or preset holds them.
+    const auto good = savedState();
+    auto element = qs::core::readStateBlob (good.getData(), (juce::int64)good.getSize());
+    ASSERT_NE (element, nullptr);
+    int damaged = 0;
+    const std::function<void (juce::XmlElement&)> damage = [&] (juce::XmlElement& e)
+    {
+        for (const auto* name : {"seeds", "seeds_1", "curve"})
+            if (e.hasAttribute (name))
+            {
+                e.setAttribute (name, damaged % 2 == 0 ? "4294967295.ABCD" : "-1.ABCD");
+                ++damaged;
+            }
+        for (auto* child : e.getChildIterator())
+            damage (*child);
+    };
+    damage (*element);
+    ASSERT_GT (damaged, 0);
+    juce::MemoryBlock blob;
+    ASSERT_TRUE (qs::core::writeBinaryXml (*element, blob));
+    QsEffectAudioProcessor processor;
+    processor.setStateInformation (blob.getData(), (int)blob.getSize());
+    juce::MemoryBlock after;
+    processor.getStateInformation (after);
+    EXPECT_NE (qs::core::readStateBlob (after.getData(), (juce::int64)after.getSize()), nullptr);
+}
+
+TEST (StandaloneSession, TheNoticeShowsEveryLineInOneWarningBox)
+{
+    qs::test::ScriptedDialogs dialogs;
+    const qs::gui::ScopedDialogSeam seam (dialogs);
+    qs::cli::showStandaloneNotice ("note: the saved session in /a could not be read; it is kept as /a.bad\n"
+                                   "warning: the saved session in /a: its impulse response is not loaded\n",
+                                   nullptr);
+    ASSERT_EQ (dialogs.alerts.size(), 1u);
+    const auto& request = dialogs.alerts.front().request;
+    EXPECT_EQ (request.icon, juce::MessageBoxIconType::WarningIcon);
+    EXPECT_EQ (request.message, "The saved session in /a could not be read; it is kept as /a.bad\n\n"
+                                "The saved session in /a: its impulse response is not loaded");
+}
+
+#if !defined(_WIN32)
+TEST (StandaloneSession, APropertiesFileThatIsNoFileIsNeverOpenedAndTheProgramStarts)
+{
+    for (const auto& c : qs::test::specialFileCases())
+    {
+        Home place;
+        ASSERT_TRUE (qs::test::makeSpecialFile (place.properties, c.kind)) << c.name;
+        const auto result = place.runTheStandalone();
+        EXPECT_EQ (result.exitCode, 0) << c.name << ": " << result.err;
+        EXPECT_TRUE (contains (result.err, place.properties.getFullPathName()) &&
+                     contains (result.err, c.reason))
+            << c.name << ": " << result.err;
+        // Left as it was: the run saved elsewhere.
+        EXPECT_EQ (qs::core::checkRegularFile (place.properties).getErrorMessage(), c.reason) << c.name;
+        EXPECT_FALSE (place.kept.exists()) << c.name;
+    }
+}
+
+TEST (StandaloneSession, APropertiesValueOrSessionThatCannotBeReadIsKeptAsideAndTheUserIsToldOnce)
+{
+    const auto good = savedState();
+    const auto bytes = static_cast<const char*> (good.getData());
+    const auto size = good.getSize();
+    ASSERT_GT (size, qs::core::stateEnvelopeHeaderSize + 16);
+
+    auto flipped = good;
+    static_cast<char*> (flipped.getData())[qs::core::stateEnvelopeHeaderSize + (size - 12) / 2] ^= 0x10;
+    auto wrongChecksum = good;
+    static_cast<char*> (wrongChecksum.getData())[8] ^= 0x01;
+    const juce::MemoryBlock cutInHalf (bytes, size / 2);
+    // A whole envelope around XML that ends half-way.
+    juce::MemoryBlock cutXml;
+    {
+        const auto element = qs::core::readStateBlob (good.getData(), (juce::int64)good.getSize());
+        ASSERT_NE (element, nullptr);
+        juce::MemoryBlock framed;
+        ASSERT_TRUE (qs::core::writeBinaryXml (*element, framed));
+        cutXml = juce::MemoryBlock (framed.getData(), framed.getSize() / 2);
+        ASSERT_TRUE (qs::core::compressStateBlob (cutXml));
+    }
+
+    struct Case
+    {
+        const char* what;
+        juce::String session;
+    };
+    const std::vector<Case> cases = {
+        {"a byte flipped in its compressed data", flipped.toBase64Encoding()},
+        {"a wrong checksum", wrongChecksum.toBase64Encoding()},
+        {"cut in half", cutInHalf.toBase64Encoding()},
+        {"its XML cut short", cutXml.toBase64Encoding()},
+        {"a size of -1 in its base64", "-1.ABCD"},
+        {"a size of 4294967295 in its base64", "4294967295.ABCD"},
+        {"a size ten times what its base64 holds",
+         juce::String ((int)size * 10) + good.toBase64Encoding().fromFirstOccurrenceOf (".", true, false)},
+        {"no size in its base64", good.toBase64Encoding().fromFirstOccurrenceOf (".", false, false)},
+    };
+    for (const auto& c : cases)
+    {
+        Home place;
+        const auto original = propertiesWithSession (c.session);
+        ASSERT_TRUE (place.properties.replaceWithData (original.data(), original.size())) << c.what;
+
+        const auto first = place.runTheStandalone();
+        EXPECT_EQ (first.exitCode, 0) << c.what << ": " << first.err;
+        EXPECT_TRUE (contains (first.err, "note: the saved session in " + place.properties.getFullPathName() +
+                                              " could not be read; it is kept as " +
+                                              place.kept.getFullPathName()))
+            << c.what << ": " << first.err;
+        EXPECT_EQ (bytesOf (place.kept), bytesOf (original)) << c.what;
+        // The quit saved a session of the defaults, which the next start reads without a word.
+        const auto second = place.runTheStandalone();
+        EXPECT_EQ (second.exitCode, 0) << c.what << ": " << second.err;
+        EXPECT_FALSE (contains (second.err, "saved session")) << c.what << ": " << second.err;
+        EXPECT_FALSE (place.properties.getSiblingFile ("tormivex2.settings (2).bad").exists()) << c.what;
+        EXPECT_EQ (bytesOf (place.kept), bytesOf (original)) << c.what;
+    }
+
+    // A readable session is restored and nothing is said.
+    Home place;
+    const auto original = propertiesWithSession (good.toBase64Encoding());
+    ASSERT_TRUE (place.properties.replaceWithData (original.data(), original.size()));
+    const auto result = place.runTheStandalone();
+    EXPECT_EQ (result.exitCode, 0) << result.err;
+    EXPECT_FALSE (contains (result.err, "saved session")) << result.err;
+    EXPECT_FALSE (place.kept.exists());
+}
+
+TEST (StandaloneSession, AnImpulseResponseTheSessionNamesThatIsGoneIsToldOnStart)
+{
+    Home place;
+    const auto ir = place.scratch.file ("room.wav");
+    juce::AudioBuffer<float> impulse (1, 1);
+    impulse.setSample (0, 0, 1.0f);
+    ASSERT_TRUE (qs::test::writeWav (ir, impulse, 48000.0, 24));
+    const auto state =
+        savedState ([&ir] (QsEffectAudioProcessor& processor)
+                    { ASSERT_TRUE (processor.dspChain.irLoader.loadIrFile (ir.getFullPathName()).wasOk()); });
+    ASSERT_TRUE (ir.deleteFile());
+
+    // What the processor itself says of it.
+    juce::StringArray problems;
+    {
+        QsEffectAudioProcessor processor;
+        processor.setStateInformation (state.getData(), (int)state.getSize());
+        problems = processor.getPresetLoadProblems();
+    }
+    ASSERT_EQ (problems.size(), 1);
+
+    const auto original = propertiesWithSession (state.toBase64Encoding());
+    ASSERT_TRUE (place.properties.replaceWithData (original.data(), original.size()));
+    const auto result = place.runTheStandalone();
+    EXPECT_EQ (result.exitCode, 0) << result.err;
+    EXPECT_TRUE (contains (result.err, "warning: the saved session in " + place.properties.getFullPathName() +
+                                           ": " + problems[0] + "; this run goes on without it\n"))
+        << result.err;
+    EXPECT_TRUE (contains (result.err, ir.getFullPathName())) << result.err;
+}
+#endif
