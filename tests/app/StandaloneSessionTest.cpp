@@ -14,15 +14,6 @@
 
 namespace
 {
-const char* const header = "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n";
-
-std::string propertiesWithSession (const juce::String& session)
-{
-    return std::string (header) +
-           "<PROPERTIES><VALUE name=\"windowX\" val=\"40\"/><VALUE name=\"filterState\" val=\"" +
-           session.toStdString() + "\"/></PROPERTIES>\n";
-}
-
 juce::MemoryBlock savedState (const std::function<void (QsEffectAudioProcessor&)>& change = {})
 {
     QsEffectAudioProcessor processor;
@@ -31,6 +22,16 @@ juce::MemoryBlock savedState (const std::function<void (QsEffectAudioProcessor&)
     juce::MemoryBlock state;
     processor.getStateInformation (state);
     return state;
+}
+
+#if !defined(_WIN32)
+const char* const header = "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n";
+
+std::string propertiesWithSession (const juce::String& session)
+{
+    return std::string (header) +
+           "<PROPERTIES><VALUE name=\"windowX\" val=\"40\"/><VALUE name=\"filterState\" val=\"" +
+           session.toStdString() + "\"/></PROPERTIES>\n";
 }
 
 juce::MemoryBlock bytesOf (const juce::File& file)
@@ -50,9 +51,8 @@ bool contains (const std::string& text, const juce::String& part)
     return text.find (part.toStdString()) != std::string::npos;
 }
 
-#if !defined(_WIN32)
 // A home of its own for the window program, which runs without a display until it is interrupted
-// as a user quits it, and then saves its session.
+// as a user quits it, and then saves its properties.
 struct Home
 {
     qs::test::ScratchFolder scratch;
@@ -227,7 +227,7 @@ TEST (StandaloneSession, APropertiesValueOrSessionThatCannotBeReadIsKeptAsideAnd
                                               place.kept.getFullPathName()))
             << c.what << ": " << first.err;
         EXPECT_EQ (bytesOf (place.kept), bytesOf (original)) << c.what;
-        // The quit saved a session of the defaults, which the next start reads without a word.
+        // The quit saved the file without the session, which the next start reads without a word.
         const auto second = place.runTheStandalone();
         EXPECT_EQ (second.exitCode, 0) << c.what << ": " << second.err;
         EXPECT_FALSE (contains (second.err, "saved session")) << c.what << ": " << second.err;
