@@ -18,14 +18,31 @@ constexpr juce::int64 largestPropertiesFile = 512 * 1024 * 1024;
 // The framework's key of the saved session.
 constexpr const char* sessionKey = "filterState";
 
-// What the framework's XML parser may read: the binary forms ("PROP", "CPRP") hold no XML of
-// their own; text must be plain XML within the nesting bound.
+// Whether a zlib stream inflates to at most maximumBytes: the framework reads the compressed
+// binary form's strings whole, however long they grow.
+bool inflatesWithin (const char* data, size_t size, juce::int64 maximumBytes)
+{
+    juce::MemoryInputStream compressed (data, size, false);
+    juce::GZIPDecompressorInputStream inflater (compressed);
+    juce::HeapBlock<char> chunk (65536);
+    juce::int64 total = 0;
+    for (int got; (got = inflater.read (chunk.get(), 65536)) > 0;)
+        if ((total += got) > maximumBytes)
+            return false;
+    return true;
+}
+
+// What the framework's readers may take: the binary forms ("PROP", "CPRP") hold no XML of their
+// own, the compressed one must inflate within the file's bound; text must be plain XML within the
+// nesting bound.
 bool isSafeForTheFramework (const juce::MemoryBlock& bytes)
 {
     const auto* data = static_cast<const char*> (bytes.getData());
     const auto size = bytes.getSize();
-    if (size >= 4 && (std::memcmp (data, "PROP", 4) == 0 || std::memcmp (data, "CPRP", 4) == 0))
+    if (size >= 4 && std::memcmp (data, "PROP", 4) == 0)
         return true;
+    if (size >= 4 && std::memcmp (data, "CPRP", 4) == 0)
+        return inflatesWithin (data + 4, size - 4, largestPropertiesFile);
     const auto text = juce::String::createStringFromData (data, (int)size);
     return core::isXmlTextSafeToParse (text.toRawUTF8(), text.getNumBytesAsUTF8());
 }

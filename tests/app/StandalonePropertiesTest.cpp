@@ -6,6 +6,24 @@
 
 namespace
 {
+// The framework's compressed binary form: "CPRP", then a zlib stream of the value count and each
+// name and value as a string ended by a zero byte; this value is 520 MB of one letter.
+std::string compressedWithAHugeValue()
+{
+    juce::MemoryOutputStream file;
+    file.write ("CPRP", 4);
+    {
+        juce::GZIPCompressorOutputStream zlib (file, 9);
+        zlib.writeInt (1);
+        zlib.writeString ("lastFile");
+        const std::string piece (1 << 20, 'x');
+        for (int i = 0; i < 520; ++i)
+            zlib.write (piece.data(), piece.size());
+        zlib.writeByte (0);
+    }
+    return std::string (static_cast<const char*> (file.getData()), file.getDataSize());
+}
+
 std::string repeated (const std::string& piece, int times)
 {
     std::string text;
@@ -72,6 +90,7 @@ TEST (StandaloneProperties, AFileThatCannotBeReadIsKeptBesideAndItsSavedStateSur
          header + "<PROPERTIES>" + saved + "<VALUE name=\"lastFile\" val=\" " +
              repeated ("&lt;a&gt;", deepValue) + repeated ("&lt;/a&gt;", deepValue) + "\"/></PROPERTIES>",
          false, "lastFile"},
+        {"compressed, inflating past the bound", compressedWithAHugeValue(), true, "lastFile"},
     };
     for (const auto& c : cases)
     {
