@@ -12,6 +12,8 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
+
 namespace
 {
 juce::MemoryBlock savedState (const std::function<void (QsEffectAudioProcessor&)>& change = {})
