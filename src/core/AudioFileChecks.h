@@ -2,6 +2,8 @@
 
 #include <juce_audio_formats/juce_audio_formats.h>
 
+#include <memory>
+
 namespace qs::core
 {
 // Most channels an audio file may claim. The framework's WAV and AIFF readers need a whole frame
@@ -13,4 +15,21 @@ constexpr int largestAudioFileChannels = 1024;
 // or 32 bits or floats of 32 (its reader decodes nothing of other sizes, or noise). The text
 // continues "the file ...", as in "it has 5000 channels, more than 1024".
 juce::String audioHeaderProblem (const juce::AudioFormatReader& reader);
+
+// An audio file opened to be read whole.
+struct CheckedAudioFile
+{
+    std::unique_ptr<juce::AudioFormatReader> reader;
+    bool noFormat = false; // refused because none of the formats made a reader for it
+};
+
+// Opens a regular file with the framework's basic formats, and only when its reader decodes every
+// sample its header claims. A WAV file's chunks are checked against the file's size and only its
+// format and its samples reach the framework's reader, wherever they lie in the file; its sample
+// forms and frame layout must be ones the reader decodes. A FLAC stream is decoded once, whole;
+// an AIFF file's data offset must lie within the file. The header may not claim more samples than
+// the file holds, nor fail audioHeaderProblem. Fails with the reason alone, as checkRegularFile:
+// "it is a pipe, not a file", "its data chunk ...", "its header claims 48000 samples, the file
+// holds 100".
+juce::Result openCheckedAudioFile (const juce::File& file, CheckedAudioFile& opened);
 } // namespace qs::core
