@@ -223,6 +223,8 @@ int Command::renderRun()
     juce::AudioBuffer<float> inputAudio;
     if (reader != nullptr)
     {
+        if (const auto problem = core::heldSamplesProblem (input); problem.isNotEmpty())
+            return fail ("cannot read the audio file " + o.inputAudio->getFullPathName() + ": " + problem);
         inputAudio.setSize (inputChannels,
                             static_cast<int> (sharedBuffer ? juce::jmax (inputLength, length) : inputLength));
         if (!reader->read (&inputAudio, 0, static_cast<int> (inputLength), 0, true, true))

@@ -214,7 +214,7 @@ juce::String walkTracks (const juce::MemoryBlock& data, const MidiLayout& layout
     for (int chunk = 0, track = 1; chunk < layout.tracks; ++chunk)
     {
         if (position + 8 > size)
-            return "its header gives " + tracksText (layout.tracks) + ", but the file ends after " +
+            return "its header gives " + tracksText (layout.tracks) + ", but the file holds " +
                    juce::String (chunk);
         const size_t length = juce::ByteOrder::bigEndianInt (bytes + position + 4);
         const auto isTrack = memcmp (bytes + position, "MTrk", 4) == 0;

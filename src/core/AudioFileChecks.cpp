@@ -416,7 +416,7 @@ juce::String audioHeaderProblem (const juce::AudioFormatReader& reader)
     return {};
 }
 
-juce::Result openCheckedAudioFile (const juce::File& file, CheckedAudioFile& opened)
+juce::Result openCheckedAudioFile (const juce::File& file, CheckedAudioFile& opened, bool checkHeld)
 {
     opened = {};
     const auto refuse = [&opened] (const juce::String& problem)
@@ -431,7 +431,7 @@ juce::Result openCheckedAudioFile (const juce::File& file, CheckedAudioFile& ope
     if (!in.openedOk())
         return refuse ("it cannot be opened: " + in.getStatus().getErrorMessage());
 
-    juce::int64 samplesHeld = 0;
+    auto& samplesHeld = opened.samplesHeld;
     WavLayout layout;
     juce::AudioFormatManager formats;
     formats.registerBasicFormats();
@@ -484,9 +484,16 @@ juce::Result openCheckedAudioFile (const juce::File& file, CheckedAudioFile& ope
     const auto claimed = opened.reader->lengthInSamples;
     if (claimed < 0)
         return refuse ("its header claims " + juce::String (claimed) + " samples");
-    if (samplesHeld < claimed)
-        return refuse ("its header claims " + juce::String (claimed) + " samples, the file holds " +
-                       juce::String (samplesHeld));
+    if (const auto problem = heldSamplesProblem (opened); checkHeld && problem.isNotEmpty())
+        return refuse (problem);
     return juce::Result::ok();
+}
+
+juce::String heldSamplesProblem (const CheckedAudioFile& opened)
+{
+    if (opened.reader == nullptr || opened.samplesHeld >= opened.reader->lengthInSamples)
+        return {};
+    return "its header claims " + juce::String (opened.reader->lengthInSamples) +
+           " samples, the file holds " + juce::String (opened.samplesHeld);
 }
 } // namespace qs::core

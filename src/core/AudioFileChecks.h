@@ -20,16 +20,22 @@ juce::String audioHeaderProblem (const juce::AudioFormatReader& reader);
 struct CheckedAudioFile
 {
     std::unique_ptr<juce::AudioFormatReader> reader;
-    bool noFormat = false; // refused because none of the formats made a reader for it
+    juce::int64 samplesHeld = 0; // what the file really holds; a header may claim more
+    bool noFormat = false;       // refused because none of the formats made a reader for it
 };
 
 // Opens a regular file with the framework's basic formats, and only when its reader decodes every
 // sample its header claims. A WAV file's chunks are checked against the file's size and only its
 // format and its samples reach the framework's reader, wherever they lie in the file; its sample
 // forms and frame layout must be ones the reader decodes. A FLAC stream is decoded once, whole;
-// an AIFF file's data offset must lie within the file. The header may not claim more samples than
-// the file holds, nor fail audioHeaderProblem. Fails with the reason alone, as checkRegularFile:
-// "it is a pipe, not a file", "its data chunk ...", "its header claims 48000 samples, the file
-// holds 100".
-juce::Result openCheckedAudioFile (const juce::File& file, CheckedAudioFile& opened);
+// an AIFF file's data offset must lie within the file; the header must pass audioHeaderProblem
+// and claim no negative length. Unless checkHeld is false (the caller then checks
+// heldSamplesProblem itself), the header may not claim more samples than the file holds either.
+// Fails with the reason alone, as checkRegularFile: "it is a pipe, not a file", "its "JUNK"
+// chunk claims ... bytes, more than the file holds".
+juce::Result openCheckedAudioFile (const juce::File& file, CheckedAudioFile& opened, bool checkHeld = true);
+
+// "its header claims 48000 samples, the file holds 100" when the file holds fewer samples than its
+// header claims; otherwise empty.
+juce::String heldSamplesProblem (const CheckedAudioFile& opened);
 } // namespace qs::core

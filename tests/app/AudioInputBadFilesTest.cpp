@@ -35,8 +35,13 @@ void expectRefusals (const char* option, const char* kind, const std::vector<Bad
     {
         qs::test::ScratchFolder folder;
         const auto file = folder.file (c.name);
+        // An empty block would remove the file instead.
         if (c.bytes.has_value())
-            ASSERT_TRUE (file.replaceWithData (c.bytes->data(), c.bytes->size())) << c.what;
+        {
+            ASSERT_TRUE (c.bytes->empty() ? file.create().wasOk()
+                                          : file.replaceWithData (c.bytes->data(), c.bytes->size()))
+                << c.what;
+        }
         const auto result = renderIn (folder, {option, c.name, "--seconds", "0.1", "--out", "x.wav"});
         EXPECT_EQ (result.exitCode, 1) << c.what << ": " << result.err;
         EXPECT_EQ (result.err, "error: cannot read the " + std::string (kind) + " file " +
@@ -107,7 +112,7 @@ TEST (AudioInputBadFiles, DamagedMidiFilesAreRefusedWithWhatIsWrong)
          "its timing of 25 frames per second and 0 ticks per frame is not one it can read"},
         {"fewer tracks than the header gives", "in.mid",
          midiHeader (1, 2, 960) + midiTrack (note + endOfTrack),
-         "its header gives 2 tracks, but the file ends after 1"},
+         "its header gives 2 tracks, but the file holds 1"},
         {"a track claiming more than the file", "in.mid",
          midiHeader (1, 1, 960) + "MTrk" + be32 (1000) + note + endOfTrack,
          "its track 1 claims 1000 bytes, more than the 13 left in the file"},

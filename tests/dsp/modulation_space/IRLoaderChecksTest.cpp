@@ -57,8 +57,9 @@ std::vector<RefusedIr> refusedIrs()
         {"a JUNK chunk claiming 4 GB", "wav",
          riff (chunk ("fmt ", toneFormat()) + chunk ("JUNK", Bytes (28, '\0'), 0xfffffff0u) +
                chunk ("data", tone))},
-        {"a cue chunk cut short before the data", "wav",
-         riff (chunk ("fmt ", toneFormat()) + chunk ("cue ", Bytes (4, '\0'), 4000) + chunk ("data", tone))},
+        {"stereo 24-bit samples cut short", "wav",
+         riff (chunk ("fmt ", format (1, 2, 48000, 24)) + chunk ("data", Bytes (toneSamples * 6, '\x11')))
+             .substr (0, 10000)},
         {"an AIFF file cut short", "aiff", aiffTone.substr (0, 5000)},
         {"an AIFF header with no samples", "aiff", aiff (1, 16, toneSamples, "")},
         {"an AIFF data offset 4 GB past the file", "aiff", aiffWithSoundOffset (0xfffffff0u)},
@@ -72,13 +73,16 @@ std::vector<RefusedIr> refusedIrs()
     };
 }
 
-// What "--in" says is wrong with the file: its message after the path.
+// What "--in" says is wrong with the file: its message after the path, on opening or, for the
+// samples the file holds, once the render's buffers are known to fit.
 std::string audioInputReason (const juce::File& file)
 {
     qs::cli::AudioInput input;
     const auto opened = qs::cli::openAudioInput (file, input);
+    if (opened.wasOk())
+        return qs::core::heldSamplesProblem (input).toStdString();
     const auto start = "cannot read the audio file " + file.getFullPathName() + ": ";
-    if (opened.wasOk() || !opened.getErrorMessage().startsWith (start))
+    if (!opened.getErrorMessage().startsWith (start))
         return "(--in gives: " + opened.getErrorMessage().toStdString() + ")";
     return opened.getErrorMessage().substring (start.length()).toStdString();
 }
@@ -114,7 +118,8 @@ TEST (IRLoaderChecks, FilesTheAudioInputRefusesAreRefusedWithItsReason)
         const auto file = scratch.file (juce::String ("ir.") + c.extension);
         ASSERT_TRUE (writeBytes (file, c.bytes)) << c.what;
         const auto reason = audioInputReason (file);
-        const auto expected = "\"" + file.getFileName().toStdString() + "\" cannot be read: " + reason + ".";
+        const auto expected =
+            ("\"" + file.getFileName() + "\" cannot be read: " + juce::String (reason) + ".").toStdString();
 
         IRLoader unprepared;
         EXPECT_EQ (unprepared.loadIrFile (file.getFullPathName()).getErrorMessage().toStdString(), expected)
@@ -148,9 +153,9 @@ TEST (IRLoaderChecks, PresetsAndHostStatesNamingARefusedFileLeaveItOut)
         const auto reason = audioInputReason (file);
 
         ASSERT_TRUE (presetReader.loadPresetData (preset.getData(), static_cast<int> (preset.getSize())));
-        EXPECT_EQ (presetReader.getPresetLoadProblems().joinIntoString ("\n").toStdString(),
-                   "its impulse response is not loaded: \"" + file.getFileName().toStdString() +
-                       "\" cannot be read: " + reason)
+        EXPECT_EQ (presetReader.getPresetLoadProblems().joinIntoString ("\n"),
+                   "its impulse response is not loaded: \"" + file.getFileName() +
+                       "\" cannot be read: " + juce::String (reason))
             << c.what;
         EXPECT_NE (presetReader.dspChain.irLoader.getIrFilePath(), file.getFullPathName()) << c.what;
 
