@@ -168,9 +168,6 @@ int Command::renderRun()
     {
         if (const auto opened = openAudioInput (*o.inputAudio, input); opened.failed())
             return fail (opened.getErrorMessage());
-        // A broken header can claim a negative length.
-        if (reader->lengthInSamples < 0)
-            return fail ("cannot read the audio file " + o.inputAudio->getFullPathName());
         inputLength = reader->lengthInSamples;
         if (inputLength > maxSampleCount)
             return tooLong ("the input has " + juce::String (inputLength) + " samples, more than " +
@@ -226,14 +223,13 @@ int Command::renderRun()
     juce::AudioBuffer<float> inputAudio;
     if (reader != nullptr)
     {
-        if (input.samplesHeld < reader->lengthInSamples)
-            return fail ("cannot read the audio file " + o.inputAudio->getFullPathName() +
-                         ": its header claims " + juce::String (reader->lengthInSamples) +
-                         " samples, the file holds " + juce::String (input.samplesHeld));
+        if (const auto problem = core::heldSamplesProblem (input); problem.isNotEmpty())
+            return fail ("cannot read the audio file " + o.inputAudio->getFullPathName() + ": " + problem);
         inputAudio.setSize (inputChannels,
                             static_cast<int> (sharedBuffer ? juce::jmax (inputLength, length) : inputLength));
         if (!reader->read (&inputAudio, 0, static_cast<int> (inputLength), 0, true, true))
-            return fail ("cannot read the audio file " + o.inputAudio->getFullPathName());
+            return fail ("cannot read the audio file " + o.inputAudio->getFullPathName() +
+                         ": its samples cannot be read");
         reader.reset();
     }
 

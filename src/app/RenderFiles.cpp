@@ -1,6 +1,7 @@
 #include "app/RenderFiles.h"
 
 #include "core/AudioFileLoader.h"
+#include "core/BoundedRead.h"
 #include "core/SafeFileWriter.h"
 #include "platform/FileKinds.h"
 
@@ -137,15 +138,24 @@ juce::Result writeOutput (const juce::File& file, juce::int64 leastBytes,
     return juce::Result::ok();
 }
 
+// Where the tracks of a MIDI file start and how many its header gives.
+struct MidiLayout
+{
+    size_t tracksStart = 0;
+    int tracks = 0;
+};
+
 // The framework takes a division of 0 as times in seconds and divides by the ticks of a frame;
-// it does not skip a longer header. Such files are refused before it reads them.
-bool hasReadableHeader (const juce::MemoryBlock& data)
+// it does not skip a longer header. What it would refuse or read wrongly, or empty.
+juce::String headerProblem (const juce::MemoryBlock& data, MidiLayout& layout)
 {
     const auto* bytes = static_cast<const juce::uint8*> (data.getData());
     const auto size = data.getSize();
     const auto chunkAt = [&] (size_t offset, const char* id)
     { return offset + 4 <= size && memcmp (bytes + offset, id, 4) == 0; };
 
+    if (size == 0)
+        return "it is empty";
     size_t header = 0;
     if (chunkAt (0, "RIFF"))
     {
@@ -153,47 +163,74 @@ bool hasReadableHeader (const juce::MemoryBlock& data)
         while (header <= 32 && !chunkAt (header, "MThd"))
             header += 4;
     }
-    if (!chunkAt (header, "MThd") || header + 14 > size)
-        return false;
+    if (!chunkAt (header, "MThd"))
+        return "it does not start with a MIDI header";
+    if (header + 14 > size)
+        return "its header is cut short";
 
     const auto word = [&] (size_t offset) { return (bytes[offset] << 8) | bytes[offset + 1]; };
     const auto length = juce::ByteOrder::bigEndianInt (bytes + header + 4);
+    const auto type = word (header + 8);
+    const auto tracks = word (header + 10);
     const auto division = word (header + 12);
     if (length != 6)
-        return false;
+        return "its header is " + juce::String (length) + " bytes long, not 6";
+    if (type > 2)
+        return "its type is " + juce::String (type) + ", not 0, 1 or 2";
+    if (type == 0 && tracks != 1)
+        return "it is of type 0 but gives " + juce::String (tracks) + " tracks";
+    layout = {header + 14, tracks};
     if ((division & 0x8000) == 0)
-        return division > 0;
+        return division > 0 ? juce::String() : juce::String ("its division of a quarter note is 0 ticks");
 
     const auto framesPerSecond = 256 - (division >> 8);
     const auto ticksPerFrame = division & 0xff;
-    return ticksPerFrame > 0 &&
-           (framesPerSecond == 24 || framesPerSecond == 25 || framesPerSecond == 29 || framesPerSecond == 30);
+    if (ticksPerFrame > 0 &&
+        (framesPerSecond == 24 || framesPerSecond == 25 || framesPerSecond == 29 || framesPerSecond == 30))
+        return {};
+    return "its timing of " + juce::String (framesPerSecond) + " frames per second and " +
+           juce::String (ticksPerFrame) + " ticks per frame is not one it can read";
+}
+
+juce::String tracksText (int count)
+{
+    return juce::String (count) + (count == 1 ? " track" : " tracks");
 }
 
 // The framework stops reading a track at an event it cannot take (running status with no status
 // before it) and cuts a meta or SysEx event that claims more than the track holds, reading what
 // follows as other events: either way the rest of the track is lost or garbled without a word.
-// Walks every track's events as the file format lays them out; the first damage found, or empty.
-juce::String trackDamage (const juce::MemoryBlock& data)
+// It also plays what follows a track's end-of-track event. Walks every chunk the header gives,
+// and the events of each track as the file format lays them out, up to its end of track; the
+// first damage found, or empty. kept: the file with each track cut after its end of track.
+juce::String walkTracks (const juce::MemoryBlock& data, const MidiLayout& layout, juce::MemoryBlock& kept)
 {
     const auto* bytes = static_cast<const juce::uint8*> (data.getData());
     const auto size = data.getSize();
-    size_t position = 0;
-    while (position + 4 <= size && memcmp (bytes + position, "MThd", 4) != 0)
-        position += 4; // a RIFF wrapper, as hasReadableHeader allows
-    position += 14;
+    juce::MemoryOutputStream out (kept, false);
+    out.write (bytes, layout.tracksStart);
 
-    for (int track = 1; position + 8 <= size;
-         position += 8 + juce::ByteOrder::bigEndianInt (bytes + position + 4))
+    auto position = layout.tracksStart;
+    for (int chunk = 0, track = 1; chunk < layout.tracks; ++chunk)
     {
+        if (position + 8 > size)
+            return "its header gives " + tracksText (layout.tracks) + ", but the file holds " +
+                   juce::String (chunk);
         const size_t length = juce::ByteOrder::bigEndianInt (bytes + position + 4);
+        const auto isTrack = memcmp (bytes + position, "MTrk", 4) == 0;
         if (length > size - position - 8)
-            break; // the framework refuses the file
-        if (memcmp (bytes + position, "MTrk", 4) != 0)
-            continue;
-
+            return (isTrack ? "its track " + juce::String (track) : "its chunk " + juce::String (chunk + 1)) +
+                   " claims " + juce::String (length) + " bytes, more than the " +
+                   juce::String (size - position - 8) + " left in the file";
         const auto start = position + 8;
         const auto end = start + length;
+        position = end;
+        if (!isTrack)
+        {
+            out.write (bytes + start - 8, length + 8);
+            continue;
+        }
+
         auto p = start;
         auto at = start; // where the event being read starts
         const auto damage = [&] (const juce::String& what) {
@@ -238,6 +275,7 @@ juce::String trackDamage (const juce::MemoryBlock& data)
                 if (status == 0xff && p >= end)
                     return damage ("a meta event is cut off");
                 const auto endsTrack = status == 0xff && bytes[p] == 0x2f;
+                const auto isTempo = status == 0xff && bytes[p] == 0x51;
                 if (status == 0xff)
                     ++p;
                 const auto claimed = readNumber();
@@ -246,6 +284,9 @@ juce::String trackDamage (const juce::MemoryBlock& data)
                 if (*claimed > end - p)
                     return damage (juce::String (kind) + " claims " + juce::String (*claimed) +
                                    " bytes, more than the " + juce::String (end - p) + " left in the track");
+                // A tempo of 0 would put every later event at the tempo's time.
+                if (isTempo && *claimed == 3 && bytes[p] == 0 && bytes[p + 1] == 0 && bytes[p + 2] == 0)
+                    return damage ("a tempo event gives 0 microseconds per quarter note");
                 p += *claimed;
                 if (endsTrack)
                     break; // what follows the end of the track is not read
@@ -261,8 +302,14 @@ juce::String trackDamage (const juce::MemoryBlock& data)
             if (status < 0xf0)
                 running = status;
         }
+        out.write ("MTrk", 4);
+        out.writeIntBigEndian (static_cast<int> (p - start));
+        out.write (bytes + start, p - start);
         ++track;
     }
+    if (position < size)
+        return "its header gives " + tracksText (layout.tracks) + ", but " + juce::String (size - position) +
+               " more bytes follow " + (layout.tracks == 1 ? "it" : "them");
     return {};
 }
 } // namespace
@@ -270,32 +317,32 @@ juce::String trackDamage (const juce::MemoryBlock& data)
 juce::Result readMidiFile (const juce::File& file, MidiFileContent& content)
 {
     const auto failure = [&file] (const juce::String& problem)
-    {
-        return juce::Result::fail ("cannot read the MIDI file " + file.getFullPathName() +
-                                   (problem.isEmpty() ? juce::String() : ": " + problem));
-    };
-    if (file.isDirectory())
-        return failure ({});
+    { return juce::Result::fail ("cannot read the MIDI file " + file.getFullPathName() + ": " + problem); };
+    if (const auto regular = core::checkRegularFile (file); regular.failed())
+        return failure (regular.getErrorMessage());
 
     juce::FileInputStream stream (file);
     if (!stream.openedOk())
-        return failure ({});
+        return failure ("it cannot be opened: " + stream.getStatus().getErrorMessage());
     if (stream.getTotalLength() > largestMidiFile)
         return failure ("it has " + juce::String (stream.getTotalLength()) + " bytes, more than " +
                         juce::String (largestMidiFile));
     juce::MemoryBlock data;
-    if (stream.readIntoMemoryBlock (data) != static_cast<size_t> (stream.getTotalLength()) ||
-        !hasReadableHeader (data))
-        return failure ({});
+    if (stream.readIntoMemoryBlock (data) != static_cast<size_t> (stream.getTotalLength()))
+        return failure ("it cannot be read whole");
+    MidiLayout layout;
+    if (const auto problem = headerProblem (data, layout); problem.isNotEmpty())
+        return failure (problem);
+    juce::MemoryBlock kept;
+    if (const auto damage = walkTracks (data, layout, kept); damage.isNotEmpty())
+        return failure (damage);
 
     // The framework pairs notes and converts times in quadratic time (a few thousand notes struck
     // at once take minutes): both are done here in one pass.
-    juce::MemoryInputStream source (data, false);
+    juce::MemoryInputStream source (kept, false);
     juce::MidiFile midiFile;
     if (!midiFile.readFrom (source, false))
-        return failure ({});
-    if (const auto damage = trackDamage (data); damage.isNotEmpty())
-        return failure (damage);
+        return failure ("it is not a MIDI file it can read");
 
     content = {};
     const TempoMap tempoMap (midiFile);

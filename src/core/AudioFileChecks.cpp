@@ -1,7 +1,400 @@
 #include "core/AudioFileChecks.h"
 
+#include "core/BoundedRead.h"
+
+#include <FLAC/stream_decoder.h>
+
+#include <cstring>
+#include <utility>
+
 namespace qs::core
 {
+namespace
+{
+constexpr juce::int64 formatBytesKept = 40; // the extensible format's size
+
+bool isId (const char* bytes, const char* id)
+{
+    return std::memcmp (bytes, id, 4) == 0;
+}
+
+juce::String idText (const char* bytes)
+{
+    juce::String text;
+    for (int i = 0; i < 4; ++i)
+        text << (bytes[i] >= 0x20 && bytes[i] < 0x7f ? juce::String::charToString ((juce::juce_wchar)bytes[i])
+                                                     : "?");
+    return text;
+}
+
+// Where the format and the samples of a WAV file lie.
+struct WavLayout
+{
+    juce::MemoryBlock format; // the start of the "fmt " chunk
+    juce::int64 dataStart = -1;
+    juce::uint64 dataBytes = 0; // as the file claims
+    juce::int64 fileSize = 0;
+};
+
+struct ScanResult
+{
+    bool isWav = false;
+    juce::String problem; // empty: readable
+};
+
+// Walks the chunks of a RIFF or RF64 WAVE file without trusting a size the file cannot hold.
+ScanResult scanWav (juce::FileInputStream& in, WavLayout& layout)
+{
+    layout.fileSize = in.getTotalLength();
+    char head[12];
+    if (in.read (head, 12) != 12 || !(isId (head, "RIFF") || isId (head, "RF64")) || !isId (head + 8, "WAVE"))
+        return {};
+
+    const auto fileSize = static_cast<juce::uint64> (layout.fileSize);
+    const auto isRF64 = isId (head, "RF64");
+    juce::uint64 riffEnd = 8 + static_cast<juce::uint64> (juce::ByteOrder::littleEndianInt (head + 4));
+    juce::uint64 rf64DataBytes = 0;
+    juce::uint64 position = 12;
+
+    if (isRF64)
+    {
+        char chunk[36];
+        if (in.read (chunk, 36) != 36 || !isId (chunk, "ds64") ||
+            juce::ByteOrder::littleEndianInt (chunk + 4) < 28)
+            return {true, "its RF64 header has no size chunk"};
+        const auto size = static_cast<juce::uint64> (juce::ByteOrder::littleEndianInt (chunk + 4));
+        if (20 + size > fileSize)
+            return {true, "its size chunk claims more bytes than the file holds"};
+        const auto riffSize = static_cast<juce::uint64> (juce::ByteOrder::littleEndianInt64 (chunk + 8));
+        riffEnd = riffSize < fileSize ? 8 + riffSize : fileSize;
+        rf64DataBytes = static_cast<juce::uint64> (juce::ByteOrder::littleEndianInt64 (chunk + 16));
+        position = 20 + size + (size & 1);
+    }
+
+    const auto end = juce::jmin (riffEnd, fileSize);
+    while (position + 8 <= end && (layout.format.isEmpty() || layout.dataStart < 0))
+    {
+        char header[8];
+        if (!in.setPosition (static_cast<juce::int64> (position)) || in.read (header, 8) != 8)
+            break;
+        const auto size = static_cast<juce::uint64> (juce::ByteOrder::littleEndianInt (header + 4));
+        const auto contentStart = position + 8;
+
+        if (isId (header, "data"))
+        {
+            const auto claimed = isRF64 && size == 0xffffffffu ? rf64DataBytes : size;
+            if (layout.dataStart < 0)
+            {
+                layout.dataStart = static_cast<juce::int64> (contentStart);
+                layout.dataBytes = claimed;
+            }
+            if (claimed > fileSize - contentStart)
+                break; // cut short: nothing can follow
+            position = contentStart + claimed + (claimed & 1);
+            continue;
+        }
+
+        if (size > fileSize - contentStart)
+            return {true, "its \"" + idText (header) + "\" chunk claims " + juce::String (size) +
+                              " bytes, more than the file holds"};
+
+        if (isId (header, "fmt ") && layout.format.isEmpty())
+        {
+            if (size < 16)
+                return {true, "its format chunk is too short"};
+            const auto kept =
+                static_cast<size_t> (juce::jmin (static_cast<juce::int64> (size), formatBytesKept));
+            layout.format.setSize (kept);
+            if (in.read (layout.format.getData(), static_cast<int> (kept)) != static_cast<int> (kept))
+                return {true, "its format chunk is cut short"};
+        }
+        position = contentStart + size + (size & 1);
+    }
+
+    if (layout.format.isEmpty())
+        return {true, "it has no format chunk"};
+    if (layout.dataStart < 0)
+        return {true, "it has no data chunk"};
+    return {true, {}};
+}
+
+// The sample forms the framework's WAV reader decodes: integers of 8, 16, 24 or 32 bits and
+// 32-bit floats, plainly or in the extensible format.
+juce::String formatProblem (const juce::MemoryBlock& format)
+{
+    const auto* bytes = static_cast<const char*> (format.getData());
+    const auto tag = juce::ByteOrder::littleEndianShort (bytes);
+    const auto channels = juce::ByteOrder::littleEndianShort (bytes + 2);
+    const auto bits = juce::ByteOrder::littleEndianShort (bytes + 14);
+
+    bool isFloat = tag == 3;
+    bool known = tag == 1 || tag == 3;
+    if (tag == 0xfffe && format.getSize() >= 40)
+    {
+        // The sub-format's GUID: its first two bytes give the kind, the rest is shared.
+        static constexpr unsigned char pcmTail[14] = {0x00, 0x00, 0x00, 0x00, 0x10, 0x00, 0x80,
+                                                      0x00, 0x00, 0xaa, 0x00, 0x38, 0x9b, 0x71};
+        static constexpr unsigned char ambisonicTail[14] = {0x00, 0x00, 0x21, 0x07, 0xd3, 0x11, 0x86,
+                                                            0x44, 0xc8, 0xc1, 0xca, 0x00, 0x00, 0x00};
+        const auto kind = juce::ByteOrder::littleEndianShort (bytes + 24);
+        const auto* tail = bytes + 26;
+        if ((kind == 1 || kind == 3) && std::memcmp (tail, pcmTail, 14) == 0)
+        {
+            known = true;
+            isFloat = kind == 3;
+        }
+        else if (kind == 1 && std::memcmp (tail, ambisonicTail, 14) == 0)
+            known = true;
+    }
+
+    const auto bitsOk = isFloat ? bits == 32 : (bits == 8 || bits == 16 || bits == 24 || bits == 32);
+    if (!known || !bitsOk)
+        return "its samples (format " + juce::String::toHexString (static_cast<int> (tag)) + ", " +
+               juce::String (bits) + " bits) are of a kind it cannot read";
+    if (channels < 1)
+        return "it has no channels";
+    const auto rate = juce::ByteOrder::littleEndianInt (bytes + 4);
+    if (rate == 0)
+        return "it has no sample rate";
+    // The framework's reader takes the layout from the channels and bits alone.
+    const auto frameBytes = static_cast<juce::uint64> (channels) * (bits / 8u);
+    const auto blockAlign = juce::ByteOrder::littleEndianShort (bytes + 12);
+    const auto byteRate = juce::ByteOrder::littleEndianInt (bytes + 8);
+    if (blockAlign != frameBytes)
+        return "its format chunk gives frames of " + juce::String (blockAlign) +
+               " bytes, but its channels and bits make " + juce::String (frameBytes);
+    if (byteRate != frameBytes * rate)
+        return "its format chunk gives " + juce::String (byteRate) +
+               " bytes per second, but its rate and frames make " + juce::String (frameBytes * rate);
+    return {};
+}
+
+// The file as the framework's reader sees it: a plain header of the format and the samples,
+// then the samples from where they lie in the file.
+class WavView : public juce::InputStream
+{
+public:
+    WavView (const juce::File& file, const WavLayout& layout) : source (file), dataStart (layout.dataStart)
+    {
+        juce::MemoryOutputStream out (header, false);
+        const auto formatSize = static_cast<int> (layout.format.getSize());
+        const auto pad = formatSize & 1;
+        const auto rf64 = layout.dataBytes > 0xffffff00u;
+        const auto riffSize =
+            static_cast<juce::uint64> (4 + (rf64 ? 36 : 0) + 8 + formatSize + pad + 8) + layout.dataBytes;
+
+        out.write (rf64 ? "RF64" : "RIFF", 4);
+        out.writeInt (rf64 ? -1 : static_cast<int> (riffSize));
+        out.write ("WAVE", 4);
+        if (rf64)
+        {
+            out.write ("ds64", 4);
+            out.writeInt (28);
+            out.writeInt64 (static_cast<juce::int64> (riffSize));
+            out.writeInt64 (static_cast<juce::int64> (layout.dataBytes));
+            out.writeInt64 (0);
+            out.writeInt (0);
+        }
+        out.write ("fmt ", 4);
+        out.writeInt (formatSize);
+        out.write (layout.format.getData(), layout.format.getSize());
+        if (pad != 0)
+            out.writeByte (0);
+        out.write ("data", 4);
+        out.writeInt (rf64 ? -1 : static_cast<int> (layout.dataBytes));
+        out.flush();
+        total = static_cast<juce::int64> (header.getSize()) + static_cast<juce::int64> (layout.dataBytes);
+    }
+
+    bool openedOk() const { return source.openedOk(); }
+
+    juce::int64 getTotalLength() override { return total; }
+    bool isExhausted() override { return position >= total; }
+    juce::int64 getPosition() override { return position; }
+
+    bool setPosition (juce::int64 newPosition) override
+    {
+        position = juce::jlimit<juce::int64> (0, total, newPosition);
+        return true;
+    }
+
+    int read (void* destination, int maxBytes) override
+    {
+        auto* out = static_cast<char*> (destination);
+        int done = 0;
+        const auto headerSize = static_cast<juce::int64> (header.getSize());
+        if (position < headerSize && maxBytes > 0)
+        {
+            const auto n = static_cast<int> (juce::jmin<juce::int64> (headerSize - position, maxBytes));
+            std::memcpy (out, static_cast<const char*> (header.getData()) + position,
+                         static_cast<size_t> (n));
+            position += n;
+            done += n;
+        }
+        const auto wanted = static_cast<int> (juce::jmin<juce::int64> (maxBytes - done, total - position));
+        if (wanted > 0 && source.setPosition (dataStart + position - headerSize))
+        {
+            const auto got = source.read (out + done, wanted);
+            if (got > 0)
+            {
+                position += got;
+                done += got;
+            }
+        }
+        return done;
+    }
+
+private:
+    juce::FileInputStream source;
+    juce::MemoryBlock header;
+    juce::int64 dataStart = 0;
+    juce::int64 position = 0;
+    juce::int64 total = 0;
+};
+
+// Uncompressed formats other than WAV report the length their header claims and pad what the
+// file does not hold with silence; the mapped part of the file tells how much is really there.
+juce::int64 samplesTheFileHolds (juce::AudioFormatManager& formats, const juce::File& file,
+                                 juce::int64 claimed)
+{
+    auto* format = formats.findFormatForFileExtension (file.getFileExtension());
+    if (format == nullptr || claimed <= 0)
+        return claimed;
+    std::unique_ptr<juce::MemoryMappedAudioFormatReader> mapped (format->createMemoryMappedReader (file));
+    if (mapped == nullptr)
+        return claimed;
+    if (!mapped->mapEntireFile())
+        return 0;
+    return juce::jmin (claimed, mapped->getMappedSection().getEnd());
+}
+// Decodes the whole FLAC stream once: the framework's reader pads with silence where its decoder
+// stops, keeps the decoder's complaints to itself and scales every frame by the header's sample
+// size and channels, whatever the frame holds.
+juce::String flacProblem (const juce::File& file, const juce::AudioFormatReader& reader)
+{
+    const auto claimedSamples = reader.lengthInSamples;
+    struct Check
+    {
+        juce::FileInputStream in;
+        juce::uint64 decoded = 0;
+        bool damaged = false;
+        unsigned int headerBits = 0, headerChannels = 0;
+        juce::String disagreement;
+        explicit Check (const juce::File& f) : in (f) {}
+    } check (file);
+    check.headerBits = reader.bitsPerSample;
+    check.headerChannels = reader.numChannels;
+    if (!check.in.openedOk())
+        return "it cannot be opened";
+
+    const auto read = [] (const FLAC__StreamDecoder*, FLAC__byte buffer[], size_t* bytes, void* data)
+    {
+        auto& in = static_cast<Check*> (data)->in;
+        const auto got = in.read (buffer, static_cast<int> (juce::jmin<size_t> (*bytes, 1 << 20)));
+        *bytes = got > 0 ? static_cast<size_t> (got) : 0;
+        return got > 0 ? FLAC__STREAM_DECODER_READ_STATUS_CONTINUE
+                       : FLAC__STREAM_DECODER_READ_STATUS_END_OF_STREAM;
+    };
+    const auto write =
+        [] (const FLAC__StreamDecoder*, const FLAC__Frame* frame, const FLAC__int32* const*, void* data)
+    {
+        auto& c = *static_cast<Check*> (data);
+        const auto& header = frame->header;
+        if (c.disagreement.isEmpty() && header.bits_per_sample != c.headerBits)
+            c.disagreement = "its frames hold samples of " + juce::String (header.bits_per_sample) +
+                             " bits, but its header gives " + juce::String (c.headerBits);
+        else if (c.disagreement.isEmpty() && header.channels != c.headerChannels)
+            c.disagreement = "its frames hold " + juce::String (header.channels) +
+                             " channels, but its header gives " + juce::String (c.headerChannels);
+        if (c.disagreement.isNotEmpty())
+            return FLAC__STREAM_DECODER_WRITE_STATUS_ABORT;
+        c.decoded += header.blocksize;
+        return FLAC__STREAM_DECODER_WRITE_STATUS_CONTINUE;
+    };
+    const auto error = [] (const FLAC__StreamDecoder*, FLAC__StreamDecoderErrorStatus, void* data)
+    { static_cast<Check*> (data)->damaged = true; };
+
+    auto* decoder = FLAC__stream_decoder_new();
+    if (decoder == nullptr)
+        return "its decoder cannot be made";
+    auto ok =
+        FLAC__stream_decoder_init_stream (decoder, read, nullptr, nullptr, nullptr, nullptr, write, nullptr,
+                                          error, &check) == FLAC__STREAM_DECODER_INIT_STATUS_OK;
+    ok = ok && FLAC__stream_decoder_process_until_end_of_stream (decoder);
+    FLAC__stream_decoder_delete (decoder);
+
+    if (check.disagreement.isNotEmpty())
+        return check.disagreement;
+    if (!ok || check.damaged)
+        return "its FLAC stream is damaged after " + juce::String (check.decoded) + " of " +
+               juce::String (claimedSamples) + " samples";
+    if (claimedSamples > 0 && check.decoded < static_cast<juce::uint64> (claimedSamples))
+        return "its FLAC stream breaks off after " + juce::String (check.decoded) + " of " +
+               juce::String (claimedSamples) + " samples";
+    return {};
+}
+
+// The framework's AIFF reader takes the sound chunk's data offset as a signed number and reads
+// wherever it points, before the chunk or past the file, as samples.
+juce::String aiffProblem (juce::FileInputStream& in)
+{
+    const auto fileSize = static_cast<juce::uint64> (in.getTotalLength());
+    juce::uint64 position = 12;
+    while (position + 8 <= fileSize)
+    {
+        char header[8];
+        if (!in.setPosition (static_cast<juce::int64> (position)) || in.read (header, 8) != 8)
+            break;
+        const auto size = static_cast<juce::uint64> (juce::ByteOrder::bigEndianInt (header + 4));
+        const auto contentStart = position + 8;
+        if (isId (header, "SSND"))
+        {
+            char offsetBytes[4];
+            if (size < 8 || in.read (offsetBytes, 4) != 4)
+                return "its sound chunk is cut short";
+            const auto offset = static_cast<juce::uint64> (juce::ByteOrder::bigEndianInt (offsetBytes));
+            if (contentStart + 8 + offset > fileSize)
+                return "its sound data offset of " + juce::String (offset) +
+                       " bytes points past the end of the file";
+            if (offset > size - 8)
+                return "its sound data offset of " + juce::String (offset) +
+                       " bytes points past the end of its sound chunk";
+        }
+        position = contentStart + size + (size & 1);
+    }
+    return {};
+}
+
+// Why no basic format made a reader for the file, from its first bytes and its name.
+juce::String unreadableReason (juce::AudioFormatManager& formats, const juce::File& file,
+                               juce::FileInputStream& in)
+{
+    if (in.getTotalLength() == 0)
+        return "it is empty";
+    char head[12] = {};
+    const auto got = in.setPosition (0) ? in.read (head, 12) : 0;
+    const auto kindOf = [&]() -> std::pair<juce::String, juce::String> // as said, and the format's name
+    {
+        if (got >= 12 && isId (head, "FORM") && (isId (head + 8, "AIFF") || isId (head + 8, "AIFC")))
+            return {"AIFF", juce::AiffAudioFormat().getFormatName()};
+        if (got >= 4 && isId (head, "fLaC"))
+            return {"FLAC", juce::FlacAudioFormat().getFormatName()};
+        if (got >= 4 && isId (head, "OggS"))
+            return {"Ogg Vorbis", juce::OggVorbisAudioFormat().getFormatName()};
+        return {};
+    };
+    const auto [kind, formatName] = kindOf();
+    if (kind.isEmpty())
+        return "it is not a WAV, AIFF, FLAC or Ogg Vorbis file";
+    for (int i = 0; i < formats.getNumKnownFormats(); ++i)
+        if (auto* format = formats.getKnownFormat (i);
+            format->getFormatName() == formatName && !format->canHandleFile (file))
+            return "it holds " + kind + " audio, but its name does not end in " +
+                   format->getFileExtensions().joinIntoString (" or ");
+    return "its " + kind + " header cannot be read";
+}
+} // namespace
+
 juce::String audioHeaderProblem (const juce::AudioFormatReader& reader)
 {
     if (reader.numChannels < 1)
@@ -21,5 +414,86 @@ juce::String audioHeaderProblem (const juce::AudioFormatReader& reader)
                    ") are of a kind it cannot read";
     }
     return {};
+}
+
+juce::Result openCheckedAudioFile (const juce::File& file, CheckedAudioFile& opened, bool checkHeld)
+{
+    opened = {};
+    const auto refuse = [&opened] (const juce::String& problem)
+    {
+        opened.reader.reset();
+        return juce::Result::fail (problem);
+    };
+    if (const auto regular = checkRegularFile (file); regular.failed())
+        return regular;
+
+    juce::FileInputStream in (file);
+    if (!in.openedOk())
+        return refuse ("it cannot be opened: " + in.getStatus().getErrorMessage());
+
+    auto& samplesHeld = opened.samplesHeld;
+    WavLayout layout;
+    juce::AudioFormatManager formats;
+    formats.registerBasicFormats();
+    if (const auto scan = scanWav (in, layout); scan.isWav)
+    {
+        if (scan.problem.isNotEmpty())
+            return refuse (scan.problem);
+        if (const auto problem = formatProblem (layout.format); problem.isNotEmpty())
+            return refuse (problem);
+
+        auto view = std::make_unique<WavView> (file, layout);
+        if (!view->openedOk())
+            return refuse ("it cannot be opened");
+        opened.reader.reset (juce::WavAudioFormat().createReaderFor (view.get(), false));
+        if (opened.reader == nullptr)
+        {
+            opened.noFormat = true;
+            return refuse ("its WAV header cannot be read");
+        }
+        view.release();
+        if (const auto problem = audioHeaderProblem (*opened.reader); problem.isNotEmpty())
+            return refuse (problem);
+
+        const auto frameBytes =
+            static_cast<juce::uint64> (opened.reader->numChannels) * (opened.reader->bitsPerSample / 8);
+        const auto heldBytes =
+            juce::jmin (layout.dataBytes, static_cast<juce::uint64> (layout.fileSize - layout.dataStart));
+        samplesHeld = static_cast<juce::int64> (heldBytes / juce::jmax<juce::uint64> (frameBytes, 1));
+    }
+    else
+    {
+        opened.reader.reset (formats.createReaderFor (file));
+        if (opened.reader == nullptr)
+        {
+            opened.noFormat = true;
+            return refuse (unreadableReason (formats, file, in));
+        }
+        if (const auto problem = audioHeaderProblem (*opened.reader); problem.isNotEmpty())
+            return refuse (problem);
+        const auto formatName = opened.reader->getFormatName();
+        if (formatName == juce::FlacAudioFormat().getFormatName())
+            if (const auto problem = flacProblem (file, *opened.reader); problem.isNotEmpty())
+                return refuse (problem);
+        if (formatName == juce::AiffAudioFormat().getFormatName())
+            if (const auto problem = aiffProblem (in); problem.isNotEmpty())
+                return refuse (problem);
+        samplesHeld = samplesTheFileHolds (formats, file, opened.reader->lengthInSamples);
+    }
+
+    const auto claimed = opened.reader->lengthInSamples;
+    if (claimed < 0)
+        return refuse ("its header claims " + juce::String (claimed) + " samples");
+    if (const auto problem = heldSamplesProblem (opened); checkHeld && problem.isNotEmpty())
+        return refuse (problem);
+    return juce::Result::ok();
+}
+
+juce::String heldSamplesProblem (const CheckedAudioFile& opened)
+{
+    if (opened.reader == nullptr || opened.samplesHeld >= opened.reader->lengthInSamples)
+        return {};
+    return "its header claims " + juce::String (opened.reader->lengthInSamples) +
+           " samples, the file holds " + juce::String (opened.samplesHeld);
 }
 } // namespace qs::core

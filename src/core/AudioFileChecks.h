@@ -2,6 +2,8 @@
 
 #include <juce_audio_formats/juce_audio_formats.h>
 
+#include <memory>
+
 namespace qs::core
 {
 // Most channels an audio file may claim. The framework's WAV and AIFF readers need a whole frame
@@ -13,4 +15,27 @@ constexpr int largestAudioFileChannels = 1024;
 // or 32 bits or floats of 32 (its reader decodes nothing of other sizes, or noise). The text
 // continues "the file ...", as in "it has 5000 channels, more than 1024".
 juce::String audioHeaderProblem (const juce::AudioFormatReader& reader);
+
+// An audio file opened to be read whole.
+struct CheckedAudioFile
+{
+    std::unique_ptr<juce::AudioFormatReader> reader;
+    juce::int64 samplesHeld = 0; // what the file really holds; a header may claim more
+    bool noFormat = false;       // refused because none of the formats made a reader for it
+};
+
+// Opens a regular file with the framework's basic formats, and only when its reader decodes every
+// sample its header claims. A WAV file's chunks are checked against the file's size and only its
+// format and its samples reach the framework's reader, wherever they lie in the file; its sample
+// forms and frame layout must be ones the reader decodes. A FLAC stream is decoded once, whole;
+// an AIFF file's data offset must lie within the file; the header must pass audioHeaderProblem
+// and claim no negative length. Unless checkHeld is false (the caller then checks
+// heldSamplesProblem itself), the header may not claim more samples than the file holds either.
+// Fails with the reason alone, as checkRegularFile: "it is a pipe, not a file", "its "JUNK"
+// chunk claims ... bytes, more than the file holds".
+juce::Result openCheckedAudioFile (const juce::File& file, CheckedAudioFile& opened, bool checkHeld = true);
+
+// "its header claims 48000 samples, the file holds 100" when the file holds fewer samples than its
+// header claims; otherwise empty.
+juce::String heldSamplesProblem (const CheckedAudioFile& opened);
 } // namespace qs::core

@@ -1,5 +1,6 @@
 #include "core/AudioFileLoader.h"
 
+#include "core/BoundedRead.h"
 #include "core/SafeFileWriter.h"
 
 #include <algorithm>
@@ -10,9 +11,12 @@ namespace qs
 {
 namespace
 {
-// The first basic format that takes the file gives the reader; null when none does.
+// The first basic format that takes the file gives the reader; null when none does or it is no
+// regular file (a pipe's open would wait for a writer).
 std::unique_ptr<juce::AudioFormatReader> openReader (const juce::File& file)
 {
+    if (core::checkRegularFile (file).failed())
+        return nullptr;
     juce::AudioFormatManager formats;
     formats.registerBasicFormats();
     for (int i = 0; i < formats.getNumKnownFormats(); ++i)
@@ -116,9 +120,6 @@ float AudioFileLoader::getProgress() const noexcept
 bool AudioFileLoader::startLoading (const juce::File& file, juce::AudioBuffer<float>& destination,
                                     int maximumSamples)
 {
-    if (!file.existsAsFile())
-        return false;
-
     // The file is checked before anything changes, so that an unreadable one keeps the previous sound.
     auto reader = openReader (file);
     if (reader == nullptr)

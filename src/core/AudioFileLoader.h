@@ -22,9 +22,9 @@ public:
     AudioFileLoader();
     ~AudioFileLoader();
 
-    // Refuses a missing file, a folder, a file no format reads, more than 8 channels, an empty or
-    // over-long file and a header the buffer cannot be allocated for; a refused file changes
-    // nothing. maximumSamples <= 0 takes the whole file.
+    // Refuses a missing file, anything but a regular file (a folder, a device, a pipe), a file no
+    // format reads, more than 8 channels, an empty or over-long file and a header the buffer
+    // cannot be allocated for; a refused file changes nothing. maximumSamples <= 0 takes the whole file.
     bool startLoading (const juce::File& file, juce::AudioBuffer<float>& destination, int maximumSamples);
     // Stops a running background read (waiting up to 2000 ms); counts and buffer keep what they hold.
     void cancel();

@@ -278,16 +278,27 @@ ExtraStateEntry makeIrFileEntry (dsp::IRLoader& loader,
         const auto current = loader.getExistingIrFilePath();
         if (path.isEmpty() || path == current)
             return;
-        if (!juce::File::isAbsolutePath (path) || !juce::File (path).existsAsFile())
+        const auto warnOf = [&warn] (const juce::String& title, const juce::String& message)
         {
-            const juce::String title ("Impulse response not found");
-            const auto message = "The impulse response this preset uses is not there any more:\n\n" + path +
-                                 "\n\nThe one already loaded stays.";
             if (warn)
                 warn (title, message);
             else
                 juce::AlertWindow::showMessageBoxAsync (juce::MessageBoxIconType::WarningIcon, title,
                                                         message);
+        };
+        if (!juce::File::isAbsolutePath (path) || !juce::File (path).existsAsFile())
+        {
+            warnOf ("Impulse response not found",
+                    "The impulse response this preset uses is not there any more:\n\n" + path +
+                        "\n\nThe one already loaded stays.");
+            return;
+        }
+        // A file the loader refuses is said before the load, which would change nothing.
+        if (const auto checked = dsp::IRLoader::checkIrFile (path); checked.failed())
+        {
+            warnOf ("Impulse response not loaded",
+                    "The impulse response this preset uses cannot be loaded:\n\n" + path + "\n\n" +
+                        checked.getErrorMessage() + "\n\nThe one already loaded stays.");
             return;
         }
         performStateChange (

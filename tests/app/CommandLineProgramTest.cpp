@@ -334,8 +334,8 @@ TEST (CommandLineProgram, InputAtAnotherRateThanTheGivenOneFails)
 
     const auto missing = runCliIn (folder, {"render", "--in", "missing.wav", "--out", "x.wav"});
     EXPECT_EQ (missing.exitCode, 1);
-    EXPECT_EQ (missing.err,
-               "error: cannot read the audio file " + folder.file ("missing.wav").getFullPathName() + "\n");
+    EXPECT_EQ (missing.err, "error: cannot read the audio file " +
+                                folder.file ("missing.wav").getFullPathName() + ": it does not exist\n");
 }
 
 TEST (CommandLineProgram, BitsOptionChoosesTheSampleFormat)

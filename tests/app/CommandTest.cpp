@@ -187,8 +187,8 @@ TEST (CommandRender, MidiFileEventsAndTempoArePlayedIn)
     Job missing ({"render", "--midi", folder.file ("none.mid").getFullPathName(), "--out",
                   folder.file ("x.wav").getFullPathName()});
     EXPECT_EQ (missing.run(), 1);
-    EXPECT_EQ (missing.err,
-               "error: cannot read the MIDI file " + folder.file ("none.mid").getFullPathName() + "\n");
+    EXPECT_EQ (missing.err, "error: cannot read the MIDI file " + folder.file ("none.mid").getFullPathName() +
+                                ": it does not exist\n");
 }
 
 TEST (CommandRender, PlayHeadReportsTempoPositionAndTransport)

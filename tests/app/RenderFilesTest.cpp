@@ -79,5 +79,6 @@ TEST (RenderFiles, MidiFileMergesTracksDropsMetaAndSysExAndFindsFirstTempo)
 
     folder.file ("bad.mid").replaceWithText ("not a MIDI file");
     EXPECT_EQ (qs::cli::readMidiFile (folder.file ("bad.mid"), content).getErrorMessage(),
-               "cannot read the MIDI file " + folder.file ("bad.mid").getFullPathName());
+               "cannot read the MIDI file " + folder.file ("bad.mid").getFullPathName() +
+                   ": it does not start with a MIDI header");
 }

@@ -1,5 +1,6 @@
 // The audio file loader and the WAV writer.
 #include "core/AudioFileLoader.h"
+#include "support/SpecialFiles.h"
 #include "support/WavFiles.h"
 
 #include <gtest/gtest.h>
@@ -142,3 +143,22 @@ TEST (WavFileWriter, WritesA24BitFileAndLeavesTheTargetOnEveryFailure)
     EXPECT_EQ (wav.samples.getNumSamples(), 400);
     EXPECT_NEAR (wav.samples.getSample (2, 399), 0.3f, 1.0e-6f);
 }
+
+#if !defined(_WIN32)
+TEST (AudioFileLoader, DevicesPipesAndFoldersAreRefusedAtOnce)
+{
+    for (const auto& c : specialFileCases())
+    {
+        ScratchFolder folder;
+        const auto file = folder.file ("in.wav");
+        ASSERT_TRUE (makeSpecialFile (file, c.kind)) << c.name;
+        qs::AudioFileLoader loader;
+        juce::AudioBuffer<float> buffer (1, 8);
+        bool started = true;
+        EXPECT_TRUE (finishesWithin (10000, [&] { started = loader.startLoading (file, buffer, 0); }, {file}))
+            << c.name;
+        EXPECT_FALSE (started) << c.name;
+        EXPECT_EQ (loader.getTotalSamples(), 0) << c.name;
+    }
+}
+#endif

@@ -1,5 +1,9 @@
 #pragma once
 
+#include <juce_audio_formats/juce_audio_formats.h>
+
+#include <cmath>
+#include <optional>
 #include <string>
 
 namespace qs::test
@@ -46,4 +50,159 @@ inline std::string aiffWithHeader (int channels, int bits, int frames, const std
     const auto chunks = "COMM" + bigEndian (18, 4) + common + "SSND" + bigEndian (sound.size(), 4) + sound;
     return "FORM" + bigEndian (4 + chunks.size(), 4) + "AIFF" + chunks;
 }
+// Byte strings of damaged WAV, AIFF, FLAC and MIDI files, as the bad-input tests build them.
+namespace audio_bytes
+{
+using Bytes = std::string;
+
+inline Bytes le32 (juce::uint32 v)
+{
+    return {static_cast<char> (v), static_cast<char> (v >> 8), static_cast<char> (v >> 16),
+            static_cast<char> (v >> 24)};
+}
+
+inline Bytes le16 (int v)
+{
+    return {static_cast<char> (v), static_cast<char> (v >> 8)};
+}
+
+inline Bytes be32 (juce::uint32 v)
+{
+    return {static_cast<char> (v >> 24), static_cast<char> (v >> 16), static_cast<char> (v >> 8),
+            static_cast<char> (v)};
+}
+
+inline Bytes be16 (int v)
+{
+    return {static_cast<char> (v >> 8), static_cast<char> (v)};
+}
+
+// A chunk whose size field may claim other than what it holds.
+inline Bytes chunk (const char* id, const Bytes& body, std::optional<juce::uint32> claimed = {})
+{
+    auto bytes = Bytes (id, 4) + le32 (claimed.value_or (static_cast<juce::uint32> (body.size()))) + body;
+    if (body.size() % 2 != 0 && !claimed.has_value())
+        bytes += '\0';
+    return bytes;
+}
+
+inline Bytes riff (const Bytes& chunks)
+{
+    return "RIFF" + le32 (static_cast<juce::uint32> (4 + chunks.size())) + "WAVE" + chunks;
+}
+
+inline Bytes format (int tag, int channels, juce::uint32 rate, int bits)
+{
+    const auto frame = channels * juce::jmax (bits, 8) / 8;
+    return le16 (tag) + le16 (channels) + le32 (rate) + le32 (rate * static_cast<juce::uint32> (frame)) +
+           le16 (frame) + le16 (bits);
+}
+
+inline constexpr int toneSamples = 4800;
+
+// 0.1 s of a 16-bit mono sine at half scale.
+inline Bytes toneData()
+{
+    Bytes data;
+    for (int i = 0; i < toneSamples; ++i)
+        data += le16 (static_cast<int> (std::lround (16383.0 * std::sin (0.05 * i))));
+    return data;
+}
+
+inline Bytes toneFormat()
+{
+    return format (1, 1, 48000, 16);
+}
+
+// A format-1 MIDI file of one track: a note on, and its note off after the given ticks.
+inline Bytes midiFile (int division, juce::uint32 noteTicks, juce::uint32 headerLength = 6)
+{
+    Bytes delta;
+    for (auto v = noteTicks;; v >>= 7)
+    {
+        delta.insert (delta.begin(), static_cast<char> ((v & 0x7f) | (delta.empty() ? 0 : 0x80)));
+        if (v < 0x80)
+            break;
+    }
+    const auto track = Bytes ("\x00\x90\x3c\x64", 4) + delta + Bytes ("\x80\x3c\x00\x00\xff\x2f\x00", 7);
+    return "MThd" + be32 (headerLength) + be16 (1) + be16 (1) + be16 (division) + "MTrk" +
+           be32 (static_cast<juce::uint32> (track.size())) + track;
+}
+
+// A format-1 MIDI file of one track of the given events, ended by the file's end-of-track event.
+inline Bytes midiTrackFile (const Bytes& events)
+{
+    const auto track = events + Bytes ("\x00\xff\x2f\x00", 4);
+    return "MThd" + be32 (6) + be16 (1) + be16 (1) + be16 (960) + "MTrk" +
+           be32 (static_cast<juce::uint32> (track.size())) + track;
+}
+
+// count note-ons at tick 0, cycling over the given notes and the 16 channels.
+inline Bytes notesAtOnce (int count, int notes)
+{
+    Bytes events;
+    for (int i = 0; i < count; ++i)
+        events += Bytes (1, '\0') + static_cast<char> (0x90 | (i / notes) % 16) +
+                  static_cast<char> (i % notes) + static_cast<char> (100);
+    return midiTrackFile (events);
+}
+
+// A 48 kHz AIFF file whose header claims the given channels; the samples as given.
+inline Bytes aiff (int channels, int bits, int frames, const Bytes& samples)
+{
+    const auto common = be16 (channels) + be32 (static_cast<juce::uint32> (frames)) + be16 (bits) +
+                        Bytes ("\x40\x0e\xbb\x80\0\0\0\0\0\0", 10);
+    const auto sound = be32 (0) + be32 (0) + samples;
+    const auto chunks =
+        "COMM" + be32 (18) + common + "SSND" + be32 (static_cast<juce::uint32> (sound.size())) + sound;
+    return "FORM" + be32 (static_cast<juce::uint32> (4 + chunks.size())) + "AIFF" + chunks;
+}
+
+// One second of a mono tone at half scale as FLAC.
+inline Bytes flacTone (int bits = 16)
+{
+    juce::MemoryBlock block;
+    {
+        juce::AudioBuffer<float> tone (1, 48000);
+        for (int i = 0; i < tone.getNumSamples(); ++i)
+            tone.setSample (0, i, 0.5f * std::sin (0.05f * static_cast<float> (i)));
+        auto* stream = new juce::MemoryOutputStream (block, false);
+        std::unique_ptr<juce::AudioFormatWriter> writer (
+            juce::FlacAudioFormat().createWriterFor (stream, 48000.0, 1, bits, {}, 0));
+        if (writer == nullptr)
+        {
+            delete stream;
+            return {};
+        }
+        writer->writeFromAudioSampleBuffer (tone, 0, tone.getNumSamples());
+    }
+    return Bytes (static_cast<const char*> (block.getData()), block.getSize());
+}
+
+// The FLAC tone with its header's sample size changed; its frames still hold 16 bits.
+inline Bytes flacToneWithHeaderBits (int bits)
+{
+    auto flac = flacTone();
+    // STREAMINFO follows "fLaC" and its block header; the size less one takes five bits over
+    // bytes 20 and 21.
+    if (flac.size() < 22 || ((((flac[20] & 1) << 4) | ((flac[21] >> 4) & 0xf)) + 1) != 16)
+        return {};
+    const auto code = bits - 1;
+    flac[20] = static_cast<char> ((flac[20] & ~1) | (code >> 4));
+    flac[21] = static_cast<char> ((flac[21] & 0x0f) | ((code & 0xf) << 4));
+    return flac;
+}
+
+// The mono 16-bit tone as AIFF whose sound chunk gives the data offset.
+inline Bytes aiffWithSoundOffset (juce::uint32 offset)
+{
+    const auto tone = toneData();
+    const auto common =
+        be16 (1) + be32 (toneSamples) + be16 (16) + Bytes ("\x40\x0e\xbb\x80\0\0\0\0\0\0", 10);
+    const auto sound = be32 (offset) + be32 (0) + tone;
+    const auto chunks =
+        "COMM" + be32 (18) + common + "SSND" + be32 (static_cast<juce::uint32> (sound.size())) + sound;
+    return "FORM" + be32 (static_cast<juce::uint32> (4 + chunks.size())) + "AIFF" + chunks;
+}
+} // namespace audio_bytes
 } // namespace qs::test

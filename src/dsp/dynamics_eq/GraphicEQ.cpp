@@ -10,7 +10,6 @@
 
 #include <algorithm>
 #include <cmath>
-#include <filesystem>
 #include <limits>
 
 namespace qs::dsp
@@ -47,12 +46,6 @@ void resampleCurve (const float* from, int n, float* to, int m) noexcept
         const float position = m > 1 ? (float)j * (float)(n - 1) / (float)(m - 1) : 0.0f;
         to[j] = readCurve (from, n, position);
     }
-}
-
-bool isRegularFile (const juce::String& path)
-{
-    std::error_code error;
-    return path.isNotEmpty() && std::filesystem::is_regular_file (path.toStdString(), error);
 }
 } // namespace
 
@@ -456,14 +449,13 @@ float GraphicEQ::magnitudeDbAt (const float* spectrum, int transformSize, float 
 
 float GraphicEQ::matchImpulseResponseFile (const juce::String& path, float width)
 {
-    if (!isRegularFile (path))
+    if (path.isEmpty())
         return 0.0f;
-
-    juce::AudioFormatManager formats;
-    formats.registerBasicFormats();
-    std::unique_ptr<juce::AudioFormatReader> reader (formats.createReaderFor (juce::File (path)));
-    if (reader == nullptr || core::audioHeaderProblem (*reader).isNotEmpty() ||
-        reader->lengthInSamples <= 0 || !(reader->sampleRate > 0.0))
+    core::CheckedAudioFile opened;
+    if (core::openCheckedAudioFile (juce::File (path), opened).failed())
+        return 0.0f;
+    auto& reader = opened.reader;
+    if (reader->lengthInSamples <= 0 || !(reader->sampleRate > 0.0))
         return 0.0f;
 
     // The transform uses at most the first 65536 samples; the rest only adds to the energy.

@@ -1,6 +1,7 @@
 #include "dsp/modulation_space/IRLoader.h"
 
 #include "core/AudioFileChecks.h"
+#include "core/BoundedRead.h"
 #include "core/LevelConversions.h"
 #include "core/SampleGuards.h"
 #include "dsp/modulation_space/BlockReader.h"
@@ -8,7 +9,6 @@
 #include <juce_audio_formats/juce_audio_formats.h>
 
 #include <cmath>
-#include <filesystem>
 #include <limits>
 
 namespace qs::dsp
@@ -17,8 +17,7 @@ namespace
 {
 bool isRegularFile (const juce::String& path)
 {
-    std::error_code error;
-    return path.isNotEmpty() && std::filesystem::is_regular_file (path.toStdString(), error);
+    return path.isNotEmpty() && core::checkRegularFile (juce::File (path)).wasOk();
 }
 
 struct OpenedFile
@@ -27,29 +26,35 @@ struct OpenedFile
     juce::Result result = juce::Result::ok();
 };
 
-OpenedFile openImpulseResponse (juce::AudioFormatManager& formats, const juce::String& path)
+// The checks of core::openCheckedAudioFile, then those of a response.
+OpenedFile openImpulseResponse (const juce::String& path)
 {
     OpenedFile opened;
-    const juce::File file (path);
-    if (!isRegularFile (path))
+    const auto fail = [&opened] (const juce::String& message)
     {
-        opened.result = juce::Result::fail ("No impulse-response file at \"" + path + "\".");
-        return opened;
-    }
-    opened.reader.reset (formats.createReaderFor (file));
-    const auto name = file.getFileName();
-    if (opened.reader == nullptr)
-        opened.result = juce::Result::fail ("\"" + name + "\" is not an audio file that can be read.");
-    else if (const auto problem = core::audioHeaderProblem (*opened.reader); problem.isNotEmpty())
-        opened.result = juce::Result::fail ("\"" + name + "\" cannot be read: " + problem + ".");
-    else if (!(opened.reader->sampleRate > 0.0) || opened.reader->lengthInSamples < 1)
-        opened.result = juce::Result::fail ("\"" + name + "\" holds no samples.");
-    else if ((double)opened.reader->lengthInSamples > IRLoader::maximumSeconds * opened.reader->sampleRate ||
-             opened.reader->lengthInSamples > std::numeric_limits<int>::max())
-        opened.result = juce::Result::fail (
-            "\"" + name + "\" is longer than 20 seconds; impulse responses are limited to 20 seconds.");
-    if (opened.result.failed())
         opened.reader.reset();
+        opened.result = juce::Result::fail (message);
+        return std::move (opened);
+    };
+    const auto file = path.isNotEmpty() ? juce::File (path) : juce::File();
+    if (const auto regular = core::checkRegularFile (file); regular.failed())
+        return fail ("No impulse-response file at \"" + path + "\"" +
+                     (file.exists() ? ": " + regular.getErrorMessage() : juce::String()) + ".");
+
+    core::CheckedAudioFile checked;
+    const auto checks = core::openCheckedAudioFile (file, checked);
+    const auto name = file.getFileName();
+    if (checked.noFormat)
+        return fail ("\"" + name + "\" is not an audio file that can be read.");
+    if (checks.failed())
+        return fail ("\"" + name + "\" cannot be read: " + checks.getErrorMessage() + ".");
+    opened.reader = std::move (checked.reader);
+    if (!(opened.reader->sampleRate > 0.0) || opened.reader->lengthInSamples < 1)
+        return fail ("\"" + name + "\" holds no samples.");
+    if ((double)opened.reader->lengthInSamples > IRLoader::maximumSeconds * opened.reader->sampleRate ||
+        opened.reader->lengthInSamples > std::numeric_limits<int>::max())
+        return fail ("\"" + name +
+                     "\" is longer than 20 seconds; impulse responses are limited to 20 seconds.");
     return opened;
 }
 } // namespace
@@ -67,9 +72,7 @@ IRLoader::~IRLoader() = default;
 
 juce::Result IRLoader::readAndHandOver (const juce::String& file, bool build)
 {
-    juce::AudioFormatManager formats;
-    formats.registerBasicFormats();
-    auto opened = openImpulseResponse (formats, file);
+    auto opened = openImpulseResponse (file);
     if (opened.result.failed())
         return opened.result;
 
@@ -99,9 +102,7 @@ juce::Result IRLoader::loadIrFile (const juce::String& newPath)
     if (!prepared.load())
     {
         // Checked now, loaded by prepare.
-        juce::AudioFormatManager formats;
-        formats.registerBasicFormats();
-        const auto opened = openImpulseResponse (formats, newPath);
+        const auto opened = openImpulseResponse (newPath);
         if (opened.result.failed())
             return opened.result;
         const juce::ScopedLock hold (pathLock);
@@ -118,6 +119,11 @@ juce::Result IRLoader::loadIrFile (const juce::String& newPath)
     }
     loaded.store (true);
     return result;
+}
+
+juce::Result IRLoader::checkIrFile (const juce::String& file)
+{
+    return openImpulseResponse (file).result;
 }
 
 juce::Result IRLoader::reloadIrFile()

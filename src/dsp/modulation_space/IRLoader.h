@@ -22,10 +22,14 @@ public:
     IRLoader();
     ~IRLoader() override;
 
-    // Message thread. A path that is not a regular file, or a file that cannot be read, is empty
-    // or is longer than 20 s, is refused with a message and the previous impulse response stays.
+    // Message thread. A path that is not a regular file, or a file that cannot be read whole (the
+    // checks of core::openCheckedAudioFile), is empty or is longer than 20 s, is refused with a
+    // message and the previous impulse response stays.
     // Before prepare the path is only stored (prepare loads it).
     juce::Result loadIrFile (const juce::String& path);
+    // Message thread. Whether loadIrFile would take the file, with the message it would give; nothing
+    // is loaded or stored.
+    static juce::Result checkIrFile (const juce::String& path);
     // Loads the stored path again; a stored path that has become invalid leaves nothing loaded.
     juce::Result reloadIrFile();
     // Forgets the path; the convolution's history is cleared before it is used again.

@@ -255,13 +255,12 @@ bool GraphicEQComponent::loadIrAndMatch (const juce::File& file)
 
     // The file is read before anything changes: a file no format reads, or one without samples,
     // leaves the parameters, the curve and the current file as they were.
-    juce::AudioFormatManager formats;
-    formats.registerBasicFormats();
-    std::unique_ptr<juce::AudioFormatReader> reader (formats.createReaderFor (file));
+    qs::core::CheckedAudioFile opened;
+    const auto checks = qs::core::openCheckedAudioFile (file, opened);
+    auto& reader = opened.reader;
     juce::AudioBuffer<float> samples;
     int count = 0;
-    if (reader != nullptr && qs::core::audioHeaderProblem (*reader).isEmpty() &&
-        reader->lengthInSamples > 0 && reader->sampleRate > 0.0)
+    if (checks.wasOk() && reader->lengthInSamples > 0 && reader->sampleRate > 0.0)
     {
         count = (int)std::min<juce::int64> (reader->lengthInSamples, longestMatch);
         samples.setSize (1, count);

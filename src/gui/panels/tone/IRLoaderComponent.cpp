@@ -154,22 +154,25 @@ void IRLoaderComponent::chooseIrFile()
             if (panel == nullptr || !chosen.existsAsFile())
                 return;
             qs::SettingsManager::getInstance().setLastIRDirectory (chosen.getParentDirectory());
-            if (!panel->loadIr (chosen) && panel->irLoader != nullptr)
+            if (panel->irLoader == nullptr)
+                return;
+            if (const auto loaded = panel->loadIr (chosen); loaded.failed())
                 showWarningAlert ("Load Failed",
-                                  "Could not load " + chosen.getFileName() + " as an impulse response.",
+                                  "Could not load " + chosen.getFileName() + " as an impulse response.\n\n" +
+                                      loaded.getErrorMessage(),
                                   panel.getComponent());
         });
 }
 
-bool IRLoaderComponent::loadIr (const juce::File& file)
+juce::Result IRLoaderComponent::loadIr (const juce::File& file)
 {
     if (irLoader == nullptr || !file.existsAsFile())
-        return false;
+        return juce::Result::fail ("No impulse-response file at \"" + file.getFullPathName() + "\".");
     const auto result = irLoader->loadIrFile (file.getFullPathName());
     browseFolder = file.getParentDirectory();
     refreshFolderList();
     updateFileLabel();
-    return result.wasOk();
+    return result;
 }
 
 void IRLoaderComponent::refreshFolderList()

@@ -33,8 +33,9 @@ public:
 
     // The panel's actions, as its buttons and the randomisation hook run them.
     void chooseIrFile();
-    // False when there is no loader, the path names no file, or the loader refuses it.
-    bool loadIr (const juce::File& file);
+    // Fails when there is no loader, the path names no file, or the loader refuses it (with its
+    // message).
+    juce::Result loadIr (const juce::File& file);
     void refreshFolderList();
     void updateFileLabel();
     void stepIr (int direction);

@@ -16,6 +16,7 @@
 #include "support/MessageLoop.h"
 #include "support/MouseEvents.h"
 #include "support/ScriptedDialogs.h"
+#include "support/SpecialFiles.h"
 #include "support/WavFiles.h"
 
 #include <cmath>
@@ -286,6 +287,28 @@ TEST_F (GraphicEQPanel, AFileNoFormatReadsChangesNothingAndSaysSo)
         EXPECT_EQ (panel->getCurrentIrFile(), folder.file ("good.wav")) << name;
     }
 }
+
+#if !defined(_WIN32)
+TEST_F (GraphicEQPanel, ADeviceOrAPipeIsRefusedAtOnceAndSaysSo)
+{
+    qs::test::ScratchFolder folder;
+    qs::test::ScriptedDialogs dialogs;
+    for (const auto& c : qs::test::specialFileCases())
+    {
+        if (c.kind == qs::test::SpecialFile::folder)
+            continue; // not a file: nothing to say
+        const auto file = folder.file (juce::String ((int)c.kind) + ".wav");
+        ASSERT_TRUE (qs::test::makeSpecialFile (file, c.kind)) << c.name;
+        bool loaded = true;
+        EXPECT_TRUE (qs::test::finishesWithin (10000, [&] { loaded = panel->loadIrAndMatch (file); }, {file}))
+            << c.name;
+        EXPECT_FALSE (loaded) << c.name;
+        ASSERT_EQ (dialogs.alerts.size(), 1u) << c.name;
+        EXPECT_EQ (dialogs.alerts.front().request.title, "Load Failed") << c.name;
+        dialogs.answerAlert (0);
+    }
+}
+#endif
 
 TEST_F (GraphicEQPanel, LoadIrAsksForAFileStartingInTheLastFolder)
 {

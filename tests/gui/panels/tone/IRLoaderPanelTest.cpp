@@ -9,10 +9,12 @@
 #include "modulation/qsRandomizationManager.h"
 #include "parameters/ParameterLayout.h"
 #include "state/SettingsManager.h"
+#include "support/AudioHeaders.h"
 #include "support/MessageLoop.h"
 #include "support/MouseEvents.h"
 #include "support/ParameterTreeHolder.h"
 #include "support/ScriptedDialogs.h"
+#include "support/SpecialFiles.h"
 #include "support/WavFiles.h"
 
 namespace
@@ -132,6 +134,55 @@ TEST (IRLoaderPanel, ChooserRemembersItsFolderAndCancelChangesNothing)
     ASSERT_EQ (dialogs.alerts.size(), 1u);
     EXPECT_EQ (dialogs.alerts.front().request.title, "Load Failed");
     EXPECT_EQ (rig.loadedName(), "one.wav");
+}
+
+TEST (IRLoaderPanel, AChosenFileTheLoaderRefusesIsReportedWithItsReason)
+{
+    using namespace qs::test::audio_bytes;
+    IrRig rig{"one.wav"};
+    qs::test::ScriptedDialogs dialogs;
+    ASSERT_TRUE (rig.panel.loadIr (rig.file ("one.wav")));
+
+    struct Case
+    {
+        const char* name;
+        std::optional<Bytes> bytes; // none: a pipe
+        juce::String reason;
+    };
+    const std::vector<Case> cases = {
+        {"twelve.wav", riff (chunk ("fmt ", format (1, 1, 48000, 12)) + chunk ("data", toneData())),
+         "\"twelve.wav\" cannot be read: its samples (format 1, 12 bits) are of a kind it cannot read."},
+        {"cut.wav", riff (chunk ("fmt ", toneFormat()) + chunk ("data", toneData())).substr (0, 5000),
+         "\"cut.wav\" cannot be read: its header claims 4800 samples, the file holds 2478."},
+#if !defined(_WIN32)
+        {"pipe.wav", std::nullopt,
+         "No impulse-response file at \"" + rig.file ("pipe.wav").getFullPathName() +
+             "\": it is a pipe, not a file."},
+#endif
+    };
+    for (const auto& c : cases)
+    {
+        const auto file = rig.file (c.name);
+        if (c.bytes.has_value())
+        {
+            ASSERT_TRUE (file.replaceWithData (c.bytes->data(), c.bytes->size()));
+        }
+        else
+        {
+            ASSERT_TRUE (qs::test::makeSpecialFile (file, qs::test::SpecialFile::pipe));
+        }
+        rig.panel.fileLabel.triggerClick();
+        qs::test::pumpMessagesFor (5);
+        ASSERT_EQ (dialogs.choosers.size(), 1u) << c.name;
+        EXPECT_TRUE (qs::test::finishesWithin (10000, [&] { dialogs.answerChooser (file); }, {file}))
+            << c.name;
+        ASSERT_EQ (dialogs.alerts.size(), 1u) << c.name;
+        EXPECT_EQ (dialogs.alerts.front().request.title, "Load Failed");
+        EXPECT_EQ (dialogs.alerts.front().request.message,
+                   "Could not load " + juce::String (c.name) + " as an impulse response.\n\n" + c.reason);
+        dialogs.answerAlert (0);
+        EXPECT_EQ (rig.loadedName(), "one.wav") << c.name;
+    }
 }
 
 TEST (IRLoaderPanel, DeleteMovesIntoForDeletionAndUndoMovesBackOnce)

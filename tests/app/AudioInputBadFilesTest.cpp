@@ -1,0 +1,162 @@
+// What a careless user may give as "--in" or "--midi": refused at once, with the file and the reason.
+#include "support/AudioHeaders.h"
+#include "support/ProgramRunner.h"
+#include "support/SpecialFiles.h"
+#include "support/WavFiles.h"
+
+#include <gtest/gtest.h>
+
+using namespace qs::test::audio_bytes;
+
+namespace
+{
+qs::test::ProgramResult renderIn (const qs::test::ScratchFolder& folder, std::vector<std::string> arguments)
+{
+    qs::test::ProgramRun run;
+    arguments.insert (arguments.begin(), {"--cli", "render"});
+    run.arguments = std::move (arguments);
+    run.workingDirectory = folder.get().getFullPathName().toStdString();
+    run.timeoutMs = 30000; // a read stuck on a pipe is killed here instead of hanging the test
+    return qs::test::runProgram (run);
+}
+
+struct BadFile
+{
+    const char* what;
+    const char* name;
+    std::optional<Bytes> bytes; // none: no file there
+    std::string reason;
+};
+
+// Each file given to the option must fail with "cannot read the <kind> file <path>: <reason>".
+void expectRefusals (const char* option, const char* kind, const std::vector<BadFile>& cases)
+{
+    for (const auto& c : cases)
+    {
+        qs::test::ScratchFolder folder;
+        const auto file = folder.file (c.name);
+        // An empty block would remove the file instead.
+        if (c.bytes.has_value())
+        {
+            ASSERT_TRUE (c.bytes->empty() ? file.create().wasOk()
+                                          : file.replaceWithData (c.bytes->data(), c.bytes->size()))
+                << c.what;
+        }
+        const auto result = renderIn (folder, {option, c.name, "--seconds", "0.1", "--out", "x.wav"});
+        EXPECT_EQ (result.exitCode, 1) << c.what << ": " << result.err;
+        EXPECT_EQ (result.err, "error: cannot read the " + std::string (kind) + " file " +
+                                   file.getFullPathName().toStdString() + ": " + c.reason + "\n")
+            << c.what;
+        EXPECT_FALSE (folder.file ("x.wav").exists()) << c.what;
+    }
+}
+
+Bytes midiHeader (int type, int tracks, int division)
+{
+    return "MThd" + be32 (6) + be16 (type) + be16 (tracks) + be16 (division);
+}
+
+Bytes midiTrack (const Bytes& events)
+{
+    return "MTrk" + be32 (static_cast<juce::uint32> (events.size())) + events;
+}
+
+const Bytes endOfTrack ("\x00\xff\x2f\x00", 4);
+} // namespace
+
+TEST (AudioInputBadFiles, DamagedAudioFilesAreRefusedWithWhatIsWrong)
+{
+    const auto tone = toneData();
+    const auto flac = flacTone();
+    const std::vector<BadFile> cases = {
+        {"a missing file", "in.wav", std::nullopt, "it does not exist"},
+        {"an empty file", "in.wav", Bytes(), "it is empty"},
+        {"text", "in.wav", Bytes ("not audio at all"), "it is not a WAV, AIFF, FLAC or Ogg Vorbis file"},
+        {"a WAV header cut after 4 bytes", "in.wav", Bytes ("RIFF"),
+         "it is not a WAV, AIFF, FLAC or Ogg Vorbis file"},
+        {"an AIFF header without chunks", "in.aiff", "FORM" + be32 (4) + "AIFF",
+         "its AIFF header cannot be read"},
+        {"an empty AIFF file", "in.aiff", Bytes(), "it is empty"},
+        {"a FLAC signature alone", "in.flac", Bytes ("fLaC"), "its FLAC header cannot be read"},
+        {"a FLAC file cut inside its header", "in.flac", flac.substr (0, 20),
+         "its FLAC header cannot be read"},
+        {"an Ogg page header alone", "in.ogg", Bytes ("OggS") + Bytes (40, '\0'),
+         "its Ogg Vorbis header cannot be read"},
+        {"FLAC named as WAV", "in.wav", flac, "it holds FLAC audio, but its name does not end in .flac"},
+        {"AIFF of an unknown name", "in.snd", aiff (1, 16, toneSamples, tone),
+         "it holds AIFF audio, but its name does not end in .aiff or .aif"},
+        {"an AIFF data offset 4 GB past the file", "in.aiff", aiffWithSoundOffset (0xfffffff0u),
+         "its sound data offset of 4294967280 bytes points past the end of the file"},
+        {"an AIFF data offset past its chunk", "in.aiff", aiffWithSoundOffset (20000) + Bytes (20000, '\0'),
+         "its sound data offset of 20000 bytes points past the end of its sound chunk"},
+    };
+    expectRefusals ("--in", "audio", cases);
+}
+
+TEST (AudioInputBadFiles, DamagedMidiFilesAreRefusedWithWhatIsWrong)
+{
+    const auto note = Bytes ("\x00\x90\x3c\x64\x83\x60\x80\x3c\x00", 9);
+    const std::vector<BadFile> cases = {
+        {"a missing file", "in.mid", std::nullopt, "it does not exist"},
+        {"an empty file", "in.mid", Bytes(), "it is empty"},
+        {"text", "in.mid", Bytes ("not a MIDI file"), "it does not start with a MIDI header"},
+        {"a header cut short", "in.mid", Bytes ("MThd") + be32 (6), "its header is cut short"},
+        {"a header of 5 bytes", "in.mid", midiFile (960, 960, 5), "its header is 5 bytes long, not 6"},
+        {"a type of 3", "in.mid", midiHeader (3, 1, 960) + midiTrack (note + endOfTrack),
+         "its type is 3, not 0, 1 or 2"},
+        {"type 0 of two tracks", "in.mid",
+         midiHeader (0, 2, 960) + midiTrack (endOfTrack) + midiTrack (endOfTrack),
+         "it is of type 0 but gives 2 tracks"},
+        {"a division of 0", "in.mid", midiFile (0, 960), "its division of a quarter note is 0 ticks"},
+        {"SMPTE time without ticks", "in.mid", midiFile (0xe700, 960),
+         "its timing of 25 frames per second and 0 ticks per frame is not one it can read"},
+        {"fewer tracks than the header gives", "in.mid",
+         midiHeader (1, 2, 960) + midiTrack (note + endOfTrack),
+         "its header gives 2 tracks, but the file holds 1"},
+        {"a track claiming more than the file", "in.mid",
+         midiHeader (1, 1, 960) + "MTrk" + be32 (1000) + note + endOfTrack,
+         "its track 1 claims 1000 bytes, more than the 13 left in the file"},
+        {"bytes after the last track", "in.mid",
+         midiHeader (1, 1, 960) + midiTrack (note + endOfTrack) + "xyz",
+         "its header gives 1 track, but 3 more bytes follow it"},
+        {"a tempo of 0 microseconds per quarter note", "in.mid",
+         midiTrackFile (Bytes ("\x00\xff\x51\x03\x00\x00\x00", 7) + note),
+         "its track 1 is damaged at byte 23: a tempo event gives 0 microseconds per quarter note"},
+    };
+    expectRefusals ("--midi", "MIDI", cases);
+}
+
+TEST (AudioInputBadFiles, AMidiTrackEndsAtItsEndOfTrack)
+{
+    // Half a second of one note, then a thousand notes a second apart after the end of the track.
+    Bytes afterEnd;
+    for (int i = 0; i < 1000; ++i)
+        afterEnd += Bytes ("\x87\x40\x90\x3c\x64\x00\x80\x3c\x00", 9);
+    const auto file = midiHeader (1, 1, 960) +
+                      midiTrack (Bytes ("\x00\x90\x3c\x64\x83\x60\x80\x3c\x00", 9) + endOfTrack + afterEnd);
+    qs::test::ScratchFolder folder;
+    ASSERT_TRUE (folder.file ("in.mid").replaceWithData (file.data(), file.size()));
+    const auto result = renderIn (folder, {"--midi", "in.mid", "--tail", "0", "--json", "--out", "x.wav"});
+    ASSERT_EQ (result.exitCode, 0) << result.err;
+    EXPECT_EQ (static_cast<int> (juce::JSON::parse (result.out)["midiEventsIn"]), 2);
+    EXPECT_EQ (qs::test::readWav (folder.file ("x.wav")).samples.getNumSamples(), 12000);
+}
+
+#if !defined(_WIN32)
+TEST (AudioInputBadFiles, DevicesPipesAndFoldersAreRefusedAtOnce)
+{
+    for (const auto& [option, kind, name] :
+         {std::tuple{"--in", "audio", "in.wav"}, std::tuple{"--midi", "MIDI", "in.mid"}})
+        for (const auto& c : qs::test::specialFileCases())
+        {
+            qs::test::ScratchFolder folder;
+            const auto file = folder.file (name);
+            ASSERT_TRUE (qs::test::makeSpecialFile (file, c.kind)) << c.name;
+            const auto result = renderIn (folder, {option, name, "--seconds", "0.1", "--out", "x.wav"});
+            EXPECT_EQ (result.exitCode, 1) << option << ", " << c.name << ": " << result.err;
+            EXPECT_EQ (result.err, "error: cannot read the " + std::string (kind) + " file " +
+                                       file.getFullPathName().toStdString() + ": " + c.reason + "\n")
+                << option << ", " << c.name;
+        }
+}
+#endif
