@@ -99,6 +99,9 @@ TEST (FlowSettingsList, IsLaidOutAnewForEachModeAndItsHeightFollows)
         EXPECT_EQ (content->getHeight(), rig.panel.getContentHeight()) << mode;
         EXPECT_EQ (rig.panel.getContentHeight(), shown.back()->getBottom() + 1 + 4) << mode;
         EXPECT_LE (shown.front()->getY(), 4 + 22 + 1) << mode;
+        // The list holds no dimmed rows of modes or groups not in use.
+        for (auto* control : shown)
+            EXPECT_TRUE (control->isEnabled()) << mode << " " << control->getName();
         for (size_t i = 1; i < shown.size(); ++i)
         {
             // Rows follow each other without overlap and with no room left for hidden ones.
