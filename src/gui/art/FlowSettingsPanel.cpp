@@ -66,7 +66,7 @@ int layoutFlowRows (const std::vector<FlowRowShape>& rows, int width, float scal
                     std::vector<FlowRowBounds>& bounds)
 {
     const auto len = [scale] (int units) { return juce::roundToInt ((float)units * scale); };
-    const int row = len (rowHeight), heading = len (headingHeight), pad = len (4);
+    const int row = len (rowHeight), heading = len (headingHeight), pad = len (4), gap = len (1);
     bounds.assign (rows.size(), {});
     int y = pad;
     for (size_t i = 0; i < rows.size(); ++i)
@@ -82,10 +82,10 @@ int layoutFlowRows (const std::vector<FlowRowShape>& rows, int width, float scal
         if (rows[i].label)
         {
             b.label = {pad, y, width * 2 / 5 - pad, row};
-            b.control = {width * 2 / 5, y + 1, width * 3 / 5 - len (6), row - 2};
+            b.control = {width * 2 / 5, y + gap, width * 3 / 5 - len (6), row - 2 * gap};
         }
         else
-            b.control = {pad, y + 1, width - len (10), row - 2};
+            b.control = {pad, y + gap, width - len (10), row - 2 * gap};
         y += row;
     }
     return y + pad;

@@ -151,3 +151,45 @@ TEST (FlowSettingsList, TheWheelOverTheListScrollsItAndChangesNoValue)
         EXPECT_EQ (list.getViewPositionY(), 0) << mode;
     }
 }
+
+TEST (FlowSettingsList, RowsStackWithoutRoomForHiddenOnesAtTheUiScale)
+{
+    struct Case
+    {
+        const char* what;
+        std::vector<FlowRowShape> rows;
+        float scale;
+        int height;
+        int lastControlY; // of the last row
+    };
+    const Case cases[] = {
+        {"nothing shown", {{false, true, true}}, 1.0f, 8, 0},
+        {"one labelled row", {{true, false, true}}, 1.0f, 4 + 24 + 4, 5},
+        {"a hidden row takes no room", {{false, true, true}, {true, false, true}}, 1.0f, 4 + 24 + 4, 5},
+        {"a heading comes first",
+         {{true, true, true}, {true, false, false}},
+         1.0f,
+         4 + 22 + 24 + 24 + 4,
+         4 + 22 + 24 + 1},
+        {"twice the size at scale 2",
+         {{true, true, true}, {true, false, false}},
+         2.0f,
+         2 * (4 + 22 + 24 + 24 + 4),
+         2 * (4 + 22 + 24 + 1)},
+    };
+    for (const auto& c : cases)
+    {
+        std::vector<FlowRowBounds> bounds;
+        EXPECT_EQ (layoutFlowRows (c.rows, 300, c.scale, bounds), c.height) << c.what;
+        ASSERT_EQ (bounds.size(), c.rows.size()) << c.what;
+        EXPECT_EQ (bounds.back().control.getY(), c.lastControlY) << c.what;
+        if (c.rows.back().shown)
+        {
+            EXPECT_EQ (bounds.back().control.getHeight(), juce::roundToInt (22 * c.scale)) << c.what;
+        }
+        else
+        {
+            EXPECT_TRUE (bounds.back().control.isEmpty()) << c.what;
+        }
+    }
+}
