@@ -2,38 +2,99 @@
 
 #include "gui/art/FinishEffect.h"
 #include "gui/foundation/DialogSeam.h"
+#include "gui/foundation/qsCustomLookAndFeel.h"
 
 namespace qs::gui
 {
 namespace
 {
-enum class Group
-{
-    always,
-    lines,
-    isolines,
-    field,
-    mode
-};
+constexpr int rowHeight = 24, headingHeight = 22;
 
-Group panelGroupOf (const juce::String& id)
+float uiScaleOf (juce::Component& component)
+{
+    auto* laf = dynamic_cast<qsCustomLookAndFeel*> (&component.getLookAndFeel());
+    return laf != nullptr ? juce::jmax (0.5f, laf->uiScale) : 1.0f;
+}
+} // namespace
+
+FlowRowGroup flowPanelGroupOf (const juce::String& id)
 {
     if (id.startsWith ("isoline"))
-        return Group::isolines;
+        return FlowRowGroup::isolines;
     if (id == "noiseType" || id == "noiseVisualization" || id.startsWith ("pivot"))
-        return Group::field;
+        return FlowRowGroup::field;
     if (id == "audioAnalysis")
-        return Group::always;
-    return Group::lines;
+        return FlowRowGroup::always;
+    return FlowRowGroup::lines;
 }
 
-constexpr int rowHeight = 24, headingHeight = 22;
-} // namespace
+FlowModeView flowModeViewOf (const ArtSettings& settings, ArtModeSet& modes)
+{
+    FlowModeView view;
+    view.mode = juce::jlimit (0, ArtMode::kNumModes - 1, settings.mode);
+    auto& active = *modes[(size_t)view.mode];
+    view.lines = active.usesLineSettings();
+    view.isolines = active.usesIsolineSettings();
+    view.field = active.usesFieldSettings();
+    auto copy = settings;
+    ArtParameterList list (active.getParameterPrefix());
+    active.describeParameters (copy, list);
+    for (const auto& entry : list.entries())
+        view.ids.insert (entry.id);
+    return view;
+}
+
+bool flowRowShown (FlowRowGroup group, int rowMode, const juce::String& id, const FlowModeView& view)
+{
+    switch (group)
+    {
+    case FlowRowGroup::lines:
+        return view.lines;
+    case FlowRowGroup::isolines:
+        return view.isolines;
+    case FlowRowGroup::field:
+        return view.field;
+    case FlowRowGroup::mode:
+        return rowMode == view.mode || view.ids.count (id) > 0;
+    case FlowRowGroup::always:
+        break;
+    }
+    return true;
+}
+
+int layoutFlowRows (const std::vector<FlowRowShape>& rows, int width, float scale,
+                    std::vector<FlowRowBounds>& bounds)
+{
+    const auto len = [scale] (int units) { return juce::roundToInt ((float)units * scale); };
+    const int row = len (rowHeight), heading = len (headingHeight), pad = len (4), gap = len (1);
+    bounds.assign (rows.size(), {});
+    int y = pad;
+    for (size_t i = 0; i < rows.size(); ++i)
+    {
+        if (!rows[i].shown)
+            continue;
+        auto& b = bounds[i];
+        if (rows[i].heading)
+        {
+            b.heading = {pad, y + pad, width - 2 * pad, heading - pad};
+            y += heading;
+        }
+        if (rows[i].label)
+        {
+            b.label = {pad, y, width * 2 / 5 - pad, row};
+            b.control = {width * 2 / 5, y + gap, width * 3 / 5 - len (6), row - 2 * gap};
+        }
+        else
+            b.control = {pad, y + gap, width - len (10), row - 2 * gap};
+        y += row;
+    }
+    return y + pad;
+}
 
 struct FlowSettingsPanel::Row
 {
     ArtParameter* entry = nullptr;
-    Group group = Group::always;
+    FlowRowGroup group = FlowRowGroup::always;
     int modeIndex = -1;
     std::unique_ptr<juce::Label> heading, label;
     std::unique_ptr<juce::Component> control;
@@ -92,11 +153,11 @@ void FlowSettingsPanel::buildRows()
             auto row = std::make_unique<Row>();
             row->entry = &entry;
             row->modeIndex = modeIndex;
-            row->group = panelOwn ? panelGroupOf (entry.id) : (modeIndex >= 0 ? Group::mode : Group::always);
+            row->group = panelOwn ? flowPanelGroupOf (entry.id)
+                                  : (modeIndex >= 0 ? FlowRowGroup::mode : FlowRowGroup::always);
             if (entry.section.isNotEmpty())
             {
                 row->heading = std::make_unique<juce::Label> (juce::String(), entry.section);
-                row->heading->setFont (juce::Font (14.0f, juce::Font::bold));
                 if (entry.section.startsWith ("Audio"))
                     row->heading->setColour (juce::Label::textColourId, juce::Colour (0xFF7FC8FF));
                 content.addChildComponent (*row->heading);
@@ -131,7 +192,6 @@ void FlowSettingsPanel::buildRows()
                 auto slider = std::make_unique<juce::Slider> (juce::Slider::LinearHorizontal,
                                                               juce::Slider::TextBoxRight);
                 slider->setRange (entry.min, entry.max, entry.step);
-                slider->setTextBoxStyle (juce::Slider::TextBoxRight, false, 64, rowHeight - 4);
                 slider->onValueChange = [this, e, s = slider.get()]
                 {
                     e->setValue (s->getValue());
@@ -175,42 +235,17 @@ void FlowSettingsPanel::refreshFromSettings()
 
 void FlowSettingsPanel::updateVisibility()
 {
-    // An entry shared with an earlier mode (same id) shows for every mode that describes it.
-    const auto sharedWith = [this] (const juce::String& id, int mode)
-    {
-        auto copy = settings;
-        ArtParameterList list (modes[(size_t)mode]->getParameterPrefix());
-        modes[(size_t)mode]->describeParameters (copy, list);
-        return list.find (id) != nullptr;
-    };
-    const int mode = juce::jlimit (0, ArtMode::kNumModes - 1, settings.mode);
-    const auto& active = *modes[(size_t)mode];
+    // Only the chosen mode's rows show, and of the panel's own groups only those the mode uses.
+    const auto view = flowModeViewOf (settings, modes);
     for (auto& row : rows)
     {
-        bool visible = true, enabled = true;
-        switch (row->group)
-        {
-        case Group::lines:
-            enabled = active.usesLineSettings();
-            break;
-        case Group::isolines:
-            enabled = active.usesIsolineSettings();
-            break;
-        case Group::field:
-            enabled = active.usesFieldSettings();
-            break;
-        case Group::mode:
-            visible = row->modeIndex == mode || sharedWith (row->entry->id, mode);
-            break;
-        case Group::always:
-            break;
-        }
+        const bool shown = flowRowShown (row->group, row->modeIndex, row->entry->id, view);
         for (auto* c :
              {(juce::Component*)row->heading.get(), (juce::Component*)row->label.get(), row->control.get()})
             if (c != nullptr)
             {
-                c->setVisible (visible);
-                c->setEnabled (enabled);
+                c->setVisible (shown);
+                c->setEnabled (shown);
             }
     }
     layoutRows();
@@ -218,42 +253,62 @@ void FlowSettingsPanel::updateVisibility()
 
 void FlowSettingsPanel::layoutRows()
 {
-    const int width = juce::jmax (200, viewport.getMaximumVisibleWidth());
-    int y = 4;
+    const float scale = uiScaleOf (*this);
+    const int width = juce::jmax (juce::roundToInt (200 * scale), viewport.getMaximumVisibleWidth());
+    std::vector<FlowRowShape> shapes;
+    shapes.reserve (rows.size());
     for (auto& row : rows)
+        shapes.push_back ({row->control->isVisible(), row->heading != nullptr, row->label != nullptr});
+    std::vector<FlowRowBounds> bounds;
+    contentHeight = layoutFlowRows (shapes, width, scale, bounds);
+    const auto font = juce::Font (14.0f * scale, juce::Font::bold), labelFont = juce::Font (15.0f * scale);
+    for (size_t i = 0; i < rows.size(); ++i)
     {
-        if (!row->control->isVisible())
+        auto& row = *rows[i];
+        if (!shapes[i].shown)
             continue;
-        if (row->heading != nullptr)
+        if (row.heading != nullptr)
         {
-            row->heading->setBounds (4, y + 4, width - 8, headingHeight - 4);
-            y += headingHeight;
+            row.heading->setFont (font);
+            row.heading->setBounds (bounds[i].heading);
         }
-        if (row->label != nullptr)
+        if (row.label != nullptr)
         {
-            row->label->setBounds (4, y, width * 2 / 5 - 4, rowHeight);
-            row->control->setBounds (width * 2 / 5, y + 1, width * 3 / 5 - 6, rowHeight - 2);
+            row.label->setFont (labelFont);
+            row.label->setBounds (bounds[i].label);
         }
-        else
-            row->control->setBounds (4, y + 1, width - 10, rowHeight - 2);
-        y += rowHeight;
+        if (auto* slider = dynamic_cast<juce::Slider*> (row.control.get()))
+            slider->setTextBoxStyle (juce::Slider::TextBoxRight, false, juce::roundToInt (64 * scale),
+                                     bounds[i].control.getHeight() - juce::roundToInt (2 * scale));
+        row.control->setBounds (bounds[i].control);
     }
-    contentHeight = y + 4;
     content.setSize (width, contentHeight);
 }
 
 void FlowSettingsPanel::resized()
 {
-    auto area = getLocalBounds().reduced (4);
-    auto top = area.removeFromTop (26);
-    saveButton.setBounds (top.removeFromRight (70));
-    top.removeFromRight (4);
-    loadButton.setBounds (top.removeFromRight (70));
-    top.removeFromRight (4);
+    const float scale = uiScaleOf (*this);
+    const auto len = [scale] (int units) { return juce::roundToInt ((float)units * scale); };
+    auto area = getLocalBounds().reduced (len (4));
+    auto top = area.removeFromTop (len (26));
+    saveButton.setBounds (top.removeFromRight (len (70)));
+    top.removeFromRight (len (4));
+    loadButton.setBounds (top.removeFromRight (len (70)));
+    top.removeFromRight (len (4));
     modeList.setBounds (top);
-    area.removeFromTop (4);
+    area.removeFromTop (len (4));
     viewport.setBounds (area);
     layoutRows();
+}
+
+void FlowSettingsPanel::lookAndFeelChanged()
+{
+    resized();
+}
+
+void FlowSettingsPanel::parentHierarchyChanged()
+{
+    resized();
 }
 
 void FlowSettingsPanel::paint (juce::Graphics& g)

@@ -1,6 +1,7 @@
 #include "gui/editor/EditorArtPage.h"
 
 #include "core/WindowCentring.h"
+#include "gui/foundation/qsCustomLookAndFeel.h"
 #include "processor/SampleHistory.h"
 
 #include <cmath>
@@ -70,7 +71,9 @@ void FlowSettingsWindow::rebuildPanel()
             changed();
     };
     // The panel scrolls its own rows; the window shows a column of them at most 700 high.
-    next->setSize (360, 700);
+    auto* laf = dynamic_cast<qsCustomLookAndFeel*> (&getLookAndFeel());
+    const float scale = laf != nullptr ? juce::jmax (0.5f, laf->uiScale) : 1.0f;
+    next->setSize (juce::roundToInt (360 * scale), juce::roundToInt (700 * scale));
     panel = next;
     setContentOwned (next, true);
 }

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "gui/foundation/ControlListViewport.h"
 #include "gui/foundation/PerformanceMonitor.h"
 #include "gui/foundation/UiClock.h"
 
@@ -92,7 +93,7 @@ private:
     juce::Label statistics, timersTitle, componentsTitle;
     juce::TableListBox timersTable, componentsTable;
     std::unique_ptr<TableModel> timersModel, componentsModel;
-    juce::Viewport viewport;
+    qs::gui::ControlListViewport viewport;
     juce::Component panel;
     std::vector<std::unique_ptr<juce::Label>> headers;
     std::vector<Row> rows;

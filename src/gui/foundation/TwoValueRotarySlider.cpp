@@ -1,6 +1,7 @@
 #include "gui/foundation/TwoValueRotarySlider.h"
 #include "gui/foundation/TextFitting.h"
 
+#include "gui/foundation/ControlListViewport.h"
 #include "gui/foundation/ControlProperties.h"
 #include "gui/foundation/TypedExpression.h"
 #include "gui/foundation/qsCustomLookAndFeel.h"
@@ -723,6 +724,11 @@ void TwoValueRotarySlider::mouseDoubleClick (const juce::MouseEvent& e)
 
 void TwoValueRotarySlider::mouseWheelMove (const juce::MouseEvent& e, const juce::MouseWheelDetails& wheel)
 {
+    if (wheelScrollsEnclosingList (*this))
+    {
+        juce::Component::mouseWheelMove (e, wheel);
+        return;
+    }
     const auto part = nearestValueAt (e.position);
     const double v = currentValueOf (part);
     const float delta = wheel.deltaY != 0.0f ? wheel.deltaY : -wheel.deltaX;

@@ -1,5 +1,6 @@
 #include "gui/foundation/qsComboBox.h"
 
+#include "gui/foundation/ControlListViewport.h"
 #include "gui/foundation/qsRandomizableSlider.h"
 #include "modulation/qsRandomizationManager.h"
 
@@ -7,8 +8,13 @@ qsComboBox::qsComboBox() : juce::ComboBox (juce::String()) {}
 
 qsComboBox::~qsComboBox() = default;
 
-void qsComboBox::mouseWheelMove (const juce::MouseEvent&, const juce::MouseWheelDetails& wheel)
+void qsComboBox::mouseWheelMove (const juce::MouseEvent& e, const juce::MouseWheelDetails& wheel)
 {
+    if (qs::gui::wheelScrollsEnclosingList (*this))
+    {
+        juce::Component::mouseWheelMove (e, wheel);
+        return;
+    }
     const int count = getNumItems();
     if (count <= 0 || juce::approximatelyEqual (wheel.deltaY, 0.0f))
         return;

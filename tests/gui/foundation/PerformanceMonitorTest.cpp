@@ -4,6 +4,7 @@
 #include "gui/foundation/PerformanceMonitorWindow.h"
 #include "gui/foundation/qsCustomLookAndFeel.h"
 #include "support/MessageLoop.h"
+#include "support/MouseEvents.h"
 
 #include <memory>
 
@@ -331,4 +332,43 @@ TEST (MonitorWindow, OpensOnceAndClosingDisablesTheMonitor)
     window->closeButtonPressed();
     EXPECT_FALSE (monitor.isWindowOpen());
     EXPECT_FALSE (monitor.isEnabled());
+}
+
+TEST (MonitorWindow, TheWheelOverTheTweakListScrollsItAndChangesNoNumber)
+{
+    qsCustomLookAndFeel lookAndFeel;
+    PerformanceMonitor monitor;
+    std::vector<double> numbers (40, 5.0);
+    int sets = 0;
+    for (size_t i = 0; i < numbers.size(); ++i)
+        monitor.addNumber (
+            &numbers, "numbers", "number " + juce::String ((int)i), [&numbers, i] { return numbers[i]; },
+            [&numbers, &sets, i] (double v)
+            {
+                numbers[i] = v;
+                ++sets;
+            },
+            0.0, 10.0, 0.5);
+    MonitorContent content (monitor, lookAndFeel);
+    content.setSize (900, 760);
+    qs::test::OnDesktop shown (content);
+    juce::Slider* slider = nullptr;
+    for (const auto& row : content.getRows())
+        if (auto* s = dynamic_cast<juce::Slider*> (row.control.get()); s != nullptr && slider == nullptr)
+            slider = s;
+    ASSERT_NE (slider, nullptr);
+    auto* list = slider->findParentComponentOfClass<juce::Viewport>();
+    ASSERT_NE (list, nullptr);
+    ASSERT_GT (content.getTweakPanel().getHeight(), list->getViewHeight()) << "the list must scroll";
+    const auto point = content.getLocalArea (slider, slider->getLocalBounds()).getCentre().toFloat();
+    int deepest = 0;
+    for (int turn = 0; turn < 20; ++turn)
+    {
+        qs::test::wheelAt (shown.window, point, -0.4f);
+        deepest = juce::jmax (deepest, list->getViewPositionY());
+    }
+    EXPECT_GT (deepest, 0);
+    EXPECT_EQ (sets, 0);
+    EXPECT_EQ (numbers, std::vector<double> (40, 5.0));
+    monitor.removeTweaks (&numbers);
 }
