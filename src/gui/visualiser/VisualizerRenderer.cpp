@@ -172,7 +172,9 @@ void VisualizerRenderer::analyse (Half& half, VisualizerMode mode, const Visuali
             if (curvature < 0.0)
                 offset = juce::jlimit (-0.5, 0.5, 0.5 * (y0 - y2) / curvature);
         }
-        readouts.spectrumPeakHz.store ((float)(((double)peak + offset) * sampleRate / length),
+        // Nothing above the plot's floor has no peak to name.
+        const bool heard = a.size() > 1 && juce::jmax (a[peak], b[peak]) > bottomDb;
+        readouts.spectrumPeakHz.store (heard ? (float)(((double)peak + offset) * sampleRate / length) : 0.0f,
                                        std::memory_order_relaxed);
 
         if (mode == VisualizerMode::spectrogram)
@@ -471,8 +473,9 @@ void VisualizerRenderer::drawSpectrum (juce::Graphics& g, const Half& half, juce
     if (std::strcmp (firstName, "L") == 0)
     {
         const float hz = readouts.spectrumPeakHz.load (std::memory_order_relaxed);
-        addReadout ("peak " + frequencyLabel (hz < 1000.0f ? (float)juce::roundToInt (hz) : hz) + " Hz", plot,
-                    palette, scale);
+        if (hz > 0.0f)
+            addReadout ("peak " + frequencyLabel (hz < 1000.0f ? (float)juce::roundToInt (hz) : hz) + " Hz",
+                        plot, palette, scale);
     }
 }
 

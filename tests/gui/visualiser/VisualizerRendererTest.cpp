@@ -83,6 +83,48 @@ TEST (VisualizerRenderer, SpectrumOfA1kHzSinePeaksInItsBin)
     }
 }
 
+// The peak readout names a frequency only when the spectrum has something above the plot's floor:
+// silence, and a tone far under the floor, show no peak; a tone that shows does.
+TEST (VisualizerRenderer, SpectrumShowsAPeakOnlyAboveItsFloor)
+{
+    struct Case
+    {
+        const char* name;
+        float amplitude;
+        bool peak;
+    };
+    for (const auto& c : {Case{"silence", 0.0f, false}, Case{"a tone at -120 dB", 1.0e-6f, false},
+                          Case{"a tone at -6 dB", 0.5f, true}})
+        for (const int length : {1024, 4096, 16384})
+        {
+            const auto tone = qs::test::makeSine (1000.0, 48000.0, 16384, c.amplitude);
+            Rig rig (VisualizerMode::spectrum, tone, tone);
+            rig.settings.fftLength = length;
+            rig.renderer.update (rig.settings, rig.ring);
+            const auto hz = rig.renderer.getReadouts().spectrumPeakHz.load();
+            juce::Image image (juce::Image::ARGB, 600, 200, true);
+            {
+                juce::Graphics g (image);
+                rig.renderer.drawShapes (g, image.getBounds().toFloat(), rig.settings, rig.palette, 1.0f);
+            }
+            juce::StringArray peaks;
+            for (const auto& text : rig.renderer.getTexts())
+                if (text.text.startsWith ("peak"))
+                    peaks.add (text.text);
+            if (c.peak)
+            {
+                EXPECT_NEAR (hz, 1000.0f, 48000.0f / length) << c.name << " " << length;
+                EXPECT_EQ (peaks.size(), 1) << c.name << " " << length;
+            }
+            else
+            {
+                EXPECT_EQ (hz, 0.0f) << c.name << " " << length;
+                EXPECT_TRUE (peaks.isEmpty())
+                    << c.name << " " << length << ": " << peaks.joinIntoString (", ");
+            }
+        }
+}
+
 TEST (VisualizerRenderer, MonoGoniometerTraceIsTheVerticalLineAndInvertedTheHorizontal)
 {
     const auto sine = qs::test::makeSine (440.0, 48000.0, 4096, 0.8f);
