@@ -89,6 +89,8 @@ void expectLaidOutInItsOrder (ReorderablePage& page, const juce::String& where)
                 << panel->getComponentID() << " " << panel->getBounds().toString();
 }
 
+// The Input and Post pages are taller than their view, so laying out their holder leaves their
+// bounds; the Pre page is shorter and is resized, and so laid out, with its holder.
 class EditorPageOrder : public ::testing::TestWithParam<int>
 {
 };

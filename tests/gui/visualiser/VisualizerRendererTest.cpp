@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include "gui/foundation/Theme.h"
+#include "gui/header/ContrastRules.h"
 #include "gui/visualiser/VisualizerRenderer.h"
 #include "gui/visualiser/VisualizerSampleRing.h"
 #include "support/ImageTools.h"
@@ -31,9 +33,12 @@ struct Rig
         palette.gridAlpha = 0.0f;
         palette.text = juce::Colours::transparentBlack;
         return qs::test::drawInto (width, height,
-                                   [this, width, height] (juce::Graphics& g) {
-                                       renderer.draw (g, juce::Rectangle<float> ((float)width, (float)height),
-                                                      settings, palette, 1.0f);
+                                   [this, width, height] (juce::Graphics& g)
+                                   {
+                                       // The shapes alone: the names wear the channel colours.
+                                       renderer.drawShapes (
+                                           g, juce::Rectangle<float> ((float)width, (float)height), settings,
+                                           palette, 1.0f);
                                    });
     }
 
@@ -123,6 +128,49 @@ TEST (VisualizerRenderer, SpectrumShowsAPeakOnlyAboveItsFloor)
                     << c.name << " " << length << ": " << peaks.joinIntoString (", ");
             }
         }
+}
+
+// A theme that keeps every contrast rule may still give the text the analyser's own colour (no rule
+// sets the two against each other): the channel names of every view stay readable by the rule
+// the theme keeps for the channel colours on the analyser.
+TEST (VisualizerRenderer, ChannelNamesKeepTheContrastRulesOfTheAnalyser)
+{
+    qs::gui::Theme theme;
+    auto colours = theme.getRoleColours();
+    constexpr int track = 2, text = 4, left = 14, right = 15;
+    colours[text] = colours[track];
+    qs::gui::RoleLocks locked{};
+    locked[(size_t)text] = locked[(size_t)track] = true;
+    const qs::gui::ContrastSettings settings;
+    ASSERT_TRUE (qs::gui::fixContrastViolations (colours, locked, settings).empty());
+    ASSERT_EQ (colours[text], colours[track]);
+
+    const auto sine = qs::test::makeSine (440.0, 48000.0, 8192, 0.5f);
+    const juce::StringArray names{"L", "R", "M", "S"};
+    for (const auto mode : {VisualizerMode::spectrum, VisualizerMode::midSide, VisualizerMode::goniometer,
+                            VisualizerMode::polar})
+    {
+        Rig rig (mode, sine, sine);
+        rig.palette.background = colours[track];
+        rig.palette.text = colours[text];
+        rig.palette.left = colours[left];
+        rig.palette.right = colours[right];
+        juce::Image image (juce::Image::ARGB, 600, 200, true);
+        {
+            juce::Graphics g (image);
+            rig.renderer.drawShapes (g, image.getBounds().toFloat(), rig.settings, rig.palette, 1.0f);
+        }
+        int named = 0;
+        for (const auto& label : rig.renderer.getTexts())
+            if (names.contains (label.text))
+            {
+                ++named;
+                EXPECT_GE (qs::gui::contrastRatio (label.colour, rig.palette.background),
+                           settings.minContrast)
+                    << visualizerModeName ((int)mode) << " " << label.text;
+            }
+        EXPECT_GE (named, 2) << visualizerModeName ((int)mode);
+    }
 }
 
 TEST (VisualizerRenderer, MonoGoniometerTraceIsTheVerticalLineAndInvertedTheHorizontal)
