@@ -101,6 +101,14 @@ namespace
 const juce::Identifier hasModulationKey ("hasModulation"), modulatedKey ("modulationModulatedNorm"),
     reachLowKey ("modulationReachLowNorm"), reachHighKey ("modulationReachHighNorm");
 
+// A value text that ends in anything but a digit already names its unit ("-20.0 dB", "1.50 kHz",
+// "1.20 s", "+2.00 st") or is a word ("off"); only a bare number takes the parameter's label.
+bool carriesItsOwnUnit (const juce::String& text)
+{
+    const auto trimmed = text.trimEnd();
+    return trimmed.isNotEmpty() && !juce::CharacterFunctions::isDigit (trimmed.getLastCharacter());
+}
+
 bool shownByDefault (const juce::Component& control)
 {
     for (auto* c = &control; c != nullptr; c = c->getParentComponent())
@@ -1028,7 +1036,7 @@ juce::String qsModulationManager::getRangeText (const juce::String& id) const
     const auto text = [&] (float v)
     {
         auto t = parameter->getText (v, 64);
-        return label.isNotEmpty() ? t + " " + label : t;
+        return label.isNotEmpty() && !carriesItsOwnUnit (t) ? t + " " + label : t;
     };
     const auto lowText = text (low), highText = text (high);
     return lowText == highText ? lowText : lowText + " to " + highText;

@@ -2,6 +2,7 @@
 #include "gui/foundation/TwoValueRotarySlider.h"
 #include "gui/foundation/qsRandomizableSlider.h"
 #include "modulation/qsRandomizationController.h"
+#include "parameters/ValueTexts.h"
 #include "support/MessageLoop.h"
 #include "support/ModulationManagerRig.h"
 #include "support/RandomizableTestControls.h"
@@ -275,6 +276,47 @@ TEST (ModulationReach, RangeTextInTheParametersUnitsScaledByDepth)
         rig.holder->setValue ("gain_modDepth", c.modDepth);
         rig.manager->setSettings ("gain", lfoSettings (c.lfoDepth));
         EXPECT_EQ (rig.manager->getRangeText ("gain"), c.text) << c.lfoDepth << " " << c.modDepth;
+    }
+}
+
+// Parameters whose own text carries the unit (the product's value texts) show it once on each end
+// of the reach, also where the text's unit changes within the reach (Hz to kHz, ms to s).
+TEST (ModulationReach, RangeTextShowsEachUnitOnce)
+{
+    struct Kind
+    {
+        const char* id;
+        float minimum, maximum, value;
+        juce::AudioParameterFloatAttributes attributes;
+        juce::StringArray units;
+    };
+    const std::vector<Kind> kinds{
+        {"dB", -64.0f, 0.0f, -20.0f, qs::core::decibelAttributes(), {"dB"}},
+        {"Hz", 20.0f, 4000.0f, 900.0f, qs::core::labelledFrequencyAttributes(), {"Hz", "kHz"}},
+        {"ms", 10.0f, 3000.0f, 900.0f, qs::core::millisecondAttributes(), {"ms", "s"}},
+        {"percent", 0.0f, 100.0f, 40.0f, qs::core::suffixAttributes (" %").withLabel ("%"), {"%"}},
+        {"st", -24.0f, 24.0f, 3.0f, qs::core::semitoneAttributes(), {"st"}}};
+    juce::AudioProcessorValueTreeState::ParameterLayout layout;
+    for (const auto& kind : kinds)
+        layout.add (std::make_unique<juce::AudioParameterFloat> (
+            juce::ParameterID (kind.id, 1), kind.id,
+            juce::NormalisableRange<float> (kind.minimum, kind.maximum), kind.value, kind.attributes));
+    qs::test::ParameterTreeHolder holder (std::move (layout));
+    qs::modulation::qsModulationManager manager (holder);
+    manager.attach (holder.tree());
+    for (const auto& kind : kinds)
+    {
+        manager.setSettings (kind.id, lfoSettings (0.5f));
+        const auto reach = manager.getRangeText (kind.id);
+        const auto ends = juce::StringArray::fromTokens (reach.replace (" to ", "|"), "|", "");
+        ASSERT_EQ (ends.size(), 2) << kind.id << ": " << reach;
+        for (const auto& end : ends)
+        {
+            const auto words = juce::StringArray::fromTokens (end, " ", "");
+            ASSERT_EQ (words.size(), 2) << kind.id << ": " << reach;
+            EXPECT_TRUE (words[0].containsOnly ("+-.0123456789")) << kind.id << ": " << reach;
+            EXPECT_TRUE (kind.units.contains (words[1])) << kind.id << ": " << reach;
+        }
     }
 }
 

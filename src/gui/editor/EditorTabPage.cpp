@@ -105,6 +105,10 @@ void EditorTabPage::refreshFromParameters()
 
 void EditorTabPage::relayout()
 {
+    // A real page places its panels by its order word itself; its bounds may not change, so it is
+    // laid out here rather than left to a resize.
+    if (auto* reorderable = dynamic_cast<ReorderablePage*> (page.get()))
+        reorderable->relayout();
     resized();
     if (onLayoutChanged)
         onLayoutChanged();

@@ -18,7 +18,7 @@ RenderingEngineFollower::~RenderingEngineFollower()
 
 int RenderingEngineFollower::chooseRenderer (const juce::StringArray& renderers, bool software)
 {
-    const int softwareIndex = renderers.indexOf ("Software Renderer");
+    const int softwareIndex = renderers.indexOf (softwareRendererName);
     int other = -1;
     for (int i = 0; i < renderers.size(); ++i)
         if (i != softwareIndex)

@@ -13,6 +13,8 @@ public:
     ~RenderingEngineFollower() override;
 
     void apply();
+    // The framework's name of its own renderer, which every window offers.
+    static constexpr const char* softwareRendererName = "Software Renderer";
     // The renderer index to use among the names, or -1 to keep the current one.
     static int chooseRenderer (const juce::StringArray& renderers, bool software);
 

@@ -2,6 +2,7 @@
 
 #include "core/SharedSettingsValues.h"
 #include "gui/foundation/RandomSeed.h"
+#include "gui/foundation/RenderingEngineFollower.h"
 #include "gui/foundation/qsCustomLookAndFeel.h"
 #include "state/SettingsManager.h"
 
@@ -12,6 +13,15 @@ namespace qs::gui
 namespace
 {
 constexpr int seedMaximum = 999999;
+
+// The renderers the framework offers the component's window; out of a window, the one every
+// window of this framework has.
+juce::StringArray renderersOf (const juce::Component& component)
+{
+    if (auto* peer = component.getPeer())
+        return peer->getAvailableRenderingEngines();
+    return {RenderingEngineFollower::softwareRendererName};
+}
 
 void fill (qsComboBox& box, std::initializer_list<const char*> items)
 {
@@ -97,11 +107,6 @@ qsSettingsPanel::qsSettingsPanel (qsCustomLookAndFeel* l) : laf (l)
         "Uniform: every control can take any value in its range, equally often\nCurated: "
         "what the plugin has ranges for is drawn from a range chosen to sound usable,\nthe "
         "rest stays uniform");
-    fill (rendererBox, {"Direct2D", "Software"});
-    rendererBox.setTooltip (
-        juce::String ("What paints the plugin's window, in every open instance.\n") + "Direct2D" +
-        ": the system's own graphics, the default\nSoftware: JUCE's own renderer. Try it if "
-        "the window stutters or uses a lot of CPU");
     for (auto* box :
          {&looperModeBox, &oversamplingBox, &uiScaleBox, &tooltipsBox, &randomizeBox, &rendererBox})
         addAndMakeVisible (*box);
@@ -165,7 +170,7 @@ qsSettingsPanel::qsSettingsPanel (qsCustomLookAndFeel* l) : laf (l)
 
     const auto& store = qs::SettingsManager::getInstance();
     randomizeBox.setSelectedId (store.getRandomizationDistribution() + 1, juce::dontSendNotification);
-    rendererBox.setSelectedId ((int)store.getRenderingEngine() + 1, juce::dontSendNotification);
+    showRenderers (renderersOf (*this));
     smoothingSlider.setValue (store.getControlSmoothingMs(), juce::dontSendNotification);
     // A bar slider at rest shows its name: both show their values there.
     smoothingSlider.setName (smoothingSlider.getTextFromValue (smoothingSlider.getValue()));
@@ -375,6 +380,44 @@ void qsSettingsPanel::layoutLabelledRow (juce::Rectangle<int>& area, juce::Label
     if (laf != nullptr)
         label.setFont (laf->getScaledFont());
     control.setBounds (row);
+}
+
+void qsSettingsPanel::parentHierarchyChanged()
+{
+    if (getPeer() != nullptr)
+        showRenderers (renderersOf (*this));
+}
+
+void qsSettingsPanel::showRenderers (const juce::StringArray& renderers)
+{
+    const juce::String software (RenderingEngineFollower::softwareRendererName);
+    // The default choice gives the first renderer besides the software one (as the follower picks it).
+    juce::String other;
+    for (const auto& name : renderers)
+        if (name != software)
+        {
+            other = name;
+            break;
+        }
+    rendererBox.clear (juce::dontSendNotification);
+    if (other.isEmpty())
+    {
+        // The software renderer paints whatever the stored choice says: nothing to choose.
+        rendererBox.addItem (software, 1);
+        rendererBox.setSelectedId (1, juce::dontSendNotification);
+        rendererBox.setEnabled (false);
+        rendererBox.setTooltip ("What paints the plugin's window: " + software +
+                                ", JUCE's own renderer, the only one this system offers");
+        return;
+    }
+    rendererBox.addItem (other, 1);
+    rendererBox.addItem (software, 2);
+    rendererBox.setEnabled (true);
+    rendererBox.setSelectedId ((int)qs::SettingsManager::getInstance().getRenderingEngine() + 1,
+                               juce::dontSendNotification);
+    rendererBox.setTooltip ("What paints the plugin's window, in every open instance.\n" + other +
+                            ": the system's own graphics, the default\n" + software +
+                            ": JUCE's own renderer. Try it if the window stutters or uses a lot of CPU");
 }
 
 void qsSettingsPanel::resized()

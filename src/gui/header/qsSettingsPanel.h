@@ -45,6 +45,10 @@ public:
 
     void paint (juce::Graphics&) override;
     void resized() override;
+    void parentHierarchyChanged() override;
+
+    // Fills the renderer choice from the renderers the framework offers the panel's window.
+    void showRenderers (const juce::StringArray& renderers);
 
     // The UI-scale factors of the choice's ids 1 to 6.
     static constexpr float uiScaleFactors[6] = {0.5f, 0.75f, 1.0f, 1.25f, 1.5f, 2.0f};

@@ -172,7 +172,9 @@ void VisualizerRenderer::analyse (Half& half, VisualizerMode mode, const Visuali
             if (curvature < 0.0)
                 offset = juce::jlimit (-0.5, 0.5, 0.5 * (y0 - y2) / curvature);
         }
-        readouts.spectrumPeakHz.store ((float)(((double)peak + offset) * sampleRate / length),
+        // Nothing above the plot's floor has no peak to name.
+        const bool heard = a.size() > 1 && juce::jmax (a[peak], b[peak]) > bottomDb;
+        readouts.spectrumPeakHz.store (heard ? (float)(((double)peak + offset) * sampleRate / length) : 0.0f,
                                        std::memory_order_relaxed);
 
         if (mode == VisualizerMode::spectrogram)
@@ -471,8 +473,9 @@ void VisualizerRenderer::drawSpectrum (juce::Graphics& g, const Half& half, juce
     if (std::strcmp (firstName, "L") == 0)
     {
         const float hz = readouts.spectrumPeakHz.load (std::memory_order_relaxed);
-        addReadout ("peak " + frequencyLabel (hz < 1000.0f ? (float)juce::roundToInt (hz) : hz) + " Hz", plot,
-                    palette, scale);
+        if (hz > 0.0f)
+            addReadout ("peak " + frequencyLabel (hz < 1000.0f ? (float)juce::roundToInt (hz) : hz) + " Hz",
+                        plot, palette, scale);
     }
 }
 
@@ -537,13 +540,15 @@ void VisualizerRenderer::drawGoniometer (juce::Graphics& g, juce::Rectangle<floa
     guides.closeSubPath();
     g.setColour (gridColour (palette));
     g.strokePath (guides, juce::PathStrokeType (1.0f));
+    // The channel names wear the channel colours, as the spectrum's do: the theme's contrast rules
+    // hold those against the analyser's ground.
     const float d = radius * 0.5f, box = 10.0f * scale;
     addText ("L", juce::Rectangle<float> (centre.x - d - box * 1.2f, centre.y - d - box * 1.2f, box, box),
-             juce::Justification::centred, palette.text);
+             juce::Justification::centred, palette.left);
     addText ("R", juce::Rectangle<float> (centre.x + d + box * 0.2f, centre.y - d - box * 1.2f, box, box),
-             juce::Justification::centred, palette.text);
+             juce::Justification::centred, palette.right);
     addText ("M", juce::Rectangle<float> (centre.x + 2.0f * scale, centre.y - radius, box, box),
-             juce::Justification::centredLeft, palette.text);
+             juce::Justification::centredLeft, palette.left);
 
     const int n = juce::jmin (settings.bufferLength, sampleCount);
     if (n < 2)
@@ -635,9 +640,9 @@ void VisualizerRenderer::drawPolar (juce::Graphics& g, const Half& half, juce::R
     }
     const float box = 10.0f * scale;
     addText ("L", juce::Rectangle<float> (centre.x - radius - box * 0.2f, centre.y - box, box, box),
-             juce::Justification::centredRight, palette.text);
+             juce::Justification::centredRight, palette.left);
     addText ("R", juce::Rectangle<float> (centre.x + radius + box * 0.2f, centre.y - box, box, box),
-             juce::Justification::centredLeft, palette.text);
+             juce::Justification::centredLeft, palette.right);
 
     const auto& a = half.levels[0];
     const auto& b = half.levels[1];

@@ -129,6 +129,8 @@ TEST (SettingsPanel, SmoothingDragWritesTheFileOnceAndSettingsSurviveARestart)
     panel.randomizeBox.setSelectedId (1, juce::sendNotificationSync);
     EXPECT_EQ (told, 1);
     store.randomizationDistributionListeners.remove (&told);
+    // A choice only where the window offers a renderer besides the software one.
+    panel.showRenderers ({"Software Renderer", "Other Renderer"});
     panel.rendererBox.setSelectedId (2, juce::sendNotificationSync);
 
     qs::SettingsManager restarted (store.getSettingsFile());
@@ -139,6 +141,47 @@ TEST (SettingsPanel, SmoothingDragWritesTheFileOnceAndSettingsSurviveARestart)
 
     store.setControlSmoothingMs (9.0f);
     store.setRandomizationDistribution (1);
+    store.setRenderingEngine (qs::SettingsManager::renderingDefault);
+}
+
+// The renderer choice names the renderers the framework offers the window; where it offers only
+// its software renderer, that is what the panel shows, whatever the stored choice.
+TEST (SettingsPanel, RendererChoiceShowsTheRendererInUse)
+{
+    auto& store = qs::SettingsManager::getInstance();
+    qsCustomLookAndFeel laf;
+    for (const auto engine : {qs::SettingsManager::renderingDefault, qs::SettingsManager::renderingSoftware})
+    {
+        store.setRenderingEngine (engine);
+        const auto at = juce::String ("stored ") + juce::String ((int)engine);
+        qsSettingsPanel panel (&laf);
+        EXPECT_EQ (panel.rendererBox.getText(), "Software Renderer") << at << ", out of a window";
+
+        panel.setSize (400, 600);
+        panel.addToDesktop (0);
+        auto* peer = panel.getPeer();
+        ASSERT_NE (peer, nullptr);
+        const auto offered = peer->getAvailableRenderingEngines();
+        EXPECT_EQ (panel.rendererBox.getText(), offered[peer->getCurrentRenderingEngine()]) << at;
+        EXPECT_EQ (panel.rendererBox.getNumItems(), offered.size()) << at;
+        panel.removeFromDesktop();
+
+        panel.showRenderers ({"Software Renderer", "Other Renderer"});
+        EXPECT_EQ (panel.rendererBox.getNumItems(), 2) << at;
+        EXPECT_EQ (panel.rendererBox.getItemText (0), "Other Renderer") << at;
+        EXPECT_EQ (panel.rendererBox.getItemText (1), "Software Renderer") << at;
+        EXPECT_EQ (panel.rendererBox.getSelectedId(), (int)engine + 1) << at;
+        EXPECT_TRUE (panel.rendererBox.isEnabled()) << at;
+        for (const auto& name : {"Software Renderer", "Other Renderer"})
+            EXPECT_TRUE (panel.rendererBox.getTooltip().contains (name)) << at;
+        EXPECT_FALSE (panel.rendererBox.getTooltip().contains ("Direct2D")) << at;
+
+        panel.showRenderers ({"Software Renderer"});
+        EXPECT_EQ (panel.rendererBox.getText(), "Software Renderer") << at;
+        EXPECT_EQ (panel.rendererBox.getNumItems(), 1) << at;
+        EXPECT_FALSE (panel.rendererBox.isEnabled()) << at;
+        EXPECT_EQ (store.getRenderingEngine(), engine) << at << ": showing changes no setting";
+    }
     store.setRenderingEngine (qs::SettingsManager::renderingDefault);
 }
 

@@ -89,6 +89,8 @@ TEST (ModulatorGallery, WritesEachSectionAtScaleOneAndTwo)
             qsModulatorModal window (&laf);
             window.attachToParameter ("outputGain", "Output", &rig->modulationManager,
                                       &rig->randomizationManager, &rig->parameters);
+            // One tick fills the Base, Mod and reach readouts.
+            window.timerCallback();
             for (int i = 0; i < 256; ++i)
                 window.outputHistory[(size_t)i] = 0.6f * std::sin ((float)i * 0.1f);
             window.lowest = -0.6f;

@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include "gui/foundation/Theme.h"
+#include "gui/header/ContrastRules.h"
 #include "gui/visualiser/VisualizerRenderer.h"
 #include "gui/visualiser/VisualizerSampleRing.h"
 #include "support/ImageTools.h"
@@ -31,9 +33,12 @@ struct Rig
         palette.gridAlpha = 0.0f;
         palette.text = juce::Colours::transparentBlack;
         return qs::test::drawInto (width, height,
-                                   [this, width, height] (juce::Graphics& g) {
-                                       renderer.draw (g, juce::Rectangle<float> ((float)width, (float)height),
-                                                      settings, palette, 1.0f);
+                                   [this, width, height] (juce::Graphics& g)
+                                   {
+                                       // The shapes alone: the names wear the channel colours.
+                                       renderer.drawShapes (
+                                           g, juce::Rectangle<float> ((float)width, (float)height), settings,
+                                           palette, 1.0f);
                                    });
     }
 
@@ -80,6 +85,91 @@ TEST (VisualizerRenderer, SpectrumOfA1kHzSinePeaksInItsBin)
         const int peak = (int)(std::max_element (levels.begin() + 1, levels.end()) - levels.begin());
         EXPECT_EQ (peak, juce::roundToInt (1000.0 * length / 48000.0)) << length;
         EXPECT_NEAR (rig.renderer.getReadouts().spectrumPeakHz.load(), 1000.0f, 48000.0f / length) << length;
+    }
+}
+
+// The peak readout names a frequency only when the spectrum has something above the plot's floor:
+// silence, and a tone far under the floor, show no peak; a tone that shows does.
+TEST (VisualizerRenderer, SpectrumShowsAPeakOnlyAboveItsFloor)
+{
+    struct Case
+    {
+        const char* name;
+        float amplitude;
+        bool peak;
+    };
+    for (const auto& c : {Case{"silence", 0.0f, false}, Case{"a tone at -120 dB", 1.0e-6f, false},
+                          Case{"a tone at -6 dB", 0.5f, true}})
+        for (const int length : {1024, 4096, 16384})
+        {
+            const auto tone = qs::test::makeSine (1000.0, 48000.0, 16384, c.amplitude);
+            Rig rig (VisualizerMode::spectrum, tone, tone);
+            rig.settings.fftLength = length;
+            rig.renderer.update (rig.settings, rig.ring);
+            const auto hz = rig.renderer.getReadouts().spectrumPeakHz.load();
+            juce::Image image (juce::Image::ARGB, 600, 200, true);
+            {
+                juce::Graphics g (image);
+                rig.renderer.drawShapes (g, image.getBounds().toFloat(), rig.settings, rig.palette, 1.0f);
+            }
+            juce::StringArray peaks;
+            for (const auto& text : rig.renderer.getTexts())
+                if (text.text.startsWith ("peak"))
+                    peaks.add (text.text);
+            if (c.peak)
+            {
+                EXPECT_NEAR (hz, 1000.0f, 48000.0f / length) << c.name << " " << length;
+                EXPECT_EQ (peaks.size(), 1) << c.name << " " << length;
+            }
+            else
+            {
+                EXPECT_EQ (hz, 0.0f) << c.name << " " << length;
+                EXPECT_TRUE (peaks.isEmpty())
+                    << c.name << " " << length << ": " << peaks.joinIntoString (", ");
+            }
+        }
+}
+
+// A theme that keeps every contrast rule may still give the text the analyser's own colour (no rule
+// sets the two against each other): the channel names of every view stay readable by the rule
+// the theme keeps for the channel colours on the analyser.
+TEST (VisualizerRenderer, ChannelNamesKeepTheContrastRulesOfTheAnalyser)
+{
+    qs::gui::Theme theme;
+    auto colours = theme.getRoleColours();
+    constexpr int track = 2, text = 4, left = 14, right = 15;
+    colours[text] = colours[track];
+    qs::gui::RoleLocks locked{};
+    locked[(size_t)text] = locked[(size_t)track] = true;
+    const qs::gui::ContrastSettings settings;
+    ASSERT_TRUE (qs::gui::fixContrastViolations (colours, locked, settings).empty());
+    ASSERT_EQ (colours[text], colours[track]);
+
+    const auto sine = qs::test::makeSine (440.0, 48000.0, 8192, 0.5f);
+    const juce::StringArray names{"L", "R", "M", "S"};
+    for (const auto mode : {VisualizerMode::spectrum, VisualizerMode::midSide, VisualizerMode::goniometer,
+                            VisualizerMode::polar})
+    {
+        Rig rig (mode, sine, sine);
+        rig.palette.background = colours[track];
+        rig.palette.text = colours[text];
+        rig.palette.left = colours[left];
+        rig.palette.right = colours[right];
+        juce::Image image (juce::Image::ARGB, 600, 200, true);
+        {
+            juce::Graphics g (image);
+            rig.renderer.drawShapes (g, image.getBounds().toFloat(), rig.settings, rig.palette, 1.0f);
+        }
+        int named = 0;
+        for (const auto& label : rig.renderer.getTexts())
+            if (names.contains (label.text))
+            {
+                ++named;
+                EXPECT_GE (qs::gui::contrastRatio (label.colour, rig.palette.background),
+                           settings.minContrast)
+                    << visualizerModeName ((int)mode) << " " << label.text;
+            }
+        EXPECT_GE (named, 2) << visualizerModeName ((int)mode);
     }
 }
 

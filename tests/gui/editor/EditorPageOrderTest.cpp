@@ -1,0 +1,167 @@
+// The Input, Pre and Post pages follow their order word when it changes from outside the page:
+// a snapshot recalled after a randomise in another snapshot, an undo, a host state.
+#include <gtest/gtest.h>
+
+#include "gui/editor/QsEffectAudioProcessorEditor.h"
+#include "gui/pages/ReorderablePage.h"
+#include "processor/PackedOrder.h"
+#include "processor/ProcessorTestRig.h"
+#include "support/MessageLoop.h"
+
+namespace
+{
+using Editor = QsEffectAudioProcessorEditor;
+using qs::gui::ReorderablePage;
+using qs::gui::RoutingOverlay;
+
+struct OrderedEditor
+{
+    qs::test::ProcessorRig rig;
+    std::unique_ptr<Editor> editor;
+
+    OrderedEditor()
+    {
+        editor = std::make_unique<Editor> (*rig);
+        editor->setUiScale (1.0f);
+        for (const int tab : {Editor::inputTab, Editor::preTab, Editor::postTab})
+        {
+            editor->selectTab (tab);
+            EXPECT_TRUE (qs::test::pumpMessagesUntil ([&] { return editor->isPagePopulated (tab); }));
+        }
+        tick();
+    }
+    ~OrderedEditor()
+    {
+        editor.reset();
+        qs::test::pumpMessagesFor (20);
+    }
+
+    void tick() { editor->getUpdateJob().timerCallback(); }
+
+    ReorderablePage& page (int tab) const
+    {
+        return *dynamic_cast<ReorderablePage*> (editor->getPage (tab)->getPageRow());
+    }
+
+    std::uint64_t word (int tab) const { return *page (tab).currentOrder(); }
+
+    bool switchTo (int slot)
+    {
+        auto& snapshots = rig->snapshotManager;
+        if (!snapshots.requestSlot (slot))
+            return false;
+        return qs::test::pumpMessagesUntil (
+            [&]
+            {
+                return snapshots.getCurrentSlot() == slot &&
+                       snapshots.getTransitionState() == qs::core::SnapshotManager::idle;
+            });
+    }
+};
+
+// The panels stand in the reading order of the word (rows top to bottom, each left to right) and
+// no routing icon falls inside a panel.
+void expectLaidOutInItsOrder (ReorderablePage& page, const juce::String& where)
+{
+    const auto word = *page.currentOrder();
+    juce::String order;
+    for (int p = 0; p < page.getShape().count; ++p)
+        order << qs::core::packedOrderSlotAt (word, p) << " ";
+    const auto bounds = page.orderedBounds();
+    ASSERT_EQ ((int)bounds.size(), page.getShape().count) << where;
+    for (size_t i = 1; i < bounds.size(); ++i)
+    {
+        const auto& before = bounds[i - 1];
+        const auto& after = bounds[i];
+        EXPECT_TRUE (after.getY() > before.getY() ||
+                     (after.getY() == before.getY() && after.getX() > before.getRight()))
+            << where << ": position " << i << " of " << order << "at " << after.toString() << " after "
+            << before.toString();
+    }
+    auto* overlay = page.getRoutingOverlay();
+    ASSERT_NE (overlay, nullptr) << where;
+    const auto icons = overlay->currentPlacements();
+    EXPECT_EQ ((int)icons.size() >= page.getShape().count + 1, true) << where;
+    for (const auto& icon : icons)
+        for (auto* panel : page.getAllPanels())
+            EXPECT_FALSE (panel->getBounds().toFloat().contains (icon.centre))
+                << where << ": icon " << icon.icon << " at " << icon.centre.toString() << " inside "
+                << panel->getComponentID() << " " << panel->getBounds().toString();
+}
+
+// The Input and Post pages are taller than their view, so laying out their holder leaves their
+// bounds; the Pre page is shorter and is resized, and so laid out, with its holder.
+class EditorPageOrder : public ::testing::TestWithParam<int>
+{
+};
+
+// The word changed by a snapshot recalled after the header's randomise reordered all three stages
+// in another snapshot, by an undo and by a host state, with the page shown and with another shown.
+TEST_P (EditorPageOrder, PanelsAndArrowsFollowTheWordChangedFromOutside)
+{
+    const int tab = GetParam();
+    OrderedEditor open;
+    auto& editor = *open.editor;
+    auto& page = open.page (tab);
+
+    const auto inA = open.word (tab);
+    ASSERT_TRUE (open.switchTo (1));
+    open.tick();
+    editor.getHeaderStrip().randomizeClicked (1.0f);
+    ASSERT_TRUE (qs::test::pumpMessagesUntil ([&] { return open.word (tab) != inA; }));
+    open.tick();
+    expectLaidOutInItsOrder (page, "in B");
+    for (const int shown : {tab, (int)Editor::toneTab})
+    {
+        const auto where = ", shown " + Editor::labelTextOf (shown);
+        editor.selectTab (shown);
+        ASSERT_TRUE (open.switchTo (0));
+        EXPECT_EQ (open.word (tab), inA);
+        open.tick();
+        editor.selectTab (tab);
+        expectLaidOutInItsOrder (page, "back in A" + where);
+        editor.selectTab (shown);
+        ASSERT_TRUE (open.switchTo (1));
+        open.tick();
+        editor.selectTab (tab);
+        expectLaidOutInItsOrder (page, "in B again" + where);
+    }
+
+    // An undo and a redo of the page's own reorder while another page is shown.
+    const auto before = open.word (tab);
+    page.reorderRandomly();
+    ASSERT_NE (open.word (tab), before);
+    open.tick();
+    editor.selectTab (Editor::toneTab);
+    ASSERT_TRUE (open.rig->undoManager.undo());
+    EXPECT_EQ (open.word (tab), before);
+    open.tick();
+    editor.selectTab (tab);
+    expectLaidOutInItsOrder (page, "after the undo");
+    editor.selectTab (Editor::toneTab);
+    ASSERT_TRUE (open.rig->undoManager.redo());
+    open.tick();
+    editor.selectTab (tab);
+    expectLaidOutInItsOrder (page, "after the redo");
+
+    // A host state restored while another page is shown.
+    while (open.word (tab) == page.getShape().defaultOrder)
+        page.reorderRandomly();
+    const auto stored = open.word (tab);
+    juce::MemoryBlock state;
+    open.rig->getStateInformation (state);
+    page.resetOrder();
+    ASSERT_NE (open.word (tab), stored);
+    open.tick();
+    editor.selectTab (Editor::toneTab);
+    open.rig->setStateInformation (state.getData(), (int)state.getSize());
+    ASSERT_TRUE (qs::test::pumpMessagesUntil ([&] { return open.word (tab) == stored; }));
+    open.tick();
+    editor.selectTab (tab);
+    expectLaidOutInItsOrder (page, "after the host state");
+}
+
+INSTANTIATE_TEST_SUITE_P (
+    , EditorPageOrder, ::testing::Values ((int)Editor::inputTab, (int)Editor::preTab, (int)Editor::postTab),
+    [] (const auto& instance) { return Editor::labelTextOf (instance.param).toStdString(); });
+} // namespace
