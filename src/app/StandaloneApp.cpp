@@ -46,12 +46,16 @@ void StandaloneApp::initialise (const juce::String&)
 {
     const auto parameters = getCommandLineParameterArray();
     const auto cliIndex = parameters.indexOf ("--cli");
-    if (cliIndex < 0)
+    // Asked for help without the switch: the command line's usage, as "--cli help" prints it.
+    const auto helpOnly = cliIndex < 0 && (parameters.contains ("--help") || parameters.contains ("-h"));
+    if (cliIndex < 0 && !helpOnly)
     {
         if (const auto kept = openStandaloneProperties (applicationProperties); kept.isNotEmpty())
             std::fputs (kept.toRawUTF8(), stderr);
         if (juce::Desktop::getInstance().getDisplays().displays.isEmpty())
         {
+            std::fputs ("note: no display could be opened; tormivex2 runs without its window\n", stderr);
+            std::fflush (stderr);
             pluginHolder = createPluginHolder();
             return;
         }
@@ -67,14 +71,14 @@ void StandaloneApp::initialise (const juce::String&)
             scaleFromDisplay = true;
             return displayArea ? displayArea() : std::nullopt;
         };
-        mainWindow = std::make_unique<juce::StandaloneFilterWindow> (
+        auto window = std::make_unique<StandaloneWindow> (
             getApplicationName(),
             juce::LookAndFeel::getDefaultLookAndFeel().findColour (juce::ResizableWindow::backgroundColourId),
-            applicationProperties.getUserSettings(), false, juce::String(), nullptr,
-            juce::Array<juce::StandalonePluginHolder::PluginInOuts>(), false);
+            applicationProperties.getUserSettings());
         QsEffectAudioProcessorEditor::mainDisplayArea = displayArea;
-        fitStandaloneWindowToDisplay (*mainWindow, scaleFromDisplay);
-        mainWindow->setVisible (true);
+        window->fitToDisplay (scaleFromDisplay);
+        window->setVisible (true);
+        mainWindow = std::move (window);
         return;
     }
 
@@ -82,8 +86,10 @@ void StandaloneApp::initialise (const juce::String&)
     platform::settleLocalTimeZone();
     qs::core::processDrawsText.store (false, std::memory_order_relaxed);
     juce::StringArray arguments;
-    for (int i = cliIndex + 1; i < parameters.size(); ++i)
+    for (int i = cliIndex + 1; i < parameters.size() && !helpOnly; ++i)
         arguments.add (parameters[i]);
+    if (helpOnly)
+        arguments.add ("help");
 
     auto outputSink = makeSink (openConsoleStream (platform::standardOutputId));
     auto errorSink = makeSink (openConsoleStream (platform::standardErrorId));
