@@ -157,10 +157,12 @@ void StandaloneWindow::fitToDisplay (bool scaleFromDisplay)
     if (scale != current)
         editor->setUiScale (scale);
 
+    // Where the last run left the window, not where the framework put it at its unfitted size.
     std::optional<juce::Point<int>> remembered;
     if (auto* settings = pluginHolder != nullptr ? pluginHolder->settings.get() : nullptr)
         if (settings->containsKey ("windowX") && settings->containsKey ("windowY"))
-            remembered = getPosition();
+            remembered =
+                juce::Point<int> (settings->getIntValue ("windowX"), settings->getIntValue ("windowY"));
     placeOn (*area, remembered);
 }
 
