@@ -46,7 +46,9 @@ void StandaloneApp::initialise (const juce::String&)
 {
     const auto parameters = getCommandLineParameterArray();
     const auto cliIndex = parameters.indexOf ("--cli");
-    if (cliIndex < 0)
+    // Asked for help without the switch: the command line's usage, as "--cli help" prints it.
+    const auto helpOnly = cliIndex < 0 && (parameters.contains ("--help") || parameters.contains ("-h"));
+    if (cliIndex < 0 && !helpOnly)
     {
         const auto kept = openStandaloneProperties (applicationProperties);
         std::fputs (kept.toRawUTF8(), stderr);
@@ -58,6 +60,8 @@ void StandaloneApp::initialise (const juce::String&)
         };
         if (juce::Desktop::getInstance().getDisplays().displays.isEmpty())
         {
+            std::fputs ("note: no display could be opened; tormivex2 runs without its window\n", stderr);
+            std::fflush (stderr);
             pluginHolder = createPluginHolder();
             std::fputs (restoreWarnings (pluginHolder->processor.get()).toRawUTF8(), stderr);
             return;
@@ -74,14 +78,14 @@ void StandaloneApp::initialise (const juce::String&)
             scaleFromDisplay = true;
             return displayArea ? displayArea() : std::nullopt;
         };
-        mainWindow = std::make_unique<juce::StandaloneFilterWindow> (
+        auto window = std::make_unique<StandaloneWindow> (
             getApplicationName(),
             juce::LookAndFeel::getDefaultLookAndFeel().findColour (juce::ResizableWindow::backgroundColourId),
-            applicationProperties.getUserSettings(), false, juce::String(), nullptr,
-            juce::Array<juce::StandalonePluginHolder::PluginInOuts>(), false);
+            applicationProperties.getUserSettings());
         QsEffectAudioProcessorEditor::mainDisplayArea = displayArea;
-        fitStandaloneWindowToDisplay (*mainWindow, scaleFromDisplay);
-        mainWindow->setVisible (true);
+        window->fitToDisplay (scaleFromDisplay);
+        window->setVisible (true);
+        mainWindow = std::move (window);
         const auto warnings = restoreWarnings (mainWindow->getAudioProcessor());
         std::fputs (warnings.toRawUTF8(), stderr);
         if (const auto told = kept + warnings; told.isNotEmpty())
@@ -93,8 +97,10 @@ void StandaloneApp::initialise (const juce::String&)
     platform::settleLocalTimeZone();
     qs::core::processDrawsText.store (false, std::memory_order_relaxed);
     juce::StringArray arguments;
-    for (int i = cliIndex + 1; i < parameters.size(); ++i)
+    for (int i = cliIndex + 1; i < parameters.size() && !helpOnly; ++i)
         arguments.add (parameters[i]);
+    if (helpOnly)
+        arguments.add ("help");
 
     auto outputSink = makeSink (openConsoleStream (platform::standardOutputId));
     auto errorSink = makeSink (openConsoleStream (platform::standardErrorId));

@@ -6,6 +6,7 @@
 #include <juce_audio_basics/juce_audio_basics.h>
 
 #include <cmath>
+#include <cstdlib>
 #include <map>
 
 using qs::test::runProgram;
@@ -45,6 +46,56 @@ TEST (CommandLineProgram, HelpPrintsTheUsageExactly)
         EXPECT_EQ (result.err, "");
     }
 }
+
+TEST (CommandLineProgram, HelpWithoutTheSwitchPrintsTheUsageAndEnds)
+{
+    for (const auto* flag : {"--help", "-h"})
+    {
+        qs::test::ProgramRun run;
+        run.arguments = {flag};
+        run.timeoutMs = 60000; // a guard against a hang, not a measure of speed
+        const auto result = runProgram (run);
+        EXPECT_EQ (result.exitCode, 0) << flag;
+        EXPECT_EQ (juce::String (result.out), goldenUsage()) << flag;
+        EXPECT_EQ (result.err, "") << flag;
+    }
+}
+
+#if !defined(_WIN32)
+TEST (CommandLineProgram, HelpWithoutTheSwitchOnADisplayPrintsTheUsageAndEnds)
+{
+    const auto* display = std::getenv ("DISPLAY");
+    if (display == nullptr || *display == 0)
+        GTEST_SKIP() << "no display to run on";
+    for (const auto* flag : {"--help", "-h"})
+    {
+        qs::test::ProgramRun run;
+        run.arguments = {flag};
+        run.display = display;
+        run.timeoutMs = 60000; // a guard against a hang, not a measure of speed
+        const auto result = runProgram (run);
+        EXPECT_EQ (result.exitCode, 0) << flag;
+        EXPECT_EQ (juce::String (result.out), goldenUsage()) << flag;
+    }
+}
+
+TEST (CommandLineProgram, WindowModeWithoutADisplaySaysSoOnceAndRunsOn)
+{
+    const std::string note = "note: no display could be opened; tormivex2 runs without its window\n";
+    qs::test::ProgramRun run;
+    run.interruptOnceHandled = true;
+    run.interruptOnceErrorHas = note;
+    run.timeoutMs = 60000; // a guard against a hang, not a measure of speed
+    const auto result = runProgram (run);
+    // Still running once it had said it: ended by the interrupt, as by a user's quit.
+    EXPECT_TRUE (result.interrupted) << result.err;
+    EXPECT_EQ (result.exitCode, 0) << result.err;
+    const auto first = result.err.find (note);
+    ASSERT_NE (first, std::string::npos) << result.err;
+    EXPECT_EQ (result.err.find (note, first + 1), std::string::npos) << result.err;
+    EXPECT_EQ (result.out, "");
+}
+#endif
 
 TEST (CommandLineProgram, WordsBeforeTheSwitchAreIgnored)
 {

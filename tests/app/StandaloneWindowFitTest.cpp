@@ -55,3 +55,73 @@ TEST (StandaloneWindowFit, PlacesTheWindowOnTheDisplay)
         EXPECT_EQ (StandaloneWindowFit::placeWindow (c.area, c.size, c.remembered), c.expected)
             << c.area.toString() << " " << c.size.toString();
 }
+
+namespace
+{
+// The frame of the standalone window: the 4 px border, the 26 px title bar and the 30 px notice bar.
+const juce::BorderSize<int> standaloneFrame (4 + 26 + 30, 4, 4, 4);
+const juce::Point<int> editorDesign (1453, 946);
+const float offeredScales[] = {0.5f, 0.75f, 1.0f, 1.25f, 1.5f, 2.0f};
+} // namespace
+
+TEST (StandaloneWindowFit, KeepsAWantedScaleThatFitsAndOtherwiseTakesTheLargestStepBelowIt)
+{
+    struct Case
+    {
+        juce::Rectangle<int> area;
+        float wanted, scale;
+    };
+    const Case cases[] = {
+        {{0, 0, 1920, 1080}, 2.0f, 1.05f},  // 993 + 64 = 1057; 1.1 would need 1040 + 64
+        {{0, 0, 1920, 1080}, 1.25f, 1.05f}, // the steps below the wanted one
+        {{0, 0, 1920, 1080}, 1.0f, 1.0f},   // fits: kept
+        {{0, 0, 1920, 1080}, 1.03f, 1.03f}, // a scale between the steps that fits stays as it is
+        {{0, 0, 1366, 768}, 2.0f, 0.7f},    // 662 + 64; 0.75 would need 709 + 64 = 773
+        {{0, 0, 1366, 768}, 0.75f, 0.7f},   {{0, 0, 1366, 768}, 0.5f, 0.5f},
+        {{0, 0, 1280, 800}, 1.5f, 0.75f},   // 709 + 64 = 773
+        {{0, 0, 3840, 2160}, 2.0f, 2.0f},   // 1892 + 64 fits a large display
+        {{0, 0, 3840, 2160}, 3.0f, 2.0f},   // never above 2 ...
+        {{0, 0, 3840, 2160}, 0.2f, 0.5f},   // ... nor below 0.5
+        {{0, 0, 800, 600}, 1.0f, 0.5f},     // nothing fits: the smallest scale
+        {{1920, 0, 1366, 768}, 1.5f, 0.7f}, // a second display to the right
+    };
+    for (const auto& c : cases)
+        EXPECT_FLOAT_EQ (StandaloneWindowFit::scaleWithin (c.area, standaloneFrame, editorDesign, c.wanted),
+                         c.scale)
+            << c.area.toString() << " wanted " << c.wanted;
+}
+
+TEST (StandaloneWindowFit, AtEveryOfferedScaleTheWindowWithItsFrameStaysOnTheDisplay)
+{
+    const juce::Rectangle<int> displays[] = {{0, 0, 1280, 800},
+                                             {0, 0, 1366, 768},
+                                             {0, 0, 1920, 1080},
+                                             {0, 27, 1920, 1053}}; // the last with a panel at the top
+    const std::optional<juce::Point<int>> positions[] = {
+        std::nullopt, juce::Point<int> (0, 0), juce::Point<int> (-3000, -2000), juce::Point<int> (1800, 1000),
+        juce::Point<int> (300, 200)};
+    const auto size = [] (float scale)
+    {
+        return juce::Point<int> ((int)(1453.0f * scale) + standaloneFrame.getLeftAndRight(),
+                                 (int)(946.0f * scale) + standaloneFrame.getTopAndBottom());
+    };
+    for (const auto& area : displays)
+        for (const auto wanted : offeredScales)
+            for (const auto& position : positions)
+            {
+                const auto fit =
+                    StandaloneWindowFit::fit (area, standaloneFrame, editorDesign, wanted, position);
+                const auto where = area.toString() + " at " + juce::String (wanted) + " from " +
+                                   (position ? position->toString() : juce::String ("the centre"));
+                EXPECT_TRUE (area.contains (fit.bounds)) << where << ": " << fit.bounds.toString();
+                EXPECT_EQ (fit.bounds.getWidth(), size (fit.scale).x) << where;
+                EXPECT_EQ (fit.bounds.getHeight(), size (fit.scale).y) << where;
+                EXPECT_LE (fit.scale, wanted) << where;
+                // The largest that fits: the wanted scale, or the next step up would not fit.
+                const auto larger = size (fit.scale + 0.05f);
+                if (fit.scale < wanted)
+                {
+                    EXPECT_TRUE (larger.x > area.getWidth() || larger.y > area.getHeight()) << where;
+                }
+            }
+}

@@ -51,7 +51,8 @@ ProgramResult runProgram (const ProgramRun& run)
 
     // Without DISPLAY, JUCE's X11 code would connect to ":0.0", whatever server holds it; a name
     // without a colon is no display at all, and X opens no connection for it.
-    std::vector<std::string> environment{"DISPLAY=none"};
+    std::vector<std::string> environment{"DISPLAY=" +
+                                         (run.display.empty() ? std::string ("none") : run.display)};
     for (auto** e = environ; *e != nullptr; ++e)
         if (std::strncmp (*e, "DISPLAY=", 8) != 0 &&
             (run.home.empty() || (std::strncmp (*e, "HOME=", 5) != 0 && std::strncmp (*e, "XDG_", 4) != 0)))
@@ -147,13 +148,15 @@ ProgramResult runProgram (const ProgramRun& run)
     struct rusage usage
     {
     };
+    bool interrupted = false;
     if (run.timeoutMs > 0 || run.interruptOnceHandled)
     {
         const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds (run.timeoutMs);
-        bool interrupted = false;
         while (wait4 (pid, &status, WNOHANG, &usage) == 0)
         {
-            if (run.interruptOnceHandled && !interrupted && handlesInterrupt (pid))
+            if (run.interruptOnceHandled && !interrupted && handlesInterrupt (pid) &&
+                (run.interruptOnceErrorHas.empty() ||
+                 readWhole (errPath).find (run.interruptOnceErrorHas) != std::string::npos))
                 interrupted = kill (pid, SIGINT) == 0;
             if (run.timeoutMs > 0 && std::chrono::steady_clock::now() > deadline)
             {
@@ -168,6 +171,7 @@ ProgramResult runProgram (const ProgramRun& run)
     else
         wait4 (pid, &status, 0, &usage);
     result.peakResidentBytes = static_cast<unsigned long long> (usage.ru_maxrss) * 1024u; // KiB on Linux
+    result.interrupted = interrupted;
 
     if (result.exitCode == ProgramResult::stillRunning)
         ; // killed on purpose

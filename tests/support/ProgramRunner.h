@@ -12,6 +12,7 @@ struct ProgramResult
     std::string out;
     std::string err;
     unsigned long long peakResidentBytes = 0; // the program's largest resident set; 0 where not measured
+    bool interrupted = false;                 // the interrupt was sent while the program still ran
 };
 
 struct ProgramRun
@@ -28,10 +29,15 @@ struct ProgramRun
     // The program is sent one interrupt (SIGINT) as soon as it handles one (Linux): the window program
     // quits on it as on a user's quit, once its start is done, saving what it saves at its end.
     bool interruptOnceHandled = false;
+    // Not empty: the interrupt waits until the program's standard error holds this text (Linux).
+    std::string interruptOnceErrorHas{};
+    // Not empty: the program's DISPLAY, instead of none (Linux).
+    std::string display{};
 };
 
-// Runs the built standalone program (TORMIVEX2_PROGRAM) or the run's program without a display: DISPLAY
-// names none in its environment. Standard output and error are captured separately.
+// Runs the built standalone program (TORMIVEX2_PROGRAM) or the run's program without a display unless
+// the run names one: DISPLAY names none in its environment. Standard output and error are captured
+// separately.
 ProgramResult runProgram (const ProgramRun& run);
 ProgramResult runProgram (const std::vector<std::string>& arguments);
 } // namespace qs::test

@@ -434,7 +434,8 @@ void qsHeader::applyUiScale (float factor)
     }
     if (settingsOverlay != nullptr)
     {
-        settingsOverlay->scale = factor;
+        // The scale the editor took: a window that cannot grow to the choice gives a smaller one.
+        settingsOverlay->scale = laf != nullptr ? laf->uiScale : factor;
         if (settingsOverlay->isShowing() || settingsOverlay->isVisible())
         {
             if (auto* parent = settingsOverlay->getParentComponent())
