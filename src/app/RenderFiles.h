@@ -21,7 +21,8 @@ struct MidiFileContent
     double eventsEnd = 0.0;
 };
 
-// Every failure's message is "cannot read the MIDI file " or "cannot write " and the path.
+// Every failure's message is "cannot read the MIDI file " and the path, or "cannot write ", the path
+// and why after a colon ("cannot write x.wav: no space left on the device").
 juce::Result readMidiFile (const juce::File& file, MidiFileContent& content);
 
 // Writes beside the target first and moves the finished file over it, so that an existing file
