@@ -12,7 +12,6 @@
 
 #if !defined(_WIN32)
 #include <sys/stat.h>
-#include <unistd.h>
 #endif
 
 namespace
@@ -20,7 +19,8 @@ namespace
 using qs::gui::PresetNavigator;
 
 // How a file of the folder is made. Unreadable: no read permission (as root, whom permissions
-// do not stop, its content is refused instead); dangling: a link to nothing, listed but no file.
+// do not stop, its content is refused instead); dangling: a link to nothing, listed but no file
+// (on Windows a refused file instead).
 enum class Kind
 {
     good,
@@ -47,16 +47,14 @@ struct ArrowFolder
         navigator.getFolder = [this] { return folder.getFullPathName(); };
         navigator.attachToPropertySet (&properties, "presetFile");
     }
-    ~ArrowFolder()
-    {
-        for (const auto& entry :
-             juce::RangedDirectoryIterator (folder, false, "*", juce::File::findFilesAndDirectories))
-            entry.getFile().setReadOnly (false);
-        folder.deleteRecursively();
-    }
+    ~ArrowFolder() { folder.deleteRecursively(); }
 
     void add (const juce::String& name, Kind kind)
     {
+#if defined(_WIN32)
+        if (kind == Kind::dangling)
+            kind = Kind::refused; // links need a privilege there
+#endif
         const auto file = folder.getChildFile (name + ".tormivex2preset");
         if (kind == Kind::dangling)
         {
@@ -185,7 +183,11 @@ TEST (PresetArrows, StepsPassOverFilesThatCannotBeLoadedAndSayWhich)
         }
         else
         {
-            ASSERT_FALSE (dialogs.alerts.empty()) << c.what;
+            if (dialogs.alerts.empty())
+            {
+                ADD_FAILURE() << c.what << ": nothing was told";
+                continue;
+            }
             EXPECT_EQ (dialogs.alerts.back().request.title, "Preset") << c.what;
             EXPECT_EQ (dialogs.alerts.back().request.message, expected) << c.what;
             EXPECT_EQ (dialogs.alerts.size(), c.alerts) << c.what;
