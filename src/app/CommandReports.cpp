@@ -169,10 +169,12 @@ int Command::writePreset (const juce::File& path, juce::File& written)
     if (!target->savePresetData (data) || data.isEmpty())
         return fail ("the plugin wrote no preset");
     if (namesFolder || written.isDirectory())
-        return fail ("cannot write " + written.getFullPathName());
+        return fail ("cannot write " + written.getFullPathName() + ": " +
+                     (namesFolder ? "the path names a folder, not a file" : "it is a folder"));
     written.getParentDirectory().createDirectory();
-    if (!qs::core::writeFileSafely (written, data.getData(), data.getSize()))
-        return fail ("cannot write " + written.getFullPathName());
+    if (const auto result = qs::core::writeFileSafely (written, data.getData(), data.getSize());
+        result.failed())
+        return fail ("cannot write " + written.getFullPathName() + ": " + result.getErrorMessage());
     return 0;
 }
 } // namespace qs::cli

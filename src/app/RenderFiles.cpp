@@ -89,9 +89,9 @@ private:
     std::vector<Point> points;
 };
 
-juce::Result cannotWrite (const juce::File& file)
+juce::Result cannotWrite (const juce::File& file, const juce::String& why)
 {
-    return juce::Result::fail ("cannot write " + file.getFullPathName());
+    return juce::Result::fail ("cannot write " + file.getFullPathName() + ": " + why);
 }
 
 // A new or regular file is written beside its target and moved over it, so an existing file is
@@ -103,12 +103,13 @@ juce::Result writeOutput (const juce::File& file, juce::int64 leastBytes,
 {
     const auto path = file.getFullPathName();
     if (path.isEmpty() || path.endsWithChar (juce::File::getSeparatorChar()))
-        return cannotWrite (file);
+        return cannotWrite (file, "the path names a folder, not a file");
 
     // The kind is asked of the path itself: a link such as /dev/stdout may lead to a pipe that has
     // no name to follow.
     const auto pathText = path.toStdString();
-    switch (platform::getFileKind (pathText))
+    std::string why;
+    switch (platform::getFileKind (pathText, &why))
     {
     case platform::FileKind::deviceOrPipe:
     {
@@ -117,24 +118,27 @@ juce::Result writeOutput (const juce::File& file, juce::int64 leastBytes,
         {
             juce::MemoryOutputStream stream (bytes, false);
             if (!produce (stream))
-                return cannotWrite (file);
+                return cannotWrite (file, "its content could not be made");
         }
-        if (!platform::writeToDevice (pathText, bytes.getData(), bytes.getSize()))
-            return cannotWrite (file);
+        if (!platform::writeToDevice (pathText, bytes.getData(), bytes.getSize(), &why))
+            return cannotWrite (file, why);
         return juce::Result::ok();
     }
     case platform::FileKind::missing:
     case platform::FileKind::regularFile:
         break;
     case platform::FileKind::folder:
+        return cannotWrite (file, "it is a folder");
     case platform::FileKind::other:
-        return cannotWrite (file);
+        if (const auto special = platform::describeSpecialFile (pathText); !special.empty())
+            return cannotWrite (file, "it is " + special);
+        return cannotWrite (file, why.empty() ? "it is not a regular file" : why);
     }
 
     if (const auto targetPath = platform::followLinks (pathText); !targetPath.empty())
         juce::File (juce::String (targetPath)).getParentDirectory().createDirectory();
-    if (!core::writeFileSafely (file, produce, leastBytes))
-        return cannotWrite (file);
+    if (const auto written = core::writeFileSafely (file, produce, leastBytes); written.failed())
+        return cannotWrite (file, written.getErrorMessage());
     return juce::Result::ok();
 }
 

@@ -21,8 +21,9 @@ struct MidiFileContent
     double eventsEnd = 0.0;
 };
 
-// Every failure's message is "cannot read the MIDI file ", the path, ": " and what is wrong. Each
-// track is read up to its end-of-track event.
+// Every failure's message is "cannot read the MIDI file ", the path, ": " and what is wrong (each
+// track is read up to its end-of-track event), or "cannot write ", the path and why after a colon
+// ("cannot write x.wav: no space left on the device").
 juce::Result readMidiFile (const juce::File& file, MidiFileContent& content);
 
 // Writes beside the target first and moves the finished file over it, so that an existing file

@@ -205,11 +205,11 @@ bool writeWavStream (juce::OutputStream& stream, const float* const* channels, i
     return writer->flush();
 }
 
-bool writeWavFile (const juce::File& file, const juce::AudioBuffer<float>& buffer, int numSamples,
-                   double sampleRate)
+juce::Result writeWavFile (const juce::File& file, const juce::AudioBuffer<float>& buffer, int numSamples,
+                           double sampleRate)
 {
     if (numSamples <= 0 || buffer.getNumChannels() <= 0 || numSamples > buffer.getNumSamples())
-        return false;
+        return juce::Result::fail ("there is no audio to write");
     return qs::core::writeFileSafely (file,
                                       [&] (juce::OutputStream& stream)
                                       {

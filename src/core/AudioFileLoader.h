@@ -59,6 +59,7 @@ bool writeWavStream (juce::OutputStream& stream, const float* const* channels, i
 
 // Writes the first numSamples of every channel as a 24-bit WAV file with core::writeFileSafely:
 // the target is replaced only when the writer was made, every sample written and the file flushed.
-bool writeWavFile (const juce::File& file, const juce::AudioBuffer<float>& buffer, int numSamples,
-                   double sampleRate);
+// A failure's message tells why ("no space left on the device").
+juce::Result writeWavFile (const juce::File& file, const juce::AudioBuffer<float>& buffer, int numSamples,
+                           double sampleRate);
 } // namespace qs

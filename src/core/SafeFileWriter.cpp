@@ -65,41 +65,63 @@ private:
 };
 } // namespace
 
-bool writeFileSafely (const juce::File& target, const FileContentMaker& makeContent, juce::int64 leastBytes)
+juce::Result writeFileSafely (const juce::File& target, const FileContentMaker& makeContent,
+                              juce::int64 leastBytes)
 {
+    const auto failure = [] (const std::string& why)
+    { return juce::Result::fail (juce::String (why.empty() ? "the file could not be written" : why)); };
     const auto path = target.getFullPathName();
-    if (path.isEmpty() || path.endsWithChar (juce::File::getSeparatorChar()))
-        return false;
+    if (path.isEmpty())
+        return failure ("there is no name");
+    if (path.endsWithChar (juce::File::getSeparatorChar()))
+        return failure ("the path names a folder, not a file");
 
     const auto targetPath = platform::followLinks (path.toStdString());
     if (targetPath.empty())
-        return false;
-    if (const auto kind = platform::getFileKind (targetPath);
-        kind != platform::FileKind::missing && kind != platform::FileKind::regularFile)
-        return false;
+        return failure ("its links go round in a loop");
+    std::string why;
+    switch (platform::getFileKind (targetPath, &why))
+    {
+    case platform::FileKind::missing:
+    case platform::FileKind::regularFile:
+        break;
+    case platform::FileKind::folder:
+        return failure ("it is a folder");
+    case platform::FileKind::deviceOrPipe:
+    case platform::FileKind::other:
+        if (const auto special = platform::describeSpecialFile (targetPath); !special.empty())
+            return failure ("it is " + special);
+        return failure (why.empty() ? "it is not a regular file" : why);
+    }
 
     platform::FileBeside beside (targetPath);
     if (!beside.isOpen())
-        return false;
+        return failure (beside.failure());
     {
         NewFileStream stream (beside);
-        if (!makeContent (stream))
-            return false;
+        const auto made = makeContent (stream);
         stream.flush();
         if (stream.failed())
-            return false;
+            return failure (beside.failure());
+        if (!made)
+            return failure ("its content could not be made");
     }
-    return beside.size() >= leastBytes && beside.moveOverTarget();
+    if (const auto written = beside.size(); written < leastBytes)
+        return failure ("only " + std::to_string (written) + " of " + std::to_string (leastBytes) +
+                        " bytes were written");
+    if (!beside.moveOverTarget())
+        return failure (beside.failure());
+    return juce::Result::ok();
 }
 
-bool writeFileSafely (const juce::File& target, const void* data, size_t size)
+juce::Result writeFileSafely (const juce::File& target, const void* data, size_t size)
 {
     return writeFileSafely (
         target, [data, size] (juce::OutputStream& out) { return size == 0 || out.write (data, size); },
         static_cast<juce::int64> (size));
 }
 
-bool writeTextFileSafely (const juce::File& target, const juce::String& text, const char* lineFeed)
+juce::Result writeTextFileSafely (const juce::File& target, const juce::String& text, const char* lineFeed)
 {
     return writeFileSafely (target, [&] (juce::OutputStream& out)
                             { return out.writeText (text, false, false, lineFeed); });

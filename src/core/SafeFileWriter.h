@@ -12,12 +12,14 @@ using FileContentMaker = std::function<bool (juce::OutputStream&)>;
 // Writes a file so that a failure never costs what was there: the bytes go into a new hidden file
 // beside the target (a link is followed to the file it names), every write and the final flush
 // are checked, and only a complete file is moved over the target. A full disk, a missing
-// permission or a maker that fails leave the target as it was and give false. The target's folder
-// must exist; a folder at the target is refused. leastBytes: a file that ends up
-// shorter counts as failed.
-bool writeFileSafely (const juce::File& target, const FileContentMaker& makeContent,
-                      juce::int64 leastBytes = 0);
-bool writeFileSafely (const juce::File& target, const void* data, size_t size);
+// permission or a maker that fails leave the target as it was and fail, the failure's message
+// telling why in words ("no space left on the device", "it is a folder"). The target's folder
+// must exist; a folder at the target is refused. leastBytes: a file that ends up shorter counts
+// as failed.
+juce::Result writeFileSafely (const juce::File& target, const FileContentMaker& makeContent,
+                              juce::int64 leastBytes = 0);
+juce::Result writeFileSafely (const juce::File& target, const void* data, size_t size);
 // The text as UTF-8 without a byte-order mark; lineFeed replaces every line break when given.
-bool writeTextFileSafely (const juce::File& target, const juce::String& text, const char* lineFeed = nullptr);
+juce::Result writeTextFileSafely (const juce::File& target, const juce::String& text,
+                                  const char* lineFeed = nullptr);
 } // namespace qs::core

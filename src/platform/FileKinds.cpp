@@ -2,9 +2,11 @@
 
 #if !defined(_WIN32)
 
+#include <cctype>
 #include <cerrno>
 #include <climits>
 #include <cstdlib>
+#include <cstring>
 #include <dirent.h>
 #include <fcntl.h>
 #include <random>
@@ -14,13 +16,74 @@
 
 namespace qs::platform
 {
-FileKind getFileKind (const std::string& path)
+namespace
+{
+// strerror_r comes in two forms; whichever the C library has is taken.
+[[maybe_unused]] const char* errorTextOf (int result, const char* buffer)
+{
+    return result == 0 ? buffer : "unknown error";
+}
+[[maybe_unused]] const char* errorTextOf (const char* result, const char*)
+{
+    return result;
+}
+
+// The reason an error number gives, in words for a message.
+std::string describeErrorNumber (int error)
+{
+    switch (error)
+    {
+    case ENOSPC:
+        return "no space left on the device";
+    case EDQUOT:
+        return "the disk quota is used up";
+    case EROFS:
+        return "the file system is read-only";
+    case EACCES:
+    case EPERM:
+        return "permission denied";
+    case ENAMETOOLONG:
+        return "the name is too long";
+    case ENOTDIR:
+        return "a folder on its path is a file";
+    case EISDIR:
+        return "it is a folder";
+    case ENOENT:
+        return "its folder does not exist";
+    case EFBIG:
+        return "the file is too large";
+    case ELOOP:
+        return "its links go round in a loop";
+    default:
+        break;
+    }
+    char buffer[256] = {};
+    std::string text = errorTextOf (::strerror_r (error, buffer, sizeof (buffer)), buffer);
+    if (!text.empty())
+        text[0] = static_cast<char> (std::tolower (static_cast<unsigned char> (text[0])));
+    return text;
+}
+
+// The reason the call that has just failed left in errno.
+std::string lastError()
+{
+    return describeErrorNumber (errno);
+}
+} // namespace
+
+FileKind getFileKind (const std::string& path, std::string* whyNot)
 {
     struct stat info
     {
     };
     if (::stat (path.c_str(), &info) != 0)
-        return errno == ENOENT ? FileKind::missing : FileKind::other;
+    {
+        if (errno == ENOENT)
+            return FileKind::missing;
+        if (whyNot != nullptr)
+            *whyNot = lastError();
+        return FileKind::other;
+    }
     if (S_ISREG (info.st_mode))
         return FileKind::regularFile;
     if (S_ISDIR (info.st_mode))
@@ -106,23 +169,36 @@ bool writeAll (int fd, const void* data, std::size_t size)
 }
 } // namespace
 
-bool writeToDevice (const std::string& path, const void* data, std::size_t size)
+bool writeToDevice (const std::string& path, const void* data, std::size_t size, std::string* whyNot)
 {
+    const auto failed = [whyNot] (std::string reason)
+    {
+        if (whyNot != nullptr)
+            *whyNot = std::move (reason);
+        return false;
+    };
     const auto fd = ::open (path.c_str(), O_WRONLY | O_NOCTTY | O_CLOEXEC);
     if (fd < 0)
-        return false;
+        return failed (lastError());
 
     struct stat info
     {
     };
-    if (::fstat (fd, &info) != 0 || !(S_ISCHR (info.st_mode) || S_ISFIFO (info.st_mode)))
+    const auto looked = ::fstat (fd, &info) == 0;
+    if (!looked || !(S_ISCHR (info.st_mode) || S_ISFIFO (info.st_mode)))
     {
+        auto reason = looked ? std::string ("it is no device or pipe") : lastError();
         ::close (fd);
-        return false;
+        return failed (std::move (reason));
     }
 
-    const auto ok = writeAll (fd, data, size);
-    return ::close (fd) == 0 && ok;
+    if (!writeAll (fd, data, size))
+    {
+        auto reason = lastError();
+        ::close (fd);
+        return failed (std::move (reason));
+    }
+    return ::close (fd) == 0 || failed (lastError());
 }
 
 namespace
@@ -180,7 +256,10 @@ FileBeside::FileBeside (const std::string& targetPath) : target (targetPath)
             break;
     }
     if (fd < 0)
+    {
+        why = lastError();
         path.clear();
+    }
 }
 
 FileBeside::~FileBeside()
@@ -193,12 +272,22 @@ FileBeside::~FileBeside()
 
 bool FileBeside::write (const void* data, std::size_t size)
 {
-    return fd >= 0 && writeAll (fd, data, size);
+    if (fd < 0)
+        return false;
+    if (writeAll (fd, data, size))
+        return true;
+    why = lastError();
+    return false;
 }
 
 bool FileBeside::seek (long long position)
 {
-    return fd >= 0 && ::lseek (fd, static_cast<off_t> (position), SEEK_SET) == static_cast<off_t> (position);
+    if (fd < 0)
+        return false;
+    if (::lseek (fd, static_cast<off_t> (position), SEEK_SET) == static_cast<off_t> (position))
+        return true;
+    why = lastError();
+    return false;
 }
 
 long long FileBeside::size() const
@@ -216,7 +305,10 @@ bool FileBeside::moveOverTarget()
     const auto closed = ::close (fd) == 0;
     fd = -1;
     if (!closed || ::rename (path.c_str(), target.c_str()) != 0)
+    {
+        why = lastError();
         return false;
+    }
     path.clear();
     return true;
 }

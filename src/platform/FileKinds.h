@@ -14,8 +14,9 @@ enum class FileKind
     other
 };
 
-// What the path names once its symbolic links are followed.
-FileKind getFileKind (const std::string& path);
+// What the path names once its symbolic links are followed. A path that cannot be looked at is
+// `other`, and whyNot (when given) receives the reason in words ("the name is too long").
+FileKind getFileKind (const std::string& path, std::string* whyNot = nullptr);
 
 // What a path that is not a regular file or a folder names, for a message: "a device", "a pipe",
 // "a socket"; empty for a regular file, a folder or nothing.
@@ -28,8 +29,10 @@ std::string followLinks (const std::string& path);
 // True when both paths exist and name one file (through links or hard links).
 bool isSameFile (const std::string& a, const std::string& b);
 
-// Opens an existing device or FIFO for writing (never creating anything) and writes all bytes.
-bool writeToDevice (const std::string& path, const void* data, std::size_t size);
+// Opens an existing device or FIFO for writing (never creating anything) and writes all bytes;
+// whyNot (when given) receives the reason of a failure ("no space left on the device").
+bool writeToDevice (const std::string& path, const void* data, std::size_t size,
+                    std::string* whyNot = nullptr);
 
 // A file written beside its target: made new (never through a link or over anything already
 // there), written and then moved over the target, or removed when it is dropped unfinished.
@@ -46,12 +49,15 @@ public:
     long long size() const;
     // Closes the file and moves it over the target; false leaves the target as it was.
     bool moveOverTarget();
+    // Why the last call that failed did, in words for a message ("no space left on the device",
+    // "permission denied"); empty while nothing failed.
+    const std::string& failure() const { return why; }
 
     FileBeside (const FileBeside&) = delete;
     FileBeside& operator= (const FileBeside&) = delete;
 
 private:
-    std::string target, path;
+    std::string target, path, why;
     int fd = -1;
 };
 } // namespace qs::platform

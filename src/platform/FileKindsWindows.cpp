@@ -4,7 +4,10 @@
 
 #include <windows.h>
 
+#include <cctype>
+#include <cerrno>
 #include <cstdlib>
+#include <cstring>
 #include <fcntl.h>
 #include <io.h>
 #include <random>
@@ -39,6 +42,65 @@ std::string toUtf8 (const std::wstring& wide)
     return utf8;
 }
 
+// The reason a system error code gives, in words for a message.
+std::string describeSystemError (DWORD error)
+{
+    switch (error)
+    {
+    case ERROR_DISK_FULL:
+    case ERROR_HANDLE_DISK_FULL:
+        return "no space left on the device";
+    case ERROR_WRITE_PROTECT:
+        return "the file system is read-only";
+    case ERROR_ACCESS_DENIED:
+        return "permission denied";
+    case ERROR_FILENAME_EXCED_RANGE:
+        return "the name is too long";
+    case ERROR_PATH_NOT_FOUND:
+        return "its folder does not exist";
+    case ERROR_DIRECTORY:
+        return "a folder on its path is a file";
+    case ERROR_FILE_TOO_LARGE:
+        return "the file is too large";
+    case ERROR_SHARING_VIOLATION:
+    case ERROR_LOCK_VIOLATION:
+        return "another program holds the file";
+    default:
+        break;
+    }
+    wchar_t* buffer = nullptr;
+    const auto length = ::FormatMessageW (
+        FORMAT_MESSAGE_ALLOCATE_BUFFER | FORMAT_MESSAGE_FROM_SYSTEM | FORMAT_MESSAGE_IGNORE_INSERTS, nullptr,
+        error, 0, reinterpret_cast<wchar_t*> (&buffer), 0, nullptr);
+    std::wstring wide = length > 0 && buffer != nullptr ? std::wstring (buffer, length) : std::wstring();
+    if (buffer != nullptr)
+        ::LocalFree (buffer);
+    while (!wide.empty() &&
+           (wide.back() == L'\r' || wide.back() == L'\n' || wide.back() == L'.' || wide.back() == L' '))
+        wide.pop_back();
+    if (wide.empty())
+        return "system error " + std::to_string (error);
+    auto text = toUtf8 (wide);
+    if (!text.empty())
+        text[0] = static_cast<char> (std::tolower (static_cast<unsigned char> (text[0])));
+    return text;
+}
+
+// The reason the call that has just failed left: the system's code, else the C library's errno
+// (its file calls set both).
+std::string lastError()
+{
+    if (const auto error = ::GetLastError(); error != ERROR_SUCCESS)
+        return describeSystemError (error);
+    if (errno == ENOSPC)
+        return "no space left on the device";
+    const auto* message = std::strerror (errno); // the C library's text is per thread here
+    std::string text = message != nullptr ? message : "unknown error";
+    if (!text.empty())
+        text[0] = static_cast<char> (std::tolower (static_cast<unsigned char> (text[0])));
+    return text;
+}
+
 HANDLE openForQuery (const std::string& path)
 {
     return ::CreateFileW (toWide (path).c_str(), 0, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
@@ -57,6 +119,7 @@ bool writeAll (HANDLE file, const void* data, std::size_t size)
     {
         const auto chunk = static_cast<DWORD> (size < 0x10000000u ? size : 0x10000000u);
         DWORD written = 0;
+        ::SetLastError (ERROR_SUCCESS);
         if (::WriteFile (file, bytes, chunk, &written, nullptr) == 0 || written == 0)
             return false;
         bytes += written;
@@ -66,7 +129,7 @@ bool writeAll (HANDLE file, const void* data, std::size_t size)
 }
 } // namespace
 
-FileKind getFileKind (const std::string& path)
+FileKind getFileKind (const std::string& path, std::string* whyNot)
 {
     if (isDeviceName (path))
         return FileKind::deviceOrPipe;
@@ -74,15 +137,22 @@ FileKind getFileKind (const std::string& path)
     if (attributes == INVALID_FILE_ATTRIBUTES)
     {
         const auto error = ::GetLastError();
-        return error == ERROR_FILE_NOT_FOUND || error == ERROR_PATH_NOT_FOUND ? FileKind::missing
-                                                                              : FileKind::other;
+        if (error == ERROR_FILE_NOT_FOUND || error == ERROR_PATH_NOT_FOUND)
+            return FileKind::missing;
+        if (whyNot != nullptr)
+            *whyNot = describeSystemError (error);
+        return FileKind::other;
     }
     if ((attributes & FILE_ATTRIBUTE_DIRECTORY) != 0)
         return FileKind::folder;
 
     const auto file = openForQuery (path);
     if (file == INVALID_HANDLE_VALUE)
+    {
+        if (whyNot != nullptr)
+            *whyNot = lastError();
         return FileKind::other;
+    }
     const auto type = ::GetFileType (file);
     ::CloseHandle (file);
     if (type == FILE_TYPE_DISK)
@@ -141,15 +211,31 @@ bool isSameFile (const std::string& a, const std::string& b)
     return same;
 }
 
-bool writeToDevice (const std::string& path, const void* data, std::size_t size)
+bool writeToDevice (const std::string& path, const void* data, std::size_t size, std::string* whyNot)
 {
+    const auto failed = [whyNot] (std::string reason)
+    {
+        if (whyNot != nullptr)
+            *whyNot = std::move (reason);
+        return false;
+    };
     const auto file = ::CreateFileW (toWide (path).c_str(), GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE,
                                      nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
     if (file == INVALID_HANDLE_VALUE)
-        return false;
+        return failed (lastError());
     const auto type = ::GetFileType (file);
-    const auto ok = (type == FILE_TYPE_CHAR || type == FILE_TYPE_PIPE) && writeAll (file, data, size);
-    return ::CloseHandle (file) != 0 && ok;
+    if (type != FILE_TYPE_CHAR && type != FILE_TYPE_PIPE)
+    {
+        ::CloseHandle (file);
+        return failed ("it is no device or pipe");
+    }
+    if (!writeAll (file, data, size))
+    {
+        auto reason = lastError();
+        ::CloseHandle (file);
+        return failed (std::move (reason));
+    }
+    return ::CloseHandle (file) != 0 || failed (lastError());
 }
 
 namespace
@@ -191,13 +277,17 @@ FileBeside::FileBeside (const std::string& targetPath) : target (targetPath)
     {
         path = folder + "." + name + "." + std::to_string (::GetCurrentProcessId()) + "-" +
                std::to_string (entropy()) + ".part";
+        ::SetLastError (ERROR_SUCCESS);
         fd = ::_wopen (toWide (path).c_str(), _O_WRONLY | _O_CREAT | _O_EXCL | _O_BINARY | _O_NOINHERIT,
                        _S_IREAD | _S_IWRITE);
         if (fd < 0 && errno != EEXIST)
             break;
     }
     if (fd < 0)
+    {
+        why = lastError();
         path.clear();
+    }
 }
 
 FileBeside::~FileBeside()
@@ -216,9 +306,14 @@ bool FileBeside::write (const void* data, std::size_t size)
     while (size > 0)
     {
         const auto chunk = static_cast<unsigned> (size < 0x10000000u ? size : 0x10000000u);
+        ::SetLastError (ERROR_SUCCESS);
+        errno = 0;
         const auto written = ::_write (fd, bytes, chunk);
         if (written <= 0)
+        {
+            why = lastError();
             return false;
+        }
         bytes += written;
         size -= static_cast<std::size_t> (written);
     }
@@ -227,7 +322,13 @@ bool FileBeside::write (const void* data, std::size_t size)
 
 bool FileBeside::seek (long long position)
 {
-    return fd >= 0 && ::_lseeki64 (fd, position, SEEK_SET) == position;
+    if (fd < 0)
+        return false;
+    ::SetLastError (ERROR_SUCCESS);
+    if (::_lseeki64 (fd, position, SEEK_SET) == position)
+        return true;
+    why = lastError();
+    return false;
 }
 
 long long FileBeside::size() const
@@ -239,11 +340,15 @@ bool FileBeside::moveOverTarget()
 {
     if (fd < 0)
         return false;
+    ::SetLastError (ERROR_SUCCESS);
     const auto closed = ::_close (fd) == 0;
     fd = -1;
     if (!closed || ::MoveFileExW (toWide (path).c_str(), toWide (target).c_str(),
                                   MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH) == 0)
+    {
+        why = lastError();
         return false;
+    }
     path.clear();
     return true;
 }

@@ -474,17 +474,17 @@ void TestAudioPlayer::loadRandomFile()
     }
 }
 
-bool TestAudioPlayer::saveAudioToFile (const juce::File& file)
+juce::Result TestAudioPlayer::saveAudioToFile (const juce::File& file)
 {
-    bool written = false;
+    auto written = juce::Result::fail ("there is no audio loaded");
     {
         const juce::ScopedLock sl (lock);
         const auto loaded = loader.getSamplesLoaded();
         if (loaded == 0)
-            return false;
+            return written;
         written = qs::writeWavFile (file, playBuffer, loaded, soundRate.load());
     }
-    if (written)
+    if (written.wasOk())
     {
         currentFile = file;
         displayName = file.getFileNameWithoutExtension();

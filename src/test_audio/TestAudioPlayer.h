@@ -47,7 +47,8 @@ public:
     void loadFile (const juce::File& file);
     void loadRandomFile();
     void rescanFolder();
-    bool saveAudioToFile (const juce::File& file);
+    // The loaded audio as a WAV file; a failure's message tells why.
+    juce::Result saveAudioToFile (const juce::File& file);
     void computePeaks (int columns);
 
     float getLoopPlayhead() const noexcept;

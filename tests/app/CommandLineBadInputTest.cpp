@@ -628,7 +628,8 @@ TEST (CommandLineBadInput, PresetsOnAFullDiskFailAndLeaveTheOldFile)
         run.fileSizeBytes = static_cast<unsigned long long> (presetBytes / 2);
         const auto result = qs::test::runProgram (run);
         EXPECT_EQ (result.exitCode, 1) << arguments[0] << ": " << result.err;
-        EXPECT_EQ (result.err, "error: cannot write " + preset.getFullPathName().toStdString() + "\n");
+        EXPECT_EQ (result.err, "error: cannot write " + preset.getFullPathName().toStdString() +
+                                   ": the file is too large\n");
         EXPECT_EQ (result.out, "") << arguments[0];
         EXPECT_TRUE (contentsOf (folder.get()) == before) << arguments[0];
     }

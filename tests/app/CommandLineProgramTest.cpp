@@ -490,7 +490,8 @@ TEST (CommandLineProgram, UnwritableOutputFailsWithOne)
     folder.file ("blocker").replaceWithText ("a file where a folder should be");
     const auto result = runCliIn (folder, {"render", "--seconds", "0.01", "--out", "blocker/x.wav"});
     EXPECT_EQ (result.exitCode, 1);
-    EXPECT_EQ (result.err, "error: cannot write " + folder.file ("blocker/x.wav").getFullPathName() + "\n");
+    EXPECT_EQ (result.err, "error: cannot write " + folder.file ("blocker/x.wav").getFullPathName() +
+                               ": a folder on its path is a file\n");
     EXPECT_EQ (result.out, "");
 }
 
@@ -526,7 +527,8 @@ TEST (CommandLineProgram, FailingRunOfACountKeepsEarlierFilesAndStartsNoFurtherR
     const auto result =
         runCliIn (folder, {"render", "--count", "3", "--seconds", "0.05", "--out", "take.wav"});
     EXPECT_EQ (result.exitCode, 1);
-    EXPECT_EQ (result.err, "error: cannot write " + folder.file ("take_002.wav").getFullPathName() + "\n");
+    EXPECT_EQ (result.err, "error: cannot write " + folder.file ("take_002.wav").getFullPathName() +
+                               ": it is a folder\n");
     EXPECT_TRUE (folder.file ("take_001.wav").existsAsFile());
     EXPECT_FALSE (folder.file ("take_003.wav").exists());
     EXPECT_TRUE (folder.file ("take_002.wav").getChildFile ("keep").existsAsFile());

@@ -41,7 +41,8 @@ TEST (RenderFiles, ExistingFileIsReplacedWholeAndFailuresLeaveItAlone)
     // A writer that cannot be made (no WAV of 12 bits) leaves the old file as it was.
     const auto before = file.getSize();
     const auto result = qs::cli::writeWavFile (file, samples, 10, 48000.0, 1, 12);
-    EXPECT_EQ (result.getErrorMessage(), "cannot write " + file.getFullPathName());
+    EXPECT_EQ (result.getErrorMessage(),
+               "cannot write " + file.getFullPathName() + ": its content could not be made");
     EXPECT_EQ (file.getSize(), before);
     EXPECT_EQ (folder.get().getNumberOfChildFiles (juce::File::findFilesAndDirectories, "*"), 1);
 }

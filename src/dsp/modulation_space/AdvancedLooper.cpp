@@ -504,10 +504,11 @@ bool AdvancedLooper::loadSlotFile (int slot, const juce::File& file)
     return true;
 }
 
-bool AdvancedLooper::saveSlotToWavFile (int slot, const juce::File& file)
+juce::Result AdvancedLooper::saveSlotToWavFile (int slot, const juce::File& file)
 {
+    const auto nothing = juce::Result::fail ("there is no recording");
     if (!valid (slot))
-        return false;
+        return nothing;
     juce::AudioBuffer<float> copy;
     int n = 0;
     {
@@ -515,7 +516,7 @@ bool AdvancedLooper::saveSlotToWavFile (int slot, const juce::File& file)
         const auto& loop = slots[(size_t)slot].loop;
         n = std::min (loop.loopLength.load(), loop.available.load());
         if (n <= 0)
-            return false;
+            return nothing;
         copy.setSize (loop.buffer.getNumChannels(), n, false, true, false);
         if (!loop.buffer.hasBeenCleared())
             for (int ch = 0; ch < copy.getNumChannels(); ++ch)
@@ -533,14 +534,15 @@ bool AdvancedLooper::saveAllSlots (const juce::File& folder)
     {
         if (slots[(size_t)i].loop.loopLength <= 0)
             continue;
-        const auto ok = saveSlotToWavFile (i, folder.getChildFile ("slot_" + juce::String (i + 1) + ".wav"));
+        const auto ok =
+            saveSlotToWavFile (i, folder.getChildFile ("slot_" + juce::String (i + 1) + ".wav")).wasOk();
         anyWritten = anyWritten || ok;
         allWritten = allWritten && ok;
     }
     return anyWritten && allWritten;
 }
 
-bool AdvancedLooper::saveToWavFile (const juce::File& file)
+juce::Result AdvancedLooper::saveToWavFile (const juce::File& file)
 {
     const juce::ScopedLock sl (lock);
     int length = 0, channels = 2;
@@ -553,7 +555,7 @@ bool AdvancedLooper::saveToWavFile (const juce::File& file)
         channels = std::max (channels, slot.loop.buffer.getNumChannels());
     }
     if (length <= 0)
-        return false;
+        return juce::Result::fail ("there is no recording");
 
     juce::AudioBuffer<float> mix (channels, length);
     mix.clear();

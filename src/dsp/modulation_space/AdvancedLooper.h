@@ -51,9 +51,10 @@ public:
 
     // Slot files and editing (message thread).
     bool loadSlotFile (int slot, const juce::File& file);
-    bool saveSlotToWavFile (int slot, const juce::File& file);
+    // A failed save's message tells why ("no space left on the device").
+    juce::Result saveSlotToWavFile (int slot, const juce::File& file);
     bool saveAllSlots (const juce::File& folder);
-    bool saveToWavFile (const juce::File& file);
+    juce::Result saveToWavFile (const juce::File& file);
     void clearSlot (int slot);
     float getSlotAvailableFraction (int slot) const noexcept;
     void buildSlotOverview (int slot, int columns);

@@ -203,7 +203,7 @@ void Looper::processEffect (float* left, float* right, int n) noexcept
     }
 }
 
-bool Looper::exportWav (const juce::File& file)
+juce::Result Looper::exportWav (const juce::File& file)
 {
     juce::AudioBuffer<float> copy;
     double rate = 0.0;
@@ -212,7 +212,7 @@ bool Looper::exportWav (const juce::File& file)
         const juce::ScopedLock sl (lock);
         n = std::min (loop.loopLength.load(), loop.available.load());
         if (n <= 0)
-            return false;
+            return juce::Result::fail ("there is no recording");
         copy.setSize (loop.buffer.getNumChannels(), n, false, true, false);
         if (!loop.buffer.hasBeenCleared())
             for (int ch = 0; ch < copy.getNumChannels(); ++ch)

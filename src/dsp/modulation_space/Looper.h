@@ -31,7 +31,8 @@ public:
     void speedDown() noexcept;
     void speedUp() noexcept;
 
-    bool exportWav (const juce::File& file);
+    // A failed export's message tells why ("no space left on the device").
+    juce::Result exportWav (const juce::File& file);
     bool loadAudioFile (const juce::File& file);
 
     void setRegionStart (float fraction) noexcept;

@@ -193,8 +193,11 @@ juce::Result readFlowSettingsFile (const juce::File& file, ArtSettings& settings
 
 juce::Result writeFlowSettingsFile (const juce::File& file, const ArtSettings& settings, ArtModeSet& modes)
 {
-    if (!qs::core::writeTextFileSafely (file, writeFlowSettings (settings, modes), "\r\n"))
-        return juce::Result::fail ("Could not write " + file.getFullPathName() + ".");
+    if (const auto written =
+            qs::core::writeTextFileSafely (file, writeFlowSettings (settings, modes), "\r\n");
+        written.failed())
+        return juce::Result::fail ("Could not write " + file.getFullPathName() + ": " +
+                                   written.getErrorMessage() + ".");
     return juce::Result::ok();
 }
 } // namespace qs::gui

@@ -5,6 +5,7 @@
 #include "core/SettingsFolders.h"
 #include "gui/foundation/ConfirmReplaceFiles.h"
 #include "gui/foundation/DialogSeam.h"
+#include "gui/foundation/FileStepping.h"
 #include "state/SettingsManager.h"
 
 #include <algorithm>
@@ -26,6 +27,22 @@ juce::File existingFolder (const juce::String& path)
         return {};
     const juce::File folder (path);
     return folder.isDirectory() ? folder : juce::File();
+}
+
+// The message for the files a step passed over, the first few named.
+juce::String describeSkipped (const juce::Array<juce::File>& skipped, bool noneLoaded,
+                              const juce::File& folder)
+{
+    constexpr int namesShown = 3;
+    juce::StringArray names;
+    for (int i = 0; i < juce::jmin (skipped.size(), namesShown); ++i)
+        names.add (skipped.getReference (i).getFileName());
+    auto list = names.joinIntoString (", ");
+    if (skipped.size() > namesShown)
+        list << " and " << (skipped.size() - namesShown) << " more";
+    if (noneLoaded)
+        return "No preset in " + folder.getFullPathName() + " could be loaded: " + list + ".";
+    return "Could not load " + list + (skipped.size() == 1 ? "; skipped it." : "; skipped them.");
 }
 } // namespace
 
@@ -105,21 +122,26 @@ juce::File PresetNavigator::getBrowseFolder() const
     return getPresetFolder();
 }
 
-bool PresetNavigator::loadFile (const juce::File& file)
+PresetNavigator::Outcome PresetNavigator::applyFile (const juce::File& file)
 {
     if (file.getFullPathName().isEmpty() || !file.existsAsFile())
-        return false;
+        return Outcome::missing;
     juce::MemoryBlock block;
     const auto expected = file.getSize();
     if (!file.loadFileAsData (block) || (juce::int64)block.getSize() < expected)
-    {
-        showMessage ("Could not read " + file.getFileName() + ".");
-        return false;
-    }
+        return Outcome::unreadable;
     if (!loadState || !loadState (block))
-        return false;
+        return Outcome::refused;
     setCurrentFile (file);
-    return true;
+    return Outcome::loaded;
+}
+
+bool PresetNavigator::loadFile (const juce::File& file)
+{
+    const auto outcome = applyFile (file);
+    if (outcome == Outcome::unreadable)
+        showMessage ("Could not read " + file.getFileName() + ".");
+    return outcome == Outcome::loaded;
 }
 
 void PresetNavigator::step (int delta)
@@ -143,9 +165,13 @@ void PresetNavigator::step (int delta)
                 break;
             }
 
-    const int n = files.size();
-    const int target = index >= 0 ? ((index + delta) % n + n) % n : (delta < 1 ? n - 1 : 0);
-    loadFile (files.getReference (target));
+    // Files that cannot be read or are refused are passed over, and the user is told which.
+    juce::Array<juce::File> skipped;
+    const auto taken = stepToLoadableFile (
+        files, index, delta < 1 ? -1 : 1,
+        [this] (const juce::File& file) { return applyFile (file) == Outcome::loaded; }, &skipped);
+    if (!skipped.isEmpty())
+        showMessage (describeSkipped (skipped, taken < 0, folder));
 }
 
 void PresetNavigator::showSaveDialog()
@@ -175,14 +201,20 @@ void PresetNavigator::showSaveDialog()
 bool PresetNavigator::saveToFile (const juce::File& file)
 {
     juce::MemoryBlock block;
-    const bool made = saveState && saveState (block);
-    if (made && qs::core::writeFileSafely (file, block.getData(), block.getSize()))
+    if (!saveState || !saveState (block))
     {
-        setCurrentFile (file);
-        return true;
+        showMessage ("Could not save preset to " + file.getFileName() + ".");
+        return false;
     }
-    showMessage ("Could not save preset to " + file.getFileName() + ".");
-    return false;
+    if (const auto written = qs::core::writeFileSafely (file, block.getData(), block.getSize());
+        written.failed())
+    {
+        showMessage ("Could not save preset to " + file.getFileName() + ": " + written.getErrorMessage() +
+                     ".");
+        return false;
+    }
+    setCurrentFile (file);
+    return true;
 }
 
 void PresetNavigator::showLoadDialog()

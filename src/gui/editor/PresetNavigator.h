@@ -50,7 +50,9 @@ public:
     // False, showing nothing, for a missing file or a refused blob; a file that cannot be read is
     // told to the user.
     bool loadFile (const juce::File& file);
-    // -1 previous, +1 next, wrapping, in the browse folder's presets sorted by path.
+    // -1 previous, +1 next, wrapping, in the browse folder's presets sorted by path. A file that
+    // cannot be read or is refused is passed over for the next one, each file tried once; the user
+    // is told which were passed over, or that none could be loaded.
     void step (int delta);
 
     void showSaveDialog();
@@ -67,6 +69,16 @@ public:
     static juce::File withExtension (const juce::File& file, const juce::String& extensionWithoutDot);
 
 private:
+    enum class Outcome
+    {
+        loaded,
+        missing,
+        unreadable,
+        refused
+    };
+    // Reads the file and hands it to loadState; the file becomes current when it is taken.
+    Outcome applyFile (const juce::File& file);
+
     juce::String extension;
     juce::File currentFile;
     qs::core::LockedPropertySet* propertySet = nullptr;

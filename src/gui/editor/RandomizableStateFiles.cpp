@@ -62,10 +62,19 @@ bool RandomizableStateFiles::saveTo (const juce::File& file)
     rememberFolderOf (file);
     juce::MemoryBlock bytes;
     processor.saveRandomizableState (bytes);
-    if (bytes.getSize() > 0 && qs::core::writeFileSafely (file, bytes.getData(), bytes.getSize()))
-        return true;
-    showWarningAlert ("Save Failed", "Could not save randomizable state to file.");
-    return false;
+    if (bytes.getSize() == 0)
+    {
+        showWarningAlert ("Save Failed", "Could not save randomizable state to file.");
+        return false;
+    }
+    if (const auto written = qs::core::writeFileSafely (file, bytes.getData(), bytes.getSize());
+        written.failed())
+    {
+        showWarningAlert ("Save Failed",
+                          "Could not save randomizable state to file: " + written.getErrorMessage() + ".");
+        return false;
+    }
+    return true;
 }
 
 bool RandomizableStateFiles::loadFrom (const juce::File& file)

@@ -319,9 +319,13 @@ bool ThemeEditorComponent::loadThemeFile (const juce::File& file)
 
 bool ThemeEditorComponent::saveThemeFile (const juce::File& file)
 {
-    if (!qs::core::writeTextFileSafely (file, Theme::current().toJsonString()))
+    if (const auto written = qs::core::writeTextFileSafely (file, Theme::current().toJsonString());
+        written.failed())
     {
-        showWarningAlert ("Save Failed", "Could not write the theme file " + file.getFileName() + ".", this);
+        showWarningAlert ("Save Failed",
+                          "Could not write the theme file " + file.getFileName() + ": " +
+                              written.getErrorMessage() + ".",
+                          this);
         return false;
     }
     Theme::current().currentThemeFile = file;

@@ -1449,9 +1449,10 @@ void qsModulatorModal::chooseFormulaFileToSave()
 bool qsModulatorModal::writeFormulaFile (const juce::String& text, const juce::File& chosen)
 {
     const auto file = modulator::formulaFileFor (chosen);
-    if (!qs::core::writeFileSafely (file, text.toRawUTF8(), text.getNumBytesAsUTF8()))
+    if (const auto written = qs::core::writeFileSafely (file, text.toRawUTF8(), text.getNumBytesAsUTF8());
+        written.failed())
     {
-        alert ("Save Failed", "Could not write the formula file.");
+        alert ("Save Failed", "Could not write the formula file: " + written.getErrorMessage() + ".");
         return false;
     }
     mod::setFormulaFileName (editing, file.getFullPathName());
@@ -1526,8 +1527,10 @@ void qsModulatorModal::writePresetFile (const mod::ModulationSettings& settings,
     qs::SettingsManager::getInstance().setLastDirectory (qs::SettingsManager::Folder::modulation,
                                                          file.getParentDirectory());
     const auto bytes = modulator::writePresetBytes (settings);
-    if (!qs::core::writeFileSafely (file, bytes.getData(), bytes.getSize()))
-        alert ("Save Failed", "Could not write the modulation preset file.");
+    if (const auto written = qs::core::writeFileSafely (file, bytes.getData(), bytes.getSize());
+        written.failed())
+        alert ("Save Failed",
+               "Could not write the modulation preset file: " + written.getErrorMessage() + ".");
 }
 
 void qsModulatorModal::choosePresetToLoad()

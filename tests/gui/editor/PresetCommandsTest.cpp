@@ -208,10 +208,12 @@ TEST (PresetNavigator, AFailedSaveIsToldAndTheCurrentFileStays)
         const char* what;
         bool saveSucceeds;
         juce::File target;
+        const char* why; // after the file name
     };
     const Case cases[] = {
-        {"the sound could not be made", false, f.folder.getChildFile ("A.tormivex2preset")},
-        {"the folder is missing", true, f.folder.getChildFile ("nowhere/B.tormivex2preset")},
+        {"the sound could not be made", false, f.folder.getChildFile ("A.tormivex2preset"), "."},
+        {"the folder is missing", true, f.folder.getChildFile ("nowhere/B.tormivex2preset"),
+         ": its folder does not exist."},
     };
     for (const auto& c : cases)
     {
@@ -221,7 +223,7 @@ TEST (PresetNavigator, AFailedSaveIsToldAndTheCurrentFileStays)
         ASSERT_EQ (dialogs.alerts.size(), 1u) << c.what;
         EXPECT_EQ (dialogs.alerts.front().request.title, "Preset");
         EXPECT_EQ (dialogs.alerts.front().request.message,
-                   "Could not save preset to " + c.target.getFileName() + ".");
+                   "Could not save preset to " + c.target.getFileName() + c.why);
         dialogs.answerAlert (0);
         EXPECT_FALSE (c.target.exists()) << c.what;
         EXPECT_EQ (f.navigator.getCurrentFile(), current) << c.what;

@@ -542,7 +542,8 @@ TEST (ModulatorWindow, PresetSaveAndLoadWithTheirErrors)
     window.writePresetFile (w.manager().getSettings (gainId), folder.getChildFile ("taken"));
     ASSERT_EQ (dialogs.alerts.size(), 1u);
     EXPECT_EQ (dialogs.alerts.front().request.title, "Save Failed");
-    EXPECT_EQ (dialogs.alerts.front().request.message, "Could not write the modulation preset file.");
+    EXPECT_EQ (dialogs.alerts.front().request.message,
+               "Could not write the modulation preset file: it is a folder.");
     dialogs.answerAlert (0);
 
     // A load is one step: undo brings back the setup from before it.

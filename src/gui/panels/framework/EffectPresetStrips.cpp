@@ -2,6 +2,7 @@
 
 #include "core/LockedPropertySet.h"
 #include "gui/foundation/ConfirmReplaceFiles.h"
+#include "gui/foundation/FileStepping.h"
 #include "gui/foundation/qsCustomLookAndFeel.h"
 #include "state/EffectPreset.h"
 
@@ -504,22 +505,15 @@ void EffectPresetStrips::stepPreset (PanelEntry& entry, int direction)
     if (!folder.isDirectory())
         return;
     auto files = folder.findChildFiles (juce::File::findFiles, false, getFilePattern());
-    const int n = files.size();
-    if (n == 0)
+    if (files.isEmpty())
         return;
     std::sort (files.begin(), files.end(), compareFileNames);
 
     const auto current = juce::File::isAbsolutePath (entry.currentPresetFile)
                              ? juce::File (entry.currentPresetFile)
                              : juce::File();
-    int k = files.indexOf (current);
-    if (k < 0)
-        k = direction < 0 ? n : -1;
-    for (int attempt = 0; attempt < n; ++attempt)
-    {
-        k = (n + (direction + k) % n) % n;
-        if (loadPresetFile (entry, files.getReference (k), false))
-            return;
-    }
+    stepToLoadableFile (files, files.indexOf (current), direction,
+                        [this, &entry] (const juce::File& file)
+                        { return loadPresetFile (entry, file, false); });
 }
 } // namespace qs::gui

@@ -111,7 +111,8 @@ public:
 private:
     void feedWaveform (int slot, double sampleRate);
     void moveLoopPoint (bool start, float fraction);
-    void saveThenReport (const juce::File& chosen, std::function<bool (const juce::File&)> write,
+    // failure: the text before the reason of a failed write.
+    void saveThenReport (const juce::File& chosen, std::function<juce::Result (const juce::File&)> write,
                          const juce::String& success, const juce::String& failure);
     juce::File startFolder() const;
     void report (bool ok, const juce::String& successText, const juce::String& failureText,

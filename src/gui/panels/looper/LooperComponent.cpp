@@ -274,12 +274,13 @@ void LooperComponent::saveRecording()
                                  {
                                      if (looper == nullptr)
                                          return;
-                                     if (looper->exportWav (file))
+                                     if (const auto saved = looper->exportWav (file); saved.wasOk())
                                          showMessageAlert (juce::MessageBoxIconType::InfoIcon, "Success",
                                                            "Recording saved successfully.");
                                      else
-                                         showMessageAlert (juce::MessageBoxIconType::WarningIcon,
-                                                           "Save Failed", "Could not save recording.");
+                                         showMessageAlert (
+                                             juce::MessageBoxIconType::WarningIcon, "Save Failed",
+                                             "Could not save recording: " + saved.getErrorMessage() + ".");
                                  }});
 }
 

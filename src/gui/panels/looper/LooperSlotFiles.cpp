@@ -43,7 +43,7 @@ void AdvancedLooperComponent::report (bool ok, const juce::String& successText,
 }
 
 void AdvancedLooperComponent::saveThenReport (const juce::File& chosen,
-                                              std::function<bool (const juce::File&)> write,
+                                              std::function<juce::Result (const juce::File&)> write,
                                               const juce::String& success, const juce::String& failure)
 {
     if (chosen == juce::File() || looper == nullptr)
@@ -56,7 +56,9 @@ void AdvancedLooperComponent::saveThenReport (const juce::File& chosen,
                          {
                              if (panel == nullptr || panel->looper == nullptr)
                                  return;
-                             panel->report (write (file), success, failure);
+                             const auto written = write (file);
+                             panel->report (written.wasOk(), success,
+                                            failure + ": " + written.getErrorMessage() + ".");
                          });
 }
 
@@ -85,7 +87,7 @@ void AdvancedLooperComponent::saveCurrentSlot()
             auto* l = panel->looper;
             panel->saveThenReport (
                 chosen, [l, c] (const juce::File& f) { return l->saveSlotToWavFile (c, f); },
-                "Slot " + juce::String (c + 1) + " saved successfully.", "Could not save recording.");
+                "Slot " + juce::String (c + 1) + " saved successfully.", "Could not save recording");
         });
 }
 
@@ -127,15 +129,22 @@ void AdvancedLooperComponent::saveAllSlots()
                 {
                     if (panel == nullptr || panel->looper == nullptr)
                         return;
-                    // Success only when every recorded slot was written.
+                    // Success only when every recorded slot was written; the first failure says why.
                     size_t written = 0;
+                    juce::String why = folder.isDirectory() ? "" : "the folder does not exist";
                     if (folder.isDirectory())
                         for (const int i : recorded)
-                            if (panel->looper->saveSlotToWavFile (
-                                    i, folder.getChildFile ("slot_" + juce::String (i + 1) + ".wav")))
+                        {
+                            const auto file = folder.getChildFile ("slot_" + juce::String (i + 1) + ".wav");
+                            if (const auto saved = panel->looper->saveSlotToWavFile (i, file); saved.wasOk())
                                 ++written;
+                            else if (why.isEmpty())
+                                why = file.getFileName() + ": " + saved.getErrorMessage();
+                        }
                     panel->report (!recorded.empty() && written == recorded.size(),
-                                   "All slots saved successfully.", "Could not save slots.");
+                                   "All slots saved successfully.",
+                                   why.isEmpty() ? juce::String ("Could not save slots.")
+                                                 : "Could not save slots: " + why + ".");
                 });
         });
 }
@@ -163,7 +172,7 @@ void AdvancedLooperComponent::saveAllMixed()
                                     auto* l = panel->looper;
                                     panel->saveThenReport (
                                         chosen, [l] (const juce::File& f) { return l->saveToWavFile (f); },
-                                        "Mixed audio saved successfully.", "Could not save mixed audio.");
+                                        "Mixed audio saved successfully.", "Could not save mixed audio");
                                 });
 }
 

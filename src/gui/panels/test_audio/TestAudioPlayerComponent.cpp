@@ -228,10 +228,11 @@ void TestAudioPlayerComponent::writeChosen (const juce::File& file)
 {
     if (player == nullptr)
         return;
-    if (!player->saveAudioToFile (file))
+    if (const auto written = player->saveAudioToFile (file); written.failed())
     {
         // A failed write must not look like a kept recording.
-        showWarningAlert ("Save Failed", "cannot write " + file.getFullPathName(), this);
+        showWarningAlert ("Save Failed",
+                          "cannot write " + file.getFullPathName() + ": " + written.getErrorMessage(), this);
         return;
     }
     refreshFileLabel();

@@ -403,20 +403,24 @@ void FormulaEditorPanel::chooseFileToSave()
                 return;
             const auto target = formulaSaveTarget (chosen);
             // The dialog asked about the chosen name only; a corrected name asks again.
-            confirmReplaceFiles ({target.getFullPathName()}, chosen.getFullPathName(), weak.get(),
-                                 [weak, target, text]
-                                 {
-                                     if (weak == nullptr)
-                                         return;
-                                     if (!qs::core::writeTextFileSafely (target, formulaFileText (text)))
-                                     {
-                                         showWarningAlert ("Save Failed", "Could not write the formula file.",
-                                                           weak.get());
-                                         return;
-                                     }
-                                     weak->storeFormula (text, target.getFullPathName());
-                                     weak->refreshFromState();
-                                 });
+            confirmReplaceFiles (
+                {target.getFullPathName()}, chosen.getFullPathName(), weak.get(),
+                [weak, target, text]
+                {
+                    if (weak == nullptr)
+                        return;
+                    if (const auto written = qs::core::writeTextFileSafely (target, formulaFileText (text));
+                        written.failed())
+                    {
+                        showWarningAlert ("Save Failed",
+                                          "Could not write the formula file: " + written.getErrorMessage() +
+                                              ".",
+                                          weak.get());
+                        return;
+                    }
+                    weak->storeFormula (text, target.getFullPathName());
+                    weak->refreshFromState();
+                });
         });
 }
 

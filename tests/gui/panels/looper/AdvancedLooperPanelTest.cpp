@@ -623,7 +623,7 @@ TEST (AdvancedLooperFiles, SaveAllWritesEveryRecordedSlotAndReportsOnlyAFullSave
     ASSERT_TRUE (dialogs.answerChooser (blocked.get()));
     ASSERT_EQ (dialogs.alerts.size(), 1u);
     EXPECT_EQ (dialogs.alerts.front().request.title, "Save Failed");
-    EXPECT_EQ (dialogs.alerts.front().request.message, "Could not save slots.");
+    EXPECT_EQ (dialogs.alerts.front().request.message, "Could not save slots: slot_3.wav: it is a folder.");
     EXPECT_EQ (dialogs.alerts.front().request.icon, juce::MessageBoxIconType::WarningIcon);
     EXPECT_TRUE (readFacts (blocked.file ("slot_1.wav")).ok);
 }

@@ -378,7 +378,8 @@ TEST_F (TestAudioPanels, LoadsKeepTheFolderAndAFailedSaveSaysSo)
     dialogs.answerChooser (nowhere);
     qs::test::pumpMessagesFor (10);
     ASSERT_EQ (dialogs.alerts.size(), 1u);
-    EXPECT_EQ (dialogs.alerts.front().request.message, "cannot write " + nowhere.getFullPathName());
+    EXPECT_EQ (dialogs.alerts.front().request.message,
+               "cannot write " + nowhere.getFullPathName() + ": its folder does not exist");
     EXPECT_EQ (player().getCurrentFile(), first);
     EXPECT_EQ (p.fileButton.getButtonText(), "first take");
     dialogs.answerAlert (0);

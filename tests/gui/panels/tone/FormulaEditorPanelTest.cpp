@@ -255,7 +255,8 @@ TEST (FormulaEditorPanel, SaveWritesCrLfWithAClosingBreakUnderTheRightName)
         qs::test::pumpMessagesUntil ([&] { return !dialogs.alerts.empty(); });
         ASSERT_EQ (dialogs.alerts.size(), 1u);
         EXPECT_EQ (dialogs.alerts.front().request.title, "Save Failed");
-        EXPECT_EQ (dialogs.alerts.front().request.message, "Could not write the formula file.");
+        EXPECT_EQ (dialogs.alerts.front().request.message,
+                   "Could not write the formula file: its folder does not exist.");
         EXPECT_EQ (rig.file(), before);
     }
 

@@ -1,0 +1,22 @@
+#include "gui/foundation/FileStepping.h"
+
+namespace qs::gui
+{
+int stepToLoadableFile (const juce::Array<juce::File>& files, int current, int delta,
+                        const std::function<bool (const juce::File&)>& load, juce::Array<juce::File>* skipped)
+{
+    const int n = files.size();
+    if (n == 0 || delta == 0)
+        return -1;
+    int k = current >= 0 && current < n ? current : (delta < 0 ? n : -1);
+    for (int attempt = 0; attempt < n; ++attempt)
+    {
+        k = ((k + delta) % n + n) % n;
+        if (load (files.getReference (k)))
+            return k;
+        if (skipped != nullptr)
+            skipped->add (files.getReference (k));
+    }
+    return -1;
+}
+} // namespace qs::gui
