@@ -36,6 +36,17 @@ bool isShownOnScreen (const juce::Component& component)
     return component.getPeer() != nullptr && !isHiddenFromView (component);
 }
 
+bool UiClock::jobRests (ClockedTimer& job)
+{
+    if (job.restCondition)
+        return job.restCondition();
+    // A window of its own shows and hides itself; a component on no window draws when asked to.
+    auto* component = dynamic_cast<juce::Component*> (&job);
+    if (component == nullptr || component->getParentComponent() == nullptr || component->getPeer() == nullptr)
+        return false;
+    return isHiddenFromView (*component->getParentComponent());
+}
+
 class UiClock::Driver : public juce::Timer
 {
 public:
@@ -194,11 +205,28 @@ void UiClock::tickAt (double now)
     ++tickCount;
 
     const size_t n = jobs.size();
+    bool anyAwake = false;
     for (size_t i = 0; i < n && i < jobs.size(); ++i)
     {
         auto* job = jobs[i];
         if (job == nullptr)
             continue;
+        // Asked without the lock: a rest condition may take locks of its own.
+        bool rests = false;
+        {
+            auto* const previous = dispatchedJob;
+            dispatchedJob = job;
+            {
+                const juce::ScopedUnlock unlocked (lock);
+                rests = jobRests (*job);
+            }
+            dispatchedJob = previous;
+            if (stoppersWaiting.load() > 0)
+                callbackReturned.signal();
+        }
+        if (rests || i >= jobs.size() || jobs[i] != job)
+            continue;
+        anyAwake = true;
         if (job->wallClock)
         {
             if (!clockRules::wallClockJobIsDue (now, job->due, globalRate))
@@ -236,6 +264,11 @@ void UiClock::tickAt (double now)
     if (!nested)
     {
         dispatching = false;
+        if (resting != !anyAwake)
+        {
+            resting = !anyAwake;
+            updateDriver();
+        }
         if (compactionNeeded)
         {
             jobs.erase (std::remove (jobs.begin(), jobs.end(), nullptr), jobs.end());
@@ -378,7 +411,7 @@ void UiClock::updateDriver()
         driverDeletionPending = false;
         if (driver == nullptr)
             driver = std::make_unique<Driver> (*this);
-        const int interval = clockRules::driverIntervalMs (globalRate);
+        const int interval = resting ? restProbeMs : clockRules::driverIntervalMs (globalRate);
         if (!(driver->isTimerRunning() && driver->getTimerInterval() == interval))
             driver->startTimer (interval);
         return;
@@ -406,6 +439,11 @@ int UiClock::getDriverInterval() const
 
 void UiClock::watchdogAt (double now)
 {
+    if (resting)
+    {
+        tickAt (now);
+        return;
+    }
     const bool vblankDriving = tickOnVBlank && attachedToDisplay;
     if (clockRules::watchdogShouldTick (vblankDriving, now, lastTickTime, vblank.tickIntervalMs,
                                         getGlobalRate()))
@@ -414,6 +452,8 @@ void UiClock::watchdogAt (double now)
 
 void UiClock::onVBlank (double stampSeconds)
 {
+    if (resting)
+        return;
     if (vblank.onVBlank (stampSeconds, getGlobalRate()))
         postTick();
 }
