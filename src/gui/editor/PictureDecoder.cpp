@@ -6,6 +6,7 @@
 #include <memory>
 #include <new>
 #include <optional>
+#include <vector>
 
 #include <jpeglib.h>
 #include <png.h>
@@ -106,9 +107,8 @@ juce::Result readJpegHeader (const unsigned char* d, size_t size, Header& header
     }
 }
 
-// Also finds where the first image's data starts (its code size byte), as the framework's loader
-// walks the file: bytes between blocks that start none are skipped.
-juce::Result readGifHeader (const unsigned char* d, size_t size, Header& header, size_t& codeSizeAt)
+// Walks the file as the framework's loader does: bytes between blocks that start none are skipped.
+juce::Result readGifHeader (const unsigned char* d, size_t size, Header& header)
 {
     if (size < 13)
         return cutShort();
@@ -144,8 +144,6 @@ juce::Result readGifHeader (const unsigned char* d, size_t size, Header& header,
             return cutShort();
         header.width = littleEndian16 (d + at + 4);
         header.height = littleEndian16 (d + at + 6);
-        const auto flags = d[at + 8];
-        codeSizeAt = at + 9 + ((flags & 0x80) != 0 ? 3 * (size_t)(2 << (flags & 7)) : 0);
         return sizeProblem (header.width, header.height);
     }
 }
@@ -451,31 +449,231 @@ juce::Image decodeJpeg (const unsigned char* data, size_t size, juce::String& pr
 }
 
 //==============================================================================
-juce::Image decodeGif (const unsigned char* data, size_t size, size_t codeSizeAt, juce::String& problem)
+// The first frame of a GIF, as the framework's loader draws it (the first image's size, the
+// palette premultiplied, the transparent index clear, interlaced lines in their passes), with
+// every read and every table step bounded: data that ends or a code out of place ends the
+// picture where it is.
+struct GifReader
 {
-    // The framework's decoder indexes a table of 4096 codes with the code size unchecked; a GIF's
-    // is at most 8 bits.
-    if (codeSizeAt >= size)
+    const unsigned char* data;
+    size_t size, at = 0;
+
+    int byte() { return at < size ? data[at++] : -1; }
+};
+
+void readGifPalette (GifReader& in, juce::PixelARGB* palette, int count)
+{
+    for (int i = 0; i < count; ++i)
     {
-        problem = "the file is cut short";
-        return {};
+        const int r = in.byte(), g = in.byte(), b = in.byte();
+        palette[i].setARGB (0xff, (juce::uint8)juce::jmax (0, r), (juce::uint8)juce::jmax (0, g),
+                            (juce::uint8)juce::jmax (0, b));
+        palette[i].premultiply();
     }
-    if (data[codeSizeAt] > 8)
+}
+
+// The image's data sub-blocks joined; false when the data ends before its terminator.
+bool readGifBlocks (GifReader& in, std::vector<unsigned char>& out)
+{
+    for (;;)
     {
-        problem = "its image data is damaged";
-        return {};
+        const int length = in.byte();
+        if (length < 0)
+            return false;
+        if (length == 0)
+            return true;
+        const auto n = juce::jmin ((size_t)length, in.size - in.at);
+        out.insert (out.end(), in.data + in.at, in.data + in.at + n);
+        in.at += n;
+        if (n < (size_t)length)
+            return false;
     }
-    juce::MemoryInputStream stream (data, size, false);
-    auto image = juce::GIFImageFormat().decodeImage (stream);
-    if (!image.isValid())
-        problem = "its image data is damaged";
-    return image;
+}
+
+void decodeGifPixels (const std::vector<unsigned char>& codes, int codeSize, const juce::PixelARGB* palette,
+                      Target& target, bool interlaced)
+{
+    constexpr int maxCodes = 4096;
+    const int clearCode = 1 << codeSize, endCode = clearCode + 1;
+    std::vector<int> prefix (maxCodes, 0), suffix (maxCodes, 0);
+    std::vector<int> stack;
+    stack.reserve (maxCodes + 1);
+    for (int i = 0; i < clearCode; ++i)
+        suffix[(size_t)i] = i;
+
+    size_t bit = 0;
+    const auto readCode = [&] (int bits)
+    {
+        if (bit + (size_t)bits > codes.size() * 8)
+            return -1;
+        int code = 0;
+        for (int j = 0; j < bits; ++j, ++bit)
+            code |= ((codes[bit >> 3] >> (bit & 7)) & 1) << j;
+        return code;
+    };
+
+    const int width = target.pixels->width, height = target.pixels->height;
+    int x = 0, y = 0, step = 8, pass = 0;
+    bool full = false;
+    const auto put = [&] (int index)
+    {
+        auto* p = target.pixels->getPixelPointer (x, y);
+        if (target.alpha)
+            reinterpret_cast<juce::PixelARGB*> (p)->set (palette[index]);
+        else
+            reinterpret_cast<juce::PixelRGB*> (p)->set (palette[index]);
+        if (++x < width)
+            return;
+        x = 0;
+        if (!interlaced)
+        {
+            full = ++y >= height;
+            return;
+        }
+        y += step;
+        while (y >= height)
+        {
+            switch (++pass)
+            {
+            case 1:
+                y = 4;
+                step = 8;
+                break;
+            case 2:
+                y = 2;
+                step = 4;
+                break;
+            case 3:
+                y = 1;
+                step = 2;
+                break;
+            default:
+                full = true;
+                return;
+            }
+        }
+    };
+
+    int size = codeSize + 1, next = clearCode + 2, previous = -1, first = 0;
+    while (!full)
+    {
+        const int code = readCode (size);
+        if (code < 0 || code == endCode)
+            return;
+        if (code == clearCode)
+        {
+            size = codeSize + 1;
+            next = clearCode + 2;
+            previous = -1;
+            continue;
+        }
+        if (previous < 0)
+        {
+            if (code >= clearCode)
+                return;
+            previous = first = code;
+            put (code);
+            continue;
+        }
+        int walk = code;
+        stack.clear();
+        if (code >= next)
+        {
+            if (code > next)
+                return;
+            stack.push_back (first);
+            walk = previous;
+        }
+        while (walk >= clearCode)
+        {
+            if ((int)stack.size() >= maxCodes)
+                return;
+            stack.push_back (suffix[(size_t)walk]);
+            walk = prefix[(size_t)walk];
+        }
+        first = suffix[(size_t)walk];
+        stack.push_back (first);
+        if (next < maxCodes)
+        {
+            prefix[(size_t)next] = previous;
+            suffix[(size_t)next] = first;
+            if (++next >= (1 << size) && size < 12)
+                ++size;
+        }
+        previous = code;
+        for (auto i = stack.size(); i-- > 0 && !full;)
+            put (stack[i]);
+    }
+}
+
+juce::Image decodeGif (const unsigned char* data, size_t size, juce::String& problem)
+{
+    GifReader in{data, size, 10};
+    juce::PixelARGB palette[256];
+    std::memset (palette, 0, sizeof (palette));
+    const int screenFlags = in.byte();
+    in.at = 13;
+    if ((screenFlags & 0x80) != 0)
+        readGifPalette (in, palette, 2 << (screenFlags & 7));
+    int transparent = -1;
+    for (;;)
+    {
+        const int block = in.byte();
+        if (block < 0 || block == ';')
+            break;
+        if (block == '!')
+        {
+            const int label = in.byte();
+            std::vector<unsigned char> extension;
+            if (label == 0xF9 && in.at < size)
+            {
+                const size_t length = data[in.at];
+                if (length >= 4 && in.at + 5 <= size && (data[in.at + 1] & 1) != 0)
+                    transparent = data[in.at + 4];
+            }
+            if (label < 0 || !readGifBlocks (in, extension))
+                break;
+            continue;
+        }
+        if (block != ',')
+            continue;
+        if (in.at + 9 > size)
+            break;
+        const int width = littleEndian16 (data + in.at + 4), height = littleEndian16 (data + in.at + 6);
+        const int flags = data[in.at + 8];
+        in.at += 9;
+        if ((flags & 0x80) != 0)
+            readGifPalette (in, palette, 2 << (flags & 7));
+        Target target;
+        if (!target.create (transparent >= 0, width, height, true))
+        {
+            problem = "not enough memory";
+            return {};
+        }
+        target.image.getProperties()->set ("originalImageHadAlpha", transparent >= 0);
+        const int codeSize = in.byte();
+        if (codeSize < 0)
+            return target.finish();
+        // Eight bits are the most a palette of 256 colours needs.
+        if (codeSize < 1 || codeSize > 8)
+        {
+            problem = "its image data is damaged";
+            return {};
+        }
+        if (transparent >= 0)
+            palette[transparent].setARGB (0, 0, 0, 0);
+        std::vector<unsigned char> codes;
+        readGifBlocks (in, codes);
+        decodeGifPixels (codes, codeSize, palette, target, (flags & 0x40) != 0);
+        return target.finish();
+    }
+    problem = "it holds no image";
+    return {};
 }
 } // namespace
 
 juce::Result readHeader (const void* data, size_t size, Header& header)
 {
-    size_t codeSizeAt = 0;
     header = {};
     const auto* d = static_cast<const unsigned char*> (data);
     if (size >= 4 && d[1] == 'P' && d[2] == 'N' && d[3] == 'G')
@@ -491,7 +689,7 @@ juce::Result readHeader (const void* data, size_t size, Header& header)
     if (size >= 6 && (std::memcmp (d, "GIF87a", 6) == 0 || std::memcmp (d, "GIF89a", 6) == 0))
     {
         header.format = Format::gif;
-        return readGifHeader (d, size, header, codeSizeAt);
+        return readGifHeader (d, size, header);
     }
     return juce::Result::fail ("it is no PNG, JPEG or GIF picture");
 }
@@ -512,11 +710,7 @@ juce::Image decode (const void* data, size_t size, juce::String& problem)
     else if (header.format == Format::jpeg)
         image = decodeJpeg (d, size, problem);
     else
-    {
-        size_t codeSizeAt = 0;
-        readGifHeader (d, size, header, codeSizeAt);
-        image = decodeGif (d, size, codeSizeAt, problem);
-    }
+        image = decodeGif (d, size, problem);
     if (!image.isValid() && problem.isEmpty())
         problem = "it could not be decoded";
     return image;

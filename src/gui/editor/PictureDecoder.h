@@ -29,9 +29,9 @@ struct Header
 // reads, a header cut short, no pixels, more than largestPixelCount pixels.
 juce::Result readHeader (const void* data, size_t size, Header& header);
 
-// Decodes a PNG, JPEG or GIF within largestPixelCount; a good picture decodes to the same pixels
-// as the framework's own loaders give. A damaged one (a checksum that does not match, data cut
-// short, a header the decoder refuses) gives no image and the reason; nothing of it can end the
-// process.
+// Decodes a PNG, JPEG or GIF (its first frame) within largestPixelCount; a good picture decodes to
+// the same pixels as the framework's own loaders give. A damaged one (a checksum that does not
+// match, data cut short, a header the decoder refuses) gives no image and the reason, but a GIF or
+// JPEG whose pixel data ends early shows what came; nothing of it can end the process.
 juce::Image decode (const void* data, size_t size, juce::String& problem);
 } // namespace qs::gui::picture
