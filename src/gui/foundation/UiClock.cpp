@@ -40,11 +40,19 @@ bool UiClock::jobRests (ClockedTimer& job)
 {
     if (job.restCondition)
         return job.restCondition();
-    // A window of its own shows and hides itself; a component on no window draws when asked to.
     auto* component = dynamic_cast<juce::Component*> (&job);
-    if (component == nullptr || component->getParentComponent() == nullptr || component->getPeer() == nullptr)
+    if (component == nullptr)
         return false;
-    return isHiddenFromView (*component->getParentComponent());
+    // A component on no window (a page the editor keeps aside) draws when asked to, into an image:
+    // it rests only while the editor it belongs to cannot be seen.
+    if (component->getPeer() == nullptr)
+    {
+        auto* editor = job.getClock().editorComponent.getComponent();
+        return editor != nullptr && editor->getPeer() != nullptr && isHiddenFromView (*editor);
+    }
+    // A window of its own shows and hides itself.
+    auto* parent = component->getParentComponent();
+    return parent != nullptr && isHiddenFromView (*parent);
 }
 
 class UiClock::Driver : public juce::Timer

@@ -215,11 +215,11 @@ TEST (ThemeImageDeathTest, AThemeWithSuchAPictureOpensWithoutIt)
 
     EXPECT_EXIT (
         {
+            qs::test::LargeDisplay display;
+            qs::test::ProcessorRig rig;
             auto& current = qs::gui::Theme::current();
             const bool opened = current.loadFromFile (themeFile);
             current.notifyListeners();
-            qs::test::LargeDisplay display;
-            qs::test::ProcessorRig rig;
             QsEffectAudioProcessorEditor editor (*rig);
             const auto snapshot = editor.createComponentSnapshot (editor.getLocalBounds());
             const auto& background = editor.getBackgroundImage();
@@ -267,6 +267,8 @@ TEST (ThemeImage, HeadersGiveTheSizeOrTheReason)
 {
     using qs::gui::picture::Format;
     juce::JPEGImageFormat jpeg;
+    auto cutPng = goodPng();
+    cutPng.resize (20);
     const struct
     {
         const char* name;
@@ -295,8 +297,7 @@ TEST (ThemeImage, HeadersGiveTheSizeOrTheReason)
          0,
          0,
          "more than"},
-        {"PNG cut in its header", Bytes (goodPng().begin(), goodPng().begin() + 20), Format::png, 0, 0,
-         "cut short"},
+        {"PNG cut in its header", cutPng, Format::png, 0, 0, "cut short"},
         {"text", {'h', 'e', 'l', 'l', 'o'}, Format::none, 0, 0, "no PNG, JPEG or GIF"},
     };
     for (const auto& c : cases)
