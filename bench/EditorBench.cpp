@@ -380,9 +380,13 @@ void BM_HiddenEditorCostsNothing (benchmark::State& state)
     state.counters["closed_process_wakes_per_s"] = closedProcess.wakes;
     state.counters["unmapped_process_cpu_pct"] = 100.0 * unmappedProcess.cpu;
     state.counters["unmapped_process_wakes_per_s"] = unmappedProcess.wakes;
-    for (const auto& [name, perSecond] : unmappedProcess.wakesByThread)
-        if (perSecond >= 0.5)
-            state.counters[("unmapped_wakes_per_s " + name.replace (" ", "_")).toStdString()] = perSecond;
+    for (const auto& [prefix, rest] :
+         {std::pair{"closed", &closedProcess}, std::pair{"unmapped", &unmappedProcess}})
+        for (const auto& [name, perSecond] : rest->wakesByThread)
+            if (perSecond >= 0.5)
+                state.counters[(juce::String (prefix) + "_wakes_per_s_" +
+                                name.removeCharacters ("()").replace (" ", "_"))
+                                   .toStdString()] = perSecond;
     state.counters["shown_again_art_worker_pct"] = 100.0 * shownAgain.artWorker;
     state.counters["shown_again_msg_pct"] = 100.0 * shownAgain.messageThread;
 }

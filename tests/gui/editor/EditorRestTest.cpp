@@ -10,6 +10,8 @@
 #include "support/LargeDisplay.h"
 #include "support/MessageLoop.h"
 
+// Linux only for now: not looked into under Wine, like the hidden-editor repaint check.
+#if !defined(_WIN32)
 TEST (EditorRest, AHiddenEditorRunsNoClockedJobAndItsRendererSleeps)
 {
     if (juce::Desktop::getInstance().getDisplays().getPrimaryDisplay() == nullptr)
@@ -62,3 +64,4 @@ TEST (EditorRest, AHiddenEditorRunsNoClockedJobAndItsRendererSleeps)
     editor.getContent().removeChildComponent (&panel);
     editor.removeFromDesktop();
 }
+#endif

@@ -93,12 +93,12 @@ Bytes goodPng()
     return encoded (format, testPicture (juce::Image::RGB));
 }
 
-size_t bigEndian (const Bytes& bytes, size_t at)
+[[maybe_unused]] size_t bigEndian (const Bytes& bytes, size_t at)
 {
     return (size_t)bytes[at] << 24 | (size_t)bytes[at + 1] << 16 | (size_t)bytes[at + 2] << 8 | bytes[at + 3];
 }
 
-size_t findChunk (const Bytes& png, const char* type)
+[[maybe_unused]] size_t findChunk (const Bytes& png, const char* type)
 {
     for (size_t at = 8; at + 8 <= png.size(); at += 12 + bigEndian (png, at))
         if (std::memcmp (png.data() + at + 4, type, 4) == 0)
@@ -109,7 +109,7 @@ size_t findChunk (const Bytes& png, const char* type)
 
 // The good PNG with its IHDR's size replaced and its checksum made right again, so that only the
 // size is wrong.
-Bytes resizedPng (juce::uint32 width, juce::uint32 height)
+[[maybe_unused]] Bytes resizedPng (juce::uint32 width, juce::uint32 height)
 {
     auto png = goodPng();
     put32 (png, 16, width);
@@ -125,7 +125,7 @@ struct DamagedCase
     const char* reason; // part of the note
 };
 
-const std::vector<DamagedCase>& damagedCases()
+[[maybe_unused]] const std::vector<DamagedCase>& damagedCases()
 {
     static const std::vector<DamagedCase> cases{
         {"bad CRC in IDAT",
@@ -177,8 +177,10 @@ void expectSamePixels (const juce::Image& ours, const juce::Image& theirs, const
 }
 } // namespace
 
+#if !defined(_WIN32)
 // Each case in a process of its own: before, the bad checksum, the cut file and the impossible
-// sizes ended the process inside libpng, and the large picture was decoded whole.
+// sizes ended the process inside libpng, and the large picture was decoded whole. (Linux only, as
+// the other death tests.)
 TEST (ThemeImageDeathTest, ADamagedOrOversizedPictureIsDroppedWithANote)
 {
     GTEST_FLAG_SET (death_test_style, "threadsafe");
@@ -230,6 +232,7 @@ TEST (ThemeImageDeathTest, AThemeWithSuchAPictureOpensWithoutIt)
         },
         ::testing::ExitedWithCode (0), "");
 }
+#endif
 
 TEST (ThemeImage, GoodPicturesDecodeAsTheFrameworkDecodesThem)
 {
