@@ -18,8 +18,8 @@ namespace qs::dsp::pitchshift
 // Stereo, in-place pitch shifter around the stretch engine, with five outputs at -2 .. +2 octaves
 // under one common transposition, each with its own ramped and gated gain, plus a dry signal
 // (as it comes or delayed by the engine's latency). Settings that need a new engine only raise a
-// request; a message-thread timer builds the engine and swaps it in under a spin lock that the
-// audio thread only tries (the block passes unchanged while it is held).
+// request, handed to the message thread, which builds the engine and swaps it in under a spin lock
+// that the audio thread only tries (the block passes unchanged while it is held).
 class OctaveStretchProcessor
 {
 public:

@@ -16,10 +16,11 @@ class UiClock;
 
 // A periodic job of the UI clock, used in place of juce::Timer. A divided job runs on every
 // divisor-th tick, a wall-clock job every so many milliseconds. Callbacks run on the message thread.
-// A job rests (is not called) while nothing of it can be seen: a job that is a component on a
-// window, inside a parent that is hidden or on a window that is not on the screen; any other job
-// while its rest condition says so. While every job rests the clock only looks, every restProbeMs, for one
-// that has work again.
+// A job rests (is not called) while nothing of it can be seen: a job that is a component while
+// its parent is hidden or its window is not on the screen, or, kept off any window, while the
+// editor cannot be seen (a window of its own never rests); any other job while its rest condition
+// says so. While every job rests the clock only looks, every restProbeMs, for one that has work
+// again; a job started meanwhile waits for that look.
 class ClockedTimer
 {
 public:
