@@ -3,7 +3,8 @@
 // scales 1 and 2 with the art on and off: the share of each second of wall time the message thread
 // spends handling messages (its clocked jobs, the art and visualiser feeds, repaints), and the CPU
 // share of the art worker and the visualiser's render thread apart; the same while the window is
-// hidden; and how soon clicks sent through the window are handled. Default sound, no audio. Run
+// hidden, with the whole process's CPU share and its threads' wake-ups a second beside; and how
+// soon clicks sent through the window are handled. Default sound, no audio. Run
 // under a display (xvfb-run -s "-screen 0 3840x2160x24") to put the windows on the desktop;
 // without one they are built and drawn off screen and only the first benchmark means anything.
 #include <benchmark/benchmark.h>
@@ -24,6 +25,9 @@
 
 #include <algorithm>
 #include <atomic>
+#include <chrono>
+#include <cstdlib>
+#include <iterator>
 #include <map>
 #include <memory>
 #include <thread>
@@ -161,6 +165,87 @@ RestShare runLoopFor (double seconds)
     return share;
 }
 
+#if !defined(_WIN32)
+// The whole process over a stretch of the message loop as the program runs it (blocking until
+// something comes, as the program's own loop does): the share of one core all its threads used,
+// and how often its threads woke (context switches a second), by thread name.
+struct ProcessRest
+{
+    double cpu = 0.0, wakes = 0.0;
+    std::map<juce::String, double> wakesByThread;
+};
+
+std::map<juce::String, long long> threadSwitches()
+{
+    std::map<juce::String, long long> switches;
+    const auto mainThread = std::to_string (getpid());
+    if (auto* dir = opendir ("/proc/self/task"))
+    {
+        while (auto* entry = readdir (dir))
+        {
+            if (entry->d_name[0] == '.')
+                continue;
+            const std::string base = std::string ("/proc/self/task/") + entry->d_name;
+            std::ifstream commFile (base + "/comm"), statusFile (base + "/status");
+            std::string comm, line;
+            std::getline (commFile, comm);
+            long long count = 0;
+            while (std::getline (statusFile, line))
+                if (line.rfind ("voluntary_ctxt_switches:", 0) == 0 ||
+                    line.rfind ("nonvoluntary_ctxt_switches:", 0) == 0)
+                    count += std::atoll (line.substr (line.find (':') + 1).c_str());
+            switches[entry->d_name == mainThread ? messageThreadKey : juce::String (comm)] += count;
+        }
+        closedir (dir);
+    }
+    return switches;
+}
+
+double processCpuSeconds()
+{
+    std::ifstream statFile ("/proc/self/stat");
+    std::string text ((std::istreambuf_iterator<char> (statFile)), std::istreambuf_iterator<char>());
+    // The fields after the command name's closing parenthesis: utime and stime are the 12th and 13th.
+    std::istringstream fields (text.substr (text.rfind (')') + 2));
+    std::string field;
+    double ticks = 0.0;
+    for (int i = 1; i <= 13 && fields >> field; ++i)
+        if (i >= 12)
+            ticks += std::atof (field.c_str());
+    return ticks / (double)sysconf (_SC_CLK_TCK);
+}
+
+ProcessRest runBlockingLoopFor (double seconds)
+{
+    const auto switchesBefore = threadSwitches();
+    const auto cpuBefore = processCpuSeconds();
+    const auto start = juce::Time::getHighResolutionTicks();
+    const auto end = start + juce::Time::secondsToHighResolutionTicks (seconds);
+    // The loop blocks until a message comes; one posted at the end stops it.
+    std::atomic<bool> done{false};
+    std::thread stopper (
+        [&]
+        {
+            std::this_thread::sleep_for (std::chrono::duration<double> (seconds));
+            juce::MessageManager::callAsync ([&] { done = true; });
+        });
+    while (!done || juce::Time::getHighResolutionTicks() < end)
+        juce::dispatchNextMessageOnSystemQueue (false);
+    stopper.join();
+    const auto wall = juce::Time::highResolutionTicksToSeconds (juce::Time::getHighResolutionTicks() - start);
+    ProcessRest rest;
+    rest.cpu = (processCpuSeconds() - cpuBefore) / wall;
+    for (const auto& [name, count] : threadSwitches())
+    {
+        const auto before = switchesBefore.count (name) != 0 ? switchesBefore.at (name) : 0;
+        const auto perSecond = (double)(count - before) / wall;
+        rest.wakes += perSecond;
+        rest.wakesByThread[name] += perSecond;
+    }
+    return rest;
+}
+#endif
+
 // The editor's window: on the desktop when there is a display.
 struct OpenEditor
 {
@@ -251,11 +336,13 @@ void BM_HiddenEditorCostsNothing (benchmark::State& state)
     }
     auto processor = makeProcessor();
     RestShare noEditor, unmapped, covered, shownAgain;
+    ProcessRest closedProcess, unmappedProcess;
     for (auto _ : state)
     {
         // What the processor's own message-thread jobs cost with no editor at all.
         settleFor (300);
         noEditor = runLoopFor (2.0);
+        closedProcess = runBlockingLoopFor (5.0);
         OpenEditor open ([&] { return new QsEffectAudioProcessorEditor (*processor); });
         auto& editor = ours (open);
         settleFor (800);
@@ -263,6 +350,7 @@ void BM_HiddenEditorCostsNothing (benchmark::State& state)
         qs::bench::unmapWindow (window);
         settleFor (300);
         unmapped = runLoopFor (2.0);
+        unmappedProcess = runBlockingLoopFor (20.0);
         qs::bench::mapWindow (window);
         settleFor (300);
         editor.getContent().setVisible (false);
@@ -287,6 +375,18 @@ void BM_HiddenEditorCostsNothing (benchmark::State& state)
         100.0 * (covered.messageThreadCpu - noEditor.messageThreadCpu);
     state.counters["covered_total_pct"] =
         100.0 * (covered.messageThread + covered.artWorker + covered.visualiser);
+    // The whole process, every thread, with the loop blocking as the program's does.
+    state.counters["closed_process_cpu_pct"] = 100.0 * closedProcess.cpu;
+    state.counters["closed_process_wakes_per_s"] = closedProcess.wakes;
+    state.counters["unmapped_process_cpu_pct"] = 100.0 * unmappedProcess.cpu;
+    state.counters["unmapped_process_wakes_per_s"] = unmappedProcess.wakes;
+    for (const auto& [prefix, rest] :
+         {std::pair{"closed", &closedProcess}, std::pair{"unmapped", &unmappedProcess}})
+        for (const auto& [name, perSecond] : rest->wakesByThread)
+            if (perSecond >= 0.5)
+                state.counters[(juce::String (prefix) + "_wakes_per_s_" +
+                                name.removeCharacters ("()").replace (" ", "_"))
+                                   .toStdString()] = perSecond;
     state.counters["shown_again_art_worker_pct"] = 100.0 * shownAgain.artWorker;
     state.counters["shown_again_msg_pct"] = 100.0 * shownAgain.messageThread;
 }

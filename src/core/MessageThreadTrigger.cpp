@@ -1,8 +1,11 @@
 #include "core/MessageThreadTrigger.h"
 
+#include "platform/MessageWake.h"
+
 #include <juce_events/juce_events.h>
 
 #include <algorithm>
+#include <atomic>
 #include <memory>
 #include <vector>
 
@@ -34,10 +37,38 @@ public:
             self.reset();
     }
 
-    ~MessageThreadTriggerPoller() override { stopTimer(); }
+    ~MessageThreadTriggerPoller() override
+    {
+        stopTimer();
+        liveWake().store (nullptr);
+    }
+
+    static std::atomic<platform::MessageWake*>& liveWake()
+    {
+        static std::atomic<platform::MessageWake*> wakeOfThePoller{nullptr};
+        return wakeOfThePoller;
+    }
 
 private:
-    MessageThreadTriggerPoller() { startTimer (MessageThreadTrigger::pollIntervalMs); }
+    MessageThreadTriggerPoller()
+    {
+        MessageThreadTrigger::pollerAsleep.store (false);
+        if (wake.isAvailable())
+            liveWake().store (&wake);
+        startTimer (MessageThreadTrigger::pollIntervalMs);
+    }
+
+    // Message thread: a trigger found the poller asleep.
+    void wakeUp()
+    {
+        const juce::ScopedLock sl (lock());
+        if (instance().get() != this)
+            return;
+        MessageThreadTrigger::pollerAsleep.store (false);
+        quietPolls = 0;
+        startTimer (MessageThreadTrigger::pollIntervalMs);
+        timerCallback();
+    }
 
     static juce::CriticalSection& lock()
     {
@@ -70,6 +101,20 @@ private:
         if (instance().get() != this)
             return;
         quietPolls = served ? 0 : quietPolls + 1;
+        if (quietPolls >= MessageThreadTrigger::pollsBeforeIdle && wake.isAvailable())
+        {
+            stopTimer();
+            MessageThreadTrigger::pollerAsleep.store (true);
+            // A trigger set before it could see the poller asleep is served as if it had woken it.
+            for (auto* trigger : triggers)
+                if (trigger->pending.load())
+                {
+                    MessageThreadTrigger::pollerAsleep.store (false);
+                    startTimer (MessageThreadTrigger::pollIntervalMs);
+                    break;
+                }
+            return;
+        }
         const int wanted = quietPolls >= MessageThreadTrigger::pollsBeforeIdle
                                ? MessageThreadTrigger::idlePollIntervalMs
                                : MessageThreadTrigger::pollIntervalMs;
@@ -79,7 +124,16 @@ private:
 
     std::vector<MessageThreadTrigger*> triggers;
     int quietPolls = 0;
+    platform::MessageWake wake{[this] { wakeUp(); }};
 };
+
+void MessageThreadTrigger::wakePoller() noexcept
+{
+    if (!pollerAsleep.exchange (false))
+        return;
+    if (auto* wake = MessageThreadTriggerPoller::liveWake().load())
+        wake->send();
+}
 
 MessageThreadTrigger::MessageThreadTrigger (std::function<void()> handlerToRun)
     : handler (std::move (handlerToRun))

@@ -8,8 +8,9 @@ namespace qs::core
 // Hands work from any thread (the audio thread included) to the message thread without locking
 // or allocating: trigger only sets a flag; one process-wide message-thread timer polls the
 // registered triggers every few milliseconds and runs the handler of each one that is set; after
-// a while with nothing set it polls less often, until a trigger is served again. Construct and
-// destroy on the message thread; repeated triggers before the handler runs coalesce into one call.
+// a while with nothing set it stops, and the next trigger wakes it through the message loop (one
+// non-blocking write; where the platform has no such wake-up it polls less often instead). Construct
+// and destroy on the message thread; repeated triggers before the handler runs coalesce into one call.
 class MessageThreadTrigger
 {
 public:
@@ -22,7 +23,12 @@ public:
     ~MessageThreadTrigger();
 
     // Any thread; wait-free.
-    void trigger() noexcept { pending.store (true, std::memory_order_release); }
+    void trigger() noexcept
+    {
+        pending.store (true);
+        if (pollerAsleep.load())
+            wakePoller();
+    }
 
     // Drops a request that the handler has not served yet.
     void cancelPending() noexcept { pending.store (false, std::memory_order_release); }
@@ -32,8 +38,14 @@ public:
     // Runs the handler at once on the calling thread when a request is pending (it then no longer is).
     void handleNowIfNeeded();
 
+    // Whether the poller has stopped for want of requests, to be woken by the next one.
+    static bool isPollerAsleep() noexcept { return pollerAsleep.load(); }
+
 private:
     friend class MessageThreadTriggerPoller;
+
+    static void wakePoller() noexcept;
+    inline static std::atomic<bool> pollerAsleep{false};
 
     std::atomic<bool> pending{false};
     std::function<void()> handler;

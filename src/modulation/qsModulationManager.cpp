@@ -739,16 +739,21 @@ bool qsModulationManager::anySourceActive() const
                         [] (const auto& entry) { return entry.second.hasActiveSource(); });
 }
 
-void qsModulationManager::timerCallback()
+bool qsModulationManager::isDisplayIdle()
 {
     // Nothing modulated and no ring left on any control: there is nothing to look at.
-    if (!ringsLeftShowing && !anySourceActive())
-    {
-        dropDeadEntries (sliders);
-        dropDeadEntries (rotarySliders);
-        dropDeadEntries (horizontalSliders);
+    if (ringsLeftShowing || anySourceActive())
+        return false;
+    dropDeadEntries (sliders);
+    dropDeadEntries (rotarySliders);
+    dropDeadEntries (horizontalSliders);
+    return true;
+}
+
+void qsModulationManager::timerCallback()
+{
+    if (isDisplayIdle())
         return;
-    }
     const auto shown = [this] (const juce::Component& c)
     { return displayClock != nullptr ? displayClock->isShown (c) : shownByDefault (c); };
     bool deadSeen = false;

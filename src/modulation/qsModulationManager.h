@@ -87,6 +87,9 @@ public:
 
     // The display tick: writes the ring values of every showing registered control.
     void timerCallback();
+    // Whether the display tick has nothing to look at (nothing modulated, no ring left on any
+    // control); it then forgets the controls that are gone, as the tick would.
+    bool isDisplayIdle();
 
     bool isModulationActive (const juce::String& id) const;
     bool anySourceActive() const;

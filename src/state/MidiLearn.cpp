@@ -62,6 +62,7 @@ MidiLearn::~MidiLearn()
     for (auto& input : openInputs)
         input->stop();
     openInputs.clear();
+    cancelPendingUpdate();
 
     auto& reg = registry();
     const juce::ScopedLock guard (reg.lock);
@@ -286,6 +287,7 @@ void MidiLearn::handleIncomingMidiMessage (juce::MidiInput*, const juce::MidiMes
         return;
     pendingValues[(size_t)controller].store ((float)data[2] / 127.0f);
     pendingFlags[(size_t)controller].store (true);
+    triggerAsyncUpdate();
 }
 
 void MidiLearn::timerCallback()
@@ -296,15 +298,23 @@ void MidiLearn::timerCallback()
         collectParameters();
         loadMappings();
         refreshInputs();
-        ticksUntilDevicePoll = ticksPerDevicePoll;
+        // From now on the timer only looks for new devices.
+        startTimer (16 * ticksPerDevicePoll);
     }
-    else if (--ticksUntilDevicePoll <= 0)
-    {
-        ticksUntilDevicePoll = ticksPerDevicePoll;
-        if (juce::MidiInput::getAvailableDevices() != knownDevices)
-            refreshInputs();
-    }
+    else if (juce::MidiInput::getAvailableDevices() != knownDevices)
+        refreshInputs();
+    serveControllers();
+}
 
+void MidiLearn::handleAsyncUpdate()
+{
+    // Messages that came before the first tick wait for the parameters it collects.
+    if (started)
+        serveControllers();
+}
+
+void MidiLearn::serveControllers()
+{
     for (int cc = 0; cc < numControllers; ++cc)
     {
         if (!pendingFlags[(size_t)cc].exchange (false))

@@ -12,8 +12,9 @@
 namespace qs
 {
 // Controller-to-parameter mapping of one processor. Only the standalone program registers it and
-// starts its timer; in the plug-in it stays idle.
-class MidiLearn : public juce::MidiInputCallback, public juce::Timer
+// starts its timer; in the plug-in it stays idle. A controller message is served by an
+// asynchronous update; the timer looks for new MIDI devices about once a second.
+class MidiLearn : public juce::MidiInputCallback, public juce::Timer, private juce::AsyncUpdater
 {
 public:
     explicit MidiLearn (juce::AudioProcessor& owner);
@@ -47,6 +48,9 @@ public:
 private:
     static constexpr int numControllers = 128;
 
+    void handleAsyncUpdate() override;
+    void serveControllers();
+
     void clearController (int controller);
 
     juce::AudioProcessor* processor;
@@ -61,7 +65,6 @@ private:
     std::vector<std::unique_ptr<juce::MidiInput>> openInputs;
     // JUCE 7.0.5 has no device-list connection: the timer polls the device list instead.
     juce::Array<juce::MidiDeviceInfo> knownDevices;
-    int ticksUntilDevicePoll = 0;
 
     JUCE_DECLARE_NON_COPYABLE (MidiLearn)
 };

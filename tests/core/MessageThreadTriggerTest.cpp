@@ -67,6 +67,24 @@ TEST (MessageThreadTrigger, RequestsAfterAQuietWhileAreStillServed)
     }
 }
 
+#if !defined(_WIN32)
+// With nothing to serve the poller stops altogether; a request from another thread wakes it, and
+// it stops again once things are quiet.
+TEST (MessageThreadTrigger, AQuietPollerStopsAndTheNextRequestWakesIt)
+{
+    std::atomic<int> runs{0};
+    MessageThreadTrigger trigger ([&] { ++runs; });
+    for (int round = 1; round <= 3; ++round)
+    {
+        ASSERT_TRUE (qs::test::pumpMessagesUntil ([] { return MessageThreadTrigger::isPollerAsleep(); }))
+            << round;
+        std::thread worker ([&] { trigger.trigger(); });
+        worker.join();
+        EXPECT_TRUE (qs::test::pumpMessagesUntil ([&] { return runs.load() == round; })) << round;
+    }
+}
+#endif
+
 TEST (MessageThreadTrigger, CancelledOrDestroyedRequestsNeverRun)
 {
     int runs = 0;

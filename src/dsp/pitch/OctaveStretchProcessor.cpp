@@ -34,10 +34,7 @@ OctaveStretchProcessor::EngineSize OctaveStretchProcessor::engineSizeFor (double
 
 OctaveStretchProcessor::OctaveStretchProcessor() = default;
 
-OctaveStretchProcessor::~OctaveStretchProcessor()
-{
-    stopTimer();
-}
+OctaveStretchProcessor::~OctaveStretchProcessor() = default;
 
 std::unique_ptr<StretchEngine> OctaveStretchProcessor::buildEngine() const
 {
@@ -107,6 +104,8 @@ void OctaveStretchProcessor::prepare (double newSampleRate, int newMaximumBlockS
     {
         reset();
         snapRamps();
+        if (rebuildRequested.load())
+            rebuildTrigger.trigger();
         return;
     }
 
@@ -122,12 +121,10 @@ void OctaveStretchProcessor::prepare (double newSampleRate, int newMaximumBlockS
         swapEngine (std::move (built));
     }
     prepared = true;
-    if (!isTimerRunning())
-        startTimer (timerIntervalMs);
     snapRamps();
 }
 
-void OctaveStretchProcessor::timerCallback()
+void OctaveStretchProcessor::rebuildIfRequested()
 {
     if (!prepared)
         return;

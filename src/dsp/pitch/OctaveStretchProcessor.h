@@ -1,5 +1,6 @@
 #pragma once
 
+#include "core/MessageThreadTrigger.h"
 #include "dsp/core/LinearRamp.h"
 #include "dsp/pitch/StretchEngine.h"
 
@@ -17,13 +18,12 @@ namespace qs::dsp::pitchshift
 // Stereo, in-place pitch shifter around the stretch engine, with five outputs at -2 .. +2 octaves
 // under one common transposition, each with its own ramped and gated gain, plus a dry signal
 // (as it comes or delayed by the engine's latency). Settings that need a new engine only raise a
-// request; a message-thread timer builds the engine and swaps it in under a spin lock that the
-// audio thread only tries (the block passes unchanged while it is held).
-class OctaveStretchProcessor : private juce::Timer
+// request, handed to the message thread, which builds the engine and swaps it in under a spin lock
+// that the audio thread only tries (the block passes unchanged while it is held).
+class OctaveStretchProcessor
 {
 public:
     static constexpr int numOctaves = StretchEngine::numOutputs;
-    static constexpr int timerIntervalMs = 50;
     static constexpr float silentLevel = 1e-4f;
 
     struct EngineSize
@@ -35,10 +35,10 @@ public:
     static EngineSize engineSizeFor (double sampleRate, int blockSamples, int intervalSamples) noexcept;
 
     OctaveStretchProcessor();
-    ~OctaveStretchProcessor() override;
+    ~OctaveStretchProcessor();
 
     // Message thread, before playback. Again at the same rate and block size it only resets (no
-    // allocation); a pending rebuild is then left to the timer.
+    // allocation); a pending rebuild is then left to the message thread.
     void prepare (double sampleRate, int maximumBlockSize);
     // Audio thread, in place, numSamples <= the prepared block size.
     void process (float* left, float* right, int numSamples) noexcept;
@@ -60,13 +60,13 @@ public:
     void setFormantCompensate (bool on) noexcept;
     void setFormantBase (float hz) noexcept;
 
-    // Any thread: a changed value requests a new engine at the next timer tick.
+    // Any thread: a changed value requests a new engine, built on the message thread.
     void setBlockSamples (int samples) noexcept;
     void setIntervalSamples (int samples) noexcept;
     void setSplitComputation (bool on) noexcept;
     bool isRebuildRequested() const noexcept { return rebuildRequested.load(); }
 
-    // Called on the message thread after a timer rebuild swapped a new engine in.
+    // Called on the message thread after a rebuild swapped a new engine in.
     std::function<void()> onEngineRebuilt;
 
 protected:
@@ -74,7 +74,7 @@ protected:
     juce::SpinLock engineLock;
 
 private:
-    void timerCallback() override;
+    void rebuildIfRequested();
     std::unique_ptr<StretchEngine> buildEngine() const;
     void swapEngine (std::unique_ptr<StretchEngine> newEngine);
     void applyEngineSettings (StretchEngine& target) const noexcept;
@@ -87,7 +87,10 @@ private:
     template <typename T> void storeRebuildSetting (std::atomic<T>& setting, T value) noexcept
     {
         if (setting.exchange (value) != value)
+        {
             rebuildRequested = true;
+            rebuildTrigger.trigger();
+        }
     }
     void snapRamps() noexcept;
 
@@ -121,5 +124,7 @@ private:
     std::array<Gate, numOctaves> gates;
     std::array<LinearRamp, numOctaves> levelRamps;
     LinearRamp dryRamp;
+    // Last: gone first, before anything its handler touches.
+    qs::core::MessageThreadTrigger rebuildTrigger{[this] { rebuildIfRequested(); }};
 };
 } // namespace qs::dsp::pitchshift

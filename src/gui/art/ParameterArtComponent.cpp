@@ -37,6 +37,13 @@ ParameterArtComponent::ParameterArtComponent (qsCustomLookAndFeel* lookAndFeelTo
     setOpaque (false);
     worker = std::make_unique<Worker> (*this);
     worker->startThread();
+    // The clock cannot see the component through the private base: the rule of component jobs.
+    restWhile (
+        [this]
+        {
+            auto* parent = getParentComponent();
+            return getPeer() != nullptr && parent != nullptr && qs::core::isHiddenFromView (*parent);
+        });
     startDivided (1);
 }
 

@@ -9,7 +9,19 @@
 
 namespace qs::gui
 {
-EditorUpdateJob::EditorUpdateJob (QsEffectAudioProcessorEditor& owner) : editor (owner) {}
+EditorUpdateJob::EditorUpdateJob (QsEffectAudioProcessorEditor& owner) : editor (owner)
+{
+    // Everything it carries over is for the editor's eyes: it rests while the editor cannot be seen.
+    restWhile (
+        [this]
+        {
+            const auto& content = editor.getContent();
+            const bool hidden = content.getPeer() != nullptr && qs::core::isHiddenFromView (content);
+            if (hidden)
+                editor.desktopTooltip.followMouse (false);
+            return hidden;
+        });
+}
 
 EditorUpdateJob::~EditorUpdateJob()
 {

@@ -219,7 +219,7 @@ private:
 
     QsEffectAudioProcessor& processor;
     qsCustomLookAndFeel lookAndFeel;
-    qs::gui::ThemeImage backgroundImage, tabImage;
+    qs::gui::ThemeImage backgroundImage{"background image"}, tabImage{"tab background image"};
     bool inScaleChange = true;
     bool scaleFollowsSize = false;
     juce::Component content;

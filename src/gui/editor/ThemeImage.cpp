@@ -1,5 +1,9 @@
 #include "gui/editor/ThemeImage.h"
 
+#include "core/BoundedRead.h"
+#include "gui/editor/PictureDecoder.h"
+
+#include <cstdio>
 #include <filesystem>
 #include <system_error>
 
@@ -21,13 +25,25 @@ const juce::Image& ThemeImage::forPath (const juce::String& newPath)
         return image;
     path = newPath;
     image = {};
+    note = {};
     if (!juce::File::isAbsolutePath (path))
         return image;
     const juce::File file (path);
     if (!isLoadable (file))
         return image;
     ++loads;
-    image = juce::ImageFileFormat::loadFrom (file);
+    juce::MemoryBlock bytes;
+    juce::String problem;
+    if (const auto read = qs::core::readFileWithin (file, largestFile, bytes); read.failed())
+        problem = read.getErrorMessage();
+    else
+        image = picture::decode (bytes.getData(), bytes.getSize(), problem);
+    if (!image.isValid())
+    {
+        note = "note: the theme's " + what + " " + path + " cannot be shown (" + problem +
+               "); the theme opens without it\n";
+        std::fputs (note.toRawUTF8(), stderr);
+    }
     return image;
 }
 

@@ -25,6 +25,8 @@ ModulationRingClock::~ModulationRingClock()
 
 void ModulationRingClock::addTweaks()
 {
+    // With nothing modulated the tick has no work: it rests until a modulation starts.
+    restWhile ([this] { return manager.isDisplayIdle(); });
     monitor.addDivisorChoice (
         this, "modulation", "slider rings run at", [this] { return getDivisor(); },
         [this] (int n) { setDivisor (n); },

@@ -36,6 +36,25 @@ bool isShownOnScreen (const juce::Component& component)
     return component.getPeer() != nullptr && !isHiddenFromView (component);
 }
 
+bool UiClock::jobRests (ClockedTimer& job)
+{
+    if (job.restCondition)
+        return job.restCondition();
+    auto* component = dynamic_cast<juce::Component*> (&job);
+    if (component == nullptr)
+        return false;
+    // A component on no window (a page the editor keeps aside) draws when asked to, into an image:
+    // it rests only while the editor it belongs to cannot be seen.
+    if (component->getPeer() == nullptr)
+    {
+        auto* editor = job.getClock().editorComponent.getComponent();
+        return editor != nullptr && editor->getPeer() != nullptr && isHiddenFromView (*editor);
+    }
+    // A window of its own shows and hides itself.
+    auto* parent = component->getParentComponent();
+    return parent != nullptr && isHiddenFromView (*parent);
+}
+
 class UiClock::Driver : public juce::Timer
 {
 public:
@@ -194,11 +213,28 @@ void UiClock::tickAt (double now)
     ++tickCount;
 
     const size_t n = jobs.size();
+    bool anyAwake = false;
     for (size_t i = 0; i < n && i < jobs.size(); ++i)
     {
         auto* job = jobs[i];
         if (job == nullptr)
             continue;
+        // Asked without the lock: a rest condition may take locks of its own.
+        bool rests = false;
+        {
+            auto* const previous = dispatchedJob;
+            dispatchedJob = job;
+            {
+                const juce::ScopedUnlock unlocked (lock);
+                rests = jobRests (*job);
+            }
+            dispatchedJob = previous;
+            if (stoppersWaiting.load() > 0)
+                callbackReturned.signal();
+        }
+        if (rests || i >= jobs.size() || jobs[i] != job)
+            continue;
+        anyAwake = true;
         if (job->wallClock)
         {
             if (!clockRules::wallClockJobIsDue (now, job->due, globalRate))
@@ -236,6 +272,11 @@ void UiClock::tickAt (double now)
     if (!nested)
     {
         dispatching = false;
+        if (resting != !anyAwake)
+        {
+            resting = !anyAwake;
+            updateDriver();
+        }
         if (compactionNeeded)
         {
             jobs.erase (std::remove (jobs.begin(), jobs.end(), nullptr), jobs.end());
@@ -378,7 +419,7 @@ void UiClock::updateDriver()
         driverDeletionPending = false;
         if (driver == nullptr)
             driver = std::make_unique<Driver> (*this);
-        const int interval = clockRules::driverIntervalMs (globalRate);
+        const int interval = resting ? restProbeMs : clockRules::driverIntervalMs (globalRate);
         if (!(driver->isTimerRunning() && driver->getTimerInterval() == interval))
             driver->startTimer (interval);
         return;
@@ -406,6 +447,11 @@ int UiClock::getDriverInterval() const
 
 void UiClock::watchdogAt (double now)
 {
+    if (resting)
+    {
+        tickAt (now);
+        return;
+    }
     const bool vblankDriving = tickOnVBlank && attachedToDisplay;
     if (clockRules::watchdogShouldTick (vblankDriving, now, lastTickTime, vblank.tickIntervalMs,
                                         getGlobalRate()))
@@ -414,6 +460,8 @@ void UiClock::watchdogAt (double now)
 
 void UiClock::onVBlank (double stampSeconds)
 {
+    if (resting)
+        return;
     if (vblank.onVBlank (stampSeconds, getGlobalRate()))
         postTick();
 }

@@ -6,6 +6,7 @@
 
 #include <atomic>
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <vector>
 
@@ -15,6 +16,11 @@ class UiClock;
 
 // A periodic job of the UI clock, used in place of juce::Timer. A divided job runs on every
 // divisor-th tick, a wall-clock job every so many milliseconds. Callbacks run on the message thread.
+// A job rests (is not called) while nothing of it can be seen: a job that is a component while
+// its parent is hidden or its window is not on the screen, or, kept off any window, while the
+// editor cannot be seen (a window of its own never rests); any other job while its rest condition
+// says so. While every job rests the clock only looks, every restProbeMs, for one that has work
+// again; a job started meanwhile waits for that look.
 class ClockedTimer
 {
 public:
@@ -42,10 +48,14 @@ public:
     juce::String getDescription() const;
     UiClock& getClock();
 
+    // Message thread; asked on every tick. Replaces the rule for components.
+    void restWhile (std::function<bool()> condition) { restCondition = std::move (condition); }
+
 private:
     friend class UiClock;
 
     UiClock* clock = nullptr;
+    std::function<bool()> restCondition;
     std::atomic<int> interval{0};
     int divisor = 1;
     bool registered = false;
@@ -113,6 +123,13 @@ public:
     bool hasDriver() const;
     int getDriverInterval() const;
 
+    // Whether the last tick found every job resting: the driver then ticks every restProbeMs, and
+    // the vertical blank posts no ticks.
+    static constexpr int restProbeMs = 250;
+    bool isResting() const noexcept { return resting; }
+    // Whether the job would rest now (see ClockedTimer). Message thread.
+    static bool jobRests (ClockedTimer& job);
+
     // The viewable state of a native window as read in the last windowStateLifeMs
     // (isHiddenFromView).
     static constexpr double windowStateLifeMs = 250.0;
@@ -149,6 +166,7 @@ private:
     bool attachedToDisplay = false;
     clockRules::VBlankCounter vblank;
     bool tickPending = false;
+    bool resting = false;
     std::shared_ptr<bool> alive = std::make_shared<bool> (true);
     struct WindowState
     {

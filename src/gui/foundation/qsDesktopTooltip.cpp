@@ -6,13 +6,24 @@ qsDesktopTooltip::qsDesktopTooltip (qsCustomLookAndFeel* customLookAndFeel) : la
 {
     setAlwaysOnTop (true);
     setOpaque (false);
-    juce::Desktop::getInstance().addGlobalMouseListener (this);
+    followMouse (true);
 }
 
 qsDesktopTooltip::~qsDesktopTooltip()
 {
-    juce::Desktop::getInstance().removeGlobalMouseListener (this);
+    followMouse (false);
     stopTimer();
+}
+
+void qsDesktopTooltip::followMouse (bool on)
+{
+    if (on == followingMouse)
+        return;
+    followingMouse = on;
+    if (on)
+        juce::Desktop::getInstance().addGlobalMouseListener (this);
+    else
+        juce::Desktop::getInstance().removeGlobalMouseListener (this);
 }
 
 juce::String qsDesktopTooltip::tooltipOf (juce::Component* component)
@@ -24,6 +35,7 @@ juce::String qsDesktopTooltip::tooltipOf (juce::Component* component)
 
 void qsDesktopTooltip::trackMouse()
 {
+    followMouse (true);
     if (isOnDesktop() && isVisible())
         toFront (false);
     auto& desktop = juce::Desktop::getInstance();

@@ -18,6 +18,9 @@ public:
 
     // Follows the main mouse source; the editor's update job calls it on every tick.
     void trackMouse();
+    // Off while the editor cannot be seen: the desktop then stops asking where the mouse is (it
+    // does so every 100 ms for a global listener); trackMouse turns it on again.
+    void followMouse (bool on);
     // The same step with the readings given.
     void trackMouseAt (juce::Component* underMouse, juce::Point<int> position, bool buttonDown);
     // The delay ran out: shows the pending text.
@@ -62,4 +65,5 @@ private:
     std::optional<juce::Point<float>> pointerFromEvents;
     juce::Component* lastComponent = nullptr;
     juce::Component::SafePointer<juce::Component> clickedComponent;
+    bool followingMouse = false;
 };

@@ -106,6 +106,9 @@ void VisualizerComponent::pushSamples (const float* left, const float* right, in
         return;
     const int n = juce::jlimit (0, juce::jmin (count, VisualizerSettings::maxSamples), fresh);
     ring.write (left + (count - n), right + (count - n), n);
+    // The render thread sleeps while nothing comes; the first samples after that wake it.
+    if (n > 0 && renderThreadAsleep.exchange (false))
+        renderThread.notify();
 }
 
 VisualizerSettings VisualizerComponent::getSettings() const
@@ -317,22 +320,37 @@ void VisualizerComponent::setShapesDrawnHook (std::function<void()> hook)
 
 void VisualizerComponent::RenderThread::run()
 {
+    bool asleep = false;
     while (!threadShouldExit())
     {
-        wait (frameIntervalMs);
+        // A frame every frameIntervalMs while there is something new to draw; with nothing new
+        // (hidden, paused, no samples) it sleeps until samples or a request come.
+        wait (asleep ? -1 : frameIntervalMs);
         if (threadShouldExit())
             break;
-        owner.renderFrame();
+        asleep = !owner.renderFrame();
+        if (asleep)
+        {
+            owner.renderThreadAsleep.store (true);
+            // Samples written since the pass looked would otherwise wait for the next push.
+            if (owner.hasUndrawnSamples())
+                asleep = !owner.renderThreadAsleep.exchange (false);
+        }
     }
 }
 
-void VisualizerComponent::renderFrame()
+bool VisualizerComponent::hasUndrawnSamples() const
+{
+    return ring.getWrittenCount() != samplesAtLastFrame && !paused.load();
+}
+
+bool VisualizerComponent::renderFrame()
 {
     const int request = frameRequests.load();
     // Nothing new to show (no samples since the last frame, or paused) and no change asked for.
     const auto written = ring.getWrittenCount();
     if ((written == samplesAtLastFrame || paused.load()) && request == framesCompleted.load())
-        return;
+        return false;
     samplesAtLastFrame = written;
     VisualizerSettings s;
     VisualizerPalette p;
@@ -371,7 +389,7 @@ void VisualizerComponent::renderFrame()
             // which the message thread's drawing uses too: the text is drawn while it waits.
             const juce::MessageManagerLock lock (&renderThread);
             if (!lock.lockWasGained())
-                return; // asked to stop
+                return true; // asked to stop
             const auto locked = juce::Time::getHighResolutionTicks();
             juce::Graphics g (back);
             renderer.drawText (g);
@@ -387,6 +405,7 @@ void VisualizerComponent::renderFrame()
         triggerAsyncUpdate();
     }
     framesCompleted.store (request);
+    return true;
 }
 
 void VisualizerComponent::handleAsyncUpdate()

@@ -67,6 +67,8 @@ public:
     // The stream the render thread reads.
     const VisualizerSampleRing& getSampleRing() const noexcept { return ring; }
     bool isRenderThreadRunning() const { return renderThread.isThreadRunning(); }
+    // Whether the render thread found nothing new to draw and sleeps until samples or a request.
+    bool isRenderThreadAsleep() const noexcept { return renderThreadAsleep.load(); }
     juce::String getRenderThreadName() const { return renderThread.getThreadName(); }
     // Asks for a frame and waits until the render thread has drawn it; false after the time-out.
     // The frame's text is drawn under the message thread's lock, so a caller on the message thread
@@ -103,7 +105,9 @@ private:
         VisualizerComponent& owner;
     };
 
-    void renderFrame();
+    // False when there was nothing new to draw.
+    bool renderFrame();
+    bool hasUndrawnSamples() const; // the render thread's
     void handleAsyncUpdate() override;
     void changeSettings (const std::function<void (VisualizerSettings&)>& change);
     void applyStoredView (const juce::String& text);
@@ -126,6 +130,7 @@ private:
     std::atomic<float> sampleRate{48000.0f};
     std::atomic<bool> paused{false};
     std::atomic<int> frameRequests{0}, framesCompleted{0};
+    std::atomic<bool> renderThreadAsleep{false};
     std::uint64_t samplesAtLastFrame = 0;  // the render thread's
     std::function<void()> shapesDrawnHook; // under stateLock
     std::atomic<juce::int64> lastDrawTicks{0}, lastLockedTicks{0};

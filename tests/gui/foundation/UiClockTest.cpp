@@ -421,3 +421,86 @@ TEST (UiClock, PublishesItsSettingsAndReadingsAsTweaks)
     for (const auto& entry : registry.readouts)
         EXPECT_NE (entry.owner, gone) << "a clock removes its tweaks when it goes";
 }
+
+namespace
+{
+// A component's job: counts its calls.
+struct ComponentJob : juce::Component, ClockedTimer
+{
+    explicit ComponentJob (UiClock& c) : ClockedTimer (c) {}
+    ~ComponentJob() override { stopTimer(); }
+    void timerCallback() override { ++calls; }
+    int calls = 0;
+};
+} // namespace
+
+// A component's job rests while its parent is hidden and the window it is on shows it; a job with
+// a rest condition while that holds; with every job resting the clock only probes and the vertical
+// blank posts nothing, and the first job with work again wakes it.
+TEST (UiClock, JobsRestWhileNothingOfThemCanBeSeenAndTheClockThenOnlyProbes)
+{
+    if (juce::Desktop::getInstance().getDisplays().getPrimaryDisplay() == nullptr)
+        GTEST_SKIP() << "needs a display";
+    UiClock clock;
+    juce::Component window, page;
+    window.setSize (200, 100);
+    window.addAndMakeVisible (page);
+    window.addToDesktop (0);
+    window.setVisible (true);
+    ComponentJob shownJob (clock), pageJob (clock);
+    window.addAndMakeVisible (shownJob);
+    page.addAndMakeVisible (pageJob);
+    // Never rested: a window of its own (it shows and hides itself) and a component on no window.
+    ComponentJob ownWindow (clock), offScreen (clock);
+    juce::Component offScreenParent;
+    offScreenParent.addChildComponent (offScreen);
+    CountingJob plain (clock);
+    bool plainRests = false;
+    plain.restWhile ([&] { return plainRests; });
+    for (ClockedTimer* job : std::initializer_list<ClockedTimer*>{&shownJob, &pageJob, &plain, &offScreen})
+        job->startTimerHz (30);
+
+    clock.tick();
+    EXPECT_EQ (pageJob.calls, 1);
+    EXPECT_EQ (plain.ticks.size(), 1u);
+
+    page.setVisible (false);
+    plainRests = true;
+    clock.tick();
+    EXPECT_EQ (pageJob.calls, 1);
+    EXPECT_EQ (plain.ticks.size(), 1u);
+    EXPECT_EQ (shownJob.calls, 2);
+    EXPECT_EQ (offScreen.calls, 2);
+    EXPECT_FALSE (clock.isResting());
+
+    window.setVisible (false);
+    offScreen.stopTimer();
+    ownWindow.addToDesktop (0);
+    clock.tick();
+    EXPECT_EQ (shownJob.calls, 2);
+    EXPECT_TRUE (clock.isResting());
+    EXPECT_EQ (clock.getDriverInterval(), UiClock::restProbeMs);
+    clock.onVBlank (1.0);
+    clock.onVBlank (2.0);
+    EXPECT_FALSE (clock.isTickPending());
+
+    // A window of its own, even hidden, keeps its job going; the next probe finds it.
+    ownWindow.startTimerHz (30);
+    clock.tick();
+    EXPECT_EQ (ownWindow.calls, 1);
+    EXPECT_EQ (clock.getDriverInterval(), 33);
+    ownWindow.stopTimer();
+    clock.tick();
+    EXPECT_TRUE (clock.isResting());
+
+    window.setVisible (true);
+    page.setVisible (true);
+    plainRests = false;
+    clock.tick();
+    EXPECT_EQ (pageJob.calls, 2);
+    EXPECT_EQ (plain.ticks.size(), 2u);
+    EXPECT_FALSE (clock.isResting());
+    EXPECT_EQ (clock.getDriverInterval(), 33);
+    window.removeFromDesktop();
+    ownWindow.removeFromDesktop();
+}

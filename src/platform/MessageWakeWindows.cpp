@@ -1,0 +1,13 @@
+#include "platform/MessageWake.h"
+
+#if defined(_WIN32)
+
+namespace qs::platform
+{
+MessageWake::MessageWake (std::function<void()> onWake) : callback (std::move (onWake)) {}
+
+MessageWake::~MessageWake() = default;
+
+void MessageWake::send() noexcept {}
+} // namespace qs::platform
+#endif

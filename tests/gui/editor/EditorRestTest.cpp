@@ -1,0 +1,67 @@
+// An editor that cannot be seen schedules no work: the UI clock's jobs rest and the clock only
+// looks every so often whether one has work again, the visualiser's renderer sleeps; shown
+// again, the art draws and the clock ticks as before.
+#include <gtest/gtest.h>
+
+#include "gui/editor/QsEffectAudioProcessorEditor.h"
+#include "gui/foundation/UiClock.h"
+#include "gui/visualiser/VisualizerComponent.h"
+#include "processor/ProcessorTestRig.h"
+#include "support/LargeDisplay.h"
+#include "support/MessageLoop.h"
+
+// Linux only for now: not looked into under Wine, like the hidden-editor repaint check.
+#if !defined(_WIN32)
+TEST (EditorRest, AHiddenEditorRunsNoClockedJobAndItsRendererSleeps)
+{
+    if (juce::Desktop::getInstance().getDisplays().getPrimaryDisplay() == nullptr)
+        GTEST_SKIP() << "needs a display";
+    qs::test::LargeDisplay display;
+    qs::test::ProcessorRig rig;
+    QsEffectAudioProcessorEditor editor (*rig);
+    editor.addToDesktop (0);
+    editor.setVisible (true);
+    ASSERT_TRUE (
+        qs::test::pumpMessagesUntil ([&] { return editor.isPagePopulated (editor.getCurrentTab()); }));
+    auto& clock = qs::core::UiClock::instance();
+    auto* art = editor.getArtPage();
+    ASSERT_NE (art, nullptr);
+    const auto framesBefore = art->getRenderedFrameCount();
+    ASSERT_TRUE (
+        qs::test::pumpMessagesUntil ([&] { return art->getRenderedFrameCount() >= framesBefore + 2; }));
+    EXPECT_FALSE (clock.isResting());
+
+    // A job of our own in the editor's content, like every panel's meter job.
+    struct CountingPanel : juce::Component, qs::core::ClockedTimer
+    {
+        void timerCallback() override { ++calls; }
+        int calls = 0;
+    } panel;
+    panel.setBounds (0, 0, 10, 10);
+    editor.getContent().addAndMakeVisible (panel);
+    panel.startTimerHz (30);
+    ASSERT_TRUE (qs::test::pumpMessagesUntil ([&] { return panel.calls >= 2; }));
+
+    editor.setVisible (false);
+    ASSERT_TRUE (qs::test::pumpMessagesUntil ([&] { return clock.isResting(); }));
+    EXPECT_EQ (clock.getDriverInterval(), qs::core::UiClock::restProbeMs);
+    const auto calls = panel.calls;
+    const auto frames = art->getRenderedFrameCount();
+    const auto ticks = clock.getTickCount();
+    // Three probes of the resting clock: no job runs, nothing is drawn.
+    ASSERT_TRUE (qs::test::pumpMessagesUntil ([&] { return clock.getTickCount() >= ticks + 3; }));
+    EXPECT_TRUE (clock.isResting());
+    EXPECT_EQ (panel.calls, calls);
+    EXPECT_EQ (art->getRenderedFrameCount(), frames);
+    auto* visualiser = editor.getBottomSection()->getVisualiser();
+    ASSERT_NE (visualiser, nullptr);
+    EXPECT_TRUE (qs::test::pumpMessagesUntil ([&] { return visualiser->isRenderThreadAsleep(); }));
+
+    editor.setVisible (true);
+    EXPECT_TRUE (qs::test::pumpMessagesUntil (
+        [&] { return !clock.isResting() && panel.calls > calls && art->getRenderedFrameCount() > frames; }));
+    panel.stopTimer();
+    editor.getContent().removeChildComponent (&panel);
+    editor.removeFromDesktop();
+}
+#endif
