@@ -1,11 +1,13 @@
 #include "gui/editor/PresetNavigator.h"
 
+#include "core/BoundedRead.h"
 #include "core/LockedPropertySet.h"
 #include "core/SafeFileWriter.h"
 #include "core/SettingsFolders.h"
 #include "gui/foundation/ConfirmReplaceFiles.h"
 #include "gui/foundation/DialogSeam.h"
 #include "state/SettingsManager.h"
+#include "state/StateEnvelope.h"
 
 #include <algorithm>
 
@@ -110,10 +112,9 @@ bool PresetNavigator::loadFile (const juce::File& file)
     if (file.getFullPathName().isEmpty() || !file.existsAsFile())
         return false;
     juce::MemoryBlock block;
-    const auto expected = file.getSize();
-    if (!file.loadFileAsData (block) || (juce::int64)block.getSize() < expected)
+    if (const auto read = qs::core::readFileWithin (file, qs::core::largestPresetFile, block); read.failed())
     {
-        showMessage ("Could not read " + file.getFileName() + ".");
+        showMessage ("Could not read " + file.getFileName() + ": " + read.getErrorMessage() + ".");
         return false;
     }
     if (!loadState || !loadState (block))
