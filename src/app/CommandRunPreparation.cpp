@@ -4,9 +4,11 @@
 #include "app/CommandTable.h"
 #include "app/ParameterFacts.h"
 #include "app/ReportTexts.h"
+#include "core/BoundedRead.h"
 #include "gui/foundation/qsRandomizationControlStrip.h"
 #include "platform/MemoryStatus.h"
 #include "processor/CommandLineTarget.h"
+#include "state/StateEnvelope.h"
 
 #include <juce_audio_formats/juce_audio_formats.h>
 
@@ -68,18 +70,8 @@ int Command::prepareRun()
     if (o.preset.has_value())
     {
         const auto& file = *o.preset;
-        bool read = false;
-        try
-        {
-            read = file.getFullPathName().isNotEmpty() && !file.isDirectory() &&
-                   file.loadFileAsData (presetData);
-        }
-        catch (const std::bad_alloc&)
-        {
-            presetData.reset();
-        }
-        if (!read)
-            return fail ("cannot read the preset " + file.getFullPathName());
+        if (const auto read = core::readFileWithin (file, core::largestPresetFile, presetData); read.failed())
+            return fail ("cannot read the preset " + file.getFullPathName() + ": " + read.getErrorMessage());
     }
 
     if (o.init || o.randomiseAmount.has_value())
@@ -231,9 +223,12 @@ int Command::applyPresetAndSeed (juce::AudioProcessor& target, const juce::Memor
     if (commandLineTarget == nullptr)
         return fail ("this plugin cannot load a preset from the command line");
     if (!commandLineTarget->loadPresetData (presetData.getData(), static_cast<int> (presetData.getSize())))
+    {
+        const auto fault = commandLineTarget->getPresetLoadFault();
         return fail (
             (options->preset.has_value() ? options->preset->getFullPathName() : juce::String ("the sound")) +
-            " is not a preset of " + target.getName());
+            " is not a preset of " + target.getName() + (fault.isEmpty() ? juce::String() : ": " + fault));
+    }
     return 0;
 }
 

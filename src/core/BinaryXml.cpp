@@ -295,30 +295,59 @@ bool writeBinaryXml (const juce::XmlElement& element, juce::MemoryBlock& block)
     return false;
 }
 
-std::unique_ptr<juce::XmlElement> readBinaryXml (const void* data, size_t size)
+std::unique_ptr<juce::XmlElement> readBinaryXml (const void* data, size_t size, juce::String* fault)
 {
-    if (data == nullptr || size <= binaryXmlHeaderSize || std::memcmp (data, binaryXmlMagic, 4) != 0)
-        return {};
+    const auto failure = [fault] (const juce::String& reason)
+    {
+        if (fault != nullptr)
+            *fault = reason;
+        return std::unique_ptr<juce::XmlElement>();
+    };
+    if (data == nullptr || size == 0)
+        return failure ("it is empty");
+    if (size < 4 || std::memcmp (data, binaryXmlMagic, 4) != 0)
+        return failure ("it does not begin with \"VC2!\"");
+    if (size <= binaryXmlHeaderSize)
+        return failure ("its header is cut short");
 
     const auto* bytes = static_cast<const char*> (data);
     const auto length = (juce::int32)juce::ByteOrder::littleEndianInt (bytes + 4);
     if (length <= 0)
-        return {};
+        return failure ("its header announces " + juce::String (length) + " bytes of XML");
 
     const auto textSize = std::min ((size_t)length, size - binaryXmlHeaderSize);
+    // A text shorter than announced is read as far as it goes, as the framework does; only when it
+    // cannot be read is it called cut short.
+    const auto whyNot = [&] (const juce::String& reason)
+    {
+        if ((size_t)length > textSize)
+            return failure ("its XML is cut short: the header announces " + juce::String (length) +
+                            " bytes, the file holds " + juce::String ((juce::uint64)textSize));
+        return failure (reason);
+    };
     // The framework's parser steps over a broken UTF-8 sequence by its lead byte alone and can run
     // past the end of the text.
-    if (!juce::CharPointer_UTF8::isValidString (bytes + binaryXmlHeaderSize, (int)textSize) ||
-        !isXmlTextSafeToParse (bytes + binaryXmlHeaderSize, textSize))
-        return {};
+    if (!juce::CharPointer_UTF8::isValidString (bytes + binaryXmlHeaderSize, (int)textSize))
+        return whyNot ("its XML is not valid UTF-8");
+    if (!isXmlTextSafeToParse (bytes + binaryXmlHeaderSize, textSize))
+    {
+        // Checked again without the depth limit only to tell the two reasons apart.
+        if (fault != nullptr &&
+            isXmlTextSafeToParse (bytes + binaryXmlHeaderSize, textSize, std::numeric_limits<int>::max()))
+            return failure ("its XML is nested deeper than " + juce::String (maximumXmlNesting) + " levels");
+        return whyNot ("its XML is not well-formed");
+    }
 
     try
     {
-        return juce::parseXML (juce::String::fromUTF8 (bytes + binaryXmlHeaderSize, (int)textSize));
+        if (auto element =
+                juce::parseXML (juce::String::fromUTF8 (bytes + binaryXmlHeaderSize, (int)textSize)))
+            return element;
+        return whyNot ("its XML is not well-formed");
     }
     catch (const std::bad_alloc&)
     {
-        return {};
+        return failure ("there is not enough memory to read it");
     }
 }
 } // namespace qs::core

@@ -27,6 +27,8 @@ bool writeBinaryXml (const juce::XmlElement& element, juce::MemoryBlock& block);
 
 // Reads a framing as the framework does: at least 9 bytes, "VC2!", a length that is positive as a
 // signed 32-bit value; parses the first min(length, size - 8) text bytes. None on any fault,
-// and for text that is not valid UTF-8 or not safe to parse (isXmlTextSafeToParse).
-std::unique_ptr<juce::XmlElement> readBinaryXml (const void* data, size_t size);
+// and for text that is not valid UTF-8 or not safe to parse (isXmlTextSafeToParse); fault, when
+// given, then receives the reason ("its XML is cut short: ...").
+std::unique_ptr<juce::XmlElement> readBinaryXml (const void* data, size_t size,
+                                                 juce::String* fault = nullptr);
 } // namespace qs::core

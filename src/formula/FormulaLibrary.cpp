@@ -1,6 +1,7 @@
 #include "formula/FormulaLibrary.h"
 
 #include "BinaryData.h"
+#include "core/BoundedRead.h"
 #include "core/SettingsFolders.h"
 #include "formula/ReadyMadeFormulas.h"
 
@@ -11,10 +12,11 @@ namespace qs
 {
 juce::String readFormulaFile (const juce::File& file)
 {
-    if (file.getFullPathName().isEmpty() || !file.existsAsFile() ||
-        file.getSize() > dsp::mathformula::maxFormulaFileBytes)
+    juce::MemoryBlock bytes;
+    if (core::readFileWithin (file, dsp::mathformula::maxFormulaFileBytes, bytes).failed())
         return {};
-    return file.loadFileAsString().trim();
+    // Decoded as the framework decodes a text file.
+    return juce::String::createStringFromData (bytes.getData(), (int)bytes.getSize()).trim();
 }
 
 juce::String readZipEntryText (juce::ZipFile& archive, int entryIndex)

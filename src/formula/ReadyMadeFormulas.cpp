@@ -1,5 +1,6 @@
 #include "formula/ReadyMadeFormulas.h"
 
+#include "core/BoundedRead.h"
 #include "core/SafeFileWriter.h"
 #include "core/SettingsFolders.h"
 
@@ -135,10 +136,18 @@ bool resolvesInside (const juce::File& folder, const juce::String& name, juce::F
 }
 } // namespace
 
-juce::StringArray readWrittenFormulasMarker (const juce::File& marker)
+juce::StringArray readWrittenFormulasMarker (const juce::File& marker, juce::Result* problem)
 {
     juce::StringArray written;
-    for (const auto& rawLine : juce::StringArray::fromLines (marker.loadFileAsString()))
+    juce::MemoryBlock bytes;
+    const auto read = qs::core::readFileWithin (marker, largestWrittenFormulasMarker, bytes);
+    if (problem != nullptr)
+        *problem = read;
+    if (read.failed())
+        return written;
+    const auto text = juce::String::createStringFromData (bytes.getData(), (int)bytes.getSize());
+    bytes.reset();
+    for (const auto& rawLine : juce::StringArray::fromLines (text))
     {
         const auto line = rawLine.trim();
         if (line.isNotEmpty() && !line.startsWith ("//"))
@@ -172,7 +181,7 @@ void installReadyMadeFormulas (const juce::File& makerDataFolder)
             },
             legacy, changes);
 
-        if (folder.getChildFile (markerName).existsAsFile())
+        if (qs::core::checkRegularFile (folder.getChildFile (markerName)).wasOk())
         {
             folder.getChildFile (firstLegacyMarker).deleteFile();
             folder.getChildFile (secondLegacyMarker).deleteFile();
@@ -266,7 +275,12 @@ void writeReadyMadeFormulas (const juce::File& folder, const juce::StringArray& 
 
     const auto marker = folder.getChildFile (markerName);
     const bool markerExisted = marker.existsAsFile();
-    auto written = markerExisted ? readWrittenFormulasMarker (marker) : legacy;
+    auto read = juce::Result::ok();
+    auto written = markerExisted ? readWrittenFormulasMarker (marker, &read) : legacy;
+    // A marker there but unreadable (a device, a pipe, far too large) may list formulas the user
+    // deleted: nothing is written into the folder, and the marker stays as it is.
+    if (read.failed())
+        return;
     std::set<juce::String, ByteOrder> known (written.begin(), written.end());
     bool changed = false;
 
@@ -309,12 +323,13 @@ void writeReadyMadeFormulas (const juce::File& folder, const juce::StringArray& 
 
     if (changed || !markerExisted)
     {
-        juce::String content;
+        // Gathered in a stream: appending to a string copies it whole each time.
+        juce::MemoryOutputStream content;
         for (const auto* line : markerHeader)
             content << line << "\n";
         for (const auto& name : written)
             content << name << "\n";
-        qs::core::writeTextFileSafely (marker, content, "\r\n");
+        qs::core::writeTextFileSafely (marker, content.toUTF8(), "\r\n");
     }
 }
 

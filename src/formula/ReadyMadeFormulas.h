@@ -26,6 +26,12 @@ void writeReadyMadeFormulas (const juce::File& folder, const juce::StringArray& 
 
 bool renameFormulaFile (const juce::File& source, const juce::File& destination);
 
-// Reads ".written-formulas" back: trimmed lines without empty and comment lines.
-juce::StringArray readWrittenFormulasMarker (const juce::File& marker);
+// Most bytes of a ".written-formulas" that is read: the archive's few hundred names take some
+// kilobytes.
+constexpr juce::int64 largestWrittenFormulasMarker = 32 * 1024 * 1024;
+
+// Reads ".written-formulas" back: trimmed lines without empty and comment lines. A file that
+// cannot be read (a device, a pipe, larger than largestWrittenFormulasMarker) gives no lines, and
+// problem, when given, the reason.
+juce::StringArray readWrittenFormulasMarker (const juce::File& marker, juce::Result* problem = nullptr);
 } // namespace qs::dsp::mathformula

@@ -16,6 +16,9 @@ public:
     virtual ~CommandLineTarget() = default;
 
     virtual bool loadPresetData (const void* data, int size) = 0;
+    // Why the last loadPresetData failed, in a few words ("its XML is cut short: ..."); empty
+    // when it did not fail or there is nothing to tell.
+    virtual juce::String getPresetLoadFault() { return {}; }
     // What the preset loaded last named but could not restore, one line each.
     virtual juce::StringArray getPresetLoadProblems() { return {}; }
     virtual bool savePresetData (juce::MemoryBlock& destination) = 0;

@@ -76,6 +76,7 @@ public:
 
     // Command-line side.
     bool loadPresetData (const void* data, int size) override;
+    juce::String getPresetLoadFault() override { return stateSerializer.getSoundLoadFault(); }
     juce::StringArray getPresetLoadProblems() override;
     bool savePresetData (juce::MemoryBlock& destination) override;
     juce::String getPresetExtension() override { return "tormivex2preset"; }

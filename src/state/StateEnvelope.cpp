@@ -136,10 +136,16 @@ juce::MemoryBlock inflateStateBlob (const void* data, size_t size)
     }
 }
 
-std::unique_ptr<juce::XmlElement> readStateBlob (const void* data, juce::int64 size)
+std::unique_ptr<juce::XmlElement> readStateBlob (const void* data, juce::int64 size, juce::String* fault)
 {
+    const auto failure = [fault] (const char* reason)
+    {
+        if (fault != nullptr)
+            *fault = reason;
+        return std::unique_ptr<juce::XmlElement>();
+    };
     if (data == nullptr || size <= 0)
-        return {};
+        return failure ("it is empty");
 
     try
     {
@@ -148,16 +154,22 @@ std::unique_ptr<juce::XmlElement> readStateBlob (const void* data, juce::int64 s
         {
             const auto payload = inflateStateBlob (data, byteCount);
             if (payload.isEmpty() || payload.getSize() > maximumStatePayload)
-                return {};
-            return readBinaryXml (payload.getData(), payload.getSize());
+                return failure ("its compressed envelope is damaged");
+            return readBinaryXml (payload.getData(), payload.getSize(), fault);
         }
 
-        return readBinaryXml (data, byteCount);
+        auto element = readBinaryXml (data, byteCount, fault);
+        const auto framed = byteCount >= 4 && std::memcmp (data, "VC2!", 4) == 0;
+        if (element == nullptr && fault != nullptr && !framed)
+            *fault = startsWithEnvelopeMagic (data, byteCount)
+                         ? "its compressed envelope is cut short"
+                         : "it begins with neither \"VC2!\" nor \"QSZ1\"";
+        return element;
     }
     catch (...)
     {
         // Nothing from a blob may reach the host.
-        return {};
+        return failure ("it cannot be read");
     }
 }
 } // namespace qs::core

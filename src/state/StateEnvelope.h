@@ -11,6 +11,9 @@ namespace qs::core
 // framing (core/BinaryXml.h).
 constexpr size_t stateEnvelopeHeaderSize = 12;
 
+// Largest preset file a reader takes: a sound's preset holds some hundred kilobytes.
+constexpr juce::int64 largestPresetFile = 64 * 1024 * 1024;
+
 // Largest payload an envelope may announce; longer ones are refused before anything is allocated.
 constexpr juce::uint64 maximumStatePayload = 2147483647;
 
@@ -24,8 +27,10 @@ bool compressStateBlob (juce::MemoryBlock& block);
 juce::MemoryBlock inflateStateBlob (const void* data, size_t size);
 
 // The element of a host state or preset blob: an envelope is inflated, anything else is read as a
-// binary XML framing. None for every fault; never throws.
-std::unique_ptr<juce::XmlElement> readStateBlob (const void* data, juce::int64 size);
+// binary XML framing. None for every fault; never throws. fault, when given, then receives the
+// reason ("its compressed envelope is damaged", readBinaryXml's reasons).
+std::unique_ptr<juce::XmlElement> readStateBlob (const void* data, juce::int64 size,
+                                                 juce::String* fault = nullptr);
 
 // Adler-32 of RFC 1950: second sum times 65536 plus the first, the first starting at 1.
 juce::uint32 adler32 (const void* data, size_t length) noexcept;

@@ -113,17 +113,25 @@ void PluginStateSerializer::setStateInformation (const void* data, int size)
 
 bool PluginStateSerializer::loadSoundState (const void* data, int size, bool immediate)
 {
-    if (parameterTree == nullptr || soundDefinition == nullptr || data == nullptr || size <= 0)
+    soundLoadFault = {};
+    if (parameterTree == nullptr || soundDefinition == nullptr)
         return false;
-    auto element = readStateBlob (data, size);
+    auto element = readStateBlob (data, size, &soundLoadFault);
     if (element == nullptr)
         return false;
-    if (element->hasTagName (parameterTree->state.getType().toString()))
+    const auto rootName = parameterTree->state.getType().toString();
+    if (element->hasTagName (rootName))
         upgradeState (*element, element->getIntAttribute ("formatVersion", 1), true);
 
     auto sound = Sound::fromXml (*element, *soundDefinition);
     if (!sound)
+    {
+        soundLoadFault = element->hasTagName (rootName)
+                             ? juce::String ("its sound cannot be read")
+                             : "its root element is <" + element->getTagName().substring (0, 64) +
+                                   ">, not <" + rootName + ">";
         return false;
+    }
     readSoundExtras (*element);
     if (snapshotManager == nullptr || immediate)
         sound->applyTo (*soundDefinition,

@@ -32,6 +32,8 @@ public:
     // A blob that cannot be used changes nothing.
     void setStateInformation (const void* data, int size);
     bool loadSoundState (const void* data, int size, bool immediate);
+    // Why the last loadSoundState failed ("its XML is cut short: ..."); empty after a success.
+    const juce::String& getSoundLoadFault() const noexcept { return soundLoadFault; }
     bool saveSoundState (juce::MemoryBlock& block);
 
     juce::AudioProcessorValueTreeState* parameterTree = nullptr;
@@ -62,6 +64,9 @@ protected:
     }
     virtual void upgradeState (juce::XmlElement&, int /*version*/, bool /*isSound*/) {}
     virtual void afterRestore (const juce::XmlElement&, int /*version*/) {}
+
+private:
+    juce::String soundLoadFault;
 };
 
 // One getter and one setter of a value the host state keeps outside the sound. An empty getter

@@ -1,5 +1,6 @@
 #include "test_audio/TestAudioPlayer.h"
 
+#include "core/BoundedRead.h"
 #include "core/SampleGuards.h"
 #include "dsp/core/BlockPeaks.h"
 #include "dsp/core/CubicInterpolation.h"
@@ -383,7 +384,8 @@ void TestAudioPlayer::process (float* left, float* right, int n, float gainDb) n
 
 void TestAudioPlayer::loadFile (const juce::File& file)
 {
-    if (!file.existsAsFile())
+    // A device or a pipe is never opened: its read may never end.
+    if (qs::core::checkRegularFile (file).failed())
         return;
     const auto wasPlaying = playing.load(), wasReverse = reverse.load();
     playing = false;

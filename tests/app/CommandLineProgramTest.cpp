@@ -264,12 +264,15 @@ TEST (CommandLineProgram, UnusablePresetsFailWithTheirPath)
     const auto junk = folder.file ("junk.tormivex2preset").getFullPathName();
     const std::vector<std::pair<std::vector<std::string>, juce::String>> cases = {
         {{"params", "--preset", "missing.tormivex2preset"},
-         "cannot read the preset " + folder.file ("missing.tormivex2preset").getFullPathName()},
-        {{"params", "--preset", "dir"}, "cannot read the preset " + folder.file ("dir").getFullPathName()},
+         "cannot read the preset " + folder.file ("missing.tormivex2preset").getFullPathName() +
+             ": it does not exist"},
+        {{"params", "--preset", "dir"},
+         "cannot read the preset " + folder.file ("dir").getFullPathName() + ": it is a folder"},
         {{"render", "--out", "x.wav", "--preset", "junk.tormivex2preset"},
-         junk + " is not a preset of tormivex2"},
+         junk + " is not a preset of tormivex2: it begins with neither \"VC2!\" nor \"QSZ1\""},
         {{"save", "--out", "x.wav", "--preset", "empty.tormivex2preset"},
-         folder.file ("empty.tormivex2preset").getFullPathName() + " is not a preset of tormivex2"},
+         folder.file ("empty.tormivex2preset").getFullPathName() +
+             " is not a preset of tormivex2: it is empty"},
     };
     for (const auto& [arguments, message] : cases)
     {

@@ -182,10 +182,19 @@ juce::Result readFlowSettingsFile (const juce::File& file, ArtSettings& settings
 {
     if (!file.existsAsFile())
         return juce::Result::fail ("The flow settings file " + file.getFullPathName() + " does not exist.");
-    if (file.getSize() > 4 * 1024 * 1024)
+    constexpr juce::int64 largestFlowSettingsFile = 4 * 1024 * 1024;
+    if (const auto regular = qs::core::checkRegularFile (file); regular.failed())
+        return juce::Result::fail ("The flow settings file " + file.getFullPathName() +
+                                   " cannot be read: " + regular.getErrorMessage() + ".");
+    if (file.getSize() > largestFlowSettingsFile)
         return juce::Result::fail ("The file " + file.getFileName() +
                                    " is too large to be a flow settings file.");
-    const auto result = readFlowSettings (file.loadFileAsString(), settings, modes);
+    juce::MemoryBlock bytes;
+    if (const auto read = qs::core::readFileWithin (file, largestFlowSettingsFile, bytes); read.failed())
+        return juce::Result::fail ("The flow settings file " + file.getFullPathName() +
+                                   " cannot be read: " + read.getErrorMessage() + ".");
+    const auto result = readFlowSettings (
+        juce::String::createStringFromData (bytes.getData(), (int)bytes.getSize()), settings, modes);
     if (result.failed())
         return juce::Result::fail (file.getFileName() + ": " + result.getErrorMessage());
     return result;

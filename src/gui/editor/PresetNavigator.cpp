@@ -1,5 +1,6 @@
 #include "gui/editor/PresetNavigator.h"
 
+#include "core/BoundedRead.h"
 #include "core/LockedPropertySet.h"
 #include "core/SafeFileWriter.h"
 #include "core/SettingsFolders.h"
@@ -7,6 +8,7 @@
 #include "gui/foundation/DialogSeam.h"
 #include "gui/foundation/FileStepping.h"
 #include "state/SettingsManager.h"
+#include "state/StateEnvelope.h"
 
 #include <algorithm>
 
@@ -122,14 +124,17 @@ juce::File PresetNavigator::getBrowseFolder() const
     return getPresetFolder();
 }
 
-PresetNavigator::Outcome PresetNavigator::applyFile (const juce::File& file)
+PresetNavigator::Outcome PresetNavigator::applyFile (const juce::File& file, juce::String* reason)
 {
     if (file.getFullPathName().isEmpty() || !file.existsAsFile())
         return Outcome::missing;
     juce::MemoryBlock block;
-    const auto expected = file.getSize();
-    if (!file.loadFileAsData (block) || (juce::int64)block.getSize() < expected)
+    if (const auto read = qs::core::readFileWithin (file, qs::core::largestPresetFile, block); read.failed())
+    {
+        if (reason != nullptr)
+            *reason = read.getErrorMessage();
         return Outcome::unreadable;
+    }
     if (!loadState || !loadState (block))
         return Outcome::refused;
     setCurrentFile (file);
@@ -138,9 +143,10 @@ PresetNavigator::Outcome PresetNavigator::applyFile (const juce::File& file)
 
 bool PresetNavigator::loadFile (const juce::File& file)
 {
-    const auto outcome = applyFile (file);
+    juce::String reason;
+    const auto outcome = applyFile (file, &reason);
     if (outcome == Outcome::unreadable)
-        showMessage ("Could not read " + file.getFileName() + ".");
+        showMessage ("Could not read " + file.getFileName() + ": " + reason + ".");
     return outcome == Outcome::loaded;
 }
 

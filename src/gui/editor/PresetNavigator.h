@@ -77,7 +77,8 @@ private:
         refused
     };
     // Reads the file and hands it to loadState; the file becomes current when it is taken.
-    Outcome applyFile (const juce::File& file);
+    // reason: set to why an unreadable file could not be read.
+    Outcome applyFile (const juce::File& file, juce::String* reason = nullptr);
 
     juce::String extension;
     juce::File currentFile;

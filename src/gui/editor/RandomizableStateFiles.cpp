@@ -1,5 +1,6 @@
 #include "gui/editor/RandomizableStateFiles.h"
 
+#include "core/BoundedRead.h"
 #include "core/SafeFileWriter.h"
 #include "core/SettingsFolders.h"
 #include "gui/foundation/DialogSeam.h"
@@ -12,6 +13,8 @@ namespace
 {
 using Folder = qs::core::InstanceSettings::Folder;
 constexpr const char* pattern = "*.tormivex2rnd";
+// One flag per control: a file of 16 MB is none.
+constexpr juce::int64 largestStateFile = 16 * 1024 * 1024;
 } // namespace
 
 RandomizableStateFiles::RandomizableStateFiles (QsEffectAudioProcessor& p) : processor (p) {}
@@ -81,7 +84,7 @@ bool RandomizableStateFiles::loadFrom (const juce::File& file)
 {
     rememberFolderOf (file);
     juce::MemoryBlock bytes;
-    if (!file.existsAsFile() || !file.loadFileAsData (bytes) || (juce::int64)bytes.getSize() < file.getSize())
+    if (qs::core::readFileWithin (file, largestStateFile, bytes).failed())
     {
         showWarningAlert ("Load Failed", "Could not read randomizable state file.");
         return false;

@@ -227,16 +227,15 @@ bool Theme::parseJson (const juce::String& text)
     return true;
 }
 
-bool Theme::loadFromFile (const juce::File& file)
+juce::Result Theme::loadFromFile (const juce::File& file)
 {
-    if (file.getFullPathName().isEmpty() || !file.existsAsFile())
-        return false;
     juce::MemoryBlock bytes;
-    if (qs::core::readFileWithin (file, largestThemeFile, bytes).failed() ||
-        !parseJson (juce::String::createStringFromData (bytes.getData(), (int)bytes.getSize())))
-        return false;
+    if (const auto read = qs::core::readFileWithin (file, largestThemeFile, bytes); read.failed())
+        return read;
+    if (!parseJson (juce::String::createStringFromData (bytes.getData(), (int)bytes.getSize())))
+        return juce::Result::fail ("it holds no theme");
     currentThemeFile = file;
-    return true;
+    return juce::Result::ok();
 }
 
 juce::String Theme::toJsonString() const
@@ -314,7 +313,7 @@ bool Theme::stepThemeFile (int direction)
         if (files[i].getFullPathName().equalsIgnoreCase (currentThemeFile.getFullPathName()))
             index = i;
     const int next = index >= 0 ? ((index + direction) % n + n) % n : (direction < 1 ? n - 1 : 0);
-    return loadFromFile (files[next]);
+    return loadFromFile (files[next]).wasOk();
 }
 
 void Theme::applyBuiltInUnlessUserTheme()

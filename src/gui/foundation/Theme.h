@@ -35,8 +35,9 @@ public:
 
     // False, changing nothing, when the text is no JSON object.
     bool parseJson (const juce::String& text);
-    // False when the path is empty, no file, or no JSON object; remembers the file on success.
-    bool loadFromFile (const juce::File& file);
+    // Fails with the reason alone when the path is empty, names no file (a folder, a device, a
+    // pipe) or a larger one than a theme, or no JSON object; remembers the file on success.
+    juce::Result loadFromFile (const juce::File& file);
     juce::String toJsonString() const;
 
     // Writes toJsonString() to "theme.thm" in the settings folder through a hidden temporary file.

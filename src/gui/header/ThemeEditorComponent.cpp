@@ -306,9 +306,12 @@ void ThemeEditorComponent::chooseThemeToSave()
 
 bool ThemeEditorComponent::loadThemeFile (const juce::File& file)
 {
-    if (!Theme::current().loadFromFile (file))
+    if (const auto loaded = Theme::current().loadFromFile (file); loaded.failed())
     {
-        showWarningAlert ("Load Failed", "Could not read the theme file " + file.getFileName() + ".", this);
+        showWarningAlert ("Load Failed",
+                          "Could not read the theme file " + file.getFileName() + ": " +
+                              loaded.getErrorMessage() + ".",
+                          this);
         return false;
     }
     refreshRows();

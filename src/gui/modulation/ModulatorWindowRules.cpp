@@ -517,14 +517,8 @@ juce::File formulaFileFor (const juce::File& chosen)
 
 std::optional<juce::String> readFormulaFileText (const juce::File& file)
 {
-    if (file.getFullPathName().isEmpty() || !file.existsAsFile() || file.getSize() > maxFormulaFileBytes)
-        return std::nullopt;
-    juce::FileInputStream in (file);
-    if (!in.openedOk())
-        return std::nullopt;
     juce::MemoryBlock block;
-    const auto expected = (size_t)file.getSize();
-    if (in.readIntoMemoryBlock (block) != expected)
+    if (qs::core::readFileWithin (file, maxFormulaFileBytes, block).failed())
         return std::nullopt;
     return juce::String::fromUTF8 (static_cast<const char*> (block.getData()), (int)block.getSize()).trim();
 }

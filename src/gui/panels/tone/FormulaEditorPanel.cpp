@@ -1,5 +1,6 @@
 #include "gui/panels/tone/FormulaEditorPanel.h"
 
+#include "core/BoundedRead.h"
 #include "core/SafeFileWriter.h"
 #include "formula/FormulaLibrary.h"
 #include "formula/FormulaState.h"
@@ -341,7 +342,8 @@ void FormulaEditorPanel::loadFormulaFile (const juce::File& file)
     if (state == nullptr)
         return;
     // A missing, oversized or unreadable file keeps the running formula.
-    const bool readable = file.existsAsFile() && file.getSize() <= mf::maxFormulaFileBytes &&
+    const bool readable = qs::core::checkRegularFile (file).wasOk() &&
+                          file.getSize() <= mf::maxFormulaFileBytes &&
                           juce::FileInputStream (file).openedOk();
     if (!readable)
     {
