@@ -288,8 +288,11 @@ juce::String walkTracks (const juce::MemoryBlock& data, const MidiLayout& layout
                 if (*claimed > end - p)
                     return damage (juce::String (kind) + " claims " + juce::String (*claimed) +
                                    " bytes, more than the " + juce::String (end - p) + " left in the track");
-                // A tempo of 0 would put every later event at the tempo's time.
-                if (isTempo && *claimed == 3 && bytes[p] == 0 && bytes[p + 1] == 0 && bytes[p + 2] == 0)
+                // The framework reads a tempo's first three bytes, whatever its length says; a tempo
+                // of 0 would put every later event at the tempo's time.
+                if (isTempo && *claimed < 3)
+                    return damage ("a tempo event holds " + juce::String (*claimed) + " bytes, not 3");
+                if (isTempo && bytes[p] == 0 && bytes[p + 1] == 0 && bytes[p + 2] == 0)
                     return damage ("a tempo event gives 0 microseconds per quarter note");
                 p += *claimed;
                 if (endsTrack)

@@ -81,9 +81,16 @@ juce::String openStandaloneProperties (juce::ApplicationProperties& properties)
     juce::String lines;
     // What could not be kept beside is left untouched: the framework reads and saves, for this run,
     // a fresh file of its own instead.
+    juce::PropertiesFile* openSettings = nullptr;
     const auto useFreshFile =
         [&] (const juce::String& what, const juce::File& unread = {}, const juce::String& reason = {})
     {
+        // A file the framework has opened already would still be saved over at the end.
+        if (openSettings != nullptr)
+        {
+            openSettings->setNeedsToBeSaved (false);
+            properties.closeFiles();
+        }
         auto options = properties.getStorageParameters();
         const auto folder = juce::File::getSpecialLocation (juce::File::tempDirectory)
                                 .getNonexistentChildFile ("tormivex2-settings", {}, false);
@@ -132,6 +139,7 @@ juce::String openStandaloneProperties (juce::ApplicationProperties& properties)
     auto* settings = properties.getUserSettings();
     if (settings == nullptr)
         return lines;
+    openSettings = settings;
     if (existed && !settings->isValidFile())
     {
         const auto kept = core::keepUnreadableFile (file);

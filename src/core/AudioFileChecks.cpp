@@ -416,7 +416,8 @@ juce::String audioHeaderProblem (const juce::AudioFormatReader& reader)
     return {};
 }
 
-juce::Result openCheckedAudioFile (const juce::File& file, CheckedAudioFile& opened, bool checkHeld)
+juce::Result openCheckedAudioFile (const juce::File& file, CheckedAudioFile& opened, bool checkHeld,
+                                   double longestSeconds)
 {
     opened = {};
     const auto refuse = [&opened] (const juce::String& problem)
@@ -424,6 +425,14 @@ juce::Result openCheckedAudioFile (const juce::File& file, CheckedAudioFile& ope
         opened.reader.reset();
         return juce::Result::fail (problem);
     };
+    // Checked before a whole FLAC stream is decoded.
+    const auto isTooLong = [&opened, longestSeconds]
+    {
+        opened.tooLong = longestSeconds > 0.0 &&
+                         (double)opened.reader->lengthInSamples > longestSeconds * opened.reader->sampleRate;
+        return opened.tooLong;
+    };
+    const auto tooLong = "it is longer than " + juce::String (longestSeconds) + " seconds";
     if (const auto regular = checkRegularFile (file); regular.failed())
         return regular;
 
@@ -454,6 +463,8 @@ juce::Result openCheckedAudioFile (const juce::File& file, CheckedAudioFile& ope
         view.release();
         if (const auto problem = audioHeaderProblem (*opened.reader); problem.isNotEmpty())
             return refuse (problem);
+        if (isTooLong())
+            return refuse (tooLong);
 
         const auto frameBytes =
             static_cast<juce::uint64> (opened.reader->numChannels) * (opened.reader->bitsPerSample / 8);
@@ -471,6 +482,8 @@ juce::Result openCheckedAudioFile (const juce::File& file, CheckedAudioFile& ope
         }
         if (const auto problem = audioHeaderProblem (*opened.reader); problem.isNotEmpty())
             return refuse (problem);
+        if (isTooLong())
+            return refuse (tooLong);
         const auto formatName = opened.reader->getFormatName();
         if (formatName == juce::FlacAudioFormat().getFormatName())
             if (const auto problem = flacProblem (file, *opened.reader); problem.isNotEmpty())

@@ -22,6 +22,7 @@ struct CheckedAudioFile
     std::unique_ptr<juce::AudioFormatReader> reader;
     juce::int64 samplesHeld = 0; // what the file really holds; a header may claim more
     bool noFormat = false;       // refused because none of the formats made a reader for it
+    bool tooLong = false;        // refused because its header claims more than longestSeconds
 };
 
 // Opens a regular file with the framework's basic formats, and only when its reader decodes every
@@ -32,8 +33,10 @@ struct CheckedAudioFile
 // and claim no negative length. Unless checkHeld is false (the caller then checks
 // heldSamplesProblem itself), the header may not claim more samples than the file holds either.
 // Fails with the reason alone, as checkRegularFile: "it is a pipe, not a file", "its "JUNK"
-// chunk claims ... bytes, more than the file holds".
-juce::Result openCheckedAudioFile (const juce::File& file, CheckedAudioFile& opened, bool checkHeld = true);
+// chunk claims ... bytes, more than the file holds". longestSeconds above 0: a header claiming
+// more is refused before any sample is decoded.
+juce::Result openCheckedAudioFile (const juce::File& file, CheckedAudioFile& opened, bool checkHeld = true,
+                                   double longestSeconds = 0.0);
 
 // "its header claims 48000 samples, the file holds 100" when the file holds fewer samples than its
 // header claims; otherwise empty.

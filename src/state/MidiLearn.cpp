@@ -62,7 +62,7 @@ MidiLearn::~MidiLearn()
     for (auto& input : openInputs)
         input->stop();
     openInputs.clear();
-    cancelPendingUpdate();
+    controllersArrived.cancelPending();
 
     auto& reg = registry();
     const juce::ScopedLock guard (reg.lock);
@@ -287,7 +287,7 @@ void MidiLearn::handleIncomingMidiMessage (juce::MidiInput*, const juce::MidiMes
         return;
     pendingValues[(size_t)controller].store ((float)data[2] / 127.0f);
     pendingFlags[(size_t)controller].store (true);
-    triggerAsyncUpdate();
+    controllersArrived.trigger();
 }
 
 void MidiLearn::timerCallback()
@@ -306,7 +306,7 @@ void MidiLearn::timerCallback()
     serveControllers();
 }
 
-void MidiLearn::handleAsyncUpdate()
+void MidiLearn::serveArrivedControllers()
 {
     // Messages that came before the first tick wait for the parameters it collects.
     if (started)

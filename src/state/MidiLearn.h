@@ -4,6 +4,8 @@
 #include <juce_audio_processors/juce_audio_processors.h>
 #include <juce_gui_basics/juce_gui_basics.h>
 
+#include "core/MessageThreadTrigger.h"
+
 #include <array>
 #include <atomic>
 #include <memory>
@@ -12,9 +14,10 @@
 namespace qs
 {
 // Controller-to-parameter mapping of one processor. Only the standalone program registers it and
-// starts its timer; in the plug-in it stays idle. A controller message is served by an
-// asynchronous update; the timer looks for new MIDI devices about once a second.
-class MidiLearn : public juce::MidiInputCallback, public juce::Timer, private juce::AsyncUpdater
+// starts its timer; in the plug-in it stays idle. A controller message is handed to the message
+// thread through a trigger (the MIDI thread neither locks nor allocates); the timer looks for new
+// MIDI devices about once a second.
+class MidiLearn : public juce::MidiInputCallback, public juce::Timer
 {
 public:
     explicit MidiLearn (juce::AudioProcessor& owner);
@@ -48,7 +51,7 @@ public:
 private:
     static constexpr int numControllers = 128;
 
-    void handleAsyncUpdate() override;
+    void serveArrivedControllers();
     void serveControllers();
 
     void clearController (int controller);
@@ -65,6 +68,7 @@ private:
     std::vector<std::unique_ptr<juce::MidiInput>> openInputs;
     // JUCE 7.0.5 has no device-list connection: the timer polls the device list instead.
     juce::Array<juce::MidiDeviceInfo> knownDevices;
+    core::MessageThreadTrigger controllersArrived{[this] { serveArrivedControllers(); }};
 
     JUCE_DECLARE_NON_COPYABLE (MidiLearn)
 };

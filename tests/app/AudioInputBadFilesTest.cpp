@@ -122,6 +122,11 @@ TEST (AudioInputBadFiles, DamagedMidiFilesAreRefusedWithWhatIsWrong)
         {"a tempo of 0 microseconds per quarter note", "in.mid",
          midiTrackFile (Bytes ("\x00\xff\x51\x03\x00\x00\x00", 7) + note),
          "its track 1 is damaged at byte 23: a tempo event gives 0 microseconds per quarter note"},
+        {"a tempo of 0 in an event longer than 3 bytes", "in.mid",
+         midiTrackFile (Bytes ("\x00\xff\x51\x04\x00\x00\x00\x01", 8) + note),
+         "its track 1 is damaged at byte 23: a tempo event gives 0 microseconds per quarter note"},
+        {"a tempo event of 2 bytes", "in.mid", midiTrackFile (Bytes ("\x00\xff\x51\x02\x07\xa1", 6) + note),
+         "its track 1 is damaged at byte 23: a tempo event holds 2 bytes, not 3"},
     };
     expectRefusals ("--midi", "MIDI", cases);
 }

@@ -42,10 +42,13 @@ OpenedFile openImpulseResponse (const juce::String& path)
                      (file.exists() ? ": " + regular.getErrorMessage() : juce::String()) + ".");
 
     core::CheckedAudioFile checked;
-    const auto checks = core::openCheckedAudioFile (file, checked);
+    const auto checks = core::openCheckedAudioFile (file, checked, true, IRLoader::maximumSeconds);
     const auto name = file.getFileName();
     if (checked.noFormat)
         return fail ("\"" + name + "\" is not an audio file that can be read.");
+    if (checked.tooLong)
+        return fail ("\"" + name +
+                     "\" is longer than 20 seconds; impulse responses are limited to 20 seconds.");
     if (checks.failed())
         return fail ("\"" + name + "\" cannot be read: " + checks.getErrorMessage() + ".");
     opened.reader = std::move (checked.reader);

@@ -11,14 +11,19 @@ namespace qs::gui
 {
 EditorUpdateJob::EditorUpdateJob (QsEffectAudioProcessorEditor& owner) : editor (owner)
 {
-    // Everything it carries over is for the editor's eyes: it rests while the editor cannot be seen.
+    // What it carries over is for the editor's eyes, so it rests while the editor cannot be seen;
+    // but an input-level learn, which mutes the output until this job ends it, runs to its end.
     restWhile (
         [this]
         {
             const auto& content = editor.getContent();
-            const bool hidden = content.getPeer() != nullptr && qs::core::isHiddenFromView (content);
+            const bool hidden = content.getPeer() != nullptr && qs::core::isHiddenFromView (content) &&
+                                !editor.processor.levelLearnActive.load();
             if (hidden)
+            {
                 editor.desktopTooltip.followMouse (false);
+                editor.desktopTooltip.hideTip();
+            }
             return hidden;
         });
 }

@@ -388,6 +388,13 @@ int jpegReadPixels (jpeg_decompress_struct& info, JpegErrors& errors, jpeg_sourc
     jpeg_create_decompress (&info);
     info.src = &source;
     jpeg_read_header (&info, TRUE);
+    // The frame libjpeg reads may not be the one the header walk found: checked before it
+    // allocates for the whole picture.
+    if (sizeProblem ((juce::int64)info.image_width, (juce::int64)info.image_height).failed())
+    {
+        std::snprintf (errors.problem, sizeof (errors.problem), "its frame header does not match its pixels");
+        return 1;
+    }
     info.out_color_space = JCS_RGB;
     jpeg_start_decompress (&info);
     const auto width = (int)info.output_width, height = (int)info.output_height;

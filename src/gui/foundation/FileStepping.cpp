@@ -8,8 +8,12 @@ int stepToLoadableFile (const juce::Array<juce::File>& files, int current, int d
     const int n = files.size();
     if (n == 0 || delta == 0)
         return -1;
-    int k = current >= 0 && current < n ? current : (delta < 0 ? n : -1);
-    for (int attempt = 0; attempt < n; ++attempt)
+    const bool fromCurrent = current >= 0 && current < n;
+    int k = fromCurrent ? current : (delta < 0 ? n : -1);
+    // The current file is not offered again after the others (its sound may have been edited),
+    // unless it is the only one.
+    const int attempts = fromCurrent && n > 1 ? n - 1 : n;
+    for (int attempt = 0; attempt < attempts; ++attempt)
     {
         k = ((k + delta) % n + n) % n;
         if (load (files.getReference (k)))

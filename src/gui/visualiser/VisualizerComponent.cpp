@@ -332,7 +332,9 @@ void VisualizerComponent::RenderThread::run()
         if (asleep)
         {
             owner.renderThreadAsleep.store (true);
-            // Samples written since the pass looked would otherwise wait for the next push.
+            // Samples written since the pass looked would otherwise wait for the next push; the
+            // fence keeps the store above from passing the count's read.
+            std::atomic_thread_fence (std::memory_order_seq_cst);
             if (owner.hasUndrawnSamples())
                 asleep = !owner.renderThreadAsleep.exchange (false);
         }

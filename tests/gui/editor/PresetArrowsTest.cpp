@@ -153,6 +153,13 @@ TEST (PresetArrows, StepsPassOverFilesThatCannotBeLoadedAndSayWhich)
          "",
          "No preset in FOLDER could be loaded: a.tormivex2preset, b.tormivex2preset, c.tormivex2preset "
          "and 2 more."},
+        {"the current preset, perhaps edited, is not loaded again after the others",
+         {{"a_good", Kind::good}, {"b_cut", Kind::refused}},
+         "a_good",
+         {1},
+         "",
+         "a_good",
+         "No preset in FOLDER could be loaded: b_cut.tormivex2preset."},
         {"one file that cannot be loaded",
          {{"only", Kind::refused}},
          "",
