@@ -175,7 +175,7 @@ void PresetNavigator::step (int delta)
     juce::Array<juce::File> skipped;
     const auto taken = stepToLoadableFile (
         files, index, delta < 1 ? -1 : 1,
-        [this] (const juce::File& file) { return applyFile (file) == Outcome::loaded; }, &skipped);
+        [this] (const juce::File& file) { return applyFile (file) == Outcome::loaded; }, &skipped, false);
     if (!skipped.isEmpty())
         showMessage (describeSkipped (skipped, taken < 0, folder));
 }

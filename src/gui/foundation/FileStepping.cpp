@@ -3,16 +3,15 @@
 namespace qs::gui
 {
 int stepToLoadableFile (const juce::Array<juce::File>& files, int current, int delta,
-                        const std::function<bool (const juce::File&)>& load, juce::Array<juce::File>* skipped)
+                        const std::function<bool (const juce::File&)>& load, juce::Array<juce::File>* skipped,
+                        bool offerCurrentAgain)
 {
     const int n = files.size();
     if (n == 0 || delta == 0)
         return -1;
     const bool fromCurrent = current >= 0 && current < n;
     int k = fromCurrent ? current : (delta < 0 ? n : -1);
-    // The current file is not offered again after the others (its sound may have been edited),
-    // unless it is the only one.
-    const int attempts = fromCurrent && n > 1 ? n - 1 : n;
+    const int attempts = fromCurrent && n > 1 && !offerCurrentAgain ? n - 1 : n;
     for (int attempt = 0; attempt < attempts; ++attempt)
     {
         k = ((k + delta) % n + n) % n;
