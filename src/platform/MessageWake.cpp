@@ -11,7 +11,8 @@
 
 namespace qs::platform
 {
-MessageWake::MessageWake (std::function<void()> onWake) : callback (std::move (onWake))
+MessageWake::MessageWake (std::function<void()> onWake)
+    : watched (std::make_shared<Watched> (Watched{true, std::move (onWake)}))
 {
     // The message loop that watches descriptors comes with the message manager.
     if (juce::MessageManager::getInstanceWithoutCreating() == nullptr)
@@ -20,20 +21,23 @@ MessageWake::MessageWake (std::function<void()> onWake) : callback (std::move (o
     if (descriptor < 0)
         return;
     juce::LinuxEventLoop::registerFdCallback (descriptor,
-                                              [this] (int fd)
+                                              [state = watched] (int fd)
                                               {
+                                                  if (!state->alive)
+                                                      return; // the descriptor may be another's by now
                                                   std::uint64_t count = 0;
                                                   while (::read (fd, &count, sizeof (count)) ==
                                                          (ssize_t)sizeof (count))
                                                   {
                                                   }
-                                                  if (callback)
-                                                      callback();
+                                                  if (state->callback)
+                                                      state->callback();
                                               });
 }
 
 MessageWake::~MessageWake()
 {
+    watched->alive = false;
     if (descriptor < 0)
         return;
     juce::LinuxEventLoop::unregisterFdCallback (descriptor);

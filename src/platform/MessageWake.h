@@ -1,6 +1,7 @@
 #pragma once
 
 #include <functional>
+#include <memory>
 
 namespace qs::platform
 {
@@ -20,8 +21,15 @@ public:
     void send() noexcept;
 
 private:
+    // What the message loop's callback reaches: the loop may still run a callback it gathered
+    // before this wake-up was destroyed, which then finds it gone.
+    struct Watched
+    {
+        bool alive = true;
+        std::function<void()> callback;
+    };
     int descriptor = -1;
-    std::function<void()> callback;
+    std::shared_ptr<Watched> watched;
 
     MessageWake (const MessageWake&) = delete;
     MessageWake& operator= (const MessageWake&) = delete;

@@ -4,7 +4,10 @@
 
 namespace qs::platform
 {
-MessageWake::MessageWake (std::function<void()> onWake) : callback (std::move (onWake)) {}
+MessageWake::MessageWake (std::function<void()> onWake)
+    : watched (std::make_shared<Watched> (Watched{true, std::move (onWake)}))
+{
+}
 
 MessageWake::~MessageWake() = default;
 

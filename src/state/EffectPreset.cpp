@@ -1,6 +1,7 @@
 #include "state/EffectPreset.h"
 
 #include "core/BoundedRead.h"
+#include "core/SafeFileWriter.h"
 #include "core/SettingsFolders.h"
 
 namespace qs::core
@@ -123,12 +124,13 @@ std::optional<EffectClipboard::Clip> readEffectPresetFile (const juce::File& fil
     return readEffectPreset (juce::ValueTree::fromXml (*xml));
 }
 
-bool writeEffectPresetFile (const EffectClipboard::Clip& clip, const juce::File& file)
+juce::Result writeEffectPresetFile (const EffectClipboard::Clip& clip, const juce::File& file)
 {
     const auto xml = writeEffectPreset (clip).createXml();
     if (xml == nullptr)
-        return false;
-    return xml->writeTo (file); // declaration, CR LF, wrapped at 60
+        return juce::Result::fail ("the preset cannot be written as XML");
+    const auto text = xml->toString(); // declaration, CR LF, wrapped at 60
+    return writeFileSafely (file, text.toRawUTF8(), text.getNumBytesAsUTF8());
 }
 
 juce::String describeEffectPresetMismatch (const std::optional<EffectClipboard::Clip>& clip,

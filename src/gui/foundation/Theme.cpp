@@ -274,13 +274,14 @@ juce::String Theme::toJsonString() const
     return juce::JSON::toString (holder, true, 15);
 }
 
-bool Theme::saveTo (const juce::File& target) const
+juce::Result Theme::saveTo (const juce::File& target) const
 {
-    return target.getParentDirectory().createDirectory() &&
-           qs::core::writeTextFileSafely (target, toJsonString());
+    if (const auto folder = target.getParentDirectory().createDirectory(); folder.failed())
+        return juce::Result::fail ("its folder cannot be made: " + folder.getErrorMessage());
+    return qs::core::writeTextFileSafely (target, toJsonString());
 }
 
-bool Theme::saveAsDefault() const
+juce::Result Theme::saveAsDefault() const
 {
     return saveTo (themeFileInSettings());
 }

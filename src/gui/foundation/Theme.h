@@ -42,8 +42,9 @@ public:
 
     // Writes toJsonString() to "theme.thm" in the settings folder through a hidden temporary file.
     // False when it could not be written; the old file is then left as it was.
-    bool saveAsDefault() const;
-    bool saveTo (const juce::File& target) const;
+    // Fail with the reason alone.
+    juce::Result saveAsDefault() const;
+    juce::Result saveTo (const juce::File& target) const;
 
     // Loads the previous (-1) or next (+1) "*.thm" file of the current file's folder (else of the
     // last theme folder), wrapping around.

@@ -189,9 +189,12 @@ void ThemeEditorComponent::resetTheme()
 
 bool ThemeEditorComponent::store()
 {
-    if (Theme::current().saveAsDefault())
+    const auto saved = Theme::current().saveAsDefault();
+    if (saved.wasOk())
         return true;
-    showWarningAlert ("Save Failed", "The theme could not be written to \"theme.thm\".", this);
+    showWarningAlert ("Save Failed",
+                      "The theme could not be written to \"theme.thm\": " + saved.getErrorMessage() + ".",
+                      this);
     return false;
 }
 

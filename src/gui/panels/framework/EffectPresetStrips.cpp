@@ -450,9 +450,11 @@ void EffectPresetStrips::writePresetFile (PanelEntry& entry, const core::EffectC
         if (weak == nullptr)
             return;
         // Through a temporary file: a failed write leaves an older preset as it was.
-        if (!core::writeEffectPresetFile (clip, target))
+        if (const auto written = core::writeEffectPresetFile (clip, target); written.failed())
         {
-            showWarningAlert ("Save Failed", "Could not write " + target.getFullPathName(),
+            showWarningAlert ("Save Failed",
+                              "Could not write " + target.getFullPathName() + ": " +
+                                  written.getErrorMessage(),
                               e->panel.getComponent());
             return;
         }

@@ -409,7 +409,11 @@ TEST_F (PresetStrips, FailuresAreToldInAlertsAndChangeNothing)
     dialogs.answerChooser (unwritable);
     ASSERT_EQ (dialogs.alerts.size(), 1u);
     EXPECT_EQ (dialogs.alerts.front().request.title, "Save Failed");
-    EXPECT_EQ (dialogs.alerts.front().request.message, "Could not write " + unwritable.getFullPathName());
+    // The message says why after the path ("a folder on its path is a file" here).
+    const auto& written = dialogs.alerts.front().request.message;
+    EXPECT_TRUE (written.startsWith ("Could not write " + unwritable.getFullPathName() + ": ")) << written;
+    EXPECT_GT (written.length(), ("Could not write " + unwritable.getFullPathName() + ": ").length())
+        << written;
     EXPECT_TRUE (entry.currentPresetFile.isEmpty());
     EXPECT_FALSE (processor.editorViewProperties.get ("panelPresetFile_wah_wah").isString());
     flanger.deleteFile();
