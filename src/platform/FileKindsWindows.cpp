@@ -265,6 +265,29 @@ void removeLeftovers (const std::string& folder, const std::string& name)
 }
 } // namespace
 
+namespace
+{
+// The system gives one code for a missing folder and for a file where a folder should be: the
+// folders of the path tell them apart.
+std::string missingFolderReason (std::string folder)
+{
+    while (!folder.empty() && (folder.back() == '/' || folder.back() == '\\'))
+        folder.pop_back();
+    while (!folder.empty())
+    {
+        const auto attributes = ::GetFileAttributesW (toWide (folder).c_str());
+        if (attributes != INVALID_FILE_ATTRIBUTES)
+            return (attributes & FILE_ATTRIBUTE_DIRECTORY) != 0 ? "its folder does not exist"
+                                                                : "a folder on its path is a file";
+        const auto slash = folder.find_last_of ("/\\");
+        if (slash == std::string::npos)
+            break;
+        folder.resize (slash);
+    }
+    return "its folder does not exist";
+}
+} // namespace
+
 FileBeside::FileBeside (const std::string& targetPath) : target (targetPath)
 {
     const auto slash = target.find_last_of ("/\\");
@@ -286,6 +309,8 @@ FileBeside::FileBeside (const std::string& targetPath) : target (targetPath)
     if (fd < 0)
     {
         why = lastError();
+        if (why == "its folder does not exist")
+            why = missingFolderReason (folder);
         path.clear();
     }
 }
