@@ -19,6 +19,7 @@
 #if !defined(_WIN32)
 #include <dirent.h>
 #include <fstream>
+#include <functional>
 #include <sstream>
 #include <unistd.h>
 #endif
@@ -95,10 +96,11 @@ BENCHMARK (BM_EditorBuildAndShowBesideGenericEditor)->Unit (benchmark::kMillisec
 // thread (the process's first) under its own key.
 const juce::String messageThreadKey ("(message thread)");
 
-std::map<juce::String, double> threadSeconds()
-{
-    std::map<juce::String, double> seconds;
 #if !defined(_WIN32)
+// Calls visit with each thread's /proc folder and its key: its name, or messageThreadKey for the
+// process's first thread.
+void forEachThread (const std::function<void (const std::string&, const juce::String&)>& visit)
+{
     const auto mainThread = std::to_string (getpid());
     if (auto* dir = opendir ("/proc/self/task"))
     {
@@ -107,18 +109,29 @@ std::map<juce::String, double> threadSeconds()
             if (entry->d_name[0] == '.')
                 continue;
             const std::string base = std::string ("/proc/self/task/") + entry->d_name;
-            std::ifstream commFile (base + "/comm"), schedFile (base + "/schedstat");
+            std::ifstream commFile (base + "/comm");
             std::string comm;
             std::getline (commFile, comm);
-            // The first field: nanoseconds on a CPU.
-            long long onCpu = 0;
-            if (!(schedFile >> onCpu))
-                continue;
-            const auto key = entry->d_name == mainThread ? messageThreadKey : juce::String (comm);
-            seconds[key] += (double)onCpu * 1.0e-9;
+            visit (base, entry->d_name == mainThread ? messageThreadKey : juce::String (comm));
         }
         closedir (dir);
     }
+}
+#endif
+
+std::map<juce::String, double> threadSeconds()
+{
+    std::map<juce::String, double> seconds;
+#if !defined(_WIN32)
+    forEachThread (
+        [&] (const std::string& base, const juce::String& key)
+        {
+            std::ifstream schedFile (base + "/schedstat");
+            // The first field: nanoseconds on a CPU.
+            long long onCpu = 0;
+            if (schedFile >> onCpu)
+                seconds[key] += (double)onCpu * 1.0e-9;
+        });
 #endif
     return seconds;
 }
@@ -178,26 +191,18 @@ struct ProcessRest
 std::map<juce::String, long long> threadSwitches()
 {
     std::map<juce::String, long long> switches;
-    const auto mainThread = std::to_string (getpid());
-    if (auto* dir = opendir ("/proc/self/task"))
-    {
-        while (auto* entry = readdir (dir))
+    forEachThread (
+        [&] (const std::string& base, const juce::String& key)
         {
-            if (entry->d_name[0] == '.')
-                continue;
-            const std::string base = std::string ("/proc/self/task/") + entry->d_name;
-            std::ifstream commFile (base + "/comm"), statusFile (base + "/status");
-            std::string comm, line;
-            std::getline (commFile, comm);
+            std::ifstream statusFile (base + "/status");
+            std::string line;
             long long count = 0;
             while (std::getline (statusFile, line))
                 if (line.rfind ("voluntary_ctxt_switches:", 0) == 0 ||
                     line.rfind ("nonvoluntary_ctxt_switches:", 0) == 0)
                     count += std::atoll (line.substr (line.find (':') + 1).c_str());
-            switches[entry->d_name == mainThread ? messageThreadKey : juce::String (comm)] += count;
-        }
-        closedir (dir);
-    }
+            switches[key] += count;
+        });
     return switches;
 }
 
