@@ -3,6 +3,7 @@
 #include "app/ArgumentReader.h"
 #include "app/CommandTable.h"
 #include "app/ReportTexts.h"
+#include "platform/FileKinds.h"
 
 #include <algorithm>
 #include <cmath>
@@ -250,7 +251,9 @@ juce::File Command::numberedPath (const juce::File& path) const
 {
     const auto count = options->count;
     // A path that names a folder has no file name to number; writing to it fails.
-    if (count <= 1 || path.getFullPathName().endsWithChar (juce::File::getSeparatorChar()))
+    // A device or a pipe takes every run's output as named.
+    if (count <= 1 || path.getFullPathName().endsWithChar (juce::File::getSeparatorChar()) ||
+        platform::getFileKind (path.getFullPathName().toStdString()) == platform::FileKind::deviceOrPipe)
         return path;
 
     const auto width = juce::jmax (3, juce::String (count).length());

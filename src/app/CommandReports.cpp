@@ -1,8 +1,10 @@
 #include "app/Command.h"
 
 #include "app/ParameterFacts.h"
+#include "app/RenderFiles.h"
 #include "app/ReportTexts.h"
 #include "core/SafeFileWriter.h"
+#include "platform/FileKinds.h"
 #include "processor/CommandLineTarget.h"
 
 namespace qs::cli
@@ -159,22 +161,25 @@ int Command::writePreset (const juce::File& path, juce::File& written)
         return fail ("this plugin cannot save a preset from the command line");
 
     written = path;
-    // A path ending in a separator names a folder: there is no file name to extend or write.
+    // A path ending in a separator names a folder: there is no file name to extend or write. A
+    // device or a pipe is written as named.
     const auto namesFolder = path.getFileName().isEmpty();
+    const auto isDevice =
+        platform::getFileKind (path.getFullPathName().toStdString()) == platform::FileKind::deviceOrPipe;
     const auto extension = target->getPresetExtension();
-    if (!namesFolder && extension.isNotEmpty() && !written.hasFileExtension (extension))
+    if (!namesFolder && !isDevice && extension.isNotEmpty() && !written.hasFileExtension (extension))
         written = written.getParentDirectory().getChildFile (written.getFileName() + "." + extension);
 
     juce::MemoryBlock data;
     if (!target->savePresetData (data) || data.isEmpty())
         return fail ("the plugin wrote no preset");
-    if (namesFolder || written.isDirectory())
-        return fail ("cannot write " + written.getFullPathName() + ": " +
-                     (namesFolder ? "the path names a folder, not a file" : "it is a folder"));
-    written.getParentDirectory().createDirectory();
-    if (const auto result = qs::core::writeFileSafely (written, data.getData(), data.getSize());
+    if (namesFolder)
+        return fail ("cannot write " + written.getFullPathName() + ": the path names a folder, not a file");
+    if (const auto result = writeOutput (written, static_cast<juce::int64> (data.getSize()),
+                                         [&data] (juce::OutputStream& out)
+                                         { return out.write (data.getData(), data.getSize()); });
         result.failed())
-        return fail ("cannot write " + written.getFullPathName() + ": " + result.getErrorMessage());
+        return fail (result.getErrorMessage());
     return 0;
 }
 } // namespace qs::cli

@@ -98,8 +98,9 @@ juce::Result cannotWrite (const juce::File& file, const juce::String& why)
 // only ever replaced by a complete one; a link is followed to its target. A device or FIFO
 // ("/dev/null", a pipe) takes the finished bytes in place. A folder, or a path ending in a
 // separator, is refused and left as it is.
-juce::Result writeOutput (const juce::File& file, juce::int64 leastBytes,
-                          const core::FileContentMaker& produce)
+} // namespace
+
+juce::Result writeOutput (const juce::File& file, juce::int64 leastBytes, const core::FileContentMaker& produce)
 {
     const auto path = file.getFullPathName();
     if (path.isEmpty() || path.endsWithChar (juce::File::getSeparatorChar()))
@@ -142,6 +143,8 @@ juce::Result writeOutput (const juce::File& file, juce::int64 leastBytes,
     return juce::Result::ok();
 }
 
+namespace
+{
 // Where the tracks of a MIDI file start and how many its header gives.
 struct MidiLayout
 {
@@ -325,18 +328,9 @@ juce::Result readMidiFile (const juce::File& file, MidiFileContent& content)
 {
     const auto failure = [&file] (const juce::String& problem)
     { return juce::Result::fail ("cannot read the MIDI file " + file.getFullPathName() + ": " + problem); };
-    if (const auto regular = core::checkRegularFile (file); regular.failed())
-        return failure (regular.getErrorMessage());
-
-    juce::FileInputStream stream (file);
-    if (!stream.openedOk())
-        return failure ("it cannot be opened: " + stream.getStatus().getErrorMessage());
-    if (stream.getTotalLength() > largestMidiFile)
-        return failure ("it has " + juce::String (stream.getTotalLength()) + " bytes, more than " +
-                        juce::String (largestMidiFile));
     juce::MemoryBlock data;
-    if (stream.readIntoMemoryBlock (data) != static_cast<size_t> (stream.getTotalLength()))
-        return failure ("it cannot be read whole");
+    if (const auto read = core::readFileWithin (file, largestMidiFile, data); read.failed())
+        return failure (read.getErrorMessage());
     MidiLayout layout;
     if (const auto problem = headerProblem (data, layout); problem.isNotEmpty())
         return failure (problem);

@@ -42,12 +42,66 @@ struct ScanResult
     juce::String problem; // empty: readable
 };
 
-// Walks the chunks of a RIFF or RF64 WAVE file without trusting a size the file cannot hold.
-ScanResult scanWav (juce::FileInputStream& in, WavLayout& layout)
+// Reads an opened file through a window of it, so that a walk over thousands of small chunks
+// costs a read of the file per window rather than one per chunk.
+class ChunkReader
 {
-    layout.fileSize = in.getTotalLength();
+public:
+    explicit ChunkReader (OpenedFile& f) : file (f), size (f.getSize()) {}
+
+    juce::int64 getSize() const { return size; }
+
+    // Reads exactly count bytes at position; false when the file ends first or cannot be read.
+    bool readAt (juce::uint64 position, void* destination, int count)
+    {
+        if (count <= 0)
+            return true;
+        if (position + static_cast<juce::uint64> (count) > static_cast<juce::uint64> (size))
+            return false;
+        const auto start = static_cast<juce::int64> (position);
+        if (count > windowSize)
+            return readWhole (start, destination, count);
+        if (start < windowStart || start + count > windowStart + windowBytes)
+        {
+            windowStart = start;
+            windowBytes = 0;
+            const auto wanted = static_cast<int> (juce::jmin<juce::int64> (windowSize, size - start));
+            if (!readWhole (start, window.getData(), wanted))
+                return false;
+            windowBytes = wanted;
+        }
+        std::memcpy (destination, window.getData() + (start - windowStart), static_cast<size_t> (count));
+        return true;
+    }
+
+private:
+    bool readWhole (juce::int64 position, void* destination, int count)
+    {
+        auto* out = static_cast<char*> (destination);
+        for (int done = 0; done < count;)
+        {
+            const auto got = file.readAt (position + done, out + done, count - done);
+            if (got <= 0)
+                return false;
+            done += got;
+        }
+        return true;
+    }
+
+    static constexpr int windowSize = 1 << 16;
+    OpenedFile& file;
+    const juce::int64 size;
+    juce::HeapBlock<char> window{windowSize};
+    juce::int64 windowStart = 0;
+    int windowBytes = 0;
+};
+
+// Walks the chunks of a RIFF or RF64 WAVE file without trusting a size the file cannot hold.
+ScanResult scanWav (ChunkReader& in, WavLayout& layout)
+{
+    layout.fileSize = in.getSize();
     char head[12];
-    if (in.read (head, 12) != 12 || !(isId (head, "RIFF") || isId (head, "RF64")) || !isId (head + 8, "WAVE"))
+    if (!in.readAt (0, head, 12) || !(isId (head, "RIFF") || isId (head, "RF64")) || !isId (head + 8, "WAVE"))
         return {};
 
     const auto fileSize = static_cast<juce::uint64> (layout.fileSize);
@@ -59,7 +113,7 @@ ScanResult scanWav (juce::FileInputStream& in, WavLayout& layout)
     if (isRF64)
     {
         char chunk[36];
-        if (in.read (chunk, 36) != 36 || !isId (chunk, "ds64") ||
+        if (!in.readAt (12, chunk, 36) || !isId (chunk, "ds64") ||
             juce::ByteOrder::littleEndianInt (chunk + 4) < 28)
             return {true, "its RF64 header has no size chunk"};
         const auto size = static_cast<juce::uint64> (juce::ByteOrder::littleEndianInt (chunk + 4));
@@ -75,7 +129,7 @@ ScanResult scanWav (juce::FileInputStream& in, WavLayout& layout)
     while (position + 8 <= end && (layout.format.isEmpty() || layout.dataStart < 0))
     {
         char header[8];
-        if (!in.setPosition (static_cast<juce::int64> (position)) || in.read (header, 8) != 8)
+        if (!in.readAt (position, header, 8))
             break;
         const auto size = static_cast<juce::uint64> (juce::ByteOrder::littleEndianInt (header + 4));
         const auto contentStart = position + 8;
@@ -105,7 +159,7 @@ ScanResult scanWav (juce::FileInputStream& in, WavLayout& layout)
             const auto kept =
                 static_cast<size_t> (juce::jmin (static_cast<juce::int64> (size), formatBytesKept));
             layout.format.setSize (kept);
-            if (in.read (layout.format.getData(), static_cast<int> (kept)) != static_cast<int> (kept))
+            if (!in.readAt (contentStart, layout.format.getData(), static_cast<int> (kept)))
                 return {true, "its format chunk is cut short"};
         }
         position = contentStart + size + (size & 1);
@@ -174,7 +228,7 @@ juce::String formatProblem (const juce::MemoryBlock& format)
 class WavView : public juce::InputStream
 {
 public:
-    WavView (const juce::File& file, const WavLayout& layout) : source (file), dataStart (layout.dataStart)
+    WavView (OpenedFile& file, const WavLayout& layout) : source (file.createStream()), dataStart (layout.dataStart)
     {
         juce::MemoryOutputStream out (header, false);
         const auto formatSize = static_cast<int> (layout.format.getSize());
@@ -206,8 +260,6 @@ public:
         total = static_cast<juce::int64> (header.getSize()) + static_cast<juce::int64> (layout.dataBytes);
     }
 
-    bool openedOk() const { return source.openedOk(); }
-
     juce::int64 getTotalLength() override { return total; }
     bool isExhausted() override { return position >= total; }
     juce::int64 getPosition() override { return position; }
@@ -232,9 +284,9 @@ public:
             done += n;
         }
         const auto wanted = static_cast<int> (juce::jmin<juce::int64> (maxBytes - done, total - position));
-        if (wanted > 0 && source.setPosition (dataStart + position - headerSize))
+        if (wanted > 0 && source->setPosition (dataStart + position - headerSize))
         {
-            const auto got = source.read (out + done, wanted);
+            const auto got = source->read (out + done, wanted);
             if (got > 0)
             {
                 position += got;
@@ -245,53 +297,41 @@ public:
     }
 
 private:
-    juce::FileInputStream source;
+    std::unique_ptr<juce::InputStream> source;
     juce::MemoryBlock header;
     juce::int64 dataStart = 0;
     juce::int64 position = 0;
     juce::int64 total = 0;
 };
 
-// Uncompressed formats other than WAV report the length their header claims and pad what the
-// file does not hold with silence; the mapped part of the file tells how much is really there.
-juce::int64 samplesTheFileHolds (juce::AudioFormatManager& formats, const juce::File& file,
-                                 juce::int64 claimed)
-{
-    auto* format = formats.findFormatForFileExtension (file.getFileExtension());
-    if (format == nullptr || claimed <= 0)
-        return claimed;
-    std::unique_ptr<juce::MemoryMappedAudioFormatReader> mapped (format->createMemoryMappedReader (file));
-    if (mapped == nullptr)
-        return claimed;
-    if (!mapped->mapEntireFile())
-        return 0;
-    return juce::jmin (claimed, mapped->getMappedSection().getEnd());
-}
-// Decodes the whole FLAC stream once: the framework's reader pads with silence where its decoder
-// stops, keeps the decoder's complaints to itself and scales every frame by the header's sample
-// size and channels, whatever the frame holds.
-juce::String flacProblem (const juce::File& file, const juce::AudioFormatReader& reader)
+// Decodes the FLAC stream up to the samples its header claims: the framework's reader pads with
+// silence where its decoder stops, keeps the decoder's complaints to itself and scales every
+// frame by the header's sample size and channels, whatever the frame holds. What follows the
+// claimed samples (a tag, padding) is never read by the framework, so it is not looked at.
+juce::String flacProblem (OpenedFile& file, const juce::AudioFormatReader& reader)
 {
     const auto claimedSamples = reader.lengthInSamples;
+    if (claimedSamples <= 0)
+        return {}; // the framework's reader counted them by decoding the stream already
     struct Check
     {
-        juce::FileInputStream in;
-        juce::uint64 decoded = 0;
-        bool damaged = false;
+        OpenedFile& file;
+        juce::int64 position = 0;
+        juce::uint64 claimed = 0, decoded = 0;
+        bool damaged = false, complete = false;
         unsigned int headerBits = 0, headerChannels = 0;
         juce::String disagreement;
-        explicit Check (const juce::File& f) : in (f) {}
-    } check (file);
+    } check{file};
+    check.claimed = static_cast<juce::uint64> (claimedSamples);
     check.headerBits = reader.bitsPerSample;
     check.headerChannels = reader.numChannels;
-    if (!check.in.openedOk())
-        return "it cannot be opened";
 
     const auto read = [] (const FLAC__StreamDecoder*, FLAC__byte buffer[], size_t* bytes, void* data)
     {
-        auto& in = static_cast<Check*> (data)->in;
-        const auto got = in.read (buffer, static_cast<int> (juce::jmin<size_t> (*bytes, 1 << 20)));
+        auto& c = *static_cast<Check*> (data);
+        const auto got = c.file.readAt (c.position, buffer, static_cast<int> (juce::jmin<size_t> (*bytes, 1 << 20)));
         *bytes = got > 0 ? static_cast<size_t> (got) : 0;
+        c.position += juce::jmax (got, 0);
         return got > 0 ? FLAC__STREAM_DECODER_READ_STATUS_CONTINUE
                        : FLAC__STREAM_DECODER_READ_STATUS_END_OF_STREAM;
     };
@@ -309,7 +349,9 @@ juce::String flacProblem (const juce::File& file, const juce::AudioFormatReader&
         if (c.disagreement.isNotEmpty())
             return FLAC__STREAM_DECODER_WRITE_STATUS_ABORT;
         c.decoded += header.blocksize;
-        return FLAC__STREAM_DECODER_WRITE_STATUS_CONTINUE;
+        // Every claimed sample is here: the audio is whole, whatever follows it.
+        c.complete = !c.damaged && c.decoded >= c.claimed;
+        return c.complete ? FLAC__STREAM_DECODER_WRITE_STATUS_ABORT : FLAC__STREAM_DECODER_WRITE_STATUS_CONTINUE;
     };
     const auto error = [] (const FLAC__StreamDecoder*, FLAC__StreamDecoderErrorStatus, void* data)
     { static_cast<Check*> (data)->damaged = true; };
@@ -323,56 +365,108 @@ juce::String flacProblem (const juce::File& file, const juce::AudioFormatReader&
     ok = ok && FLAC__stream_decoder_process_until_end_of_stream (decoder);
     FLAC__stream_decoder_delete (decoder);
 
+    if (check.complete)
+        return {};
     if (check.disagreement.isNotEmpty())
         return check.disagreement;
     if (!ok || check.damaged)
         return "its FLAC stream is damaged after " + juce::String (check.decoded) + " of " +
                juce::String (claimedSamples) + " samples";
-    if (claimedSamples > 0 && check.decoded < static_cast<juce::uint64> (claimedSamples))
-        return "its FLAC stream breaks off after " + juce::String (check.decoded) + " of " +
-               juce::String (claimedSamples) + " samples";
-    return {};
+    return "its FLAC stream breaks off after " + juce::String (check.decoded) + " of " +
+           juce::String (claimedSamples) + " samples";
 }
 
-// The framework's AIFF reader takes the sound chunk's data offset as a signed number and reads
-// wherever it points, before the chunk or past the file, as samples.
-juce::String aiffProblem (juce::FileInputStream& in)
+// Where an AIFF file's samples start, or what is wrong with its sound chunk.
+struct AiffLayout
 {
-    const auto fileSize = static_cast<juce::uint64> (in.getTotalLength());
+    juce::String problem;
+    juce::int64 dataStart = -1;
+};
+
+// The framework's AIFF reader takes the sound chunk's data offset as a signed number and reads
+// wherever it points, before the chunk or past the file, as samples. Its walk ends where the
+// FORM chunk says, and the last sound chunk there gives the samples.
+AiffLayout aiffLayout (ChunkReader& in)
+{
+    AiffLayout layout;
+    const auto fileSize = static_cast<juce::uint64> (in.getSize());
+    char form[8];
+    if (!in.readAt (0, form, 8))
+        return layout;
+    const auto end =
+        juce::jmin (fileSize, 8 + static_cast<juce::uint64> (juce::ByteOrder::bigEndianInt (form + 4)));
     juce::uint64 position = 12;
-    while (position + 8 <= fileSize)
+    while (position + 8 <= end)
     {
         char header[8];
-        if (!in.setPosition (static_cast<juce::int64> (position)) || in.read (header, 8) != 8)
+        if (!in.readAt (position, header, 8))
             break;
         const auto size = static_cast<juce::uint64> (juce::ByteOrder::bigEndianInt (header + 4));
         const auto contentStart = position + 8;
         if (isId (header, "SSND"))
         {
             char offsetBytes[4];
-            if (size < 8 || in.read (offsetBytes, 4) != 4)
-                return "its sound chunk is cut short";
+            if (size < 8 || !in.readAt (contentStart, offsetBytes, 4))
+                return {"its sound chunk is cut short"};
             const auto offset = static_cast<juce::uint64> (juce::ByteOrder::bigEndianInt (offsetBytes));
             if (contentStart + 8 + offset > fileSize)
-                return "its sound data offset of " + juce::String (offset) +
-                       " bytes points past the end of the file";
+                return {"its sound data offset of " + juce::String (offset) +
+                        " bytes points past the end of the file"};
             if (offset > size - 8)
-                return "its sound data offset of " + juce::String (offset) +
-                       " bytes points past the end of its sound chunk";
+                return {"its sound data offset of " + juce::String (offset) +
+                        " bytes points past the end of its sound chunk"};
+            layout.dataStart = static_cast<juce::int64> (contentStart + 8 + offset);
         }
         position = contentStart + size + (size & 1);
+    }
+    return layout;
+}
+
+// The compression an AIFF-C file's common chunk names when the framework's reader decodes none
+// of it, in words ("µ-law (ulaw)"); empty otherwise.
+juce::String aiffCompressionProblem (ChunkReader& in)
+{
+    char head[12];
+    if (!in.readAt (0, head, 12) || !isId (head + 8, "AIFC"))
+        return {};
+    const auto end = juce::jmin (static_cast<juce::uint64> (in.getSize()),
+                                 8 + static_cast<juce::uint64> (juce::ByteOrder::bigEndianInt (head + 4)));
+    for (juce::uint64 position = 12; position + 8 <= end;)
+    {
+        char header[8];
+        if (!in.readAt (position, header, 8))
+            break;
+        const auto size = static_cast<juce::uint64> (juce::ByteOrder::bigEndianInt (header + 4));
+        char kind[4];
+        if (isId (header, "COMM"))
+        {
+            if (size <= 18 || !in.readAt (position + 8 + 18, kind, 4))
+                return {};
+            for (const auto* decoded : {"NONE", "twos", "sowt", "fl32", "FL32"})
+                if (isId (kind, decoded))
+                    return {};
+            static const std::pair<const char*, const char*> names[] = {
+                {"ulaw", "\u00b5-law"}, {"ULAW", "\u00b5-law"},    {"alaw", "A-law"},
+                {"ALAW", "A-law"},      {"fl64", "64-bit float"}, {"FL64", "64-bit float"},
+                {"ima4", "IMA ADPCM"},  {"in24", "little-endian 24-bit"}, {"in32", "little-endian 32-bit"}};
+            juce::String named;
+            for (const auto& [id, words] : names)
+                if (isId (kind, id))
+                    named = juce::String (juce::CharPointer_UTF8 (words)) + " ";
+            return "its AIFF-C compression " + named + "(" + idText (kind) + ") is not supported";
+        }
+        position += 8 + size + (size & 1);
     }
     return {};
 }
 
 // Why no basic format made a reader for the file, from its first bytes and its name.
-juce::String unreadableReason (juce::AudioFormatManager& formats, const juce::File& file,
-                               juce::FileInputStream& in)
+juce::String unreadableReason (juce::AudioFormatManager& formats, const juce::File& file, ChunkReader& in)
 {
-    if (in.getTotalLength() == 0)
+    if (in.getSize() == 0)
         return "it is empty";
     char head[12] = {};
-    const auto got = in.setPosition (0) ? in.read (head, 12) : 0;
+    const auto got = in.readAt (0, head, 12) ? 12 : in.readAt (0, head, 4) ? 4 : 0;
     const auto kindOf = [&]() -> std::pair<juce::String, juce::String> // as said, and the format's name
     {
         if (got >= 12 && isId (head, "FORM") && (isId (head + 8, "AIFF") || isId (head + 8, "AIFC")))
@@ -391,9 +485,32 @@ juce::String unreadableReason (juce::AudioFormatManager& formats, const juce::Fi
             format->getFormatName() == formatName && !format->canHandleFile (file))
             return "it holds " + kind + " audio, but its name does not end in " +
                    format->getFileExtensions().joinIntoString (" or ");
+    if (kind == "AIFF")
+        if (const auto compression = aiffCompressionProblem (in); compression.isNotEmpty())
+            return compression;
     return "its " + kind + " header cannot be read";
 }
 } // namespace
+
+std::unique_ptr<juce::AudioFormatReader> createBasicReader (const juce::File& name, OpenedFile& file)
+{
+    juce::AudioFormatManager formats;
+    formats.registerBasicFormats();
+    for (int i = 0; i < formats.getNumKnownFormats(); ++i)
+    {
+        auto* format = formats.getKnownFormat (i);
+        if (!format->canHandleFile (name))
+            continue;
+        // Buffered: the framework's readers walk a file's chunks a few bytes at a time.
+        auto stream = std::make_unique<juce::BufferedInputStream> (file.createStream().release(), 1 << 16, true);
+        if (auto* reader = format->createReaderFor (stream.get(), false))
+        {
+            stream.release();
+            return std::unique_ptr<juce::AudioFormatReader> (reader);
+        }
+    }
+    return nullptr;
+}
 
 juce::String audioHeaderProblem (const juce::AudioFormatReader& reader)
 {
@@ -433,17 +550,13 @@ juce::Result openCheckedAudioFile (const juce::File& file, CheckedAudioFile& ope
         return opened.tooLong;
     };
     const auto tooLong = "it is longer than " + juce::String (longestSeconds) + " seconds";
-    if (const auto regular = checkRegularFile (file); regular.failed())
-        return regular;
-
-    juce::FileInputStream in (file);
-    if (!in.openedOk())
-        return refuse ("it cannot be opened: " + in.getStatus().getErrorMessage());
+    std::shared_ptr<OpenedFile> source;
+    if (const auto open = OpenedFile::open (file, source); open.failed())
+        return open;
+    ChunkReader in (*source);
 
     auto& samplesHeld = opened.samplesHeld;
     WavLayout layout;
-    juce::AudioFormatManager formats;
-    formats.registerBasicFormats();
     if (const auto scan = scanWav (in, layout); scan.isWav)
     {
         if (scan.problem.isNotEmpty())
@@ -451,9 +564,7 @@ juce::Result openCheckedAudioFile (const juce::File& file, CheckedAudioFile& ope
         if (const auto problem = formatProblem (layout.format); problem.isNotEmpty())
             return refuse (problem);
 
-        auto view = std::make_unique<WavView> (file, layout);
-        if (!view->openedOk())
-            return refuse ("it cannot be opened");
+        auto view = std::make_unique<WavView> (*source, layout);
         opened.reader.reset (juce::WavAudioFormat().createReaderFor (view.get(), false));
         if (opened.reader == nullptr)
         {
@@ -474,7 +585,9 @@ juce::Result openCheckedAudioFile (const juce::File& file, CheckedAudioFile& ope
     }
     else
     {
-        opened.reader.reset (formats.createReaderFor (file));
+        juce::AudioFormatManager formats;
+        formats.registerBasicFormats();
+        opened.reader = createBasicReader (file, *source);
         if (opened.reader == nullptr)
         {
             opened.noFormat = true;
@@ -484,14 +597,22 @@ juce::Result openCheckedAudioFile (const juce::File& file, CheckedAudioFile& ope
             return refuse (problem);
         if (isTooLong())
             return refuse (tooLong);
+        samplesHeld = opened.reader->lengthInSamples;
         const auto formatName = opened.reader->getFormatName();
         if (formatName == juce::FlacAudioFormat().getFormatName())
-            if (const auto problem = flacProblem (file, *opened.reader); problem.isNotEmpty())
+            if (const auto problem = flacProblem (*source, *opened.reader); problem.isNotEmpty())
                 return refuse (problem);
         if (formatName == juce::AiffAudioFormat().getFormatName())
-            if (const auto problem = aiffProblem (in); problem.isNotEmpty())
-                return refuse (problem);
-        samplesHeld = samplesTheFileHolds (formats, file, opened.reader->lengthInSamples);
+        {
+            const auto aiff = aiffLayout (in);
+            if (aiff.problem.isNotEmpty())
+                return refuse (aiff.problem);
+            // The framework pads what the file does not hold with silence.
+            const auto frameBytes = static_cast<juce::int64> (opened.reader->numChannels) *
+                                    static_cast<juce::int64> (opened.reader->bitsPerSample / 8);
+            if (aiff.dataStart >= 0 && frameBytes > 0)
+                samplesHeld = juce::jmin (samplesHeld, (source->getSize() - aiff.dataStart) / frameBytes);
+        }
     }
 
     const auto claimed = opened.reader->lengthInSamples;

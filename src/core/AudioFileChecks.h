@@ -10,6 +10,12 @@ namespace qs::core
 // in a block of 5760 bytes (1440 channels of 32 bits) and never finish with more.
 constexpr int largestAudioFileChannels = 1024;
 
+class OpenedFile;
+
+// The first of the framework's basic formats that takes the file's name and decodes the opened
+// file's header; none when none does.
+std::unique_ptr<juce::AudioFormatReader> createBasicReader (const juce::File& name, OpenedFile& file);
+
 // What is wrong with a reader's header for the framework to decode it whole, or empty: no
 // channels, more than largestAudioFileChannels, or AIFF samples other than integers of 8, 16, 24
 // or 32 bits or floats of 32 (its reader decodes nothing of other sizes, or noise). The text
@@ -28,8 +34,9 @@ struct CheckedAudioFile
 // Opens a regular file with the framework's basic formats, and only when its reader decodes every
 // sample its header claims. A WAV file's chunks are checked against the file's size and only its
 // format and its samples reach the framework's reader, wherever they lie in the file; its sample
-// forms and frame layout must be ones the reader decodes. A FLAC stream is decoded once, whole;
-// an AIFF file's data offset must lie within the file; the header must pass audioHeaderProblem
+// forms and frame layout must be ones the reader decodes. A FLAC stream is decoded once, up to the
+// samples its header claims (a tag or padding may follow); an AIFF file's data offset must lie
+// within the file. The file is opened once (core/BoundedRead.h) and read only through that; the header must pass audioHeaderProblem
 // and claim no negative length. Unless checkHeld is false (the caller then checks
 // heldSamplesProblem itself), the header may not claim more samples than the file holds either.
 // Fails with the reason alone, as checkRegularFile: "it is a pipe, not a file", "its "JUNK"

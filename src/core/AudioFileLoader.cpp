@@ -1,5 +1,6 @@
 #include "core/AudioFileLoader.h"
 
+#include "core/AudioFileChecks.h"
 #include "core/BoundedRead.h"
 #include "core/SafeFileWriter.h"
 
@@ -12,25 +13,14 @@ namespace qs
 namespace
 {
 // The first basic format that takes the file gives the reader; null when none does or it is no
-// regular file (a pipe's open would wait for a writer).
+// regular file (a pipe's open would wait for a writer). The file is opened once: the reader reads
+// through what was checked.
 std::unique_ptr<juce::AudioFormatReader> openReader (const juce::File& file)
 {
-    if (core::checkRegularFile (file).failed())
+    std::shared_ptr<core::OpenedFile> opened;
+    if (core::OpenedFile::open (file, opened).failed())
         return nullptr;
-    juce::AudioFormatManager formats;
-    formats.registerBasicFormats();
-    for (int i = 0; i < formats.getNumKnownFormats(); ++i)
-    {
-        auto* format = formats.getKnownFormat (i);
-        if (!format->canHandleFile (file))
-            continue;
-        auto stream = std::make_unique<juce::FileInputStream> (file);
-        if (!stream->openedOk())
-            continue;
-        if (auto* reader = format->createReaderFor (stream.release(), true))
-            return std::unique_ptr<juce::AudioFormatReader> (reader);
-    }
-    return nullptr;
+    return core::createBasicReader (file, *opened);
 }
 
 // The channels a load writes. Taken on the message thread: asking the buffer for them marks it as
@@ -60,16 +50,14 @@ bool readInto (juce::AudioFormatReader& reader, const LoadChannels& target, int 
 class AudioFileLoader::LoaderThread : public juce::Thread
 {
 public:
-    LoaderThread (AudioFileLoader& l, juce::AudioBuffer<float>& b, const juce::File& f)
-        : juce::Thread ("AudioFileLoader"), loader (l), target (b), file (f)
+    LoaderThread (AudioFileLoader& l, juce::AudioBuffer<float>& b,
+                  std::unique_ptr<juce::AudioFormatReader> r)
+        : juce::Thread ("AudioFileLoader"), loader (l), target (b), reader (std::move (r))
     {
     }
 
     void run() override
     {
-        auto reader = openReader (file);
-        if (reader == nullptr)
-            return;
         auto b = loader.samplesLoaded.load (std::memory_order_relaxed);
         const auto a = loader.totalSamples.load (std::memory_order_relaxed);
         while (b < a && !threadShouldExit())
@@ -88,7 +76,7 @@ public:
 private:
     AudioFileLoader& loader;
     const LoadChannels target;
-    juce::File file;
+    std::unique_ptr<juce::AudioFormatReader> reader; // the file's first part was read through it
 };
 
 AudioFileLoader::AudioFileLoader() = default;
@@ -156,7 +144,7 @@ bool AudioFileLoader::startLoading (const juce::File& file, juce::AudioBuffer<fl
 
     if (first < n)
     {
-        thread = std::make_unique<LoaderThread> (*this, destination, file);
+        thread = std::make_unique<LoaderThread> (*this, destination, std::move (reader));
         thread->startThread (juce::Thread::Priority::background);
     }
     return true;

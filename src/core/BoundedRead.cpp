@@ -3,6 +3,7 @@
 #include "core/MemoryXmlSource.h"
 #include "platform/FileKinds.h"
 
+#include <cstring>
 #include <new>
 
 namespace qs::core
@@ -82,51 +83,146 @@ juce::Result parseJsonText (const juce::String& text, juce::var& result)
     }
 }
 
+struct OpenedFile::Source
+{
+    explicit Source (const std::string& path) : file (path) {}
+    platform::FileToRead file;
+};
+
+namespace
+{
+// A stream of its own over an opened file.
+class OpenedFileStream : public juce::InputStream
+{
+public:
+    explicit OpenedFileStream (std::shared_ptr<OpenedFile> f) : file (std::move (f)) {}
+
+    juce::int64 getTotalLength() override { return file->getSize(); }
+    bool isExhausted() override { return position >= file->getSize(); }
+    juce::int64 getPosition() override { return position; }
+    bool setPosition (juce::int64 newPosition) override
+    {
+        position = juce::jmax<juce::int64> (0, newPosition);
+        return true;
+    }
+    int read (void* destination, int maxBytes) override
+    {
+        const auto got = file->readAt (position, destination, maxBytes);
+        if (got <= 0)
+            return 0;
+        position += got;
+        return got;
+    }
+
+private:
+    std::shared_ptr<OpenedFile> file;
+    juce::int64 position = 0;
+};
+} // namespace
+
+juce::Result OpenedFile::open (const juce::File& file, std::shared_ptr<OpenedFile>& opened,
+                               juce::int64 longestUnsized)
+{
+    opened.reset();
+    std::shared_ptr<OpenedFile> made (new OpenedFile());
+    made->source = std::make_unique<Source> (file.getFullPathName().toStdString());
+    auto& source = made->source->file;
+    if (!source.isOpen())
+        return juce::Result::fail (juce::String (source.failure()));
+    made->size = source.size();
+    if (made->size == 0)
+    {
+        // A size of 0 need not mean empty: files in /proc read data all the same.
+        try
+        {
+            juce::MemoryOutputStream out (made->held, false);
+            char chunk[65536];
+            for (;;)
+            {
+                const auto got = source.readAt (static_cast<long long> (out.getPosition()), chunk, sizeof (chunk));
+                if (got < 0)
+                    return juce::Result::fail (juce::String (source.failure()));
+                if (got == 0)
+                    break;
+                out.write (chunk, static_cast<size_t> (got));
+                if (static_cast<juce::int64> (out.getPosition()) > longestUnsized)
+                    return juce::Result::fail ("its size is 0, but it reads more than " +
+                                               juce::String (longestUnsized) + " bytes");
+            }
+        }
+        catch (const std::bad_alloc&)
+        {
+            return juce::Result::fail ("there is not enough memory to read it");
+        }
+        made->size = static_cast<juce::int64> (made->held.getSize());
+    }
+    opened = std::move (made);
+    return juce::Result::ok();
+}
+
+OpenedFile::~OpenedFile() = default;
+
+int OpenedFile::readAt (juce::int64 position, void* data, int bytes)
+{
+    if (bytes <= 0 || position < 0)
+        return 0;
+    if (!held.isEmpty())
+    {
+        if (position >= size)
+            return 0;
+        const auto n = static_cast<int> (juce::jmin<juce::int64> (bytes, size - position));
+        std::memcpy (data, static_cast<const char*> (held.getData()) + position, static_cast<size_t> (n));
+        return n;
+    }
+    return static_cast<int> (source->file.readAt (position, data, static_cast<size_t> (bytes)));
+}
+
+std::unique_ptr<juce::InputStream> OpenedFile::createStream()
+{
+    return std::make_unique<OpenedFileStream> (shared_from_this());
+}
+
 juce::Result checkRegularFile (const juce::File& file)
 {
-    const auto path = file.getFullPathName().toStdString();
-    if (path.empty())
-        return juce::Result::fail ("it does not exist");
-    switch (platform::getFileKind (path))
-    {
-    case platform::FileKind::regularFile:
-        return juce::Result::ok();
-    case platform::FileKind::missing:
-        return juce::Result::fail ("it does not exist");
-    case platform::FileKind::folder:
-        return juce::Result::fail ("it is a folder");
-    case platform::FileKind::deviceOrPipe:
-    case platform::FileKind::other:
-        break;
-    }
-    const auto special = platform::describeSpecialFile (path);
-    if (special.empty())
-        return juce::Result::fail ("it cannot be opened");
-    return juce::Result::fail ("it is " + juce::String (special) + ", not a file");
+    const platform::FileToRead opened (file.getFullPathName().toStdString());
+    return opened.isOpen() ? juce::Result::ok() : juce::Result::fail (juce::String (opened.failure()));
 }
 
 juce::Result readFileWithin (const juce::File& file, juce::int64 maximumBytes, juce::MemoryBlock& bytes)
 {
     bytes.reset();
-    if (const auto regular = checkRegularFile (file); regular.failed())
-        return regular;
+    std::shared_ptr<OpenedFile> opened;
+    if (const auto open = OpenedFile::open (file, opened, maximumBytes); open.failed())
+        return open;
+    return readFileWithin (*opened, maximumBytes, bytes);
+}
 
-    juce::FileInputStream in (file);
-    if (!in.openedOk())
-        return juce::Result::fail ("it cannot be opened");
-    const auto size = in.getTotalLength();
+juce::Result readFileWithin (OpenedFile& file, juce::int64 maximumBytes, juce::MemoryBlock& bytes)
+{
+    bytes.reset();
+    const auto size = file.getSize();
     if (size > maximumBytes)
         return juce::Result::fail ("it has " + juce::String (size) + " bytes, more than " +
                                    juce::String (maximumBytes));
     try
     {
         // One byte more than announced is asked for, so that a file that grew is noticed.
-        if (in.readIntoMemoryBlock (bytes, maximumBytes + 1) != (size_t)size ||
-            (juce::int64)bytes.getSize() != size)
+        bytes.setSize (static_cast<size_t> (size) + 1);
+        juce::int64 done = 0;
+        while (done <= size)
+        {
+            const auto got = file.readAt (done, static_cast<char*> (bytes.getData()) + done,
+                                          static_cast<int> (juce::jmin<juce::int64> (size + 1 - done, 1 << 24)));
+            if (got <= 0)
+                break;
+            done += got;
+        }
+        if (done != size)
         {
             bytes.reset();
             return juce::Result::fail ("it cannot be read whole");
         }
+        bytes.setSize (static_cast<size_t> (size));
     }
     catch (const std::bad_alloc&)
     {
@@ -156,13 +252,15 @@ std::unique_ptr<juce::XmlElement> readXmlFile (const juce::File& file, juce::int
 
 juce::File keepUnreadableFile (const juce::File& file, bool moveIt)
 {
-    if (checkRegularFile (file).failed())
+    std::shared_ptr<OpenedFile> opened;
+    if (OpenedFile::open (file, opened).failed())
         return {};
-    const auto size = file.getSize();
+    const auto size = opened->getSize();
     if (size <= 0 || (!moveIt && size > largestKeptCopy))
         return {};
     juce::MemoryBlock bytes;
-    const auto comparable = size <= largestKeptCopy && readFileWithin (file, size, bytes).wasOk();
+    const auto comparable = size <= largestKeptCopy && readFileWithin (*opened, size, bytes).wasOk();
+    opened.reset();
     if (!moveIt && !comparable)
         return {};
     const auto name = file.getFileName();

@@ -19,9 +19,41 @@ bool isJsonNestingWithin (const void* text, size_t size, int maxDepth = maximumJ
 // result void, with the reason: nested too deeply, a stray '-', or the parser's own message.
 juce::Result parseJsonText (const juce::String& text, juce::var& result);
 
+// Most bytes OpenedFile::open reads of a file that has no size but reads data (as those in /proc).
+constexpr juce::int64 largestUnsizedFile = 16 * 1024 * 1024;
+
+// A regular file opened once: the check is made on what was opened, and every read goes through
+// it, so nothing put at the path meanwhile is read. Streams made from it keep positions of their
+// own; the file stays open while any of them lives.
+class OpenedFile : public std::enable_shared_from_this<OpenedFile>
+{
+public:
+    // Opens the file without waiting for a writer and refuses anything but a regular file. Fails
+    // with the reason alone, in the system's words: "it does not exist", "it is a folder", "it is
+    // a pipe, not a file", "its links go round in a loop", "the name is too long". A file with no
+    // size that reads data is read into memory up to longestUnsized bytes; more fails.
+    static juce::Result open (const juce::File& file, std::shared_ptr<OpenedFile>& opened,
+                              juce::int64 longestUnsized = largestUnsizedFile);
+    ~OpenedFile();
+
+    juce::int64 getSize() const { return size; }
+    // Reads at most `bytes` from `position`: the count read, 0 at the end, -1 on failure.
+    int readAt (juce::int64 position, void* data, int bytes);
+    // A stream over the file from its start; an audio reader may own it.
+    std::unique_ptr<juce::InputStream> createStream();
+
+    struct Source;
+
+private:
+    OpenedFile() = default;
+    std::unique_ptr<Source> source;
+    juce::MemoryBlock held; // a file without a size, read whole
+    juce::int64 size = 0;
+};
+
 // Whether the file can be read as a file: it exists and is a regular file once its links are
-// followed. Fails with the reason alone: it does not exist, it is a folder, a device, a pipe. A
-// device or a pipe is refused before anything opens it, since its read may never end.
+// followed. Fails with the reason alone, as OpenedFile::open. A device or a pipe is never waited
+// for, since its read may never end.
 juce::Result checkRegularFile (const juce::File& file);
 
 // Most bytes keepUnreadableFile copies; a larger file is moved aside but not copied.
@@ -31,6 +63,8 @@ constexpr juce::int64 largestKeptCopy = 64 * 1024 * 1024;
 // not exist, it is a folder, a device or a pipe, it is larger, it cannot be read or was read short,
 // memory ran out.
 juce::Result readFileWithin (const juce::File& file, juce::int64 maximumBytes, juce::MemoryBlock& bytes);
+// The same through a file already opened.
+juce::Result readFileWithin (OpenedFile& file, juce::int64 maximumBytes, juce::MemoryBlock& bytes);
 
 // A JSON file of at most maximumBytes, decoded as the framework decodes text files and parsed
 // with parseJsonText; the failure gives the reason alone.

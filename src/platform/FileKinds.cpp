@@ -201,6 +201,86 @@ bool writeToDevice (const std::string& path, const void* data, std::size_t size,
     return ::close (fd) == 0 || failed (lastError());
 }
 
+void (*FileToRead::beforeOpen) (const std::string&) = nullptr;
+
+FileToRead::FileToRead (const std::string& path)
+{
+    if (beforeOpen != nullptr)
+        beforeOpen (path);
+    if (path.empty())
+    {
+        why = "it does not exist";
+        return;
+    }
+    fd = ::open (path.c_str(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
+    if (fd < 0)
+    {
+        const auto error = errno;
+        struct stat info
+        {
+        };
+        if (error == ENOENT)
+            why = "it does not exist";
+        else if (error == ENXIO && ::stat (path.c_str(), &info) == 0 && S_ISSOCK (info.st_mode))
+            why = "it is a socket, not a file";
+        else
+            why = describeErrorNumber (error);
+        return;
+    }
+    struct stat info
+    {
+    };
+    if (::fstat (fd, &info) != 0)
+        why = lastError();
+    else if (S_ISDIR (info.st_mode))
+        why = "it is a folder";
+    else if (S_ISCHR (info.st_mode) || S_ISBLK (info.st_mode))
+        why = "it is a device, not a file";
+    else if (S_ISFIFO (info.st_mode))
+        why = "it is a pipe, not a file";
+    else if (S_ISSOCK (info.st_mode))
+        why = "it is a socket, not a file";
+    else if (!S_ISREG (info.st_mode))
+        why = "it is not a regular file";
+    else if (const auto flags = ::fcntl (fd, F_GETFL); flags < 0 || ::fcntl (fd, F_SETFL, flags & ~O_NONBLOCK) != 0)
+        why = lastError();
+    if (!why.empty())
+    {
+        ::close (fd);
+        fd = -1;
+        return;
+    }
+    length = static_cast<long long> (info.st_size);
+}
+
+FileToRead::~FileToRead()
+{
+    if (fd >= 0)
+        ::close (fd);
+}
+
+bool FileToRead::isOpen() const
+{
+    return fd >= 0;
+}
+
+long long FileToRead::readAt (long long position, void* data, std::size_t size)
+{
+    if (fd < 0 || position < 0)
+        return -1;
+    for (;;)
+    {
+        const auto got = ::pread (fd, data, size, static_cast<off_t> (position));
+        if (got >= 0)
+            return static_cast<long long> (got);
+        if (errno != EINTR)
+        {
+            why = lastError();
+            return -1;
+        }
+    }
+}
+
 namespace
 {
 // The process that made a file beside the target, from its name ".NAME.PID-RANDOM.part"; 0 when
@@ -257,7 +337,15 @@ FileBeside::FileBeside (const std::string& targetPath) : target (targetPath)
     }
     if (fd < 0)
     {
-        why = lastError();
+        const auto error = errno;
+        struct stat info
+        {
+        };
+        // /proc/PID refuses new files with the error of a missing folder.
+        if (error == ENOENT && ::stat (folder.empty() ? "." : folder.c_str(), &info) == 0 && S_ISDIR (info.st_mode))
+            why = "its folder takes no new files";
+        else
+            why = describeErrorNumber (error);
         path.clear();
     }
 }

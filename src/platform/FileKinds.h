@@ -34,6 +34,41 @@ bool isSameFile (const std::string& a, const std::string& b);
 bool writeToDevice (const std::string& path, const void* data, std::size_t size,
                     std::string* whyNot = nullptr);
 
+// A file opened to be read, checked on what was opened rather than on its path: the open does not
+// wait (a pipe's open would wait for a writer), and anything but a regular file is closed again
+// with its reason. Reads are positioned, so that several readers can share one opened file.
+class FileToRead
+{
+public:
+    // Opens the path, its links followed; isOpen() tells whether it is an opened regular file.
+    explicit FileToRead (const std::string& path);
+    ~FileToRead();
+
+    bool isOpen() const;
+    // Why it was not opened, in words for a message: "it does not exist", "it is a folder", "it is
+    // a pipe, not a file", "its links go round in a loop"; or why the last read failed.
+    const std::string& failure() const { return why; }
+    // The size the file system gives; 0 also for a file that reads data but has no size (/proc).
+    long long size() const { return length; }
+    // Reads at most `size` bytes from `position`: the count read, 0 at the end, -1 on failure.
+    long long readAt (long long position, void* data, std::size_t size);
+
+    // Called just before the path is opened; a test puts something else there meanwhile.
+    static void (*beforeOpen) (const std::string& path);
+
+    FileToRead (const FileToRead&) = delete;
+    FileToRead& operator= (const FileToRead&) = delete;
+
+private:
+    std::string why;
+    long long length = 0;
+#if defined(_WIN32)
+    void* handle = nullptr;
+#else
+    int fd = -1;
+#endif
+};
+
 // A file written beside its target: made new (never through a link or over anything already
 // there), written and then moved over the target, or removed when it is dropped unfinished.
 class FileBeside

@@ -62,6 +62,8 @@ std::string describeSystemError (DWORD error)
         return "a folder on its path is a file";
     case ERROR_FILE_TOO_LARGE:
         return "the file is too large";
+    case ERROR_CANT_RESOLVE_FILENAME:
+        return "its links go round in a loop";
     case ERROR_SHARING_VIOLATION:
     case ERROR_LOCK_VIOLATION:
         return "another program holds the file";
@@ -236,6 +238,85 @@ bool writeToDevice (const std::string& path, const void* data, std::size_t size,
         return failed (std::move (reason));
     }
     return ::CloseHandle (file) != 0 || failed (lastError());
+}
+
+void (*FileToRead::beforeOpen) (const std::string&) = nullptr;
+
+FileToRead::FileToRead (const std::string& path)
+{
+    if (beforeOpen != nullptr)
+        beforeOpen (path);
+    if (path.empty())
+    {
+        why = "it does not exist";
+        return;
+    }
+    if (isDeviceName (path))
+    {
+        why = "it is a device, not a file";
+        return;
+    }
+    // Backup semantics open a folder too, so that it is told apart by its handle.
+    const auto file = ::CreateFileW (toWide (path).c_str(), GENERIC_READ,
+                                     FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
+                                     OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr);
+    if (file == INVALID_HANDLE_VALUE)
+    {
+        const auto error = ::GetLastError();
+        why = error == ERROR_FILE_NOT_FOUND || error == ERROR_PATH_NOT_FOUND ? std::string ("it does not exist")
+              : error == ERROR_PIPE_BUSY                                      ? std::string ("it is a pipe, not a file")
+                                                                              : describeSystemError (error);
+        return;
+    }
+    const auto type = ::GetFileType (file);
+    BY_HANDLE_FILE_INFORMATION information{};
+    if (type == FILE_TYPE_CHAR)
+        why = "it is a device, not a file";
+    else if (type == FILE_TYPE_PIPE)
+        why = "it is a pipe, not a file";
+    else if (type != FILE_TYPE_DISK)
+        why = "it is not a regular file";
+    else if (::GetFileInformationByHandle (file, &information) == 0)
+        why = lastError();
+    else if ((information.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) != 0)
+        why = "it is a folder";
+    if (!why.empty())
+    {
+        ::CloseHandle (file);
+        return;
+    }
+    handle = file;
+    length = static_cast<long long> ((static_cast<unsigned long long> (information.nFileSizeHigh) << 32) |
+                                     information.nFileSizeLow);
+}
+
+FileToRead::~FileToRead()
+{
+    if (handle != nullptr)
+        ::CloseHandle (static_cast<HANDLE> (handle));
+}
+
+bool FileToRead::isOpen() const
+{
+    return handle != nullptr;
+}
+
+long long FileToRead::readAt (long long position, void* data, std::size_t size)
+{
+    if (handle == nullptr || position < 0)
+        return -1;
+    OVERLAPPED where{};
+    where.Offset = static_cast<DWORD> (static_cast<unsigned long long> (position) & 0xffffffffu);
+    where.OffsetHigh = static_cast<DWORD> (static_cast<unsigned long long> (position) >> 32);
+    DWORD got = 0;
+    const auto chunk = static_cast<DWORD> (size < 0x10000000u ? size : 0x10000000u);
+    if (::ReadFile (static_cast<HANDLE> (handle), data, chunk, &got, &where) != 0)
+        return static_cast<long long> (got);
+    const auto error = ::GetLastError();
+    if (error == ERROR_HANDLE_EOF)
+        return 0;
+    why = describeSystemError (error);
+    return -1;
 }
 
 namespace

@@ -39,7 +39,9 @@ OpenedFile openImpulseResponse (const juce::String& path)
     const auto file = path.isNotEmpty() ? juce::File (path) : juce::File();
     if (const auto regular = core::checkRegularFile (file); regular.failed())
         return fail ("No impulse-response file at \"" + path + "\"" +
-                     (file.exists() ? ": " + regular.getErrorMessage() : juce::String()) + ".");
+                     (regular.getErrorMessage() != "it does not exist" ? ": " + regular.getErrorMessage()
+                                                                       : juce::String()) +
+                     ".");
 
     core::CheckedAudioFile checked;
     const auto checks = core::openCheckedAudioFile (file, checked, true, IRLoader::maximumSeconds);

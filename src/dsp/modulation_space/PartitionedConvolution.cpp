@@ -113,19 +113,27 @@ juce::AudioBuffer<float> resampled (const juce::AudioBuffer<float>& buffer, doub
     return result;
 }
 
+// In double: the squares of float samples of 1e19 or more pass the float range, and the sum
+// would make every response of that size silent.
 void normalise (juce::AudioBuffer<float>& buffer)
 {
     const int n = buffer.getNumSamples();
-    float largest = 0.0f;
+    double largest = 0.0;
     for (int c = 0; c < buffer.getNumChannels(); ++c)
     {
         const float* x = buffer.getReadPointer (c);
-        largest = std::max (
-            largest, std::accumulate (x, x + n, 0.0f, [] (float sum, float v) { return sum + v * v; }));
+        largest = std::max (largest, std::accumulate (x, x + n, 0.0, [] (double sum, float v)
+                                                      { return sum + (double)v * (double)v; }));
     }
-    const float factor = largest < 1e-8f ? 1.0f : 0.125f / std::sqrt (largest);
+    if (largest < 1e-8)
+        return;
+    const double factor = 0.125 / std::sqrt (largest);
     for (int c = 0; c < buffer.getNumChannels(); ++c)
-        juce::FloatVectorOperations::multiply (buffer.getWritePointer (c), factor, n);
+    {
+        auto* x = buffer.getWritePointer (c);
+        for (int i = 0; i < n; ++i)
+            x[i] = (float)((double)x[i] * factor);
+    }
 }
 } // namespace
 
