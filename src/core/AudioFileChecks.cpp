@@ -321,7 +321,7 @@ juce::String flacProblem (OpenedFile& file, const juce::AudioFormatReader& reade
         bool damaged = false, complete = false;
         unsigned int headerBits = 0, headerChannels = 0;
         juce::String disagreement;
-    } check{file};
+    } check{file, 0, 0, 0, false, false, 0, 0, {}};
     check.claimed = static_cast<juce::uint64> (claimedSamples);
     check.headerBits = reader.bitsPerSample;
     check.headerChannels = reader.numChannels;
