@@ -100,7 +100,8 @@ juce::Result cannotWrite (const juce::File& file, const juce::String& why)
 // separator, is refused and left as it is.
 } // namespace
 
-juce::Result writeOutput (const juce::File& file, juce::int64 leastBytes, const core::FileContentMaker& produce)
+juce::Result writeOutput (const juce::File& file, juce::int64 leastBytes,
+                          const core::FileContentMaker& produce)
 {
     const auto path = file.getFullPathName();
     if (path.isEmpty() || path.endsWithChar (juce::File::getSeparatorChar()))

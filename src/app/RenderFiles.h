@@ -31,7 +31,8 @@ juce::Result readMidiFile (const juce::File& file, MidiFileContent& content);
 // Writes an output the user named: a device or a pipe ("/dev/null", "/dev/stdout") takes the
 // finished bytes in place; anything else is written as core::writeFileSafely writes it, its
 // folder made first. Fails with "cannot write ", the path and why after a colon.
-juce::Result writeOutput (const juce::File& file, juce::int64 leastBytes, const core::FileContentMaker& produce);
+juce::Result writeOutput (const juce::File& file, juce::int64 leastBytes,
+                          const core::FileContentMaker& produce);
 
 // Writes beside the target first and moves the finished file over it, so that an existing file
 // is only replaced by a complete one.

@@ -228,7 +228,8 @@ juce::String formatProblem (const juce::MemoryBlock& format)
 class WavView : public juce::InputStream
 {
 public:
-    WavView (OpenedFile& file, const WavLayout& layout) : source (file.createStream()), dataStart (layout.dataStart)
+    WavView (OpenedFile& file, const WavLayout& layout)
+        : source (file.createStream()), dataStart (layout.dataStart)
     {
         juce::MemoryOutputStream out (header, false);
         const auto formatSize = static_cast<int> (layout.format.getSize());
@@ -329,7 +330,8 @@ juce::String flacProblem (OpenedFile& file, const juce::AudioFormatReader& reade
     const auto read = [] (const FLAC__StreamDecoder*, FLAC__byte buffer[], size_t* bytes, void* data)
     {
         auto& c = *static_cast<Check*> (data);
-        const auto got = c.file.readAt (c.position, buffer, static_cast<int> (juce::jmin<size_t> (*bytes, 1 << 20)));
+        const auto got =
+            c.file.readAt (c.position, buffer, static_cast<int> (juce::jmin<size_t> (*bytes, 1 << 20)));
         *bytes = got > 0 ? static_cast<size_t> (got) : 0;
         c.position += juce::jmax (got, 0);
         return got > 0 ? FLAC__STREAM_DECODER_READ_STATUS_CONTINUE
@@ -351,7 +353,8 @@ juce::String flacProblem (OpenedFile& file, const juce::AudioFormatReader& reade
         c.decoded += header.blocksize;
         // Every claimed sample is here: the audio is whole, whatever follows it.
         c.complete = !c.damaged && c.decoded >= c.claimed;
-        return c.complete ? FLAC__STREAM_DECODER_WRITE_STATUS_ABORT : FLAC__STREAM_DECODER_WRITE_STATUS_CONTINUE;
+        return c.complete ? FLAC__STREAM_DECODER_WRITE_STATUS_ABORT
+                          : FLAC__STREAM_DECODER_WRITE_STATUS_CONTINUE;
     };
     const auto error = [] (const FLAC__StreamDecoder*, FLAC__StreamDecoderErrorStatus, void* data)
     { static_cast<Check*> (data)->damaged = true; };
@@ -446,8 +449,8 @@ juce::String aiffCompressionProblem (ChunkReader& in)
                 if (isId (kind, decoded))
                     return {};
             static const std::pair<const char*, const char*> names[] = {
-                {"ulaw", "\u00b5-law"}, {"ULAW", "\u00b5-law"},    {"alaw", "A-law"},
-                {"ALAW", "A-law"},      {"fl64", "64-bit float"}, {"FL64", "64-bit float"},
+                {"ulaw", "\u00b5-law"}, {"ULAW", "\u00b5-law"},           {"alaw", "A-law"},
+                {"ALAW", "A-law"},      {"fl64", "64-bit float"},         {"FL64", "64-bit float"},
                 {"ima4", "IMA ADPCM"},  {"in24", "little-endian 24-bit"}, {"in32", "little-endian 32-bit"}};
             juce::String named;
             for (const auto& [id, words] : names)
@@ -502,7 +505,8 @@ std::unique_ptr<juce::AudioFormatReader> createBasicReader (const juce::File& na
         if (!format->canHandleFile (name))
             continue;
         // Buffered: the framework's readers walk a file's chunks a few bytes at a time.
-        auto stream = std::make_unique<juce::BufferedInputStream> (file.createStream().release(), 1 << 16, true);
+        auto stream =
+            std::make_unique<juce::BufferedInputStream> (file.createStream().release(), 1 << 16, true);
         if (auto* reader = format->createReaderFor (stream.get(), false))
         {
             stream.release();

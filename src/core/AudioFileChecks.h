@@ -36,8 +36,8 @@ struct CheckedAudioFile
 // format and its samples reach the framework's reader, wherever they lie in the file; its sample
 // forms and frame layout must be ones the reader decodes. A FLAC stream is decoded once, up to the
 // samples its header claims (a tag or padding may follow); an AIFF file's data offset must lie
-// within the file. The file is opened once (core/BoundedRead.h) and read only through that; the header must pass audioHeaderProblem
-// and claim no negative length. Unless checkHeld is false (the caller then checks
+// within the file. The file is opened once (core/BoundedRead.h) and read only through that; the header must
+// pass audioHeaderProblem and claim no negative length. Unless checkHeld is false (the caller then checks
 // heldSamplesProblem itself), the header may not claim more samples than the file holds either.
 // Fails with the reason alone, as checkRegularFile: "it is a pipe, not a file", "its "JUNK"
 // chunk claims ... bytes, more than the file holds". longestSeconds above 0: a header claiming

@@ -50,8 +50,7 @@ bool readInto (juce::AudioFormatReader& reader, const LoadChannels& target, int 
 class AudioFileLoader::LoaderThread : public juce::Thread
 {
 public:
-    LoaderThread (AudioFileLoader& l, juce::AudioBuffer<float>& b,
-                  std::unique_ptr<juce::AudioFormatReader> r)
+    LoaderThread (AudioFileLoader& l, juce::AudioBuffer<float>& b, std::unique_ptr<juce::AudioFormatReader> r)
         : juce::Thread ("AudioFileLoader"), loader (l), target (b), reader (std::move (r))
     {
     }

@@ -139,7 +139,8 @@ juce::Result OpenedFile::open (const juce::File& file, std::shared_ptr<OpenedFil
             char chunk[65536];
             for (;;)
             {
-                const auto got = source.readAt (static_cast<long long> (out.getPosition()), chunk, sizeof (chunk));
+                const auto got =
+                    source.readAt (static_cast<long long> (out.getPosition()), chunk, sizeof (chunk));
                 if (got < 0)
                     return juce::Result::fail (juce::String (source.failure()));
                 if (got == 0)
@@ -211,8 +212,9 @@ juce::Result readFileWithin (OpenedFile& file, juce::int64 maximumBytes, juce::M
         juce::int64 done = 0;
         while (done <= size)
         {
-            const auto got = file.readAt (done, static_cast<char*> (bytes.getData()) + done,
-                                          static_cast<int> (juce::jmin<juce::int64> (size + 1 - done, 1 << 24)));
+            const auto got =
+                file.readAt (done, static_cast<char*> (bytes.getData()) + done,
+                             static_cast<int> (juce::jmin<juce::int64> (size + 1 - done, 1 << 24)));
             if (got <= 0)
                 break;
             done += got;

@@ -242,7 +242,8 @@ FileToRead::FileToRead (const std::string& path)
         why = "it is a socket, not a file";
     else if (!S_ISREG (info.st_mode))
         why = "it is not a regular file";
-    else if (const auto flags = ::fcntl (fd, F_GETFL); flags < 0 || ::fcntl (fd, F_SETFL, flags & ~O_NONBLOCK) != 0)
+    else if (const auto flags = ::fcntl (fd, F_GETFL);
+             flags < 0 || ::fcntl (fd, F_SETFL, flags & ~O_NONBLOCK) != 0)
         why = lastError();
     if (!why.empty())
     {
@@ -342,7 +343,8 @@ FileBeside::FileBeside (const std::string& targetPath) : target (targetPath)
         {
         };
         // /proc/PID refuses new files with the error of a missing folder.
-        if (error == ENOENT && ::stat (folder.empty() ? "." : folder.c_str(), &info) == 0 && S_ISDIR (info.st_mode))
+        if (error == ENOENT && ::stat (folder.empty() ? "." : folder.c_str(), &info) == 0 &&
+            S_ISDIR (info.st_mode))
             why = "its folder takes no new files";
         else
             why = describeErrorNumber (error);

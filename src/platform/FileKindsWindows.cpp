@@ -263,9 +263,10 @@ FileToRead::FileToRead (const std::string& path)
     if (file == INVALID_HANDLE_VALUE)
     {
         const auto error = ::GetLastError();
-        why = error == ERROR_FILE_NOT_FOUND || error == ERROR_PATH_NOT_FOUND ? std::string ("it does not exist")
-              : error == ERROR_PIPE_BUSY                                      ? std::string ("it is a pipe, not a file")
-                                                                              : describeSystemError (error);
+        why = error == ERROR_FILE_NOT_FOUND || error == ERROR_PATH_NOT_FOUND
+                  ? std::string ("it does not exist")
+              : error == ERROR_PIPE_BUSY ? std::string ("it is a pipe, not a file")
+                                         : describeSystemError (error);
         return;
     }
     const auto type = ::GetFileType (file);

@@ -1,10 +1,17 @@
 // What a careless user may give as "--in" or "--midi": refused at once, with the file and the reason.
+#include "dsp/modulation_space/IRLoader.h"
 #include "support/AudioHeaders.h"
 #include "support/ProgramRunner.h"
 #include "support/SpecialFiles.h"
 #include "support/WavFiles.h"
 
 #include <gtest/gtest.h>
+
+#include <functional>
+
+#if !defined(_WIN32)
+#include <unistd.h>
+#endif
 
 using namespace qs::test::audio_bytes;
 
@@ -68,6 +75,7 @@ TEST (AudioInputBadFiles, DamagedAudioFilesAreRefusedWithWhatIsWrong)
 {
     const auto tone = toneData();
     const auto flac = flacTone();
+    const auto longName = std::string (300, 'a') + ".wav";
     const std::vector<BadFile> cases = {
         {"a missing file", "in.wav", std::nullopt, "it does not exist"},
         {"an empty file", "in.wav", Bytes(), "it is empty"},
@@ -89,6 +97,14 @@ TEST (AudioInputBadFiles, DamagedAudioFilesAreRefusedWithWhatIsWrong)
          "its sound data offset of 4294967280 bytes points past the end of the file"},
         {"an AIFF data offset past its chunk", "in.aiff", aiffWithSoundOffset (20000) + Bytes (20000, '\0'),
          "its sound data offset of 20000 bytes points past the end of its sound chunk"},
+        {"AIFF-C in \u00b5-law", "in.aiff", aifc ("ulaw"),
+         "its AIFF-C compression \u00b5-law (ulaw) is not supported"},
+        {"AIFF-C in A-law", "in.aiff", aifc ("alaw"), "its AIFF-C compression A-law (alaw) is not supported"},
+        {"AIFF-C in 64-bit floats", "in.aiff", aifc ("fl64"),
+         "its AIFF-C compression 64-bit float (fl64) is not supported"},
+        {"AIFF-C in a compression of no known name", "in.aiff", aifc ("XyZ9"),
+         "its AIFF-C compression (XyZ9) is not supported"},
+        {"a name of 300 bytes", longName.c_str(), std::nullopt, "the name is too long"},
     };
     expectRefusals ("--in", "audio", cases);
 }
@@ -147,12 +163,91 @@ TEST (AudioInputBadFiles, AMidiTrackEndsAtItsEndOfTrack)
     EXPECT_EQ (qs::test::readWav (folder.file ("x.wav")).samples.getNumSamples(), 12000);
 }
 
+TEST (AudioInputBadFiles, ACompleteFlacOrAiffIsReadWhateverFollowsIt)
+{
+    const auto flac = flacTone();
+    const auto aiffTone = aiff (1, 16, toneSamples, toneData());
+    Bytes id3 = "TAG" + Bytes (125, 'x');
+    struct Case
+    {
+        const char* what;
+        const char* name;
+        Bytes bytes;
+        juce::int64 holeAfter; // bytes of a sparse hole added after them
+    };
+    const std::vector<Case> cases = {
+        {"a FLAC file with an ID3v1 tag after it", "in.flac", flac + id3, 0},
+        {"a FLAC file with 4 KB of zeros after it", "in.flac", flac + Bytes (4096, '\0'), 0},
+        {"a FLAC file with a 20 GB hole after it", "in.flac", flac, 20LL << 30},
+        {"an AIFF file with a 20 GB hole after it", "in.aiff", aiffTone, 20LL << 30},
+    };
+    for (const auto& c : cases)
+    {
+        qs::test::ScratchFolder folder;
+        const auto file = folder.file (c.name);
+        ASSERT_TRUE (file.replaceWithData (c.bytes.data(), c.bytes.size())) << c.what;
+        if (c.holeAfter > 0)
+        {
+            juce::FileOutputStream out (file);
+            ASSERT_TRUE (out.openedOk() && out.setPosition (file.getSize() + c.holeAfter - 1) &&
+                         out.writeByte (0))
+                << c.what;
+        }
+        const auto result = renderIn (folder, {"--in", c.name, "--seconds", "0.1", "--out", "x.wav"});
+        EXPECT_EQ (result.exitCode, 0) << c.what << ": " << result.err;
+        EXPECT_EQ (result.err, "") << c.what;
+        EXPECT_EQ (qs::dsp::IRLoader::checkIrFile (file.getFullPathName()).getErrorMessage(), "") << c.what;
+    }
+}
+
 #if !defined(_WIN32)
+TEST (AudioInputBadFiles, LinksAndFilesWithoutASizeGiveTheSystemsReason)
+{
+    const auto linkLoop = [] (const juce::File& file)
+    { return qs::test::makeSpecialFile (file, qs::test::SpecialFile::linkLoop); };
+    const auto linkTo = [] (const char* target)
+    {
+        return [target] (const juce::File& file)
+        { return ::symlink (target, file.getFullPathName().toRawUTF8()) == 0; };
+    };
+    struct Case
+    {
+        const char* option;
+        const char* kind; // as the message names it
+        const char* name;
+        std::function<bool (const juce::File&)> make;
+        std::string reason;
+    };
+    const std::vector<Case> cases = {
+        {"--in", "audio file", "in.wav", linkLoop, "its links go round in a loop"},
+        {"--midi", "MIDI file", "in.mid", linkLoop, "its links go round in a loop"},
+        {"--preset", "preset", "in.tormivex2preset", linkLoop, "its links go round in a loop"},
+        // A size of 0 that reads data: read to its bound as any file is.
+        {"--in", "audio file", "in.wav", linkTo ("/proc/self/status"),
+         "it is not a WAV, AIFF, FLAC or Ogg Vorbis file"},
+        {"--midi", "MIDI file", "in.mid", linkTo ("/proc/self/status"),
+         "it does not start with a MIDI header"},
+        {"--midi", "MIDI file", "in.mid", linkTo ("/proc/self/pagemap"),
+         "its size is 0, but it reads more than 8388608 bytes"},
+    };
+    for (const auto& c : cases)
+    {
+        qs::test::ScratchFolder folder;
+        const auto file = folder.file (c.name);
+        ASSERT_TRUE (c.make (file)) << c.option << " " << c.reason;
+        const auto result = renderIn (folder, {c.option, c.name, "--seconds", "0.1", "--out", "x.wav"});
+        EXPECT_EQ (result.exitCode, 1) << c.option << ": " << result.err;
+        EXPECT_EQ (result.err, "error: cannot read the " + std::string (c.kind) + " " +
+                                   file.getFullPathName().toStdString() + ": " + c.reason + "\n")
+            << c.option << " " << c.reason;
+    }
+}
+
 TEST (AudioInputBadFiles, DevicesPipesAndFoldersAreRefusedAtOnce)
 {
     for (const auto& [option, kind, name] :
          {std::tuple{"--in", "audio", "in.wav"}, std::tuple{"--midi", "MIDI", "in.mid"}})
-        for (const auto& c : qs::test::specialFileCases())
+        for (const auto& c : qs::test::specialFileCasesWithLinkLoop())
         {
             qs::test::ScratchFolder folder;
             const auto file = folder.file (name);

@@ -67,6 +67,14 @@ TEST (CannotWriteReasons, EveryFailedOutputOfSaveAndRenderSaysWhy)
         {"a full device", render ({"--out", "/dev/full"}), "/dev/full", "no space left on the device"},
         {"a full device under the MIDI", render ({"--out", "/dev/null", "--midi-out", "/dev/full"}),
          "/dev/full", "no space left on the device"},
+        {"a preset to a full device",
+         {"save", "--out", "/dev/full"},
+         "/dev/full",
+         "no space left on the device"},
+        {"a render's preset to a full device", render ({"--out", "/dev/null", "--save-preset", "/dev/full"}),
+         "/dev/full", "no space left on the device"},
+        {"a WAV over the program's own memory", render ({"--out", "/proc/self/mem"}), "/proc/self/mem",
+         "its folder takes no new files"},
         {"a WAV over a folder", render ({"--out", "dir"}), at ("dir"), "it is a folder"},
         {"a preset over a folder", {"save", "--out", "p"}, at ("p.tormivex2preset"), "it is a folder"},
         {"a WAV path ending in a separator", render ({"--out", "new/"}), at ("new") + "/",
@@ -112,5 +120,25 @@ TEST (CannotWriteReasons, EveryFailedOutputOfSaveAndRenderSaysWhy)
         EXPECT_TRUE (contentsOf (folder.get()) == before) << c.what;
     }
     chmod (folder.file ("readonly").getFullPathName().toRawUTF8(), 0700);
+}
+
+TEST (CannotWriteReasons, APresetToADeviceIsWrittenAsNamed)
+{
+    qs::test::ScratchFolder folder;
+    const auto strayBefore = juce::File ("/dev/null.tormivex2preset").exists();
+    for (const auto& arguments : {std::vector<std::string>{"save", "--out", "/dev/null"},
+                                  std::vector<std::string>{"save", "--count", "2", "--out", "/dev/null"}})
+    {
+        qs::test::ProgramRun run;
+        run.arguments = cli (arguments);
+        run.workingDirectory = folder.get().getFullPathName().toStdString();
+        run.timeoutMs = 60000;
+        const auto result = qs::test::runProgram (run);
+        EXPECT_EQ (result.exitCode, 0) << result.err;
+        EXPECT_EQ (result.out,
+                   arguments.size() == 3 ? "saved /dev/null\n" : "saved /dev/null\nsaved /dev/null\n");
+    }
+    EXPECT_EQ (juce::File ("/dev/null.tormivex2preset").exists(), strayBefore);
+    EXPECT_FALSE (juce::File ("/dev/null_001.tormivex2preset").exists());
 }
 #endif

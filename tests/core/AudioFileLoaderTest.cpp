@@ -147,7 +147,7 @@ TEST (WavFileWriter, WritesA24BitFileAndLeavesTheTargetOnEveryFailure)
 #if !defined(_WIN32)
 TEST (AudioFileLoader, DevicesPipesAndFoldersAreRefusedAtOnce)
 {
-    for (const auto& c : specialFileCases())
+    for (const auto& c : specialFileCasesWithLinkLoop())
     {
         ScratchFolder folder;
         const auto file = folder.file ("in.wav");

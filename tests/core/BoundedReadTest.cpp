@@ -103,7 +103,7 @@ TEST (BoundedRead, AnUnreadableFileIsKeptBesideOnceForEachContent)
 
 TEST (BoundedRead, DevicesPipesAndFoldersAreRefusedAtOnceAndNeverKept)
 {
-    for (const auto& c : qs::test::specialFileCases())
+    for (const auto& c : qs::test::specialFileCasesWithLinkLoop())
     {
         qs::test::ScratchFolder folder;
         const auto file = folder.file ("settings.json");
@@ -141,5 +141,91 @@ TEST (BoundedRead, AFileLargerThanTheCopyBoundIsMovedAsideButNotCopied)
     EXPECT_EQ (qs::core::keepUnreadableFile (file, true), folder.file ("big.xml.bad"));
     EXPECT_FALSE (file.exists());
     EXPECT_EQ (folder.file ("big.xml.bad").getSize(), qs::core::largestKeptCopy + 1);
+}
+#endif
+
+#if !defined(_WIN32)
+#include "core/AudioFileChecks.h"
+#include "core/AudioFileLoader.h"
+#include "platform/FileKinds.h"
+
+#include <cstdio>
+#include <functional>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace
+{
+// The FIFO a test's opener hook renames over the path it is about to open.
+std::string pipeToSwapIn;
+
+void swapPipeIn (const std::string& path)
+{
+    if (!pipeToSwapIn.empty())
+        std::rename (pipeToSwapIn.c_str(), path.c_str());
+    pipeToSwapIn.clear();
+}
+} // namespace
+
+TEST (BoundedRead, APipeSwappedInAsTheFileIsOpenedIsRefusedNotWaitedFor)
+{
+    struct Reader
+    {
+        const char* name;
+        const char* fileName;
+        std::function<juce::String (const juce::File&)> read;
+    };
+    const std::vector<Reader> readers = {
+        {"readFileWithin", "settings.json",
+         [] (const juce::File& file)
+         {
+             juce::MemoryBlock bytes;
+             return qs::core::readFileWithin (file, 1024, bytes).getErrorMessage();
+         }},
+        {"openCheckedAudioFile", "in.wav",
+         [] (const juce::File& file)
+         {
+             qs::core::CheckedAudioFile opened;
+             return qs::core::openCheckedAudioFile (file, opened).getErrorMessage();
+         }},
+        {"AudioFileLoader", "in.wav",
+         [] (const juce::File& file)
+         {
+             qs::AudioFileLoader loader;
+             juce::AudioBuffer<float> buffer (1, 8);
+             return juce::String (loader.startLoading (file, buffer, 0) ? "loaded" : "refused");
+         }},
+    };
+    for (const auto& reader : readers)
+    {
+        qs::test::ScratchFolder folder;
+        const auto file = folder.file (reader.fileName);
+        ASSERT_TRUE (file.replaceWithText ("{}"));
+        const auto fifo = folder.file ("swap.fifo");
+        ASSERT_EQ (::mkfifo (fifo.getFullPathName().toRawUTF8(), 0600), 0);
+        pipeToSwapIn = fifo.getFullPathName().toStdString();
+        qs::platform::FileToRead::beforeOpen = swapPipeIn;
+        juce::String result;
+        EXPECT_TRUE (qs::test::finishesWithin (10000, [&] { result = reader.read (file); }, {file}))
+            << reader.name;
+        qs::platform::FileToRead::beforeOpen = nullptr;
+        EXPECT_TRUE (pipeToSwapIn.empty()) << reader.name << ": the hook never ran";
+        EXPECT_EQ (result,
+                   reader.name == juce::String ("AudioFileLoader") ? "refused" : "it is a pipe, not a file")
+            << reader.name;
+    }
+}
+
+TEST (BoundedRead, AFileWithoutASizeIsReadToItsBound)
+{
+    qs::test::ScratchFolder folder;
+    const auto file = folder.file ("status");
+    ASSERT_EQ (::symlink ("/proc/self/status", file.getFullPathName().toRawUTF8()), 0);
+    juce::MemoryBlock bytes;
+    ASSERT_TRUE (qs::core::readFileWithin (file, 1 << 20, bytes).wasOk());
+    EXPECT_TRUE (bytes.toString().startsWith ("Name:"));
+    EXPECT_EQ (qs::core::readFileWithin (file, 16, bytes).getErrorMessage(),
+               "its size is 0, but it reads more than 16 bytes");
+    EXPECT_EQ (bytes.getSize(), 0u);
 }
 #endif

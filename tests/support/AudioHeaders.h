@@ -158,6 +158,19 @@ inline Bytes aiff (int channels, int bits, int frames, const Bytes& samples)
     return "FORM" + be32 (static_cast<juce::uint32> (4 + chunks.size())) + "AIFF" + chunks;
 }
 
+// A 48 kHz mono AIFF-C file of the 16-bit tone whose common chunk names the compression.
+inline Bytes aifc (const char* compression)
+{
+    const auto common = be16 (1) + be32 (toneSamples) + be16 (16) +
+                        Bytes ("\x40\x0e\xbb\x80\0\0\0\0\0\0", 10) + Bytes (compression, 4) +
+                        Bytes ("\0\0", 2);
+    const auto sound = be32 (0) + be32 (0) + toneData();
+    const auto chunks = "FVER" + be32 (4) + be32 (0xa2805140u) + "COMM" +
+                        be32 (static_cast<juce::uint32> (common.size())) + common + "SSND" +
+                        be32 (static_cast<juce::uint32> (sound.size())) + sound;
+    return "FORM" + be32 (static_cast<juce::uint32> (4 + chunks.size())) + "AIFC" + chunks;
+}
+
 // One second of a mono tone at half scale as FLAC.
 inline Bytes flacTone (int bits = 16)
 {

@@ -26,6 +26,17 @@ const std::vector<SpecialFileCase>& specialFileCases()
     return cases;
 }
 
+const std::vector<SpecialFileCase>& specialFileCasesWithLinkLoop()
+{
+    static const std::vector<SpecialFileCase> cases = []
+    {
+        auto all = specialFileCases();
+        all.push_back ({SpecialFile::linkLoop, "a link loop", "its links go round in a loop"});
+        return all;
+    }();
+    return cases;
+}
+
 bool makeSpecialFile (const juce::File& place, SpecialFile kind)
 {
 #if defined(_WIN32)
@@ -47,6 +58,11 @@ bool makeSpecialFile (const juce::File& place, SpecialFile kind)
     {
         const auto target = path + ".fifo";
         return ::mkfifo (target.c_str(), 0600) == 0 && ::symlink (target.c_str(), path.c_str()) == 0;
+    }
+    case SpecialFile::linkLoop:
+    {
+        const auto other = path + ".loop";
+        return ::symlink (other.c_str(), path.c_str()) == 0 && ::symlink (path.c_str(), other.c_str()) == 0;
     }
     }
     return false;

@@ -15,7 +15,8 @@ enum class SpecialFile
     randomDevice, // a link to /dev/urandom
     pipe,         // a FIFO nobody writes to: its open waits for a writer
     folder,
-    linkToPipe
+    linkToPipe,
+    linkLoop // two links naming each other
 };
 
 // Every kind, with its name for a test's messages and the reason the program gives for it.
@@ -26,6 +27,9 @@ struct SpecialFileCase
     const char* reason;
 };
 const std::vector<SpecialFileCase>& specialFileCases();
+// The same and a link loop, for the readers that open through core::OpenedFile and so give the
+// system's own reason for it.
+const std::vector<SpecialFileCase>& specialFileCasesWithLinkLoop();
 
 // Puts the kind at the place (which must not exist yet); false when that could not be done.
 bool makeSpecialFile (const juce::File& place, SpecialFile kind);

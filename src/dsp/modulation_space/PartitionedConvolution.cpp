@@ -122,7 +122,8 @@ void normalise (juce::AudioBuffer<float>& buffer)
     for (int c = 0; c < buffer.getNumChannels(); ++c)
     {
         const float* x = buffer.getReadPointer (c);
-        largest = std::max (largest, std::accumulate (x, x + n, 0.0, [] (double sum, float v)
+        largest = std::max (largest, std::accumulate (x, x + n, 0.0,
+                                                      [] (double sum, float v)
                                                       { return sum + (double)v * (double)v; }));
     }
     if (largest < 1e-8)

@@ -202,7 +202,7 @@ TEST (IRLoaderChecks, RefusedFilesInAPresetAreSaidOnTheCommandLine)
         EXPECT_EQ (result.err, warning ("\"ir.wav\" cannot be read: " + audioInputReason (ir))) << c.what;
     }
 #if !defined(_WIN32)
-    for (const auto& c : qs::test::specialFileCases())
+    for (const auto& c : qs::test::specialFileCasesWithLinkLoop())
     {
         ASSERT_TRUE (ir.deleteRecursively());
         ASSERT_TRUE (qs::test::makeSpecialFile (ir, c.kind)) << c.name;

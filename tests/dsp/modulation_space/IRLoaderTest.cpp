@@ -198,6 +198,24 @@ TEST_F (IRLoaderTest, MixAndOutputGainShareTheSignalAsGiven)
     }
 }
 
+TEST_F (IRLoaderTest, AResponseOfHugeFloatSamplesIsNormalisedAsAnyOther)
+{
+    // Their squares pass the float range: a sum in floats makes the response silent.
+    holder.setValue ("irMix", 1.0f);
+    for (const auto peak : {1.0f, 1e10f, 1e19f, 1e30f, 3e38f})
+    {
+        auto ir = unitImpulse();
+        ir.setSample (0, 0, peak);
+        ASSERT_TRUE (loader.loadIrFile (writeIr ("huge.wav", ir)).wasOk()) << peak;
+        loader.prepare (rate, 1024);
+        loader.reset();
+        const auto input = qs::test::makeSine (1000.0, rate, 4096, 0.5f);
+        const auto [left, right] = render (input, input);
+        for (int i = 100; i < 4096; i += 97)
+            ASSERT_NEAR (left[(size_t)i], input[(size_t)i] * 0.125f, 2e-6f) << peak;
+    }
+}
+
 TEST_F (IRLoaderTest, SwitchingOffFadesLinearlyOverTenMillisecondsThenPassesTheInputUntouched)
 {
     holder.setValue ("irMix", 0.0f);
