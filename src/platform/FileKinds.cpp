@@ -201,17 +201,10 @@ bool writeToDevice (const std::string& path, const void* data, std::size_t size,
     return ::close (fd) == 0 || failed (lastError());
 }
 
-void (*FileToRead::beforeOpen) (const std::string&) = nullptr;
-
 FileToRead::FileToRead (const std::string& path)
 {
-    if (beforeOpen != nullptr)
-        beforeOpen (path);
-    if (path.empty())
-    {
-        why = "it does not exist";
+    if (!startOpening (path))
         return;
-    }
     fd = ::open (path.c_str(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
     if (fd < 0)
     {

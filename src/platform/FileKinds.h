@@ -54,12 +54,22 @@ public:
     long long readAt (long long position, void* data, std::size_t size);
 
     // Called just before the path is opened; a test puts something else there meanwhile.
-    static void (*beforeOpen) (const std::string& path);
+    static inline void (*beforeOpen) (const std::string& path) = nullptr;
 
     FileToRead (const FileToRead&) = delete;
     FileToRead& operator= (const FileToRead&) = delete;
 
 private:
+    // Runs the hook; false (with the reason) for an empty path.
+    bool startOpening (const std::string& path)
+    {
+        if (beforeOpen != nullptr)
+            beforeOpen (path);
+        if (path.empty())
+            why = "it does not exist";
+        return !path.empty();
+    }
+
     std::string why;
     long long length = 0;
 #if defined(_WIN32)

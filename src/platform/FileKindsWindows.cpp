@@ -240,17 +240,10 @@ bool writeToDevice (const std::string& path, const void* data, std::size_t size,
     return ::CloseHandle (file) != 0 || failed (lastError());
 }
 
-void (*FileToRead::beforeOpen) (const std::string&) = nullptr;
-
 FileToRead::FileToRead (const std::string& path)
 {
-    if (beforeOpen != nullptr)
-        beforeOpen (path);
-    if (path.empty())
-    {
-        why = "it does not exist";
+    if (!startOpening (path))
         return;
-    }
     if (isDeviceName (path))
     {
         why = "it is a device, not a file";
