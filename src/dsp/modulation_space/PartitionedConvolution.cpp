@@ -113,22 +113,34 @@ juce::AudioBuffer<float> resampled (const juce::AudioBuffer<float>& buffer, doub
     return result;
 }
 
-// In double: the squares of float samples of 1e19 or more pass the float range, and the sum
-// would make every response of that size silent.
+// Float sums as the framework's convolution makes them; in double only when those pass the float
+// range (samples of 1e19 or more), which would make the response silent.
 void normalise (juce::AudioBuffer<float>& buffer)
 {
     const int n = buffer.getNumSamples();
-    double largest = 0.0;
+    float largest = 0.0f;
     for (int c = 0; c < buffer.getNumChannels(); ++c)
     {
         const float* x = buffer.getReadPointer (c);
-        largest = std::max (largest, std::accumulate (x, x + n, 0.0,
-                                                      [] (double sum, float v)
-                                                      { return sum + (double)v * (double)v; }));
+        largest = std::max (
+            largest, std::accumulate (x, x + n, 0.0f, [] (float sum, float v) { return sum + v * v; }));
     }
-    if (largest < 1e-8)
+    if (std::isfinite (largest))
+    {
+        const float factor = largest < 1e-8f ? 1.0f : 0.125f / std::sqrt (largest);
+        for (int c = 0; c < buffer.getNumChannels(); ++c)
+            juce::FloatVectorOperations::multiply (buffer.getWritePointer (c), factor, n);
         return;
-    const double factor = 0.125 / std::sqrt (largest);
+    }
+    double wide = 0.0;
+    for (int c = 0; c < buffer.getNumChannels(); ++c)
+    {
+        const float* x = buffer.getReadPointer (c);
+        wide = std::max (wide,
+                         std::accumulate (x, x + n, 0.0,
+                                          [] (double sum, float v) { return sum + (double)v * (double)v; }));
+    }
+    const double factor = 0.125 / std::sqrt (wide);
     for (int c = 0; c < buffer.getNumChannels(); ++c)
     {
         auto* x = buffer.getWritePointer (c);
@@ -136,6 +148,7 @@ void normalise (juce::AudioBuffer<float>& buffer)
             x[i] = (float)((double)x[i] * factor);
     }
 }
+
 } // namespace
 
 PartitionedConvolution::PartitionedConvolution (const juce::AudioBuffer<float>& response)
