@@ -75,7 +75,6 @@ TEST (AudioInputBadFiles, DamagedAudioFilesAreRefusedWithWhatIsWrong)
 {
     const auto tone = toneData();
     const auto flac = flacTone();
-    const auto longName = std::string (300, 'a') + ".wav";
     const std::vector<BadFile> cases = {
         {"a missing file", "in.wav", std::nullopt, "it does not exist"},
         {"an empty file", "in.wav", Bytes(), "it is empty"},
@@ -104,7 +103,6 @@ TEST (AudioInputBadFiles, DamagedAudioFilesAreRefusedWithWhatIsWrong)
          "its AIFF-C compression 64-bit float (fl64) is not supported"},
         {"AIFF-C in a compression of no known name", "in.aiff", aifc ("XyZ9"),
          "its AIFF-C compression (XyZ9) is not supported"},
-        {"a name of 300 bytes", longName.c_str(), std::nullopt, "the name is too long"},
     };
     expectRefusals ("--in", "audio", cases);
 }
@@ -218,7 +216,10 @@ TEST (AudioInputBadFiles, LinksAndFilesWithoutASizeGiveTheSystemsReason)
         std::function<bool (const juce::File&)> make;
         std::string reason;
     };
+    const auto longName = std::string (300, 'a') + ".wav";
     const std::vector<Case> cases = {
+        {"--in", "audio file", longName.c_str(), [] (const juce::File&) { return true; },
+         "the name is too long"},
         {"--in", "audio file", "in.wav", linkLoop, "its links go round in a loop"},
         {"--midi", "MIDI file", "in.mid", linkLoop, "its links go round in a loop"},
         {"--preset", "preset", "in.tormivex2preset", linkLoop, "its links go round in a loop"},
