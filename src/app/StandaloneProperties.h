@@ -19,8 +19,14 @@ namespace qs::cli
 juce::String openStandaloneProperties (juce::ApplicationProperties& properties);
 
 // What the processor named in the saved session of the file but could not restore (an impulse
-// response that is not there any more), a warning line each; empty when nothing is missing.
+// response that is not there any more), a warning line each, after a note for each value that
+// is not a number and kept its default; empty when nothing is missing.
 juce::String sessionRestoreWarnings (juce::AudioProcessor* processor, const juce::File& file);
+
+// Writes the properties file when it has changes. The framework's writer says only that it failed:
+// then the same content goes through the program's own writer, which says why ("cannot write X:
+// a folder on its path is a file"), and saves it when the failure has gone.
+juce::Result saveStandaloneProperties (juce::PropertiesFile& settings);
 
 // Shows the lines for the user (as openStandaloneProperties and sessionRestoreWarnings give them) in
 // one warning box over the window.

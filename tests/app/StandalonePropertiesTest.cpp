@@ -63,7 +63,8 @@ TEST (StandaloneProperties, AFileThatCannotBeReadIsKeptBesideAndItsSavedStateSur
     const auto session = []
     {
         juce::MemoryBlock state;
-        qs::core::writeBinaryXml (juce::XmlElement ("Parameters"), state);
+        const auto element = juce::parseXML ("<Parameters><PARAM id=\"mix\" value=\"0.5\"/></Parameters>");
+        qs::core::writeBinaryXml (*element, state);
         return state.toBase64Encoding();
     }();
     const std::string saved = "<VALUE name=\"filterState\" val=\"" + session.toStdString() + "\"/>";
