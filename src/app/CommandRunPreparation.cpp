@@ -101,8 +101,8 @@ int Command::prepareRun()
         {
             if (presetWarningsPrinted.contains (line))
                 return;
-            errorSink (juce::String (kind) + ": the preset " + o.preset->getFullPathName() + ": " + line + after +
-                       "\n");
+            errorSink (juce::String (kind) + ": the preset " + o.preset->getFullPathName() + ": " + line +
+                       after + "\n");
             presetWarningsPrinted.add (line);
         };
         for (const auto& note : target->getPresetLoadNotes())

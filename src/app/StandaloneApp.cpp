@@ -4,9 +4,9 @@
 #include "app/StandaloneProperties.h"
 #include "app/StandaloneWindowFit.h"
 #include "core/TextDrawing.h"
-#include "gui/foundation/DialogSeam.h"
 #include "gui/editor/PresetNavigator.h"
 #include "gui/editor/QsEffectAudioProcessorEditor.h"
+#include "gui/foundation/DialogSeam.h"
 #include "platform/LocalTimeZone.h"
 
 #include <juce_audio_plugin_client/utility/juce_CreatePluginFilter.h>
@@ -20,8 +20,9 @@ namespace
 {
 void tellNotSaved (const juce::Result& saved)
 {
-    std::fputs (("warning: " + saved.getErrorMessage() + "; the session of this run is not saved\n").toRawUTF8(),
-                stderr);
+    std::fputs (
+        ("warning: " + saved.getErrorMessage() + "; the session of this run is not saved\n").toRawUTF8(),
+        stderr);
     std::fflush (stderr);
 }
 } // namespace
@@ -177,8 +178,8 @@ void StandaloneApp::quitAfterSaving()
     tellNotSaved (saved);
     qs::gui::AlertRequest request;
     request.title = "The session could not be saved";
-    request.message = saved.getErrorMessage().substring (0, 1).toUpperCase() + saved.getErrorMessage().substring (1) +
-                      ".\n\nThe session of this run is not saved.";
+    request.message = saved.getErrorMessage().substring (0, 1).toUpperCase() +
+                      saved.getErrorMessage().substring (1) + ".\n\nThe session of this run is not saved.";
     request.associatedComponent = mainWindow.get();
     qs::gui::getDialogSeam().showAlert (request, [] (int) { quit(); });
 }

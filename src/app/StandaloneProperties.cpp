@@ -68,8 +68,8 @@ bool isSessionReadable (const juce::String& value, juce::String& fault)
     if (block.isEmpty())
         return true;
     juce::String why;
-    if (core::readRestorableState (block.getData(), (juce::int64)block.getSize(), core::productStateRoot, &why) !=
-        nullptr)
+    if (core::readRestorableState (block.getData(), (juce::int64)block.getSize(), core::productStateRoot,
+                                   &why) != nullptr)
         return true;
     // A block that is no state at all keeps the plain line, as damaged base64 does.
     if (core::readStateBlob (block.getData(), (juce::int64)block.getSize()) != nullptr)
@@ -101,8 +101,8 @@ juce::File freshSettingsFolder()
     struct stat status
     {
     };
-    if ((mkdir (path, 0700) == 0 || errno == EEXIST) && lstat (path, &status) == 0 && S_ISDIR (status.st_mode) &&
-        status.st_uid == getuid() && (status.st_mode & 077) == 0)
+    if ((mkdir (path, 0700) == 0 || errno == EEXIST) && lstat (path, &status) == 0 &&
+        S_ISDIR (status.st_mode) && status.st_uid == getuid() && (status.st_mode & 077) == 0)
         return folder;
 #endif
     const auto fresh = temporary.getNonexistentChildFile ("tormivex2-settings", {}, false);
@@ -276,7 +276,8 @@ juce::Result saveStandaloneProperties (juce::PropertiesFile& settings)
                                                     return true;
                                                 });
     if (written.failed())
-        return juce::Result::fail ("cannot write " + file.getFullPathName() + ": " + written.getErrorMessage());
+        return juce::Result::fail ("cannot write " + file.getFullPathName() + ": " +
+                                   written.getErrorMessage());
     settings.setNeedsToBeSaved (false);
     return juce::Result::ok();
 }

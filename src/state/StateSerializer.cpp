@@ -18,8 +18,8 @@ juce::String findRootProblem (const juce::XmlElement& element, const juce::Strin
     if (element.hasTagName (rootName))
         return {};
     const auto name = element.getTagName().substring (0, 64);
-    return "its root element is " + (name.isEmpty() ? juce::String ("unnamed") : "<" + name + ">") + ", not <" +
-           rootName + ">";
+    return "its root element is " + (name.isEmpty() ? juce::String ("unnamed") : "<" + name + ">") +
+           ", not <" + rootName + ">";
 }
 
 std::unique_ptr<juce::XmlElement> readRestorableState (const void* data, juce::int64 size,

@@ -333,8 +333,9 @@ TEST (StandaloneSession, EveryStartWithAnUnusableSettingsFileSavesToTheSameTempo
     {
         const std::string marker = "saves to ";
         const auto at = err.find (marker);
-        return at == std::string::npos ? std::string()
-                                       : err.substr (at + marker.size(), err.find ('\n', at) - at - marker.size());
+        return at == std::string::npos
+                   ? std::string()
+                   : err.substr (at + marker.size(), err.find ('\n', at) - at - marker.size());
     };
     const auto first = place.runTheStandalone();
     const auto second = place.runTheStandalone();

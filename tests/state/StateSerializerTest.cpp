@@ -1,9 +1,9 @@
 // What a host state or a preset holds that cannot be used whole: a root that is no sound, a value
 // that is not a number, an impulse response that is not there.
+#include "state/StateSerializer.h"
 #include "core/BinaryXml.h"
 #include "processor/QsEffectAudioProcessor.h"
 #include "state/StateEnvelope.h"
-#include "state/StateSerializer.h"
 #include "support/SpecialFiles.h"
 #include "support/WavFiles.h"
 #include "support/XmlFramings.h"
@@ -85,9 +85,12 @@ TEST (StateSerializer, AStateIsTakenOnlyWithTheSoundsRootHoldingSomething)
         {"the processor's own state", good, {}},
         {"another root element", qs::test::framingOfText ("<Other a=\"1\"><PARAM/></Other>"),
          "its root element is <Other>, not <Parameters>"},
-        {"another root element, compressed", compressedOther, "its root element is <Other>, not <Parameters>"},
-        {"an empty root", qs::test::framingOfText ("<Parameters/>"), "its root element <Parameters> is empty"},
-        {"an empty root with attributes", qs::test::framingOfText ("<Parameters formatVersion=\"1\"></Parameters>"),
+        {"another root element, compressed", compressedOther,
+         "its root element is <Other>, not <Parameters>"},
+        {"an empty root", qs::test::framingOfText ("<Parameters/>"),
+         "its root element <Parameters> is empty"},
+        {"an empty root with attributes",
+         qs::test::framingOfText ("<Parameters formatVersion=\"1\"></Parameters>"),
          "its root element <Parameters> is empty"},
         {"no bytes", {}, "it is empty"},
         {"text", juce::MemoryBlock ("hello, world", 12), "it begins with neither \"VC2!\" nor \"QSZ1\""},
@@ -126,32 +129,30 @@ TEST (StateSerializer, AValueThatIsNotANumberKeepsItsDefaultAndIsNamed)
         std::optional<float> mix; // none: the default (1.0) and a note naming the value
     };
     const std::vector<Case> cases = {
-        {"abc", std::nullopt},
-        {"", std::nullopt},
-        {"one half", std::nullopt},
-        {"-x", std::nullopt},
-        {"0.25", 0.25f},
-        {" 0.25", 0.25f},
-        {"+.25", 0.25f},
-        {"0.25abc", 0.25f}, // read as the framework reads it: the number it starts with
-        {"2.5e-1", 0.25f},
-        {"7", 1.0f},        // limited to the range, as before
+        {"abc", std::nullopt}, {"", std::nullopt}, {"one half", std::nullopt},
+        {"-x", std::nullopt},  {"0.25", 0.25f},    {" 0.25", 0.25f},
+        {"+.25", 0.25f},       {"0.25abc", 0.25f}, // read as the framework reads it: the number it starts
+                                                   // with
+        {"2.5e-1", 0.25f},     {"7", 1.0f},        // limited to the range, as before
     };
     for (const auto& c : cases)
     {
-        const auto note = "its value \"" + juce::String (c.text) + "\" for mix is not a number, so mix keeps its default";
+        const auto note =
+            "its value \"" + juce::String (c.text) + "\" for mix is not a number, so mix keeps its default";
         // The host's state, and a preset loaded over a sound whose mix was moved.
         QsEffectAudioProcessor processor;
         const auto hostState = withValue (state, "mix", c.text);
         processor.setStateInformation (hostState.getData(), (int)hostState.getSize());
         EXPECT_NEAR (plainValueOf (processor, "mix"), c.mix.value_or (1.0f), 1e-6f) << c.text;
-        EXPECT_EQ (processor.getPresetLoadNotes(), c.mix ? juce::StringArray() : juce::StringArray (note)) << c.text;
+        EXPECT_EQ (processor.getPresetLoadNotes(), c.mix ? juce::StringArray() : juce::StringArray (note))
+            << c.text;
 
         setPlainValue (processor, "mix", 0.75f);
         const auto loaded = withValue (preset, "mix", c.text);
         ASSERT_TRUE (processor.loadPresetData (loaded.getData(), (int)loaded.getSize())) << c.text;
         EXPECT_NEAR (plainValueOf (processor, "mix"), c.mix.value_or (1.0f), 1e-6f) << c.text;
-        EXPECT_EQ (processor.getPresetLoadNotes(), c.mix ? juce::StringArray() : juce::StringArray (note)) << c.text;
+        EXPECT_EQ (processor.getPresetLoadNotes(), c.mix ? juce::StringArray() : juce::StringArray (note))
+            << c.text;
     }
 
     // A value outside the sound in the host's state is named too, and takes its default.
@@ -161,8 +162,9 @@ TEST (StateSerializer, AValueThatIsNotANumberKeepsItsDefaultAndIsNamed)
     processor.setStateInformation (hostState.getData(), (int)hostState.getSize());
     EXPECT_NEAR (plainValueOf (processor, "limiterThreshold"), limiterDefault, 1e-4f);
     EXPECT_EQ (processor.getPresetLoadNotes(),
-               juce::StringArray ("its value \"loud\" for limiterThreshold is not a number, so limiterThreshold keeps its "
-                                  "default"));
+               juce::StringArray (
+                   "its value \"loud\" for limiterThreshold is not a number, so limiterThreshold keeps its "
+                   "default"));
     EXPECT_NEAR (plainValueOf (processor, "mix"), 0.5f, 1e-6f);
 }
 
@@ -183,7 +185,8 @@ TEST (StateSerializer, AnImpulseResponseThatIsMissingOrRefusedKeepsItsPathInTheS
         {"a missing file", [] (const juce::File& f) { return f.deleteFile(); }},
         {"a pipe", [] (const juce::File& f)
          { return f.deleteFile() && qs::test::makeSpecialFile (f, qs::test::SpecialFile::pipe); }},
-        {"a damaged WAV", [] (const juce::File& f) { return f.replaceWithText ("RIFF but nothing after it"); }},
+        {"a damaged WAV",
+         [] (const juce::File& f) { return f.replaceWithText ("RIFF but nothing after it"); }},
     };
     for (const auto& c : cases)
     {
@@ -195,7 +198,8 @@ TEST (StateSerializer, AnImpulseResponseThatIsMissingOrRefusedKeepsItsPathInTheS
             state = stateOf (source);
             preset = presetOf (source);
         }
-        ASSERT_EQ (irPathsOf (state), juce::StringArray (ir.getFullPathName(), ir.getFullPathName())) << c.what;
+        ASSERT_EQ (irPathsOf (state), juce::StringArray (ir.getFullPathName(), ir.getFullPathName()))
+            << c.what;
         ASSERT_TRUE (c.spoil (ir)) << c.what;
 
         // The host's state round trip.
@@ -222,7 +226,8 @@ TEST (StateSerializer, AnImpulseResponseThatIsMissingOrRefusedKeepsItsPathInTheS
             EXPECT_EQ (irPathsOf (presetOf (processor)), juce::StringArray (ir.getFullPathName())) << c.what;
             // Until the user picks another file or clears it.
             ASSERT_TRUE (loader.loadIrFile (other.getFullPathName()).wasOk());
-            EXPECT_EQ (irPathsOf (presetOf (processor)), juce::StringArray (other.getFullPathName())) << c.what;
+            EXPECT_EQ (irPathsOf (presetOf (processor)), juce::StringArray (other.getFullPathName()))
+                << c.what;
             loader.clearIr();
             EXPECT_TRUE (irPathsOf (presetOf (processor)).isEmpty()) << c.what;
             processor.releaseResources();

@@ -1,10 +1,12 @@
 // The header's preset arrows pass over files that cannot be loaded, say which, and always end.
 #include <gtest/gtest.h>
 
+#include "core/BinaryXml.h"
 #include "core/LockedPropertySet.h"
 #include "gui/editor/PresetNavigator.h"
 #include "gui/editor/QsEffectAudioProcessorEditor.h"
 #include "processor/ProcessorTestRig.h"
+#include "state/StateEnvelope.h"
 #include "support/MessageLoop.h"
 #include "support/ScriptedDialogs.h"
 
@@ -250,6 +252,62 @@ TEST (PresetArrows, TheHeadersArrowsReachTheNextReadablePreset)
             EXPECT_EQ (header.loadButton.getButtonText(), presses[i].second) << "press " << i;
             ASSERT_EQ (dialogs.alerts.size(), 1u) << "press " << i;
             EXPECT_TRUE (dialogs.alerts.front().request.message.contains (told[i])) << "press " << i;
+        }
+        editor.reset();
+        qs::test::pumpMessagesFor (20);
+    }
+    QsEffectAudioProcessorEditor::mainDisplayArea = previousDisplay;
+    folder.deleteRecursively();
+}
+
+TEST (PresetArrows, APresetValueThatIsNotANumberIsNamedWhenThePresetIsTaken)
+{
+    qs::test::ScriptedDialogs dialogs;
+    qs::test::ProcessorRig rig;
+    auto folder = juce::File::createTempFile ("unread-values");
+    ASSERT_TRUE (folder.createDirectory().wasOk());
+    const auto previousDisplay = QsEffectAudioProcessorEditor::mainDisplayArea;
+    QsEffectAudioProcessorEditor::mainDisplayArea = [] {
+        return std::optional<juce::Rectangle<int>> ({0, 0, 3840, 2160});
+    };
+    {
+        auto editor = std::make_unique<QsEffectAudioProcessorEditor> (*rig);
+        juce::MemoryBlock sound;
+        ASSERT_TRUE (rig->stateSerializer.saveSoundState (sound));
+        auto element = qs::core::readStateBlob (sound.getData(), (juce::int64)sound.getSize());
+        ASSERT_NE (element, nullptr);
+        const auto good = folder.getChildFile ("good.tormivex2preset");
+        ASSERT_TRUE (good.replaceWithData (sound.getData(), sound.getSize()));
+        for (auto* child : element->getChildWithTagNameIterator ("PARAM"))
+            if (child->getStringAttribute ("id") == "mix")
+                child->setAttribute ("value", "abc");
+        juce::MemoryBlock unread;
+        ASSERT_TRUE (qs::core::writeBinaryXml (*element, unread));
+        const auto file = folder.getChildFile ("dry.tormivex2preset");
+        ASSERT_TRUE (file.replaceWithData (unread.getData(), unread.getSize()));
+
+        struct Case
+        {
+            juce::File file;
+            const char* message; // empty: nothing is said
+        };
+        const std::vector<Case> cases = {
+            {file,
+             "dry.tormivex2preset: its value \"abc\" for mix is not a number, so mix keeps its default."},
+            {good, ""},
+        };
+        for (const auto& c : cases)
+        {
+            dialogs.alerts.clear();
+            ASSERT_TRUE (editor->getPresetNavigator().loadFile (c.file)) << c.file.getFileName();
+            if (*c.message == 0)
+            {
+                EXPECT_TRUE (dialogs.alerts.empty()) << c.file.getFileName();
+                continue;
+            }
+            ASSERT_EQ (dialogs.alerts.size(), 1u) << c.file.getFileName();
+            EXPECT_EQ (dialogs.alerts.front().request.title, "Preset");
+            EXPECT_EQ (dialogs.alerts.front().request.message, c.message);
         }
         editor.reset();
         qs::test::pumpMessagesFor (20);
