@@ -254,9 +254,10 @@ juce::String sessionRestoreWarnings (juce::AudioProcessor* processor, const juce
 
 juce::Result saveStandaloneProperties (juce::PropertiesFile& settings)
 {
-    if (!settings.needsToBeSaved() || settings.save())
+    if (!settings.needsToBeSaved())
         return juce::Result::ok();
-    // The framework's own layout: a value that parses as XML is stored as a child element.
+    // What the framework writes, laid out as it lays it out: a value that parses as XML is stored
+    // as a child element.
     juce::XmlElement document ("PROPERTIES");
     const auto& values = settings.getAllProperties();
     for (int i = 0; i < values.size(); ++i)
@@ -269,16 +270,19 @@ juce::Result saveStandaloneProperties (juce::PropertiesFile& settings)
             element->setAttribute ("val", values.getAllValues()[i]);
     }
     const auto file = settings.getFile();
+    file.getParentDirectory().createDirectory(); // what stops it is told by the writer
     const auto written = core::writeFileSafely (file,
                                                 [&document] (juce::OutputStream& out)
                                                 {
                                                     document.writeTo (out, {});
                                                     return true;
                                                 });
+    // Saved or not, the framework is left nothing to write at its end: its writer takes a short
+    // write on a full disk for a whole one and would leave a file cut short over the last one.
+    settings.setNeedsToBeSaved (false);
     if (written.failed())
         return juce::Result::fail ("cannot write " + file.getFullPathName() + ": " +
                                    written.getErrorMessage());
-    settings.setNeedsToBeSaved (false);
     return juce::Result::ok();
 }
 

@@ -23,9 +23,10 @@ juce::String openStandaloneProperties (juce::ApplicationProperties& properties);
 // is not a number and kept its default; empty when nothing is missing.
 juce::String sessionRestoreWarnings (juce::AudioProcessor* processor, const juce::File& file);
 
-// Writes the properties file when it has changes. The framework's writer says only that it failed:
-// then the same content goes through the program's own writer, which says why ("cannot write X:
-// a folder on its path is a file"), and saves it when the failure has gone.
+// Writes the properties file when it has changes, as the framework lays it out, through the
+// program's own writer: a failure leaves the last file as it was and says why ("cannot write X: a
+// folder on its path is a file"); the framework's writer says nothing and takes a short write for
+// a whole one. Either way the framework is left nothing to write.
 juce::Result saveStandaloneProperties (juce::PropertiesFile& settings);
 
 // Shows the lines for the user (as openStandaloneProperties and sessionRestoreWarnings give them) in

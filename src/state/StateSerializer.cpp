@@ -17,9 +17,7 @@ juce::String findRootProblem (const juce::XmlElement& element, const juce::Strin
 {
     if (element.hasTagName (rootName))
         return {};
-    const auto name = element.getTagName().substring (0, 64);
-    return "its root element is " + (name.isEmpty() ? juce::String ("unnamed") : "<" + name + ">") +
-           ", not <" + rootName + ">";
+    return "its root element is <" + element.getTagName().substring (0, 64) + ">, not <" + rootName + ">";
 }
 
 std::unique_ptr<juce::XmlElement> readRestorableState (const void* data, juce::int64 size,
@@ -95,6 +93,7 @@ void PluginStateSerializer::getStateInformation (juce::MemoryBlock& block)
 
 void PluginStateSerializer::setStateInformation (const void* data, int size)
 {
+    loadNotes.clear();
     if (parameterTree == nullptr || soundDefinition == nullptr || data == nullptr || size <= 0)
         return;
     auto state = readRestorableState (data, size, parameterTree->state.getType().toString());
@@ -108,7 +107,6 @@ void PluginStateSerializer::setStateInformation (const void* data, int size)
         return;
 
     beforeRestore (*state);
-    loadNotes.clear();
     if (const auto sound = Sound::fromXml (*state, *soundDefinition, &loadNotes))
         sound->applyTo (*soundDefinition,
                         Sound::makeApplyOptions (*soundDefinition, SoundApplyOptions::fullState));
@@ -141,6 +139,7 @@ void PluginStateSerializer::setStateInformation (const void* data, int size)
 bool PluginStateSerializer::loadSoundState (const void* data, int size, bool immediate)
 {
     soundLoadFault = {};
+    loadNotes.clear();
     if (parameterTree == nullptr || soundDefinition == nullptr)
         return false;
     auto element = readStateBlob (data, size, &soundLoadFault);
@@ -150,7 +149,6 @@ bool PluginStateSerializer::loadSoundState (const void* data, int size, bool imm
     if (element->hasTagName (rootName))
         upgradeState (*element, element->getIntAttribute ("formatVersion", 1), true);
 
-    loadNotes.clear();
     auto sound = Sound::fromXml (*element, *soundDefinition, &loadNotes);
     if (!sound)
     {

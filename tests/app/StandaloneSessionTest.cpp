@@ -367,12 +367,20 @@ TEST (StandaloneSession, AQuitThatCannotSaveTheSettingsSaysWhy)
              return folder.deleteRecursively() && folder.replaceWithText ("not a folder");
          },
          "a folder on its path is a file"},
-        {"a full disk", [] (const Home&) { return true; }, "the file is too large", 64},
+        // The last run's file, which the run's own values would replace.
+        {"a full disk",
+         [] (const Home& place)
+         {
+             const auto original = propertiesWithSession (savedState().toBase64Encoding());
+             return place.properties.replaceWithData (original.data(), original.size());
+         },
+         "the file is too large", 4096},
     };
     for (const auto& c : cases)
     {
         Home place;
         ASSERT_TRUE (c.spoil (place)) << c.what;
+        const auto before = bytesOf (place.properties);
         qs::test::ProgramRun run;
         run.interruptOnceHandled = true;
         run.home = place.home.getFullPathName().toStdString();
@@ -386,6 +394,7 @@ TEST (StandaloneSession, AQuitThatCannotSaveTheSettingsSaysWhy)
                           "; the session of this run is not saved\n";
         EXPECT_TRUE (contains (result.err, line)) << c.what << ": " << result.err;
         EXPECT_EQ (result.err.find (line.toStdString()), result.err.rfind (line.toStdString())) << c.what;
+        EXPECT_EQ (bytesOf (place.properties), before) << c.what;
     }
 }
 #endif
