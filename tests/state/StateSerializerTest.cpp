@@ -131,8 +131,7 @@ TEST (StateSerializer, AValueThatIsNotANumberKeepsItsDefaultAndIsNamed)
     const std::vector<Case> cases = {
         {"abc", std::nullopt}, {"", std::nullopt}, {"one half", std::nullopt},
         {"-x", std::nullopt},  {"0.25", 0.25f},    {" 0.25", 0.25f},
-        {"+.25", 0.25f},       {"0.25abc", 0.25f}, // read as the framework reads it: the number it starts
-                                                   // with
+        {"+.25", 0.25f},       {"0.25abc", 0.25f}, // the number it starts with, as before
         {"2.5e-1", 0.25f},     {"7", 1.0f},        // limited to the range, as before
     };
     for (const auto& c : cases)
