@@ -9,6 +9,7 @@
 #include "state/StateEnvelope.h"
 #include "support/MessageLoop.h"
 #include "support/ScriptedDialogs.h"
+#include "support/WavFiles.h"
 
 #include <vector>
 
@@ -77,6 +78,19 @@ struct ArrowFolder
     qs::core::LockedPropertySet properties;
     juce::StringArray loaded;
     juce::String shownName;
+};
+
+// While it lives, the editor takes a display on which every scale fits.
+struct LargeDisplay
+{
+    LargeDisplay() : previous (QsEffectAudioProcessorEditor::mainDisplayArea)
+    {
+        QsEffectAudioProcessorEditor::mainDisplayArea = [] {
+            return std::optional<juce::Rectangle<int>> ({0, 0, 3840, 2160});
+        };
+    }
+    ~LargeDisplay() { QsEffectAudioProcessorEditor::mainDisplayArea = previous; }
+    decltype (QsEffectAudioProcessorEditor::mainDisplayArea) previous;
 };
 
 struct FileEntry
@@ -210,10 +224,7 @@ TEST (PresetArrows, TheHeadersArrowsReachTheNextReadablePreset)
     qs::test::ProcessorRig rig;
     auto folder = juce::File::createTempFile ("header-arrows");
     ASSERT_TRUE (folder.createDirectory().wasOk());
-    const auto previousDisplay = QsEffectAudioProcessorEditor::mainDisplayArea;
-    QsEffectAudioProcessorEditor::mainDisplayArea = [] {
-        return std::optional<juce::Rectangle<int>> ({0, 0, 3840, 2160});
-    };
+    const LargeDisplay display;
     {
         auto editor = std::make_unique<QsEffectAudioProcessorEditor> (*rig);
         auto& header = editor->getHeader();
@@ -256,34 +267,29 @@ TEST (PresetArrows, TheHeadersArrowsReachTheNextReadablePreset)
         editor.reset();
         qs::test::pumpMessagesFor (20);
     }
-    QsEffectAudioProcessorEditor::mainDisplayArea = previousDisplay;
     folder.deleteRecursively();
 }
 
 TEST (PresetArrows, APresetValueThatIsNotANumberIsNamedWhenThePresetIsTaken)
 {
+    const LargeDisplay display;
     qs::test::ScriptedDialogs dialogs;
+    qs::test::ScratchFolder folder;
     qs::test::ProcessorRig rig;
-    auto folder = juce::File::createTempFile ("unread-values");
-    ASSERT_TRUE (folder.createDirectory().wasOk());
-    const auto previousDisplay = QsEffectAudioProcessorEditor::mainDisplayArea;
-    QsEffectAudioProcessorEditor::mainDisplayArea = [] {
-        return std::optional<juce::Rectangle<int>> ({0, 0, 3840, 2160});
-    };
     {
         auto editor = std::make_unique<QsEffectAudioProcessorEditor> (*rig);
         juce::MemoryBlock sound;
         ASSERT_TRUE (rig->stateSerializer.saveSoundState (sound));
         auto element = qs::core::readStateBlob (sound.getData(), (juce::int64)sound.getSize());
         ASSERT_NE (element, nullptr);
-        const auto good = folder.getChildFile ("good.tormivex2preset");
+        const auto good = folder.file ("good.tormivex2preset");
         ASSERT_TRUE (good.replaceWithData (sound.getData(), sound.getSize()));
         for (auto* child : element->getChildWithTagNameIterator ("PARAM"))
             if (child->getStringAttribute ("id") == "mix")
                 child->setAttribute ("value", "abc");
         juce::MemoryBlock unread;
         ASSERT_TRUE (qs::core::writeBinaryXml (*element, unread));
-        const auto file = folder.getChildFile ("dry.tormivex2preset");
+        const auto file = folder.file ("dry.tormivex2preset");
         ASSERT_TRUE (file.replaceWithData (unread.getData(), unread.getSize()));
 
         struct Case
@@ -312,6 +318,4 @@ TEST (PresetArrows, APresetValueThatIsNotANumberIsNamedWhenThePresetIsTaken)
         editor.reset();
         qs::test::pumpMessagesFor (20);
     }
-    QsEffectAudioProcessorEditor::mainDisplayArea = previousDisplay;
-    folder.deleteRecursively();
 }
