@@ -96,13 +96,20 @@ int Command::prepareRun()
         return result;
     if (auto* target = dynamic_cast<CommandLineTarget*> (processor.get());
         target != nullptr && o.preset.has_value())
+    {
+        const auto tell = [&] (const char* kind, const juce::String& line, const char* after)
+        {
+            if (presetWarningsPrinted.contains (line))
+                return;
+            errorSink (juce::String (kind) + ": the preset " + o.preset->getFullPathName() + ": " + line +
+                       after + "\n");
+            presetWarningsPrinted.add (line);
+        };
+        for (const auto& note : target->getPresetLoadNotes())
+            tell ("note", note, "");
         for (const auto& problem : target->getPresetLoadProblems())
-            if (!presetWarningsPrinted.contains (problem))
-            {
-                errorSink ("warning: the preset " + o.preset->getFullPathName() + ": " + problem +
-                           "; the render goes on without it\n");
-                presetWarningsPrinted.add (problem);
-            }
+            tell ("warning", problem, "; the render goes on without it");
+    }
 
     for (const auto& set : o.sets)
         if (!applySet (set))

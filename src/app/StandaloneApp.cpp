@@ -6,6 +6,7 @@
 #include "core/TextDrawing.h"
 #include "gui/editor/PresetNavigator.h"
 #include "gui/editor/QsEffectAudioProcessorEditor.h"
+#include "gui/foundation/DialogSeam.h"
 #include "platform/LocalTimeZone.h"
 
 #include <juce_audio_plugin_client/utility/juce_CreatePluginFilter.h>
@@ -15,6 +16,17 @@
 
 namespace qs::cli
 {
+namespace
+{
+void tellNotSaved (const juce::Result& saved)
+{
+    std::fputs (
+        ("warning: " + saved.getErrorMessage() + "; the session of this run is not saved\n").toRawUTF8(),
+        stderr);
+    std::fflush (stderr);
+}
+} // namespace
+
 StandaloneApp::StandaloneApp() = default;
 
 StandaloneApp::~StandaloneApp()
@@ -83,6 +95,7 @@ void StandaloneApp::initialise (const juce::String&)
             juce::LookAndFeel::getDefaultLookAndFeel().findColour (juce::ResizableWindow::backgroundColourId),
             applicationProperties.getUserSettings());
         QsEffectAudioProcessorEditor::mainDisplayArea = displayArea;
+        window->closing = [this] { quitAfterSaving(); };
         window->fitToDisplay (scaleFromDisplay);
         window->setVisible (true);
         mainWindow = std::move (window);
@@ -142,7 +155,33 @@ void StandaloneApp::shutdown()
     pluginHolder.reset();
     mainWindow.reset();
     qs::gui::PresetNavigator::nativeDialogLaunched = nullptr;
+    if (auto* settings = applicationProperties.getUserSettings())
+        if (const auto saved = saveStandaloneProperties (*settings); saved.failed() && !saveFailureTold)
+        {
+            tellNotSaved (saved);
+        }
     applicationProperties.saveIfNeeded();
+}
+
+void StandaloneApp::quitAfterSaving()
+{
+    if (saveFailureTold)
+        return; // the box is up
+    auto* settings = applicationProperties.getUserSettings();
+    const auto saved = settings != nullptr ? saveStandaloneProperties (*settings) : juce::Result::ok();
+    if (saved.wasOk() || mainWindow == nullptr)
+    {
+        quit();
+        return;
+    }
+    saveFailureTold = true;
+    tellNotSaved (saved);
+    qs::gui::AlertRequest request;
+    request.title = "The session could not be saved";
+    request.message = saved.getErrorMessage().substring (0, 1).toUpperCase() +
+                      saved.getErrorMessage().substring (1) + ".\n\nThe session of this run is not saved.";
+    request.associatedComponent = mainWindow.get();
+    qs::gui::getDialogSeam().showAlert (request, [] (int) { quit(); });
 }
 
 void StandaloneApp::systemRequestedQuit()

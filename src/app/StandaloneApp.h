@@ -35,7 +35,12 @@ public:
     juce::ApplicationProperties& getApplicationProperties() { return applicationProperties; }
 
 private:
+    // The window's close: saves the properties file at once; one that cannot be written is told on
+    // standard error and in a box, and the program quits when the box is closed.
+    void quitAfterSaving();
+
     juce::ApplicationProperties applicationProperties;
+    bool saveFailureTold = false;
     std::unique_ptr<juce::StandaloneFilterWindow> mainWindow;
     std::unique_ptr<juce::StandalonePluginHolder> pluginHolder;
     std::unique_ptr<Command> command;

@@ -2,12 +2,20 @@
 
 #include "core/BinaryXml.h"
 #include "core/BoundedRead.h"
+#include "core/SafeFileWriter.h"
 #include "core/SizedBase64.h"
 #include "gui/foundation/DialogSeam.h"
 #include "processor/CommandLineTarget.h"
 #include "state/StateEnvelope.h"
+#include "state/StateSerializer.h"
 
 #include <cstring>
+
+#if !defined(_WIN32)
+#include <cerrno>
+#include <sys/stat.h>
+#include <unistd.h>
+#endif
 
 namespace qs::cli
 {
@@ -48,15 +56,25 @@ bool isSafeForTheFramework (const juce::MemoryBlock& bytes)
 }
 
 // Whether the framework can restore the processor from the saved session: the block its base64
-// form announces fits that form's text, and the block reads as a state.
-bool isSessionReadable (const juce::String& value)
+// form announces fits that form's text, and the processor takes the block as its state. fault
+// receives why the processor refuses a block that decodes.
+bool isSessionReadable (const juce::String& value, juce::String& fault)
 {
     if (value.isEmpty())
         return true;
     juce::MemoryBlock block;
     if (!core::decodeSizedBase64 (value, block))
         return false;
-    return block.isEmpty() || core::readStateBlob (block.getData(), (juce::int64)block.getSize()) != nullptr;
+    if (block.isEmpty())
+        return true;
+    juce::String why;
+    if (core::readRestorableState (block.getData(), (juce::int64)block.getSize(), core::productStateRoot,
+                                   &why) != nullptr)
+        return true;
+    // A block that is no state at all keeps the plain line, as damaged base64 does.
+    if (core::readStateBlob (block.getData(), (juce::int64)block.getSize()) != nullptr)
+        fault = why;
+    return false;
 }
 
 // Why the framework must not open the file at all (a device, a pipe, a folder); ok when it is a
@@ -66,11 +84,39 @@ juce::Result checkOpenable (const juce::File& file)
     return file.exists() ? core::checkRegularFile (file) : juce::Result::ok();
 }
 
-juce::String keptLine (const juce::File& file, const juce::File& kept, const juce::String& what)
+// The temporary folder for the settings of a run whose own file is left untouched: one folder of
+// this user's, made by the first such run and taken again by each later one. A name another user
+// took, or a link put there, is passed over for a new folder.
+juce::File freshSettingsFolder()
+{
+    const auto temporary = juce::File::getSpecialLocation (juce::File::tempDirectory);
+#if defined(_WIN32)
+    // The temporary folder is the user's own.
+    const auto folder = temporary.getChildFile ("tormivex2-settings");
+    if (folder.isDirectory() || folder.createDirectory().wasOk())
+        return folder;
+#else
+    const auto folder = temporary.getChildFile ("tormivex2-settings-" + juce::String ((juce::int64)getuid()));
+    const auto path = folder.getFullPathName().toRawUTF8();
+    struct stat status
+    {
+    };
+    if ((mkdir (path, 0700) == 0 || errno == EEXIST) && lstat (path, &status) == 0 &&
+        S_ISDIR (status.st_mode) && status.st_uid == getuid() && (status.st_mode & 077) == 0)
+        return folder;
+#endif
+    const auto fresh = temporary.getNonexistentChildFile ("tormivex2-settings", {}, false);
+    fresh.createDirectory();
+    return fresh;
+}
+
+juce::String keptLine (const juce::File& file, const juce::File& kept, const juce::String& what,
+                       const juce::String& reason = {})
 {
     const auto aside = kept == juce::File() ? juce::String ("it could not be kept")
                                             : "it is kept as " + kept.getFullPathName();
-    return "note: " + what + " " + file.getFullPathName() + " could not be read; " + aside +
+    return "note: " + what + " " + file.getFullPathName() + " could not be read" +
+           (reason.isEmpty() ? juce::String() : ": " + reason) + "; " + aside +
            ", and this run starts from the defaults\n";
 }
 } // namespace
@@ -92,11 +138,10 @@ juce::String openStandaloneProperties (juce::ApplicationProperties& properties)
             properties.closeFiles();
         }
         auto options = properties.getStorageParameters();
-        const auto folder = juce::File::getSpecialLocation (juce::File::tempDirectory)
-                                .getNonexistentChildFile ("tormivex2-settings", {}, false);
-        folder.createDirectory();
-        options.folderName = folder.getFullPathName(); // an absolute folder is taken as it is
+        options.folderName = freshSettingsFolder().getFullPathName(); // an absolute folder is taken as it is
         properties.setStorageParameters (options);
+        // What an earlier run left there is not this run's.
+        options.getDefaultFile().deleteFile();
         lines << "note: " << what << " " << (unread == juce::File() ? file : unread).getFullPathName()
               << (reason.isEmpty() ? juce::String (" could not be read and could not be kept beside")
                                    : " could not be read: " + reason)
@@ -179,7 +224,7 @@ juce::String openStandaloneProperties (juce::ApplicationProperties& properties)
 
     // The framework restores the processor from the saved session on its own, and writes its
     // defaults over a session it could not read when the program ends.
-    if (!isSessionReadable (settings->getValue (sessionKey)))
+    if (juce::String fault; !isSessionReadable (settings->getValue (sessionKey), fault))
     {
         const auto kept = core::keepUnreadableFile (file);
         if (couldNotKeep (kept))
@@ -187,7 +232,7 @@ juce::String openStandaloneProperties (juce::ApplicationProperties& properties)
             useFreshFile ("the settings file");
             return lines;
         }
-        lines << keptLine (file, kept, "the saved session in");
+        lines << keptLine (file, kept, "the saved session in", fault);
         settings->removeValue (sessionKey);
     }
     return lines;
@@ -197,10 +242,48 @@ juce::String sessionRestoreWarnings (juce::AudioProcessor* processor, const juce
 {
     juce::String lines;
     if (auto* target = dynamic_cast<CommandLineTarget*> (processor))
+    {
+        for (const auto& note : target->getPresetLoadNotes())
+            lines << "note: the saved session in " << file.getFullPathName() << ": " << note << "\n";
         for (const auto& problem : target->getPresetLoadProblems())
             lines << "warning: the saved session in " << file.getFullPathName() << ": " << problem
                   << "; this run goes on without it\n";
+    }
     return lines;
+}
+
+juce::Result saveStandaloneProperties (juce::PropertiesFile& settings)
+{
+    if (!settings.needsToBeSaved())
+        return juce::Result::ok();
+    // What the framework writes, laid out as it lays it out: a value that parses as XML is stored
+    // as a child element.
+    juce::XmlElement document ("PROPERTIES");
+    const auto& values = settings.getAllProperties();
+    for (int i = 0; i < values.size(); ++i)
+    {
+        auto* element = document.createNewChildElement ("VALUE");
+        element->setAttribute ("name", values.getAllKeys()[i]);
+        if (auto child = juce::parseXML (values.getAllValues()[i]))
+            element->addChildElement (child.release());
+        else
+            element->setAttribute ("val", values.getAllValues()[i]);
+    }
+    const auto file = settings.getFile();
+    file.getParentDirectory().createDirectory(); // what stops it is told by the writer
+    const auto written = core::writeFileSafely (file,
+                                                [&document] (juce::OutputStream& out)
+                                                {
+                                                    document.writeTo (out, {});
+                                                    return true;
+                                                });
+    // Saved or not, the framework is left nothing to write at its end: its writer takes a short
+    // write on a full disk for a whole one and would leave a file cut short over the last one.
+    settings.setNeedsToBeSaved (false);
+    if (written.failed())
+        return juce::Result::fail ("cannot write " + file.getFullPathName() + ": " +
+                                   written.getErrorMessage());
+    return juce::Result::ok();
 }
 
 void showStandaloneNotice (const juce::String& lines, juce::Component* window)

@@ -19,8 +19,15 @@ namespace qs::cli
 juce::String openStandaloneProperties (juce::ApplicationProperties& properties);
 
 // What the processor named in the saved session of the file but could not restore (an impulse
-// response that is not there any more), a warning line each; empty when nothing is missing.
+// response that is not there any more), a warning line each, after a note for each value that
+// is not a number and kept its default; empty when nothing is missing.
 juce::String sessionRestoreWarnings (juce::AudioProcessor* processor, const juce::File& file);
+
+// Writes the properties file when it has changes, as the framework lays it out, through the
+// program's own writer: a failure leaves the last file as it was and says why ("cannot write X: a
+// folder on its path is a file"); the framework's writer says nothing and takes a short write for
+// a whole one. Either way the framework is left nothing to write.
+juce::Result saveStandaloneProperties (juce::PropertiesFile& settings);
 
 // Shows the lines for the user (as openStandaloneProperties and sessionRestoreWarnings give them) in
 // one warning box over the window.

@@ -103,6 +103,21 @@ StandaloneWindow::~StandaloneWindow()
     setLookAndFeel (nullptr);
 }
 
+void StandaloneWindow::closeButtonPressed()
+{
+    pluginHolder->savePluginState();
+    // As the framework's window stores them when it goes, so that the close writes the file once.
+    if (auto* settings = pluginHolder->settings.get())
+    {
+        settings->setValue ("windowX", getX());
+        settings->setValue ("windowY", getY());
+    }
+    if (closing)
+        closing();
+    else
+        juce::JUCEApplicationBase::quit();
+}
+
 juce::AudioProcessorEditor* StandaloneWindow::getEditor() const
 {
     auto* processor = getAudioProcessor();

@@ -59,6 +59,10 @@ public:
     void fitToDisplay (bool scaleFromDisplay);
 
     void childBoundsChanged (juce::Component* child) override;
+    // The close button stores the processor's state and the window's position, then runs this
+    // instead of quitting at once (empty: quits).
+    std::function<void()> closing;
+    void closeButtonPressed() override;
 
     // The work area for a window at these bounds; tests give a stand-in for the display's.
     static std::function<std::optional<juce::Rectangle<int>> (juce::Rectangle<int>)> workArea;

@@ -21,6 +21,9 @@ public:
     virtual juce::String getPresetLoadFault() { return {}; }
     // What the preset loaded last named but could not restore, one line each.
     virtual juce::StringArray getPresetLoadProblems() { return {}; }
+    // What the preset or state read last held that could not be read and took its default
+    // instead, one line each.
+    virtual juce::StringArray getPresetLoadNotes() { return {}; }
     virtual bool savePresetData (juce::MemoryBlock& destination) = 0;
     virtual juce::String getPresetExtension() = 0;
     virtual bool setRandomSeed (juce::uint32) { return false; }

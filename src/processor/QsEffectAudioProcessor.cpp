@@ -82,7 +82,7 @@ QsEffectAudioProcessor::QsEffectAudioProcessor()
                                 .withInput ("Input", juce::AudioChannelSet::stereo(), true)
                                 .withInput ("Sidechain", juce::AudioChannelSet::stereo(), false)
                                 .withOutput ("Output", juce::AudioChannelSet::stereo(), true)),
-      parameters (*this, &undoManager, "Parameters", createParameterLayout()),
+      parameters (*this, &undoManager, qs::core::productStateRoot, createParameterLayout()),
       randomizationController (randomizationManager), modulationManager (*this), midiLearn (*this),
       hostRequests ([this] (int index, bool direct) { return loadProgram (index, direct); },
                     [this] { return isNonRealtime(); }, undoManager)

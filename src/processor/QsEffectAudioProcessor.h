@@ -78,6 +78,7 @@ public:
     bool loadPresetData (const void* data, int size) override;
     juce::String getPresetLoadFault() override { return stateSerializer.getSoundLoadFault(); }
     juce::StringArray getPresetLoadProblems() override;
+    juce::StringArray getPresetLoadNotes() override { return stateSerializer.getLoadNotes(); }
     bool savePresetData (juce::MemoryBlock& destination) override;
     juce::String getPresetExtension() override { return "tormivex2preset"; }
     bool setRandomSeed (juce::uint32 seed) override { return setRandomSeed64 ((juce::uint64)seed); }

@@ -265,7 +265,8 @@ ExtraStateEntry makeIrFileEntry (dsp::IRLoader& loader,
     entry.randomizationId = "irFile";
     entry.capture = [&loader]
     {
-        const auto path = loader.getExistingIrFilePath();
+        // A path that names no file now is still the one the effect names.
+        const auto path = loader.getIrFilePath();
         if (path.isEmpty())
             return juce::ValueTree();
         juce::ValueTree state ("IRFile");

@@ -110,7 +110,8 @@ std::unique_ptr<juce::XmlElement> Sound::toXml (const SoundDefinition& definitio
     return element;
 }
 
-std::optional<Sound> Sound::fromXml (const juce::XmlElement& element, const SoundDefinition& definition)
+std::optional<Sound> Sound::fromXml (const juce::XmlElement& element, const SoundDefinition& definition,
+                                     juce::StringArray* unread)
 {
     if (definition.parameterTree == nullptr)
         return std::nullopt;
@@ -124,15 +125,26 @@ std::optional<Sound> Sound::fromXml (const juce::XmlElement& element, const Soun
     definition.upgradeSoundTree (soundTree);
 
     Sound sound;
-    definition.forEachStoredParameter (soundTree,
-                                       [&] (const juce::String& id, float value)
-                                       {
-                                           if (!definition.isSoundParameter (id))
-                                               return;
-                                           if (auto* parameter = tree.getParameter (id))
-                                               sound.parameters.emplace_back (
-                                                   id, toNearestNormalisedValue (*parameter, value));
-                                       });
+    definition.forEachStoredParameter (
+        soundTree,
+        [&] (const juce::String& id, float value)
+        {
+            if (!definition.isSoundParameter (id))
+                return;
+            if (auto* parameter = tree.getParameter (id))
+                sound.parameters.emplace_back (id, toNearestNormalisedValue (*parameter, value));
+        },
+        [&] (const juce::String& id, const juce::String& text)
+        {
+            if (!definition.isSoundParameter (id))
+                return;
+            if (auto* parameter = tree.getParameter (id))
+            {
+                sound.parameters.emplace_back (id, definition.getDefaultValue (*parameter));
+                if (unread != nullptr)
+                    unread->addIfNotAlreadyThere (describeUnreadValue (id, text));
+            }
+        });
     sound.randomizableStates = takeRandomizableStates (soundTree);
     for (const auto& ingredient : definition.ingredients)
         sound.ingredientStates.push_back (ingredient->readFromSoundTree (soundTree));

@@ -22,8 +22,10 @@ public:
 
     static Sound capture (const SoundDefinition& definition);
     static Sound makeDefault (const SoundDefinition& definition);
-    // Empty when the element is not a sound element.
-    static std::optional<Sound> fromXml (const juce::XmlElement& element, const SoundDefinition& definition);
+    // Empty when the element is not a sound element. A sound parameter whose stored value is not a
+    // number takes its default; unread, when given, receives a line naming each such value.
+    static std::optional<Sound> fromXml (const juce::XmlElement& element, const SoundDefinition& definition,
+                                         juce::StringArray* unread = nullptr);
     static Sound fromSlotXml (const juce::XmlElement& element, const SoundDefinition& definition);
     static SoundApplyOptions makeApplyOptions (const SoundDefinition& definition, int loadMode);
 

@@ -6,7 +6,8 @@
 namespace qs::core
 {
 void SoundDefinition::forEachStoredParameter (
-    const juce::ValueTree& tree, const std::function<void (const juce::String&, float)>& visit) const
+    const juce::ValueTree& tree, const std::function<void (const juce::String&, float)>& visit,
+    const std::function<void (const juce::String&, const juce::String&)>& unreadable) const
 {
     static const juce::StringArray reserved{"RandomizableStates", "RandomizeScopes", "Modulation",
                                             "ComparisonSlots"};
@@ -19,8 +20,11 @@ void SoundDefinition::forEachStoredParameter (
         const auto id = type == "PARAM" ? child["id"].toString() : type;
         if (id.isEmpty() || !child.hasProperty ("value"))
             continue;
-        if (const auto value = readStoredValue (child["value"]))
+        const auto& stored = child["value"];
+        if (const auto value = readStoredValue (stored))
             visit (id, fixLoadedValue (id, *value));
+        else if (unreadable && !std::isnan ((double)stored))
+            unreadable (id, stored.toString());
     }
 }
 
@@ -47,23 +51,57 @@ void SoundDefinition::writeNonSoundParameters (juce::XmlElement& element) const
     }
 }
 
-void SoundDefinition::applyNonSoundParameters (const juce::ValueTree& tree) const
+juce::StringArray SoundDefinition::applyNonSoundParameters (const juce::ValueTree& tree) const
 {
+    juce::StringArray unread;
     if (parameterTree == nullptr)
-        return;
-    forEachStoredParameter (tree,
-                            [this] (const juce::String& id, float value)
-                            {
-                                if (isSoundParameter (id) || isMomentary (id))
-                                    return;
-                                if (auto* parameter = parameterTree->getParameter (id))
-                                    parameter->setValueNotifyingHost (
-                                        toNearestNormalisedValue (*parameter, value));
-                            });
+        return unread;
+    const auto restored = [this] (const juce::String& id)
+    { return isSoundParameter (id) || isMomentary (id) ? nullptr : parameterTree->getParameter (id); };
+    forEachStoredParameter (
+        tree,
+        [&restored] (const juce::String& id, float value)
+        {
+            if (auto* parameter = restored (id))
+                parameter->setValueNotifyingHost (toNearestNormalisedValue (*parameter, value));
+        },
+        [&] (const juce::String& id, const juce::String& text)
+        {
+            if (auto* parameter = restored (id))
+            {
+                parameter->setValueNotifyingHost (getDefaultValue (*parameter));
+                unread.addIfNotAlreadyThere (describeUnreadValue (id, text));
+            }
+        });
+    return unread;
+}
+
+namespace
+{
+// Whether the framework's number reading finds a number at the start of the text: a digit after
+// the spaces and an optional sign, or a point and a digit, or "inf" or "nan" in any case.
+bool startsWithNumber (const juce::String& text)
+{
+    auto rest = text.trimStart();
+    if (rest.startsWithChar ('-') || rest.startsWithChar ('+'))
+        rest = rest.substring (1);
+    const auto first = rest[0];
+    return juce::CharacterFunctions::isDigit (first) ||
+           (first == '.' && juce::CharacterFunctions::isDigit (rest[1])) ||
+           rest.startsWithIgnoreCase ("inf") || rest.startsWithIgnoreCase ("nan");
+}
+} // namespace
+
+juce::String describeUnreadValue (const juce::String& id, const juce::String& text)
+{
+    const auto shown = text.length() > 32 ? text.substring (0, 32) + "..." : text;
+    return "its value \"" + shown + "\" for " + id + " is not a number, so " + id + " keeps its default";
 }
 
 std::optional<float> readStoredValue (const juce::var& stored)
 {
+    if (stored.isString() && !startsWithNumber (stored.toString()))
+        return std::nullopt;
     const auto value = (double)stored;
     if (std::isnan (value))
         return std::nullopt;

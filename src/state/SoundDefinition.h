@@ -62,13 +62,16 @@ public:
     }
 
     // The parameter entries of a stored sound or state: "PARAM" children by their "id", older
-    // children by their tag; reserved and non-parameter children are skipped.
-    void forEachStoredParameter (const juce::ValueTree& tree,
-                                 const std::function<void (const juce::String&, float)>& visit) const;
+    // children by their tag; reserved and non-parameter children are skipped. A value that is not
+    // a number goes to unreadable, when given, with its text.
+    void forEachStoredParameter (
+        const juce::ValueTree& tree, const std::function<void (const juce::String&, float)>& visit,
+        const std::function<void (const juce::String&, const juce::String&)>& unreadable = {}) const;
     // A "PARAM" child for every parameter outside the sound, momentary ones included.
     void writeNonSoundParameters (juce::XmlElement& element) const;
-    // Restores the stored parameters that are neither in the sound nor momentary.
-    void applyNonSoundParameters (const juce::ValueTree& tree) const;
+    // Restores the stored parameters that are neither in the sound nor momentary; one whose value
+    // is not a number takes its default and is named in the lines returned.
+    juce::StringArray applyNonSoundParameters (const juce::ValueTree& tree) const;
 
     // Ranged parameters of the processor, in its order.
     std::vector<juce::RangedAudioParameter*> getRangedParameters() const;
@@ -81,8 +84,11 @@ public:
     JUCE_DECLARE_NON_COPYABLE (SoundDefinition)
 };
 
-// A stored value as a double narrowed to float (limited to the float range); none for NaN.
+// A stored value as a double narrowed to float (limited to the float range); none for NaN and for
+// text that does not start with a number ("abc", "").
 std::optional<float> readStoredValue (const juce::var& stored);
+// The line that names a stored value that is not a number and says what became of it.
+juce::String describeUnreadValue (const juce::String& id, const juce::String& text);
 // Plain value of a parameter: a float parameter's stored value, otherwise its snapped conversion.
 float getPlainValue (const juce::RangedAudioParameter& parameter);
 // The normalised value whose plain value comes nearest, searched up to 8 float steps either way.

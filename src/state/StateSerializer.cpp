@@ -13,6 +13,30 @@
 
 namespace qs::core
 {
+juce::String findRootProblem (const juce::XmlElement& element, const juce::String& rootName)
+{
+    if (element.hasTagName (rootName))
+        return {};
+    return "its root element is <" + element.getTagName().substring (0, 64) + ">, not <" + rootName + ">";
+}
+
+std::unique_ptr<juce::XmlElement> readRestorableState (const void* data, juce::int64 size,
+                                                       const juce::String& rootName, juce::String* fault)
+{
+    juce::String why;
+    auto state = data != nullptr && size > 0 ? readStateBlob (data, size, &why) : nullptr;
+    if (state == nullptr && why.isEmpty())
+        why = "it is empty";
+    if (state != nullptr)
+        why = findRootProblem (*state, rootName);
+    // Every state written holds the parameters: an empty one would only put the defaults in place.
+    if (state != nullptr && why.isEmpty() && state->getNumChildElements() == 0)
+        why = "its root element <" + rootName + "> is empty";
+    if (fault != nullptr)
+        *fault = why;
+    return why.isEmpty() ? std::move (state) : nullptr;
+}
+
 void PluginStateSerializer::getStateInformation (juce::MemoryBlock& block)
 {
     if (parameterTree == nullptr || soundDefinition == nullptr)
@@ -69,10 +93,11 @@ void PluginStateSerializer::getStateInformation (juce::MemoryBlock& block)
 
 void PluginStateSerializer::setStateInformation (const void* data, int size)
 {
+    loadNotes.clear();
     if (parameterTree == nullptr || soundDefinition == nullptr || data == nullptr || size <= 0)
         return;
-    auto state = readStateBlob (data, size);
-    if (state == nullptr || !state->hasTagName (parameterTree->state.getType().toString()))
+    auto state = readRestorableState (data, size, parameterTree->state.getType().toString());
+    if (state == nullptr)
         return;
 
     const auto version = state->getIntAttribute ("formatVersion", 1);
@@ -82,10 +107,10 @@ void PluginStateSerializer::setStateInformation (const void* data, int size)
         return;
 
     beforeRestore (*state);
-    if (const auto sound = Sound::fromXml (*state, *soundDefinition))
+    if (const auto sound = Sound::fromXml (*state, *soundDefinition, &loadNotes))
         sound->applyTo (*soundDefinition,
                         Sound::makeApplyOptions (*soundDefinition, SoundApplyOptions::fullState));
-    soundDefinition->applyNonSoundParameters (tree);
+    loadNotes.mergeArray (soundDefinition->applyNonSoundParameters (tree));
     if (auto* randomization = soundDefinition->randomizationManager)
         randomization->readScopes (tree);
     readExtraState (*state);
@@ -114,6 +139,7 @@ void PluginStateSerializer::setStateInformation (const void* data, int size)
 bool PluginStateSerializer::loadSoundState (const void* data, int size, bool immediate)
 {
     soundLoadFault = {};
+    loadNotes.clear();
     if (parameterTree == nullptr || soundDefinition == nullptr)
         return false;
     auto element = readStateBlob (data, size, &soundLoadFault);
@@ -123,13 +149,12 @@ bool PluginStateSerializer::loadSoundState (const void* data, int size, bool imm
     if (element->hasTagName (rootName))
         upgradeState (*element, element->getIntAttribute ("formatVersion", 1), true);
 
-    auto sound = Sound::fromXml (*element, *soundDefinition);
+    auto sound = Sound::fromXml (*element, *soundDefinition, &loadNotes);
     if (!sound)
     {
-        soundLoadFault = element->hasTagName (rootName)
-                             ? juce::String ("its sound cannot be read")
-                             : "its root element is <" + element->getTagName().substring (0, 64) +
-                                   ">, not <" + rootName + ">";
+        soundLoadFault = findRootProblem (*element, rootName);
+        if (soundLoadFault.isEmpty())
+            soundLoadFault = "its sound cannot be read";
         return false;
     }
     readSoundExtras (*element);
@@ -245,7 +270,7 @@ void StateSerializer::writeExtraState (juce::XmlElement& state)
 
     auto* ir = state.createNewChildElement ("IRLoader");
     if (irLoader != nullptr)
-        if (const auto path = irLoader->getExistingIrFilePath(); path.isNotEmpty())
+        if (const auto path = irLoader->getIrFilePath(); path.isNotEmpty())
             ir->setAttribute ("path", path);
 }
 

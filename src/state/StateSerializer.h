@@ -18,6 +18,20 @@ namespace qs::core
 class SnapshotManager;
 class TormivexSound;
 
+// The root element of the product's host state and sounds: its parameter tree's type.
+inline constexpr const char* productStateRoot = "Parameters";
+
+// Why an element is no sound or state of a tree of this type ("its root element is <x>, not
+// <Parameters>"); empty when it is one.
+juce::String findRootProblem (const juce::XmlElement& element, const juce::String& rootName);
+
+// The element of a host state that restoring over a tree of this type takes: a readable blob
+// whose root is that tree's type and holds at least one element. None otherwise, and fault, when
+// given, then receives the reason.
+std::unique_ptr<juce::XmlElement> readRestorableState (const void* data, juce::int64 size,
+                                                       const juce::String& rootName,
+                                                       juce::String* fault = nullptr);
+
 // Writes and reads the host state (framed, compressed) and the sound blob (framed) of a processor.
 class PluginStateSerializer
 {
@@ -34,6 +48,9 @@ public:
     bool loadSoundState (const void* data, int size, bool immediate);
     // Why the last loadSoundState failed ("its XML is cut short: ..."); empty after a success.
     const juce::String& getSoundLoadFault() const noexcept { return soundLoadFault; }
+    // What the state or sound read last held that could not be read and took its default
+    // instead, one line each ("its value "abc" for mix is not a number, so mix keeps its default").
+    const juce::StringArray& getLoadNotes() const noexcept { return loadNotes; }
     bool saveSoundState (juce::MemoryBlock& block);
 
     juce::AudioProcessorValueTreeState* parameterTree = nullptr;
@@ -67,6 +84,7 @@ protected:
 
 private:
     juce::String soundLoadFault;
+    juce::StringArray loadNotes;
 };
 
 // One getter and one setter of a value the host state keeps outside the sound. An empty getter

@@ -268,7 +268,8 @@ public:
 
     juce::ValueTree capture() override
     {
-        const auto path = loader.getExistingIrFilePath();
+        // A path that names no file now (a drive not plugged in) is still the sound's.
+        const auto path = loader.getIrFilePath();
         if (path.isEmpty())
             return {};
         juce::ValueTree tree ("IRFile");
@@ -281,10 +282,14 @@ public:
         const auto path = state["path"].toString();
         if (path.isEmpty() || path == loader.getExistingIrFilePath())
             return;
-        // A file that is missing or refused changes nothing in the loader; the sound goes on without it.
+        // A file that is missing or refused is not loaded; the sound goes on without it and keeps
+        // naming it.
         if (const auto loaded = loader.loadIrFile (path); loaded.failed())
+        {
+            loader.keepUnloadedPath (path);
             problems.add ("its impulse response is not loaded: " +
                           loaded.getErrorMessage().trimCharactersAtEnd ("."));
+        }
     }
     void writeXml (const juce::ValueTree& state, juce::XmlElement& sound) override
     {

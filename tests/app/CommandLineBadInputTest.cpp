@@ -1,4 +1,6 @@
+#include "core/BinaryXml.h"
 #include "processor/QsEffectAudioProcessor.h"
+#include "state/StateEnvelope.h"
 #include "support/AudioHeaders.h"
 #include "support/ProgramRunner.h"
 #include "support/WavFiles.h"
@@ -319,6 +321,46 @@ TEST (CommandLineBadInput, APresetsImpulseResponseThatCannotBeUsedIsNamedAndTheR
         // Said once for the two runs of the count.
         EXPECT_EQ (result.err, warning + c.reason + "; the render goes on without it\n") << c.what;
         EXPECT_EQ (qs::test::readWav (folder.file ("x_002.wav")).samples.getNumSamples(), 4800) << c.what;
+    }
+}
+
+TEST (CommandLineBadInput, APresetValueThatIsNotANumberIsNamedOnce)
+{
+    qs::test::ScratchFolder folder;
+    juce::MemoryBlock preset;
+    {
+        QsEffectAudioProcessor processor;
+        processor.parameters.getParameter ("mix")->setValueNotifyingHost (0.0f);
+        ASSERT_TRUE (processor.savePresetData (preset));
+    }
+    struct Case
+    {
+        const char* value;
+        const char* note; // empty: read as before, nothing said
+    };
+    const std::vector<Case> cases = {
+        {"abc", "its value \"abc\" for mix is not a number, so mix keeps its default"},
+        {"0.0", ""},
+    };
+    for (const auto& c : cases)
+    {
+        auto element = qs::core::readStateBlob (preset.getData(), (juce::int64)preset.getSize());
+        ASSERT_NE (element, nullptr);
+        for (auto* child : element->getChildWithTagNameIterator ("PARAM"))
+            if (child->getStringAttribute ("id") == "mix")
+                child->setAttribute ("value", c.value);
+        juce::MemoryBlock framed;
+        ASSERT_TRUE (qs::core::writeBinaryXml (*element, framed));
+        const auto file = folder.file ("p.tormivex2preset");
+        ASSERT_TRUE (file.replaceWithData (framed.getData(), framed.getSize()));
+        const auto path = file.getFullPathName().toStdString();
+        const auto result = runIn (folder, {"render", "--preset", path, "--seconds", "0.1", "--tail", "0",
+                                            "--count", "2", "--out", "x.wav"});
+        EXPECT_EQ (result.exitCode, 0) << c.value << ": " << result.err;
+        // Said once for the two runs of the count.
+        EXPECT_EQ (result.err,
+                   *c.note == 0 ? std::string() : "note: the preset " + path + ": " + c.note + "\n")
+            << c.value;
     }
 }
 

@@ -63,7 +63,8 @@ TEST (StandaloneProperties, AFileThatCannotBeReadIsKeptBesideAndItsSavedStateSur
     const auto session = []
     {
         juce::MemoryBlock state;
-        qs::core::writeBinaryXml (juce::XmlElement ("Parameters"), state);
+        const auto element = juce::parseXML ("<Parameters><PARAM id=\"mix\" value=\"0.5\"/></Parameters>");
+        qs::core::writeBinaryXml (*element, state);
         return state.toBase64Encoding();
     }();
     const std::string saved = "<VALUE name=\"filterState\" val=\"" + session.toStdString() + "\"/>";
@@ -149,4 +150,27 @@ TEST (StandaloneProperties, AFileThatCannotBeKeptBesideIsNeitherReadNorRewritten
     ASSERT_TRUE (rig.file.loadFileAsData (held));
     EXPECT_EQ (held, juce::MemoryBlock (bytes.data(), bytes.size()));
     settings->getFile().getParentDirectory().deleteRecursively();
+}
+
+TEST (StandaloneProperties, TheProgramsOwnSaveWritesWhatTheFrameworkWrites)
+{
+    // Every kind of value the file holds: numbers, base64, text, a value that parses as XML.
+    const auto fill = [] (juce::PropertiesFile& settings)
+    {
+        settings.setValue ("windowX", 40);
+        settings.setValue ("filterState", juce::MemoryBlock ("state", 5).toBase64Encoding());
+        settings.setValue ("lastFile", "/a \"quoted\" & <odd> name");
+        settings.setValue ("audioSetup", "<DEVICESETUP deviceType=\"ALSA\" audioOutputDeviceName=\"x\"/>");
+    };
+    PropertiesRig framework, own;
+    fill (*framework.properties.getUserSettings());
+    ASSERT_TRUE (framework.properties.getUserSettings()->save());
+    auto& settings = *own.properties.getUserSettings();
+    fill (settings);
+    ASSERT_TRUE (qs::cli::saveStandaloneProperties (settings).wasOk());
+    EXPECT_FALSE (settings.needsToBeSaved());
+    juce::MemoryBlock expected, written;
+    ASSERT_TRUE (framework.file.loadFileAsData (expected));
+    ASSERT_TRUE (own.file.loadFileAsData (written));
+    EXPECT_EQ (written.toString(), expected.toString());
 }

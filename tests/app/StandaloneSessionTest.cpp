@@ -9,6 +9,7 @@
 #include "support/ScriptedDialogs.h"
 #include "support/SpecialFiles.h"
 #include "support/WavFiles.h"
+#include "support/XmlFramings.h"
 
 #include <gtest/gtest.h>
 
@@ -200,12 +201,29 @@ TEST (StandaloneSession, APropertiesValueOrSessionThatCannotBeReadIsKeptAsideAnd
         ASSERT_TRUE (qs::core::compressStateBlob (cutXml));
     }
 
+    // XML that decodes but is no sound.
+    const auto framed = [] (const juce::String& text, bool compressed)
+    {
+        auto block = qs::test::framingOfText (text);
+        if (compressed)
+        {
+            EXPECT_TRUE (qs::core::compressStateBlob (block));
+        }
+        return block.toBase64Encoding();
+    };
+
     struct Case
     {
         const char* what;
         juce::String session;
+        juce::String reason = {}; // what the processor says of it
     };
     const std::vector<Case> cases = {
+        {"another root element", framed ("<Other><PARAM id=\"mix\" value=\"0\"/></Other>", false),
+         "its root element is <Other>, not <Parameters>"},
+        {"another root element, compressed", framed ("<PROPERTIES/>", true),
+         "its root element is <PROPERTIES>, not <Parameters>"},
+        {"an empty root", framed ("<Parameters/>", true), "its root element <Parameters> is empty"},
         {"a byte flipped in its compressed data", flipped.toBase64Encoding()},
         {"a wrong checksum", wrongChecksum.toBase64Encoding()},
         {"cut in half", cutInHalf.toBase64Encoding()},
@@ -225,8 +243,9 @@ TEST (StandaloneSession, APropertiesValueOrSessionThatCannotBeReadIsKeptAsideAnd
         const auto first = place.runTheStandalone();
         EXPECT_EQ (first.exitCode, 0) << c.what << ": " << first.err;
         EXPECT_TRUE (contains (first.err, "note: the saved session in " + place.properties.getFullPathName() +
-                                              " could not be read; it is kept as " +
-                                              place.kept.getFullPathName()))
+                                              " could not be read" +
+                                              (c.reason.isEmpty() ? juce::String() : ": " + c.reason) +
+                                              "; it is kept as " + place.kept.getFullPathName()))
             << c.what << ": " << first.err;
         EXPECT_EQ (bytesOf (place.kept), bytesOf (original)) << c.what;
         // The quit saved the file without the session, which the next start reads without a word.
@@ -276,5 +295,106 @@ TEST (StandaloneSession, AnImpulseResponseTheSessionNamesThatIsGoneIsToldOnStart
                                            ": " + problems[0] + "; this run goes on without it\n"))
         << result.err;
     EXPECT_TRUE (contains (result.err, ir.getFullPathName())) << result.err;
+}
+#endif
+
+#if !defined(_WIN32)
+TEST (StandaloneSession, AValueOfTheSessionThatIsNotANumberKeepsItsDefaultAndIsNamedOnce)
+{
+    // mix="abc" read as 0 would start the run fully dry.
+    const auto good = savedState();
+    auto element = qs::core::readStateBlob (good.getData(), (juce::int64)good.getSize());
+    ASSERT_NE (element, nullptr);
+    for (auto* child : element->getChildWithTagNameIterator ("PARAM"))
+        if (child->getStringAttribute ("id") == "mix")
+            child->setAttribute ("value", "abc");
+    juce::MemoryBlock state;
+    ASSERT_TRUE (qs::core::writeBinaryXml (*element, state));
+    ASSERT_TRUE (qs::core::compressStateBlob (state));
+
+    Home place;
+    const auto original = propertiesWithSession (state.toBase64Encoding());
+    ASSERT_TRUE (place.properties.replaceWithData (original.data(), original.size()));
+    const auto result = place.runTheStandalone();
+    EXPECT_EQ (result.exitCode, 0) << result.err;
+    const auto line = "note: the saved session in " + place.properties.getFullPathName() +
+                      ": its value \"abc\" for mix is not a number, so mix keeps its default\n";
+    EXPECT_TRUE (contains (result.err, line)) << result.err;
+    EXPECT_EQ (result.err.find (line.toStdString()), result.err.rfind (line.toStdString())) << result.err;
+    // The session itself is used, not kept aside.
+    EXPECT_FALSE (place.kept.exists());
+}
+
+TEST (StandaloneSession, EveryStartWithAnUnusableSettingsFileSavesToTheSameTemporaryFile)
+{
+    Home place;
+    ASSERT_TRUE (qs::test::makeSpecialFile (place.properties, qs::test::SpecialFile::folder));
+    const auto savedTo = [] (const std::string& err)
+    {
+        const std::string marker = "saves to ";
+        const auto at = err.find (marker);
+        return at == std::string::npos
+                   ? std::string()
+                   : err.substr (at + marker.size(), err.find ('\n', at) - at - marker.size());
+    };
+    const auto first = place.runTheStandalone();
+    const auto second = place.runTheStandalone();
+    EXPECT_EQ (first.exitCode, 0) << first.err;
+    EXPECT_EQ (second.exitCode, 0) << second.err;
+    ASSERT_FALSE (savedTo (first.err).empty()) << first.err;
+    EXPECT_EQ (savedTo (first.err), savedTo (second.err));
+    const juce::File folder = juce::File (savedTo (second.err)).getParentDirectory();
+    EXPECT_TRUE (folder.isDirectory());
+}
+
+TEST (StandaloneSession, AQuitThatCannotSaveTheSettingsSaysWhy)
+{
+    const auto* display = std::getenv ("DISPLAY");
+    if (display == nullptr || *display == 0)
+        GTEST_SKIP() << "the window, which stores its place when it goes, needs a display";
+    struct Case
+    {
+        const char* what;
+        std::function<bool (const Home&)> spoil;
+        const char* why;
+        unsigned long long fileSizeBytes = 0;
+    };
+    const std::vector<Case> cases = {
+        {"a file where its folder should be",
+         [] (const Home& place)
+         {
+             const auto folder = place.properties.getParentDirectory();
+             return folder.deleteRecursively() && folder.replaceWithText ("not a folder");
+         },
+         "a folder on its path is a file"},
+        // The last run's file, which the run's own values would replace.
+        {"a full disk",
+         [] (const Home& place)
+         {
+             const auto original = propertiesWithSession (savedState().toBase64Encoding());
+             return place.properties.replaceWithData (original.data(), original.size());
+         },
+         "the file is too large", 4096},
+    };
+    for (const auto& c : cases)
+    {
+        Home place;
+        ASSERT_TRUE (c.spoil (place)) << c.what;
+        const auto before = bytesOf (place.properties);
+        qs::test::ProgramRun run;
+        run.interruptOnceHandled = true;
+        run.home = place.home.getFullPathName().toStdString();
+        run.workingDirectory = place.scratch.get().getFullPathName().toStdString();
+        run.display = display;
+        run.fileSizeBytes = c.fileSizeBytes;
+        run.timeoutMs = 120000;
+        const auto result = qs::test::runProgram (run);
+        EXPECT_EQ (result.exitCode, 0) << c.what << ": " << result.err;
+        const auto line = "warning: cannot write " + place.properties.getFullPathName() + ": " + c.why +
+                          "; the session of this run is not saved\n";
+        EXPECT_TRUE (contains (result.err, line)) << c.what << ": " << result.err;
+        EXPECT_EQ (result.err.find (line.toStdString()), result.err.rfind (line.toStdString())) << c.what;
+        EXPECT_EQ (bytesOf (place.properties), before) << c.what;
+    }
 }
 #endif

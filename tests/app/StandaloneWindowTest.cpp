@@ -7,8 +7,10 @@
 #include "gui/foundation/TextFitting.h"
 #include "processor/QsEffectAudioProcessor.h"
 #include "state/SettingsManager.h"
+#include "state/StateEnvelope.h"
 #include "support/MessageLoop.h"
 #include "support/RunsUnderWine.h"
+#include "support/WavFiles.h"
 
 #include <gtest/gtest.h>
 
@@ -190,4 +192,53 @@ TEST (StandaloneWindow, TheNoticeBarAppearingKeepsTheWindowOnTheDisplay)
     ASSERT_TRUE (qs::test::pumpMessagesUntil ([&] { return window->getBounds() != before; }));
     EXPECT_TRUE (area.contains (window->getBounds())) << window->getBounds().toString();
     EXPECT_LT (editorOf (*window).getUiScale(), 0.75f);
+}
+
+TEST (StandaloneWindow, TheCloseButtonKeepsAnImpulseResponseTheSessionNamesThatIsNotThere)
+{
+    if (qs::test::runsUnderWine())
+        GTEST_SKIP() << "the window needs a display; Wine runs these tests with its null graphics driver";
+    const StandInDisplay display ({0, 0, 1920, 1080});
+    // A response on a drive that is not plugged in.
+    qs::test::ScratchFolder folder;
+    const auto ir = folder.file ("usb/ir.wav");
+    ASSERT_TRUE (ir.getParentDirectory().createDirectory().wasOk());
+    juce::AudioBuffer<float> impulse (1, 1);
+    impulse.setSample (0, 0, 1.0f);
+    ASSERT_TRUE (qs::test::writeWav (ir, impulse, 48000.0, 24));
+    juce::PropertySet settings;
+    {
+        auto processor = qs::cli::createStandaloneProcessor();
+        auto& loader = dynamic_cast<QsEffectAudioProcessor&> (*processor).dspChain.irLoader;
+        ASSERT_TRUE (loader.loadIrFile (ir.getFullPathName()).wasOk());
+        juce::MemoryBlock state;
+        processor->getStateInformation (state);
+        settings.setValue ("filterState", state.toBase64Encoding());
+    }
+    ASSERT_TRUE (ir.getParentDirectory().deleteRecursively());
+
+    // Two runs: each starts without it, and its close saves the path again.
+    for (int run = 0; run < 2; ++run)
+    {
+        auto window = openWindow (settings, true);
+        auto& loader = dynamic_cast<QsEffectAudioProcessor&> (*window->getAudioProcessor()).dspChain.irLoader;
+        EXPECT_EQ (loader.getIrFilePath(), ir.getFullPathName()) << "run " << run;
+        EXPECT_FALSE (loader.isLoaded()) << "run " << run;
+        bool closed = false;
+        window->closing = [&closed] { closed = true; };
+        window->closeButtonPressed();
+        EXPECT_TRUE (closed);
+        window.reset();
+
+        juce::MemoryBlock saved;
+        ASSERT_TRUE (saved.fromBase64Encoding (settings.getValue ("filterState"))) << "run " << run;
+        const auto element = qs::core::readStateBlob (saved.getData(), (juce::int64)saved.getSize());
+        ASSERT_NE (element, nullptr) << "run " << run;
+        for (const auto* name : {"IRFile", "IRLoader"})
+        {
+            const auto* child = element->getChildByName (name);
+            ASSERT_NE (child, nullptr) << name << ", run " << run;
+            EXPECT_EQ (child->getStringAttribute ("path"), ir.getFullPathName()) << name << ", run " << run;
+        }
+    }
 }

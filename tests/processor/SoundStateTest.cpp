@@ -426,7 +426,7 @@ TEST (SoundState, IngredientsReadOlderAndPartialSoundElements)
     }
 }
 
-TEST (SoundState, ImpulseResponseFileTravelsOnlyWhileItExists)
+TEST (SoundState, ImpulseResponseFileTravelsWithTheSoundAlsoWhenItIsGone)
 {
     qs::test::ScratchFolder folder;
     juce::AudioBuffer<float> impulse (2, 64);
@@ -452,17 +452,27 @@ TEST (SoundState, ImpulseResponseFileTravelsOnlyWhileItExists)
     withFirst.applyTo (definition, preset);
     EXPECT_EQ (loader.getExistingIrFilePath(), first.getFullPathName());
 
-    // The default sound keeps the response; a sound naming a deleted file keeps it too.
+    // The default sound keeps the response. A sound naming a deleted file goes on without a response
+    // and keeps naming the file, as the next capture shows.
     qs::core::Sound::makeDefault (definition).applyTo (definition, preset);
     EXPECT_EQ (loader.getExistingIrFilePath(), first.getFullPathName());
     ASSERT_TRUE (loader.loadIrFile (second.getFullPathName()).wasOk());
     ASSERT_TRUE (first.deleteFile());
     qs::core::Sound::fromXml (*element, definition)->applyTo (definition, preset);
-    EXPECT_EQ (loader.getExistingIrFilePath(), second.getFullPathName());
+    EXPECT_EQ (loader.getIrFilePath(), first.getFullPathName());
+    EXPECT_TRUE (loader.getExistingIrFilePath().isEmpty());
+    const auto pathOf = [&definition]
+    {
+        const auto captured = qs::core::Sound::capture (definition).toXml (definition);
+        const auto* child = captured->getChildByName ("IRFile");
+        return child != nullptr ? child->getStringAttribute ("path") : juce::String();
+    };
+    EXPECT_EQ (pathOf(), first.getFullPathName());
 
-    // A sound never stores a path that names no file.
+    // A loaded file that goes away is still the sound's.
+    ASSERT_TRUE (loader.loadIrFile (second.getFullPathName()).wasOk());
     ASSERT_TRUE (second.deleteFile());
-    EXPECT_EQ (qs::core::Sound::capture (definition).toXml (definition)->getChildByName ("IRFile"), nullptr);
+    EXPECT_EQ (pathOf(), second.getFullPathName());
 }
 
 TEST (SoundState, LoadedSoundMakesThePitchShifterReadItsParametersAgain)

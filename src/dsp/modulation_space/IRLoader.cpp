@@ -157,6 +157,16 @@ void IRLoader::clearIr()
     convolution.clearImpulseResponse();
 }
 
+void IRLoader::keepUnloadedPath (const juce::String& newPath)
+{
+    {
+        const juce::ScopedLock hold (pathLock);
+        path = newPath;
+    }
+    loaded.store (false);
+    convolution.clearImpulseResponse();
+}
+
 juce::String IRLoader::getIrFilePath() const
 {
     const juce::ScopedLock hold (pathLock);

@@ -34,7 +34,12 @@ public:
     juce::Result reloadIrFile();
     // Forgets the path; the convolution's history is cleared before it is used again.
     void clearIr();
+    // Message thread. Keeps a path that could not be loaded (a file that is missing or refused) as
+    // the one the sound names: nothing is loaded, and the path stays stored, and saved with the
+    // state, until another file is loaded or the response is cleared.
+    void keepUnloadedPath (const juce::String& path);
 
+    // The stored path, also one that names no loadable file (kept by keepUnloadedPath).
     juce::String getIrFilePath() const;
     // The stored path while it still names a regular file; otherwise empty.
     juce::String getExistingIrFilePath() const;

@@ -138,6 +138,9 @@ PresetNavigator::Outcome PresetNavigator::applyFile (const juce::File& file, juc
     if (!loadState || !loadState (block))
         return Outcome::refused;
     setCurrentFile (file);
+    if (loadNotes)
+        if (const auto notes = loadNotes(); !notes.isEmpty())
+            showMessage (file.getFileName() + ": " + notes.joinIntoString ("; ") + ".");
     return Outcome::loaded;
 }
 

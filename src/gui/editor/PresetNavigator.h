@@ -24,6 +24,9 @@ public:
     std::function<bool (juce::MemoryBlock&)> saveState;
     // Applies a preset blob; false when it was refused.
     std::function<bool (const juce::MemoryBlock&)> loadState;
+    // What the preset taken last held that could not be read and took its default instead, one
+    // line each; told in the load's message.
+    std::function<juce::StringArray()> loadNotes;
     // The current preset's name, empty when there is none.
     std::function<void (juce::String)> onNameChanged;
     // The folder of a preset that has just become current.

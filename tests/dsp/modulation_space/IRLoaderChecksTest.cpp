@@ -135,7 +135,7 @@ TEST (IRLoaderChecks, FilesTheAudioInputRefusesAreRefusedWithItsReason)
     }
 }
 
-TEST (IRLoaderChecks, PresetsAndHostStatesNamingARefusedFileLeaveItOut)
+TEST (IRLoaderChecks, PresetsAndHostStatesNamingARefusedFileKeepItsPathAndLoadNothing)
 {
     qs::test::ScratchFolder scratch;
     QsEffectAudioProcessor writer, presetReader;
@@ -157,11 +157,14 @@ TEST (IRLoaderChecks, PresetsAndHostStatesNamingARefusedFileLeaveItOut)
                    "its impulse response is not loaded: \"" + file.getFileName() +
                        "\" cannot be read: " + juce::String (reason))
             << c.what;
-        EXPECT_NE (presetReader.dspChain.irLoader.getIrFilePath(), file.getFullPathName()) << c.what;
+        // Nothing is loaded; the path stays the sound's until another file is picked.
+        EXPECT_EQ (presetReader.dspChain.irLoader.getIrFilePath(), file.getFullPathName()) << c.what;
+        EXPECT_FALSE (presetReader.dspChain.irLoader.isLoaded()) << c.what;
 
         QsEffectAudioProcessor host;
         host.setStateInformation (state.getData(), static_cast<int> (state.getSize()));
-        EXPECT_EQ (host.dspChain.irLoader.getIrFilePath(), "") << c.what;
+        EXPECT_EQ (host.dspChain.irLoader.getIrFilePath(), file.getFullPathName()) << c.what;
+        EXPECT_FALSE (host.dspChain.irLoader.isLoaded()) << c.what;
     }
 }
 

@@ -1,12 +1,15 @@
 // The header's preset arrows pass over files that cannot be loaded, say which, and always end.
 #include <gtest/gtest.h>
 
+#include "core/BinaryXml.h"
 #include "core/LockedPropertySet.h"
 #include "gui/editor/PresetNavigator.h"
 #include "gui/editor/QsEffectAudioProcessorEditor.h"
 #include "processor/ProcessorTestRig.h"
+#include "state/StateEnvelope.h"
 #include "support/MessageLoop.h"
 #include "support/ScriptedDialogs.h"
+#include "support/WavFiles.h"
 
 #include <vector>
 
@@ -75,6 +78,19 @@ struct ArrowFolder
     qs::core::LockedPropertySet properties;
     juce::StringArray loaded;
     juce::String shownName;
+};
+
+// While it lives, the editor takes a display on which every scale fits.
+struct LargeDisplay
+{
+    LargeDisplay() : previous (QsEffectAudioProcessorEditor::mainDisplayArea)
+    {
+        QsEffectAudioProcessorEditor::mainDisplayArea = [] {
+            return std::optional<juce::Rectangle<int>> ({0, 0, 3840, 2160});
+        };
+    }
+    ~LargeDisplay() { QsEffectAudioProcessorEditor::mainDisplayArea = previous; }
+    decltype (QsEffectAudioProcessorEditor::mainDisplayArea) previous;
 };
 
 struct FileEntry
@@ -208,10 +224,7 @@ TEST (PresetArrows, TheHeadersArrowsReachTheNextReadablePreset)
     qs::test::ProcessorRig rig;
     auto folder = juce::File::createTempFile ("header-arrows");
     ASSERT_TRUE (folder.createDirectory().wasOk());
-    const auto previousDisplay = QsEffectAudioProcessorEditor::mainDisplayArea;
-    QsEffectAudioProcessorEditor::mainDisplayArea = [] {
-        return std::optional<juce::Rectangle<int>> ({0, 0, 3840, 2160});
-    };
+    const LargeDisplay display;
     {
         auto editor = std::make_unique<QsEffectAudioProcessorEditor> (*rig);
         auto& header = editor->getHeader();
@@ -254,6 +267,55 @@ TEST (PresetArrows, TheHeadersArrowsReachTheNextReadablePreset)
         editor.reset();
         qs::test::pumpMessagesFor (20);
     }
-    QsEffectAudioProcessorEditor::mainDisplayArea = previousDisplay;
     folder.deleteRecursively();
+}
+
+TEST (PresetArrows, APresetValueThatIsNotANumberIsNamedWhenThePresetIsTaken)
+{
+    const LargeDisplay display;
+    qs::test::ScriptedDialogs dialogs;
+    qs::test::ScratchFolder folder;
+    qs::test::ProcessorRig rig;
+    {
+        auto editor = std::make_unique<QsEffectAudioProcessorEditor> (*rig);
+        juce::MemoryBlock sound;
+        ASSERT_TRUE (rig->stateSerializer.saveSoundState (sound));
+        auto element = qs::core::readStateBlob (sound.getData(), (juce::int64)sound.getSize());
+        ASSERT_NE (element, nullptr);
+        const auto good = folder.file ("good.tormivex2preset");
+        ASSERT_TRUE (good.replaceWithData (sound.getData(), sound.getSize()));
+        for (auto* child : element->getChildWithTagNameIterator ("PARAM"))
+            if (child->getStringAttribute ("id") == "mix")
+                child->setAttribute ("value", "abc");
+        juce::MemoryBlock unread;
+        ASSERT_TRUE (qs::core::writeBinaryXml (*element, unread));
+        const auto file = folder.file ("dry.tormivex2preset");
+        ASSERT_TRUE (file.replaceWithData (unread.getData(), unread.getSize()));
+
+        struct Case
+        {
+            juce::File file;
+            const char* message; // empty: nothing is said
+        };
+        const std::vector<Case> cases = {
+            {file,
+             "dry.tormivex2preset: its value \"abc\" for mix is not a number, so mix keeps its default."},
+            {good, ""},
+        };
+        for (const auto& c : cases)
+        {
+            dialogs.alerts.clear();
+            ASSERT_TRUE (editor->getPresetNavigator().loadFile (c.file)) << c.file.getFileName();
+            if (*c.message == 0)
+            {
+                EXPECT_TRUE (dialogs.alerts.empty()) << c.file.getFileName();
+                continue;
+            }
+            ASSERT_EQ (dialogs.alerts.size(), 1u) << c.file.getFileName();
+            EXPECT_EQ (dialogs.alerts.front().request.title, "Preset");
+            EXPECT_EQ (dialogs.alerts.front().request.message, c.message);
+        }
+        editor.reset();
+        qs::test::pumpMessagesFor (20);
+    }
 }

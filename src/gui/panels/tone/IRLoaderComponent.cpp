@@ -203,8 +203,12 @@ void IRLoaderComponent::updateFileLabel()
 {
     shownIrPath = irLoader != nullptr ? irLoader->getIrFilePath() : juce::String();
     const auto file = fileOf (shownIrPath);
+    // A path the sound names that is not there (a drive not plugged in) is shown, marked.
     fileLabel.setButtonText (file.existsAsFile() ? file.getFileNameWithoutExtension()
-                                                 : juce::String ("Load IR..."));
+                             : shownIrPath.isNotEmpty()
+                                 ? (file != juce::File() ? file.getFileNameWithoutExtension() : shownIrPath) +
+                                       " (not found)"
+                                 : juce::String ("Load IR..."));
 }
 
 void IRLoaderComponent::stepIr (int direction)
