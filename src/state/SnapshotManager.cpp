@@ -1,5 +1,7 @@
 #include "state/SnapshotManager.h"
 
+#include "state/ParameterTreeValues.h"
+
 #include <cmath>
 
 namespace qs::core
@@ -394,16 +396,26 @@ void SnapshotManager::handleAsyncUpdate()
         const auto t = targetSlot.load();
         if (t >= 0 && t < numSlots)
         {
-            storeCurrentSound (currentSlot.load());
-            auto target = getSlot (t);
-            const auto options = Sound::makeApplyOptions (*definition, SoundApplyOptions::snapshot);
-            if (target.has_value())
-                target->applyTo (*definition, options);
+            const auto switchSlot = [this, t]
+            {
+                storeCurrentSound (currentSlot.load());
+                auto target = getSlot (t);
+                const auto options = Sound::makeApplyOptions (*definition, SoundApplyOptions::snapshot);
+                if (target.has_value())
+                    target->applyTo (*definition, options);
+                else
+                    Sound::makeDefault (*definition).applyTo (*definition, options);
+                currentSlot.store (t);
+                targetSlot.store (-1);
+                updateSlotParameters (t);
+            };
+            // Choosing a snapshot is no edit: an undo never brings the other snapshot's values
+            // back, nor switches back by its slot parameters. Offline the tree is left to its timer.
+            auto* tree = definition->parameterTree;
+            if (tree != nullptr && juce::MessageManager::existsAndIsCurrentThread())
+                changeOutsideUndo (*tree, switchSlot);
             else
-                Sound::makeDefault (*definition).applyTo (*definition, options);
-            currentSlot.store (t);
-            targetSlot.store (-1);
-            updateSlotParameters (t);
+                switchSlot();
         }
         else if (soundPending.exchange (false))
         {
