@@ -168,9 +168,10 @@ INSTANTIATE_TEST_SUITE_P (
     [] (const auto& instance) { return Editor::labelTextOf (instance.param).toStdString(); });
 
 // A script of the Pre page's drag ('d', the first panel dropped two places on) and the snapshot
-// selector's buttons ('A' to 'F', '<' and '>' for its steps), then the header's undo and redo. Choosing a
-// snapshot is no edit: the undos reach the drag at once, and neither undo nor redo changes the sounding
-// snapshot.
+// selector's buttons ('A' to 'F', '<' and '>' for its steps) or a host's switch of a slot parameter
+// ('1' to '6'), then the header's undo and redo. Choosing a snapshot is no edit: the undos reach
+// the drag at once, neither undo nor redo changes the sounding snapshot, and the slot parameters
+// show the sounding one.
 TEST (EditorSnapshotUndo, SlotClicksTakeNoStepAndUndoNeverSwitchesTheSnapshot)
 {
     struct Case
@@ -185,6 +186,7 @@ TEST (EditorSnapshotUndo, SlotClicksTakeNoStepAndUndoNeverSwitchesTheSnapshot)
         {"dBA", 3, 2, 'A', true},   {"BA", 1, 1, 'A', false},  {"BA", 3, 3, 'A', false},
         {"BdAB", 1, 0, 'B', false}, {"BdAB", 1, 1, 'B', true}, {"dBACA", 2, 1, 'A', true},
         {"d><", 1, 0, 'A', false},  {"d><", 3, 3, 'A', true},  {"<d", 1, 1, 'F', true},
+        {"21", 1, 1, 'A', false},   {"d21", 3, 3, 'A', true},
     };
     for (const auto& c : cases)
     {
@@ -198,6 +200,8 @@ TEST (EditorSnapshotUndo, SlotClicksTakeNoStepAndUndoNeverSwitchesTheSnapshot)
         ASSERT_NE (selector, nullptr);
         editor.selectTab (Editor::preTab);
         auto& page = open.page (Editor::preTab);
+        // What the processor set up before (its instance seed) reaches the tree before the history starts.
+        juce::ignoreUnused (open.rig->parameters.copyState());
         undo.clearUndoHistory();
         const auto original = open.word (Editor::preTab);
         const auto settled = [&]
@@ -215,13 +219,20 @@ TEST (EditorSnapshotUndo, SlotClicksTakeNoStepAndUndoNeverSwitchesTheSnapshot)
                 continue;
             }
             const int current = snapshots.getCurrentSlot();
-            const int slot = *step == '<'   ? (current + 5) % 6
-                             : *step == '>' ? (current + 1) % 6
-                                            : *step - 'A';
-            auto& button = *step == '<'   ? selector->previousButton
-                           : *step == '>' ? selector->nextButton
-                                          : selector->slotButtons[(size_t)slot];
-            button.onClick();
+            int slot = *step == '<' ? (current + 5) % 6 : *step == '>' ? (current + 1) % 6 : *step - 'A';
+            if (*step >= '1' && *step <= '6')
+            {
+                slot = *step - '1';
+                open.rig->parameters.getParameter ("selectSlot" + qs::gui::SnapshotSelector::letterOf (slot))
+                    ->setValueNotifyingHost (1.0f);
+            }
+            else
+            {
+                auto& button = *step == '<'   ? selector->previousButton
+                               : *step == '>' ? selector->nextButton
+                                              : selector->slotButtons[(size_t)slot];
+                button.onClick();
+            }
             ASSERT_TRUE (qs::test::pumpMessagesUntil (
                 [&]
                 {
@@ -251,6 +262,17 @@ TEST (EditorSnapshotUndo, SlotClicksTakeNoStepAndUndoNeverSwitchesTheSnapshot)
                    juce::String::charToString (c.sounding))
             << where;
         EXPECT_EQ (selector->getHighlightedSlot(), c.sounding - 'A') << where;
+        const auto slotParametersShown = [&]
+        {
+            for (int k = 0; k < qs::gui::SnapshotSelector::numSlots; ++k)
+            {
+                const auto id = "selectSlot" + qs::gui::SnapshotSelector::letterOf (k);
+                if ((open.rig->parameters.getParameter (id)->getValue() > 0.5f) != (k == c.sounding - 'A'))
+                    return false;
+            }
+            return true;
+        };
+        EXPECT_TRUE (qs::test::pumpMessagesUntil (slotParametersShown, 2000)) << where;
         EXPECT_EQ (open.word (Editor::preTab) != original, c.dragShown) << where;
         expectLaidOutInItsOrder (page, where);
     }
