@@ -156,6 +156,9 @@ bool Command::parseArguments()
         return true;
 
     o.command = arguments[0].toLowerCase();
+    // The usual help switches stand for the help command, as they do without "--cli".
+    if (o.command == "-h" || o.command == "--help")
+        o.command = "help";
     const auto* command = findCommand (o.command);
     if (command == nullptr)
     {

@@ -884,8 +884,12 @@ float qsModulationManager::getModulatedNormValue (const juce::String& id) const
     auto* parameter = tree->getParameter (id);
     if (parameter == nullptr)
         return 0.5f;
-    const float value = parameter->convertFrom0to1 (parameter->getValue());
+    // Without an offset the base stands as it is: a parameter with no engine state has no range
+    // to map through.
     const auto mapping = engine.getMapping (id);
+    if (mapping.offset == 0.0f)
+        return parameter->getValue();
+    const float value = parameter->convertFrom0to1 (parameter->getValue());
     if (std::isnan (value) || std::isnan (mapping.offset))
         return 0.5f;
     return parameter->getNormalisableRange().convertTo0to1 (applySemitoneMapping (value, mapping));

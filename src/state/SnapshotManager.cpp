@@ -1,5 +1,7 @@
 #include "state/SnapshotManager.h"
 
+#include "state/ParameterTreeValues.h"
+
 #include <cmath>
 
 namespace qs::core
@@ -52,24 +54,53 @@ void SnapshotManager::unbindParameters()
     }
 }
 
+bool SnapshotManager::isUndoOrRedoRunning() const
+{
+    // The undo manager is the message thread's; the audio thread never asks it.
+    if (!juce::MessageManager::existsAndIsCurrentThread() || definition == nullptr)
+        return false;
+    auto* tree = definition->parameterTree;
+    return tree != nullptr && tree->undoManager != nullptr && tree->undoManager->isPerformingUndoRedo();
+}
+
+void SnapshotManager::restoreSlotParameters()
+{
+    auto* tree = definition != nullptr ? definition->parameterTree : nullptr;
+    if (tree == nullptr)
+        return;
+    changeOutsideUndo (*tree,
+                       [this]
+                       {
+                           for (auto* step : {prevParameter, nextParameter})
+                               if (step != nullptr && step->getValue() > 0.5f)
+                                   step->setValueNotifyingHost (0.0f);
+                           updateSlotParameters (currentSlot.load());
+                       });
+}
+
 void SnapshotManager::parameterValueChanged (int parameterIndex, float newValue)
 {
     if (updatingParameters.load())
         return;
+    // An undo or redo that reaches a slot parameter (a host's change the tree recorded) never
+    // switches the snapshot; the parameters are set back to the sounding one after it.
+    const bool fromHistory = isUndoOrRedoRunning();
+    if (fromHistory)
+        slotParametersStale.trigger();
     const auto current = currentSlot.load();
     if (prevParameter != nullptr && parameterIndex == prevParameter->getParameterIndex())
     {
-        if (lastPrevValue.exchange (newValue) <= 0.5f && newValue > 0.5f)
+        if (lastPrevValue.exchange (newValue) <= 0.5f && newValue > 0.5f && !fromHistory)
             requestSlot ((current + 5) % numSlots);
         return;
     }
     if (nextParameter != nullptr && parameterIndex == nextParameter->getParameterIndex())
     {
-        if (lastNextValue.exchange (newValue) <= 0.5f && newValue > 0.5f)
+        if (lastNextValue.exchange (newValue) <= 0.5f && newValue > 0.5f && !fromHistory)
             requestSlot ((current + 1) % numSlots);
         return;
     }
-    if (newValue <= 0.5f)
+    if (newValue <= 0.5f || fromHistory)
         return;
     for (int k = 0; k < numSlots; ++k)
         if (slotParameters[(size_t)k] != nullptr &&
@@ -394,16 +425,26 @@ void SnapshotManager::handleAsyncUpdate()
         const auto t = targetSlot.load();
         if (t >= 0 && t < numSlots)
         {
-            storeCurrentSound (currentSlot.load());
-            auto target = getSlot (t);
-            const auto options = Sound::makeApplyOptions (*definition, SoundApplyOptions::snapshot);
-            if (target.has_value())
-                target->applyTo (*definition, options);
+            const auto switchSlot = [this, t]
+            {
+                storeCurrentSound (currentSlot.load());
+                auto target = getSlot (t);
+                const auto options = Sound::makeApplyOptions (*definition, SoundApplyOptions::snapshot);
+                if (target.has_value())
+                    target->applyTo (*definition, options);
+                else
+                    Sound::makeDefault (*definition).applyTo (*definition, options);
+                currentSlot.store (t);
+                targetSlot.store (-1);
+                updateSlotParameters (t);
+            };
+            // Choosing a snapshot is no edit: an undo never brings the other snapshot's values
+            // back, nor switches back by its slot parameters. Offline the tree is left to its timer.
+            auto* tree = definition->parameterTree;
+            if (tree != nullptr && juce::MessageManager::existsAndIsCurrentThread())
+                changeOutsideUndo (*tree, switchSlot);
             else
-                Sound::makeDefault (*definition).applyTo (*definition, options);
-            currentSlot.store (t);
-            targetSlot.store (-1);
-            updateSlotParameters (t);
+                switchSlot();
         }
         else if (soundPending.exchange (false))
         {

@@ -89,6 +89,9 @@ private:
     bool advanceWithoutAudio();
     void timerCallback() override { watchAudio(); }
     void updateSlotParameters (int index);
+    bool isUndoOrRedoRunning() const;
+    // Message thread: the slot parameters show the sounding snapshot again, outside the undo history.
+    void restoreSlotParameters();
 
     SoundDefinition* definition = nullptr;
     SnapshotAudioHooks* audioHooks = nullptr;
@@ -118,6 +121,7 @@ private:
     MessageThreadTrigger pendingUpdate{[this] { handleAsyncUpdate(); }};
     const AudioActivity* audioActivity = nullptr;
     MessageThreadTrigger switchRequested{[this] { watchAudio(); }};
+    MessageThreadTrigger slotParametersStale{[this] { restoreSlotParameters(); }};
 
     JUCE_DECLARE_NON_COPYABLE (SnapshotManager)
 };

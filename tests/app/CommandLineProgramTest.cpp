@@ -38,12 +38,13 @@ qs::test::ProgramResult runCliIn (const qs::test::ScratchFolder& folder, std::ve
 
 TEST (CommandLineProgram, HelpPrintsTheUsageExactly)
 {
-    for (const auto& arguments : {cli ({"help"}), cli ({}), cli ({"HELP", "--out", "x.wav"})})
+    for (const auto& arguments :
+         {cli ({"help"}), cli ({}), cli ({"HELP", "--out", "x.wav"}), cli ({"-h"}), cli ({"--help"})})
     {
         const auto result = runProgram (arguments);
-        EXPECT_EQ (result.exitCode, 0);
-        EXPECT_EQ (juce::String (result.out), goldenUsage());
-        EXPECT_EQ (result.err, "");
+        EXPECT_EQ (result.exitCode, 0) << arguments.back();
+        EXPECT_EQ (juce::String (result.out), goldenUsage()) << arguments.back();
+        EXPECT_EQ (result.err, "") << arguments.back();
     }
 }
 

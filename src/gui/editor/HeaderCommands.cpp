@@ -3,28 +3,9 @@
 #include "gui/editor/QsEffectAudioProcessorEditor.h"
 
 #include "processor/QsEffectAudioProcessor.h"
+#include "state/ParameterTreeValues.h"
 
 using Editor = QsEffectAudioProcessorEditor;
-
-namespace qs::core
-{
-void syncTreeValuesFromParameters (juce::AudioProcessorValueTreeState& tree)
-{
-    static const juce::Identifier paramType{"PARAM"}, idProperty{"id"}, valueProperty{"value"};
-    for (auto child : tree.state)
-    {
-        if (!child.hasType (paramType))
-            continue;
-        auto* parameter = tree.getParameter (child.getProperty (idProperty).toString());
-        if (parameter == nullptr)
-            continue;
-        const auto value = parameter->convertFrom0to1 (parameter->getValue());
-        if (child.hasProperty (valueProperty) && (float)(double)child.getProperty (valueProperty) == value)
-            continue;
-        child.setProperty (valueProperty, (double)value, nullptr);
-    }
-}
-} // namespace qs::core
 
 void Editor::connectHeaderCommands()
 {

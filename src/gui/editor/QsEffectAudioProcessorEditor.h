@@ -29,11 +29,6 @@ namespace qs::gui
 {
 class TunerComponent;
 }
-namespace qs::core
-{
-// After an undo or redo: every "PARAM" child of the tree's state holds its parameter's value.
-void syncTreeValuesFromParameters (juce::AudioProcessorValueTreeState& tree);
-} // namespace qs::core
 
 // The plug-in's editor window: the header, the four tab pages with their panels, the bottom
 // section, the tab row's randomisation strip and snapshot selector. Everything that must outlive

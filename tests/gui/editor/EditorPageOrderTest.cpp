@@ -1,9 +1,11 @@
 // The Input, Pre and Post pages follow their order word when it changes from outside the page:
-// a snapshot recalled after a randomise in another snapshot, an undo, a host state.
+// a snapshot recalled after a randomise in another snapshot, an undo, a host state. Choosing a
+// snapshot between a reorder and its undo takes no undo step of its own.
 #include <gtest/gtest.h>
 
 #include "gui/editor/QsEffectAudioProcessorEditor.h"
 #include "gui/pages/ReorderablePage.h"
+#include "gui/panels/test_audio/SnapshotSelector.h"
 #include "processor/PackedOrder.h"
 #include "processor/ProcessorTestRig.h"
 #include "support/MessageLoop.h"
@@ -164,4 +166,115 @@ TEST_P (EditorPageOrder, PanelsAndArrowsFollowTheWordChangedFromOutside)
 INSTANTIATE_TEST_SUITE_P (
     , EditorPageOrder, ::testing::Values ((int)Editor::inputTab, (int)Editor::preTab, (int)Editor::postTab),
     [] (const auto& instance) { return Editor::labelTextOf (instance.param).toStdString(); });
+
+// A script of the Pre page's drag ('d', the first panel dropped two places on) and the snapshot
+// selector's buttons ('A' to 'F', '<' and '>' for its steps) or a host's switch of a slot parameter
+// ('1' to '6'), then the header's undo and redo. Choosing a snapshot is no edit: the undos reach
+// the drag at once, neither undo nor redo changes the sounding snapshot, and the slot parameters
+// show the sounding one.
+TEST (EditorSnapshotUndo, SlotClicksTakeNoStepAndUndoNeverSwitchesTheSnapshot)
+{
+    struct Case
+    {
+        const char* script;
+        int undos, redos;
+        char sounding;
+        bool dragShown; // the Pre page's order is the dragged one at the end
+    };
+    const Case cases[]{
+        {"dBA", 1, 0, 'A', false},  {"dBA", 2, 0, 'A', false}, {"dBA", 3, 3, 'A', true},
+        {"dBA", 3, 2, 'A', true},   {"BA", 1, 1, 'A', false},  {"BA", 3, 3, 'A', false},
+        {"BdAB", 1, 0, 'B', false}, {"BdAB", 1, 1, 'B', true}, {"dBACA", 2, 1, 'A', true},
+        {"d><", 1, 0, 'A', false},  {"d><", 3, 3, 'A', true},  {"<d", 1, 1, 'F', true},
+        {"21", 1, 1, 'A', false},   {"d21", 3, 3, 'A', true},
+    };
+    for (const auto& c : cases)
+    {
+        const auto where =
+            juce::String (c.script) + " undo " + juce::String (c.undos) + " redo " + juce::String (c.redos);
+        OrderedEditor open;
+        auto& editor = *open.editor;
+        auto& snapshots = open.rig->snapshotManager;
+        auto& undo = open.rig->undoManager;
+        auto* selector = dynamic_cast<qs::gui::SnapshotSelector*> (editor.getSnapshotSelector());
+        ASSERT_NE (selector, nullptr);
+        editor.selectTab (Editor::preTab);
+        auto& page = open.page (Editor::preTab);
+        // What the processor set up before (its instance seed) reaches the tree before the history starts.
+        juce::ignoreUnused (open.rig->parameters.copyState());
+        undo.clearUndoHistory();
+        const auto original = open.word (Editor::preTab);
+        const auto settled = [&]
+        {
+            return qs::test::pumpMessagesUntil (
+                [&] { return snapshots.getTransitionState() == qs::core::SnapshotManager::idle; });
+        };
+
+        for (const char* step = c.script; *step != 0; ++step)
+        {
+            if (*step == 'd')
+            {
+                page.moveEffect (0, 2);
+                ASSERT_NE (open.word (Editor::preTab), original) << where;
+                continue;
+            }
+            const int current = snapshots.getCurrentSlot();
+            int slot = *step == '<' ? (current + 5) % 6 : *step == '>' ? (current + 1) % 6 : *step - 'A';
+            if (*step >= '1' && *step <= '6')
+            {
+                slot = *step - '1';
+                open.rig->parameters.getParameter ("selectSlot" + qs::gui::SnapshotSelector::letterOf (slot))
+                    ->setValueNotifyingHost (1.0f);
+            }
+            else
+            {
+                auto& button = *step == '<'   ? selector->previousButton
+                               : *step == '>' ? selector->nextButton
+                                              : selector->slotButtons[(size_t)slot];
+                button.onClick();
+            }
+            ASSERT_TRUE (qs::test::pumpMessagesUntil (
+                [&]
+                {
+                    return snapshots.getCurrentSlot() == slot &&
+                           snapshots.getTransitionState() == qs::core::SnapshotManager::idle;
+                }))
+                << where;
+            // The tree's own timer would write the switched values into its state about now.
+            juce::ignoreUnused (open.rig->parameters.copyState());
+            open.tick();
+        }
+        for (int i = 0; i < c.undos; ++i)
+        {
+            editor.getHeader().undoButton.onClick();
+            ASSERT_TRUE (settled()) << where;
+        }
+        for (int i = 0; i < c.redos; ++i)
+        {
+            editor.getHeader().redoButton.onClick();
+            ASSERT_TRUE (settled()) << where;
+        }
+        juce::ignoreUnused (open.rig->parameters.copyState());
+        ASSERT_TRUE (settled()) << where;
+        open.tick();
+
+        EXPECT_EQ (qs::gui::SnapshotSelector::letterOf (snapshots.getCurrentSlot()),
+                   juce::String::charToString (c.sounding))
+            << where;
+        EXPECT_EQ (selector->getHighlightedSlot(), c.sounding - 'A') << where;
+        const auto slotParametersShown = [&]
+        {
+            for (int k = 0; k < qs::gui::SnapshotSelector::numSlots; ++k)
+            {
+                const auto id = "selectSlot" + qs::gui::SnapshotSelector::letterOf (k);
+                if ((open.rig->parameters.getParameter (id)->getValue() > 0.5f) != (k == c.sounding - 'A'))
+                    return false;
+            }
+            return true;
+        };
+        EXPECT_TRUE (qs::test::pumpMessagesUntil (slotParametersShown, 2000)) << where;
+        EXPECT_EQ (open.word (Editor::preTab) != original, c.dragShown) << where;
+        expectLaidOutInItsOrder (page, where);
+    }
+}
 } // namespace

@@ -674,3 +674,34 @@ TEST (ModulatorWindow, TheFormulaStepsAreArrowIconButtons)
     }
 }
 } // namespace
+
+namespace
+{
+// With nothing modulating, the readout's Mod is its Base in every unit; a base outside 0..1 in its
+// own units shows whether the plain value was taken for a normalised one.
+TEST (ModulatorWindow, ModReadsTheBaseWhileNothingModulates)
+{
+    struct Case
+    {
+        const char* id;
+        float plain;
+        const char* base;
+    };
+    const Case cases[]{
+        {"compThreshold", -32.1f, "Base: -32.1 dB"},  {"compRelease", 100.0f, "Base: 100 ms"},
+        {"psSemitones", 1.51f, "Base: 1.51 st"},      {"cabHPFreq", 48.0f, "Base: 48 Hz"},
+        {"testGenVinylWear", 50.0f, "Base: 50.00 %"}, {"testGenGain", -6.5f, "Base: -6.5 dB"},
+    };
+    for (const auto& c : cases)
+    {
+        WindowRig w (c.id);
+        auto* parameter = w.processor().parameters.getParameter (c.id);
+        ASSERT_NE (parameter, nullptr) << c.id;
+        parameter->setValueNotifyingHost (parameter->convertTo0to1 (c.plain));
+        w.ticks (1);
+        EXPECT_EQ (w.window->baseLabel.getText(), c.base) << c.id;
+        EXPECT_EQ (w.window->modLabel.getText(), w.window->baseLabel.getText().replace ("Base:", "Mod:"))
+            << c.id;
+    }
+}
+} // namespace

@@ -5,6 +5,7 @@
 #include "gui/panels/PanelTable.h"
 #include "gui/panels/framework/PanelLayout.h"
 #include "gui/panels/test_audio/TransportIcons.h"
+#include "state/ParameterTreeValues.h"
 #include "state/SnapshotManager.h"
 
 namespace qs::gui
@@ -72,7 +73,8 @@ SnapshotSelector::~SnapshotSelector()
              {std::pair{"snapshotSlotPrev", previousPending}, std::pair{"snapshotSlotNext", nextPending}})
             if (pending)
                 if (auto* parameter = tree->getParameter (id))
-                    parameter->setValueNotifyingHost (0.0f);
+                    qs::core::changeOutsideUndo (*tree,
+                                                 [parameter] { parameter->setValueNotifyingHost (0.0f); });
     clearLookAndFeelRecursively (this);
 }
 
@@ -112,7 +114,8 @@ void SnapshotSelector::pulseParameter (const juce::String& id)
     if (parameter == nullptr)
         return;
     const bool previous = id == "snapshotSlotPrev";
-    parameter->setValueNotifyingHost (1.0f);
+    // A step to another snapshot is no edit: neither half of the pulse is an undo step.
+    qs::core::changeOutsideUndo (*tree, [parameter] { parameter->setValueNotifyingHost (1.0f); });
     (previous ? previousPending : nextPending) = true;
     juce::Component::SafePointer<SnapshotSelector> selector (this);
     juce::MessageManager::callAsync (
@@ -120,7 +123,9 @@ void SnapshotSelector::pulseParameter (const juce::String& id)
         {
             if (selector == nullptr)
                 return;
-            parameter->setValueNotifyingHost (0.0f);
+            if (selector->tree != nullptr)
+                qs::core::changeOutsideUndo (*selector->tree,
+                                             [parameter] { parameter->setValueNotifyingHost (0.0f); });
             (previous ? selector->previousPending : selector->nextPending) = false;
         });
 }
