@@ -4,6 +4,7 @@
 #include "platform/FileKinds.h"
 
 #include <new>
+#include <string>
 
 namespace qs::core
 {
@@ -87,7 +88,8 @@ juce::Result checkRegularFile (const juce::File& file)
     const auto path = file.getFullPathName().toStdString();
     if (path.empty())
         return juce::Result::fail ("it does not exist");
-    switch (platform::getFileKind (path))
+    std::string whyNot;
+    switch (platform::getFileKind (path, &whyNot))
     {
     case platform::FileKind::regularFile:
         return juce::Result::ok();
@@ -101,7 +103,8 @@ juce::Result checkRegularFile (const juce::File& file)
     }
     const auto special = platform::describeSpecialFile (path);
     if (special.empty())
-        return juce::Result::fail ("it cannot be opened");
+        return juce::Result::fail (whyNot.empty() ? juce::String ("it cannot be opened")
+                                                  : juce::String (whyNot));
     return juce::Result::fail ("it is " + juce::String (special) + ", not a file");
 }
 

@@ -9,6 +9,8 @@
 #include <vector>
 
 #include <jpeglib.h>
+
+#include <jerror.h>
 #include <png.h>
 
 // The framework's PNG loader returns from its error handler, which libpng does not allow: any
@@ -330,7 +332,13 @@ struct JpegErrors
 void jpegFail (j_common_ptr info)
 {
     auto* errors = reinterpret_cast<JpegErrors*> (info->err);
-    (*info->err->format_message) (info, errors->problem);
+    // Past max_memory_to_use libjpeg asks for a backing store, which this build does not have.
+    if (info->err->msg_code == JERR_NO_BACKING_STORE)
+        std::snprintf (errors->problem, sizeof (errors->problem),
+                       "decoding it would take more than the %lld bytes a picture may use",
+                       (long long)largestDecodingBytes);
+    else
+        (*info->err->format_message) (info, errors->problem);
     std::longjmp (errors->jump, 1);
 }
 
@@ -395,6 +403,10 @@ int jpegReadPixels (jpeg_decompress_struct& info, JpegErrors& errors, jpeg_sourc
         std::snprintf (errors.problem, sizeof (errors.problem), "its frame header does not match its pixels");
         return 1;
     }
+    // libjpeg's own whole-image buffers (a progressive picture's coefficients take 2 bytes a pixel
+    // for each colour) share the bound with the RGB picture decoded here.
+    const auto pictureBytes = (juce::int64)info.image_width * (juce::int64)info.image_height * 3;
+    info.mem->max_memory_to_use = (long)(largestDecodingBytes - pictureBytes);
     info.out_color_space = JCS_RGB;
     jpeg_start_decompress (&info);
     const auto width = (int)info.output_width, height = (int)info.output_height;
@@ -682,6 +694,8 @@ juce::Image decodeGif (const unsigned char* data, size_t size, juce::String& pro
 juce::Result readHeader (const void* data, size_t size, Header& header)
 {
     header = {};
+    if (size == 0)
+        return juce::Result::fail ("it is empty");
     const auto* d = static_cast<const unsigned char*> (data);
     if (size >= 4 && d[1] == 'P' && d[2] == 'N' && d[3] == 'G')
     {

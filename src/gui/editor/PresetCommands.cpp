@@ -15,6 +15,7 @@ void Editor::connectPresetCommands()
         return block.getSize() <= (size_t)std::numeric_limits<int>::max() &&
                processor.loadPresetDataWithTransition (block.getData(), (int)block.getSize());
     };
+    presetNavigator.getRefusal = [this] { return processor.getPresetLoadFault(); };
     presetNavigator.onNameChanged = [this] (juce::String name) { header.setPresetName (name); };
     presetNavigator.attachToPropertySet (&processor.editorViewProperties, "presetFile");
     presetNavigator.getFolder = [this] { return processor.instanceSettings.getFolder (Folder::preset); };

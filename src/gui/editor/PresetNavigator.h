@@ -24,6 +24,8 @@ public:
     std::function<bool (juce::MemoryBlock&)> saveState;
     // Applies a preset blob; false when it was refused.
     std::function<bool (const juce::MemoryBlock&)> loadState;
+    // Why loadState last refused a blob ("its XML is cut short"); may be unset or give nothing.
+    std::function<juce::String()> getRefusal;
     // The current preset's name, empty when there is none.
     std::function<void (juce::String)> onNameChanged;
     // The folder of a preset that has just become current.
@@ -52,7 +54,7 @@ public:
     bool loadFile (const juce::File& file);
     // -1 previous, +1 next, wrapping, in the browse folder's presets sorted by path. A file that
     // cannot be read or is refused is passed over for the next one, each file tried once; the user
-    // is told which were passed over, or that none could be loaded.
+    // is told which were passed over and why, or that none could be loaded.
     void step (int delta);
 
     void showSaveDialog();
@@ -77,7 +79,7 @@ private:
         refused
     };
     // Reads the file and hands it to loadState; the file becomes current when it is taken.
-    // reason: set to why an unreadable file could not be read.
+    // reason: set to why the file was not taken.
     Outcome applyFile (const juce::File& file, juce::String* reason = nullptr);
 
     juce::String extension;

@@ -9,14 +9,24 @@
 #include "gui/foundation/Theme.h"
 #include "processor/ProcessorTestRig.h"
 #include "support/LargeDisplay.h"
+#include "support/SpecialFiles.h"
 #include "support/WavFiles.h"
 
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <functional>
 #include <vector>
 
+#include <jpeglib.h>
 #include <zlib.h>
+
+#if !defined(_WIN32)
+#include <sys/resource.h>
+#include <sys/socket.h>
+#include <sys/un.h>
+#include <unistd.h>
+#endif
 
 namespace
 {
@@ -154,6 +164,78 @@ struct DamagedCase
     return cases;
 }
 
+// A progressive JPEG of a colour ramp written by libjpeg, at the given chroma subsampling (1: none,
+// 2: halved both ways).
+Bytes progressiveJpeg (int width, int height, int subsampling)
+{
+    jpeg_compress_struct info{};
+    jpeg_error_mgr errors{};
+    info.err = jpeg_std_error (&errors);
+    jpeg_create_compress (&info);
+    unsigned char* out = nullptr;
+    unsigned long outSize = 0;
+    jpeg_mem_dest (&info, &out, &outSize);
+    info.image_width = (JDIMENSION)width;
+    info.image_height = (JDIMENSION)height;
+    info.input_components = 3;
+    info.in_color_space = JCS_RGB;
+    jpeg_set_defaults (&info);
+    info.comp_info[0].h_samp_factor = info.comp_info[0].v_samp_factor = subsampling;
+    jpeg_simple_progression (&info);
+    jpeg_start_compress (&info, TRUE);
+    std::vector<JSAMPLE> line ((size_t)width * 3);
+    for (int y = 0; y < height; ++y)
+    {
+        for (int x = 0; x < width; ++x)
+        {
+            line[(size_t)x * 3] = (JSAMPLE)(x * 7);
+            line[(size_t)x * 3 + 1] = (JSAMPLE)(y * 12);
+            line[(size_t)x * 3 + 2] = (JSAMPLE)(x * y);
+        }
+        JSAMPROW row = line.data();
+        jpeg_write_scanlines (&info, &row, 1);
+    }
+    jpeg_finish_compress (&info);
+    jpeg_destroy_compress (&info);
+    Bytes bytes (out, out + outSize);
+    std::free (out);
+    return bytes;
+}
+
+// A 16 x 16 progressive JPEG whose frame header claims width x height, cut before its second scan:
+// a few hundred bytes that decode to a blank picture of that size.
+[[maybe_unused]] Bytes cutProgressiveJpeg (int width, int height)
+{
+    const auto whole = progressiveJpeg (16, 16, 1);
+    Bytes cut;
+    int scans = 0;
+    for (size_t at = 2; at + 4 <= whole.size();)
+    {
+        const int marker = whole[at + 1];
+        const auto length = (size_t)(whole[at + 2] << 8 | whole[at + 3]);
+        if (marker == 0xDA && ++scans == 2)
+        {
+            cut.assign (whole.begin(), whole.begin() + (long)at);
+            break;
+        }
+        at += 2 + length;
+        if (marker == 0xDA) // past the scan's entropy-coded data to the next marker
+            while (at + 1 < whole.size() && !(whole[at] == 0xFF && whole[at + 1] != 0))
+                ++at;
+    }
+    for (size_t at = 2; at + 9 <= cut.size(); ++at)
+        if (cut[at] == 0xFF && cut[at + 1] == 0xC2)
+        {
+            cut[at + 5] = (unsigned char)(height >> 8);
+            cut[at + 6] = (unsigned char)height;
+            cut[at + 7] = (unsigned char)(width >> 8);
+            cut[at + 8] = (unsigned char)width;
+            return cut;
+        }
+    ADD_FAILURE() << "no progressive frame header";
+    return cut;
+}
+
 juce::File writeFile (const juce::File& file, const Bytes& bytes)
 {
     EXPECT_TRUE (file.replaceWithData (bytes.data(), bytes.size()));
@@ -252,6 +334,8 @@ TEST (ThemeImage, GoodPicturesDecodeAsTheFrameworkDecodesThem)
         {"grey PNG", greyPng (23, 9, 8, [] (int x, int y) { return x * 11 + y; })},
         {"2-bit grey PNG", greyPng (23, 9, 2, [] (int x, int y) { return x * 37 + y * 5; })},
         {"JPEG", encoded (jpeg, testPicture (juce::Image::RGB))},
+        {"progressive JPEG", progressiveJpeg (37, 21, 1)},
+        {"progressive JPEG, chroma halved", progressiveJpeg (37, 21, 2)},
         {"GIF", gif},
     };
     qs::test::ScratchFolder folder;
@@ -319,3 +403,141 @@ TEST (ThemeImage, HeadersGiveTheSizeOrTheReason)
                 << c.name << ": " << result.getErrorMessage();
     }
 }
+
+#if !defined(_WIN32)
+namespace
+{
+bool makeSocket (const juce::File& place)
+{
+    const auto path = place.getFullPathName().toStdString();
+    sockaddr_un address{};
+    address.sun_family = AF_UNIX;
+    if (path.size() >= sizeof (address.sun_path))
+        return false;
+    std::memcpy (address.sun_path, path.c_str(), path.size());
+    const int fd = ::socket (AF_UNIX, SOCK_STREAM, 0);
+    const bool bound = fd >= 0 && ::bind (fd, reinterpret_cast<sockaddr*> (&address), sizeof (address)) == 0;
+    if (fd >= 0)
+        ::close (fd);
+    return bound;
+}
+
+bool makeLinkLoop (const juce::File& place)
+{
+    const auto path = place.getFullPathName().toStdString(), other = path + ".other";
+    return ::symlink (other.c_str(), path.c_str()) == 0 && ::symlink (path.c_str(), other.c_str()) == 0;
+}
+
+struct UnreadableCase
+{
+    const char* name;
+    std::function<bool (const juce::File&)> make;
+    const char* reason;
+};
+
+std::vector<UnreadableCase> unreadableCases()
+{
+    std::vector<UnreadableCase> cases{
+        {"missing", [] (const juce::File&) { return true; }, "it does not exist"},
+        {"empty", [] (const juce::File& file) { return file.create().wasOk(); }, "it is empty"},
+        {"a socket", makeSocket, "it is a socket, not a file"},
+        {"a link loop", makeLinkLoop, "its links go round in a loop"},
+    };
+    for (const auto& special : qs::test::specialFileCases())
+        cases.push_back ({special.name,
+                          [kind = special.kind] (const juce::File& file)
+                          { return qs::test::makeSpecialFile (file, kind); },
+                          special.reason});
+    return cases;
+}
+} // namespace
+
+// Before, only a file that was there and could be read got a note; a missing, empty or special one
+// gave no image without a word.
+TEST (ThemeImage, APictureThatCannotBeReadGetsANoteWithTheTrueReason)
+{
+    qs::test::ScratchFolder folder;
+    int index = 0;
+    for (const auto& c : unreadableCases())
+    {
+        const auto file = folder.file ("picture" + juce::String (index++));
+        ASSERT_TRUE (c.make (file)) << c.name;
+        qs::gui::ThemeImage picture ("tab background image");
+        bool shown = true;
+        EXPECT_TRUE (qs::test::finishesWithin (
+            5000, [&] { shown = picture.forPath (file.getFullPathName()).isValid(); }, {file}))
+            << c.name;
+        EXPECT_FALSE (shown) << c.name;
+        EXPECT_EQ (picture.getNote(), "note: the theme's tab background image " + file.getFullPathName() +
+                                          " cannot be shown (" + c.reason + "); the theme opens without it\n")
+            << c.name;
+        picture.forPath (file.getFullPathName());
+        EXPECT_EQ (picture.getLoadCount(), 1) << c.name << ": noted once per path";
+    }
+    qs::gui::ThemeImage none;
+    EXPECT_FALSE (none.forPath ({}).isValid());
+    EXPECT_EQ (none.getNote(), "") << "no path is no picture, and nothing to note";
+}
+
+TEST (ThemeImage, AThemeWhosePicturesCannotBeReadOpensAndSaysWhy)
+{
+    qs::test::ScratchFolder folder;
+    const auto loop = folder.file ("loop.png");
+    ASSERT_TRUE (makeLinkLoop (loop));
+    const auto themeFile = folder.file ("unreadable.thm");
+    qs::gui::Theme theme;
+    theme.backgroundImagePath = loop.getFullPathName();
+    theme.tabBackgroundImagePath = folder.file ("unplugged/tab.png").getFullPathName();
+    ASSERT_TRUE (theme.saveTo (themeFile));
+
+    qs::test::LargeDisplay display;
+    qs::test::ProcessorRig rig;
+    auto& current = qs::gui::Theme::current();
+    const auto before = current;
+    EXPECT_TRUE (current.loadFromFile (themeFile));
+    current.notifyListeners();
+    {
+        QsEffectAudioProcessorEditor editor (*rig);
+        EXPECT_TRUE (editor.createComponentSnapshot (editor.getLocalBounds()).isValid());
+        EXPECT_TRUE (editor.getBackgroundImage().getNote().contains ("its links go round in a loop"))
+            << editor.getBackgroundImage().getNote();
+    }
+    current = before;
+    current.notifyListeners();
+}
+
+// A progressive JPEG holds every coefficient of the picture until its last scan, 6 bytes a pixel
+// for three full-size colours: before, a 7680 x 8640 one cut after its first scan decoded to a
+// blank picture at about 590 MB, past the bound. It is now refused before libjpeg allocates, and
+// the peak stays far below the bound (in a process of its own, so that the peak is this decode's).
+TEST (ThemeImageDeathTest, AProgressiveJpegsOwnBuffersCountAgainstTheBound)
+{
+    GTEST_FLAG_SET (death_test_style, "threadsafe");
+    const auto cut = cutProgressiveJpeg (7680, 8640);
+    ASSERT_LT (cut.size(), 1000u);
+    EXPECT_EXIT (
+        {
+            rusage before{};
+            rusage after{};
+            getrusage (RUSAGE_SELF, &before);
+            juce::String problem;
+            const auto image = qs::gui::picture::decode (cut.data(), cut.size(), problem);
+            getrusage (RUSAGE_SELF, &after);
+            const auto grownBytes = ((juce::int64)after.ru_maxrss - before.ru_maxrss) * 1024;
+            std::fprintf (stderr, "grown by %lld bytes: %s\n", (long long)grownBytes, problem.toRawUTF8());
+            std::_Exit (!image.isValid() &&
+                                problem.contains ("more than the 265420800 bytes a picture may use") &&
+                                grownBytes < qs::gui::picture::largestDecodingBytes
+                            ? 0
+                            : 1);
+        },
+        ::testing::ExitedWithCode (0), "");
+
+    // One of a third of the pixels fits beside its coefficients, and shows what came: grey.
+    juce::String problem;
+    const auto third = cutProgressiveJpeg (7680, 2880);
+    const auto image = qs::gui::picture::decode (third.data(), third.size(), problem);
+    ASSERT_TRUE (image.isValid()) << problem;
+    EXPECT_EQ (image.getBounds(), juce::Rectangle<int> (0, 0, 7680, 2880));
+}
+#endif
