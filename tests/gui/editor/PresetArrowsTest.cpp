@@ -261,16 +261,18 @@ TEST (PresetArrows, TheHeadersArrowsReachTheNextReadablePreset)
             {&header.nextPresetButton, "b_good"},     {&header.previousPresetButton, "d_good"},
             {&header.previousPresetButton, "b_good"},
         };
-        const std::vector<const char*> told = {
-            "a_cut", "c_text", "a_cut", "a_cut", "c_text",
-        };
+        // Each passed-over file is named with the reason the processor gave for refusing it.
+        const auto cut = "a_cut.tormivex2preset (its XML is cut short: the header announces";
+        const auto text = "c_text.tormivex2preset (it begins with neither \"VC2!\" nor \"QSZ1\")";
+        const std::vector<const char*> told = {cut, text, cut, cut, text};
         for (size_t i = 0; i < presses.size(); ++i)
         {
             dialogs.alerts.clear();
             click (*presses[i].first);
             EXPECT_EQ (header.loadButton.getButtonText(), presses[i].second) << "press " << i;
             ASSERT_EQ (dialogs.alerts.size(), 1u) << "press " << i;
-            EXPECT_TRUE (dialogs.alerts.front().request.message.contains (told[i])) << "press " << i;
+            EXPECT_TRUE (dialogs.alerts.front().request.message.contains (told[i]))
+                << "press " << i << ": " << dialogs.alerts.front().request.message;
         }
         editor.reset();
         qs::test::pumpMessagesFor (20);
