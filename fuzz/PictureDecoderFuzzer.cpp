@@ -3,7 +3,9 @@
 // In every other run (inputs of even length) a PNG's chunk checksums are made right first, so that
 // mutations reach past libpng's checksum test into its decoding.
 // With --write-seeds=FOLDER it writes good pictures of each format and layout as seeds.
+#include "SeedFlag.h"
 #include "gui/editor/PictureDecoder.h"
+#include "support/PictureFiles.h"
 
 #include <cstdint>
 #include <cstdio>
@@ -12,7 +14,6 @@
 #include <string>
 #include <vector>
 
-#include <jpeglib.h>
 #include <zlib.h>
 
 extern "C" int LLVMFuzzerInitialize (int* argc, char*** argv);
@@ -49,59 +50,11 @@ void fixPngChecksums (Bytes& png)
     }
 }
 
-juce::Image rampPicture (juce::Image::PixelFormat format, int width, int height)
-{
-    juce::Image image (format, width, height, true);
-    for (int y = 0; y < height; ++y)
-        for (int x = 0; x < width; ++x)
-            image.setPixelAt (x, y,
-                              juce::Colour ((juce::uint8) (x * 7), (juce::uint8) (y * 12),
-                                            (juce::uint8) (x * y),
-                                            (juce::uint8) (format == juce::Image::ARGB ? 40 + x * 5 : 255)));
-    return image;
-}
-
 Bytes encoded (juce::ImageFileFormat& format, const juce::Image& image)
 {
-    juce::MemoryOutputStream out;
-    if (!format.writeImageToStream (image, out))
+    auto bytes = qs::test::encodedPicture (format, image);
+    if (bytes.empty())
         fail ("a seed could not be written");
-    const auto* p = static_cast<const unsigned char*> (out.getData());
-    return Bytes (p, p + out.getDataSize());
-}
-
-// A JPEG libjpeg writes: progressive or not, colour subsampled or not, or grey.
-Bytes jpeg (int width, int height, bool progressive, int subsampling, bool grey)
-{
-    jpeg_compress_struct info{};
-    jpeg_error_mgr errors{};
-    info.err = jpeg_std_error (&errors);
-    jpeg_create_compress (&info);
-    unsigned char* out = nullptr;
-    unsigned long outSize = 0;
-    jpeg_mem_dest (&info, &out, &outSize);
-    info.image_width = (JDIMENSION)width;
-    info.image_height = (JDIMENSION)height;
-    info.input_components = grey ? 1 : 3;
-    info.in_color_space = grey ? JCS_GRAYSCALE : JCS_RGB;
-    jpeg_set_defaults (&info);
-    if (!grey)
-        info.comp_info[0].h_samp_factor = info.comp_info[0].v_samp_factor = subsampling;
-    if (progressive)
-        jpeg_simple_progression (&info);
-    jpeg_start_compress (&info, TRUE);
-    std::vector<JSAMPLE> line ((size_t)width * (size_t)info.input_components);
-    for (int y = 0; y < height; ++y)
-    {
-        for (size_t i = 0; i < line.size(); ++i)
-            line[i] = (JSAMPLE)(i * 5 + (size_t)y * 9);
-        JSAMPROW row = line.data();
-        jpeg_write_scanlines (&info, &row, 1);
-    }
-    jpeg_finish_compress (&info);
-    jpeg_destroy_compress (&info);
-    Bytes bytes (out, out + outSize);
-    std::free (out);
     return bytes;
 }
 
@@ -120,12 +73,12 @@ void writeSeeds (const std::string& folder)
     auto plainGif = interlacedGif;
     plainGif[42] = 0; // the image's flags: not interlaced
     const std::vector<std::pair<const char*, Bytes>> seeds{
-        {"rgb.png", encoded (png, rampPicture (juce::Image::RGB, 37, 21))},
-        {"argb.png", encoded (png, rampPicture (juce::Image::ARGB, 19, 11))},
-        {"baseline.jpg", encoded (baseline, rampPicture (juce::Image::RGB, 37, 21))},
-        {"progressive.jpg", jpeg (37, 21, true, 1, false)},
-        {"progressive420.jpg", jpeg (33, 17, true, 2, false)},
-        {"grey.jpg", jpeg (24, 9, false, 1, true)},
+        {"rgb.png", encoded (png, qs::test::rampPicture (juce::Image::RGB))},
+        {"argb.png", encoded (png, qs::test::rampPicture (juce::Image::ARGB, 19, 11))},
+        {"baseline.jpg", encoded (baseline, qs::test::rampPicture (juce::Image::RGB))},
+        {"progressive.jpg", qs::test::libjpegPicture (37, 21, true, 1)},
+        {"progressive420.jpg", qs::test::libjpegPicture (33, 17, true, 2)},
+        {"grey.jpg", qs::test::libjpegPicture (24, 9, false, 1, true)},
         {"interlaced.gif", interlacedGif},
         {"plain.gif", plainGif},
     };
@@ -137,13 +90,7 @@ void writeSeeds (const std::string& folder)
 
 extern "C" int LLVMFuzzerInitialize (int* argc, char*** argv)
 {
-    const std::string flag = "--write-seeds=";
-    for (int i = 1; i < *argc; ++i)
-        if (std::strncmp ((*argv)[i], flag.c_str(), flag.size()) == 0)
-        {
-            writeSeeds ((*argv)[i] + flag.size());
-            std::exit (0);
-        }
+    writeSeedsWhenAsked (*argc, *argv, writeSeeds);
     return 0;
 }
 

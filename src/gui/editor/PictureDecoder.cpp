@@ -49,6 +49,9 @@ juce::Result sizeProblem (juce::int64 width, juce::int64 height)
     return juce::Result::ok();
 }
 
+// Why a picture whose decoding would pass largestDecodingBytes is refused.
+constexpr const char* tooLargeToDecode = "decoding it would take more than the %lld bytes a picture may use";
+
 juce::Result cutShort()
 {
     return juce::Result::fail ("its header is cut short");
@@ -298,6 +301,12 @@ juce::Image decodePng (const unsigned char* data, size_t size, const Header& hea
 
     const size_t lineBytes = (size_t)layout.width * 4;
     const bool interlaced = layout.interlace != PNG_INTERLACE_NONE;
+    // An interlaced picture is held whole before it is copied over: both count against the bound.
+    if (interlaced && (juce::int64)layout.width * layout.height * (alpha ? 8 : 7) > largestDecodingBytes)
+    {
+        problem = juce::String::formatted (tooLargeToDecode, (long long)largestDecodingBytes);
+        return {};
+    }
     std::unique_ptr<png_byte[]> buffer (new (std::nothrow)
                                             png_byte[lineBytes * (interlaced ? (size_t)layout.height : 1)]);
     std::unique_ptr<png_bytep[]> rows (interlaced ? new (std::nothrow) png_bytep[layout.height] : nullptr);
@@ -334,8 +343,7 @@ void jpegFail (j_common_ptr info)
     auto* errors = reinterpret_cast<JpegErrors*> (info->err);
     // Past max_memory_to_use libjpeg asks for a backing store, which this build does not have.
     if (info->err->msg_code == JERR_NO_BACKING_STORE)
-        std::snprintf (errors->problem, sizeof (errors->problem),
-                       "decoding it would take more than the %lld bytes a picture may use",
+        std::snprintf (errors->problem, sizeof (errors->problem), tooLargeToDecode,
                        (long long)largestDecodingBytes);
     else
         (*info->err->format_message) (info, errors->problem);

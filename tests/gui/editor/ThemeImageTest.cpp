@@ -9,6 +9,7 @@
 #include "gui/foundation/Theme.h"
 #include "processor/ProcessorTestRig.h"
 #include "support/LargeDisplay.h"
+#include "support/PictureFiles.h"
 #include "support/SpecialFiles.h"
 #include "support/WavFiles.h"
 
@@ -18,7 +19,6 @@
 #include <functional>
 #include <vector>
 
-#include <jpeglib.h>
 #include <zlib.h>
 
 #if !defined(_WIN32)
@@ -77,24 +77,45 @@ Bytes greyPng (juce::uint32 width, juce::uint32 height, int depth, const std::fu
     return png;
 }
 
+// A black interlaced 8-bit grey PNG: each of the seven passes its own lines.
+[[maybe_unused]] Bytes interlacedBlackPng (juce::uint32 width, juce::uint32 height)
+{
+    Bytes png{0x89, 'P', 'N', 'G', 0x0D, 0x0A, 0x1A, 0x0A};
+    Bytes header (13, 0);
+    put32 (header, 0, width);
+    put32 (header, 4, height);
+    header[8] = 8;
+    header[12] = 1;
+    appendChunk (png, "IHDR", header);
+    const juce::uint32 passes[7][4] = {{0, 0, 8, 8}, {4, 0, 8, 8}, {0, 4, 4, 8}, {2, 0, 4, 4},
+                                       {0, 2, 2, 4}, {1, 0, 2, 2}, {0, 1, 1, 2}};
+    size_t rawSize = 0;
+    for (const auto& p : passes)
+    {
+        const auto columns = (width + p[2] - 1 - p[0]) / p[2], lines = (height + p[3] - 1 - p[1]) / p[3];
+        if (columns > 0 && lines > 0)
+            rawSize += (size_t)lines * (1 + columns);
+    }
+    const Bytes raw (rawSize, 0);
+    Bytes packed (compressBound ((uLong)raw.size()));
+    auto packedSize = (uLongf)packed.size();
+    EXPECT_EQ (compress2 (packed.data(), &packedSize, raw.data(), (uLong)raw.size(), 9), Z_OK);
+    packed.resize (packedSize);
+    appendChunk (png, "IDAT", packed);
+    appendChunk (png, "IEND", {});
+    return png;
+}
+
 Bytes encoded (juce::ImageFileFormat& format, const juce::Image& image)
 {
-    juce::MemoryOutputStream out;
-    EXPECT_TRUE (format.writeImageToStream (image, out));
-    const auto* data = static_cast<const unsigned char*> (out.getData());
-    return Bytes (data, data + out.getDataSize());
+    auto bytes = qs::test::encodedPicture (format, image);
+    EXPECT_FALSE (bytes.empty());
+    return bytes;
 }
 
 juce::Image testPicture (juce::Image::PixelFormat format)
 {
-    juce::Image image (format, 37, 21, true);
-    for (int y = 0; y < image.getHeight(); ++y)
-        for (int x = 0; x < image.getWidth(); ++x)
-            image.setPixelAt (x, y,
-                              juce::Colour ((juce::uint8) (x * 7), (juce::uint8) (y * 12),
-                                            (juce::uint8) (x * y),
-                                            (juce::uint8) (format == juce::Image::ARGB ? 40 + x * 5 : 255)));
-    return image;
+    return qs::test::rampPicture (format);
 }
 
 Bytes goodPng()
@@ -164,42 +185,9 @@ struct DamagedCase
     return cases;
 }
 
-// A progressive JPEG of a colour ramp written by libjpeg, at the given chroma subsampling (1: none,
-// 2: halved both ways).
 Bytes progressiveJpeg (int width, int height, int subsampling)
 {
-    jpeg_compress_struct info{};
-    jpeg_error_mgr errors{};
-    info.err = jpeg_std_error (&errors);
-    jpeg_create_compress (&info);
-    unsigned char* out = nullptr;
-    unsigned long outSize = 0;
-    jpeg_mem_dest (&info, &out, &outSize);
-    info.image_width = (JDIMENSION)width;
-    info.image_height = (JDIMENSION)height;
-    info.input_components = 3;
-    info.in_color_space = JCS_RGB;
-    jpeg_set_defaults (&info);
-    info.comp_info[0].h_samp_factor = info.comp_info[0].v_samp_factor = subsampling;
-    jpeg_simple_progression (&info);
-    jpeg_start_compress (&info, TRUE);
-    std::vector<JSAMPLE> line ((size_t)width * 3);
-    for (int y = 0; y < height; ++y)
-    {
-        for (int x = 0; x < width; ++x)
-        {
-            line[(size_t)x * 3] = (JSAMPLE)(x * 7);
-            line[(size_t)x * 3 + 1] = (JSAMPLE)(y * 12);
-            line[(size_t)x * 3 + 2] = (JSAMPLE)(x * y);
-        }
-        JSAMPROW row = line.data();
-        jpeg_write_scanlines (&info, &row, 1);
-    }
-    jpeg_finish_compress (&info);
-    jpeg_destroy_compress (&info);
-    Bytes bytes (out, out + outSize);
-    std::free (out);
-    return bytes;
+    return qs::test::libjpegPicture (width, height, true, subsampling);
 }
 
 // A 16 x 16 progressive JPEG whose frame header claims width x height, cut before its second scan:
@@ -507,31 +495,37 @@ TEST (ThemeImage, AThemeWhosePicturesCannotBeReadOpensAndSaysWhy)
 }
 
 // A progressive JPEG holds every coefficient of the picture until its last scan, 6 bytes a pixel
-// for three full-size colours: before, a 7680 x 8640 one cut after its first scan decoded to a
-// blank picture at about 590 MB, past the bound. It is now refused before libjpeg allocates, and
-// the peak stays far below the bound (in a process of its own, so that the peak is this decode's).
-TEST (ThemeImageDeathTest, AProgressiveJpegsOwnBuffersCountAgainstTheBound)
+// for three full-size colours, and an interlaced PNG is held whole before it is copied over: before,
+// a 7680 x 8640 JPEG of 259 bytes cut after its first scan decoded to a blank picture at about
+// 600 MB, and a black interlaced PNG of that size at about 460 MB, past the bound. They are now
+// refused before the decoder allocates, and the peak stays below the bound (each in a process of
+// its own, so that the peak is this decode's).
+TEST (ThemeImageDeathTest, ADecodersOwnBuffersCountAgainstTheBound)
 {
     GTEST_FLAG_SET (death_test_style, "threadsafe");
-    const auto cut = cutProgressiveJpeg (7680, 8640);
-    ASSERT_LT (cut.size(), 1000u);
-    EXPECT_EXIT (
-        {
-            rusage before{};
-            rusage after{};
-            getrusage (RUSAGE_SELF, &before);
-            juce::String problem;
-            const auto image = qs::gui::picture::decode (cut.data(), cut.size(), problem);
-            getrusage (RUSAGE_SELF, &after);
-            const auto grownBytes = ((juce::int64)after.ru_maxrss - before.ru_maxrss) * 1024;
-            std::fprintf (stderr, "grown by %lld bytes: %s\n", (long long)grownBytes, problem.toRawUTF8());
-            std::_Exit (!image.isValid() &&
-                                problem.contains ("more than the 265420800 bytes a picture may use") &&
-                                grownBytes < qs::gui::picture::largestDecodingBytes
-                            ? 0
-                            : 1);
-        },
-        ::testing::ExitedWithCode (0), "");
+    const auto jpeg = cutProgressiveJpeg (7680, 8640);
+    ASSERT_LT (jpeg.size(), 1000u);
+    const auto png = interlacedBlackPng (7680, 8640);
+    for (const auto* cut : {&jpeg, &png})
+        EXPECT_EXIT (
+            {
+                rusage before{};
+                rusage after{};
+                getrusage (RUSAGE_SELF, &before);
+                juce::String problem;
+                const auto image = qs::gui::picture::decode (cut->data(), cut->size(), problem);
+                getrusage (RUSAGE_SELF, &after);
+                const auto grownBytes = ((juce::int64)after.ru_maxrss - before.ru_maxrss) * 1024;
+                std::fprintf (stderr, "grown by %lld bytes: %s\n", (long long)grownBytes,
+                              problem.toRawUTF8());
+                std::_Exit (!image.isValid() &&
+                                    problem.contains ("more than the 265420800 bytes a picture may use") &&
+                                    grownBytes < qs::gui::picture::largestDecodingBytes
+                                ? 0
+                                : 1);
+            },
+            ::testing::ExitedWithCode (0), "")
+            << (cut == &jpeg ? "JPEG" : "PNG");
 
     // One of a third of the pixels fits beside its coefficients, and shows what came: grey.
     juce::String problem;
@@ -539,5 +533,9 @@ TEST (ThemeImageDeathTest, AProgressiveJpegsOwnBuffersCountAgainstTheBound)
     const auto image = qs::gui::picture::decode (third.data(), third.size(), problem);
     ASSERT_TRUE (image.isValid()) << problem;
     EXPECT_EQ (image.getBounds(), juce::Rectangle<int> (0, 0, 7680, 2880));
+    const auto small = interlacedBlackPng (61, 35);
+    const auto black = qs::gui::picture::decode (small.data(), small.size(), problem);
+    ASSERT_TRUE (black.isValid()) << problem;
+    EXPECT_EQ (black.getPixelAt (60, 34), juce::Colours::black);
 }
 #endif
