@@ -50,24 +50,16 @@ void appendChunk (Bytes& png, const char* type, const Bytes& data)
     png.insert (png.end(), chunk.begin(), chunk.end());
 }
 
-// A grey PNG (colour type 0) of the given bit depth whose line bytes value gives, unfiltered.
-Bytes greyPng (juce::uint32 width, juce::uint32 height, int depth, const std::function<int (int, int)>& value)
+// A grey PNG (colour type 0) of the given bit depth around its raw lines, each led by its filter.
+Bytes greyPngAround (juce::uint32 width, juce::uint32 height, int depth, bool interlaced, const Bytes& raw)
 {
     Bytes png{0x89, 'P', 'N', 'G', 0x0D, 0x0A, 0x1A, 0x0A};
     Bytes header (13, 0);
     put32 (header, 0, width);
     put32 (header, 4, height);
     header[8] = (unsigned char)depth;
+    header[12] = interlaced ? 1 : 0;
     appendChunk (png, "IHDR", header);
-    const size_t lineBytes = ((size_t)width * (size_t)depth + 7) / 8;
-    Bytes raw;
-    raw.reserve ((lineBytes + 1) * height);
-    for (juce::uint32 y = 0; y < height; ++y)
-    {
-        raw.push_back (0);
-        for (size_t x = 0; x < lineBytes; ++x)
-            raw.push_back ((unsigned char)value ((int)x, (int)y));
-    }
     Bytes packed (compressBound ((uLong)raw.size()));
     auto packedSize = (uLongf)packed.size();
     EXPECT_EQ (compress2 (packed.data(), &packedSize, raw.data(), (uLong)raw.size(), 9), Z_OK);
@@ -77,16 +69,24 @@ Bytes greyPng (juce::uint32 width, juce::uint32 height, int depth, const std::fu
     return png;
 }
 
+// A grey PNG of the given bit depth whose line bytes value gives, unfiltered.
+Bytes greyPng (juce::uint32 width, juce::uint32 height, int depth, const std::function<int (int, int)>& value)
+{
+    const size_t lineBytes = ((size_t)width * (size_t)depth + 7) / 8;
+    Bytes raw;
+    raw.reserve ((lineBytes + 1) * height);
+    for (juce::uint32 y = 0; y < height; ++y)
+    {
+        raw.push_back (0);
+        for (size_t x = 0; x < lineBytes; ++x)
+            raw.push_back ((unsigned char)value ((int)x, (int)y));
+    }
+    return greyPngAround (width, height, depth, false, raw);
+}
+
 // A black interlaced 8-bit grey PNG: each of the seven passes its own lines.
 [[maybe_unused]] Bytes interlacedBlackPng (juce::uint32 width, juce::uint32 height)
 {
-    Bytes png{0x89, 'P', 'N', 'G', 0x0D, 0x0A, 0x1A, 0x0A};
-    Bytes header (13, 0);
-    put32 (header, 0, width);
-    put32 (header, 4, height);
-    header[8] = 8;
-    header[12] = 1;
-    appendChunk (png, "IHDR", header);
     const juce::uint32 passes[7][4] = {{0, 0, 8, 8}, {4, 0, 8, 8}, {0, 4, 4, 8}, {2, 0, 4, 4},
                                        {0, 2, 2, 4}, {1, 0, 2, 2}, {0, 1, 1, 2}};
     size_t rawSize = 0;
@@ -96,14 +96,7 @@ Bytes greyPng (juce::uint32 width, juce::uint32 height, int depth, const std::fu
         if (columns > 0 && lines > 0)
             rawSize += (size_t)lines * (1 + columns);
     }
-    const Bytes raw (rawSize, 0);
-    Bytes packed (compressBound ((uLong)raw.size()));
-    auto packedSize = (uLongf)packed.size();
-    EXPECT_EQ (compress2 (packed.data(), &packedSize, raw.data(), (uLong)raw.size(), 9), Z_OK);
-    packed.resize (packedSize);
-    appendChunk (png, "IDAT", packed);
-    appendChunk (png, "IEND", {});
-    return png;
+    return greyPngAround (width, height, 8, true, Bytes (rawSize, 0));
 }
 
 Bytes encoded (juce::ImageFileFormat& format, const juce::Image& image)
