@@ -50,7 +50,11 @@ juce::Result sizeProblem (juce::int64 width, juce::int64 height)
 }
 
 // Why a picture whose decoding would pass largestDecodingBytes is refused.
-constexpr const char* tooLargeToDecode = "decoding it would take more than the %lld bytes a picture may use";
+juce::String tooLargeToDecode()
+{
+    return "decoding it would take more than the " + juce::String (largestDecodingBytes) +
+           " bytes a picture may use";
+}
 
 juce::Result cutShort()
 {
@@ -304,7 +308,7 @@ juce::Image decodePng (const unsigned char* data, size_t size, const Header& hea
     // An interlaced picture is held whole before it is copied over: both count against the bound.
     if (interlaced && (juce::int64)layout.width * layout.height * (alpha ? 8 : 7) > largestDecodingBytes)
     {
-        problem = juce::String::formatted (tooLargeToDecode, (long long)largestDecodingBytes);
+        problem = tooLargeToDecode();
         return {};
     }
     std::unique_ptr<png_byte[]> buffer (new (std::nothrow)
@@ -336,17 +340,15 @@ struct JpegErrors
     jpeg_error_mgr manager;
     std::jmp_buf jump;
     char problem[JMSG_LENGTH_MAX];
+    bool tooLarge; // past max_memory_to_use
 };
 
 void jpegFail (j_common_ptr info)
 {
     auto* errors = reinterpret_cast<JpegErrors*> (info->err);
     // Past max_memory_to_use libjpeg asks for a backing store, which this build does not have.
-    if (info->err->msg_code == JERR_NO_BACKING_STORE)
-        std::snprintf (errors->problem, sizeof (errors->problem), tooLargeToDecode,
-                       (long long)largestDecodingBytes);
-    else
-        (*info->err->format_message) (info, errors->problem);
+    errors->tooLarge = info->err->msg_code == JERR_NO_BACKING_STORE;
+    (*info->err->format_message) (info, errors->problem);
     std::longjmp (errors->jump, 1);
 }
 
@@ -467,7 +469,7 @@ juce::Image decodeJpeg (const unsigned char* data, size_t size, juce::String& pr
         target.image.getProperties()->set ("originalImageHadAlpha", false);
         return target.finish();
     case 1:
-        problem = errors.problem;
+        problem = errors.tooLarge ? tooLargeToDecode() : juce::String (errors.problem);
         return {};
     default:
         problem = "not enough memory";
