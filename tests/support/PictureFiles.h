@@ -5,6 +5,7 @@
 // Header-only, so that the fuzzer builds it without the test support library.
 #include <juce_graphics/juce_graphics.h>
 
+#include <cstdio>
 #include <cstdlib>
 #include <vector>
 
