@@ -3,6 +3,7 @@
 // processor returns to its default state, so that a finding reproduces from its input alone.
 // With --write-seeds=FOLDER it writes real states (default, modulated, with snapshots) as seeds,
 // whole and as one small state per kind of child.
+#include "SeedFlag.h"
 #include "core/BinaryXml.h"
 #include "processor/QsEffectAudioProcessor.h"
 #include "state/StateEnvelope.h"
@@ -172,13 +173,7 @@ extern "C" int LLVMFuzzerInitialize (int* argc, char*** argv)
     static const qs::test::TemporaryHome home;
     host = new Host();
 
-    const std::string flag = "--write-seeds=";
-    for (int i = 1; i < *argc; ++i)
-        if (std::strncmp ((*argv)[i], flag.c_str(), flag.size()) == 0)
-        {
-            writeSeeds ((*argv)[i] + flag.size());
-            std::exit (0);
-        }
+    writeSeedsWhenAsked (*argc, *argv, writeSeeds);
     return 0;
 }
 

@@ -1,6 +1,7 @@
 #!/bin/sh
 # Builds one libFuzzer target with clang-14 in build-fuzz/ and prints the path of its binary.
-# Usage: sh scripts/fuzz-build.sh TARGET. Used by fuzz.sh and fuzz-state.sh; never part of CI.
+# Usage: sh scripts/fuzz-build.sh TARGET. Used by fuzz.sh, fuzz-state.sh and fuzz-pictures.sh;
+# never part of CI.
 set -e
 cd "$(dirname "$0")/.."
 target="$1"

@@ -1,6 +1,7 @@
 #include "state/EffectPreset.h"
 
 #include "core/BoundedRead.h"
+#include "core/MemoryXmlSource.h"
 #include "core/SafeFileWriter.h"
 #include "core/SettingsFolders.h"
 
@@ -116,12 +117,26 @@ juce::File getEffectPresetFolder (const juce::String& type)
     return folder;
 }
 
-std::optional<EffectClipboard::Clip> readEffectPresetFile (const juce::File& file)
+std::optional<EffectClipboard::Clip> readEffectPresetFile (const juce::File& file, juce::String* problem)
 {
-    const auto xml = readXmlFile (file, largestEffectPresetFile);
+    const auto fail = [problem] (const juce::String& why)
+    {
+        if (problem != nullptr)
+            *problem = why;
+        return std::optional<EffectClipboard::Clip>();
+    };
+    juce::MemoryBlock bytes;
+    if (const auto read = readFileWithin (file, largestEffectPresetFile, bytes); read.failed())
+        return fail (read.getErrorMessage());
+    if (bytes.isEmpty())
+        return fail ("it is empty");
+    const auto xml = parseXmlBytes (bytes.getData(), bytes.getSize());
     if (xml == nullptr)
-        return std::nullopt;
-    return readEffectPreset (juce::ValueTree::fromXml (*xml));
+        return fail ("it is not XML that can be read");
+    auto clip = readEffectPreset (juce::ValueTree::fromXml (*xml));
+    if (!clip.has_value())
+        return fail ("it holds no effect's settings");
+    return clip;
 }
 
 juce::Result writeEffectPresetFile (const EffectClipboard::Clip& clip, const juce::File& file)

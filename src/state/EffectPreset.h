@@ -17,8 +17,9 @@ juce::String getEffectPresetExtension();
 juce::File getEffectPresetFolder (const juce::String& type);
 
 // Reads a file of at most 16 MB as XML text from memory; no clip when it is missing, larger, does
-// not parse (or is not safe to) or is no effect preset.
-std::optional<EffectClipboard::Clip> readEffectPresetFile (const juce::File& file);
+// not parse (or is not safe to) or is no effect preset, and problem (when given) says which.
+std::optional<EffectClipboard::Clip> readEffectPresetFile (const juce::File& file,
+                                                           juce::String* problem = nullptr);
 juce::Result writeEffectPresetFile (const EffectClipboard::Clip& clip, const juce::File& file);
 
 // What a load into an effect of the given type tells the user; empty when the clip fits.

@@ -9,6 +9,8 @@
 #include <vector>
 
 #include <jpeglib.h>
+
+#include <jerror.h>
 #include <png.h>
 
 // The framework's PNG loader returns from its error handler, which libpng does not allow: any
@@ -45,6 +47,13 @@ juce::Result sizeProblem (juce::int64 width, juce::int64 height)
                                    " pixels are more than the " + juce::String (largestPixelCount) +
                                    " a picture may have");
     return juce::Result::ok();
+}
+
+// Why a picture whose decoding would pass largestDecodingBytes is refused.
+juce::String tooLargeToDecode()
+{
+    return "decoding it would take more than the " + juce::String (largestDecodingBytes) +
+           " bytes a picture may use";
 }
 
 juce::Result cutShort()
@@ -296,6 +305,12 @@ juce::Image decodePng (const unsigned char* data, size_t size, const Header& hea
 
     const size_t lineBytes = (size_t)layout.width * 4;
     const bool interlaced = layout.interlace != PNG_INTERLACE_NONE;
+    // An interlaced picture is held whole before it is copied over: both count against the bound.
+    if (interlaced && (juce::int64)layout.width * layout.height * (alpha ? 8 : 7) > largestDecodingBytes)
+    {
+        problem = tooLargeToDecode();
+        return {};
+    }
     std::unique_ptr<png_byte[]> buffer (new (std::nothrow)
                                             png_byte[lineBytes * (interlaced ? (size_t)layout.height : 1)]);
     std::unique_ptr<png_bytep[]> rows (interlaced ? new (std::nothrow) png_bytep[layout.height] : nullptr);
@@ -325,11 +340,14 @@ struct JpegErrors
     jpeg_error_mgr manager;
     std::jmp_buf jump;
     char problem[JMSG_LENGTH_MAX];
+    bool tooLarge; // past max_memory_to_use
 };
 
 void jpegFail (j_common_ptr info)
 {
     auto* errors = reinterpret_cast<JpegErrors*> (info->err);
+    // Past max_memory_to_use libjpeg asks for a backing store, which this build does not have.
+    errors->tooLarge = info->err->msg_code == JERR_NO_BACKING_STORE;
     (*info->err->format_message) (info, errors->problem);
     std::longjmp (errors->jump, 1);
 }
@@ -395,6 +413,10 @@ int jpegReadPixels (jpeg_decompress_struct& info, JpegErrors& errors, jpeg_sourc
         std::snprintf (errors.problem, sizeof (errors.problem), "its frame header does not match its pixels");
         return 1;
     }
+    // libjpeg's own whole-image buffers (a progressive picture's coefficients take 2 bytes a pixel
+    // for each colour) share the bound with the RGB picture decoded here.
+    const auto pictureBytes = (juce::int64)info.image_width * (juce::int64)info.image_height * 3;
+    info.mem->max_memory_to_use = (long)(largestDecodingBytes - pictureBytes);
     info.out_color_space = JCS_RGB;
     jpeg_start_decompress (&info);
     const auto width = (int)info.output_width, height = (int)info.output_height;
@@ -447,7 +469,7 @@ juce::Image decodeJpeg (const unsigned char* data, size_t size, juce::String& pr
         target.image.getProperties()->set ("originalImageHadAlpha", false);
         return target.finish();
     case 1:
-        problem = errors.problem;
+        problem = errors.tooLarge ? tooLargeToDecode() : juce::String (errors.problem);
         return {};
     default:
         problem = "not enough memory";
@@ -682,6 +704,8 @@ juce::Image decodeGif (const unsigned char* data, size_t size, juce::String& pro
 juce::Result readHeader (const void* data, size_t size, Header& header)
 {
     header = {};
+    if (size == 0)
+        return juce::Result::fail ("it is empty");
     const auto* d = static_cast<const unsigned char*> (data);
     if (size >= 4 && d[1] == 'P' && d[2] == 'N' && d[3] == 'G')
     {

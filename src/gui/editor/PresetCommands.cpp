@@ -16,6 +16,7 @@ void Editor::connectPresetCommands()
                processor.loadPresetDataWithTransition (block.getData(), (int)block.getSize());
     };
     presetNavigator.loadNotes = [this] { return processor.getPresetLoadNotes(); };
+    presetNavigator.getRefusal = [this] { return processor.getPresetLoadFault(); };
     presetNavigator.onNameChanged = [this] (juce::String name) { header.setPresetName (name); };
     presetNavigator.attachToPropertySet (&processor.editorViewProperties, "presetFile");
     presetNavigator.getFolder = [this] { return processor.instanceSettings.getFolder (Folder::preset); };

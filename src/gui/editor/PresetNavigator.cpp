@@ -31,21 +31,6 @@ juce::File existingFolder (const juce::String& path)
     return folder.isDirectory() ? folder : juce::File();
 }
 
-// The message for the files a step passed over, the first few named.
-juce::String describeSkipped (const juce::Array<juce::File>& skipped, bool noneLoaded,
-                              const juce::File& folder)
-{
-    constexpr int namesShown = 3;
-    juce::StringArray names;
-    for (int i = 0; i < juce::jmin (skipped.size(), namesShown); ++i)
-        names.add (skipped.getReference (i).getFileName());
-    auto list = names.joinIntoString (", ");
-    if (skipped.size() > namesShown)
-        list << " and " << (skipped.size() - namesShown) << " more";
-    if (noneLoaded)
-        return "No preset in " + folder.getFullPathName() + " could be loaded: " + list + ".";
-    return "Could not load " + list + (skipped.size() == 1 ? "; skipped it." : "; skipped them.");
-}
 } // namespace
 
 PresetNavigator::PresetNavigator (juce::String extensionWithoutDot)
@@ -126,17 +111,28 @@ juce::File PresetNavigator::getBrowseFolder() const
 
 PresetNavigator::Outcome PresetNavigator::applyFile (const juce::File& file, juce::String* reason)
 {
+    const auto because = [reason] (const juce::String& why)
+    {
+        if (reason != nullptr)
+            *reason = why;
+    };
     if (file.getFullPathName().isEmpty() || !file.existsAsFile())
+    {
+        because ("it does not exist");
         return Outcome::missing;
+    }
     juce::MemoryBlock block;
     if (const auto read = qs::core::readFileWithin (file, qs::core::largestPresetFile, block); read.failed())
     {
-        if (reason != nullptr)
-            *reason = read.getErrorMessage();
+        because (read.getErrorMessage());
         return Outcome::unreadable;
     }
     if (!loadState || !loadState (block))
+    {
+        const auto refusal = getRefusal ? getRefusal() : juce::String();
+        because (refusal.isNotEmpty() ? refusal : juce::String ("it holds no sound that can be loaded"));
         return Outcome::refused;
+    }
     setCurrentFile (file);
     if (loadNotes)
         if (const auto notes = loadNotes(); !notes.isEmpty())
@@ -174,13 +170,15 @@ void PresetNavigator::step (int delta)
                 break;
             }
 
-    // Files that cannot be read or are refused are passed over, and the user is told which.
-    juce::Array<juce::File> skipped;
+    // Files that cannot be read or are refused are passed over, and the user is told which and why.
+    juce::Array<SkippedFile> skipped;
     const auto taken = stepToLoadableFile (
         files, index, delta < 1 ? -1 : 1,
-        [this] (const juce::File& file) { return applyFile (file) == Outcome::loaded; }, &skipped, false);
-    if (!skipped.isEmpty())
-        showMessage (describeSkipped (skipped, taken < 0, folder));
+        [this] (const juce::File& file, juce::String& reason)
+        { return applyFile (file, &reason) == Outcome::loaded; },
+        &skipped, false);
+    if (const auto told = describeSkippedFiles (skipped, taken < 0, folder); told.isNotEmpty())
+        showMessage (told);
 }
 
 void PresetNavigator::showSaveDialog()

@@ -27,6 +27,8 @@ public:
     // What the preset taken last held that could not be read and took its default instead, one
     // line each; told in the load's message.
     std::function<juce::StringArray()> loadNotes;
+    // Why loadState last refused a blob ("its XML is cut short"); may be unset or give nothing.
+    std::function<juce::String()> getRefusal;
     // The current preset's name, empty when there is none.
     std::function<void (juce::String)> onNameChanged;
     // The folder of a preset that has just become current.
@@ -55,7 +57,7 @@ public:
     bool loadFile (const juce::File& file);
     // -1 previous, +1 next, wrapping, in the browse folder's presets sorted by path. A file that
     // cannot be read or is refused is passed over for the next one, each file tried once; the user
-    // is told which were passed over, or that none could be loaded.
+    // is told which were passed over and why, or that none could be loaded.
     void step (int delta);
 
     void showSaveDialog();
@@ -80,7 +82,7 @@ private:
         refused
     };
     // Reads the file and hands it to loadState; the file becomes current when it is taken.
-    // reason: set to why an unreadable file could not be read.
+    // reason: set to why the file was not taken.
     Outcome applyFile (const juce::File& file, juce::String* reason = nullptr);
 
     juce::String extension;

@@ -4,21 +4,9 @@
 #include "gui/editor/PictureDecoder.h"
 
 #include <cstdio>
-#include <filesystem>
-#include <system_error>
 
 namespace qs::gui
 {
-bool ThemeImage::isLoadable (const juce::File& file)
-{
-    std::error_code error;
-    const std::filesystem::path native (file.getFullPathName().toStdString());
-    if (!std::filesystem::is_regular_file (native, error) || error)
-        return false;
-    const auto size = std::filesystem::file_size (native, error);
-    return !error && size > 0 && (juce::int64)size <= largestFile;
-}
-
 const juce::Image& ThemeImage::forPath (const juce::String& newPath)
 {
     if (newPath == path)
@@ -28,13 +16,10 @@ const juce::Image& ThemeImage::forPath (const juce::String& newPath)
     note = {};
     if (!juce::File::isAbsolutePath (path))
         return image;
-    const juce::File file (path);
-    if (!isLoadable (file))
-        return image;
     ++loads;
     juce::MemoryBlock bytes;
     juce::String problem;
-    if (const auto read = qs::core::readFileWithin (file, largestFile, bytes); read.failed())
+    if (const auto read = qs::core::readFileWithin (juce::File (path), largestFile, bytes); read.failed())
         problem = read.getErrorMessage();
     else
         image = picture::decode (bytes.getData(), bytes.getSize(), problem);

@@ -9,9 +9,10 @@ namespace qs::gui
 {
 // A theme image and the path it came from: decoded once when the path changes, never per paint.
 // Only a regular file under 64 MB is decoded, through picture::decode (PictureDecoder.h), so a
-// damaged picture or one of too many pixels cannot end the program; anything else (no path, a
-// folder, a device, a missing or unreadable file, a file that is no image) gives no image. A file
-// that is there but cannot be shown leaves a note, on the standard error once per path.
+// damaged picture or one of too many pixels cannot end the program; anything else (a folder, a
+// device, a socket, a missing, empty or unreadable file, a file that is no image) gives no image.
+// A full path whose picture cannot be shown leaves a note with the reason, on the standard error
+// once per path; no path gives no image and no note.
 class ThemeImage
 {
 public:
@@ -26,8 +27,6 @@ public:
     int getLoadCount() const noexcept { return loads; }
     // Why the current path's file is not shown, empty when it is or when there is no file.
     const juce::String& getNote() const noexcept { return note; }
-
-    static bool isLoadable (const juce::File& file);
 
 private:
     juce::String what;

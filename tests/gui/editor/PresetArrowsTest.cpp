@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include "core/BinaryXml.h"
+#include "core/BoundedRead.h"
 #include "core/LockedPropertySet.h"
 #include "gui/editor/PresetNavigator.h"
 #include "gui/editor/QsEffectAudioProcessorEditor.h"
@@ -120,7 +121,7 @@ TEST (PresetArrows, StepsPassOverFilesThatCannotBeLoadedAndSayWhich)
          {1, 1, 1},
          "c_good a_good c_good",
          "c_good",
-         "Could not load b_cut.tormivex2preset; skipped it.",
+         "Could not load b_cut.tormivex2preset (REFUSED); skipped it.",
          2},
         {"previous passes over it too",
          {{"a_good", Kind::good}, {"b_cut", Kind::refused}, {"c_good", Kind::good}},
@@ -128,35 +129,35 @@ TEST (PresetArrows, StepsPassOverFilesThatCannotBeLoadedAndSayWhich)
          {-1},
          "a_good",
          "a_good",
-         "Could not load b_cut.tormivex2preset; skipped it."},
+         "Could not load b_cut.tormivex2preset (REFUSED); skipped it."},
         {"an unreadable first file with none current",
          {{"a_cut", Kind::unreadable}, {"b_good", Kind::good}},
          "",
          {1},
          "b_good",
          "b_good",
-         "Could not load a_cut.tormivex2preset; skipped it."},
+         "Could not load a_cut.tormivex2preset (UNREADABLE); skipped it."},
         {"a link to nothing is passed over",
          {{"a_good", Kind::good}, {"b_link", Kind::dangling}, {"c_good", Kind::good}},
          "a_good",
          {1},
          "c_good",
          "c_good",
-         "Could not load b_link.tormivex2preset; skipped it."},
+         "Could not load b_link.tormivex2preset (DANGLING); skipped it."},
         {"wrapping at the end over an unreadable last file",
          {{"a_good", Kind::good}, {"b_good", Kind::good}, {"z_bad", Kind::unreadable}},
          "b_good",
          {1},
          "a_good",
          "a_good",
-         "Could not load z_bad.tormivex2preset; skipped it."},
+         "Could not load z_bad.tormivex2preset (UNREADABLE); skipped it."},
         {"previous from none over an unreadable last file",
          {{"a_good", Kind::good}, {"z_bad", Kind::refused}},
          "",
          {-1},
          "a_good",
          "a_good",
-         "Could not load z_bad.tormivex2preset; skipped it."},
+         "Could not load z_bad.tormivex2preset (REFUSED); skipped it."},
         {"all files cannot be loaded",
          {{"a", Kind::refused},
           {"b", Kind::unreadable},
@@ -167,22 +168,22 @@ TEST (PresetArrows, StepsPassOverFilesThatCannotBeLoadedAndSayWhich)
          {1},
          "",
          "",
-         "No preset in FOLDER could be loaded: a.tormivex2preset, b.tormivex2preset, c.tormivex2preset "
-         "and 2 more."},
+         "No preset in FOLDER could be loaded: a.tormivex2preset (REFUSED), b.tormivex2preset (UNREADABLE), "
+         "c.tormivex2preset (DANGLING) and 2 more."},
         {"the current preset, perhaps edited, is not loaded again after the others",
          {{"a_good", Kind::good}, {"b_cut", Kind::refused}},
          "a_good",
          {1},
          "",
          "a_good",
-         "No preset in FOLDER could be loaded: b_cut.tormivex2preset."},
+         "No preset in FOLDER could be loaded: b_cut.tormivex2preset (REFUSED)."},
         {"one file that cannot be loaded",
          {{"only", Kind::refused}},
          "",
          {-1},
          "",
          "",
-         "No preset in FOLDER could be loaded: only.tormivex2preset."},
+         "No preset in FOLDER could be loaded: only.tormivex2preset (REFUSED)."},
     };
     for (const auto& c : cases)
     {
@@ -199,7 +200,27 @@ TEST (PresetArrows, StepsPassOverFilesThatCannotBeLoadedAndSayWhich)
 
         EXPECT_EQ (f.loaded.joinIntoString (" "), c.loaded) << c.what;
         EXPECT_EQ (f.shownName, c.shown) << c.what;
-        const auto expected = juce::String (c.message).replace ("FOLDER", f.folder.getFullPathName());
+        // A file without read permission cannot be opened, except by root, whose read finds its
+        // text refused.
+        juce::String unreadable = "it holds no sound that can be loaded";
+        for (const auto& file : c.files)
+            if (file.kind == Kind::unreadable)
+            {
+                juce::MemoryBlock bytes;
+                const auto read = qs::core::readFileWithin (
+                    f.folder.getChildFile (juce::String (file.name) + ".tormivex2preset"), 1 << 20, bytes);
+                if (read.failed())
+                    unreadable = read.getErrorMessage();
+            }
+        const auto expected = juce::String (c.message)
+                                  .replace ("FOLDER", f.folder.getFullPathName())
+                                  .replace ("REFUSED", "it holds no sound that can be loaded")
+                                  .replace ("UNREADABLE", unreadable)
+#if defined(_WIN32)
+                                  .replace ("DANGLING", "it holds no sound that can be loaded");
+#else
+                                  .replace ("DANGLING", "it does not exist");
+#endif
         if (expected.isEmpty())
         {
             EXPECT_TRUE (dialogs.alerts.empty()) << c.what;
@@ -253,16 +274,18 @@ TEST (PresetArrows, TheHeadersArrowsReachTheNextReadablePreset)
             {&header.nextPresetButton, "b_good"},     {&header.previousPresetButton, "d_good"},
             {&header.previousPresetButton, "b_good"},
         };
-        const std::vector<const char*> told = {
-            "a_cut", "c_text", "a_cut", "a_cut", "c_text",
-        };
+        // Each passed-over file is named with the reason the processor gave for refusing it.
+        const auto cut = "a_cut.tormivex2preset (its XML is cut short: the header announces";
+        const auto text = "c_text.tormivex2preset (it begins with neither \"VC2!\" nor \"QSZ1\")";
+        const std::vector<const char*> told = {cut, text, cut, cut, text};
         for (size_t i = 0; i < presses.size(); ++i)
         {
             dialogs.alerts.clear();
             click (*presses[i].first);
             EXPECT_EQ (header.loadButton.getButtonText(), presses[i].second) << "press " << i;
             ASSERT_EQ (dialogs.alerts.size(), 1u) << "press " << i;
-            EXPECT_TRUE (dialogs.alerts.front().request.message.contains (told[i])) << "press " << i;
+            EXPECT_TRUE (dialogs.alerts.front().request.message.contains (told[i]))
+                << "press " << i << ": " << dialogs.alerts.front().request.message;
         }
         editor.reset();
         qs::test::pumpMessagesFor (20);

@@ -479,15 +479,16 @@ void EffectPresetStrips::showLoadChooser (PanelEntry& entry)
         });
 }
 
-std::optional<core::EffectClipboard::Clip> EffectPresetStrips::readPresetFile (PanelEntry&,
-                                                                               const juce::File& file)
+std::optional<core::EffectClipboard::Clip>
+EffectPresetStrips::readPresetFile (PanelEntry&, const juce::File& file, juce::String* problem)
 {
-    return core::readEffectPresetFile (file);
+    return core::readEffectPresetFile (file, problem);
 }
 
-bool EffectPresetStrips::loadPresetFile (PanelEntry& entry, const juce::File& file, bool showErrors)
+bool EffectPresetStrips::loadPresetFile (PanelEntry& entry, const juce::File& file, bool showErrors,
+                                         juce::String* unreadable)
 {
-    const auto clip = readPresetFile (entry, file);
+    const auto clip = readPresetFile (entry, file, unreadable);
     const auto problem = core::describeEffectPresetMismatch (clip, entry.descriptor.type);
     if (problem.isNotEmpty())
     {
@@ -514,8 +515,13 @@ void EffectPresetStrips::stepPreset (PanelEntry& entry, int direction)
     const auto current = juce::File::isAbsolutePath (entry.currentPresetFile)
                              ? juce::File (entry.currentPresetFile)
                              : juce::File();
-    stepToLoadableFile (files, files.indexOf (current), direction,
-                        [this, &entry] (const juce::File& file)
-                        { return loadPresetFile (entry, file, false); });
+    juce::Array<SkippedFile> skipped;
+    const auto taken = stepToLoadableFile (
+        files, files.indexOf (current), direction,
+        [this, &entry] (const juce::File& file, juce::String& reason)
+        { return loadPresetFile (entry, file, false, &reason); },
+        &skipped);
+    if (const auto told = describeSkippedFiles (skipped, taken < 0, folder); told.isNotEmpty())
+        showWarningAlert ("Preset", told, entry.panel.getComponent());
 }
 } // namespace qs::gui

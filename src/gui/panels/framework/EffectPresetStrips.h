@@ -71,9 +71,14 @@ public:
     // Preset files.
     void showSaveChooser (PanelEntry& entry);
     void showLoadChooser (PanelEntry& entry);
+    // Files passed over on the way are named to the user with the reason, save presets of another
+    // kind (which belong to another panel) and those whose paste fails.
     void stepPreset (PanelEntry& entry, int direction);
-    bool loadPresetFile (PanelEntry& entry, const juce::File& file, bool showErrors);
-    std::optional<core::EffectClipboard::Clip> readPresetFile (PanelEntry& entry, const juce::File& file);
+    // unreadable (when given) receives why a file that is no readable preset could not be read.
+    bool loadPresetFile (PanelEntry& entry, const juce::File& file, bool showErrors,
+                         juce::String* unreadable = nullptr);
+    std::optional<core::EffectClipboard::Clip> readPresetFile (PanelEntry& entry, const juce::File& file,
+                                                               juce::String* problem = nullptr);
     // Writes to the chosen file, given the preset extension when it lacks it; a completed name that
     // already exists is asked about first.
     void writePresetFile (PanelEntry& entry, const core::EffectClipboard::Clip& clip,

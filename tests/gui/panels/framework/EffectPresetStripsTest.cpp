@@ -623,3 +623,80 @@ TEST_F (PresetStrips, APressOutsideClosesTheStripAndOnlyAFurtherClickOpensAnothe
     EXPECT_EQ (strips.getOpenStrip(), nullptr);
     page.window.removeFromDesktop();
 }
+
+// Before, the arrows passed over presets that could not be read without a word.
+TEST_F (PresetStrips, TheArrowsNameThePresetsTheyPassOverAndSayWhy)
+{
+    Page page (processor, laf);
+    auto& entry = page.entry (page.preWah);
+    const float mixA = 0.1f, mixE = 0.4f;
+    const auto a = writePreset ("a", mixA);
+    const auto e = writePreset ("e", mixE);
+    ASSERT_TRUE (folder.getChildFile ("b empty.tormivex2fx").create());
+    ASSERT_TRUE (
+        folder.getChildFile ("c cut.tormivex2fx").replaceWithText ("<QsEffectSettings type=\"wah\""));
+    ASSERT_TRUE (folder.getChildFile ("d other.tormivex2fx").replaceWithText ("<Other/>"));
+    // A flanger preset belongs to another panel: passed over without a word.
+    ASSERT_TRUE (
+        writePreset ("x", 0.5f, "flanger", "preFlanger").moveFileTo (folder.getChildFile ("d2.tormivex2fx")));
+
+    struct Case
+    {
+        const char* what;
+        juce::File from;
+        bool next;
+        juce::File expected;
+        float mix;
+        const char* message; // empty: none
+    };
+    const Case cases[] = {
+        {"next from a passes over three", a, true, e, mixE,
+         "Could not load b empty.tormivex2fx (it is empty), c cut.tormivex2fx (it is not XML that can be "
+         "read), "
+         "d other.tormivex2fx (it holds no effect's settings); skipped them."},
+        {"previous from e passes over them too", e, false, a, mixA,
+         "Could not load d other.tormivex2fx (it holds no effect's settings), c cut.tormivex2fx (it is not "
+         "XML "
+         "that can be read), b empty.tormivex2fx (it is empty); skipped them."},
+        {"the flanger preset is passed over without a word", folder.getChildFile ("c cut.tormivex2fx"), true,
+         e, mixE, "Could not load d other.tormivex2fx (it holds no effect's settings); skipped it."},
+        {"next from e wraps to a without a word", e, true, a, mixA, ""},
+    };
+    page.strips.openStrip (entry);
+    auto* strip = page.strips.getOpenStrip();
+    ASSERT_NE (strip, nullptr);
+    for (const auto& c : cases)
+    {
+        dialogs.alerts.clear();
+        page.strips.setCurrentPresetFile (entry, c.from.getFullPathName());
+        setValue ("wahMix", 0.9f);
+        (c.next ? strip->nextButton : strip->previousButton).triggerClick();
+        qs::test::pumpMessagesUntil ([&] { return entry.currentPresetFile == c.expected.getFullPathName(); });
+        EXPECT_EQ (entry.currentPresetFile, c.expected.getFullPathName()) << c.what;
+        EXPECT_NEAR (valueOf ("wahMix"), c.mix, 1.0e-6f) << c.what;
+        if (*c.message == 0)
+        {
+            EXPECT_TRUE (dialogs.alerts.empty()) << c.what;
+            continue;
+        }
+        ASSERT_EQ (dialogs.alerts.size(), 1u) << c.what;
+        EXPECT_EQ (dialogs.alerts.front().request.title, "Preset") << c.what;
+        EXPECT_EQ (dialogs.alerts.front().request.message, c.message) << c.what;
+    }
+
+    // When none can be loaded, the message says so and still names them.
+    a.deleteFile();
+    e.deleteFile();
+    dialogs.alerts.clear();
+    page.strips.setCurrentPresetFile (entry, {});
+    strip->nextButton.triggerClick();
+    qs::test::pumpMessagesUntil ([&] { return !dialogs.alerts.empty(); });
+    ASSERT_EQ (dialogs.alerts.size(), 1u);
+    EXPECT_EQ (
+        dialogs.alerts.front().request.message,
+        "No preset in " + folder.getFullPathName() +
+            " could be loaded: b empty.tormivex2fx (it is empty), c cut.tormivex2fx (it is not XML that "
+            "can be read), d other.tormivex2fx (it holds no effect's settings).");
+    EXPECT_TRUE (entry.currentPresetFile.isEmpty());
+    page.strips.closeStrip (false);
+}
