@@ -469,6 +469,11 @@ TEST (EditorRepaint, ThePostPageAfterSnapshotSwitchesShowsWhatAWholePaintDraws)
         for (size_t step = 0; step < 3; ++step)
         {
             steps[step]();
+            // Before the page follows the word, the window draws what changed meanwhile; here every
+            // panel's title bar, as a switch or a level in it would ask.
+            for (auto* panel : page->getChildren())
+                if (dynamic_cast<qs::gui::RoutingOverlay*> (panel) == nullptr)
+                    panel->repaint (0, 0, panel->getWidth(), juce::jmin (panel->getHeight(), 30));
             shown.paintRepaintedAreas();
             tick();
             shown.paintRepaintedAreas();
