@@ -6,12 +6,14 @@
 # other run with a modulator window open. Prints each close's time from the press to the
 # program's end, and the slowest.
 #   sh bench/close_time.sh [closes, default 20] [runs at once, default 2]
+# CLOSE_TIME_PROGRAM names another build of the program; CLOSE_TIME_STACKS=prefix writes each
+# run's threads' stacks 0.3 s after the press to prefix.<pid>.
 set -e
 cd "$(dirname "$0")/.."
 if [ "$1" = "--inside" ]; then
     # One run, inside its private display: $2 the home folder, $3 1 to close with a modulator
     # window open.
-    program="$PWD/build/tormivex2_artefacts/Release/Standalone/tormivex2"
+    program="${CLOSE_TIME_PROGRAM:-$PWD/build/tormivex2_artefacts/Release/Standalone/tormivex2}"
     export HOME="$2" XDG_CONFIG_HOME="$2/.config"
     # Ctrl + click as a hand makes it: the key down before the button, both held a moment.
     ctrl_click() {
@@ -55,10 +57,11 @@ if [ "$1" = "--inside" ]; then
     while [ $(($(date +%s) - start)) -lt 60 ]; do sleep 1; done
     eval "$(xdotool getwindowgeometry --shell "$window")"
     if [ "$3" = 1 ]; then
-        # A knob of the page at the scale taken: the window's frame is drawn at scale 1.
+        # The Pre page filter's knob at the scale taken (the window's frame is drawn at scale 1):
+        # its modulator window opens clear of the close button.
         scale=$(awk -v w="$WIDTH" 'BEGIN { printf "%.4f", (w - 8) / 1453 }')
-        kx=$(awk -v l="$X" -v s="$scale" 'BEGIN { printf "%d", l + 4 + 487 * s }')
-        ky=$(awk -v t="$Y" -v s="$scale" 'BEGIN { printf "%d", t + 60 + 175 * s }')
+        kx=$(awk -v l="$X" -v s="$scale" 'BEGIN { printf "%d", l + 4 + 86 * s }')
+        ky=$(awk -v t="$Y" -v s="$scale" 'BEGIN { printf "%d", t + 60 + 190 * s }')
         ctrl_click "$kx" "$ky"
         sleep 2
         [ -n "$CLOSE_TIME_SHOT" ] && "$CLOSE_TIME_SHOT" "$HOME/shot.ppm"
@@ -67,6 +70,11 @@ if [ "$1" = "--inside" ]; then
     sleep 0.5
     pressed=$(date +%s%N)
     xdotool click 1
+    if [ -n "$CLOSE_TIME_STACKS" ]; then
+        # What the program waits for a moment after the press (the attach itself takes time).
+        sleep 0.3
+        gdb -p "$app" -batch -ex "thread apply all bt 12" >"$CLOSE_TIME_STACKS.$$" 2>&1 || true
+    fi
     waited=0
     while kill -0 "$app" 2>/dev/null && [ "$waited" -lt 500 ]; do
         sleep 0.01

@@ -217,7 +217,14 @@ TEST_P (EditorWindowsContrast, EveryWindowsTextIsReadableOnTheThemesColours)
         auto* shown = window.open (*editor);
         ASSERT_NE (shown, nullptr);
         // Measured once it has faded in.
-        EXPECT_TRUE (qs::test::pumpMessagesUntil ([&] { return shown->getAlpha() >= 1.0f; }));
+        EXPECT_TRUE (qs::test::pumpMessagesUntil (
+            [&]
+            {
+                for (auto* child : shown->getChildren())
+                    if (child->getAlpha() < 1.0f)
+                        return false;
+                return shown->getAlpha() >= 1.0f;
+            }));
         qs::test::pumpMessagesFor (20);
         const auto texts = measureTexts (*shown);
         EXPECT_FALSE (texts.empty()) << "no text measured";
