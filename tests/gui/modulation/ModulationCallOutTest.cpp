@@ -153,6 +153,28 @@ TEST_P (ModulationCallOut, AClickOutsideRightAfterOpeningIsSwallowed)
     EXPECT_TRUE (qs::test::pumpMessagesUntil ([&] { return box == nullptr; }));
 }
 
+// While the modulator window is open the rest of the editor's window waits for it, except the
+// window's close button: its first click closes the program, not only the modulator window.
+TEST_P (ModulationCallOut, TheCloseButtonOfTheEditorsWindowStillTakesClicks)
+{
+    EditorRig e (GetParam());
+    juce::DocumentWindow window ("tormivex2", juce::Colours::grey, juce::DocumentWindow::closeButton, true);
+    window.setUsingNativeTitleBar (false);
+    window.setContentNonOwned (e.editor.get(), true);
+    window.setVisible (true);
+    auto* close = window.getCloseButton();
+    ASSERT_NE (close, nullptr);
+    auto* gain = findSlider (*e.editor->getPage (Editor::postTab), "outputGain");
+    ASSERT_NE (gain, nullptr);
+    e.ctrlClick (*gain);
+    ASSERT_NE (e.host().getCurrentCallOut(), nullptr);
+    EXPECT_FALSE (close->isCurrentlyBlockedByAnotherModalComponent());
+    EXPECT_TRUE (gain->isCurrentlyBlockedByAnotherModalComponent());
+    e.host().closeAll();
+    qs::test::pumpMessagesFor (50);
+    window.clearContentComponent();
+}
+
 TEST_P (ModulationCallOut, ClosingTheEditorWithAnOpenWindowKeepsItsEditAndLeavesNothingBehind)
 {
     auto rig = std::make_unique<EditorRig> (GetParam());
