@@ -64,6 +64,8 @@ if [ "$1" = "--inside" ]; then
         ky=$(awk -v t="$Y" -v s="$scale" 'BEGIN { printf "%d", t + 60 + 190 * s }')
         ctrl_click "$kx" "$ky"
         sleep 2
+        # The modulator window is a window of its own.
+        shown=$(xdotool search --onlyvisible --pid "$app" 2>/dev/null | wc -l)
         [ -n "$CLOSE_TIME_SHOT" ] && "$CLOSE_TIME_SHOT" "$HOME/shot.ppm"
     fi
     xdotool mousemove $((X + WIDTH - 20)) $((Y + 15))
@@ -81,10 +83,10 @@ if [ "$1" = "--inside" ]; then
         waited=$((waited + 1))
     done
     if kill -0 "$app" 2>/dev/null; then
-        echo "still running 5 s after the press"
+        echo "still running 5 s after the press${shown:+ ($shown windows shown)}"
         kill "$app"
     else
-        echo "$(( ($(date +%s%N) - pressed) / 1000000 )) ms"
+        echo "$(( ($(date +%s%N) - pressed) / 1000000 )) ms${shown:+ ($shown windows shown)}"
     fi
     wait "$app" 2>/dev/null || true
     exit 0

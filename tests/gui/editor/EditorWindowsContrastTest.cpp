@@ -11,6 +11,7 @@
 #include "gui/header/ContrastRules.h"
 #include "gui/modulation/qsModulationModalHost.h"
 #include "processor/ProcessorTestRig.h"
+#include "support/FindSlider.h"
 #include "support/ImageTools.h"
 #include "support/LargeDisplay.h"
 #include "support/MessageLoop.h"
@@ -42,16 +43,7 @@ struct ScopedTheme
     juce::String saved;
 };
 
-qsRandomizableSlider* findSlider (juce::Component& root, const juce::String& id)
-{
-    if (auto* slider = dynamic_cast<qsRandomizableSlider*> (&root);
-        slider != nullptr && slider->getParameterId() == id)
-        return slider;
-    for (auto* child : root.getChildren())
-        if (auto* found = findSlider (*child, id))
-            return found;
-    return nullptr;
-}
+using qs::test::findSlider;
 
 // One text as the window shows it: the colour most of its area has, and of its pixels the one
 // that stands out most from that.

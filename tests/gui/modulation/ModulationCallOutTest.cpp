@@ -7,6 +7,7 @@
 #include "gui/modulation/qsModulatorModal.h"
 #include "platform/NativeDialogWindows.h"
 #include "processor/ProcessorTestRig.h"
+#include "support/FindSlider.h"
 #include "support/LargeDisplay.h"
 #include "support/MessageLoop.h"
 #include "support/MouseEvents.h"
@@ -20,16 +21,7 @@ namespace
 using qs::test::LargeDisplay;
 using Editor = QsEffectAudioProcessorEditor;
 
-qsRandomizableSlider* findSlider (juce::Component& root, const juce::String& id)
-{
-    if (auto* slider = dynamic_cast<qsRandomizableSlider*> (&root);
-        slider != nullptr && slider->getParameterId() == id)
-        return slider;
-    for (auto* child : root.getChildren())
-        if (auto* found = findSlider (*child, id))
-            return found;
-    return nullptr;
-}
+using qs::test::findSlider;
 
 struct EditorRig
 {
