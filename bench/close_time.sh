@@ -64,8 +64,14 @@ if [ "$1" = "--inside" ]; then
         ky=$(awk -v t="$Y" -v s="$scale" 'BEGIN { printf "%d", t + 60 + 190 * s }')
         ctrl_click "$kx" "$ky"
         sleep 2
-        # The modulator window is a window of its own.
-        shown=$(xdotool search --onlyvisible --pid "$app" 2>/dev/null | wc -l)
+        # The modulator window is a window of its own, larger than a tooltip; the display has
+        # only the program's windows.
+        shown=0
+        for w in $(xdotool search --onlyvisible --name '' 2>/dev/null); do
+            eval "$(xdotool getwindowgeometry --shell "$w" | grep -E '^(WIDTH|HEIGHT)=' | sed 's/^/M/')"
+            [ "$MWIDTH" -gt 600 ] && [ "$MHEIGHT" -gt 600 ] && shown=$((shown + 1))
+        done
+        eval "$(xdotool getwindowgeometry --shell "$window")"
         [ -n "$CLOSE_TIME_SHOT" ] && "$CLOSE_TIME_SHOT" "$HOME/shot.ppm"
     fi
     xdotool mousemove $((X + WIDTH - 20)) $((Y + 15))
@@ -83,10 +89,10 @@ if [ "$1" = "--inside" ]; then
         waited=$((waited + 1))
     done
     if kill -0 "$app" 2>/dev/null; then
-        echo "still running 5 s after the press${shown:+ ($shown windows shown)}"
+        echo "still running 5 s after the press${shown:+ ($shown large windows shown)}"
         kill "$app"
     else
-        echo "$(( ($(date +%s%N) - pressed) / 1000000 )) ms${shown:+ ($shown windows shown)}"
+        echo "$(( ($(date +%s%N) - pressed) / 1000000 )) ms${shown:+ ($shown large windows shown)}"
     fi
     wait "$app" 2>/dev/null || true
     exit 0
