@@ -242,3 +242,46 @@ TEST (StandaloneWindow, TheCloseButtonKeepsAnImpulseResponseTheSessionNamesThatI
         }
     }
 }
+
+// The open settings' scale box reads the scale the editor took, at once; a choice the display has
+// no room for reads as the largest scale that fits, and its tooltip says so.
+TEST (StandaloneWindow, TheScaleBoxShowsTheScaleTakenAndWhenItIsTheLargestThatFits)
+{
+    if (qs::test::runsUnderWine())
+        GTEST_SKIP() << "the window needs a display; Wine runs these tests with its null graphics driver";
+    struct Case
+    {
+        juce::Rectangle<int> area;
+        int chosenId;
+        const char* boxText;
+        bool largestThatFits;
+    };
+    const Case cases[] = {
+        {{0, 0, 1920, 1080}, 6, "105%", true}, {{0, 0, 1366, 768}, 5, "70%", true},
+        {{0, 0, 1366, 768}, 2, "70%", true},   {{0, 0, 1920, 1080}, 3, "100%", false},
+        {{0, 0, 1366, 768}, 1, "50%", false},  {{0, 0, 1280, 800}, 1, "50%", false},
+    };
+    for (const auto& c : cases)
+    {
+        const auto where =
+            c.area.toString().toStdString() + ", chosen " + std::to_string (offeredScales[c.chosenId - 1]);
+        const StandInDisplay display (c.area);
+        juce::PropertySet settings;
+        const auto window = openWindow (settings, true);
+        auto& header = editorOf (*window).getHeader();
+        header.showSettings();
+        ASSERT_NE (header.settingsPanel, nullptr);
+        auto& box = header.settingsPanel->uiScaleBox;
+        box.setSelectedId (c.chosenId, juce::sendNotificationSync);
+        EXPECT_EQ (box.getText(), juce::String (c.boxText)) << where;
+        EXPECT_EQ (box.getTooltip().contains ("largest scale that fits"), c.largestThatFits)
+            << where << ": " << box.getTooltip();
+        header.settingsOverlay->close();
+
+        // Opened again, it reads the same.
+        header.showSettings();
+        EXPECT_EQ (box.getText(), juce::String (c.boxText)) << where << ", opened again";
+        EXPECT_EQ (box.getTooltip().contains ("largest scale that fits"), c.largestThatFits) << where;
+        header.settingsOverlay->close();
+    }
+}

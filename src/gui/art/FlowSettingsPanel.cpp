@@ -97,6 +97,7 @@ struct FlowSettingsPanel::Row
     FlowRowGroup group = FlowRowGroup::always;
     int modeIndex = -1;
     std::unique_ptr<juce::Label> heading, label;
+    bool audioHeading = false;
     std::unique_ptr<juce::Component> control;
 
     void load()
@@ -158,8 +159,7 @@ void FlowSettingsPanel::buildRows()
             if (entry.section.isNotEmpty())
             {
                 row->heading = std::make_unique<juce::Label> (juce::String(), entry.section);
-                if (entry.section.startsWith ("Audio"))
-                    row->heading->setColour (juce::Label::textColourId, juce::Colour (0xFF7FC8FF));
+                row->audioHeading = entry.section.startsWith ("Audio");
                 content.addChildComponent (*row->heading);
             }
             auto* e = &entry;
@@ -262,6 +262,7 @@ void FlowSettingsPanel::layoutRows()
     std::vector<FlowRowBounds> bounds;
     contentHeight = layoutFlowRows (shapes, width, scale, bounds);
     const auto font = juce::Font (14.0f * scale, juce::Font::bold), labelFont = juce::Font (15.0f * scale);
+    auto* laf = dynamic_cast<qsCustomLookAndFeel*> (&getLookAndFeel());
     for (size_t i = 0; i < rows.size(); ++i)
     {
         auto& row = *rows[i];
@@ -269,6 +270,10 @@ void FlowSettingsPanel::layoutRows()
             continue;
         if (row.heading != nullptr)
         {
+            // What the sound drives stands out in the theme's modulation colour, which its rules
+            // keep readable on the background.
+            if (row.audioHeading && laf != nullptr)
+                row.heading->setColour (juce::Label::textColourId, laf->modulationColour);
             row.heading->setFont (font);
             row.heading->setBounds (bounds[i].heading);
         }
@@ -313,7 +318,11 @@ void FlowSettingsPanel::parentHierarchyChanged()
 
 void FlowSettingsPanel::paint (juce::Graphics& g)
 {
-    g.fillAll (getLookAndFeel().findColour (juce::ResizableWindow::backgroundColourId));
+    // The theme's background, as under every other window's text: the framework's window colour
+    // is no theme colour and leaves the theme's text unreadable.
+    auto* laf = dynamic_cast<qsCustomLookAndFeel*> (&getLookAndFeel());
+    g.fillAll (laf != nullptr ? laf->backgroundColour
+                              : getLookAndFeel().findColour (juce::ResizableWindow::backgroundColourId));
 }
 
 void FlowSettingsPanel::loadFlowFile()

@@ -376,18 +376,8 @@ void qsHeader::showSettings()
     }
 
     const float scale = laf != nullptr ? laf->uiScale : 1.0f;
-    const int percent = juce::roundToInt (scale * 100.0f);
-    int matching = 0;
-    for (int i = 0; i < 6; ++i)
-        if (std::abs (juce::roundToInt (qs::gui::qsSettingsPanel::uiScaleFactors[i] * 100.0f) - percent) <= 1)
-            matching = i + 1;
-    if (matching > 0)
-        settingsPanel->uiScaleBox.setSelectedId (matching, juce::dontSendNotification);
-    else
-    {
-        settingsPanel->uiScaleBox.setSelectedId (0, juce::dontSendNotification);
-        settingsPanel->uiScaleBox.setText (juce::String (percent) + "%", juce::dontSendNotification);
-    }
+    settingsPanel->showUiScale (
+        scale, qs::gui::scaleFactorForChoice ((int)qs::SettingsManager::getInstance().getUIScaleFactor()));
     if (extraToggle != nullptr && extraToggle->button != nullptr && extraToggle->getter)
         extraToggle->button->setToggleState (extraToggle->getter(), juce::dontSendNotification);
     settingsOverlay->scale = scale;
@@ -436,6 +426,8 @@ void qsHeader::applyUiScale (float factor)
     {
         // The scale the editor took: a window that cannot grow to the choice gives a smaller one.
         settingsOverlay->scale = laf != nullptr ? laf->uiScale : factor;
+        if (settingsPanel != nullptr)
+            settingsPanel->showUiScale (settingsOverlay->scale, factor);
         if (settingsOverlay->isShowing() || settingsOverlay->isVisible())
         {
             if (auto* parent = settingsOverlay->getParentComponent())

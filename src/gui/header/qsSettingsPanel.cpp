@@ -13,6 +13,8 @@ namespace qs::gui
 namespace
 {
 constexpr int seedMaximum = 999999;
+constexpr const char* uiScaleTip =
+    "Scale the entire plugin UI.\nUse mouse wheel to fine-tune scale outside the plugin window";
 
 // The renderers the framework offers the component's window; out of a window, the one every
 // window of this framework has.
@@ -96,8 +98,7 @@ qsSettingsPanel::qsSettingsPanel (qsCustomLookAndFeel* l) : laf (l)
         "better quality but more CPU");
     for (int i = 0; i < 6; ++i)
         uiScaleBox.addItem (juce::String (juce::roundToInt (uiScaleFactors[i] * 100.0f)) + "%", i + 1);
-    uiScaleBox.setTooltip (
-        "Scale the entire plugin UI.\nUse mouse wheel to fine-tune scale outside the plugin window");
+    uiScaleBox.setTooltip (uiScaleTip);
     fill (tooltipsBox, {"Near Mouse", "Tooltip Area"});
     tooltipsBox.setSelectedId (1, juce::dontSendNotification);
     tooltipsBox.setTooltip ("Near Mouse: tooltip follows cursor with delay\nTooltip Area: instant tooltip in "
@@ -493,6 +494,27 @@ void qsSettingsPanel::resized()
         row.removeFromLeft (juce::jmin (row.getWidth(), g));
         resetStateButton.setBounds (row);
     }
+}
+
+void qsSettingsPanel::showUiScale (float taken, float chosen)
+{
+    const int percent = juce::roundToInt (taken * 100.0f);
+    int matching = 0;
+    for (int i = 0; i < 6; ++i)
+        if (std::abs (juce::roundToInt (uiScaleFactors[i] * 100.0f) - percent) <= 1)
+            matching = i + 1;
+    if (matching > 0)
+        uiScaleBox.setSelectedId (matching, juce::dontSendNotification);
+    else
+    {
+        uiScaleBox.setSelectedId (0, juce::dontSendNotification);
+        uiScaleBox.setText (juce::String (percent) + "%", juce::dontSendNotification);
+    }
+    const bool refused = chosen > 0.0f && juce::roundToInt (chosen * 100.0f) > percent;
+    uiScaleBox.setTooltip (
+        refused ? juce::String (percent) + "% is the largest scale that fits the display (" +
+                      juce::String (juce::roundToInt (chosen * 100.0f)) + "% chosen).\n" + uiScaleTip
+                : juce::String (uiScaleTip));
 }
 
 void qsSettingsPanel::paint (juce::Graphics& g)

@@ -47,6 +47,10 @@ public:
     void resized() override;
     void parentHierarchyChanged() override;
 
+    // The scale box shows the scale the editor took; when that is less than the chosen one (the
+    // display has no room for it), its tooltip says it is the largest that fits.
+    void showUiScale (float taken, float chosen);
+
     // Fills the renderer choice from the renderers the framework offers the panel's window.
     void showRenderers (const juce::StringArray& renderers);
 

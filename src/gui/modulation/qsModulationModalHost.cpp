@@ -41,6 +41,17 @@ public:
 
     void moved() override {}
 
+    // The close button of the window the editor is in still closes it: a click on it ends the
+    // program rather than only dismissing the modulator window.
+    bool canModalEventBeSentToComponent (const juce::Component* target) override
+    {
+        if (target == nullptr)
+            return false;
+        auto* window = dynamic_cast<juce::DocumentWindow*> (target->getTopLevelComponent());
+        auto* close = window != nullptr ? window->getCloseButton() : nullptr;
+        return close != nullptr && (target == close || close->isParentOf (target));
+    }
+
     void childBoundsChanged (juce::Component* child) override
     {
         if (child == content)

@@ -218,16 +218,26 @@ std::optional<std::uint64_t> ReorderablePage::currentOrder() const
     return std::atomic_ref<std::uint64_t> (*word).load (std::memory_order_relaxed);
 }
 
-std::vector<juce::Rectangle<int>> ReorderablePage::orderedBounds() const
+static std::vector<juce::Rectangle<int>> boundsInOrder (const ReorderablePage& page,
+                                                        std::optional<std::uint64_t> order)
 {
     std::vector<juce::Rectangle<int>> bounds;
-    const auto order = currentOrder();
     if (!order)
         return bounds;
-    for (int p = 0; p < shape.count; ++p)
-        if (auto* panel = panelForSlot (fieldOf (*order, p)))
+    for (int p = 0; p < page.getShape().count; ++p)
+        if (auto* panel = page.panelForSlot (fieldOf (*order, p)))
             bounds.push_back (panel->getBounds());
     return bounds;
+}
+
+std::vector<juce::Rectangle<int>> ReorderablePage::orderedBounds() const
+{
+    return boundsInOrder (*this, currentOrder());
+}
+
+std::vector<juce::Rectangle<int>> ReorderablePage::laidOutBounds() const
+{
+    return boundsInOrder (*this, laidOutOrder);
 }
 
 bool ReorderablePage::isOrderLocked() const
@@ -301,7 +311,8 @@ void ReorderablePage::resized()
     flow.y = units (10.0f);
     flow.fullRowWidth = flow.rowWidth = juce::jmax (units (600.0f), getWidth() - 2 * margin);
     placeLeadingPanels (flow);
-    if (const auto order = currentOrder())
+    laidOutOrder = currentOrder();
+    if (const auto order = laidOutOrder)
         for (int p = 0; p < shape.count; ++p)
         {
             const int slot = fieldOf (*order, p);
@@ -339,12 +350,15 @@ void ReorderablePage::resized()
         return;
     }
     if (overlay != nullptr)
+    {
         overlay->setBounds (getLocalBounds());
+        overlay->followLayout();
+    }
 }
 
 std::vector<juce::Rectangle<int>> ReorderablePage::routingNodes() const
 {
-    return orderedBounds();
+    return laidOutBounds();
 }
 
 qs::dsp::EffectBase* ReorderablePage::effectOfSlot (int slot) const
@@ -468,7 +482,7 @@ std::vector<juce::Rectangle<int>> InputTabContent::routingNodes() const
     for (const auto* name : {"testGenerator", "testPlayer"})
         if (auto* panel = findPanel (name))
             nodes.push_back (panel->getBounds());
-    for (const auto& bounds : orderedBounds())
+    for (const auto& bounds : laidOutBounds())
         nodes.push_back (bounds);
     return nodes;
 }
@@ -535,7 +549,7 @@ void PostTabContent::placeTrailingPanels (Flow& flow)
 
 std::vector<juce::Rectangle<int>> PostTabContent::routingNodes() const
 {
-    auto nodes = orderedBounds();
+    auto nodes = laidOutBounds();
     if (auto* output = findPanel ("output"))
         nodes.push_back (output->getBounds());
     if (nodes.size() != 11)

@@ -81,6 +81,9 @@ public:
     std::vector<RandomizableEffectComponent*> getAllPanels() const override;
     // Panels of the order word's positions (missing panels left out).
     std::vector<juce::Rectangle<int>> orderedBounds() const;
+    // The same in the order the panels were last laid out in: the word may have changed since
+    // (a snapshot recalled) while the page has not followed it yet.
+    std::vector<juce::Rectangle<int>> laidOutBounds() const;
 
     // Routing overlay: nodes and levels as its providers give them.
     virtual std::vector<juce::Rectangle<int>> routingNodes() const;
@@ -142,6 +145,7 @@ protected:
     ReorderDragHelper dragHelper;
     qsTextButton reorderButton{"reorder effects"}, initButton{"i"};
     bool layingOut = false;
+    std::optional<std::uint64_t> laidOutOrder;
 
     JUCE_DECLARE_NON_COPYABLE (ReorderablePage)
 };

@@ -145,7 +145,10 @@ void ToneTabContent::resized()
         if (panels[member] != nullptr)
             panels[member]->setBounds (bounds[member]);
     if (overlay != nullptr)
+    {
         overlay->setBounds (getLocalBounds());
+        overlay->followLayout();
+    }
 }
 
 std::vector<juce::Rectangle<int>> ToneTabContent::getPanelBounds() const

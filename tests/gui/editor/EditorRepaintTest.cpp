@@ -1,6 +1,6 @@
 // What the open editor draws again, and when: an art frame draws none of the panels in front of
-// the art, a level that moves repaints its meters and routing icons only, and a hidden editor asks
-// for no drawing at all.
+// the art, a level that moves repaints its meters and routing icons only, a hidden editor asks
+// for no drawing at all, and a page laid out anew leaves no routing icon drawn where it was.
 #include <gtest/gtest.h>
 
 #include "gui/editor/QsEffectAudioProcessorEditor.h"
@@ -10,12 +10,14 @@
 #include "gui/panels/framework/RoutingOverlay.h"
 #include "platform/ScreenCapture.h"
 #include "processor/ProcessorTestRig.h"
+#include "support/ImageTools.h"
 #include "support/LargeDisplay.h"
 #include "support/MessageLoop.h"
 #include "support/RepaintRecorder.h"
 #include "support/SignalTools.h"
 
 #include <algorithm>
+#include <atomic>
 #include <cmath>
 #include <functional>
 #include <typeinfo>
@@ -352,4 +354,133 @@ TEST (EditorOnScreen, TheArtShownAfterPartialFramesIsWhatAWholeRepaintDraws)
         EXPECT_EQ (differing, 0) << "pixels left behind, within " << where.toString();
         editor.removeFromDesktop();
     }
+}
+
+namespace
+{
+// What a window shows of a component: painted whole once, then only where a repaint reached it,
+// as a window's back buffer is.
+struct ShownPixels
+{
+    explicit ShownPixels (juce::Component& c)
+        : component (c), recorder (RepaintRecorder::attach (c)), image (qs::test::renderComponent (c))
+    {
+        recorder.clear();
+    }
+    void paintRepaintedAreas()
+    {
+        if (image.getBounds() != component.getLocalBounds())
+        {
+            // Resized: what was shown stays where it was until the resize's repaint draws over it.
+            juce::Image resized (image.getFormat(), component.getWidth(), component.getHeight(), true);
+            juce::Graphics (resized).drawImageAt (image, 0, 0);
+            image = resized;
+        }
+        juce::Graphics g (image);
+        for (const auto& area : recorder.areas)
+        {
+            // The page lets what lies beneath show through: a repaint draws that first.
+            image.clear (area);
+            const juce::Graphics::ScopedSaveState state (g);
+            g.reduceClipRegion (area);
+            component.paintEntireComponent (g, true);
+        }
+        recorder.clear();
+    }
+    juce::Component& component;
+    RepaintRecorder& recorder;
+    juce::Image image;
+};
+} // namespace
+
+// Where two pictures of one size differ by more than the one level that compositing a smaller
+// clip can round differently: empty, or the count and the area they lie in.
+juce::String pixelsLeftBehind (const juce::Image& shown, const juce::Image& whole)
+{
+    if (shown.getBounds() != whole.getBounds())
+        return "a picture of " + shown.getBounds().toString() + " against " + whole.getBounds().toString();
+    int count = 0;
+    juce::Rectangle<int> where;
+    for (int y = 0; y < whole.getHeight(); ++y)
+        for (int x = 0; x < whole.getWidth(); ++x)
+            if (qs::test::colourDifference (shown.getPixelAt (x, y), whole.getPixelAt (x, y)) > 2)
+                where = count++ == 0 ? juce::Rectangle<int> (x, y, 1, 1) : where.getUnion ({x, y, 1, 1});
+    return count == 0 ? juce::String() : juce::String (count) + " pixels within " + where.toString();
+}
+
+// On the Post page, snapshot B, the header's randomise, then A: after each step the page shows
+// what a whole paint of it draws, though the window drew the repainted areas while the order
+// word had changed and the page had not followed it yet. The clock's ticks come from the test,
+// so the window's drawing always falls between a word's change and the page's next layout.
+TEST (EditorRepaint, ThePostPageAfterSnapshotSwitchesShowsWhatAWholePaintDraws)
+{
+    if (!haveDisplay())
+        GTEST_SKIP() << "needs a display";
+    LargeDisplay display;
+    ProcessorRig rig;
+    Editor editor{*rig};
+    editor.setUiScale (1.0f);
+    editor.addToDesktop (0);
+    editor.setVisible (true);
+    editor.selectTab (Editor::postTab);
+    ASSERT_TRUE (qs::test::pumpMessagesUntil ([&] { return editor.isPagePopulated (Editor::postTab); }));
+    auto* page = editor.getPage (Editor::postTab)->getPageRow();
+    ASSERT_NE (page, nullptr);
+    std::vector<qs::gui::RoutingOverlay*> overlays;
+    collect (*page, overlays);
+    ASSERT_EQ (overlays.size(), 1u);
+    editor.getUpdateJob().stopTimer();
+    overlays[0]->stopTimer();
+    const auto tick = [&]
+    {
+        editor.getUpdateJob().timerCallback();
+        overlays[0]->tick();
+    };
+    tick();
+    qs::test::pumpMessagesFor (50);
+    ShownPixels shown (*page);
+
+    auto& snapshots = rig->snapshotManager;
+    const auto switchTo = [&] (int slot)
+    {
+        EXPECT_TRUE (snapshots.requestSlot (slot));
+        EXPECT_TRUE (qs::test::pumpMessagesUntil (
+            [&]
+            {
+                return snapshots.getCurrentSlot() == slot &&
+                       snapshots.getTransitionState() == qs::core::SnapshotManager::idle;
+            }));
+    };
+    auto& word = rig->dspChain.postChainOrder;
+    const auto wordNow = [&] { return std::atomic_ref<std::uint64_t> (word).load(); };
+    for (int round = 0; round < 4; ++round)
+    {
+        SCOPED_TRACE ("round " + std::to_string (round));
+        const std::function<void()> steps[] = {
+            [&] { switchTo (1); },
+            [&]
+            {
+                const auto before = wordNow();
+                editor.getHeaderStrip().randomizeClicked (1.0f);
+                EXPECT_TRUE (qs::test::pumpMessagesUntil ([&] { return wordNow() != before; }));
+            },
+            [&] { switchTo (0); }};
+        const char* names[] = {"B", "rnd", "A"};
+        for (size_t step = 0; step < 3; ++step)
+        {
+            steps[step]();
+            // Before the page follows the word, the window draws what changed meanwhile; here every
+            // panel's title bar, as a switch or a level in it would ask.
+            for (auto* panel : page->getChildren())
+                if (dynamic_cast<qs::gui::RoutingOverlay*> (panel) == nullptr)
+                    panel->repaint (0, 0, panel->getWidth(), juce::jmin (panel->getHeight(), 30));
+            shown.paintRepaintedAreas();
+            tick();
+            shown.paintRepaintedAreas();
+            const auto whole = qs::test::renderComponent (*page);
+            EXPECT_EQ (pixelsLeftBehind (shown.image, whole), "") << "after " << names[step];
+            shown.image = whole;
+        }
+    }
+    editor.removeFromDesktop();
 }

@@ -7,6 +7,7 @@
 #include "gui/modulation/qsModulatorModal.h"
 #include "platform/NativeDialogWindows.h"
 #include "processor/ProcessorTestRig.h"
+#include "support/FindSlider.h"
 #include "support/LargeDisplay.h"
 #include "support/MessageLoop.h"
 #include "support/MouseEvents.h"
@@ -20,16 +21,7 @@ namespace
 using qs::test::LargeDisplay;
 using Editor = QsEffectAudioProcessorEditor;
 
-qsRandomizableSlider* findSlider (juce::Component& root, const juce::String& id)
-{
-    if (auto* slider = dynamic_cast<qsRandomizableSlider*> (&root);
-        slider != nullptr && slider->getParameterId() == id)
-        return slider;
-    for (auto* child : root.getChildren())
-        if (auto* found = findSlider (*child, id))
-            return found;
-    return nullptr;
-}
+using qs::test::findSlider;
 
 struct EditorRig
 {
@@ -151,6 +143,28 @@ TEST_P (ModulationCallOut, AClickOutsideRightAfterOpeningIsSwallowed)
     EXPECT_EQ (e.host().getCurrentCallOut(), box.getComponent());
     box->inputAttemptWhenModal(); // now more than 200 ms after opening
     EXPECT_TRUE (qs::test::pumpMessagesUntil ([&] { return box == nullptr; }));
+}
+
+// While the modulator window is open the rest of the editor's window waits for it, except the
+// window's close button: its first click closes the program, not only the modulator window.
+TEST_P (ModulationCallOut, TheCloseButtonOfTheEditorsWindowStillTakesClicks)
+{
+    EditorRig e (GetParam());
+    juce::DocumentWindow window ("tormivex2", juce::Colours::grey, juce::DocumentWindow::closeButton, true);
+    window.setUsingNativeTitleBar (false);
+    window.setContentNonOwned (e.editor.get(), true);
+    window.setVisible (true);
+    auto* close = window.getCloseButton();
+    ASSERT_NE (close, nullptr);
+    auto* gain = findSlider (*e.editor->getPage (Editor::postTab), "outputGain");
+    ASSERT_NE (gain, nullptr);
+    e.ctrlClick (*gain);
+    ASSERT_NE (e.host().getCurrentCallOut(), nullptr);
+    EXPECT_FALSE (close->isCurrentlyBlockedByAnotherModalComponent());
+    EXPECT_TRUE (gain->isCurrentlyBlockedByAnotherModalComponent());
+    e.host().closeAll();
+    qs::test::pumpMessagesFor (50);
+    window.clearContentComponent();
 }
 
 TEST_P (ModulationCallOut, ClosingTheEditorWithAnOpenWindowKeepsItsEditAndLeavesNothingBehind)

@@ -343,6 +343,8 @@ TEST_F (ReorderablePages, LevelProvidersGiveOneValueMoreThanNodesOnlyWhileLevels
     // The Post page draws nothing unless all eleven panels are there.
     auto post = build ("page-post");
     rig->processor().dspChain.postChainOrder = 0xF658432170;
+    // The icons follow the panels as laid out: the page lays itself out in the word first.
+    post.page->resized();
     EXPECT_TRUE (post.page->routingNodes().empty());
 }
 

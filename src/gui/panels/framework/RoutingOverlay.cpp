@@ -4,6 +4,8 @@
 #include "gui/foundation/IconDrawing.h"
 #include "gui/foundation/qsCustomLookAndFeel.h"
 
+#include <algorithm>
+
 namespace qs::gui
 {
 namespace
@@ -90,17 +92,19 @@ bool RoutingOverlay::tick()
     for (const auto& placement : placements)
         alphas.push_back (alphaFor (placement));
     const bool retinted = laf.textColour != shownTint;
-    const bool moved = placements != shownPlacements;
+    const bool moved = placements != shownPlacements || !drawnElsewhere.empty();
     bool changed = appeared;
     if (appeared)
+    {
         repaint();
+        drawnElsewhere.clear();
+    }
     else if (moved || retinted)
     {
-        for (const auto& placement : shownPlacements)
-            repaint (iconArea (placement));
-        for (const auto& placement : placements)
-            repaint (iconArea (placement));
-        changed = !shownPlacements.empty() || !placements.empty();
+        changed = !shownPlacements.empty() || !placements.empty() || !drawnElsewhere.empty();
+        repaintMovedIcons (std::move (placements), std::move (alphas));
+        shownTint = laf.textColour;
+        return changed;
     }
     else
         for (size_t i = 0; i < placements.size(); ++i)
@@ -113,6 +117,32 @@ bool RoutingOverlay::tick()
     shownAlphas = std::move (alphas);
     shownTint = laf.textColour;
     return changed;
+}
+
+void RoutingOverlay::repaintMovedIcons (std::vector<Placement> placements, std::vector<int> alphas)
+{
+    for (const auto* drawn : {&shownPlacements, &drawnElsewhere})
+        for (const auto& placement : *drawn)
+            repaint (iconArea (placement));
+    for (const auto& placement : placements)
+        repaint (iconArea (placement));
+    drawnElsewhere.clear();
+    shownPlacements = std::move (placements);
+    shownAlphas = std::move (alphas);
+}
+
+void RoutingOverlay::followLayout()
+{
+    if (settings == nullptr || !settings->enabled || !isVisible())
+        return;
+    auto placements = currentPlacements();
+    if (placements == shownPlacements && drawnElsewhere.empty())
+        return;
+    std::vector<int> alphas;
+    alphas.reserve (placements.size());
+    for (const auto& placement : placements)
+        alphas.push_back (alphaFor (placement));
+    repaintMovedIcons (std::move (placements), std::move (alphas));
 }
 
 std::vector<RoutingOverlay::Placement> RoutingOverlay::currentPlacements() const
@@ -236,6 +266,12 @@ void RoutingOverlay::paint (juce::Graphics& g)
     const auto icons = currentPlacements();
     if (icons.empty())
         return;
+    if (icons != shownPlacements)
+        for (const auto& icon : icons)
+            if (g.clipRegionIntersects (iconArea (icon)) &&
+                std::find (shownPlacements.begin(), shownPlacements.end(), icon) == shownPlacements.end() &&
+                std::find (drawnElsewhere.begin(), drawnElsewhere.end(), icon) == drawnElsewhere.end())
+                drawnElsewhere.push_back (icon);
     retintIfNeeded();
     const float side = iconSide (settings->iconSize, laf.uiScale);
     const float pixelScale = juce::jmax (0.01f, g.getInternalContext().getPhysicalPixelScaleFactor());

@@ -68,6 +68,9 @@ public:
     // the icons whose opacity, place or colour changed (everything when the overlay just
     // appeared). True when it asked to repaint.
     bool tick();
+    // The page was laid out again: repaints where the icons were drawn and where they go now,
+    // at once rather than at the next tick, so no icon stays drawn where a panel now stands.
+    void followLayout();
     // The clock's tick, skipped while the overlay is hidden (a hidden window draws nothing).
     void timerCallback() override;
     void paint (juce::Graphics&) override;
@@ -93,6 +96,9 @@ private:
     };
 
     void retintIfNeeded();
+    // Repaints the shown icons, those drawn elsewhere since, and the placements' areas; they
+    // become the shown ones.
+    void repaintMovedIcons (std::vector<Placement> placements, std::vector<int> alphas);
     int alphaFor (const Placement& placement) const;
     const Sprite& spriteFor (const Placement& placement, float side, float pixelScale);
 
@@ -105,7 +111,10 @@ private:
     juce::Colour tintColour;
     std::vector<float> smoothed;
     std::vector<Placement> shownPlacements; // as last repainted
-    std::vector<int> shownAlphas;           // each shown placement's opacity in 1/255 steps
+    // Icons a paint drew away from the shown placements: the nodes had moved since the last
+    // repaint and a repaint of some other part of the page came first.
+    std::vector<Placement> drawnElsewhere;
+    std::vector<int> shownAlphas; // each shown placement's opacity in 1/255 steps
     juce::Colour shownTint;
     // Sprites by icon and sub-pixel offset, for one side, pixel scale and tint.
     std::map<std::tuple<int, int, int>, Sprite> sprites;

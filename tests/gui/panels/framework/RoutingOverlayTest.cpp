@@ -276,3 +276,60 @@ TEST (RoutingOverlay, IconsBelowFullOpacityOpenNoTransparencyLayer)
     EXPECT_NEAR (strongestPixel (image, {130, 55}, side).getAlpha(), 0.8f * 255.0f, 2.0f)
         << "the opacity is still the level's";
 }
+
+// The nodes change while the page has not been laid out again (an order recalled from outside), a
+// part of the page is drawn meanwhile (a title bar), then the page is laid out: what the window
+// shows of the overlay, drawn whole once and then only where repaints reached it, is what a
+// whole paint draws. The icons drawn in between stood where no icon is before or after.
+TEST (RoutingOverlay, IconsDrawnBeforeTheNextLayoutAreRepaintedByIt)
+{
+    OverlayRig rig;
+    juce::Component page;
+    page.setBounds (0, 0, 400, 300);
+    page.addAndMakeVisible (rig.overlay);
+    rig.overlay.tick();
+    auto& recorder = qs::test::RepaintRecorder::attach (rig.overlay);
+    auto shown = rig.render();
+    const auto drawRepaintedAreas = [&]
+    {
+        juce::Graphics g (shown);
+        for (const auto& area : recorder.areas)
+        {
+            shown.clear (area);
+            const juce::Graphics::ScopedSaveState state (g);
+            g.reduceClipRegion (area);
+            rig.overlay.paint (g);
+        }
+        recorder.clear();
+    };
+    const Rect left{20, 40, 100, 200}, middle{140, 40, 100, 200}, right{260, 40, 100, 200};
+    struct Case
+    {
+        const char* what;
+        std::vector<Rect> between, laidOut;
+        bool followLayout;
+    };
+    const Case cases[] = {
+        {"the last two swapped, laid out by the page", {left, right, middle}, {left, middle, right}, true},
+        {"the last two swapped, seen by the clock only", {left, right, middle}, {left, middle, right}, false},
+        {"the first and last swapped", {right, middle, left}, {left, middle, right}, true},
+        {"a node narrower", {left, right, middle}, {left, middle.withWidth (60), right}, true},
+    };
+    for (const auto& c : cases)
+    {
+        rig.nodes = c.between;
+        // The title bars drawn again meanwhile.
+        recorder.areas.push_back (middle.withHeight (20));
+        recorder.areas.push_back (left.withHeight (20));
+        drawRepaintedAreas();
+        rig.nodes = c.laidOut;
+        if (c.followLayout)
+            rig.overlay.followLayout();
+        rig.overlay.tick();
+        drawRepaintedAreas();
+        EXPECT_EQ (qs::test::countDifferingPixels (shown, rig.render()), 0) << c.what;
+        rig.nodes = {left, middle, right};
+        rig.overlay.tick();
+        drawRepaintedAreas();
+    }
+}
