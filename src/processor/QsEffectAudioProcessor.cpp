@@ -159,6 +159,7 @@ void QsEffectAudioProcessor::attachToParameters()
 
 QsEffectAudioProcessor::~QsEffectAudioProcessor()
 {
+    constructionLock.hold();
     cancelPendingUpdate();
     snapshotManager.setAudioActivity (nullptr);
     dspChain.setLatencyListener ({});
