@@ -58,16 +58,18 @@ private:
         startTimer (MessageThreadTrigger::pollIntervalMs);
     }
 
-    // Message thread: a trigger found the poller asleep.
-    void wakeUp()
+    // Message thread: a trigger found the poller asleep. The poller may be gone by now (destroyed
+    // on another thread), so nothing of it is touched before it is known to be the live one.
+    static void wakeUp (MessageThreadTriggerPoller* woken)
     {
         const juce::ScopedLock sl (lock());
-        if (instance().get() != this)
+        auto* self = instance().get();
+        if (self != woken)
             return;
         MessageThreadTrigger::pollerAsleep.store (false);
-        quietPolls = 0;
-        startTimer (MessageThreadTrigger::pollIntervalMs);
-        timerCallback();
+        self->quietPolls = 0;
+        self->startTimer (MessageThreadTrigger::pollIntervalMs);
+        self->timerCallback();
     }
 
     static juce::CriticalSection& lock()
@@ -104,6 +106,8 @@ private:
         if (quietPolls >= MessageThreadTrigger::pollsBeforeIdle && wake.isAvailable())
         {
             stopTimer();
+            if (MessageThreadTrigger::beforePollerSleeps != nullptr)
+                MessageThreadTrigger::beforePollerSleeps();
             MessageThreadTrigger::pollerAsleep.store (true);
             // A trigger set before it could see the poller asleep is served as if it had woken it.
             for (auto* trigger : triggers)
@@ -124,7 +128,7 @@ private:
 
     std::vector<MessageThreadTrigger*> triggers;
     int quietPolls = 0;
-    platform::MessageWake wake{[this] { wakeUp(); }};
+    platform::MessageWake wake{[this] { wakeUp (this); }};
 };
 
 void MessageThreadTrigger::wakePoller() noexcept

@@ -9,7 +9,7 @@ namespace qs::core
 // or allocating: trigger only sets a flag; one process-wide message-thread timer polls the
 // registered triggers every few milliseconds and runs the handler of each one that is set; after
 // a while with nothing set it stops, and the next trigger wakes it through the message loop (one
-// non-blocking write; where the platform has no such wake-up it polls less often instead). Construct
+// non-blocking write or post; where there is no such wake-up it polls less often instead). Construct
 // and destroy on the message thread; repeated triggers before the handler runs coalesce into one call.
 class MessageThreadTrigger
 {
@@ -40,6 +40,10 @@ public:
 
     // Whether the poller has stopped for want of requests, to be woken by the next one.
     static bool isPollerAsleep() noexcept { return pollerAsleep.load(); }
+
+    // Tests only: runs on the message thread when the poller has found nothing to serve and is
+    // about to say it sleeps, where a request can come too early to see it asleep.
+    inline static void (*beforePollerSleeps)() = nullptr;
 
 private:
     friend class MessageThreadTriggerPoller;

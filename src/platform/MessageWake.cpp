@@ -11,45 +11,57 @@
 
 namespace qs::platform
 {
-MessageWake::MessageWake (std::function<void()> onWake)
-    : watched (std::make_shared<Watched> (Watched{true, std::move (onWake)}))
+MessageWake::Watched::Watched (std::function<void()> onWake) : callback (std::move (onWake))
 {
     // The message loop that watches descriptors comes with the message manager.
-    if (juce::MessageManager::getInstanceWithoutCreating() == nullptr)
+    if (juce::MessageManager::getInstanceWithoutCreating() != nullptr)
+        descriptor = ::eventfd (0, EFD_NONBLOCK | EFD_CLOEXEC);
+}
+
+MessageWake::Watched::~Watched()
+{
+    if (descriptor >= 0)
+        ::close (descriptor);
+}
+
+bool MessageWake::Watched::isOpen() const noexcept
+{
+    return descriptor >= 0;
+}
+
+void MessageWake::Watched::serve() noexcept
+{
+    if (!alive.load())
         return;
-    descriptor = ::eventfd (0, EFD_NONBLOCK | EFD_CLOEXEC);
-    if (descriptor < 0)
-        return;
-    juce::LinuxEventLoop::registerFdCallback (descriptor,
-                                              [state = watched] (int fd)
-                                              {
-                                                  if (!state->alive)
-                                                      return; // the descriptor may be another's by now
-                                                  std::uint64_t count = 0;
-                                                  while (::read (fd, &count, sizeof (count)) ==
-                                                         (ssize_t)sizeof (count))
-                                                  {
-                                                  }
-                                                  if (state->callback)
-                                                      state->callback();
-                                              });
+    std::uint64_t count = 0;
+    while (::read (descriptor, &count, sizeof (count)) == (ssize_t)sizeof (count))
+    {
+    }
+    if (callback)
+        callback();
+}
+
+MessageWake::MessageWake (std::function<void()> onWake)
+    : watched (std::make_shared<Watched> (std::move (onWake)))
+{
+    if (watched->isOpen())
+        juce::LinuxEventLoop::registerFdCallback (watched->descriptor,
+                                                  [state = watched] (int) { state->serve(); });
 }
 
 MessageWake::~MessageWake()
 {
-    watched->alive = false;
-    if (descriptor < 0)
-        return;
-    juce::LinuxEventLoop::unregisterFdCallback (descriptor);
-    ::close (descriptor);
+    watched->alive.store (false);
+    if (watched->isOpen())
+        juce::LinuxEventLoop::unregisterFdCallback (watched->descriptor);
 }
 
 void MessageWake::send() noexcept
 {
-    if (descriptor < 0)
+    if (!watched->isOpen())
         return;
     const std::uint64_t one = 1;
-    [[maybe_unused]] const auto written = ::write (descriptor, &one, sizeof (one));
+    [[maybe_unused]] const auto written = ::write (watched->descriptor, &one, sizeof (one));
 }
 } // namespace qs::platform
 #endif

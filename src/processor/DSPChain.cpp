@@ -363,14 +363,25 @@ void DSPChain::runOrderedStage (std::uint64_t word, int positions, const std::ar
     }
 }
 
-void DSPChain::processInputChain (juce::AudioBuffer<float>& buffer, int c, int n)
+PackedChainOrders DSPChain::readChainOrders() noexcept
 {
-    runOrderedStage (inputChainOrder, inputPositions, inputSlots, buffer, c, n);
+    const auto load = [] (std::uint64_t& word)
+    { return std::atomic_ref<std::uint64_t> (word).load (std::memory_order_relaxed); };
+    PackedChainOrders orders;
+    orders.input = load (inputChainOrder);
+    orders.pre = load (preChainOrder);
+    orders.post = load (postChainOrder);
+    return orders;
 }
 
-void DSPChain::processPreChain (juce::AudioBuffer<float>& buffer, int c, int n)
+void DSPChain::processInputChain (juce::AudioBuffer<float>& buffer, int c, int n, std::uint64_t order)
 {
-    runOrderedStage (preChainOrder, prePositions, preSlots, buffer, c, n);
+    runOrderedStage (order, inputPositions, inputSlots, buffer, c, n);
+}
+
+void DSPChain::processPreChain (juce::AudioBuffer<float>& buffer, int c, int n, std::uint64_t order)
+{
+    runOrderedStage (order, prePositions, preSlots, buffer, c, n);
 }
 
 void DSPChain::processToneChain (juce::AudioBuffer<float>& buffer, int c, int n)
@@ -386,12 +397,11 @@ void DSPChain::processToneChain (juce::AudioBuffer<float>& buffer, int c, int n)
     runSlot (toneSlots[irLoaderValue], buffer, c, n);
 }
 
-int DSPChain::findFirstSpaceSlot() const
+int DSPChain::findFirstSpaceSlot (std::uint64_t postOrder) noexcept
 {
-    const auto word = postChainOrder;
     for (int i = 0; i < postPositions; ++i)
     {
-        const auto v = orderField (word, i);
+        const auto v = orderField (postOrder, i);
         if (v == postReverb || v == postDelay)
             return i;
     }
@@ -404,21 +414,20 @@ void DSPChain::processPostSlot (int type, juce::AudioBuffer<float>& buffer, int 
         runSlot (postSlots[(size_t)type], buffer, c, n);
 }
 
-void DSPChain::processPostChainHead (juce::AudioBuffer<float>& buffer, int c, int n)
+void DSPChain::processPostChainHead (juce::AudioBuffer<float>& buffer, int c, int n, std::uint64_t order)
 {
-    const auto word = postChainOrder;
-    const auto split = findFirstSpaceSlot();
+    const auto split = findFirstSpaceSlot (order);
     for (int i = 0; i < split; ++i)
-        processPostSlot (orderField (word, i), buffer, c, n);
+        processPostSlot (orderField (order, i), buffer, c, n);
 }
 
-void DSPChain::processPostChainTail (juce::AudioBuffer<float>& buffer, int c, int n, const float* rampGains)
+void DSPChain::processPostChainTail (juce::AudioBuffer<float>& buffer, int c, int n, std::uint64_t order,
+                                     const float* rampGains)
 {
     reverb.setRampGains (rampGains);
     delay.setRampGains (rampGains);
-    const auto word = postChainOrder;
-    for (int i = findFirstSpaceSlot(); i < postPositions; ++i)
-        processPostSlot (orderField (word, i), buffer, c, n);
+    for (int i = findFirstSpaceSlot (order); i < postPositions; ++i)
+        processPostSlot (orderField (order, i), buffer, c, n);
 
     // Only the reverb and the delay ring on for snapshots that were left. An effect the order
     // leaves out offers no tails: its flag is released once the bus has taken them.

@@ -177,13 +177,17 @@ public:
     void processTestSources (juce::AudioBuffer<float>& buffer,
                              juce::AudioProcessorValueTreeState* parameterTree, int c, int n);
 
-    void processInputChain (juce::AudioBuffer<float>& buffer, int c, int n);
-    void processPreChain (juce::AudioBuffer<float>& buffer, int c, int n);
+    // The order words as the block runs them: each read once, so that a store from the message
+    // thread lands between blocks, never between the parts of one.
+    PackedChainOrders readChainOrders() noexcept;
+    void processInputChain (juce::AudioBuffer<float>& buffer, int c, int n, std::uint64_t order);
+    void processPreChain (juce::AudioBuffer<float>& buffer, int c, int n, std::uint64_t order);
     void processToneChain (juce::AudioBuffer<float>& buffer, int c, int n);
-    void processPostChainHead (juce::AudioBuffer<float>& buffer, int c, int n);
-    void processPostChainTail (juce::AudioBuffer<float>& buffer, int c, int n, const float* rampGains);
+    void processPostChainHead (juce::AudioBuffer<float>& buffer, int c, int n, std::uint64_t order);
+    void processPostChainTail (juce::AudioBuffer<float>& buffer, int c, int n, std::uint64_t order,
+                               const float* rampGains);
     void processPostSlot (int type, juce::AudioBuffer<float>& buffer, int c, int n);
-    int findFirstSpaceSlot() const;
+    static int findFirstSpaceSlot (std::uint64_t postOrder) noexcept;
     void mixSpilloverTails (juce::AudioBuffer<float>& buffer, int c, int n);
     void processOutputStage (juce::AudioBuffer<float>& buffer,
                              juce::AudioProcessorValueTreeState* parameterTree, int c, int n);
@@ -204,6 +208,7 @@ public:
         return (int)((word >> (4 * position)) & 0xFu);
     }
 
+    // Written by the message thread with one 64-bit store each (std::atomic_ref).
     std::uint64_t inputChainOrder = defaultInputChainOrder;
     std::uint64_t preChainOrder = defaultPreChainOrder;
     std::uint64_t postChainOrder = defaultPostChainOrder;

@@ -137,6 +137,7 @@ QsEffectAudioProcessor::QsEffectAudioProcessor()
     // from here on: an editor opened before the first preparation shows and edits the sound.
     // Preparing binds them again, as before.
     attachToParameters();
+    constructionLock.release();
 }
 
 void QsEffectAudioProcessor::attachToParameters()
@@ -158,6 +159,7 @@ void QsEffectAudioProcessor::attachToParameters()
 
 QsEffectAudioProcessor::~QsEffectAudioProcessor()
 {
+    constructionLock.hold();
     cancelPendingUpdate();
     snapshotManager.setAudioActivity (nullptr);
     dspChain.setLatencyListener ({});
@@ -739,17 +741,18 @@ void QsEffectAudioProcessor::updateTransport (int offset)
 
 void QsEffectAudioProcessor::runEffectChain (juce::AudioBuffer<float>& buffer, int c, int n)
 {
-    dspChain.processInputChain (buffer, c, n);
-    dspChain.processPreChain (buffer, c, n);
+    const auto orders = dspChain.readChainOrders();
+    dspChain.processInputChain (buffer, c, n, orders.input);
+    dspChain.processPreChain (buffer, c, n, orders.pre);
     dspChain.processToneChain (buffer, c, n);
-    dspChain.processPostChainHead (buffer, c, n);
+    dspChain.processPostChainHead (buffer, c, n, orders.post);
 
     outputStage.applyRightChannel (buffer, c, n);
 
     snapshotManager.processOutputRamp (buffer, c, n);
     if (c > 0)
         postSplitFade.process (buffer.getWritePointer (0), n, c >= 2 ? buffer.getWritePointer (1) : nullptr);
-    dspChain.processPostChainTail (buffer, c, n, snapshotManager.getActiveRampGains());
+    dspChain.processPostChainTail (buffer, c, n, orders.post, snapshotManager.getActiveRampGains());
     dspChain.mixSpilloverTails (buffer, c, n);
 }
 

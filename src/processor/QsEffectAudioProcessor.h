@@ -9,6 +9,7 @@
 #include "modulation/qsRandomizationManager.h"
 #include "processor/BlockDriver.h"
 #include "processor/CommandLineTarget.h"
+#include "processor/ConstructionLock.h"
 #include "processor/CpuMeter.h"
 #include "processor/DSPChain.h"
 #include "processor/GraphicEqBandCounts.h"
@@ -143,6 +144,7 @@ public:
     const qs::core::SilenceDetector& getSilenceDetector() const noexcept { return silenceDetector; }
 
     // The objects the processor owns, in construction order.
+    qs::core::ConstructionLock constructionLock;
     juce::UndoManager undoManager;
     juce::AudioProcessorValueTreeState parameters;
     qsRandomizationManager randomizationManager;

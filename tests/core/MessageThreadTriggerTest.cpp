@@ -67,7 +67,6 @@ TEST (MessageThreadTrigger, RequestsAfterAQuietWhileAreStillServed)
     }
 }
 
-#if !defined(_WIN32)
 // With nothing to serve the poller stops altogether; a request from another thread wakes it, and
 // it stops again once things are quiet.
 TEST (MessageThreadTrigger, AQuietPollerStopsAndTheNextRequestWakesIt)
@@ -83,7 +82,27 @@ TEST (MessageThreadTrigger, AQuietPollerStopsAndTheNextRequestWakesIt)
         EXPECT_TRUE (qs::test::pumpMessagesUntil ([&] { return runs.load() == round; })) << round;
     }
 }
-#endif
+
+// A request whose sender still saw the poller awake, made as the poller decides to sleep: it wakes
+// nobody, so the poller must look once more after saying it sleeps.
+TEST (MessageThreadTrigger, ARequestMadeAsThePollerFallsAsleepIsServed)
+{
+    static MessageThreadTrigger* late = nullptr;
+    static std::atomic<int> requests{0};
+    std::atomic<int> runs{0};
+    MessageThreadTrigger trigger ([&] { ++runs; });
+    late = &trigger;
+    requests = 0;
+    MessageThreadTrigger::beforePollerSleeps = []
+    {
+        if (requests.fetch_add (1) == 0)
+            late->trigger();
+    };
+    const auto served = qs::test::pumpMessagesUntil ([&] { return runs.load() == 1; });
+    MessageThreadTrigger::beforePollerSleeps = nullptr;
+    EXPECT_TRUE (served);
+    EXPECT_GE (requests.load(), 1);
+}
 
 TEST (MessageThreadTrigger, CancelledOrDestroyedRequestsNeverRun)
 {

@@ -4,8 +4,10 @@
 #include "platform/CrashHandler.h"
 #include "platform/FileKinds.h"
 #include "platform/MemoryStatus.h"
+#include "platform/MessageWake.h"
 #include "platform/NativeDialogWindows.h"
 #include "platform/SpecialFolders.h"
+#include "support/MessageLoop.h"
 #include "support/WavFiles.h"
 
 #include <gtest/gtest.h>
@@ -201,5 +203,42 @@ TEST (WindowsFileKinds, KindsSameFilesAndReplacement)
     EXPECT_EQ (beside.size(), 11);
     ASSERT_TRUE (beside.moveOverTarget());
     EXPECT_EQ (folder.file ("file").loadFileAsString(), "Jello world");
+}
+
+// The wake-up is a message-only window of the message thread: a post from any thread wakes it; one
+// made on another thread has no window (its owner polls), and one destroyed on another thread lets
+// its window go on the message thread, running nothing more.
+TEST (WindowsMessageWake, APostFromAnyThreadWakesTheMessageThread)
+{
+    std::atomic<int> runs{0};
+    std::atomic<bool> onMessageThread{false};
+    auto wake = std::make_unique<qs::platform::MessageWake> (
+        [&]
+        {
+            onMessageThread = juce::MessageManager::existsAndIsCurrentThread();
+            ++runs;
+        });
+    ASSERT_TRUE (wake->isAvailable());
+    std::thread sender ([&] { wake->send(); });
+    sender.join();
+    ASSERT_TRUE (qs::test::pumpMessagesUntil ([&] { return runs.load() == 1; }));
+    EXPECT_TRUE (onMessageThread.load());
+
+    bool madeElsewhereAvailable = true;
+    std::thread elsewhere (
+        [&]
+        {
+            qs::platform::MessageWake other ([] {});
+            madeElsewhereAvailable = other.isAvailable();
+            other.send();
+        });
+    elsewhere.join();
+    EXPECT_FALSE (madeElsewhereAvailable);
+
+    wake->send();
+    std::thread destroyer ([&] { wake.reset(); });
+    destroyer.join();
+    qs::test::pumpMessagesFor (50);
+    EXPECT_EQ (runs.load(), 1);
 }
 #endif

@@ -3,6 +3,9 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <atomic>
+
 namespace
 {
 using qs::core::DSPChain;
@@ -80,6 +83,56 @@ TEST (DSPChain, DefaultOrderWordsRunEveryStageInItsOrder)
         EXPECT_EQ (call.numChannels, 2) << call.name;
 }
 
+// The message thread may store a new order while a block runs (a snapshot switch, a page
+// reorder): the block finishes in the order it started with, every post place once.
+TEST (DSPChain, AnOrderStoredDuringABlockTakesEffectFromTheNextBlock)
+{
+    const Names postNames{"postCompressor", "postFlanger", "postPhaser", "postWah", "tremolo",
+                          "reverb",         "delay",       "air",        "doubler", "postFilter"};
+    const auto namesOf = [&] (std::uint64_t word)
+    {
+        Names names;
+        for (int p = 0; p < DSPChain::postPositions; ++p)
+            if (const auto v = (size_t)((word >> (4 * p)) & 0xFu); v < postNames.size())
+                names.push_back (postNames[v]);
+        return names;
+    };
+    const auto postCalls = [&] (const ProbedChain& probed)
+    {
+        Names names;
+        for (const auto& name : probed.names())
+            if (std::find (postNames.begin(), postNames.end(), name) != postNames.end())
+                names.push_back (name);
+        return names;
+    };
+
+    // Stored in the post compressor's turn, the head's first place: the reverb and delay move
+    // ahead, move back, or leave the order.
+    for (const std::uint64_t stored : {0x0123456789ull, 0x5976843210ull, 0xFF98743210ull})
+    {
+        qs::test::ProcessorRig rig;
+        ProbedChain probed (rig->dspChain);
+        rig->dspChain.looperMode = 0;
+        auto& word = rig->dspChain.postChainOrder;
+        for (auto& probe : probed.probes)
+            if (probe->name == "postCompressor")
+                probe->action = [&word, stored] (float* const*, int, int)
+                { std::atomic_ref<std::uint64_t> (word).store (stored); };
+        juce::AudioBuffer<float> buffer (2, 64);
+        buffer.clear();
+        buffer.setSample (0, 0, 0.5f);
+        juce::MidiBuffer midi;
+        rig->processBlock (buffer, midi);
+        EXPECT_EQ (postCalls (probed), namesOf (DSPChain::defaultPostChainOrder)) << std::hex << stored;
+
+        for (auto& probe : probed.probes)
+            probe->action = nullptr;
+        probed.calls.clear();
+        rig->processBlock (buffer, midi);
+        EXPECT_EQ (postCalls (probed), namesOf (stored)) << std::hex << stored;
+    }
+}
+
 TEST (DSPChain, EditedOrderWordsRunAsWritten)
 {
     struct Case
@@ -118,36 +171,29 @@ TEST (DSPChain, EditedOrderWordsRunAsWritten)
         DSPChain chain;
         chain.prepare (48000.0);
         ProbedChain probed (chain);
-        chain.inputChainOrder = c.input;
-        chain.preChainOrder = c.pre;
-        chain.postChainOrder = c.post;
         juce::AudioBuffer<float> buffer (2, 32);
         buffer.clear();
 
-        chain.processInputChain (buffer, 2, 32);
+        chain.processInputChain (buffer, 2, 32, c.input);
         EXPECT_EQ (probed.names(), c.inputNames);
         probed.calls.clear();
-        chain.processPreChain (buffer, 2, 32);
+        chain.processPreChain (buffer, 2, 32, c.pre);
         EXPECT_EQ (probed.names(), c.preNames);
         probed.calls.clear();
-        chain.processPostChainHead (buffer, 2, 32);
+        chain.processPostChainHead (buffer, 2, 32, c.post);
         EXPECT_EQ (probed.names(), c.postHead);
         probed.calls.clear();
-        chain.processPostChainTail (buffer, 2, 32, nullptr);
+        chain.processPostChainTail (buffer, 2, 32, c.post, nullptr);
         EXPECT_EQ (probed.names(), c.postTail);
     }
 }
 
 TEST (DSPChain, PostStageSplitsAtItsFirstReverbOrDelay)
 {
-    DSPChain chain;
     const std::pair<std::uint64_t, int> cases[]{
         {DSPChain::defaultPostChainOrder, 7}, {0x9876543210, 5}, {0x9875432106, 0}, {0xFF98743210, 10}};
     for (const auto& [word, split] : cases)
-    {
-        chain.postChainOrder = word;
-        EXPECT_EQ (chain.findFirstSpaceSlot(), split) << std::hex << word;
-    }
+        EXPECT_EQ (DSPChain::findFirstSpaceSlot (word), split) << std::hex << word;
 }
 
 TEST (DSPChain, ToneStageFollowsTheEqModes)
@@ -214,7 +260,7 @@ TEST (DSPChain, PlacesDispatchByChannelCount)
     for (const int c : {0, 1, 2, 4})
     {
         probed.calls.clear();
-        chain.processPreChain (buffer, c, 32);
+        chain.processPreChain (buffer, c, 32, DSPChain::defaultPreChainOrder);
         if (c == 0)
         {
             EXPECT_TRUE (probed.calls.empty());

@@ -3,6 +3,9 @@
 #include "core/SettingsFolders.h"
 #include "state/MidiLearn.h"
 #include "support/BareProcessor.h"
+#include "support/MessageLoop.h"
+
+#include <thread>
 
 namespace
 {
@@ -128,6 +131,22 @@ TEST_F (MidiLearnRig, ControlChangesMoveTheParameterOnAnyChannelWithTheLatestVal
     learner.timerCallback();
     EXPECT_FLOAT_EQ (processor.value ("mix"), 100.0f / 127.0f);
     EXPECT_FLOAT_EQ (processor.value ("gain"), 0.5f);
+}
+
+// The MIDI thread hands a controller over through the trigger alone: with the timer stopped, the
+// parameter still moves.
+TEST_F (MidiLearnRig, AControllerFromTheMidiThreadArrivesWithoutTheTimer)
+{
+    qs::MidiLearn learner (processor);
+    learner.timerCallback();
+    learn (learner, "drive", 12, 0);
+    learner.stopTimer();
+    ASSERT_FALSE (learner.isTimerRunning());
+
+    std::thread midi ([&] { learner.handleIncomingMidiMessage (nullptr, controlChange (3, 12, 127)); });
+    midi.join();
+    EXPECT_TRUE (qs::test::pumpMessagesUntil ([&] { return processor.value ("drive") == 1.0f; }));
+    EXPECT_FALSE (learner.isTimerRunning());
 }
 
 TEST_F (MidiLearnRig, MenuNamesTheLowestControllerAndTheLearningState)
