@@ -572,7 +572,10 @@ juce::Result openCheckedAudioFile (const juce::File& file, CheckedAudioFile& ope
     const auto tooLong = "it is longer than " + juce::String (longestSeconds) + " seconds";
     std::shared_ptr<OpenedFile> source;
     if (const auto open = OpenedFile::open (file, source); open.failed())
+    {
+        opened.notOpened = true;
         return open;
+    }
     ChunkReader in (*source);
 
     auto& samplesHeld = opened.samplesHeld;

@@ -3,6 +3,7 @@
 #include "core/AudioFileChecks.h"
 #include "core/AudioFileLoader.h"
 #include "core/BoundedRead.h"
+#include "dsp/modulation_space/IRLoader.h"
 #include "platform/FileKinds.h"
 #include "support/AudioHeaders.h"
 #include "support/WavFiles.h"
@@ -205,6 +206,8 @@ TEST (BoundedRead, APipeSwappedInOnceTheFileIsOpenedIsNeverReached)
                  return "refused";
              return buffer.getNumSamples() == toneSamples ? "" : "read short";
          }},
+        {"IRLoader::checkIrFile", [] (const juce::File& file)
+         { return qs::dsp::IRLoader::checkIrFile (file.getFullPathName()).getErrorMessage(); }},
     };
     for (const auto& reader : readers)
     {
