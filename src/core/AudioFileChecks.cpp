@@ -318,18 +318,31 @@ juce::String flacProblem (OpenedFile& file, const juce::AudioFormatReader& reade
     {
         OpenedFile& file;
         juce::int64 position = 0;
+        // Where the last frame was read to (-1 while the metadata is read), and the most a frame
+        // with what the decoder reads ahead may take: zeros in a frame's residual read as an
+        // endless code, so a frame cut short and followed by a hole is never done otherwise.
+        juce::int64 lastFrameEnd = -1, frameBound = 0;
         juce::uint64 claimed = 0, decoded = 0;
         bool damaged = false, complete = false;
         unsigned int headerBits = 0, headerChannels = 0;
         juce::String disagreement;
-    } check{file, 0, 0, 0, false, false, 0, 0, {}};
+    } check{file, 0, -1, 0, 0, 0, false, false, 0, 0, {}};
     check.claimed = static_cast<juce::uint64> (claimedSamples);
     check.headerBits = reader.bitsPerSample;
     check.headerChannels = reader.numChannels;
+    check.frameBound = 65535LL * reader.numChannels * (reader.bitsPerSample + 1) / 8 + (2 << 20);
 
     const auto read = [] (const FLAC__StreamDecoder*, FLAC__byte buffer[], size_t* bytes, void* data)
     {
         auto& c = *static_cast<Check*> (data);
+        // A damaged stream is refused whatever follows, and a frame that takes more than any frame
+        // can is damaged; the decoder would read all of it (a hole of gigabytes).
+        if (c.damaged || (c.lastFrameEnd >= 0 && c.position - c.lastFrameEnd > c.frameBound))
+        {
+            c.damaged = true;
+            *bytes = 0;
+            return FLAC__STREAM_DECODER_READ_STATUS_ABORT;
+        }
         const auto got =
             c.file.readAt (c.position, buffer, static_cast<int> (juce::jmin<size_t> (*bytes, 1 << 20)));
         *bytes = got > 0 ? static_cast<size_t> (got) : 0;
@@ -351,6 +364,7 @@ juce::String flacProblem (OpenedFile& file, const juce::AudioFormatReader& reade
         if (c.disagreement.isNotEmpty())
             return FLAC__STREAM_DECODER_WRITE_STATUS_ABORT;
         c.decoded += header.blocksize;
+        c.lastFrameEnd = c.position;
         // Every claimed sample is here: the audio is whole, whatever follows it.
         c.complete = !c.damaged && c.decoded >= c.claimed;
         return c.complete ? FLAC__STREAM_DECODER_WRITE_STATUS_ABORT
@@ -365,6 +379,8 @@ juce::String flacProblem (OpenedFile& file, const juce::AudioFormatReader& reade
     auto ok =
         FLAC__stream_decoder_init_stream (decoder, read, nullptr, nullptr, nullptr, nullptr, write, nullptr,
                                           error, &check) == FLAC__STREAM_DECODER_INIT_STATUS_OK;
+    ok = ok && FLAC__stream_decoder_process_until_end_of_metadata (decoder);
+    check.lastFrameEnd = check.position;
     ok = ok && FLAC__stream_decoder_process_until_end_of_stream (decoder);
     FLAC__stream_decoder_delete (decoder);
 
@@ -556,7 +572,10 @@ juce::Result openCheckedAudioFile (const juce::File& file, CheckedAudioFile& ope
     const auto tooLong = "it is longer than " + juce::String (longestSeconds) + " seconds";
     std::shared_ptr<OpenedFile> source;
     if (const auto open = OpenedFile::open (file, source); open.failed())
+    {
+        opened.notOpened = true;
         return open;
+    }
     ChunkReader in (*source);
 
     auto& samplesHeld = opened.samplesHeld;

@@ -29,6 +29,7 @@ struct CheckedAudioFile
     juce::int64 samplesHeld = 0; // what the file really holds; a header may claim more
     bool noFormat = false;       // refused because none of the formats made a reader for it
     bool tooLong = false;        // refused because its header claims more than longestSeconds
+    bool notOpened = false;      // refused at the open: missing, a folder, a device, a pipe
 };
 
 // Opens a regular file with the framework's basic formats, and only when its reader decodes every

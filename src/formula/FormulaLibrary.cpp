@@ -10,13 +10,23 @@
 
 namespace qs
 {
+juce::Result readFormulaFile (const juce::File& file, juce::String& text)
+{
+    text = {};
+    juce::MemoryBlock bytes;
+    if (const auto read = core::readFileWithin (file, dsp::mathformula::maxFormulaFileBytes, bytes);
+        read.failed())
+        return read;
+    // Decoded as the framework decodes a text file.
+    text = juce::String::createStringFromData (bytes.getData(), (int)bytes.getSize()).trim();
+    return juce::Result::ok();
+}
+
 juce::String readFormulaFile (const juce::File& file)
 {
-    juce::MemoryBlock bytes;
-    if (core::readFileWithin (file, dsp::mathformula::maxFormulaFileBytes, bytes).failed())
-        return {};
-    // Decoded as the framework decodes a text file.
-    return juce::String::createStringFromData (bytes.getData(), (int)bytes.getSize()).trim();
+    juce::String text;
+    readFormulaFile (file, text);
+    return text;
 }
 
 juce::String readZipEntryText (juce::ZipFile& archive, int entryIndex)

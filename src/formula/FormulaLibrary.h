@@ -13,6 +13,8 @@ namespace qs
 {
 // The text of a formula file, trimmed; empty for a missing, oversized or unreadable file.
 juce::String readFormulaFile (const juce::File& file);
+// The same, failing with the reason alone (as core::readFileWithin) when the file cannot be read.
+juce::Result readFormulaFile (const juce::File& file, juce::String& text);
 
 // The text of one archive entry; empty when it cannot be opened.
 juce::String readZipEntryText (juce::ZipFile& archive, int entryIndex);

@@ -245,6 +245,7 @@ FileToRead::FileToRead (const std::string& path)
         return;
     }
     length = static_cast<long long> (info.st_size);
+    opened (path);
 }
 
 FileToRead::~FileToRead()

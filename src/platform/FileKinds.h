@@ -53,21 +53,25 @@ public:
     // Reads at most `size` bytes from `position`: the count read, 0 at the end, -1 on failure.
     long long readAt (long long position, void* data, std::size_t size);
 
-    // Called just before the path is opened; a test puts something else there meanwhile.
-    static inline void (*beforeOpen) (const std::string& path) = nullptr;
+    // Called once the path is opened and found a regular file, before anything is read; a test
+    // puts something else at the path meanwhile, which no read may then reach.
+    static inline void (*afterOpen) (const std::string& path) = nullptr;
 
     FileToRead (const FileToRead&) = delete;
     FileToRead& operator= (const FileToRead&) = delete;
 
 private:
-    // Runs the hook; false (with the reason) for an empty path.
+    // False (with the reason) for an empty path.
     bool startOpening (const std::string& path)
     {
-        if (beforeOpen != nullptr)
-            beforeOpen (path);
         if (path.empty())
             why = "it does not exist";
         return !path.empty();
+    }
+    static void opened (const std::string& path)
+    {
+        if (afterOpen != nullptr)
+            afterOpen (path);
     }
 
     std::string why;

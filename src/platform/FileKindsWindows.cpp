@@ -282,6 +282,7 @@ FileToRead::FileToRead (const std::string& path)
     handle = file;
     length = static_cast<long long> ((static_cast<unsigned long long> (information.nFileSizeHigh) << 32) |
                                      information.nFileSizeLow);
+    opened (path);
 }
 
 FileToRead::~FileToRead()

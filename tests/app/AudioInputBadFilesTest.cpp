@@ -198,6 +198,33 @@ TEST (AudioInputBadFiles, ACompleteFlacOrAiffIsReadWhateverFollowsIt)
     }
 }
 
+TEST (AudioInputBadFiles, AFlacCutShortAndFollowedByAHoleIsRefusedAtOnce)
+{
+    const auto flac = flacTone();
+    // Zeros read as a frame's residual without end, or as no frame at all after the header.
+    const std::vector<std::pair<Bytes, std::string>> cases = {
+        {flac.substr (0, flac.size() / 2), "its FLAC stream is damaged after 24576 of 48000 samples"},
+        {flac.substr (0, 42), "its FLAC stream is damaged after 0 of 48000 samples"},
+    };
+    for (const auto& [bytes, reason] : cases)
+    {
+        qs::test::ScratchFolder folder;
+        const auto file = folder.file ("in.flac");
+        ASSERT_TRUE (file.replaceWithData (bytes.data(), bytes.size()));
+        {
+            juce::FileOutputStream out (file);
+            ASSERT_TRUE (out.openedOk() && out.setPosition (file.getSize() + (20LL << 30) - 1) &&
+                         out.writeByte (0));
+        }
+        const auto result = renderIn (folder, {"--in", "in.flac", "--seconds", "0.1", "--out", "x.wav"});
+        EXPECT_EQ (result.exitCode, 1) << reason << ": " << result.err;
+        EXPECT_EQ (result.err, "error: cannot read the audio file " + file.getFullPathName().toStdString() +
+                                   ": " + reason + "\n");
+        EXPECT_EQ (qs::dsp::IRLoader::checkIrFile (file.getFullPathName()).getErrorMessage().toStdString(),
+                   "\"in.flac\" cannot be read: " + reason + ".");
+    }
+}
+
 #if !defined(_WIN32)
 TEST (AudioInputBadFiles, LinksAndFilesWithoutASizeGiveTheSystemsReason)
 {

@@ -1,7 +1,20 @@
 #include <gtest/gtest.h>
 
+#include "core/AudioFileChecks.h"
+#include "core/AudioFileLoader.h"
 #include "core/BoundedRead.h"
+#include "dsp/modulation_space/IRLoader.h"
+#include "platform/FileKinds.h"
+#include "support/AudioHeaders.h"
 #include "support/WavFiles.h"
+
+#include <cstdio>
+#include <functional>
+
+#if !defined(_WIN32)
+#include <sys/stat.h>
+#include <unistd.h>
+#endif
 
 namespace
 {
@@ -145,18 +158,9 @@ TEST (BoundedRead, AFileLargerThanTheCopyBoundIsMovedAsideButNotCopied)
 #endif
 
 #if !defined(_WIN32)
-#include "core/AudioFileChecks.h"
-#include "core/AudioFileLoader.h"
-#include "platform/FileKinds.h"
-
-#include <cstdio>
-#include <functional>
-#include <sys/stat.h>
-#include <unistd.h>
-
 namespace
 {
-// The FIFO a test's opener hook renames over the path it is about to open.
+// The FIFO a test's opener hook renames over the path it has just opened.
 std::string pipeToSwapIn;
 
 void swapPipeIn (const std::string& path)
@@ -167,52 +171,60 @@ void swapPipeIn (const std::string& path)
 }
 } // namespace
 
-TEST (BoundedRead, APipeSwappedInAsTheFileIsOpenedIsRefusedNotWaitedFor)
+TEST (BoundedRead, APipeSwappedInOnceTheFileIsOpenedIsNeverReached)
 {
+    using namespace qs::test::audio_bytes;
+    const auto wav = riff (chunk ("fmt ", toneFormat()) + chunk ("data", toneData()));
     struct Reader
     {
         const char* name;
-        const char* fileName;
-        std::function<juce::String (const juce::File&)> read;
+        std::function<juce::String (const juce::File&)> read; // empty: the file was read whole
     };
     const std::vector<Reader> readers = {
-        {"readFileWithin", "settings.json",
-         [] (const juce::File& file)
+        {"readFileWithin",
+         [&wav] (const juce::File& file) -> juce::String
          {
              juce::MemoryBlock bytes;
-             return qs::core::readFileWithin (file, 1024, bytes).getErrorMessage();
+             if (const auto read = qs::core::readFileWithin (file, 1 << 20, bytes); read.failed())
+                 return read.getErrorMessage();
+             return bytes.getSize() == wav.size() ? "" : "read short";
          }},
-        {"openCheckedAudioFile", "in.wav",
-         [] (const juce::File& file)
+        {"openCheckedAudioFile",
+         [] (const juce::File& file) -> juce::String
          {
              qs::core::CheckedAudioFile opened;
-             return qs::core::openCheckedAudioFile (file, opened).getErrorMessage();
+             if (const auto open = qs::core::openCheckedAudioFile (file, opened); open.failed())
+                 return open.getErrorMessage();
+             return opened.samplesHeld == toneSamples ? "" : "read short";
          }},
-        {"AudioFileLoader", "in.wav",
-         [] (const juce::File& file)
+        {"AudioFileLoader",
+         [] (const juce::File& file) -> juce::String
          {
              qs::AudioFileLoader loader;
              juce::AudioBuffer<float> buffer (1, 8);
-             return juce::String (loader.startLoading (file, buffer, 0) ? "loaded" : "refused");
+             if (!loader.startLoading (file, buffer, 0))
+                 return "refused";
+             return buffer.getNumSamples() == toneSamples ? "" : "read short";
          }},
+        {"IRLoader::checkIrFile", [] (const juce::File& file)
+         { return qs::dsp::IRLoader::checkIrFile (file.getFullPathName()).getErrorMessage(); }},
     };
     for (const auto& reader : readers)
     {
         qs::test::ScratchFolder folder;
-        const auto file = folder.file (reader.fileName);
-        ASSERT_TRUE (file.replaceWithText ("{}"));
+        const auto file = folder.file ("in.wav");
+        ASSERT_TRUE (file.replaceWithData (wav.data(), wav.size()));
         const auto fifo = folder.file ("swap.fifo");
         ASSERT_EQ (::mkfifo (fifo.getFullPathName().toRawUTF8(), 0600), 0);
         pipeToSwapIn = fifo.getFullPathName().toStdString();
-        qs::platform::FileToRead::beforeOpen = swapPipeIn;
-        juce::String result;
+        qs::platform::FileToRead::afterOpen = swapPipeIn;
+        juce::String result = "never finished";
+        // A reader that opens the path again reaches the pipe and waits for a writer.
         EXPECT_TRUE (qs::test::finishesWithin (10000, [&] { result = reader.read (file); }, {file}))
             << reader.name;
-        qs::platform::FileToRead::beforeOpen = nullptr;
+        qs::platform::FileToRead::afterOpen = nullptr;
         EXPECT_TRUE (pipeToSwapIn.empty()) << reader.name << ": the hook never ran";
-        EXPECT_EQ (result,
-                   reader.name == juce::String ("AudioFileLoader") ? "refused" : "it is a pipe, not a file")
-            << reader.name;
+        EXPECT_EQ (result, "") << reader.name;
     }
 }
 

@@ -37,14 +37,13 @@ OpenedFile openImpulseResponse (const juce::String& path)
         return std::move (opened);
     };
     const auto file = path.isNotEmpty() ? juce::File (path) : juce::File();
-    if (const auto regular = core::checkRegularFile (file); regular.failed())
-        return fail ("No impulse-response file at \"" + path + "\"" +
-                     (regular.getErrorMessage() != "it does not exist" ? ": " + regular.getErrorMessage()
-                                                                       : juce::String()) +
-                     ".");
-
     core::CheckedAudioFile checked;
     const auto checks = core::openCheckedAudioFile (file, checked, true, IRLoader::maximumSeconds);
+    if (checked.notOpened)
+        return fail ("No impulse-response file at \"" + path + "\"" +
+                     (checks.getErrorMessage() != "it does not exist" ? ": " + checks.getErrorMessage()
+                                                                      : juce::String()) +
+                     ".");
     const auto name = file.getFileName();
     if (checked.noFormat)
         return fail ("\"" + name + "\" is not an audio file that can be read.");

@@ -1,6 +1,5 @@
 #include "gui/panels/tone/FormulaEditorPanel.h"
 
-#include "core/BoundedRead.h"
 #include "core/SafeFileWriter.h"
 #include "formula/FormulaLibrary.h"
 #include "formula/FormulaState.h"
@@ -341,16 +340,14 @@ void FormulaEditorPanel::loadFormulaFile (const juce::File& file)
 {
     if (state == nullptr)
         return;
-    // A missing, oversized or unreadable file keeps the running formula.
-    const bool readable = qs::core::checkRegularFile (file).wasOk() &&
-                          file.getSize() <= mf::maxFormulaFileBytes &&
-                          juce::FileInputStream (file).openedOk();
-    if (!readable)
+    // A missing, oversized or unreadable file keeps the running formula. Read once: what was
+    // checked is what is read.
+    juce::String text;
+    if (qs::readFormulaFile (file, text).failed())
     {
         showWarningAlert ("Load Failed", "Could not read the formula file.", this);
         return;
     }
-    const auto text = qs::readFormulaFile (file);
     storeFormula (text, file.getFullPathName());
 
     const char* letters[] = {"A", "B", "C", "D"};

@@ -8,11 +8,19 @@
 #include "modulation/qsRandomizationController.h"
 #include "modulation/qsRandomizationManager.h"
 #include "parameters/ParameterLayout.h"
+#include "platform/FileKinds.h"
 #include "support/ImageTools.h"
 #include "support/MessageLoop.h"
 #include "support/MouseEvents.h"
 #include "support/ParameterTreeHolder.h"
 #include "support/ScriptedDialogs.h"
+#include "support/SpecialFiles.h"
+
+#include <cstdio>
+
+#if !defined(_WIN32)
+#include <sys/stat.h>
+#endif
 
 namespace
 {
@@ -312,6 +320,33 @@ TEST (FormulaEditorPanel, LoadingTakesTheFileAndItsKnobDefaultsButAFailedLoadKee
     for (int k = 0; k < 4; ++k)
         EXPECT_TRUE (rig.panel.isKnobVeiled (k));
 }
+
+#if !defined(_WIN32)
+// The FIFO the opener hook renames over the formula file it has just opened.
+std::string formulaPipe;
+
+TEST (FormulaEditorPanel, APipeSwappedInOnceTheFileIsOpenedIsNeverReached)
+{
+    FormulaFolder files;
+    const auto file = files.write ("drive.qsFormula", "x*0.5");
+    const auto fifo = files.folder.getChildFile ("swap.fifo");
+    ASSERT_EQ (::mkfifo (fifo.getFullPathName().toRawUTF8(), 0600), 0);
+    FormulaRig rig;
+    formulaPipe = fifo.getFullPathName().toStdString();
+    qs::platform::FileToRead::afterOpen = [] (const std::string& path)
+    {
+        if (!formulaPipe.empty())
+            std::rename (formulaPipe.c_str(), path.c_str());
+        formulaPipe.clear();
+    };
+    // A load that opens the path again reaches the pipe and waits for a writer.
+    EXPECT_TRUE (qs::test::finishesWithin (10000, [&] { rig.panel.loadFormulaFile (file); }, {file}));
+    qs::platform::FileToRead::afterOpen = nullptr;
+    EXPECT_TRUE (formulaPipe.empty());
+    EXPECT_EQ (rig.text(), "x*0.5");
+    EXPECT_EQ (rig.file(), file.getFullPathName());
+}
+#endif
 
 TEST (FormulaEditorPanel, PreviousAndNextWrapAroundTheFolder)
 {
