@@ -10,6 +10,11 @@ namespace qs::core
 // so the tree's own flush finds nothing left to record (after an undo or redo). Message thread.
 void syncTreeValuesFromParameters (juce::AudioProcessorValueTreeState& tree);
 
+// The same for one parameter: its change that is no edit never reaches the undo history through
+// the tree's flush. Message thread.
+void syncTreeValueFromParameter (juce::AudioProcessorValueTreeState& tree,
+                                 const juce::RangedAudioParameter& parameter);
+
 // Runs a change of parameters that is no edit (a snapshot switch, a slot step): the edits still
 // pending reach the tree, and so the undo history, first; what the change sets reaches the tree
 // without the undo manager. Message thread.

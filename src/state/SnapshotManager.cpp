@@ -36,10 +36,15 @@ void SnapshotManager::bindParameters (SoundDefinition& soundDefinition, Snapshot
         prevParameter->addListener (this);
     if ((nextParameter = tree.getParameter ("snapshotSlotNext")))
         nextParameter->addListener (this);
+    listenedProcessor = &tree.processor;
+    listenedProcessor->addListener (this);
 }
 
 void SnapshotManager::unbindParameters()
 {
+    if (listenedProcessor != nullptr)
+        listenedProcessor->removeListener (this);
+    listenedProcessor = nullptr;
     for (auto*& parameter : slotParameters)
     {
         if (parameter != nullptr)
@@ -76,6 +81,23 @@ void SnapshotManager::restoreSlotParameters()
                                    step->setValueNotifyingHost (0.0f);
                            updateSlotParameters (currentSlot.load());
                        });
+}
+
+void SnapshotManager::audioProcessorParameterChanged (juce::AudioProcessor*, int parameterIndex, float)
+{
+    // A host's switch of a slot parameter is no edit either: its value reaches the tree now, so the
+    // tree's flush finds nothing of it to record. The audio thread leaves it to the undo guard.
+    if (!juce::MessageManager::existsAndIsCurrentThread() || isUndoOrRedoRunning())
+        return;
+    auto* tree = definition != nullptr ? definition->parameterTree : nullptr;
+    if (tree == nullptr)
+        return;
+    for (auto* parameter : slotParameters)
+        if (parameter != nullptr && parameter->getParameterIndex() == parameterIndex)
+            syncTreeValueFromParameter (*tree, *parameter);
+    for (auto* step : {prevParameter, nextParameter})
+        if (step != nullptr && step->getParameterIndex() == parameterIndex)
+            syncTreeValueFromParameter (*tree, *step);
 }
 
 void SnapshotManager::parameterValueChanged (int parameterIndex, float newValue)

@@ -18,7 +18,9 @@ namespace qs::core
 // Six snapshot slots, a compare slot, and the click-free switch between sounds: the audio thread
 // fades out over 256 samples, the message thread stores the sound left and applies the new one
 // while the signal is silent, and the audio thread fades back in over 256 samples.
-class SnapshotManager : private juce::AudioProcessorParameter::Listener, private juce::Timer
+class SnapshotManager : private juce::AudioProcessorParameter::Listener,
+                        private juce::AudioProcessorListener,
+                        private juce::Timer
 {
 public:
     static constexpr int numSlots = 6;
@@ -90,10 +92,15 @@ private:
     void timerCallback() override { watchAudio(); }
     void updateSlotParameters (int index);
     bool isUndoOrRedoRunning() const;
+    // After every parameter listener has the new value (the tree's among them): a slot parameter
+    // changed on the message thread reaches the tree outside the undo history.
+    void audioProcessorParameterChanged (juce::AudioProcessor*, int parameterIndex, float) override;
+    void audioProcessorChanged (juce::AudioProcessor*, const ChangeDetails&) override {}
     // Message thread: the slot parameters show the sounding snapshot again, outside the undo history.
     void restoreSlotParameters();
 
     SoundDefinition* definition = nullptr;
+    juce::AudioProcessor* listenedProcessor = nullptr;
     SnapshotAudioHooks* audioHooks = nullptr;
     // Guards the slots, the compare slot and the queued sound; never taken on the audio thread.
     mutable juce::CriticalSection slotLock;

@@ -186,7 +186,8 @@ TEST (EditorSnapshotUndo, SlotClicksTakeNoStepAndUndoNeverSwitchesTheSnapshot)
         {"dBA", 3, 2, 'A', true},   {"BA", 1, 1, 'A', false},  {"BA", 3, 3, 'A', false},
         {"BdAB", 1, 0, 'B', false}, {"BdAB", 1, 1, 'B', true}, {"dBACA", 2, 1, 'A', true},
         {"d><", 1, 0, 'A', false},  {"d><", 3, 3, 'A', true},  {"<d", 1, 1, 'F', true},
-        {"21", 1, 1, 'A', false},   {"d21", 3, 3, 'A', true},
+        {"21", 1, 1, 'A', false},   {"d21", 3, 3, 'A', true},  {"d21", 1, 0, 'A', false},
+        {"d2", 1, 0, 'B', false},   {"d2", 1, 1, 'B', true},
     };
     for (const auto& c : cases)
     {
