@@ -45,6 +45,8 @@ TEST (EditorRest, AHiddenEditorRunsNoClockedJobAndItsRendererSleeps)
     editor.setVisible (false);
     ASSERT_TRUE (qs::test::pumpMessagesUntil ([&] { return clock.isResting(); }));
     EXPECT_EQ (clock.getDriverInterval(), qs::core::UiClock::restProbeMs);
+    // Frames asked for before the hide are still finished; counting starts once the worker is idle.
+    ASSERT_TRUE (qs::test::pumpMessagesUntil ([&] { return !art->isWorkerBusy(); }));
     const auto calls = panel.calls;
     const auto frames = art->getRenderedFrameCount();
     const auto ticks = clock.getTickCount();
