@@ -15,9 +15,8 @@ bool windowPaintsDone (juce::ComponentPeer& peer)
     return true;
 #else
     auto* windowSystem = juce::XWindowSystem::getInstanceWithoutCreating();
-    return windowSystem == nullptr ||
-           windowSystem->getNumPaintsPendingForWindow ((::Window)(juce::pointer_sized_uint)peer.getNativeHandle()) ==
-               0;
+    return windowSystem == nullptr || windowSystem->getNumPaintsPendingForWindow (
+                                          (::Window) (juce::pointer_sized_uint)peer.getNativeHandle()) == 0;
 #endif
 }
 } // namespace qs::test
