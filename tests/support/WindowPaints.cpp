@@ -2,8 +2,8 @@
 
 #if !defined(_WIN32)
 #define JUCE_GUI_BASICS_INCLUDE_XHEADERS 1
-#include <juce_gui_basics/juce_gui_basics.h>
 #endif
+#include <juce_gui_basics/juce_gui_basics.h>
 
 namespace qs::test
 {
