@@ -617,8 +617,8 @@ TEST (CommandLineBadInput, SymbolicLinksAreWrittenThroughToTheirTarget)
 
 TEST (CommandLineBadInput, MemoryThatRunsOutEndsWithAnErrorNotAnAbort)
 {
-#if defined(__SANITIZE_ADDRESS__)
-    GTEST_SKIP() << "AddressSanitizer's shadow memory needs more address space than the limit";
+#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
+    GTEST_SKIP() << "the sanitizer's shadow memory needs more address space than the limit";
 #endif
     // Under a limit of 1 GB of address space: an hour's worth of buffers at a high rate, a WAV
     // whose chunk would make the framework's reader take 2 GB, and a preset of 2 GB.

@@ -37,13 +37,8 @@ ParameterArtComponent::ParameterArtComponent (qsCustomLookAndFeel* lookAndFeelTo
     setOpaque (false);
     worker = std::make_unique<Worker> (*this);
     worker->startThread();
-    // The clock cannot see the component through the private base: the rule of component jobs.
-    restWhile (
-        [this]
-        {
-            auto* parent = getParentComponent();
-            return getPeer() != nullptr && parent != nullptr && qs::core::isHiddenFromView (*parent);
-        });
+    // The clock cannot see the component through the private base.
+    restWith (*this);
     startDivided (1);
 }
 

@@ -11,6 +11,9 @@
 #include "processor/EffectContextFromProcessor.h"
 #include "processor/QsEffectAudioProcessor.h"
 
+#include <algorithm>
+#include <array>
+
 using Editor = QsEffectAudioProcessorEditor;
 
 bool Editor::isValidTab (int tab) noexcept
@@ -65,7 +68,8 @@ Editor::QsEffectAudioProcessorEditor (QsEffectAudioProcessor& p)
     // 2, 3. Performance monitor and UI clock.
     auto& monitor = qs::perf::PerformanceMonitor::instance();
     monitor.setRootComponent (this);
-    qs::core::UiClock::instance().setEditorComponent (this);
+    qs::core::UiClock::instance().addEditor (*this, [this] (const juce::Component& top)
+                                             { return keepsAside (top); });
     monitor.addDivisorChoice (
         this, "tormivex2", "editor (tooltip, meters, visualiser feed) runs at",
         [this] { return updateJob.getDivisor(); }, [this] (int divisor) { updateJob.setDivisor (divisor); });
@@ -347,13 +351,23 @@ void Editor::buildPages()
         page->setBounds (page->getX(), page->getY(), 0, 580);
 }
 
+bool Editor::keepsAside (const juce::Component& top) const
+{
+    // What the editor owns and takes off its window from time to time: the pages not shown, the
+    // tuner while closed, the tooltip while it waits.
+    const std::array<const juce::Component*, 10> parts{
+        inputPage.get(), prePage.get(),          tonePage.get(), postPage.get(),     bottomSection.get(),
+        artPage.get(),   snapshotSelector.get(), tuner.get(),    tunerOverlay.get(), &desktopTooltip};
+    return std::find (parts.begin(), parts.end(), &top) != parts.end();
+}
+
 Editor::~QsEffectAudioProcessorEditor()
 {
     // 1. Monitor and clock.
     auto& monitor = qs::perf::PerformanceMonitor::instance();
     monitor.closeWindow();
     monitor.rootComponentDeleted (this);
-    qs::core::UiClock::instance().clearEditorComponent (this);
+    qs::core::UiClock::instance().removeEditor (*this);
     monitor.removeTweaks (this);
 
     // The modulator window closes before anything it points to goes.

@@ -194,6 +194,8 @@ public:
 private:
     friend class qs::gui::EditorUpdateJob;
 
+    // Whether the top-level component is one of the editor's own parts kept off its window.
+    bool keepsAside (const juce::Component& top) const;
     void buildHeader();
     void connectPresetCommands();
     void connectHeaderCommands();

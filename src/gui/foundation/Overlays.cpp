@@ -7,6 +7,8 @@ namespace qs
 qsCallOutOverlay::qsCallOutOverlay()
 {
     setInterceptsMouseClicks (false, false);
+    // The clock cannot see the component through the private base.
+    restWith (*this);
 }
 
 qsCallOutOverlay::~qsCallOutOverlay()

@@ -40,19 +40,39 @@ bool UiClock::jobRests (ClockedTimer& job)
 {
     if (job.restCondition)
         return job.restCondition();
-    auto* component = dynamic_cast<juce::Component*> (&job);
-    if (component == nullptr)
-        return false;
-    // A component on no window (a page the editor keeps aside) draws when asked to, into an image:
-    // it rests only while the editor it belongs to cannot be seen.
-    if (component->getPeer() == nullptr)
+    auto* component =
+        job.restComponent != nullptr ? job.restComponent : dynamic_cast<juce::Component*> (&job);
+    return component != nullptr && job.getClock().componentRests (*component);
+}
+
+bool UiClock::componentRests (const juce::Component& component)
+{
+    if (component.getPeer() != nullptr)
     {
-        auto* editor = job.getClock().editorComponent.getComponent();
-        return editor != nullptr && editor->getPeer() != nullptr && isHiddenFromView (*editor);
+        // A window of its own shows and hides itself.
+        auto* parent = component.getParentComponent();
+        return parent != nullptr && isHiddenFromView (*parent);
     }
-    // A window of its own shows and hides itself.
-    auto* parent = component->getParentComponent();
-    return parent != nullptr && isHiddenFromView (*parent);
+    // A component on no window (a page an editor keeps aside) draws when asked to, into an image:
+    // it rests only while the editor it belongs to cannot be seen.
+    const auto seen = [] (const juce::Component& editor)
+    { return editor.getPeer() == nullptr || !isHiddenFromView (editor); };
+    const auto* top = component.getTopLevelComponent();
+    bool anyOnWindow = false, anySeen = false;
+    for (const auto& entry : editors)
+    {
+        const auto* editor = entry.component.getComponent();
+        if (editor == nullptr)
+            continue;
+        if (editor == top || (entry.keepsAside && entry.keepsAside (*top)))
+            return !seen (*editor);
+        if (editor->getPeer() != nullptr)
+        {
+            anyOnWindow = true;
+            anySeen = anySeen || seen (*editor);
+        }
+    }
+    return anyOnWindow && !anySeen;
 }
 
 class UiClock::Driver : public juce::Timer
@@ -312,17 +332,21 @@ void UiClock::setTickOnVBlank (bool on)
     attachToDisplay();
 }
 
-void UiClock::setEditorComponent (juce::Component* component)
+void UiClock::addEditor (juce::Component& editor, KeepsAside keepsAside)
 {
-    editorComponent = component;
+    removeEditor (editor);
+    editors.push_back ({&editor, std::move (keepsAside)});
     attachToDisplay();
 }
 
-void UiClock::clearEditorComponent (juce::Component* component)
+void UiClock::removeEditor (juce::Component& editor)
 {
-    if (component == nullptr || editorComponent.getComponent() != component)
+    const auto gone = std::remove_if (
+        editors.begin(), editors.end(),
+        [&] (const Editor& e) { return e.component == nullptr || e.component.getComponent() == &editor; });
+    if (gone == editors.end())
         return;
-    editorComponent = nullptr;
+    editors.erase (gone, editors.end());
     attachToDisplay();
 }
 
@@ -489,11 +513,11 @@ void UiClock::attachToDisplay()
     attachment = juce::VBlankAttachment();
     attachedToDisplay = false;
     vblank.reset();
-    if (tickOnVBlank && editorComponent != nullptr)
+    auto* newest = editors.empty() ? nullptr : editors.back().component.getComponent();
+    if (tickOnVBlank && newest != nullptr)
     {
-        attachment =
-            juce::VBlankAttachment (editorComponent.getComponent(),
-                                    [this] { onVBlank (juce::Time::getMillisecondCounterHiRes() / 1000.0); });
+        attachment = juce::VBlankAttachment (
+            newest, [this] { onVBlank (juce::Time::getMillisecondCounterHiRes() / 1000.0); });
         attachedToDisplay = true;
     }
 }

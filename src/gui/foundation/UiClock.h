@@ -16,11 +16,11 @@ class UiClock;
 
 // A periodic job of the UI clock, used in place of juce::Timer. A divided job runs on every
 // divisor-th tick, a wall-clock job every so many milliseconds. Callbacks run on the message thread.
-// A job rests (is not called) while nothing of it can be seen: a job that is a component while
-// its parent is hidden or its window is not on the screen, or, kept off any window, while the
-// editor cannot be seen (a window of its own never rests); any other job while its rest condition
-// says so. While every job rests the clock only looks, every restProbeMs, for one that has work
-// again; a job started meanwhile waits for that look.
+// A job rests (is not called) while nothing of it can be seen: a job that is a component, or
+// names one, while that component's parent is hidden or its window is not on the screen, or, kept
+// off any window, while the editor that keeps it aside cannot be seen (a window of its own never
+// rests); any other job while its rest condition says so. While every job rests the clock only looks, every
+// restProbeMs, for one that has work again; a job started meanwhile waits for that look.
 class ClockedTimer
 {
 public:
@@ -50,12 +50,16 @@ public:
 
     // Message thread; asked on every tick. Replaces the rule for components.
     void restWhile (std::function<bool()> condition) { restCondition = std::move (condition); }
+    // The component whose sight the job follows, for a job that is not one itself or inherits it
+    // privately (where the clock cannot see it). The component outlives the job's running.
+    void restWith (juce::Component& component) { restComponent = &component; }
 
 private:
     friend class UiClock;
 
     UiClock* clock = nullptr;
     std::function<bool()> restCondition;
+    juce::Component* restComponent = nullptr;
     std::atomic<int> interval{0};
     int divisor = 1;
     bool registered = false;
@@ -76,8 +80,8 @@ bool isHiddenFromView (const juce::Component& component);
 bool isShownOnScreen (const juce::Component& component);
 
 // The one clock of the user interface: ticks on the message thread at the global rate, from the
-// editor window's vertical blank when that is on, else from a framework timer that also stays as a
-// watchdog.
+// vertical blank of the editor opened last when that is on, else from a framework timer that also
+// stays as a watchdog. Any number of editors may be open at once (one per plug-in instance).
 class UiClock
 {
 public:
@@ -96,8 +100,13 @@ public:
     int getGlobalRate() const;
     void setTickOnVBlank (bool on);
     bool getTickOnVBlank() const noexcept { return tickOnVBlank; }
-    void setEditorComponent (juce::Component* component);
-    void clearEditorComponent (juce::Component* component);
+    // An editor, whose sight decides for the components it keeps off any window: those whose
+    // top-level component it is, or for which keepsAside (given the top-level component) holds.
+    // Message thread; the editor removes itself before it goes.
+    using KeepsAside = std::function<bool (const juce::Component& topLevel)>;
+    void addEditor (juce::Component& editor, KeepsAside keepsAside = {});
+    void removeEditor (juce::Component& editor);
+    int editorCount() const noexcept { return (int)editors.size(); }
 
     int framesPerTick() const;
     int jobCount() const;
@@ -129,6 +138,10 @@ public:
     bool isResting() const noexcept { return resting; }
     // Whether the job would rest now (see ClockedTimer). Message thread.
     static bool jobRests (ClockedTimer& job);
+    // The rule for a component job (see ClockedTimer): whether nothing of it can be seen. A
+    // component on no window that no editor keeps aside rests while there are editors on windows
+    // and none of them can be seen. Message thread.
+    bool componentRests (const juce::Component& component);
 
     // The viewable state of a native window as read in the last windowStateLifeMs
     // (isHiddenFromView).
@@ -161,7 +174,12 @@ private:
     double windowStart = 0.0;
     double measuredTicksPerSecond = 0.0;
     bool tickOnVBlank = true;
-    juce::Component::SafePointer<juce::Component> editorComponent;
+    struct Editor
+    {
+        juce::Component::SafePointer<juce::Component> component;
+        KeepsAside keepsAside;
+    };
+    std::vector<Editor> editors; // in the order opened
     juce::VBlankAttachment attachment;
     bool attachedToDisplay = false;
     clockRules::VBlankCounter vblank;

@@ -7,6 +7,8 @@ qsDesktopTooltip::qsDesktopTooltip (qsCustomLookAndFeel* customLookAndFeel) : la
     setAlwaysOnTop (true);
     setOpaque (false);
     followMouse (true);
+    // The clock cannot see the component through the private base.
+    restWith (*this);
 }
 
 qsDesktopTooltip::~qsDesktopTooltip()

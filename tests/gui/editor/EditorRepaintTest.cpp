@@ -15,6 +15,7 @@
 #include "support/MessageLoop.h"
 #include "support/RepaintRecorder.h"
 #include "support/SignalTools.h"
+#include "support/WindowPaints.h"
 
 #include <algorithm>
 #include <atomic>
@@ -322,7 +323,13 @@ TEST (EditorOnScreen, TheArtShownAfterPartialFramesIsWhatAWholeRepaintDraws)
         ASSERT_TRUE (
             qs::test::pumpMessagesUntil ([&] { return art->getRenderedFrameCount() >= start + 20; }));
         art->setAnimating (false);
-        qs::test::pumpMessagesFor (400); // the last frame shown
+        // The last frame finished, handed over and on the screen.
+        const auto painted = [&]
+        {
+            return !art->isWorkerBusy() && !art->isFrameRepaintPending() &&
+                   qs::test::windowPaintsDone (*editor.getPeer());
+        };
+        ASSERT_TRUE (qs::test::pumpMessagesUntil (painted));
         const auto capture = [&]
         {
             const auto area = editor.getScreenBounds() * (float)editor.getDesktopScaleFactor();
@@ -332,7 +339,7 @@ TEST (EditorOnScreen, TheArtShownAfterPartialFramesIsWhatAWholeRepaintDraws)
         const auto shown = capture();
         ASSERT_FALSE (shown.empty());
         editor.repaint();
-        qs::test::pumpMessagesFor (400);
+        ASSERT_TRUE (qs::test::pumpMessagesUntil (painted));
         const auto whole = capture();
         ASSERT_EQ (whole.argb.size(), shown.argb.size());
         const auto apart = [] (std::uint32_t p, std::uint32_t q)

@@ -301,7 +301,7 @@ TEST (UiClock, VerticalBlanksPostOneTickAtATime)
     CountingJob job (clock);
     job.startTimerHz (30);
     juce::Component editor;
-    clock.setEditorComponent (&editor);
+    clock.addEditor (editor);
     EXPECT_TRUE (clock.isAttachedToDisplay());
 
     const double period = 1.0 / 60.0, t0 = 100.0;
@@ -324,7 +324,7 @@ TEST (UiClock, VerticalBlanksPostOneTickAtATime)
     clock.watchdogAt (last + 51.0);
     EXPECT_EQ (job.ticks.size(), before + 1);
 
-    clock.clearEditorComponent (&editor);
+    clock.removeEditor (editor);
     EXPECT_FALSE (clock.isAttachedToDisplay());
     EXPECT_EQ (clock.getVBlankCounter().displayPeriod, 0.0) << "the estimate starts again";
     clock.watchdogAt (now());
@@ -503,4 +503,77 @@ TEST (UiClock, JobsRestWhileNothingOfThemCanBeSeenAndTheClockThenOnlyProbes)
     EXPECT_EQ (clock.getDriverInterval(), 33);
     window.removeFromDesktop();
     ownWindow.removeFromDesktop();
+}
+
+// With several editors open, a component kept off any window rests with the editor that keeps it
+// aside, whichever was opened last; one kept aside by none rests only while no editor can be seen.
+// A job that inherits its component privately names it and follows the same rule.
+TEST (UiClock, ComponentsKeptAsideRestWithTheirOwnEditor)
+{
+    if (juce::Desktop::getInstance().getDisplays().getPrimaryDisplay() == nullptr)
+        GTEST_SKIP() << "needs a display";
+    struct PrivateJob : juce::Component, private ClockedTimer
+    {
+        explicit PrivateJob (UiClock& c) : ClockedTimer (c)
+        {
+            restWith (*this);
+            startTimerHz (30);
+        }
+        ~PrivateJob() override { stopTimer(); }
+        void timerCallback() override { ++calls; }
+        int calls = 0;
+    };
+    UiClock clock;
+    juce::Component first, second;
+    juce::Component firstPage, secondPage, nobodysPage;
+    ComponentJob firstJob (clock), secondJob (clock), nobodysJob (clock);
+    firstPage.addAndMakeVisible (firstJob);
+    secondPage.addAndMakeVisible (secondJob);
+    nobodysPage.addAndMakeVisible (nobodysJob);
+    PrivateJob firstOwnJob (clock);
+    for (auto* editor : {&first, &second})
+    {
+        editor->setSize (200, 100);
+        editor->addToDesktop (0);
+        editor->setVisible (true);
+    }
+    clock.addEditor (first,
+                     [&] (const juce::Component& top) { return &top == &firstPage || &top == &firstOwnJob; });
+    clock.addEditor (second, [&] (const juce::Component& top) { return &top == &secondPage; });
+    ASSERT_EQ (clock.editorCount(), 2);
+    for (auto* job : {&firstJob, &secondJob, &nobodysJob})
+        job->startTimerHz (30);
+
+    struct Case
+    {
+        bool firstShown, secondShown;
+    };
+    for (const auto c : {Case{false, true}, Case{true, false}, Case{false, false}, Case{true, true}})
+    {
+        SCOPED_TRACE (std::string ("first ") + (c.firstShown ? "shown" : "hidden") + ", second " +
+                      (c.secondShown ? "shown" : "hidden"));
+        first.setVisible (c.firstShown);
+        second.setVisible (c.secondShown);
+        const int before[] = {firstJob.calls, secondJob.calls, nobodysJob.calls, firstOwnJob.calls};
+        clock.tick();
+        EXPECT_EQ (firstJob.calls - before[0], c.firstShown ? 1 : 0);
+        EXPECT_EQ (secondJob.calls - before[1], c.secondShown ? 1 : 0);
+        EXPECT_EQ (nobodysJob.calls - before[2], c.firstShown || c.secondShown ? 1 : 0);
+        EXPECT_EQ (firstOwnJob.calls - before[3], c.firstShown ? 1 : 0);
+    }
+
+    // An editor that goes stops deciding: what it kept aside is nobody's, and the vertical blank
+    // follows the editor left.
+    clock.removeEditor (second);
+    EXPECT_EQ (clock.editorCount(), 1);
+    EXPECT_TRUE (clock.isAttachedToDisplay());
+    second.setVisible (false);
+    first.setVisible (true);
+    const int secondBefore = secondJob.calls;
+    clock.tick();
+    EXPECT_EQ (secondJob.calls, secondBefore + 1);
+    clock.removeEditor (first);
+    EXPECT_FALSE (clock.isAttachedToDisplay());
+    first.removeFromDesktop();
+    second.removeFromDesktop();
 }

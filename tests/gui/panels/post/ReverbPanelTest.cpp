@@ -100,16 +100,17 @@ TEST (ReverbPanel, KeysAndFlagsFollowThePrefix)
 {
     qs::test::ParameterTreeHolder holder{qs::core::createParameterLayout()};
     qsCustomLookAndFeel laf;
+    qs::dsp::Reverb reverb;
+    qsRandomizationManager manager;
+    qsRandomizationController controller{manager};
+    // Declared last, so it goes first: its strip speaks to the manager as it leaves.
     ReverbComponent panel (&laf);
     // Unbound, the panel's key is its default id.
     EXPECT_EQ (panel.strip.groupKeys, juce::StringArray ("reverb"));
     EXPECT_EQ (panel.frame.getText(), "reverb");
-    qs::dsp::Reverb reverb;
     panel.attachToState (&reverb, &holder.tree(), "reverb");
     EXPECT_EQ (panel.strip.groupKeys, juce::StringArray ("reverb"));
 
-    qsRandomizationManager manager;
-    qsRandomizationController controller{manager};
     panel.attach (&manager, &controller);
     EXPECT_EQ (panel.toneFilter.filterDial.getRandomizationId(), "reverbHPFFreq");
     EXPECT_EQ (panel.getRandomisationGroups(), juce::StringArray ({"global", "reverb"}));

@@ -1,0 +1,22 @@
+#include "support/WindowPaints.h"
+
+#if !defined(_WIN32)
+#define JUCE_GUI_BASICS_INCLUDE_XHEADERS 1
+#endif
+#include <juce_gui_basics/juce_gui_basics.h>
+
+namespace qs::test
+{
+bool windowPaintsDone (juce::ComponentPeer& peer)
+{
+    peer.performAnyPendingRepaintsNow();
+#if defined(_WIN32)
+    // The window paints at once.
+    return true;
+#else
+    auto* windowSystem = juce::XWindowSystem::getInstanceWithoutCreating();
+    return windowSystem == nullptr || windowSystem->getNumPaintsPendingForWindow (
+                                          (::Window) (juce::pointer_sized_uint)peer.getNativeHandle()) == 0;
+#endif
+}
+} // namespace qs::test
