@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 
 namespace qs::gui
 {
@@ -338,5 +339,68 @@ void ArtStrokeRaster::screenInto (juce::Image::BitmapData& picture, juce::uint8 
         }
     }
     touchedTiles.clear();
+}
+
+template <typename Pixel>
+void ArtStrokeRaster::blendTiles (juce::Image::BitmapData& picture, juce::PixelARGB colour)
+{
+    std::sort (touchedTiles.begin(), touchedTiles.end()); // in memory order
+    for (const int n : touchedTiles)
+    {
+        tileMarked[(size_t)n] = 0;
+        const int x0 = (n % tileColumns) * tileWidth, y0 = (n / tileColumns) * tileHeight;
+        const int x1 = std::min (width, x0 + tileWidth), y1 = std::min (height, y0 + tileHeight);
+        for (int y = y0; y < y1; ++y)
+        {
+            auto* row = coverage.data() + (size_t)y * (size_t)rowBytes;
+            auto* line = picture.getLinePointer (y);
+            // Thin strokes leave most of a tile bare: whole bare words are passed over.
+            for (int x = x0; x < x1; x += 8)
+            {
+                std::uint64_t word;
+                std::memcpy (&word, row + x, sizeof (word));
+                if (word == 0)
+                    continue;
+                const int end = std::min (x1, x + 8);
+                for (int i = x; i < end; ++i)
+                {
+                    const std::uint32_t level = row[i];
+                    if (level == 0)
+                        continue;
+                    auto* pixel = reinterpret_cast<Pixel*> (line + i * picture.pixelStride);
+                    // The edge table's own rule: a whole pixel takes the colour as it is.
+                    if (level >= 255)
+                        pixel->blend (colour);
+                    else
+                        pixel->blend (colour, level);
+                }
+                std::memset (row + x, 0, sizeof (word));
+            }
+        }
+    }
+    touchedTiles.clear();
+}
+
+void ArtStrokeRaster::blendInto (juce::Image::BitmapData& picture, juce::Colour colour)
+{
+    const auto premultiplied = colour.getPixelARGB();
+    switch (picture.pixelFormat)
+    {
+    case juce::Image::ARGB:
+        blendTiles<juce::PixelARGB> (picture, premultiplied);
+        break;
+    case juce::Image::RGB:
+        blendTiles<juce::PixelRGB> (picture, premultiplied);
+        break;
+    case juce::Image::SingleChannel:
+        blendTiles<juce::PixelAlpha> (picture, premultiplied);
+        break;
+    case juce::Image::UnknownFormat:
+        for (const int n : touchedTiles)
+            tileMarked[(size_t)n] = 0;
+        touchedTiles.clear();
+        std::fill (coverage.begin(), coverage.end(), (std::uint8_t)0);
+        break;
+    }
 }
 } // namespace qs::gui

@@ -28,6 +28,10 @@ public:
     // and clears the layer.
     void screenInto (juce::Image::BitmapData& picture, juce::uint8 alpha);
 
+    // Lays the layer over a picture of any format (at least the raster's size) in that colour, as
+    // the framework's fill of the stroke's outline would blend it, and clears the layer.
+    void blendInto (juce::Image::BitmapData& picture, juce::Colour colour);
+
     // Whether runs of pixels are covered and screened eight or more at a time where the machine
     // allows it (artVectorFormRuns); the same picture either way.
     bool vectorised = true;
@@ -45,6 +49,7 @@ private:
     void coverRun (const SegmentRun& s, std::uint8_t* row, int from, int to) const noexcept;
     void addSegment (float x0, float y0, float x1, float y1, float halfWidth);
     void markTiles (int x0, int y0, int x1, int y1);
+    template <typename Pixel> void blendTiles (juce::Image::BitmapData& picture, juce::PixelARGB colour);
 
     static constexpr int tileWidth = 32, tileHeight = 8, tableSteps = SegmentRun::steps, slopeClasses = 16;
     struct ShareTable

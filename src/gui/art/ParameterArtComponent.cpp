@@ -8,6 +8,7 @@
 #include "gui/foundation/WindowGraphics.h"
 #include "gui/foundation/qsCustomLookAndFeel.h"
 
+#include <algorithm>
 #include <cmath>
 #include <utility>
 
@@ -414,53 +415,26 @@ void ParameterArtComponent::drawPicture (juce::Thread& thread, const ArtFrameInp
         picture = juce::Image (format, w, h, true, juce::SoftwareImageType());
 
     // Text layers become outlines first, under the message thread's lock.
-    std::vector<juce::Path> textOutlines (frame.layers.size());
-    bool hasText = false;
-    for (const auto& layer : frame.layers)
-        hasText = hasText || layer.isText();
-    if (hasText)
+    std::vector<juce::Path> textOutlines;
+    if (std::any_of (frame.layers.begin(), frame.layers.end(), [] (const ArtLayer& l) { return l.isText(); }))
     {
         const juce::MessageManagerLock lock (&thread);
         if (!lock.lockWasGained())
             return; // asked to stop
-        for (size_t i = 0; i < frame.layers.size(); ++i)
-        {
-            const auto& layer = frame.layers[i];
-            if (!layer.isText())
-                continue;
-            // One line placed in its area, never shortened: a longer text runs past the area.
-            juce::GlyphArrangement line;
-            line.addLineOfText (target.font.withHeight (juce::jlimit (0.1f, 10000.0f, layer.fontHeight)),
-                                layer.text, 0.0f, 0.0f);
-            const auto area = layer.textArea;
-            line.justifyGlyphs (0, line.getNumGlyphs(), area.getX(), area.getY(), area.getWidth(),
-                                area.getHeight(), juce::Justification (layer.justification));
-            line.createPath (textOutlines[i]);
-        }
+        textOutlines = makeArtTextOutlines (frame, target.font);
     }
 
     opaquePicture = opaque;
-    juce::Graphics g (picture);
     if (opaque)
-        g.drawImageAt (background, 0, 0);
+        copyOpaquePixels (background, picture);
     else
         picture.clear (picture.getBounds());
+    juce::Graphics g (picture);
     g.addTransform (juce::AffineTransform::scale (scale));
     if (frameInput.settings.noiseVisualization != 0)
         paintNoiseOverlay (g, frameInput, noise);
-    const auto colour = juce::Colour (frameInput.artColour);
-    juce::Graphics::ScopedSaveState state (g);
-    g.addTransform (frame.transform);
-    const float widthScale = frame.getStrokeWidthScale();
-    for (size_t i = 0; i < frame.layers.size(); ++i)
-    {
-        const auto& layer = frame.layers[i];
-        g.setColour (colour.withAlpha (juce::jlimit (0.0f, 1.0f, layer.opacity * frame.opacityFactor)));
-        if (layer.isText())
-            g.fillPath (textOutlines[i]);
-        else
-            drawArtLayer (g, layer, widthScale);
-    }
+    framePainter.paint (g, picture, juce::AffineTransform::scale (scale), frame,
+                        juce::Colour (frameInput.artColour), &textOutlines);
 }
 
 int ParameterArtComponent::getFrontLayerCount() const

@@ -1,0 +1,39 @@
+#pragma once
+
+#include "gui/art/ArtFrame.h"
+#include "gui/art/ArtStrokeRaster.h"
+
+#include <vector>
+
+namespace qs::gui
+{
+// Draws a finished frame's layers into a software picture: thin strokes through the stroke raster,
+// straight into the picture's pixels, everything else through the framework. Outlining a thin
+// stroke and filling the outline costs several times more than the raster's spans. One painter
+// per thread.
+class ArtFramePainter
+{
+public:
+    // Every stroke outlined and filled by the framework, as frames were drawn before the raster
+    // took the thin ones (kept as the benchmark's baseline).
+    bool frameworkStrokes = false;
+
+    // g draws into picture with pageToPicture applied (page coordinates in, the picture's pixels
+    // out) and nothing else; the layers are drawn under the frame's own transform. textOutlines
+    // holds one path per layer, read for the text layers; without it text layers are left out.
+    void paint (juce::Graphics& g, juce::Image& picture, const juce::AffineTransform& pageToPicture,
+                const ArtFrame& frame, juce::Colour artColour, const std::vector<juce::Path>* textOutlines);
+
+private:
+    ArtStrokeRaster strokes;
+};
+
+// The outlines of a frame's text layers, one path per layer (empty for the others), each one line
+// placed in its area and never shortened. Typefaces are the message thread's: call it there or
+// under its lock.
+std::vector<juce::Path> makeArtTextOutlines (const ArtFrame& frame, const juce::Font& font);
+
+// An opaque picture's pixels into another of its size (RGB or ARGB), row by row, as the
+// framework's image drawing would leave them: that blends every pixel though all are opaque.
+void copyOpaquePixels (const juce::Image& from, juce::Image& to);
+} // namespace qs::gui
