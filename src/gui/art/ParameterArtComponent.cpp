@@ -277,10 +277,14 @@ void ParameterArtComponent::refreshBackgroundPicture (float pixelScale)
         backgroundPicture = {};
         return;
     }
-    // A new image each time: the worker may still be drawing over the previous one.
-    juce::Image picture (juce::Image::RGB, w, h, true, juce::SoftwareImageType());
+    // A new image each time: the worker may still be drawing over the previous one. In the
+    // window's format, so that the worker starts each picture with a copy of its rows.
+    const auto format = windowFormat == juce::Image::RGB ? juce::Image::RGB : juce::Image::ARGB;
+    juce::Image picture (format, w, h, true, juce::SoftwareImageType());
     {
         juce::Graphics g (picture);
+        if (format == juce::Image::ARGB)
+            g.fillAll (juce::Colours::black); // as opaque as the RGB picture's clear
         g.addTransform (juce::AffineTransform::scale (pixelScale));
         backgroundPainter (g);
     }
@@ -462,6 +466,7 @@ void ParameterArtComponent::paint (juce::Graphics& g)
     if (window != nullptr && window->getTargetFormat() != windowFormat)
     {
         windowFormat = window->getTargetFormat(); // the next frames are drawn in it
+        backgroundValid = false;
         requestRender();
     }
     bool drawn = false;
