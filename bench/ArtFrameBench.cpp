@@ -86,7 +86,8 @@ BENCHMARK (BM_ArtFrame)
 // drawn twice in the same run: the background by the framework's image drawing and every stroke
 // outlined and filled by the framework (as pictures were drawn before), and the background copied
 // and the thin strokes through the painter's raster; "ratio" is the new whole frame's time over
-// the old one's.
+// the old one's. The frame itself is made once, the new way, for both (the kept noise cells make
+// it shorter than before: the ratio leaves that gain out).
 void BM_ArtWorkerFrame (benchmark::State& state)
 {
     static const auto recording = voiceLikeTone();
@@ -99,8 +100,12 @@ void BM_ArtWorkerFrame (benchmark::State& state)
     qs::gui::ArtSettings settings;
     settings.mode = (int)state.range (0);
     const int W = 1453 * scale, H = 946 * scale;
+    // Before: the background picture in RGB, drawn in by the framework; now in the window's format,
+    // its rows copied.
     juce::Image background (juce::Image::RGB, W, H, false, juce::SoftwareImageType());
     background.clear (background.getBounds(), juce::Colour (rig.input.backgroundColour));
+    juce::Image windowBackground (juce::Image::ARGB, W, H, false, juce::SoftwareImageType());
+    windowBackground.clear (windowBackground.getBounds(), juce::Colour (rig.input.backgroundColour));
     juce::Image picture (juce::Image::ARGB, W, H, true, juce::SoftwareImageType());
     qs::gui::ArtFramePainter framework, painter;
     framework.frameworkStrokes = true;
@@ -111,7 +116,7 @@ void BM_ArtWorkerFrame (benchmark::State& state)
         if (p.frameworkStrokes)
             juce::Graphics (picture).drawImageAt (background, 0, 0);
         else
-            qs::gui::copyOpaquePixels (background, picture);
+            qs::gui::copyOpaquePixels (windowBackground, picture);
         juce::Graphics g (picture);
         g.addTransform (toPicture);
         p.paint (g, picture, toPicture, rig.frame, juce::Colour (rig.input.artColour), &text);

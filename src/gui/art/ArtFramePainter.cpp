@@ -31,6 +31,7 @@ void ArtFramePainter::paint (juce::Graphics& g, juce::Image& picture,
             {
                 pixels.emplace (picture, juce::Image::BitmapData::readWrite);
                 strokes.setSize (picture.getWidth(), picture.getHeight());
+                strokes.vectorised = vectorised;
             }
             strokes.addStroke (layer.path, toPicture, width);
             strokes.blendInto (*pixels, colour);

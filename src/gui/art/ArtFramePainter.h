@@ -17,6 +17,8 @@ public:
     // Every stroke outlined and filled by the framework, as frames were drawn before the raster
     // took the thin ones (kept as the benchmark's baseline).
     bool frameworkStrokes = false;
+    // Whether the raster's runs and blends take the machine's vector form (the same picture).
+    bool vectorised = true;
 
     // g draws into picture with pageToPicture applied (page coordinates in, the picture's pixels
     // out) and nothing else; the layers are drawn under the frame's own transform. textOutlines

@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <type_traits>
 
 namespace qs::gui
 {
@@ -92,6 +93,74 @@ __attribute__ ((target ("avx2"))) inline __m256i screenSixteen (__m256i c, __m25
     return _mm256_add_epi16 (
         _mm256_srli_epi16 (_mm256_mullo_epi16 (p, _mm256_sub_epi16 (_mm256_set1_epi16 (256), share)), 8),
         share);
+}
+
+// Half of eight unpacked ARGB pixels blended at their spread coverage (see below).
+__attribute__ ((target ("avx2"))) inline __m256i blendHalfAvx2 (__m256i d, __m256i levels,
+                                                                __m256i colour) noexcept
+{
+    const __m256i alphas = _mm256_setr_epi8 (6, 7, 6, 7, 6, 7, 6, 7, 14, 15, 14, 15, 14, 15, 14, 15, 6, 7, 6,
+                                             7, 6, 7, 6, 7, 14, 15, 14, 15, 14, 15, 14, 15);
+    const __m256i share = _mm256_srli_epi16 (_mm256_mullo_epi16 (colour, levels), 8);
+    const __m256i keep = _mm256_sub_epi16 (_mm256_set1_epi16 (256), _mm256_shuffle_epi8 (share, alphas));
+    return _mm256_min_epu16 (_mm256_add_epi16 (share, _mm256_srli_epi16 (_mm256_mullo_epi16 (d, keep), 8)),
+                             _mm256_set1_epi16 (255));
+}
+
+// One tile row of ARGB pixels from x0 to x1 (x0 a multiple of eight) blended with the
+// premultiplied colour at their coverage as the plain form does (a covered share of each channel,
+// the pixel kept by the share the colour leaves), the coverage cleared; bare words passed over.
+__attribute__ ((target ("avx2"))) void blendRowArgbAvx2 (std::uint8_t* row, std::uint8_t* line, int x0,
+                                                         int x1, juce::PixelARGB colour) noexcept
+{
+    const auto c = colour.getNativeARGB();
+    const auto channel = [c] (int shift) { return (short)((c >> shift) & 0xFFu); };
+    // In memory order: blue, green, red, alpha.
+    const __m256i colour16 =
+        _mm256_setr_epi16 (channel (0), channel (8), channel (16), channel (24), channel (0), channel (8),
+                           channel (16), channel (24), channel (0), channel (8), channel (16), channel (24),
+                           channel (0), channel (8), channel (16), channel (24));
+    // Unpacked bytes hold pixels 0, 1 | 4, 5 (low) and 2, 3 | 6, 7 (high).
+    const __m256i spreadLow = _mm256_setr_epi8 (0, 1, 0, 1, 0, 1, 0, 1, 2, 3, 2, 3, 2, 3, 2, 3, 8, 9, 8, 9, 8,
+                                                9, 8, 9, 10, 11, 10, 11, 10, 11, 10, 11);
+    const __m256i spreadHigh = _mm256_setr_epi8 (4, 5, 4, 5, 4, 5, 4, 5, 6, 7, 6, 7, 6, 7, 6, 7, 12, 13, 12,
+                                                 13, 12, 13, 12, 13, 14, 15, 14, 15, 14, 15, 14, 15);
+    const __m256i zero = _mm256_setzero_si256();
+    for (int x = x0; x < x1; x += 8)
+    {
+        std::uint64_t word;
+        std::memcpy (&word, row + x, sizeof (word));
+        if (word == 0)
+            continue;
+        if (x + 8 > x1)
+        {
+            for (int i = x; i < x1; ++i)
+                if (const std::uint32_t level = row[i]; level != 0)
+                {
+                    auto* pixel = reinterpret_cast<juce::PixelARGB*> (line + i * 4);
+                    if (level >= 255)
+                        pixel->blend (colour);
+                    else
+                        pixel->blend (colour, level);
+                }
+        }
+        else
+        {
+            __m128i levels = _mm_cvtepu8_epi16 (_mm_loadl_epi64 (reinterpret_cast<const __m128i*> (row + x)));
+            // A whole pixel takes the colour as it is.
+            levels = _mm_add_epi16 (
+                levels, _mm_and_si128 (_mm_cmpeq_epi16 (levels, _mm_set1_epi16 (255)), _mm_set1_epi16 (1)));
+            const __m256i both = _mm256_broadcastsi128_si256 (levels);
+            auto* pixels = reinterpret_cast<__m256i*> (line + x * 4);
+            const __m256i p = _mm256_loadu_si256 (pixels);
+            const __m256i low = blendHalfAvx2 (_mm256_unpacklo_epi8 (p, zero),
+                                               _mm256_shuffle_epi8 (both, spreadLow), colour16);
+            const __m256i high = blendHalfAvx2 (_mm256_unpackhi_epi8 (p, zero),
+                                                _mm256_shuffle_epi8 (both, spreadHigh), colour16);
+            _mm256_storeu_si256 (pixels, _mm256_packus_epi16 (low, high));
+        }
+        std::memset (row + x, 0, sizeof (word));
+    }
 }
 
 // Screens 32 pixels and clears their coverage.
@@ -345,6 +414,10 @@ template <typename Pixel>
 void ArtStrokeRaster::blendTiles (juce::Image::BitmapData& picture, juce::PixelARGB colour)
 {
     std::sort (touchedTiles.begin(), touchedTiles.end()); // in memory order
+#if QS_ART_VECTOR
+    const bool wide = std::is_same_v<Pixel, juce::PixelARGB> && vectorised && artVectorFormRuns() &&
+                      picture.pixelStride == 4;
+#endif
     for (const int n : touchedTiles)
     {
         tileMarked[(size_t)n] = 0;
@@ -354,6 +427,13 @@ void ArtStrokeRaster::blendTiles (juce::Image::BitmapData& picture, juce::PixelA
         {
             auto* row = coverage.data() + (size_t)y * (size_t)rowBytes;
             auto* line = picture.getLinePointer (y);
+#if QS_ART_VECTOR
+            if (wide)
+            {
+                blendRowArgbAvx2 (row, line, x0, x1, colour);
+                continue;
+            }
+#endif
             // Thin strokes leave most of a tile bare: whole bare words are passed over.
             for (int x = x0; x < x1; x += 8)
             {

@@ -32,8 +32,8 @@ public:
     // the framework's fill of the stroke's outline would blend it, and clears the layer.
     void blendInto (juce::Image::BitmapData& picture, juce::Colour colour);
 
-    // Whether runs of pixels are covered and screened eight or more at a time where the machine
-    // allows it (artVectorFormRuns); the same picture either way.
+    // Whether runs of pixels are covered, screened and blended eight or more at a time where the
+    // machine allows it (artVectorFormRuns); the same picture either way.
     bool vectorised = true;
 
     // One row's run of one segment's pixels, as they are covered.

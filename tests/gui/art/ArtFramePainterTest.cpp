@@ -1,5 +1,6 @@
 // The painter's pictures against the framework's stroke outline and fill of every layer.
 #include "gui/art/ArtFramePainter.h"
+#include "gui/art/ArtVectorForm.h"
 #include "gui/art/SoundTerrainMode.h"
 #include "support/ArtFrameRig.h"
 #include "support/ImageTools.h"
@@ -7,6 +8,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstring>
 
 using namespace qs::gui;
 
@@ -15,7 +17,8 @@ namespace
 // The frame drawn as the worker draws its pictures: over a background of one colour in the
 // given format (or over nothing), at the pixel scale.
 juce::Image drawPicture (const qs::test::ArtFrameRig& rig, juce::Image::PixelFormat format,
-                         juce::Colour background, juce::Colour art, float scale, bool frameworkStrokes)
+                         juce::Colour background, juce::Colour art, float scale, bool frameworkStrokes,
+                         bool vectorised = true)
 {
     juce::Image picture (format, juce::roundToInt (1453.0f * scale), juce::roundToInt (946.0f * scale), true,
                          juce::SoftwareImageType());
@@ -25,9 +28,20 @@ juce::Image drawPicture (const qs::test::ArtFrameRig& rig, juce::Image::PixelFor
     g.addTransform (juce::AffineTransform::scale (scale));
     ArtFramePainter painter;
     painter.frameworkStrokes = frameworkStrokes;
+    painter.vectorised = vectorised;
     const auto text = makeArtTextOutlines (rig.frame, juce::Font (13.0f));
     painter.paint (g, picture, juce::AffineTransform::scale (scale), rig.frame, art, &text);
     return picture;
+}
+bool samePixels (const juce::Image& a, const juce::Image& b)
+{
+    const juce::Image::BitmapData da (a, juce::Image::BitmapData::readOnly),
+        db (b, juce::Image::BitmapData::readOnly);
+    for (int y = 0; y < a.getHeight(); ++y)
+        if (std::memcmp (da.getLinePointer (y), db.getLinePointer (y),
+                         (size_t)(a.getWidth() * da.pixelStride)) != 0)
+            return false;
+    return true;
 }
 } // namespace
 
@@ -90,6 +104,12 @@ TEST (ArtFramePainter, EveryModeDrawsTheFrameworkPicture)
                 EXPECT_NEAR (d.inkRatio(), 1.0, 0.06);
                 EXPECT_LT (d.meanOnInk, 5.0);
                 EXPECT_LT (d.overSixteen, d.inked / 10);
+                if (artVectorFormRuns())
+                {
+                    EXPECT_TRUE (samePixels (drawn, drawPicture (rig, target.format, target.background,
+                                                                 target.art, scale, false, false)))
+                        << "the plain form";
+                }
             }
         }
 }
