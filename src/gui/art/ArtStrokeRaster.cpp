@@ -262,8 +262,62 @@ void ArtStrokeRaster::addStroke (const juce::Path& path, const juce::AffineTrans
         }
         current = &made;
     }
+    // Runs of joined segments that keep within a twentieth of a pixel of one straight line are
+    // drawn as that line: a pixel's share follows its distance from the nearest segment, which the
+    // one line gives within that twentieth. Traced lines are mostly such runs of short steps.
+    constexpr float straightness = 0.05f;
+    constexpr int longestRun = 32;
+    juce::Point<float> runPoints[longestRun];
+    int runCount = 0; // points of the current run, its start first
+    int subPath = -1;
+    const auto flush = [&]
+    {
+        if (runCount >= 2)
+            addSegment (runPoints[0].x, runPoints[0].y, runPoints[runCount - 1].x, runPoints[runCount - 1].y,
+                        half);
+        runCount = 0;
+    };
+    // Whether every inner point of the run lies within the straightness of the line from its start to p,
+    // each ahead of the one before.
+    const auto staysStraight = [&] (juce::Point<float> p)
+    {
+        const auto start = runPoints[0];
+        const float dx = p.x - start.x, dy = p.y - start.y, length2 = dx * dx + dy * dy;
+        if (!(length2 > 1.0e-12f))
+            return false;
+        const float limit = straightness * straightness * length2;
+        float along = 0.0f;
+        for (int i = 1; i < runCount; ++i)
+        {
+            const float ex = runPoints[i].x - start.x, ey = runPoints[i].y - start.y;
+            const float cross = ex * dy - ey * dx, dot = ex * dx + ey * dy;
+            if (cross * cross > limit || dot < along || dot > length2)
+                return false;
+            along = dot;
+        }
+        return true;
+    };
     for (juce::PathFlatteningIterator it (path, transform, 0.6f); it.next();)
-        addSegment (it.x1, it.y1, it.x2, it.y2, half);
+    {
+        const juce::Point<float> from (it.x1, it.y1), to (it.x2, it.y2);
+        const bool joined = runCount > 0 && it.subPathIndex == subPath && runPoints[runCount - 1] == from;
+        if (!joined)
+        {
+            flush();
+            runPoints[0] = from;
+            runCount = 1;
+        }
+        subPath = it.subPathIndex;
+        if (runCount >= 2 && (runCount == longestRun || !staysStraight (to)))
+        {
+            const auto last = runPoints[runCount - 1];
+            flush();
+            runPoints[0] = last;
+            runCount = 1;
+        }
+        runPoints[runCount++] = to;
+    }
+    flush();
 }
 
 bool ArtStrokeRaster::cutToPicture (float& x0, float& y0, float& x1, float& y1, float margin) const noexcept
@@ -344,7 +398,7 @@ void ArtStrokeRaster::addSegment (float x0, float y0, float x1, float y1, float 
     // A narrow segment, the usual case, takes every column of its box on every row (those out of
     // reach get nothing or a trace from the table's slope class); a wider one only those within
     // reach of its line.
-    const bool narrow = columnEnd - columnStart <= 16;
+    const bool narrow = columnEnd - columnStart <= 8;
     bool touched = false;
     int touchedLeft = columnEnd, touchedRight = columnStart;
     for (int y = rowStart; y < rowEnd; ++y)
