@@ -32,6 +32,18 @@ juce::AudioBuffer<float> voiceLikeTone()
     return buffer;
 }
 
+// The next frame with the recording played on by 1600 samples; its milliseconds.
+double nextFrame (qs::test::ArtFrameRig& rig, qs::test::RecordedArtSource& source, std::int64_t& position,
+                  const qs::gui::ArtSettings& settings)
+{
+    position = 20000 + (position + 1600) % 70000;
+    source.playTo (position);
+    rig.input.level = rig.renderer.getFeatures().level;
+    const auto started = juce::Time::getMillisecondCounterHiRes();
+    benchmark::DoNotOptimize (rig.step (settings));
+    return juce::Time::getMillisecondCounterHiRes() - started;
+}
+
 // Arguments: the mode; the finish off (0) or at its heaviest (1: all three amounts 1); the
 // scale (1: the page at scale 1; 2: a display of twice the pixel density, the render scale 2;
 // 3: the editor at scale 2, the page twice as large). The finish-off row of the same mode and
@@ -58,12 +70,7 @@ void BM_ArtFrame (benchmark::State& state)
     double totalMs = 0.0;
     for (auto _ : state)
     {
-        position = 20000 + (position + 1600) % 70000;
-        source.playTo (position);
-        rig.input.level = rig.renderer.getFeatures().level;
-        const auto started = juce::Time::getMillisecondCounterHiRes();
-        benchmark::DoNotOptimize (rig.step (settings));
-        totalMs += juce::Time::getMillisecondCounterHiRes() - started;
+        totalMs += nextFrame (rig, source, position, settings);
     }
     const double perFrame = totalMs / (double)state.iterations();
     state.counters["frame_ms"] = perFrame;
@@ -126,11 +133,8 @@ void BM_ArtWorkerFrame (benchmark::State& state)
     double renderMs = 0.0, frameworkMs = 0.0, painterMs = 0.0;
     for (auto _ : state)
     {
-        position = 20000 + (position + 1600) % 70000;
-        source.playTo (position);
-        rig.input.level = rig.renderer.getFeatures().level;
+        renderMs += nextFrame (rig, source, position, settings);
         const auto started = juce::Time::getMillisecondCounterHiRes();
-        benchmark::DoNotOptimize (rig.step (settings));
         const auto text = qs::gui::makeArtTextOutlines (rig.frame, juce::Font (13.0f));
         renderMs += juce::Time::getMillisecondCounterHiRes() - started;
         frameworkMs += draw (framework, text);

@@ -5,7 +5,9 @@
 # program over a while of rest, read from /proc, with the load average, and keeps a screenshot
 # (build/standalone-rest.png).
 #   sh bench/standalone_rest.sh [seconds to measure, default 10] [screen, default 1920x1080]
-# TORMIVEX2_PROGRAM names another build of the program to measure.
+# TORMIVEX2_PROGRAM names another build of the program to measure; TORMIVEX2_BEFORE_REST is a
+# command run on the display once the window is up, before the rest is measured (such as clicks
+# through xdotool that turn the art off).
 set -e
 cd "$(dirname "$0")/.."
 seconds="${1:-10}"
@@ -20,6 +22,10 @@ mkdir -p "$work/home"
 HOME="$work/home" XDG_CONFIG_HOME="$work/home/.config" "$program" > "$work/app.log" 2>&1 &
 app=$!
 sleep 8
+if [ -n "$TORMIVEX2_BEFORE_REST" ]; then
+    sh -c "$TORMIVEX2_BEFORE_REST"
+    sleep 2
+fi
 ticks=$(getconf CLK_TCK)
 # thread id, name, CPU ticks, context switches
 snapshot() {

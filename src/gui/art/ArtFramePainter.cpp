@@ -56,14 +56,7 @@ std::vector<juce::Path> makeArtTextOutlines (const ArtFrame& frame, const juce::
         const auto& layer = frame.layers[i];
         if (!layer.isText())
             continue;
-        // A longer text runs past its area.
-        juce::GlyphArrangement line;
-        line.addLineOfText (font.withHeight (juce::jlimit (0.1f, 10000.0f, layer.fontHeight)), layer.text,
-                            0.0f, 0.0f);
-        const auto area = layer.textArea;
-        line.justifyGlyphs (0, line.getNumGlyphs(), area.getX(), area.getY(), area.getWidth(),
-                            area.getHeight(), juce::Justification (layer.justification));
-        line.createPath (outlines[i]);
+        arrangeArtText (layer, font).createPath (outlines[i]);
     }
     return outlines;
 }

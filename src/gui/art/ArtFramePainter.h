@@ -30,9 +30,8 @@ private:
     ArtStrokeRaster strokes;
 };
 
-// The outlines of a frame's text layers, one path per layer (empty for the others), each one line
-// placed in its area and never shortened. Typefaces are the message thread's: call it there or
-// under its lock.
+// The outlines of a frame's text layers, one path per layer (empty for the others). Typefaces are the message
+// thread's: call it there or under its lock.
 std::vector<juce::Path> makeArtTextOutlines (const ArtFrame& frame, const juce::Font& font);
 
 // An opaque picture's pixels into another of its size (RGB or ARGB), row by row, as the

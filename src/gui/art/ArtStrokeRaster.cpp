@@ -426,29 +426,37 @@ void ArtStrokeRaster::addSegment (float x0, float y0, float x1, float y1, float 
         markTiles (touchedLeft, rowStart, touchedRight, rowEnd);
 }
 
-void ArtStrokeRaster::screenInto (juce::Image::BitmapData& picture, juce::uint8 alpha)
+template <typename RowFunction> void ArtStrokeRaster::forEachTouchedRow (RowFunction&& function)
 {
-    // A fill's blend: the covered share of the alpha, screened over what is there.
-    const auto a = (std::uint32_t)alpha;
     std::sort (touchedTiles.begin(), touchedTiles.end()); // in memory order
-#if QS_ART_VECTOR
-    const bool whole = vectorised && artVectorFormRuns() && picture.pixelStride == 1;
-#endif
     for (const int n : touchedTiles)
     {
         tileMarked[(size_t)n] = 0;
         const int x0 = (n % tileColumns) * tileWidth, y0 = (n / tileColumns) * tileHeight;
         const int x1 = std::min (width, x0 + tileWidth), y1 = std::min (height, y0 + tileHeight);
         for (int y = y0; y < y1; ++y)
+            function (coverage.data() + (size_t)y * (size_t)rowBytes, y, x0, x1);
+    }
+    touchedTiles.clear();
+}
+
+void ArtStrokeRaster::screenInto (juce::Image::BitmapData& picture, juce::uint8 alpha)
+{
+    // A fill's blend: the covered share of the alpha, screened over what is there.
+    const auto a = (std::uint32_t)alpha;
+#if QS_ART_VECTOR
+    const bool whole = vectorised && artVectorFormRuns() && picture.pixelStride == 1;
+#endif
+    forEachTouchedRow (
+        [&] (std::uint8_t* row, int y, int x0, int x1)
         {
-            auto* row = coverage.data() + (size_t)y * (size_t)rowBytes;
             auto* line = picture.getLinePointer (y);
 #if QS_ART_VECTOR
             static_assert (tileWidth == 32);
             if (whole && x1 - x0 == tileWidth)
             {
                 screenThirtyTwoAvx2 (row + x0, line + x0, a);
-                continue;
+                return;
             }
 #endif
             const int stride = picture.pixelStride;
@@ -459,33 +467,25 @@ void ArtStrokeRaster::screenInto (juce::Image::BitmapData& picture, juce::uint8 
                 pixel = (juce::uint8) ((((std::uint32_t)pixel * (0x100u - share)) >> 8) + share);
                 row[x] = 0;
             }
-        }
-    }
-    touchedTiles.clear();
+        });
 }
 
 template <typename Pixel>
 void ArtStrokeRaster::blendTiles (juce::Image::BitmapData& picture, juce::PixelARGB colour)
 {
-    std::sort (touchedTiles.begin(), touchedTiles.end()); // in memory order
 #if QS_ART_VECTOR
     const bool wide = std::is_same_v<Pixel, juce::PixelARGB> && vectorised && artVectorFormRuns() &&
                       picture.pixelStride == 4;
 #endif
-    for (const int n : touchedTiles)
-    {
-        tileMarked[(size_t)n] = 0;
-        const int x0 = (n % tileColumns) * tileWidth, y0 = (n / tileColumns) * tileHeight;
-        const int x1 = std::min (width, x0 + tileWidth), y1 = std::min (height, y0 + tileHeight);
-        for (int y = y0; y < y1; ++y)
+    forEachTouchedRow (
+        [&] (std::uint8_t* row, int y, int x0, int x1)
         {
-            auto* row = coverage.data() + (size_t)y * (size_t)rowBytes;
             auto* line = picture.getLinePointer (y);
 #if QS_ART_VECTOR
             if (wide)
             {
                 blendRowArgbAvx2 (row, line, x0, x1, colour);
-                continue;
+                return;
             }
 #endif
             // Thin strokes leave most of a tile bare: whole bare words are passed over.
@@ -510,9 +510,7 @@ void ArtStrokeRaster::blendTiles (juce::Image::BitmapData& picture, juce::PixelA
                 }
                 std::memset (row + x, 0, sizeof (word));
             }
-        }
-    }
-    touchedTiles.clear();
+        });
 }
 
 void ArtStrokeRaster::blendInto (juce::Image::BitmapData& picture, juce::Colour colour)

@@ -49,6 +49,9 @@ private:
     void coverRun (const SegmentRun& s, std::uint8_t* row, int from, int to) const noexcept;
     void addSegment (float x0, float y0, float x1, float y1, float halfWidth);
     void markTiles (int x0, int y0, int x1, int y1);
+    // Calls function (coverage row, y, x0, x1) for each row of each touched tile, in memory order;
+    // the tiles are unmarked afterwards.
+    template <typename RowFunction> void forEachTouchedRow (RowFunction&& function);
     template <typename Pixel> void blendTiles (juce::Image::BitmapData& picture, juce::PixelARGB colour);
 
     static constexpr int tileWidth = 32, tileHeight = 8, tableSteps = SegmentRun::steps, slopeClasses = 16;
