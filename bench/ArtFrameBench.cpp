@@ -92,7 +92,8 @@ BENCHMARK (BM_ArtFrame)
 // 1 or 2), in the format of the standalone's window under Xvfb (ARGB). Each frame's picture is
 // drawn twice in the same run: the background by the framework's image drawing and every stroke
 // outlined and filled by the framework (as pictures were drawn before), and the background copied
-// and the thin strokes through the painter's raster; "ratio" is the new whole frame's time over
+// back where the last frame inked (the worker's painter keeps its own picture) and the thin
+// strokes through the painter's raster; "ratio" is the new whole frame's time over
 // the old one's. The frame itself is made once, the new way, for both (the kept noise cells make
 // it shorter than before: the ratio leaves that gain out).
 void BM_ArtWorkerFrame (benchmark::State& state)
@@ -113,6 +114,7 @@ void BM_ArtWorkerFrame (benchmark::State& state)
     background.clear (background.getBounds(), juce::Colour (rig.input.backgroundColour));
     juce::Image windowBackground (juce::Image::ARGB, W, H, false, juce::SoftwareImageType());
     windowBackground.clear (windowBackground.getBounds(), juce::Colour (rig.input.backgroundColour));
+    juce::Image oldPicture (juce::Image::ARGB, W, H, true, juce::SoftwareImageType());
     juce::Image picture (juce::Image::ARGB, W, H, true, juce::SoftwareImageType());
     qs::gui::ArtFramePainter framework, painter;
     framework.frameworkStrokes = true;
@@ -120,13 +122,14 @@ void BM_ArtWorkerFrame (benchmark::State& state)
     const auto draw = [&] (qs::gui::ArtFramePainter& p, const std::vector<juce::Path>& text)
     {
         const auto started = juce::Time::getMillisecondCounterHiRes();
+        auto& target = p.frameworkStrokes ? oldPicture : picture;
         if (p.frameworkStrokes)
-            juce::Graphics (picture).drawImageAt (background, 0, 0);
+            juce::Graphics (target).drawImageAt (background, 0, 0);
         else
-            qs::gui::copyOpaquePixels (windowBackground, picture);
-        juce::Graphics g (picture);
+            p.startPicture (windowBackground, target);
+        juce::Graphics g (target);
         g.addTransform (toPicture);
-        p.paint (g, picture, toPicture, rig.frame, juce::Colour (rig.input.artColour), &text);
+        p.paint (g, target, toPicture, rig.frame, juce::Colour (rig.input.artColour), &text);
         return juce::Time::getMillisecondCounterHiRes() - started;
     };
     std::int64_t position = 48000;

@@ -213,6 +213,7 @@ void ArtStrokeRaster::setSize (int w, int h)
     rowBytes = (w + 7) & ~7;
     coverage.assign ((size_t)rowBytes * (size_t)h, 0);
     tileMarked.assign ((size_t)(tileColumns * tileRows), 0);
+    tileInked.assign ((size_t)(tileColumns * tileRows), 0);
     touchedTiles.clear();
 }
 
@@ -432,6 +433,7 @@ template <typename RowFunction> void ArtStrokeRaster::forEachTouchedRow (RowFunc
     for (const int n : touchedTiles)
     {
         tileMarked[(size_t)n] = 0;
+        tileInked[(size_t)n] = 1;
         const int x0 = (n % tileColumns) * tileWidth, y0 = (n / tileColumns) * tileHeight;
         const int x1 = std::min (width, x0 + tileWidth), y1 = std::min (height, y0 + tileHeight);
         for (int y = y0; y < y1; ++y)

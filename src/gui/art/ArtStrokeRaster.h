@@ -2,6 +2,7 @@
 
 #include <juce_graphics/juce_graphics.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <vector>
 
@@ -36,6 +37,13 @@ public:
     // machine allows it (artVectorFormRuns); the same picture either way.
     bool vectorised = true;
 
+    // Tiles of this size, row by row, that a blend or screen has laid coverage over since the mask
+    // was last cleared (one entry a tile, nonzero where inked).
+    static constexpr int inkTileWidth = 32, inkTileHeight = 8;
+    const std::vector<std::uint8_t>& getInkedTiles() const noexcept { return tileInked; }
+    int getTileColumns() const noexcept { return tileColumns; }
+    void clearInkedTiles() { std::fill (tileInked.begin(), tileInked.end(), (std::uint8_t)0); }
+
     // One row's run of one segment's pixels, as they are covered.
     struct SegmentRun
     {
@@ -54,7 +62,8 @@ private:
     template <typename RowFunction> void forEachTouchedRow (RowFunction&& function);
     template <typename Pixel> void blendTiles (juce::Image::BitmapData& picture, juce::PixelARGB colour);
 
-    static constexpr int tileWidth = 32, tileHeight = 8, tableSteps = SegmentRun::steps, slopeClasses = 16;
+    static constexpr int tileWidth = inkTileWidth, tileHeight = inkTileHeight, tableSteps = SegmentRun::steps,
+                         slopeClasses = 16;
     struct ShareTable
     {
         float half = 0;
@@ -67,6 +76,7 @@ private:
     int rowBytes = 0; // of the coverage: whole eight-byte words
     std::vector<std::uint8_t> coverage;
     std::vector<std::uint8_t> tileMarked;
+    std::vector<std::uint8_t> tileInked;
     std::vector<int> touchedTiles;
 };
 } // namespace qs::gui

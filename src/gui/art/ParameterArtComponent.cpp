@@ -430,13 +430,16 @@ void ParameterArtComponent::drawPicture (juce::Thread& thread, const ArtFrameInp
 
     opaquePicture = opaque;
     if (opaque)
-        copyOpaquePixels (background, picture);
+        framePainter.startPicture (background, picture);
     else
         picture.clear (picture.getBounds());
     juce::Graphics g (picture);
     g.addTransform (juce::AffineTransform::scale (scale));
     if (frameInput.settings.noiseVisualization != 0)
+    {
         paintNoiseOverlay (g, frameInput, noise);
+        framePainter.drawnElsewhere (picture);
+    }
     framePainter.paint (g, picture, juce::AffineTransform::scale (scale), frame,
                         juce::Colour (frameInput.artColour), &textOutlines);
 }

@@ -113,3 +113,55 @@ TEST (ArtFramePainter, EveryModeDrawsTheFrameworkPicture)
             }
         }
 }
+
+// Frames drawn one after another into the same picture, each started from the background by the
+// painter (only the tiles the last frame inked copied back), against each frame drawn over a whole
+// copy of the background: the same pixels, for every mode (strokes, fills, text and images).
+TEST (ArtFramePainter, PictureStartedFromTheLastFrameIsTheWholeCopy)
+{
+    const juce::Rectangle<float> page (12.0f, 2.0f, 1429.0f, 937.0f);
+    juce::AudioBuffer<float> tone (2, 48000);
+    for (int i = 0; i < tone.getNumSamples(); ++i)
+    {
+        const float t = (float)i / 48000.0f;
+        const float v = (0.2f + 0.2f * std::sin (juce::MathConstants<float>::twoPi * 3.0f * t)) *
+                        std::sin (juce::MathConstants<float>::twoPi * 220.0f * t);
+        tone.setSample (0, i, v);
+        tone.setSample (1, i, v);
+    }
+    juce::Image background (juce::Image::ARGB, 1453, 946, false, juce::SoftwareImageType());
+    background.clear (background.getBounds(), juce::Colour (0xFF1B1E23));
+    for (int mode = 0; mode < ArtMode::kNumModes; ++mode)
+    {
+        SCOPED_TRACE (getArtModeDisplayName (mode));
+        qs::test::ArtFrameRig rig (page, 20240601u);
+        dynamic_cast<SoundTerrainMode&> (*rig.modes[12]).setRandomSeed (20240601);
+        qs::test::RecordedArtSource source (tone);
+        rig.analyser.setSampleRate (48000.0);
+        rig.analyser.setSource (&source);
+        ArtSettings settings;
+        settings.mode = mode;
+        settings.lineMotion = {1.0f, 0.5f, 0.5f, 0.3f, 0.0f, 0.5f};
+        ArtFramePainter kept;
+        juce::Image picture (juce::Image::ARGB, 1453, 946, true, juce::SoftwareImageType());
+        for (int frame = 0; frame < 4; ++frame)
+        {
+            SCOPED_TRACE (frame);
+            source.playTo (12000 + 1600 * frame);
+            rig.input.level = rig.renderer.getFeatures().level;
+            ASSERT_TRUE (rig.step (settings));
+            const auto text = makeArtTextOutlines (rig.frame, juce::Font (13.0f));
+            const auto draw = [&] (ArtFramePainter& painter, juce::Image& target)
+            {
+                painter.startPicture (background, target);
+                juce::Graphics g (target);
+                painter.paint (g, target, {}, rig.frame, juce::Colour (0xFF40A0E6), &text);
+            };
+            draw (kept, picture);
+            ArtFramePainter fresh;
+            juce::Image whole (juce::Image::ARGB, 1453, 946, true, juce::SoftwareImageType());
+            draw (fresh, whole);
+            EXPECT_TRUE (samePixels (picture, whole));
+        }
+    }
+}
