@@ -127,12 +127,19 @@ void ArtFramePainter::markInkedParts (KeptPicture& k, const juce::Path& path,
                 k, juce::Rectangle<float>::leftTopRightBottom (left, top, right, bottom).expanded (margin));
         open = false;
     };
+    // Past a few hundred parts (a plot of cells) the marking costs more than the whole copy.
+    int parts = 0;
     for (juce::Path::Iterator it (path); it.next();)
     {
         switch (it.elementType)
         {
         case juce::Path::Iterator::startNewSubPath:
             finish();
+            if (++parts > 256)
+            {
+                k.known = false;
+                return;
+            }
             add (it.x1, it.y1);
             break;
         case juce::Path::Iterator::lineTo:
