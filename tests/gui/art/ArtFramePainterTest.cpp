@@ -43,14 +43,9 @@ bool samePixels (const juce::Image& a, const juce::Image& b)
             return false;
     return true;
 }
-} // namespace
-
-// Every mode's third frame, moved and thickened by its motion, in the worker's opaque pictures
-// (an art colour whose channels differ, so that a channel put in the wrong place shows) and over
-// nothing, at scales 1 and 2: the painter leaves the ink where the framework leaves it.
-TEST (ArtFramePainter, EveryModeDrawsTheFrameworkPicture)
+// A second of a 220 Hz tone swelling three times a second.
+juce::AudioBuffer<float> swellingTone()
 {
-    const juce::Rectangle<float> page (12.0f, 2.0f, 1429.0f, 937.0f);
     juce::AudioBuffer<float> tone (2, 48000);
     for (int i = 0; i < tone.getNumSamples(); ++i)
     {
@@ -60,6 +55,17 @@ TEST (ArtFramePainter, EveryModeDrawsTheFrameworkPicture)
         tone.setSample (0, i, v);
         tone.setSample (1, i, v);
     }
+    return tone;
+}
+} // namespace
+
+// Every mode's third frame, moved and thickened by its motion, in the worker's opaque pictures
+// (an art colour whose channels differ, so that a channel put in the wrong place shows) and over
+// nothing, at scales 1 and 2: the painter leaves the ink where the framework leaves it.
+TEST (ArtFramePainter, EveryModeDrawsTheFrameworkPicture)
+{
+    const juce::Rectangle<float> page (12.0f, 2.0f, 1429.0f, 937.0f);
+    const auto tone = swellingTone();
     struct Target
     {
         const char* name;
@@ -120,15 +126,7 @@ TEST (ArtFramePainter, EveryModeDrawsTheFrameworkPicture)
 TEST (ArtFramePainter, PictureStartedFromTheLastFrameIsTheWholeCopy)
 {
     const juce::Rectangle<float> page (12.0f, 2.0f, 1429.0f, 937.0f);
-    juce::AudioBuffer<float> tone (2, 48000);
-    for (int i = 0; i < tone.getNumSamples(); ++i)
-    {
-        const float t = (float)i / 48000.0f;
-        const float v = (0.2f + 0.2f * std::sin (juce::MathConstants<float>::twoPi * 3.0f * t)) *
-                        std::sin (juce::MathConstants<float>::twoPi * 220.0f * t);
-        tone.setSample (0, i, v);
-        tone.setSample (1, i, v);
-    }
+    const auto tone = swellingTone();
     juce::Image background (juce::Image::ARGB, 1453, 946, false, juce::SoftwareImageType());
     background.clear (background.getBounds(), juce::Colour (0xFF1B1E23));
     for (int mode = 0; mode < ArtMode::kNumModes; ++mode)
