@@ -4,6 +4,7 @@
 // is timed beside it, as the message thread's share of a frame.
 #include <benchmark/benchmark.h>
 
+#include "gui/art/ArtFramePainter.h"
 #include "gui/art/ArtStrokeRaster.h"
 #include "support/ArtFrameRig.h"
 
@@ -29,6 +30,18 @@ juce::AudioBuffer<float> voiceLikeTone()
         buffer.setSample (1, i, v * 0.9f);
     }
     return buffer;
+}
+
+// The next frame with the recording played on by 1600 samples; its milliseconds.
+double nextFrame (qs::test::ArtFrameRig& rig, qs::test::RecordedArtSource& source, std::int64_t& position,
+                  const qs::gui::ArtSettings& settings)
+{
+    position = 20000 + (position + 1600) % 70000;
+    source.playTo (position);
+    rig.input.level = rig.renderer.getFeatures().level;
+    const auto started = juce::Time::getMillisecondCounterHiRes();
+    benchmark::DoNotOptimize (rig.step (settings));
+    return juce::Time::getMillisecondCounterHiRes() - started;
 }
 
 // Arguments: the mode; the finish off (0) or at its heaviest (1: all three amounts 1); the
@@ -57,12 +70,7 @@ void BM_ArtFrame (benchmark::State& state)
     double totalMs = 0.0;
     for (auto _ : state)
     {
-        position = 20000 + (position + 1600) % 70000;
-        source.playTo (position);
-        rig.input.level = rig.renderer.getFeatures().level;
-        const auto started = juce::Time::getMillisecondCounterHiRes();
-        benchmark::DoNotOptimize (rig.step (settings));
-        totalMs += juce::Time::getMillisecondCounterHiRes() - started;
+        totalMs += nextFrame (rig, source, position, settings);
     }
     const double perFrame = totalMs / (double)state.iterations();
     state.counters["frame_ms"] = perFrame;
@@ -77,6 +85,76 @@ void BM_ArtFrame (benchmark::State& state)
 }
 BENCHMARK (BM_ArtFrame)
     ->ArgsProduct ({benchmark::CreateDenseRange (0, 13, 1), {0, 1}, {1, 2, 3}})
+    ->Unit (benchmark::kMillisecond);
+
+// A frame as the art worker makes it and shows it: the frame (features, grid, render, motion,
+// finish), then its picture over the page's background at the display's pixel scale (argument 1:
+// 1 or 2), in the format of the standalone's window under Xvfb (ARGB). Each frame's picture is
+// drawn twice in the same run: the background by the framework's image drawing and every stroke
+// outlined and filled by the framework (as pictures were drawn before), and the background copied
+// back where the last frame inked (the worker's painter keeps its own picture) and the thin
+// strokes through the painter's raster; "ratio" is the new whole frame's time over
+// the old one's. The frame itself is made once, the new way, for both (the kept noise cells make
+// it shorter than before: the ratio leaves that gain out).
+void BM_ArtWorkerFrame (benchmark::State& state)
+{
+    static const auto recording = voiceLikeTone();
+    const int scale = (int)state.range (1);
+    qs::test::RecordedArtSource source (recording);
+    qs::test::ArtFrameRig rig (page, 20240601u);
+    rig.analyser.setSampleRate (48000.0);
+    rig.analyser.setSource (&source);
+    rig.input.renderScale = (float)scale;
+    qs::gui::ArtSettings settings;
+    settings.mode = (int)state.range (0);
+    const int W = 1453 * scale, H = 946 * scale;
+    // Before: the background picture in RGB, drawn in by the framework; now in the window's format,
+    // its rows copied.
+    juce::Image background (juce::Image::RGB, W, H, false, juce::SoftwareImageType());
+    background.clear (background.getBounds(), juce::Colour (rig.input.backgroundColour));
+    juce::Image windowBackground (juce::Image::ARGB, W, H, false, juce::SoftwareImageType());
+    windowBackground.clear (windowBackground.getBounds(), juce::Colour (rig.input.backgroundColour));
+    juce::Image oldPicture (juce::Image::ARGB, W, H, true, juce::SoftwareImageType());
+    juce::Image picture (juce::Image::ARGB, W, H, true, juce::SoftwareImageType());
+    qs::gui::ArtFramePainter framework, painter;
+    framework.frameworkStrokes = true;
+    const auto toPicture = juce::AffineTransform::scale ((float)scale);
+    const auto draw = [&] (qs::gui::ArtFramePainter& p, const std::vector<juce::Path>& text)
+    {
+        const auto started = juce::Time::getMillisecondCounterHiRes();
+        auto& target = p.frameworkStrokes ? oldPicture : picture;
+        if (p.frameworkStrokes)
+            juce::Graphics (target).drawImageAt (background, 0, 0);
+        else
+            p.startPicture (windowBackground, target);
+        juce::Graphics g (target);
+        g.addTransform (toPicture);
+        p.paint (g, target, toPicture, rig.frame, juce::Colour (rig.input.artColour), &text);
+        return juce::Time::getMillisecondCounterHiRes() - started;
+    };
+    std::int64_t position = 48000;
+    double renderMs = 0.0, frameworkMs = 0.0, painterMs = 0.0;
+    for (auto _ : state)
+    {
+        renderMs += nextFrame (rig, source, position, settings);
+        const auto started = juce::Time::getMillisecondCounterHiRes();
+        const auto text = qs::gui::makeArtTextOutlines (rig.frame, juce::Font (13.0f));
+        renderMs += juce::Time::getMillisecondCounterHiRes() - started;
+        frameworkMs += draw (framework, text);
+        painterMs += draw (painter, text);
+    }
+    const double n = (double)state.iterations();
+    state.counters["render_ms"] = renderMs / n;
+    state.counters["draw_ms_framework"] = frameworkMs / n;
+    state.counters["draw_ms"] = painterMs / n;
+    state.counters["frame_ms_framework"] = (renderMs + frameworkMs) / n;
+    state.counters["frame_ms"] = (renderMs + painterMs) / n;
+    state.counters["ratio"] = (renderMs + painterMs) / (renderMs + frameworkMs);
+    state.SetLabel (qs::gui::getArtModeDisplayName (settings.mode).toStdString() +
+                    (scale == 1 ? "" : " @ render 2"));
+}
+BENCHMARK (BM_ArtWorkerFrame)
+    ->ArgsProduct ({benchmark::CreateDenseRange (0, 13, 1), {1, 2}})
     ->Unit (benchmark::kMillisecond);
 
 // The same frames painted into an image, as the page's paint does.

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "gui/art/ArtFrame.h"
+#include "gui/art/ArtFramePainter.h"
 
 #include <juce_audio_basics/juce_audio_basics.h>
 
@@ -71,16 +72,22 @@ struct ArtFrameRig
         return renderer.renderFrame (input, modes, noise, analyser, frame);
     }
 
-    // The frame painted over the background into an image of the page's component size.
-    juce::Image paint (int width, int height, float scale) const
+    // The frame painted over the background into an image of the page's component size, as the
+    // worker draws its pictures (frameworkStrokes: every stroke the framework's way).
+    juce::Image paint (int width, int height, float scale, bool frameworkStrokes = false) const
     {
         juce::Image image (juce::Image::ARGB, juce::roundToInt ((float)width * scale),
-                           juce::roundToInt ((float)height * scale), true);
+                           juce::roundToInt ((float)height * scale), true, juce::SoftwareImageType());
         juce::Graphics g (image);
         g.addTransform (juce::AffineTransform::scale (scale));
         g.fillAll (juce::Colour (input.backgroundColour));
-        qs::gui::paintArtFrame (g, frame, juce::Colour (input.artColour), juce::Font (13.0f));
+        const auto text = qs::gui::makeArtTextOutlines (frame, juce::Font (13.0f));
+        painter.frameworkStrokes = frameworkStrokes;
+        painter.paint (g, image, juce::AffineTransform::scale (scale), frame, juce::Colour (input.artColour),
+                       &text);
         return image;
     }
+
+    mutable qs::gui::ArtFramePainter painter;
 };
 } // namespace qs::test

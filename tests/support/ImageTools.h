@@ -57,4 +57,48 @@ inline int countDifferingPixels (const juce::Image& a, const juce::Image& b)
                 ++count;
     return count;
 }
+
+// How a picture's ink differs from a reference's. A pixel's ink is its alpha over a transparent
+// background, else its largest colour channel distance from the background.
+struct InkDifference
+{
+    double inkA = 0, inkB = 0, meanOnInk = 0;
+    int worst = 0, inked = 0, overSixteen = 0;
+
+    double inkRatio() const { return inkA > 0 ? inkB / inkA : 0.0; }
+};
+
+// a: the reference; b: the picture under test, of a's size.
+inline InkDifference compareInk (const juce::Image& a, const juce::Image& b, juce::Colour background)
+{
+    const auto ink = [background] (juce::Colour c)
+    {
+        if (background.isTransparent())
+            return (int)c.getAlpha();
+        return juce::jmax (std::abs (c.getRed() - background.getRed()),
+                           std::abs (c.getGreen() - background.getGreen()),
+                           std::abs (c.getBlue() - background.getBlue()));
+    };
+    InkDifference d;
+    double sum = 0;
+    const juce::Image::BitmapData da (a, juce::Image::BitmapData::readOnly),
+        db (b, juce::Image::BitmapData::readOnly);
+    for (int y = 0; y < a.getHeight(); ++y)
+        for (int x = 0; x < a.getWidth(); ++x)
+        {
+            const auto pa = da.getPixelColour (x, y), pb = db.getPixelColour (x, y);
+            const int p = ink (pa), q = ink (pb);
+            d.inkA += p;
+            d.inkB += q;
+            if (p == 0 && q == 0)
+                continue;
+            const int difference = background.isTransparent() ? std::abs (p - q) : colourDifference (pa, pb);
+            ++d.inked;
+            sum += difference;
+            d.worst = juce::jmax (d.worst, difference);
+            d.overSixteen += difference > 16 ? 1 : 0;
+        }
+    d.meanOnInk = d.inked > 0 ? sum / d.inked : 0.0;
+    return d;
+}
 } // namespace qs::test

@@ -189,6 +189,17 @@ bool ArtFrameRenderer::renderFrame (const ArtFrameInput& input, ArtModeSet& mode
     return true;
 }
 
+juce::GlyphArrangement arrangeArtText (const ArtLayer& layer, const juce::Font& font)
+{
+    juce::GlyphArrangement line;
+    line.addLineOfText (font.withHeight (juce::jlimit (0.1f, 10000.0f, layer.fontHeight)), layer.text, 0.0f,
+                        0.0f);
+    const auto area = layer.textArea;
+    line.justifyGlyphs (0, line.getNumGlyphs(), area.getX(), area.getY(), area.getWidth(), area.getHeight(),
+                        juce::Justification (layer.justification));
+    return line;
+}
+
 void paintArtFrame (juce::Graphics& g, const ArtFrame& frame, juce::Colour artColour, const juce::Font& font)
 {
     juce::Graphics::ScopedSaveState state (g);
@@ -199,14 +210,7 @@ void paintArtFrame (juce::Graphics& g, const ArtFrame& frame, juce::Colour artCo
         g.setColour (artColour.withAlpha (juce::jlimit (0.0f, 1.0f, layer.opacity * frame.opacityFactor)));
         if (layer.isText())
         {
-            // One line placed in its area, never shortened: a longer text runs past the area.
-            juce::GlyphArrangement line;
-            line.addLineOfText (font.withHeight (juce::jlimit (0.1f, 10000.0f, layer.fontHeight)), layer.text,
-                                0.0f, 0.0f);
-            const auto area = layer.textArea;
-            line.justifyGlyphs (0, line.getNumGlyphs(), area.getX(), area.getY(), area.getWidth(),
-                                area.getHeight(), juce::Justification (layer.justification));
-            line.draw (g);
+            arrangeArtText (layer, font).draw (g);
             continue;
         }
         drawArtLayer (g, layer, widthScale);

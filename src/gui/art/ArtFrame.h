@@ -60,6 +60,9 @@ private:
     float lastWidth = 0.0f, lastHeight = 0.0f;
 };
 
+// A text layer's one line placed in its area, never shortened: a longer text runs past the area.
+juce::GlyphArrangement arrangeArtText (const ArtLayer& layer, const juce::Font& font);
+
 // Paints a frame's layers in the art colour (the page's paint and the gallery both use it).
 void paintArtFrame (juce::Graphics& g, const ArtFrame& frame, juce::Colour artColour, const juce::Font& font);
 

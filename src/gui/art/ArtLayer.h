@@ -20,6 +20,9 @@ struct ArtLayer
     float fontHeight = 0.0f;
     juce::Rectangle<float> textArea;
     int justification = juce::Justification::centred;
+    // Its lines cross one another all over (a trail through a cloud): where two cross in one pixel
+    // the stroke raster keeps one line's share, so the painter leaves such a stroke to the framework.
+    bool linesCross = false;
 
     bool isImage() const noexcept { return image.isValid(); }
     bool isText() const noexcept { return !isImage() && text.isNotEmpty(); }

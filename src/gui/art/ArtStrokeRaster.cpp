@@ -4,6 +4,8 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
+#include <type_traits>
 
 namespace qs::gui
 {
@@ -93,6 +95,74 @@ __attribute__ ((target ("avx2"))) inline __m256i screenSixteen (__m256i c, __m25
         share);
 }
 
+// Half of eight unpacked ARGB pixels blended at their spread coverage (see below).
+__attribute__ ((target ("avx2"))) inline __m256i blendHalfAvx2 (__m256i d, __m256i levels,
+                                                                __m256i colour) noexcept
+{
+    const __m256i alphas = _mm256_setr_epi8 (6, 7, 6, 7, 6, 7, 6, 7, 14, 15, 14, 15, 14, 15, 14, 15, 6, 7, 6,
+                                             7, 6, 7, 6, 7, 14, 15, 14, 15, 14, 15, 14, 15);
+    const __m256i share = _mm256_srli_epi16 (_mm256_mullo_epi16 (colour, levels), 8);
+    const __m256i keep = _mm256_sub_epi16 (_mm256_set1_epi16 (256), _mm256_shuffle_epi8 (share, alphas));
+    return _mm256_min_epu16 (_mm256_add_epi16 (share, _mm256_srli_epi16 (_mm256_mullo_epi16 (d, keep), 8)),
+                             _mm256_set1_epi16 (255));
+}
+
+// One tile row of ARGB pixels from x0 to x1 (x0 a multiple of eight) blended with the
+// premultiplied colour at their coverage as the plain form does (a covered share of each channel,
+// the pixel kept by the share the colour leaves), the coverage cleared; bare words passed over.
+__attribute__ ((target ("avx2"))) void blendRowArgbAvx2 (std::uint8_t* row, std::uint8_t* line, int x0,
+                                                         int x1, juce::PixelARGB colour) noexcept
+{
+    const auto c = colour.getNativeARGB();
+    const auto channel = [c] (int shift) { return (short)((c >> shift) & 0xFFu); };
+    // In memory order: blue, green, red, alpha.
+    const __m256i colour16 =
+        _mm256_setr_epi16 (channel (0), channel (8), channel (16), channel (24), channel (0), channel (8),
+                           channel (16), channel (24), channel (0), channel (8), channel (16), channel (24),
+                           channel (0), channel (8), channel (16), channel (24));
+    // Unpacked bytes hold pixels 0, 1 | 4, 5 (low) and 2, 3 | 6, 7 (high).
+    const __m256i spreadLow = _mm256_setr_epi8 (0, 1, 0, 1, 0, 1, 0, 1, 2, 3, 2, 3, 2, 3, 2, 3, 8, 9, 8, 9, 8,
+                                                9, 8, 9, 10, 11, 10, 11, 10, 11, 10, 11);
+    const __m256i spreadHigh = _mm256_setr_epi8 (4, 5, 4, 5, 4, 5, 4, 5, 6, 7, 6, 7, 6, 7, 6, 7, 12, 13, 12,
+                                                 13, 12, 13, 12, 13, 14, 15, 14, 15, 14, 15, 14, 15);
+    const __m256i zero = _mm256_setzero_si256();
+    for (int x = x0; x < x1; x += 8)
+    {
+        std::uint64_t word;
+        std::memcpy (&word, row + x, sizeof (word));
+        if (word == 0)
+            continue;
+        if (x + 8 > x1)
+        {
+            for (int i = x; i < x1; ++i)
+                if (const std::uint32_t level = row[i]; level != 0)
+                {
+                    auto* pixel = reinterpret_cast<juce::PixelARGB*> (line + i * 4);
+                    if (level >= 255)
+                        pixel->blend (colour);
+                    else
+                        pixel->blend (colour, level);
+                }
+        }
+        else
+        {
+            __m128i levels = _mm_cvtepu8_epi16 (_mm_loadl_epi64 (reinterpret_cast<const __m128i*> (row + x)));
+            // A whole pixel takes the colour as it is.
+            levels = _mm_add_epi16 (
+                levels, _mm_and_si128 (_mm_cmpeq_epi16 (levels, _mm_set1_epi16 (255)), _mm_set1_epi16 (1)));
+            const __m256i both = _mm256_broadcastsi128_si256 (levels);
+            auto* pixels = reinterpret_cast<__m256i*> (line + x * 4);
+            const __m256i p = _mm256_loadu_si256 (pixels);
+            const __m256i low = blendHalfAvx2 (_mm256_unpacklo_epi8 (p, zero),
+                                               _mm256_shuffle_epi8 (both, spreadLow), colour16);
+            const __m256i high = blendHalfAvx2 (_mm256_unpackhi_epi8 (p, zero),
+                                                _mm256_shuffle_epi8 (both, spreadHigh), colour16);
+            _mm256_storeu_si256 (pixels, _mm256_packus_epi16 (low, high));
+        }
+        std::memset (row + x, 0, sizeof (word));
+    }
+}
+
 // Screens 32 pixels and clears their coverage.
 __attribute__ ((target ("avx2"))) void screenThirtyTwoAvx2 (std::uint8_t* coverage, std::uint8_t* pixels,
                                                             std::uint32_t alpha) noexcept
@@ -143,6 +213,7 @@ void ArtStrokeRaster::setSize (int w, int h)
     rowBytes = (w + 7) & ~7;
     coverage.assign ((size_t)rowBytes * (size_t)h, 0);
     tileMarked.assign ((size_t)(tileColumns * tileRows), 0);
+    tileInked.assign ((size_t)(tileColumns * tileRows), 0);
     touchedTiles.clear();
 }
 
@@ -192,8 +263,62 @@ void ArtStrokeRaster::addStroke (const juce::Path& path, const juce::AffineTrans
         }
         current = &made;
     }
+    // Runs of joined segments that keep within a twentieth of a pixel of one straight line are
+    // drawn as that line: a pixel's share follows its distance from the nearest segment, which the
+    // one line gives within that twentieth. Traced lines are mostly such runs of short steps.
+    constexpr float straightness = 0.05f;
+    constexpr int longestRun = 32;
+    juce::Point<float> runPoints[longestRun];
+    int runCount = 0; // points of the current run, its start first
+    int subPath = -1;
+    const auto flush = [&]
+    {
+        if (runCount >= 2)
+            addSegment (runPoints[0].x, runPoints[0].y, runPoints[runCount - 1].x, runPoints[runCount - 1].y,
+                        half);
+        runCount = 0;
+    };
+    // Whether every inner point of the run lies within the straightness of the line from its start to p,
+    // each ahead of the one before.
+    const auto staysStraight = [&] (juce::Point<float> p)
+    {
+        const auto start = runPoints[0];
+        const float dx = p.x - start.x, dy = p.y - start.y, length2 = dx * dx + dy * dy;
+        if (!(length2 > 1.0e-12f))
+            return false;
+        const float limit = straightness * straightness * length2;
+        float along = 0.0f;
+        for (int i = 1; i < runCount; ++i)
+        {
+            const float ex = runPoints[i].x - start.x, ey = runPoints[i].y - start.y;
+            const float cross = ex * dy - ey * dx, dot = ex * dx + ey * dy;
+            if (cross * cross > limit || dot < along || dot > length2)
+                return false;
+            along = dot;
+        }
+        return true;
+    };
     for (juce::PathFlatteningIterator it (path, transform, 0.6f); it.next();)
-        addSegment (it.x1, it.y1, it.x2, it.y2, half);
+    {
+        const juce::Point<float> from (it.x1, it.y1), to (it.x2, it.y2);
+        const bool joined = runCount > 0 && it.subPathIndex == subPath && runPoints[runCount - 1] == from;
+        if (!joined)
+        {
+            flush();
+            runPoints[0] = from;
+            runCount = 1;
+        }
+        subPath = it.subPathIndex;
+        if (runCount >= 2 && (runCount == longestRun || !staysStraight (to)))
+        {
+            const auto last = runPoints[runCount - 1];
+            flush();
+            runPoints[0] = last;
+            runCount = 1;
+        }
+        runPoints[runCount++] = to;
+    }
+    flush();
 }
 
 bool ArtStrokeRaster::cutToPicture (float& x0, float& y0, float& x1, float& y1, float margin) const noexcept
@@ -274,7 +399,7 @@ void ArtStrokeRaster::addSegment (float x0, float y0, float x1, float y1, float 
     // A narrow segment, the usual case, takes every column of its box on every row (those out of
     // reach get nothing or a trace from the table's slope class); a wider one only those within
     // reach of its line.
-    const bool narrow = columnEnd - columnStart <= 16;
+    const bool narrow = columnEnd - columnStart <= 8;
     bool touched = false;
     int touchedLeft = columnEnd, touchedRight = columnStart;
     for (int y = rowStart; y < rowEnd; ++y)
@@ -302,29 +427,38 @@ void ArtStrokeRaster::addSegment (float x0, float y0, float x1, float y1, float 
         markTiles (touchedLeft, rowStart, touchedRight, rowEnd);
 }
 
+template <typename RowFunction> void ArtStrokeRaster::forEachTouchedRow (RowFunction&& function)
+{
+    std::sort (touchedTiles.begin(), touchedTiles.end()); // in memory order
+    for (const int n : touchedTiles)
+    {
+        tileMarked[(size_t)n] = 0;
+        tileInked[(size_t)n] = 1;
+        const int x0 = (n % tileColumns) * tileWidth, y0 = (n / tileColumns) * tileHeight;
+        const int x1 = std::min (width, x0 + tileWidth), y1 = std::min (height, y0 + tileHeight);
+        for (int y = y0; y < y1; ++y)
+            function (coverage.data() + (size_t)y * (size_t)rowBytes, y, x0, x1);
+    }
+    touchedTiles.clear();
+}
+
 void ArtStrokeRaster::screenInto (juce::Image::BitmapData& picture, juce::uint8 alpha)
 {
     // A fill's blend: the covered share of the alpha, screened over what is there.
     const auto a = (std::uint32_t)alpha;
-    std::sort (touchedTiles.begin(), touchedTiles.end()); // in memory order
 #if QS_ART_VECTOR
     const bool whole = vectorised && artVectorFormRuns() && picture.pixelStride == 1;
 #endif
-    for (const int n : touchedTiles)
-    {
-        tileMarked[(size_t)n] = 0;
-        const int x0 = (n % tileColumns) * tileWidth, y0 = (n / tileColumns) * tileHeight;
-        const int x1 = std::min (width, x0 + tileWidth), y1 = std::min (height, y0 + tileHeight);
-        for (int y = y0; y < y1; ++y)
+    forEachTouchedRow (
+        [&] (std::uint8_t* row, int y, int x0, int x1)
         {
-            auto* row = coverage.data() + (size_t)y * (size_t)rowBytes;
             auto* line = picture.getLinePointer (y);
 #if QS_ART_VECTOR
             static_assert (tileWidth == 32);
             if (whole && x1 - x0 == tileWidth)
             {
                 screenThirtyTwoAvx2 (row + x0, line + x0, a);
-                continue;
+                return;
             }
 #endif
             const int stride = picture.pixelStride;
@@ -335,8 +469,72 @@ void ArtStrokeRaster::screenInto (juce::Image::BitmapData& picture, juce::uint8 
                 pixel = (juce::uint8) ((((std::uint32_t)pixel * (0x100u - share)) >> 8) + share);
                 row[x] = 0;
             }
-        }
+        });
+}
+
+template <typename Pixel>
+void ArtStrokeRaster::blendTiles (juce::Image::BitmapData& picture, juce::PixelARGB colour)
+{
+#if QS_ART_VECTOR
+    const bool wide = std::is_same_v<Pixel, juce::PixelARGB> && vectorised && artVectorFormRuns() &&
+                      picture.pixelStride == 4;
+#endif
+    forEachTouchedRow (
+        [&] (std::uint8_t* row, int y, int x0, int x1)
+        {
+            auto* line = picture.getLinePointer (y);
+#if QS_ART_VECTOR
+            if (wide)
+            {
+                blendRowArgbAvx2 (row, line, x0, x1, colour);
+                return;
+            }
+#endif
+            // Thin strokes leave most of a tile bare: whole bare words are passed over.
+            for (int x = x0; x < x1; x += 8)
+            {
+                std::uint64_t word;
+                std::memcpy (&word, row + x, sizeof (word));
+                if (word == 0)
+                    continue;
+                const int end = std::min (x1, x + 8);
+                for (int i = x; i < end; ++i)
+                {
+                    const std::uint32_t level = row[i];
+                    if (level == 0)
+                        continue;
+                    auto* pixel = reinterpret_cast<Pixel*> (line + i * picture.pixelStride);
+                    // The edge table's own rule: a whole pixel takes the colour as it is.
+                    if (level >= 255)
+                        pixel->blend (colour);
+                    else
+                        pixel->blend (colour, level);
+                }
+                std::memset (row + x, 0, sizeof (word));
+            }
+        });
+}
+
+void ArtStrokeRaster::blendInto (juce::Image::BitmapData& picture, juce::Colour colour)
+{
+    const auto premultiplied = colour.getPixelARGB();
+    switch (picture.pixelFormat)
+    {
+    case juce::Image::ARGB:
+        blendTiles<juce::PixelARGB> (picture, premultiplied);
+        break;
+    case juce::Image::RGB:
+        blendTiles<juce::PixelRGB> (picture, premultiplied);
+        break;
+    case juce::Image::SingleChannel:
+        blendTiles<juce::PixelAlpha> (picture, premultiplied);
+        break;
+    case juce::Image::UnknownFormat:
+        for (const int n : touchedTiles)
+            tileMarked[(size_t)n] = 0;
+        touchedTiles.clear();
+        std::fill (coverage.begin(), coverage.end(), (std::uint8_t)0);
+        break;
     }
-    touchedTiles.clear();
 }
 } // namespace qs::gui

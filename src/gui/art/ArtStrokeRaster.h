@@ -2,6 +2,7 @@
 
 #include <juce_graphics/juce_graphics.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <vector>
 
@@ -28,9 +29,20 @@ public:
     // and clears the layer.
     void screenInto (juce::Image::BitmapData& picture, juce::uint8 alpha);
 
-    // Whether runs of pixels are covered and screened eight or more at a time where the machine
-    // allows it (artVectorFormRuns); the same picture either way.
+    // Lays the layer over a picture of any format (at least the raster's size) in that colour, as
+    // the framework's fill of the stroke's outline would blend it, and clears the layer.
+    void blendInto (juce::Image::BitmapData& picture, juce::Colour colour);
+
+    // Whether runs of pixels are covered, screened and blended eight or more at a time where the
+    // machine allows it (artVectorFormRuns); the same picture either way.
     bool vectorised = true;
+
+    // Tiles of this size, row by row, that a blend or screen has laid coverage over since the mask
+    // was last cleared (one entry a tile, nonzero where inked).
+    static constexpr int inkTileWidth = 32, inkTileHeight = 8;
+    const std::vector<std::uint8_t>& getInkedTiles() const noexcept { return tileInked; }
+    int getTileColumns() const noexcept { return tileColumns; }
+    void clearInkedTiles() { std::fill (tileInked.begin(), tileInked.end(), (std::uint8_t)0); }
 
     // One row's run of one segment's pixels, as they are covered.
     struct SegmentRun
@@ -45,8 +57,13 @@ private:
     void coverRun (const SegmentRun& s, std::uint8_t* row, int from, int to) const noexcept;
     void addSegment (float x0, float y0, float x1, float y1, float halfWidth);
     void markTiles (int x0, int y0, int x1, int y1);
+    // Calls function (coverage row, y, x0, x1) for each row of each touched tile, in memory order;
+    // the tiles are unmarked afterwards.
+    template <typename RowFunction> void forEachTouchedRow (RowFunction&& function);
+    template <typename Pixel> void blendTiles (juce::Image::BitmapData& picture, juce::PixelARGB colour);
 
-    static constexpr int tileWidth = 32, tileHeight = 8, tableSteps = SegmentRun::steps, slopeClasses = 16;
+    static constexpr int tileWidth = inkTileWidth, tileHeight = inkTileHeight, tableSteps = SegmentRun::steps,
+                         slopeClasses = 16;
     struct ShareTable
     {
         float half = 0;
@@ -59,6 +76,7 @@ private:
     int rowBytes = 0; // of the coverage: whole eight-byte words
     std::vector<std::uint8_t> coverage;
     std::vector<std::uint8_t> tileMarked;
+    std::vector<std::uint8_t> tileInked;
     std::vector<int> touchedTiles;
 };
 } // namespace qs::gui

@@ -264,7 +264,10 @@ void AttractorMode::render (const ArtRenderContext& context, ArtLayerList& layer
             else
                 penDown = false;
         }
+        const auto before = layers.size();
         addArtPath (layers, std::move (path), juce::jmax (dotSize * 0.5f, 0.4f), trail, false);
+        if (layers.size() > before)
+            layers.back().linesCross = true;
     }
 
     // Density: hits per cell, only the touched cells visited and cleared.

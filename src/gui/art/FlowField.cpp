@@ -36,7 +36,7 @@ const std::vector<FlowLineRandoms>& flowLineRandomTable (const FlowNoise& noise)
 
 void FlowTrace::run (const FlowNoise& noise, const ArtFrameInput& frame, juce::Point<float> p, int steps,
                      float stepLength, int octaves, bool unsnapped, bool backward,
-                     std::vector<juce::Point<float>>& out) const
+                     std::vector<juce::Point<float>>& out)
 {
     const auto bounds = frame.getBounds();
     const auto inside = [&bounds] (juce::Point<float> q)
@@ -48,7 +48,7 @@ void FlowTrace::run (const FlowNoise& noise, const ArtFrameInput& frame, juce::P
     bool wasInside = inside (p);
     for (int i = 0; i < steps; ++i)
     {
-        float a = noise.angleAt (frame, p.x, p.y, octaves, unsnapped);
+        float a = noise.angleAt (frame, p.x, p.y, octaves, unsnapped, &cells);
         if (backward)
             a += juce::MathConstants<float>::pi;
         p.x += fastSin (a + halfPi) * stepLength;

@@ -32,9 +32,10 @@ public:
 private:
     void run (const FlowNoise& noise, const ArtFrameInput& frame, juce::Point<float> start, int steps,
               float stepLength, int octaves, bool unsnapped, bool backward,
-              std::vector<juce::Point<float>>& out) const;
+              std::vector<juce::Point<float>>& out);
 
     std::vector<juce::Point<float>> backwardHalf, forwardHalf;
+    FlowNoiseCells cells;
 };
 
 // The animation of one noise field for one frame.

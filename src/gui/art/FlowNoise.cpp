@@ -2,6 +2,7 @@
 
 #include "gui/art/ArtSettings.h"
 
+#include <algorithm>
 #include <cmath>
 
 namespace qs::gui
@@ -94,6 +95,20 @@ float FlowNoise::hashNoise (float x, float y, std::uint32_t seed) const noexcept
     return blend (v (0, 0), v (1, 0), v (0, 1), v (1, 1), x - fxFloor, y - fyFloor);
 }
 
+float FlowNoise::hashNoise (float x, float y, std::uint32_t seed, FlowNoiseCells::Cell& cell) const noexcept
+{
+    const float fxFloor = std::floor (x), fyFloor = std::floor (y);
+    const auto ix = (std::uint32_t) (std::int32_t)fxFloor, iy = (std::uint32_t) (std::int32_t)fyFloor;
+    if (!cell.valid || cell.ix != ix || cell.iy != iy || cell.seed != seed)
+    {
+        const auto v = [&] (std::uint32_t dx, std::uint32_t dy)
+        { return hashToUnit (murmurStep (seed ^ murmurStep ((ix + 1000u + dx) ^ (iy + 1000u + dy)))); };
+        cell = {ix, iy, seed, true, {v (0, 0), v (1, 0), v (0, 1), v (1, 1)}};
+    }
+    const auto* c = cell.corners;
+    return blend (c[0], c[1], c[2], c[3], x - fxFloor, y - fyFloor);
+}
+
 float FlowNoise::simplexNoise (float x, float y, std::uint32_t seed) const noexcept
 {
     constexpr float F = 0.36602542f, G = 0.21132487f;
@@ -169,8 +184,16 @@ float FlowNoise::sample (unsigned type, float x, float y, std::uint32_t seed) co
     }
 }
 
-float FlowNoise::angleAt (const ArtFrameInput& frame, float x, float y, int octaves,
-                          bool unsnapped) const noexcept
+float FlowNoise::sample (unsigned type, float x, float y, std::uint32_t seed, FlowNoiseCells* cells,
+                         int slot) const noexcept
+{
+    if (type == 1 && cells != nullptr)
+        return hashNoise (x, y, seed, cells->cells[slot]);
+    return sample (type, x, y, seed);
+}
+
+float FlowNoise::angleAt (const ArtFrameInput& frame, float x, float y, int octaves, bool unsnapped,
+                          FlowNoiseCells* cells) const noexcept
 {
     x += frame.offsetX;
     y += frame.offsetY;
@@ -185,7 +208,8 @@ float FlowNoise::angleAt (const ArtFrameInput& frame, float x, float y, int octa
     float f = (0.6f * frame.fieldDetail + 0.6f) * 0.005f, amplitude = 1.0f, sum = 0.0f, total = 0.0f;
     for (int i = 0; i < octaves; ++i)
     {
-        const float n = sample (type, f * x * frame.zoom, f * y * frame.zoom, seeds[i % 32]);
+        const float n =
+            sample (type, f * x * frame.zoom, f * y * frame.zoom, seeds[i % 32], cells, std::min (i, 7));
         sum += (n - 0.5f) * amplitude;
         total += amplitude;
         f *= 2.0f;
@@ -195,7 +219,7 @@ float FlowNoise::angleAt (const ArtFrameInput& frame, float x, float y, int octa
                         (total > 0.0f ? sum / total : 0.0f) * twoPi * (0.8f * frame.fieldSpread + 1.0f);
     if (unsnapped)
         return angle;
-    const float c = sample (type, 0.002f * x * frame.zoom, 0.002f * y * frame.zoom, seeds[10]);
+    const float c = sample (type, 0.002f * x * frame.zoom, 0.002f * y * frame.zoom, seeds[10], cells, 8);
     return snapAngleToEightDirections (angle, s.curvinessMin + (s.curvinessMax - s.curvinessMin) * c);
 }
 

@@ -12,6 +12,19 @@ std::uint32_t pcgHash (std::uint32_t s) noexcept;
 float hashToUnit (std::uint32_t s) noexcept;
 float fastSin (float angle) noexcept;
 
+// The four hashed corner values of the noise cells a caller sampled last, one cell per octave and
+// one for the curviness: a traced line's next step mostly lands in the same cells. One per thread.
+struct FlowNoiseCells
+{
+    struct Cell
+    {
+        std::uint32_t ix = 0, iy = 0, seed = 0;
+        bool valid = false;
+        float corners[4] = {};
+    };
+    Cell cells[9];
+};
+
 // The shared two-dimensional noise of the art modes: eight algorithms over fixed tables, so every
 // instance draws the same field for the same settings. Read-only after reset, so threads share it.
 class FlowNoise
@@ -27,12 +40,17 @@ public:
 
     // About 0..1; types above 7 are type 0.
     float sample (unsigned type, float x, float y, std::uint32_t seed) const noexcept;
-    // The flow angle in radians at a page point.
-    float angleAt (const ArtFrameInput& frame, float x, float y, int octaves, bool unsnapped) const noexcept;
+    // The flow angle in radians at a page point; with cells, the hashed noise keeps its last
+    // cells' corners there (the same angle either way).
+    float angleAt (const ArtFrameInput& frame, float x, float y, int octaves, bool unsnapped,
+                   FlowNoiseCells* cells = nullptr) const noexcept;
 
 private:
     float permutationNoise (float x, float y, std::uint32_t seed) const noexcept;
     float hashNoise (float x, float y, std::uint32_t seed) const noexcept;
+    float hashNoise (float x, float y, std::uint32_t seed, FlowNoiseCells::Cell& cell) const noexcept;
+    float sample (unsigned type, float x, float y, std::uint32_t seed, FlowNoiseCells* cells,
+                  int slot) const noexcept;
     float simplexNoise (float x, float y, std::uint32_t seed) const noexcept;
     float cellularNoise (float x, float y, std::uint32_t seed) const noexcept;
 };

@@ -8,6 +8,7 @@
 #include "gui/foundation/WindowGraphics.h"
 #include "gui/foundation/qsCustomLookAndFeel.h"
 
+#include <algorithm>
 #include <cmath>
 #include <utility>
 
@@ -271,10 +272,14 @@ void ParameterArtComponent::refreshBackgroundPicture (float pixelScale)
         backgroundPicture = {};
         return;
     }
-    // A new image each time: the worker may still be drawing over the previous one.
-    juce::Image picture (juce::Image::RGB, w, h, true, juce::SoftwareImageType());
+    // A new image each time: the worker may still be drawing over the previous one. In the
+    // window's format, so that the worker starts each picture with a copy of its rows.
+    const auto format = windowFormat == juce::Image::RGB ? juce::Image::RGB : juce::Image::ARGB;
+    juce::Image picture (format, w, h, true, juce::SoftwareImageType());
     {
         juce::Graphics g (picture);
+        if (format == juce::Image::ARGB)
+            g.fillAll (juce::Colours::black); // as opaque as the RGB picture's clear
         g.addTransform (juce::AffineTransform::scale (pixelScale));
         backgroundPainter (g);
     }
@@ -409,53 +414,29 @@ void ParameterArtComponent::drawPicture (juce::Thread& thread, const ArtFrameInp
         picture = juce::Image (format, w, h, true, juce::SoftwareImageType());
 
     // Text layers become outlines first, under the message thread's lock.
-    std::vector<juce::Path> textOutlines (frame.layers.size());
-    bool hasText = false;
-    for (const auto& layer : frame.layers)
-        hasText = hasText || layer.isText();
-    if (hasText)
+    std::vector<juce::Path> textOutlines;
+    if (std::any_of (frame.layers.begin(), frame.layers.end(), [] (const ArtLayer& l) { return l.isText(); }))
     {
         const juce::MessageManagerLock lock (&thread);
         if (!lock.lockWasGained())
             return; // asked to stop
-        for (size_t i = 0; i < frame.layers.size(); ++i)
-        {
-            const auto& layer = frame.layers[i];
-            if (!layer.isText())
-                continue;
-            // One line placed in its area, never shortened: a longer text runs past the area.
-            juce::GlyphArrangement line;
-            line.addLineOfText (target.font.withHeight (juce::jlimit (0.1f, 10000.0f, layer.fontHeight)),
-                                layer.text, 0.0f, 0.0f);
-            const auto area = layer.textArea;
-            line.justifyGlyphs (0, line.getNumGlyphs(), area.getX(), area.getY(), area.getWidth(),
-                                area.getHeight(), juce::Justification (layer.justification));
-            line.createPath (textOutlines[i]);
-        }
+        textOutlines = makeArtTextOutlines (frame, target.font);
     }
 
     opaquePicture = opaque;
-    juce::Graphics g (picture);
     if (opaque)
-        g.drawImageAt (background, 0, 0);
+        framePainter.startPicture (background, picture);
     else
         picture.clear (picture.getBounds());
+    juce::Graphics g (picture);
     g.addTransform (juce::AffineTransform::scale (scale));
     if (frameInput.settings.noiseVisualization != 0)
-        paintNoiseOverlay (g, frameInput, noise);
-    const auto colour = juce::Colour (frameInput.artColour);
-    juce::Graphics::ScopedSaveState state (g);
-    g.addTransform (frame.transform);
-    const float widthScale = frame.getStrokeWidthScale();
-    for (size_t i = 0; i < frame.layers.size(); ++i)
     {
-        const auto& layer = frame.layers[i];
-        g.setColour (colour.withAlpha (juce::jlimit (0.0f, 1.0f, layer.opacity * frame.opacityFactor)));
-        if (layer.isText())
-            g.fillPath (textOutlines[i]);
-        else
-            drawArtLayer (g, layer, widthScale);
+        paintNoiseOverlay (g, frameInput, noise);
+        framePainter.drawnElsewhere (picture);
     }
+    framePainter.paint (g, picture, juce::AffineTransform::scale (scale), frame,
+                        juce::Colour (frameInput.artColour), &textOutlines);
 }
 
 int ParameterArtComponent::getFrontLayerCount() const
@@ -483,6 +464,7 @@ void ParameterArtComponent::paint (juce::Graphics& g)
     if (window != nullptr && window->getTargetFormat() != windowFormat)
     {
         windowFormat = window->getTargetFormat(); // the next frames are drawn in it
+        backgroundValid = false;
         requestRender();
     }
     bool drawn = false;

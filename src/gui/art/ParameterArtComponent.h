@@ -1,6 +1,7 @@
 #pragma once
 
 #include "gui/art/ArtFrame.h"
+#include "gui/art/ArtFramePainter.h"
 #include "gui/foundation/UiClock.h"
 
 #include <juce_audio_processors/juce_audio_processors.h>
@@ -135,7 +136,8 @@ private:
     ArtFrameClock clock;
 
     ArtFrame frames[2];
-    juce::Image pictures[2]; // each frame drawn over the background, in physical pixels
+    ArtFramePainter framePainter; // the worker's
+    juce::Image pictures[2];      // each frame drawn over the background, in physical pixels
     bool opaquePictures[2]{};
     juce::Image::PixelFormat windowFormat = juce::Image::RGB; // as the last paint found it
     Canvas canvas;                                            // under inputLock

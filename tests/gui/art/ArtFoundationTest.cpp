@@ -266,6 +266,39 @@ TEST (FlowNoise, FixedTablesGiveTheSameFieldEveryTime)
         }
 }
 
+// One walker's kept cells, met again after other octaves, seeds and far points, give every angle
+// the noise gives without them, for every noise kind, snapped or not.
+TEST (FlowNoise, KeptCellsGiveTheSameAngles)
+{
+    FlowNoise noise;
+    noise.reset();
+    ArtFrameInput frame;
+    frame.x = frame.y = 0.0f;
+    frame.width = 1400.0f;
+    frame.height = 900.0f;
+    frame.zoom = 2.0f;
+    frame.rotation = 0.3f;
+    frame.cosRotation = std::cos (0.3f);
+    frame.sinRotation = std::sin (0.3f);
+    FlowNoiseCells cells;
+    for (int type = 0; type < FlowNoise::numTypes; ++type)
+    {
+        frame.settings.noiseType = type;
+        float x = 30.0f, y = 40.0f;
+        for (int step = 0; step < 3000; ++step)
+        {
+            const int octaves = 1 + step % 8;
+            const bool unsnapped = step % 3 == 0;
+            const float plain = noise.angleAt (frame, x, y, octaves, unsnapped);
+            ASSERT_EQ (plain, noise.angleAt (frame, x, y, octaves, unsnapped, &cells)) << type << " " << step;
+            x += 2.5f * std::cos (plain);
+            y += 2.5f * std::sin (plain);
+            if (step % 500 == 499) // a jump across the page
+                std::swap (x, y);
+        }
+    }
+}
+
 TEST (FlowNoise, SnappingAtCurvinessZeroGivesTheEightDirections)
 {
     const float quarter = juce::MathConstants<float>::pi / 4.0f;

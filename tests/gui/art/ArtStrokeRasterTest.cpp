@@ -4,6 +4,7 @@
 #include "gui/art/ArtVectorForm.h"
 #include "gui/art/SoundTerrainMode.h"
 #include "support/ArtFrameRig.h"
+#include "support/ImageTools.h"
 
 #include <gtest/gtest.h>
 
@@ -13,34 +14,10 @@ using namespace qs::gui;
 
 namespace
 {
-struct Difference
-{
-    double inkA = 0, inkB = 0, meanOnInk = 0;
-    int worst = 0, inked = 0, overSixteen = 0;
-
-    double inkRatio() const { return inkA > 0 ? inkB / inkA : 0.0; }
-};
-
 // a: the reference; b: the picture under test; both single channel of one size.
-Difference compareAlpha (const juce::Image& a, const juce::Image& b)
+qs::test::InkDifference compareAlpha (const juce::Image& a, const juce::Image& b)
 {
-    Difference d;
-    double sum = 0;
-    for (int y = 0; y < a.getHeight(); ++y)
-        for (int x = 0; x < a.getWidth(); ++x)
-        {
-            const int p = a.getPixelAt (x, y).getAlpha(), q = b.getPixelAt (x, y).getAlpha();
-            d.inkA += p;
-            d.inkB += q;
-            if (p == 0 && q == 0)
-                continue;
-            ++d.inked;
-            sum += std::abs (p - q);
-            d.worst = std::max (d.worst, std::abs (p - q));
-            d.overSixteen += std::abs (p - q) > 16 ? 1 : 0;
-        }
-    d.meanOnInk = d.inked > 0 ? sum / d.inked : 0.0;
-    return d;
+    return qs::test::compareInk (a, b, juce::Colours::transparentBlack);
 }
 
 juce::Path line (float x0, float y0, float x1, float y1)

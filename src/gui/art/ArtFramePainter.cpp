@@ -1,0 +1,261 @@
+#include "gui/art/ArtFramePainter.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstring>
+#include <optional>
+
+namespace qs::gui
+{
+namespace
+{
+// Columns x0 to x1 of row y of an opaque picture into another's, as the framework's image drawing
+// would leave them.
+void copyOpaqueRow (const juce::Image::BitmapData& source, juce::Image::BitmapData& target, int x0, int x1,
+                    int y)
+{
+    const auto* in = source.getPixelPointer (x0, y);
+    auto* out = target.getPixelPointer (x0, y);
+    if (source.pixelFormat == target.pixelFormat)
+        std::memcpy (out, in, (size_t)((x1 - x0) * target.pixelStride));
+    else if (source.pixelFormat == juce::Image::RGB && target.pixelFormat == juce::Image::ARGB)
+        for (int x = 0; x < x1 - x0; ++x)
+            reinterpret_cast<juce::PixelARGB*> (out)[x].set (reinterpret_cast<const juce::PixelRGB*> (in)[x]);
+    else
+        for (int x = x0; x < x1; ++x)
+            target.setPixelColour (x, y, source.getPixelColour (x, y).withAlpha ((juce::uint8)255));
+}
+
+int inkTileCount (const juce::Image& picture) noexcept
+{
+    return ((picture.getWidth() + ArtStrokeRaster::inkTileWidth - 1) / ArtStrokeRaster::inkTileWidth) *
+           ((picture.getHeight() + ArtStrokeRaster::inkTileHeight - 1) / ArtStrokeRaster::inkTileHeight);
+}
+} // namespace
+
+ArtFramePainter::KeptPicture* ArtFramePainter::findKept (const juce::Image& picture) noexcept
+{
+    for (auto& k : kept)
+        if (k.picture.getPixelData() == picture.getPixelData())
+            return &k;
+    return nullptr;
+}
+
+void ArtFramePainter::startPicture (const juce::Image& background, juce::Image& picture)
+{
+    auto* k = findKept (picture);
+    const int w = picture.getWidth(), h = picture.getHeight();
+    const bool restore = k != nullptr && k->known && !k->started && picture.isValid() &&
+                         k->background.getPixelData() == background.getPixelData() &&
+                         background.getWidth() == w && background.getHeight() == h &&
+                         (int)k->inked.size() == inkTileCount (picture);
+    if (restore)
+    {
+        const juce::Image::BitmapData source (background, juce::Image::BitmapData::readOnly);
+        juce::Image::BitmapData target (picture, juce::Image::BitmapData::readWrite);
+        const int columns = (w + ArtStrokeRaster::inkTileWidth - 1) / ArtStrokeRaster::inkTileWidth;
+        for (size_t n = 0; n < k->inked.size(); ++n)
+        {
+            if (k->inked[n] == 0)
+                continue;
+            const int x0 = ((int)n % columns) * ArtStrokeRaster::inkTileWidth;
+            const int y0 = ((int)n / columns) * ArtStrokeRaster::inkTileHeight;
+            const int x1 = std::min (w, x0 + ArtStrokeRaster::inkTileWidth);
+            const int y1 = std::min (h, y0 + ArtStrokeRaster::inkTileHeight);
+            for (int y = y0; y < y1; ++y)
+                copyOpaqueRow (source, target, x0, x1, y);
+        }
+    }
+    else
+        copyOpaquePixels (background, picture);
+    if (k == nullptr)
+    {
+        if (kept.size() >= 2)
+            kept.erase (kept.begin());
+        k = &kept.emplace_back();
+    }
+    k->picture = picture;
+    k->background = background;
+    k->inked.assign ((size_t)inkTileCount (picture), 0);
+    // Only an opaque background of the picture's size leaves every pixel outside the tiles known.
+    k->known = background.isValid() && background.getWidth() == w && background.getHeight() == h;
+    k->started = true;
+}
+
+void ArtFramePainter::markInked (KeptPicture& k, juce::Rectangle<float> area) noexcept
+{
+    const float w = (float)k.picture.getWidth(), h = (float)k.picture.getHeight();
+    if (!std::isfinite (area.getX()) || !std::isfinite (area.getY()) || !std::isfinite (area.getRight()) ||
+        !std::isfinite (area.getBottom()))
+    {
+        k.known = false;
+        return;
+    }
+    const float left = std::max (0.0f, area.getX()), top = std::max (0.0f, area.getY());
+    const float right = std::min (w, area.getRight()), bottom = std::min (h, area.getBottom());
+    if (!(right > left && bottom > top))
+        return;
+    const int columns = ((int)w + ArtStrokeRaster::inkTileWidth - 1) / ArtStrokeRaster::inkTileWidth;
+    const int c0 = (int)left / ArtStrokeRaster::inkTileWidth, r0 = (int)top / ArtStrokeRaster::inkTileHeight;
+    const int c1 = ((int)std::ceil (right) - 1) / ArtStrokeRaster::inkTileWidth;
+    const int r1 = ((int)std::ceil (bottom) - 1) / ArtStrokeRaster::inkTileHeight;
+    for (int r = r0; r <= r1; ++r)
+        std::fill (k.inked.begin() + r * columns + c0, k.inked.begin() + r * columns + c1 + 1,
+                   (std::uint8_t)1);
+}
+
+void ArtFramePainter::markInkedParts (KeptPicture& k, const juce::Path& path,
+                                      const juce::AffineTransform& toPicture, float margin) noexcept
+{
+    // Each sub-path's box of points (control points included, so curves lie inside), in the
+    // picture: a layer of scattered dots inks only the tiles under them.
+    float left = 0, top = 0, right = 0, bottom = 0;
+    bool open = false;
+    const auto add = [&] (float x, float y)
+    {
+        toPicture.transformPoint (x, y);
+        left = open ? std::min (left, x) : x;
+        right = open ? std::max (right, x) : x;
+        top = open ? std::min (top, y) : y;
+        bottom = open ? std::max (bottom, y) : y;
+        open = true;
+    };
+    const auto finish = [&]
+    {
+        if (open)
+            markInked (
+                k, juce::Rectangle<float>::leftTopRightBottom (left, top, right, bottom).expanded (margin));
+        open = false;
+    };
+    // Past a few hundred parts (a plot of cells) the marking costs more than the whole copy.
+    int parts = 0;
+    for (juce::Path::Iterator it (path); it.next();)
+    {
+        switch (it.elementType)
+        {
+        case juce::Path::Iterator::startNewSubPath:
+            finish();
+            if (++parts > 256)
+            {
+                k.known = false;
+                return;
+            }
+            add (it.x1, it.y1);
+            break;
+        case juce::Path::Iterator::lineTo:
+            add (it.x1, it.y1);
+            break;
+        case juce::Path::Iterator::quadraticTo:
+            add (it.x1, it.y1);
+            add (it.x2, it.y2);
+            break;
+        case juce::Path::Iterator::cubicTo:
+            add (it.x1, it.y1);
+            add (it.x2, it.y2);
+            add (it.x3, it.y3);
+            break;
+        case juce::Path::Iterator::closePath:
+            break;
+        }
+    }
+    finish();
+}
+
+void ArtFramePainter::drawnElsewhere (const juce::Image& picture)
+{
+    if (auto* k = findKept (picture))
+        k->known = false;
+}
+
+void ArtFramePainter::paint (juce::Graphics& g, juce::Image& picture,
+                             const juce::AffineTransform& pageToPicture, const ArtFrame& frame,
+                             juce::Colour artColour, const std::vector<juce::Path>* textOutlines)
+{
+    const juce::Graphics::ScopedSaveState state (g);
+    g.addTransform (frame.transform);
+    const auto toPicture = frame.transform.followedBy (pageToPicture);
+    // The frame's transform keeps shapes (scale, turn, move): a width grows by its one scale.
+    const float widthToPixels =
+        std::sqrt (std::abs (toPicture.mat00 * toPicture.mat11 - toPicture.mat01 * toPicture.mat10));
+    const float widthScale = frame.getStrokeWidthScale();
+    // Without a start the picture's pixels are unknown; otherwise whatever the framework draws
+    // here is not in the inked tiles.
+    auto* k = findKept (picture);
+    if (k != nullptr && !k->started)
+        k->known = false;
+    std::optional<juce::Image::BitmapData> pixels;
+    for (size_t i = 0; i < frame.layers.size(); ++i)
+    {
+        const auto& layer = frame.layers[i];
+        const auto colour =
+            artColour.withAlpha (juce::jlimit (0.0f, 1.0f, layer.opacity * frame.opacityFactor));
+        const float width = widthToPixels * widthScale * layer.width;
+        if (!frameworkStrokes && !layer.isImage() && !layer.isText() && !layer.filled && !layer.linesCross &&
+            ArtStrokeRaster::suits (width) && std::isfinite (width))
+        {
+            if (!pixels.has_value())
+            {
+                pixels.emplace (picture, juce::Image::BitmapData::readWrite);
+                strokes.setSize (picture.getWidth(), picture.getHeight());
+                strokes.vectorised = vectorised;
+                strokes.clearInkedTiles();
+            }
+            strokes.addStroke (layer.path, toPicture, width);
+            strokes.blendInto (*pixels, colour);
+            continue;
+        }
+        if (k != nullptr && k->known)
+        {
+            // A fill stays within its outline's box, a stroke with round joins and caps within
+            // half its width of the path's; the framework's edge pixels within a pixel more.
+            if (layer.isImage() || !std::isfinite (width))
+                k->known = false;
+            else if (layer.isText())
+            {
+                if (textOutlines != nullptr && i < textOutlines->size())
+                    markInkedParts (*k, (*textOutlines)[i], toPicture, 2.0f);
+            }
+            else
+                markInkedParts (*k, layer.path, toPicture, 2.0f + (layer.filled ? 0.0f : 0.5f * width));
+        }
+        g.setColour (colour);
+        if (layer.isText())
+        {
+            if (textOutlines != nullptr && i < textOutlines->size())
+                g.fillPath ((*textOutlines)[i]);
+        }
+        else
+            drawArtLayer (g, layer, widthScale);
+    }
+    if (k != nullptr)
+    {
+        k->started = false;
+        const auto& inked = strokes.getInkedTiles();
+        if (pixels.has_value() && k->known && inked.size() == k->inked.size())
+            for (size_t n = 0; n < inked.size(); ++n)
+                k->inked[n] |= inked[n];
+    }
+}
+
+std::vector<juce::Path> makeArtTextOutlines (const ArtFrame& frame, const juce::Font& font)
+{
+    std::vector<juce::Path> outlines (frame.layers.size());
+    for (size_t i = 0; i < frame.layers.size(); ++i)
+    {
+        const auto& layer = frame.layers[i];
+        if (!layer.isText())
+            continue;
+        arrangeArtText (layer, font).createPath (outlines[i]);
+    }
+    return outlines;
+}
+
+void copyOpaquePixels (const juce::Image& from, juce::Image& to)
+{
+    const juce::Image::BitmapData source (from, juce::Image::BitmapData::readOnly);
+    juce::Image::BitmapData target (to, juce::Image::BitmapData::writeOnly);
+    const int w = std::min (source.width, target.width), h = std::min (source.height, target.height);
+    for (int y = 0; y < h; ++y)
+        copyOpaqueRow (source, target, 0, w, y);
+}
+} // namespace qs::gui

@@ -1,0 +1,65 @@
+#pragma once
+
+#include "gui/art/ArtFrame.h"
+#include "gui/art/ArtStrokeRaster.h"
+
+#include <vector>
+
+namespace qs::gui
+{
+// Draws a finished frame's layers into a software picture: thin strokes through the stroke raster,
+// straight into the picture's pixels, everything else through the framework. Outlining a thin
+// stroke and filling the outline costs several times more than the raster's spans. One painter
+// per thread.
+class ArtFramePainter
+{
+public:
+    // Every stroke outlined and filled by the framework, as frames were drawn before the raster
+    // took the thin ones (kept as the benchmark's baseline).
+    bool frameworkStrokes = false;
+    // Whether the raster's runs and blends take the machine's vector form (the same picture).
+    bool vectorised = true;
+
+    // g draws into picture with pageToPicture applied (page coordinates in, the picture's pixels
+    // out) and nothing else; the layers are drawn under the frame's own transform. textOutlines
+    // holds one path per layer, read for the text layers; without it text layers are left out.
+    void paint (juce::Graphics& g, juce::Image& picture, const juce::AffineTransform& pageToPicture,
+                const ArtFrame& frame, juce::Colour artColour, const std::vector<juce::Path>* textOutlines);
+
+    // Makes picture a copy of the opaque background of its size (RGB or ARGB), as copyOpaquePixels
+    // does. Where the painter's last paint into this same picture started here from this same
+    // background and drew only through the raster, just the tiles that paint inked are copied back:
+    // the rest still holds the background.
+    void startPicture (const juce::Image& background, juce::Image& picture);
+    // Something other than paint drew into the picture since its start: its next start copies
+    // every row.
+    void drawnElsewhere (const juce::Image& picture);
+
+private:
+    // A picture this painter started from a background, and the tiles drawn into it since.
+    struct KeptPicture
+    {
+        juce::Image picture, background; // held, so that their pixels are not another image's
+        std::vector<std::uint8_t> inked; // one entry a raster tile, row by row
+        bool known = false;              // every change since the start is in inked
+        bool started = false;            // started and not yet painted
+    };
+    KeptPicture* findKept (const juce::Image& picture) noexcept;
+    // Marks the tiles under that area of the picture (its pixels) as inked.
+    static void markInked (KeptPicture& k, juce::Rectangle<float> area) noexcept;
+    // Marks the tiles under each sub-path's box, grown by the margin (picture pixels).
+    static void markInkedParts (KeptPicture& k, const juce::Path& path,
+                                const juce::AffineTransform& toPicture, float margin) noexcept;
+
+    ArtStrokeRaster strokes;
+    std::vector<KeptPicture> kept; // the last two started (the worker's two pictures)
+};
+
+// The outlines of a frame's text layers, one path per layer (empty for the others). Typefaces are the message
+// thread's: call it there or under its lock.
+std::vector<juce::Path> makeArtTextOutlines (const ArtFrame& frame, const juce::Font& font);
+
+// An opaque picture's pixels into another of its size (RGB or ARGB), row by row, as the
+// framework's image drawing would leave them: that blends every pixel though all are opaque.
+void copyOpaquePixels (const juce::Image& from, juce::Image& to);
+} // namespace qs::gui

@@ -1,0 +1,165 @@
+// The painter's pictures against the framework's stroke outline and fill of every layer.
+#include "gui/art/ArtFramePainter.h"
+#include "gui/art/ArtVectorForm.h"
+#include "gui/art/SoundTerrainMode.h"
+#include "support/ArtFrameRig.h"
+#include "support/ImageTools.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstring>
+
+using namespace qs::gui;
+
+namespace
+{
+// The frame drawn as the worker draws its pictures: over a background of one colour in the
+// given format (or over nothing), at the pixel scale.
+juce::Image drawPicture (const qs::test::ArtFrameRig& rig, juce::Image::PixelFormat format,
+                         juce::Colour background, juce::Colour art, float scale, bool frameworkStrokes,
+                         bool vectorised = true)
+{
+    juce::Image picture (format, juce::roundToInt (1453.0f * scale), juce::roundToInt (946.0f * scale), true,
+                         juce::SoftwareImageType());
+    juce::Graphics g (picture);
+    if (!background.isTransparent())
+        g.fillAll (background);
+    g.addTransform (juce::AffineTransform::scale (scale));
+    ArtFramePainter painter;
+    painter.frameworkStrokes = frameworkStrokes;
+    painter.vectorised = vectorised;
+    const auto text = makeArtTextOutlines (rig.frame, juce::Font (13.0f));
+    painter.paint (g, picture, juce::AffineTransform::scale (scale), rig.frame, art, &text);
+    return picture;
+}
+bool samePixels (const juce::Image& a, const juce::Image& b)
+{
+    const juce::Image::BitmapData da (a, juce::Image::BitmapData::readOnly),
+        db (b, juce::Image::BitmapData::readOnly);
+    for (int y = 0; y < a.getHeight(); ++y)
+        if (std::memcmp (da.getLinePointer (y), db.getLinePointer (y),
+                         (size_t)(a.getWidth() * da.pixelStride)) != 0)
+            return false;
+    return true;
+}
+// A second of a 220 Hz tone swelling three times a second.
+juce::AudioBuffer<float> swellingTone()
+{
+    juce::AudioBuffer<float> tone (2, 48000);
+    for (int i = 0; i < tone.getNumSamples(); ++i)
+    {
+        const float t = (float)i / 48000.0f;
+        const float v = (0.2f + 0.2f * std::sin (juce::MathConstants<float>::twoPi * 3.0f * t)) *
+                        std::sin (juce::MathConstants<float>::twoPi * 220.0f * t);
+        tone.setSample (0, i, v);
+        tone.setSample (1, i, v);
+    }
+    return tone;
+}
+} // namespace
+
+// Every mode's third frame, moved and thickened by its motion, in the worker's opaque pictures
+// (an art colour whose channels differ, so that a channel put in the wrong place shows) and over
+// nothing, at scales 1 and 2: the painter leaves the ink where the framework leaves it.
+TEST (ArtFramePainter, EveryModeDrawsTheFrameworkPicture)
+{
+    const juce::Rectangle<float> page (12.0f, 2.0f, 1429.0f, 937.0f);
+    const auto tone = swellingTone();
+    struct Target
+    {
+        const char* name;
+        juce::Image::PixelFormat format;
+        juce::Colour background, art;
+    };
+    const Target targets[] = {
+        {"opaque", juce::Image::RGB, juce::Colour (0xFF1B1E23), juce::Colour (0xFFE6A040)},
+        {"window's own", juce::Image::ARGB, juce::Colour (0xFF1B1E23), juce::Colour (0xFF40A0E6)},
+        {"over nothing", juce::Image::ARGB, juce::Colours::transparentBlack, juce::Colours::white},
+    };
+    for (int mode = 0; mode < ArtMode::kNumModes; ++mode)
+        for (const float scale : {1.0f, 2.0f})
+        {
+            SCOPED_TRACE (getArtModeDisplayName (mode) + " at " + juce::String (scale));
+            qs::test::ArtFrameRig rig (page, 20240601u);
+            rig.input.renderScale = scale;
+            dynamic_cast<SoundTerrainMode&> (*rig.modes[12]).setRandomSeed (20240601);
+            qs::test::RecordedArtSource source (tone);
+            rig.analyser.setSampleRate (48000.0);
+            rig.analyser.setSource (&source);
+            ArtSettings settings;
+            settings.mode = mode;
+            settings.lineMotion = {1.0f, 0.5f, 0.5f, 0.3f, 0.0f, 0.5f}; // moved, turned, thicker
+            for (int frame = 0; frame < 3; ++frame)
+            {
+                source.playTo (12000 + 1600 * frame);
+                rig.input.level = rig.renderer.getFeatures().level;
+                ASSERT_TRUE (rig.step (settings));
+            }
+            for (const auto& target : targets)
+            {
+                SCOPED_TRACE (target.name);
+                const auto reference =
+                    drawPicture (rig, target.format, target.background, target.art, scale, true);
+                const auto drawn =
+                    drawPicture (rig, target.format, target.background, target.art, scale, false);
+                const auto d = qs::test::compareInk (reference, drawn, target.background);
+                EXPECT_GT (d.inked, 1000);
+                // Lines of one layer that pass within a pixel of each other take the brighter
+                // one's share there rather than the two together.
+                EXPECT_NEAR (d.inkRatio(), 1.0, 0.06);
+                EXPECT_LT (d.meanOnInk, 5.0);
+                EXPECT_LT (d.overSixteen, d.inked / 10);
+                if (artVectorFormRuns())
+                {
+                    EXPECT_TRUE (samePixels (drawn, drawPicture (rig, target.format, target.background,
+                                                                 target.art, scale, false, false)))
+                        << "the plain form";
+                }
+            }
+        }
+}
+
+// Frames drawn one after another into the same picture, each started from the background by the
+// painter (only the tiles the last frame inked copied back), against each frame drawn over a whole
+// copy of the background: the same pixels, for every mode (strokes, fills, text and images).
+TEST (ArtFramePainter, PictureStartedFromTheLastFrameIsTheWholeCopy)
+{
+    const juce::Rectangle<float> page (12.0f, 2.0f, 1429.0f, 937.0f);
+    const auto tone = swellingTone();
+    juce::Image background (juce::Image::ARGB, 1453, 946, false, juce::SoftwareImageType());
+    background.clear (background.getBounds(), juce::Colour (0xFF1B1E23));
+    for (int mode = 0; mode < ArtMode::kNumModes; ++mode)
+    {
+        SCOPED_TRACE (getArtModeDisplayName (mode));
+        qs::test::ArtFrameRig rig (page, 20240601u);
+        dynamic_cast<SoundTerrainMode&> (*rig.modes[12]).setRandomSeed (20240601);
+        qs::test::RecordedArtSource source (tone);
+        rig.analyser.setSampleRate (48000.0);
+        rig.analyser.setSource (&source);
+        ArtSettings settings;
+        settings.mode = mode;
+        settings.lineMotion = {1.0f, 0.5f, 0.5f, 0.3f, 0.0f, 0.5f};
+        ArtFramePainter kept;
+        juce::Image picture (juce::Image::ARGB, 1453, 946, true, juce::SoftwareImageType());
+        for (int frame = 0; frame < 4; ++frame)
+        {
+            SCOPED_TRACE (frame);
+            source.playTo (12000 + 1600 * frame);
+            rig.input.level = rig.renderer.getFeatures().level;
+            ASSERT_TRUE (rig.step (settings));
+            const auto text = makeArtTextOutlines (rig.frame, juce::Font (13.0f));
+            const auto draw = [&] (ArtFramePainter& painter, juce::Image& target)
+            {
+                painter.startPicture (background, target);
+                juce::Graphics g (target);
+                painter.paint (g, target, {}, rig.frame, juce::Colour (0xFF40A0E6), &text);
+            };
+            draw (kept, picture);
+            ArtFramePainter fresh;
+            juce::Image whole (juce::Image::ARGB, 1453, 946, true, juce::SoftwareImageType());
+            draw (fresh, whole);
+            EXPECT_TRUE (samePixels (picture, whole));
+        }
+    }
+}
