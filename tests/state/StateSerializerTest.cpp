@@ -54,19 +54,6 @@ void setPlainValue (QsEffectAudioProcessor& processor, const char* id, float pla
     auto* parameter = processor.parameters.getParameter (id);
     parameter->setValueNotifyingHost (parameter->convertTo0to1 (plain));
 }
-
-// The impulse-response paths a state or preset names: its sound's and, in a state, its loader's.
-juce::StringArray irPathsOf (const juce::MemoryBlock& block)
-{
-    juce::StringArray paths;
-    const auto element = qs::core::readStateBlob (block.getData(), (juce::int64)block.getSize());
-    if (element == nullptr)
-        return paths;
-    for (const auto* name : {"IRFile", "IRLoader"})
-        if (const auto* child = element->getChildByName (name))
-            paths.add (child->getStringAttribute ("path"));
-    return paths;
-}
 } // namespace
 
 TEST (StateSerializer, AStateIsTakenOnlyWithTheSoundsRootHoldingSomething)
@@ -168,6 +155,22 @@ TEST (StateSerializer, AValueThatIsNotANumberKeepsItsDefaultAndIsNamed)
 }
 
 #if !defined(_WIN32)
+namespace
+{
+// The impulse-response paths a state or preset names: its sound's and, in a state, its loader's.
+juce::StringArray irPathsOf (const juce::MemoryBlock& block)
+{
+    juce::StringArray paths;
+    const auto element = qs::core::readStateBlob (block.getData(), (juce::int64)block.getSize());
+    if (element == nullptr)
+        return paths;
+    for (const auto* name : {"IRFile", "IRLoader"})
+        if (const auto* child = element->getChildByName (name))
+            paths.add (child->getStringAttribute ("path"));
+    return paths;
+}
+} // namespace
+
 TEST (StateSerializer, AnImpulseResponseThatIsMissingOrRefusedKeepsItsPathInTheState)
 {
     qs::test::ScratchFolder folder;
