@@ -54,7 +54,9 @@ __attribute__ ((target ("avx2"))) void coverRunAvx2 (const ArtStrokeRaster::Segm
     const __m256 inverseLength2 = _mm256_set1_ps (s.inverseLength2), last = _mm256_set1_ps (s.last);
     const __m256 steps = _mm256_set1_ps ((float)ArtStrokeRaster::SegmentRun::steps),
                  zero = _mm256_setzero_ps(), one = _mm256_set1_ps (1.0f);
-    const __m256i first = _mm256_set1_epi32 (from), end = _mm256_set1_epi32 (to);
+    const __m256i first = _mm256_set1_epi32 (from), end = _mm256_set1_epi32 (to - 1),
+                  low = _mm256_set1_epi32 (0xFF);
+    const auto* shares = reinterpret_cast<const int*> (s.shares);
     for (int x = from & ~7; x < to; x += 8)
     {
         const __m256i column = _mm256_add_epi32 (_mm256_set1_epi32 (x), lanes);
@@ -65,19 +67,15 @@ __attribute__ ((target ("avx2"))) void coverRunAvx2 (const ArtStrokeRaster::Segm
             one);
         const __m256 ox = _mm256_sub_ps (ex, _mm256_mul_ps (t, dx)),
                      oy = _mm256_sub_ps (ey, _mm256_mul_ps (t, dy));
-        const __m256 distance =
-            _mm256_sqrt_ps (_mm256_add_ps (_mm256_mul_ps (ox, ox), _mm256_mul_ps (oy, oy)));
+        const __m256 distance2 = _mm256_add_ps (_mm256_mul_ps (ox, ox), _mm256_mul_ps (oy, oy));
         const __m256i outside =
-            _mm256_or_si256 (_mm256_cmpgt_epi32 (first, column),
-                             _mm256_cmpgt_epi32 (column, _mm256_sub_epi32 (end, _mm256_set1_epi32 (1))));
-        const __m256 position = _mm256_blendv_ps (_mm256_min_ps (_mm256_mul_ps (distance, steps), last), last,
-                                                  _mm256_castsi256_ps (outside));
-        const __m256i index = _mm256_cvttps_epi32 (position);
-        const __m256 f = _mm256_sub_ps (position, _mm256_cvtepi32_ps (index));
-        const __m256 low = _mm256_i32gather_ps (s.shares, index, 4);
-        const __m256 high = _mm256_i32gather_ps (s.shares + 1, index, 4);
-        const __m256i level = _mm256_cvttps_epi32 (
-            _mm256_add_ps (_mm256_add_ps (low, _mm256_mul_ps (f, _mm256_sub_ps (high, low))), half));
+            _mm256_or_si256 (_mm256_cmpgt_epi32 (first, column), _mm256_cmpgt_epi32 (column, end));
+        const __m256 position =
+            _mm256_blendv_ps (_mm256_min_ps (_mm256_add_ps (_mm256_mul_ps (distance2, steps), half), last),
+                              last, _mm256_castsi256_ps (outside));
+        // Bytes read four at a time (the table has room past its end), the first kept.
+        const __m256i level =
+            _mm256_and_si256 (_mm256_i32gather_epi32 (shares, _mm256_cvttps_epi32 (position), 1), low);
         const __m128i words =
             _mm_packus_epi32 (_mm256_castsi256_si128 (level), _mm256_extracti128_si256 (level, 1));
         auto* word = reinterpret_cast<__m128i*> (row + x);
@@ -192,11 +190,8 @@ void ArtStrokeRaster::coverRun (const SegmentRun& s, std::uint8_t* row, int from
         const float ex = (float)x + 0.5f - s.x0;
         const float t = std::min (1.0f, std::max (0.0f, (ex * s.dx + s.ey * s.dy) * s.inverseLength2));
         const float ox = ex - t * s.dx, oy = s.ey - t * s.dy;
-        const float position = std::min (std::sqrt (ox * ox + oy * oy) * (float)SegmentRun::steps, s.last);
-        const int i = (int)position;
-        const float f = position - (float)i;
-        const float share = s.shares[i] + f * (s.shares[i + 1] - s.shares[i]);
-        row[x] = std::max (row[x], (std::uint8_t) (int)(share + 0.5f));
+        const float position = std::min ((ox * ox + oy * oy) * (float)SegmentRun::steps + 0.5f, s.last);
+        row[x] = std::max (row[x], s.shares[(int)position]);
     }
 }
 
@@ -236,7 +231,8 @@ void ArtStrokeRaster::addStroke (const juce::Path& path, const juce::AffineTrans
     if (!(w > 0.0f) || width <= 0 || height <= 0)
         return;
     const float half = 0.5f * w;
-    // Coverage by distance from the line, per slope class, every sixteenth of a pixel: one table
+    // Coverage by squared distance from the line, per slope class, nearest entry (no root and one
+    // read a pixel; the entries are fine enough to keep within a level of the exact share): one table
     // per width, kept from frame to frame (a frame's layers use a few dozen widths at most).
     current = nullptr;
     for (auto& candidate : tables)
@@ -248,17 +244,19 @@ void ArtStrokeRaster::addStroke (const juce::Path& path, const juce::AffineTrans
             tables.clear();
         auto& made = tables.emplace_back();
         made.half = half;
-        made.length = (int)std::ceil ((half + 0.75f) * (float)tableSteps) + 2;
-        made.shares.assign ((size_t)((slopeClasses + 1) * made.length), 0.0f);
+        const float reach = half + 0.75f;
+        made.length = (int)std::ceil (reach * reach * (float)tableSteps) + 2;
+        // Four bytes of room past the last class for the vector form's whole-word reads.
+        made.shares.assign ((size_t)((slopeClasses + 1) * made.length + 4), 0);
         for (int k = 0; k <= slopeClasses; ++k)
         {
             const float ratio = (float)k / (float)slopeClasses, p = 1.0f / std::sqrt (1.0f + ratio * ratio);
             const PixelProfile profile (p, ratio * p);
             for (int i = 0; i < made.length - 1; ++i)
             {
-                const float d = (float)i / (float)tableSteps;
-                made.shares[(size_t)(k * made.length + i)] =
-                    255.0f * (profile.below (d + half) - profile.below (d - half));
+                const float d = std::sqrt ((float)i / (float)tableSteps);
+                made.shares[(size_t)(k * made.length + i)] = (std::uint8_t) (
+                    int)(255.0f * (profile.below (d + half) - profile.below (d - half)) + 0.5f);
             }
         }
         current = &made;
@@ -395,7 +393,7 @@ void ArtStrokeRaster::addSegment (float x0, float y0, float x1, float y1, float 
     const float slope = std::min (std::abs (nx), std::abs (ny)) / std::max (std::abs (nx), std::abs (ny));
     run.shares =
         current->shares.data() + (size_t)((int)(slope * (float)slopeClasses + 0.5f) * current->length);
-    run.last = (float)(current->length - 2);
+    run.last = (float)(current->length - 1);
     // A narrow segment, the usual case, takes every column of its box on every row (those out of
     // reach get nothing or a trace from the table's slope class); a wider one only those within
     // reach of its line.

@@ -47,8 +47,8 @@ public:
     // One row's run of one segment's pixels, as they are covered.
     struct SegmentRun
     {
-        static constexpr int steps = 16; // table entries a pixel of distance
-        const float* shares = nullptr;   // by distance; the last entry is 0
+        static constexpr int steps = 128;     // table entries a square pixel of squared distance
+        const std::uint8_t* shares = nullptr; // levels by squared distance; the last entry is 0
         float x0 = 0, dx = 0, dy = 0, ey = 0, inverseLength2 = 0, last = 0;
     };
 
@@ -68,7 +68,7 @@ private:
     {
         float half = 0;
         int length = 0;
-        std::vector<float> shares;
+        std::vector<std::uint8_t> shares;
     };
     std::vector<ShareTable> tables;
     const ShareTable* current = nullptr;
