@@ -193,7 +193,12 @@ void QsEffectAudioProcessor::prepareToPlay (double sampleRate, int maximumBlockS
 
     monoMixBuffer.assign ((size_t)std::max (1024, maximumBlockSize), 0.0f);
 
-    attachToParameters();
+    {
+        // A host may prepare on a thread of its own, as it may build: the wiring fills the same
+        // listener lists the message thread walks.
+        qs::core::ConstructionLock wiring;
+        attachToParameters();
+    }
     dspChain.prepare (sampleRate);
     dspChain.setLatencyListener ([this] { latencyDirty = true; });
 

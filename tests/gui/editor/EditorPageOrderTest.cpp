@@ -260,7 +260,7 @@ TEST (EditorSnapshotUndo, SlotClicksTakeNoStepAndUndoNeverSwitchesTheSnapshot)
         open.tick();
 
         EXPECT_EQ (qs::gui::SnapshotSelector::letterOf (snapshots.getCurrentSlot()),
-                   juce::String::charToString (c.sounding))
+                   juce::String::charToString (static_cast<juce::juce_wchar> (c.sounding)))
             << where;
         EXPECT_EQ (selector->getHighlightedSlot(), c.sounding - 'A') << where;
         const auto slotParametersShown = [&]
