@@ -6,12 +6,12 @@
 
 namespace qs::core
 {
-// Holds the message manager's lock while a processor is built, wired to its tree or taken apart
-// on a thread other than the message thread (a host may build and prepare its plug-ins on a thread
-// of its own): the framework's message thread flushes the parameter tree through the listener
-// lists the wiring fills. On the message thread itself, or with no message manager, it holds
-// nothing. Declared as the owner's first member, so it is taken before any other member is built
-// and let go after every other member is gone.
+// Holds the message manager's lock while a processor is built or taken apart on a thread other
+// than the message thread (a host may build its plug-ins on a thread of its own): the framework's
+// message thread flushes the parameter tree through the listener lists the construction fills.
+// On the message thread itself, or with no message manager, it holds nothing. Declared as the
+// owner's first member, so it is taken before any other member is built and let go after every
+// other member is gone.
 class ConstructionLock
 {
 public:
