@@ -57,6 +57,14 @@ juce::AudioBuffer<float> swellingTone()
     }
     return tone;
 }
+
+// A rig whose seeds hold still and whose analyser hears the source.
+void listenTo (qs::test::ArtFrameRig& rig, qs::test::RecordedArtSource& source)
+{
+    dynamic_cast<SoundTerrainMode&> (*rig.modes[12]).setRandomSeed (20240601);
+    rig.analyser.setSampleRate (48000.0);
+    rig.analyser.setSource (&source);
+}
 } // namespace
 
 // Every mode's third frame, moved and thickened by its motion, in the worker's opaque pictures
@@ -83,10 +91,8 @@ TEST (ArtFramePainter, EveryModeDrawsTheFrameworkPicture)
             SCOPED_TRACE (getArtModeDisplayName (mode) + " at " + juce::String (scale));
             qs::test::ArtFrameRig rig (page, 20240601u);
             rig.input.renderScale = scale;
-            dynamic_cast<SoundTerrainMode&> (*rig.modes[12]).setRandomSeed (20240601);
             qs::test::RecordedArtSource source (tone);
-            rig.analyser.setSampleRate (48000.0);
-            rig.analyser.setSource (&source);
+            listenTo (rig, source);
             ArtSettings settings;
             settings.mode = mode;
             settings.lineMotion = {1.0f, 0.5f, 0.5f, 0.3f, 0.0f, 0.5f}; // moved, turned, thicker
@@ -133,10 +139,8 @@ TEST (ArtFramePainter, PictureStartedFromTheLastFrameIsTheWholeCopy)
     {
         SCOPED_TRACE (getArtModeDisplayName (mode));
         qs::test::ArtFrameRig rig (page, 20240601u);
-        dynamic_cast<SoundTerrainMode&> (*rig.modes[12]).setRandomSeed (20240601);
         qs::test::RecordedArtSource source (tone);
-        rig.analyser.setSampleRate (48000.0);
-        rig.analyser.setSource (&source);
+        listenTo (rig, source);
         ArtSettings settings;
         settings.mode = mode;
         settings.lineMotion = {1.0f, 0.5f, 0.5f, 0.3f, 0.0f, 0.5f};
