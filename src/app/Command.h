@@ -5,6 +5,7 @@
 
 #include <juce_audio_processors/juce_audio_processors.h>
 
+#include <cstdint>
 #include <functional>
 #include <memory>
 #include <optional>
@@ -93,6 +94,9 @@ public:
     int runAll();
     // One run of the parsed command on the prepared processor.
     int runCommand();
+
+    // The bytes of memory the render's check counts as at hand; the system's when unset.
+    std::function<std::uint64_t()> memoryAtHand;
 
     bool parseArguments();
     void printUsage() const;

@@ -209,7 +209,7 @@ int Command::renderRun()
     const auto pluginBytes = processorBytes + static_cast<std::uint64_t> (
                                                   static_cast<double> (processorReservedBytes) * loopShare);
     const auto needed = bufferBytes + pluginBytes;
-    const auto available = platform::getAvailableMemoryBytes();
+    const auto available = memoryAtHand ? memoryAtHand() : platform::getAvailableMemoryBytes();
     if (available > 0 && needed + memoryReserve (available) > available)
         return tooLong ("its buffers need " + bytesText (bufferBytes) + " beside the plugin's " +
                         bytesText (pluginBytes) + " and a reserve of " +

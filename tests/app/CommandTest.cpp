@@ -1,5 +1,4 @@
 #include "app/Command.h"
-#include "platform/MemoryStatus.h"
 #include "support/BareProcessor.h"
 #include "support/WavFiles.h"
 
@@ -673,31 +672,40 @@ TEST (CommandRender, MemoryThatRunsOutIsReportedWhereItRanOut)
 
 TEST (CommandRender, MemoryCheckCountsWhatTheProcessorTookAndKeepsAReserve)
 {
-    const auto available = qs::platform::getAvailableMemoryBytes();
-    ASSERT_GT (available, 0u);
+    // The memory at hand is held at 1 GiB: the machine's own comes and goes with what else runs.
+    constexpr std::uint64_t atHand = std::uint64_t{1} << 30;
+    const auto holdMemory = [] (Job& job) { job.command->memoryAtHand = [] { return atHand; }; };
 
     // A block taken and never touched is loop memory, which fills at the render's pace: it counts
     // whole for a render as long as the longest loop (199 s), so with the render's buffers and the
     // reserve it does not fit; a second's render counts a 199th of it.
-    const auto processorBytes = static_cast<size_t> (available / 10 * 9);
+    const auto processorBytes = static_cast<size_t> (atHand / 10 * 9);
     const auto greedy = [processorBytes]
     { return std::make_unique<GreedyProcessor> (GreedyProcessor::Failing::nothing, processorBytes); };
     qs::test::ScratchFolder folder;
+    GreedyProcessor::blockTaken = false;
     Job job (renderArguments (folder, {"--seconds", "199"}), greedy);
+    holdMemory (job);
     const auto exitCode = job.run();
     if (!GreedyProcessor::blockTaken)
         GTEST_SKIP() << "the system does not lend " << processorBytes << " bytes at once";
     EXPECT_EQ (exitCode, 1);
-    EXPECT_EQ (job.err.indexOf ("error: the render is too long: its buffers need"), 0) << job.err;
+    EXPECT_EQ (
+        job.err.indexOf ("error: the render is too long: its buffers need 0.07 GB beside the plugin's 0.9"),
+        0)
+        << job.err;
+    EXPECT_TRUE (job.err.contains ("and a reserve of 0.25 GB, 1.00 GB are at hand")) << job.err;
     EXPECT_FALSE (folder.file ("x.wav").exists());
 
 #if !defined(_WIN32)
     // Windows charges memory when it is committed, so there a block taken counts whole.
     Job brief (renderArguments (folder, {"--seconds", "1"}), greedy);
+    holdMemory (brief);
     EXPECT_EQ (brief.run(), 0) << brief.err;
 #endif
 
     Job small (renderArguments (folder, {"--seconds", "1"}), []
                { return std::make_unique<GreedyProcessor> (GreedyProcessor::Failing::nothing, 1u << 20); });
+    holdMemory (small);
     EXPECT_EQ (small.run(), 0) << small.err;
 }
