@@ -1,10 +1,17 @@
 #!/bin/sh
 # Builds the program and the tests with AddressSanitizer and UndefinedBehaviorSanitizer in
 # build-asan/ and runs the tests of the given folders under tests/, one process per folder.
-# Usage: sh scripts/test-asan.sh [FOLDER,FOLDER...] (default app,state,formula).
+# Usage: sh scripts/test-asan.sh [FOLDER,FOLDER...|all] (default app,state,formula); "all" is the
+# whole suite: every folder, and "." for the files of tests/ itself.
 set -e
 cd "$(dirname "$0")/.."
 folders="${1:-app,state,formula}"
+if [ "$folders" = all ]; then
+    folders=.
+    for dir in tests/*/; do
+        if grep -rqsE '^TEST(_F|_P)? ' "$dir"; then folders="$folders,$(basename "$dir")"; fi
+    done
+fi
 # The sanitizers make the compiler warn where plain builds do not; warnings are the plain build's job.
 launcher=""
 command -v ccache >/dev/null 2>&1 && launcher="-DCMAKE_CXX_COMPILER_LAUNCHER=ccache -DCMAKE_C_COMPILER_LAUNCHER=ccache"
@@ -18,20 +25,22 @@ export UBSAN_OPTIONS="print_stacktrace=1:halt_on_error=1:${UBSAN_OPTIONS:-}"
 status=0
 pids=""
 mkdir -p build-asan/logs
+# The log of "." is top.log.
+logOf() { if [ "$1" = . ]; then echo build-asan/logs/top.log; else echo "build-asan/logs/$1.log"; fi; }
 for folder in $(echo "$folders" | tr ',' ' '); do
-    xvfb-run -a build-asan/tests/tormivex2_tests --test-folders="$folder" \
-        >"build-asan/logs/$folder.log" 2>&1 &
+    xvfb-run -a build-asan/tests/tormivex2_tests --test-folders="$folder" >"$(logOf "$folder")" 2>&1 &
     pids="$pids $!:$folder"
 done
 for entry in $pids; do
     pid="${entry%%:*}"
     folder="${entry#*:}"
+    log="$(logOf "$folder")"
     if wait "$pid"; then
         echo "asan $folder: passed"
     else
         status=1
-        echo "asan $folder: FAILED (build-asan/logs/$folder.log)"
-        grep -E "ERROR: AddressSanitizer|runtime error:|\[  FAILED  \]" "build-asan/logs/$folder.log" | head -n 20
+        echo "asan $folder: FAILED ($log)"
+        grep -E "ERROR: AddressSanitizer|runtime error:|\[  FAILED  \]" "$log" | head -n 20
     fi
 done
 exit "$status"

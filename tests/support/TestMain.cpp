@@ -26,7 +26,8 @@ bool matchesAny (const std::string& name, const std::string& patterns)
 }
 
 // "--test-folders=a,b" keeps the tests whose source lies in tests/a or tests/b, so that one
-// Windows test program can run as one process per group (and a sanitizer build a few groups).
+// Windows test program can run as one process per group (and a sanitizer build a few groups);
+// "." names the files of tests/ itself.
 // A filter given on the command line still holds: the tests kept are those of the folders that
 // it selects.
 void keepTestsOfFolders (int argc, char** argv)
@@ -45,7 +46,9 @@ void keepTestsOfFolders (int argc, char** argv)
         for (std::size_t start = 0; start <= folders.size();)
         {
             const auto end = std::min (folders.find (',', start), folders.size());
-            if (file.find ("/tests/" + folders.substr (start, end - start) + "/") != std::string::npos)
+            const auto folder = folders.substr (start, end - start);
+            if (folder == "." ? std::filesystem::path (file).parent_path().filename() == "tests"
+                              : file.find ("/tests/" + folder + "/") != std::string::npos)
                 return true;
             start = end + 1;
         }
