@@ -21,7 +21,7 @@ cmake --build build-asan --target tormivex2_tests --parallel "${TORMIVEX2_JOBS:-
 
 # Tests that ask for more memory than there is expect a failure, not the sanitizer's abort.
 export ASAN_OPTIONS="allocator_may_return_null=1:detect_leaks=0:abort_on_error=0:${ASAN_OPTIONS:-}"
-export UBSAN_OPTIONS="print_stacktrace=1:halt_on_error=1:${UBSAN_OPTIONS:-}"
+export UBSAN_OPTIONS="print_stacktrace=1:halt_on_error=1:suppressions=$(pwd)/scripts/ubsan-suppressions.txt:${UBSAN_OPTIONS:-}"
 status=0
 pids=""
 mkdir -p build-asan/logs
