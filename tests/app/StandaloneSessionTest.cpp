@@ -14,6 +14,7 @@
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <string>
 
 namespace
 {
@@ -37,16 +38,14 @@ std::string propertiesWithSession (const juce::String& session)
            session.toStdString() + "\"/></PROPERTIES>\n";
 }
 
-juce::MemoryBlock bytesOf (const juce::File& file)
+// A file's bytes, empty when there is none. Strings, not memory blocks: two empty blocks
+// compare through memcmp on null pointers.
+std::string bytesOf (const juce::File& file)
 {
     juce::MemoryBlock bytes;
     file.loadFileAsData (bytes);
-    return bytes;
-}
-
-juce::MemoryBlock bytesOf (const std::string& text)
-{
-    return juce::MemoryBlock (text.data(), text.size());
+    return bytes.isEmpty() ? std::string()
+                           : std::string (static_cast<const char*> (bytes.getData()), bytes.getSize());
 }
 
 bool contains (const std::string& text, const juce::String& part)
@@ -247,13 +246,13 @@ TEST (StandaloneSession, APropertiesValueOrSessionThatCannotBeReadIsKeptAsideAnd
                                               (c.reason.isEmpty() ? juce::String() : ": " + c.reason) +
                                               "; it is kept as " + place.kept.getFullPathName()))
             << c.what << ": " << first.err;
-        EXPECT_EQ (bytesOf (place.kept), bytesOf (original)) << c.what;
+        EXPECT_EQ (bytesOf (place.kept), original) << c.what;
         // The quit saved the file without the session, which the next start reads without a word.
         const auto second = place.runTheStandalone();
         EXPECT_EQ (second.exitCode, 0) << c.what << ": " << second.err;
         EXPECT_FALSE (contains (second.err, "saved session")) << c.what << ": " << second.err;
         EXPECT_FALSE (place.properties.getSiblingFile ("tormivex2.settings (2).bad").exists()) << c.what;
-        EXPECT_EQ (bytesOf (place.kept), bytesOf (original)) << c.what;
+        EXPECT_EQ (bytesOf (place.kept), original) << c.what;
     }
 
     // A readable session is restored and nothing is said.

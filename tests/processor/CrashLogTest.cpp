@@ -6,6 +6,8 @@
 #include <gtest/gtest.h>
 
 #include <csignal>
+#include <cstdlib>
+#include <string>
 #include <sys/stat.h>
 #include <vector>
 
@@ -181,12 +183,25 @@ TEST (CrashLogDeathTest, AFaultWritesTheReportAndTheProcessStillDiesOfIt)
     GTEST_FLAG_SET (death_test_style, "threadsafe");
     const auto file = qs::getSettingsFolder().getChildFile ("crashlog.txt");
     file.deleteFile();
+#if defined(__SANITIZE_ADDRESS__)
+    // The handler hands the signal on to the one before it, which in a sanitizer build is the
+    // sanitizer's: that one exits with a code. The child leaves the signal to the system instead.
+    const auto* given = std::getenv ("ASAN_OPTIONS");
+    const std::string options = given != nullptr ? given : "";
+    setenv ("ASAN_OPTIONS", (options + ":handle_segv=0").c_str(), 1);
+#endif
     EXPECT_EXIT (
         {
             QsEffectAudioProcessor processor;
             std::raise (SIGSEGV);
         },
         ::testing::KilledBySignal (SIGSEGV), "");
+#if defined(__SANITIZE_ADDRESS__)
+    if (given != nullptr)
+        setenv ("ASAN_OPTIONS", options.c_str(), 1);
+    else
+        unsetenv ("ASAN_OPTIONS");
+#endif
 
     ASSERT_TRUE (file.existsAsFile());
     struct stat info
