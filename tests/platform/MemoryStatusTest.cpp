@@ -9,6 +9,9 @@
 // touched is not in use, memory written is.
 TEST (MemoryStatus, UsedMemoryGrowsWithThePagesWrittenNotWithWhatIsAllocated)
 {
+#if defined(__SANITIZE_THREAD__)
+    GTEST_SKIP() << "the sanitizer's calloc writes every page it hands out";
+#endif
     constexpr std::size_t size = 256u << 20;
     const auto before = qs::platform::getUsedMemoryBytes();
     ASSERT_GT (before, 0u);

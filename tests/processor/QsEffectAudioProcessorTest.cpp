@@ -168,6 +168,9 @@ TEST (Processor, PreparingTwiceKeepsOneModulationTableEntry)
 
 TEST (Processor, ThirtyThirdPreparedProcessorRunsWithoutModulation)
 {
+#if defined(__SANITIZE_THREAD__)
+    GTEST_SKIP() << "the sanitizer's calloc writes every page: 33 prepared processors outgrow 16 GB";
+#endif
     std::vector<std::unique_ptr<QsEffectAudioProcessor>> processors;
     const auto freeEntries = freeTableEntries();
     for (int i = 0; i < freeEntries; ++i)

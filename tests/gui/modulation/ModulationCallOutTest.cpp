@@ -42,11 +42,16 @@ struct EditorRig
         qs::test::pumpMessagesFor (50);
     }
 
-    void ctrlClick (qsRandomizableSlider& slider)
+    // The press alone: the call-out opens within it.
+    void ctrlPress (qsRandomizableSlider& slider)
     {
         const auto mods = qs::test::with (qs::test::leftButton, juce::ModifierKeys::ctrlModifier);
         slider.mouseDown (
             qs::test::mouseEventAt (slider, slider.getLocalBounds().getCentre().toFloat(), mods));
+    }
+    void ctrlClick (qsRandomizableSlider& slider)
+    {
+        ctrlPress (slider);
         qs::test::pumpMessagesFor (30);
     }
 
@@ -134,10 +139,22 @@ TEST_P (ModulationCallOut, AClickOutsideRightAfterOpeningIsSwallowed)
     EditorRig e (GetParam());
     auto* gain = findSlider (*e.editor->getPage (Editor::postTab), "outputGain");
     ASSERT_NE (gain, nullptr);
-    e.ctrlClick (*gain);
-    juce::Component::SafePointer<juce::CallOutBox> box (e.host().getCurrentCallOut());
-    ASSERT_NE (box, nullptr);
-    box->inputAttemptWhenModal();
+    // The first click must come within 200 ms of the opening; on a machine too slow for that the
+    // call-out it closed is opened again.
+    juce::Component::SafePointer<juce::CallOutBox> box;
+    bool clickedInTime = false;
+    for (int attempt = 0; attempt < 20 && !clickedInTime; ++attempt)
+    {
+        const auto beforeOpening = juce::Time::getMillisecondCounter();
+        e.ctrlPress (*gain);
+        box = e.host().getCurrentCallOut();
+        ASSERT_NE (box, nullptr);
+        box->inputAttemptWhenModal();
+        clickedInTime = juce::Time::getMillisecondCounter() - beforeOpening <= 200;
+        if (!clickedInTime)
+            ASSERT_TRUE (qs::test::pumpMessagesUntil ([&] { return box == nullptr; }));
+    }
+    ASSERT_TRUE (clickedInTime) << "never clicked within 200 ms of the opening";
     qs::test::pumpMessagesFor (300);
     ASSERT_NE (box, nullptr);
     EXPECT_EQ (e.host().getCurrentCallOut(), box.getComponent());

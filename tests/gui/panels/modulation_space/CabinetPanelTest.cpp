@@ -137,6 +137,8 @@ TEST (CabinetPanel, StripActionsWaitForTheTransitionFade)
 {
     Rig rig;
     rig.switchOn (true);
+    // Seeded: a random draw may land on the default and look like no change.
+    rig.controller.fixedSeed = 1;
     auto& hpFreq = rig.parameter ("cabHPFreq");
     const auto before = hpFreq.getValue();
     rig.panel.strip.setScope (0);
