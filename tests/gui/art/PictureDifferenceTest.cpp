@@ -105,3 +105,42 @@ TEST (PictureDifference, ScatteredChangesStayWithinTheLimitAndAllCovered)
         EXPECT_LE (area.getBounds().getBottom(), 480);
     }
 }
+
+// Compared only where the frame can be seen: changes in tiles that meet the area are found as
+// before, changes in tiles away from it are not looked for.
+TEST (PictureDifference, OnlyTilesMeetingTheGivenAreaAreCompared)
+{
+    struct Case
+    {
+        const char* what;
+        std::vector<juce::Rectangle<int>> within;
+        std::vector<juce::Point<int>> changed;
+        std::vector<juce::Rectangle<int>> expected;
+    };
+    const std::vector<Case> cases = {
+        {"a change inside", {{64, 32, 64, 32}}, {{70, 40}}, {{70, 40, 1, 1}}},
+        {"a change in another tile", {{64, 32, 64, 32}}, {{10, 100}}, {}},
+        {"a change beside the area in a tile it meets", {{64, 32, 10, 10}}, {{90, 60}}, {{90, 60, 1, 1}}},
+        {"two areas, one change each",
+         {{0, 0, 32, 32}, {160, 96, 40, 24}},
+         {{5, 5}, {190, 110}},
+         {{5, 5, 1, 1}, {190, 110, 1, 1}}},
+        {"an area past the picture", {{150, 90, 500, 500}}, {{199, 119}, {20, 20}}, {{199, 119, 1, 1}}},
+        {"no area", {}, {{100, 50}}, {}},
+    };
+    for (const auto& c : cases)
+    {
+        const auto before = filled (juce::Image::ARGB, 200, 120);
+        juce::RectangleList<int> within;
+        for (const auto& r : c.within)
+            within.addWithoutMerging (r);
+        const auto area = findChangedArea (before, withPixels (before, c.changed), within, 32, 48);
+        juce::RectangleList<int> expected;
+        for (const auto& r : c.expected)
+            expected.add (r);
+        EXPECT_EQ (areaOf (area), areaOf (expected)) << c.what;
+        juce::RectangleList<int> left (area);
+        left.subtract (expected);
+        EXPECT_TRUE (left.isEmpty()) << c.what;
+    }
+}
