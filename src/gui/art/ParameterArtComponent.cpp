@@ -241,9 +241,6 @@ void ParameterArtComponent::timerCallback()
         canvas.background = backgroundPainter ? backgroundPicture : juce::Image();
         canvas.windowFormat = windowFormat;
         canvas.font = laf != nullptr ? laf->getScaledFont() : juce::Font (13.0f);
-        canvas.shownArea.reset();
-        if (coveredArea)
-            canvas.shownArea = getFrameRepaintArea();
     }
     // The finished frame repaints the page; the tick itself draws nothing new.
     if (shown && animating)
@@ -370,26 +367,12 @@ void ParameterArtComponent::renderWorkerLoop (juce::Thread& thread)
         // Only where the new picture differs from the shown one is repainted, once the picture is
         // large enough for its copy to outweigh the comparison. The shown picture is only read,
         // here and by paint, until the swap below.
-        // Under the opaque components in front of the page nothing is compared: a frame never
-        // repaints there. That area counts as changed, for the case that it is uncovered before
-        // the frame's repaint.
         const auto& shownPicture = pictures[1 - back];
+        const auto changed = pictures[back].getWidth() * pictures[back].getHeight() >= smallestComparedPicture
+                                 ? findChangedArea (shownPicture, pictures[back])
+                                 : juce::RectangleList<int> (pictures[back].getBounds());
         const float pixelScale = frameCanvas.pixelScale > 0.0f ? frameCanvas.pixelScale : 1.0f;
-        juce::RectangleList<int> changed, changedOnPage;
-        if (pictures[back].getWidth() * pictures[back].getHeight() < smallestComparedPicture)
-            changed.add (pictures[back].getBounds());
-        else if (frameCanvas.shownArea.has_value())
-        {
-            juce::RectangleList<int> within;
-            for (const auto& r : *frameCanvas.shownArea)
-                within.addWithoutMerging ((r.toFloat() * pixelScale).getSmallestIntegerContainer());
-            changed = findChangedArea (shownPicture, pictures[back], within);
-            juce::RectangleList<int> notCompared ({0, 0, frameCanvas.width, frameCanvas.height});
-            notCompared.subtract (*frameCanvas.shownArea);
-            changedOnPage.swapWith (notCompared);
-        }
-        else
-            changed = findChangedArea (shownPicture, pictures[back]);
+        juce::RectangleList<int> changedOnPage;
         for (const auto& r : changed)
             changedOnPage.addWithoutMerging ((r.toFloat() / pixelScale).getSmallestIntegerContainer());
         const bool everything = opaquePictures[back] != opaquePictures[1 - back];

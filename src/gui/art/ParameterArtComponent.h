@@ -112,8 +112,6 @@ private:
         juce::Image background;                                   // physical pixels; null: transparent
         juce::Image::PixelFormat windowFormat = juce::Image::RGB; // of the window's own pixels
         juce::Font font{13.0f};
-        // The page area a frame can repaint (page coordinates); none known: all of it.
-        std::optional<juce::RectangleList<int>> shownArea;
     };
 
     void renderWorkerLoop (juce::Thread& thread);

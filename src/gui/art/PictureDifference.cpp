@@ -1,7 +1,6 @@
 #include "gui/art/PictureDifference.h"
 
 #include <algorithm>
-#include <cstdint>
 #include <cstring>
 #include <utility>
 #include <vector>
@@ -70,37 +69,21 @@ std::pair<size_t, size_t> differingEnds (const juce::uint8* a, const juce::uint8
     return {first, end - 1};
 }
 
-// within: the area to compare; null: all of it.
-TileGrid compareTiles (const juce::Image& before, const juce::Image& after, int tile,
-                       const juce::RectangleList<int>* within)
+TileGrid compareTiles (const juce::Image& before, const juce::Image& after, int tile)
 {
     TileGrid grid;
     grid.tile = tile;
     grid.columns = (after.getWidth() + tile - 1) / tile;
     grid.rows = (after.getHeight() + tile - 1) / tile;
     grid.changed.assign ((size_t)(grid.columns * grid.rows), {});
-    std::vector<std::uint8_t> wanted ((size_t)(grid.columns * grid.rows), within == nullptr ? 1 : 0);
-    if (within != nullptr)
-        for (const auto& r : *within)
-        {
-            const auto area = r.getIntersection (after.getBounds());
-            if (area.isEmpty())
-                continue;
-            for (int row = area.getY() / tile; row <= (area.getBottom() - 1) / tile; ++row)
-                for (int column = area.getX() / tile; column <= (area.getRight() - 1) / tile; ++column)
-                    wanted[(size_t)(row * grid.columns + column)] = 1;
-        }
     const juce::Image::BitmapData a (before, juce::Image::BitmapData::readOnly);
     const juce::Image::BitmapData b (after, juce::Image::BitmapData::readOnly);
     const int width = after.getWidth(), height = after.getHeight(), stride = b.pixelStride;
     for (int y = 0; y < height; ++y)
     {
         auto* boxes = grid.changed.data() + (y / tile) * grid.columns;
-        const auto* rowWanted = wanted.data() + (y / tile) * grid.columns;
         for (int column = 0; column < grid.columns; ++column)
         {
-            if (rowWanted[column] == 0)
-                continue;
             const int x = column * tile;
             const auto bytes = (size_t)(juce::jmin (tile, width - x) * stride);
             const auto *p = a.getPixelPointer (x, y), *q = b.getPixelPointer (x, y);
@@ -179,9 +162,10 @@ std::vector<juce::Rectangle<int>> rectanglesOf (const TileGrid& grid)
     }
     return found;
 }
+} // namespace
 
-juce::RectangleList<int> changedArea (const juce::Image& before, const juce::Image& after,
-                                      const juce::RectangleList<int>* within, int tileSize, int maxRectangles)
+juce::RectangleList<int> findChangedArea (const juce::Image& before, const juce::Image& after, int tileSize,
+                                          int maxRectangles)
 {
     juce::RectangleList<int> area;
     if (after.isNull())
@@ -191,7 +175,7 @@ juce::RectangleList<int> changedArea (const juce::Image& before, const juce::Ima
         area.add (after.getBounds());
         return area;
     }
-    auto grid = compareTiles (before, after, juce::jmax (1, tileSize), within);
+    auto grid = compareTiles (before, after, juce::jmax (1, tileSize));
     auto rectangles = rectanglesOf (grid);
     while ((int)rectangles.size() > juce::jmax (1, maxRectangles))
     {
@@ -201,19 +185,5 @@ juce::RectangleList<int> changedArea (const juce::Image& before, const juce::Ima
     for (const auto& r : rectangles)
         area.addWithoutMerging (r);
     return area;
-}
-} // namespace
-
-juce::RectangleList<int> findChangedArea (const juce::Image& before, const juce::Image& after, int tileSize,
-                                          int maxRectangles)
-{
-    return changedArea (before, after, nullptr, tileSize, maxRectangles);
-}
-
-juce::RectangleList<int> findChangedArea (const juce::Image& before, const juce::Image& after,
-                                          const juce::RectangleList<int>& within, int tileSize,
-                                          int maxRectangles)
-{
-    return changedArea (before, after, &within, tileSize, maxRectangles);
 }
 } // namespace qs::gui

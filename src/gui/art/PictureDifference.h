@@ -11,9 +11,4 @@ namespace qs::gui
 // sizes or formats, or a missing one, differ everywhere.
 juce::RectangleList<int> findChangedArea (const juce::Image& before, const juce::Image& after,
                                           int tileSize = 32, int maxRectangles = 1024);
-// The same, comparing only the tiles that meet the given area: what changed elsewhere is not
-// looked for (nor reported).
-juce::RectangleList<int> findChangedArea (const juce::Image& before, const juce::Image& after,
-                                          const juce::RectangleList<int>& within, int tileSize = 32,
-                                          int maxRectangles = 1024);
 } // namespace qs::gui
