@@ -42,13 +42,6 @@ float hashToUnit (std::uint32_t s) noexcept
     return (float)((double)pcgHash (s) * (1.0 / 4294967296.0));
 }
 
-float fastSin (float a) noexcept
-{
-    a -= twoPi * std::floor (a / twoPi + 0.5f);
-    const float y = (4.0f / pi) * a - (4.0f / (pi * pi)) * a * std::abs (a);
-    return y + 0.225f * (y * std::abs (y) - y);
-}
-
 void FlowNoise::reset() noexcept
 {
     std::uint32_t x = 0x12345678u;
@@ -95,7 +88,9 @@ float FlowNoise::hashNoise (float x, float y, std::uint32_t seed) const noexcept
     return blend (v (0, 0), v (1, 0), v (0, 1), v (1, 1), x - fxFloor, y - fyFloor);
 }
 
-float FlowNoise::hashNoise (float x, float y, std::uint32_t seed, FlowNoiseCells::Cell& cell) const noexcept
+// In place in each octave of a traced line's step, where mostly the kept corners are blended.
+[[gnu::always_inline]] inline float FlowNoise::hashNoise (float x, float y, std::uint32_t seed,
+                                                          FlowNoiseCells::Cell& cell) const noexcept
 {
     const float fxFloor = std::floor (x), fyFloor = std::floor (y);
     const auto ix = (std::uint32_t) (std::int32_t)fxFloor, iy = (std::uint32_t) (std::int32_t)fyFloor;

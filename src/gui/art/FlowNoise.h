@@ -1,5 +1,8 @@
 #pragma once
 
+#include <juce_core/juce_core.h>
+
+#include <cmath>
 #include <cstdint>
 
 namespace qs::gui
@@ -10,7 +13,14 @@ struct ArtFrameInput;
 std::uint32_t murmurStep (std::uint32_t k) noexcept;
 std::uint32_t pcgHash (std::uint32_t s) noexcept;
 float hashToUnit (std::uint32_t s) noexcept;
-float fastSin (float angle) noexcept;
+// Here, so that a traced line's two per step are worked out in place rather than called.
+inline float fastSin (float a) noexcept
+{
+    constexpr float pi = juce::MathConstants<float>::pi, twoPi = juce::MathConstants<float>::twoPi;
+    a -= twoPi * std::floor (a / twoPi + 0.5f);
+    const float y = (4.0f / pi) * a - (4.0f / (pi * pi)) * a * std::abs (a);
+    return y + 0.225f * (y * std::abs (y) - y);
+}
 
 // The four hashed corner values of the noise cells a caller sampled last, one cell per octave and
 // one for the curviness: a traced line's next step mostly lands in the same cells. One per thread.

@@ -308,10 +308,21 @@ void ParameterArtComponent::repaintFrameArea()
         changed.swapWith (changedSinceRepaint);
         everything = std::exchange (allChangedSinceRepaint, false);
     }
-    auto area = getFrameRepaintArea();
-    if (!everything)
-        area.clipTo (changed);
-    for (const auto& r : area)
+    const auto area = getFrameRepaintArea();
+    if (everything)
+    {
+        for (const auto& r : area)
+            repaint (r);
+        return;
+    }
+    // The pieces of the changed area within the repaint area, in a list sized once.
+    juce::RectangleList<int> pieces;
+    pieces.ensureStorageAllocated (changed.getNumRectangles() + area.getNumRectangles());
+    for (const auto& c : changed)
+        for (const auto& a : area)
+            if (const auto piece = c.getIntersection (a); !piece.isEmpty())
+                pieces.addWithoutMerging (piece);
+    for (const auto& r : pieces)
         repaint (r);
 }
 

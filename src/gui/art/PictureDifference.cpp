@@ -1,6 +1,9 @@
 #include "gui/art/PictureDifference.h"
 
+#include "gui/art/ArtVectorForm.h"
+
 #include <algorithm>
+#include <cstdint>
 #include <cstring>
 #include <utility>
 #include <vector>
@@ -69,6 +72,74 @@ std::pair<size_t, size_t> differingEnds (const juce::uint8* a, const juce::uint8
     return {first, end - 1};
 }
 
+// The pixel that holds a byte of a row: a shift for the common four-byte pixel, not a division.
+int pixelOf (size_t byte, int stride) noexcept
+{
+    return stride == 4 ? (int)(byte >> 2) : (int)byte / stride;
+}
+
+// Grows a tile's box by a row's changed run.
+void addRun (juce::Rectangle<int>& box, int x, int y, size_t first, size_t last, int stride) noexcept
+{
+    const int left = x + pixelOf (first, stride), right = x + pixelOf (last, stride) + 1;
+    box = box.getUnion ({left, y, right - left, 1});
+}
+
+void compareRow (const juce::uint8* p, const juce::uint8* q, int width, int stride, int tile, int y,
+                 juce::Rectangle<int>* boxes, int columns)
+{
+    for (int column = 0; column < columns; ++column)
+    {
+        const int x = column * tile;
+        const auto offset = (size_t)x * (size_t)stride;
+        const auto bytes = (size_t)(juce::jmin (tile, width - x) * stride);
+        if (!differ (p + offset, q + offset, bytes))
+            continue;
+        const auto [first, last] = differingEnds (p + offset, q + offset, bytes);
+        addRun (boxes[column], x, y, first, last, stride);
+    }
+}
+
+#if QS_ART_VECTOR
+// The same, 32 bytes a step, whose compare gives a tile's first and last differing byte at once.
+__attribute__ ((target ("avx2"))) void compareRowAvx2 (const juce::uint8* p, const juce::uint8* q, int width,
+                                                       int stride, int tile, int y,
+                                                       juce::Rectangle<int>* boxes, int columns)
+{
+    for (int column = 0; column < columns; ++column)
+    {
+        const int x = column * tile;
+        const auto offset = (size_t)x * (size_t)stride;
+        const auto bytes = (size_t)(juce::jmin (tile, width - x) * stride);
+        const auto *a = p + offset, *b = q + offset;
+        bool found = false;
+        size_t first = 0, last = 0, i = 0;
+        for (; i + 32 <= bytes; i += 32)
+        {
+            const auto u = _mm256_loadu_si256 (reinterpret_cast<const __m256i*> (a + i));
+            const auto v = _mm256_loadu_si256 (reinterpret_cast<const __m256i*> (b + i));
+            const auto differing = ~(std::uint32_t)_mm256_movemask_epi8 (_mm256_cmpeq_epi8 (u, v));
+            if (differing == 0)
+                continue;
+            if (!found)
+                first = i + (size_t)__builtin_ctz (differing);
+            found = true;
+            last = i + 31 - (size_t)__builtin_clz (differing);
+        }
+        for (; i < bytes; ++i)
+            if (a[i] != b[i])
+            {
+                if (!found)
+                    first = i;
+                found = true;
+                last = i;
+            }
+        if (found)
+            addRun (boxes[column], x, y, first, last, stride);
+    }
+}
+#endif
+
 TileGrid compareTiles (const juce::Image& before, const juce::Image& after, int tile)
 {
     TileGrid grid;
@@ -79,20 +150,21 @@ TileGrid compareTiles (const juce::Image& before, const juce::Image& after, int 
     const juce::Image::BitmapData a (before, juce::Image::BitmapData::readOnly);
     const juce::Image::BitmapData b (after, juce::Image::BitmapData::readOnly);
     const int width = after.getWidth(), height = after.getHeight(), stride = b.pixelStride;
+#if QS_ART_VECTOR
+    const bool vector = artVectorFormRuns();
+#endif
     for (int y = 0; y < height; ++y)
     {
         auto* boxes = grid.changed.data() + (y / tile) * grid.columns;
-        for (int column = 0; column < grid.columns; ++column)
+        const auto *p = a.getLinePointer (y), *q = b.getLinePointer (y);
+#if QS_ART_VECTOR
+        if (vector)
         {
-            const int x = column * tile;
-            const auto bytes = (size_t)(juce::jmin (tile, width - x) * stride);
-            const auto *p = a.getPixelPointer (x, y), *q = b.getPixelPointer (x, y);
-            if (!differ (p, q, bytes))
-                continue;
-            const auto [first, last] = differingEnds (p, q, bytes);
-            const int left = x + (int)first / stride, right = x + (int)last / stride + 1;
-            boxes[column] = boxes[column].getUnion ({left, y, right - left, 1});
+            compareRowAvx2 (p, q, width, stride, tile, y, boxes, grid.columns);
+            continue;
         }
+#endif
+        compareRow (p, q, width, stride, tile, y, boxes, grid.columns);
     }
     return grid;
 }

@@ -377,8 +377,10 @@ void Editor::refreshPanelBuffering()
                     panel->setBufferedToImage (!lookAndFeel.paintsOpaquePanelFace (*panel));
             bufferButtonsOutside (*page, panels);
         }
-    // The strips and buttons on the art outside the panels, the same way.
+    // The strips, buttons and tab labels on the art outside the panels, the same way.
     tabStrip.setBufferedToImage (true);
+    for (auto& label : tabLabels)
+        label.setBufferedToImage (true);
     if (snapshotSelector != nullptr)
         snapshotSelector->setBufferedToImage (true);
 }

@@ -41,6 +41,15 @@ template <typename T> void collect (juce::Component& root, std::vector<T*>& foun
     }
 }
 
+juce::String textOf (juce::Component& control)
+{
+    if (auto* button = dynamic_cast<juce::Button*> (&control))
+        return button->getButtonText();
+    if (auto* label = dynamic_cast<juce::Label*> (&control))
+        return label->getText();
+    return control.getName();
+}
+
 bool haveDisplay()
 {
     return juce::Desktop::getInstance().getDisplays().getPrimaryDisplay() != nullptr;
@@ -76,7 +85,8 @@ struct ShownEditor
 
 // The art behind the panels moves on every frame; the panels, their veils and meters do not, so
 // a frame draws none of them again: opaque panels are left out of the frame's repaint, panels the
-// art shows through are drawn from a picture of themselves.
+// art shows through, and the buttons and labels standing on the art, are drawn from a picture of
+// themselves.
 TEST (EditorRepaint, AnArtFrameDrawsNoPanelVeilOrMeterAgain)
 {
     if (!haveDisplay())
@@ -108,15 +118,21 @@ TEST (EditorRepaint, AnArtFrameDrawsNoPanelVeilOrMeterAgain)
                 watched.insert (watched.end(), frames.begin(), frames.end());
                 watched.insert (watched.end(), meters.begin(), meters.end());
             }
-            // The buttons on the art outside the panels (the tab strip's, the snapshots', the
-            // page's) too; one drawn from a picture of itself must not ask to be drawn again.
-            std::vector<juce::Button*> buttons, buffered;
+            // The buttons and labels on the art outside the panels (the tab strip's, the tab
+            // labels, the snapshots', the page's) too; one drawn from a picture of itself must not
+            // ask to be drawn again.
+            std::vector<juce::Button*> buttons;
+            std::vector<juce::Label*> labels;
+            std::vector<juce::Component*> controls, buffered;
             collect (editor, buttons);
-            for (auto* button : buttons)
-                if (button->getCachedComponentImage() != nullptr)
-                    buffered.push_back (button);
-                else if (std::find (watched.begin(), watched.end(), button) == watched.end())
-                    watched.push_back (button);
+            collect (editor, labels);
+            controls.insert (controls.end(), buttons.begin(), buttons.end());
+            controls.insert (controls.end(), labels.begin(), labels.end());
+            for (auto* control : controls)
+                if (control->getCachedComponentImage() != nullptr)
+                    buffered.push_back (control);
+                else if (std::find (watched.begin(), watched.end(), control) == watched.end())
+                    watched.push_back (control);
             ASSERT_GT (watched.size(), 10u) << c.what;
             std::vector<RepaintRecorder*> recorders, bufferedRecorders;
             for (auto* component : watched)
@@ -136,11 +152,11 @@ TEST (EditorRepaint, AnArtFrameDrawsNoPanelVeilOrMeterAgain)
             int drawn = 0;
             for (auto* r : recorders)
                 drawn += r->paints;
-            EXPECT_EQ (drawn, 0) << c.what << ": panel frames, meters or buttons drawn during the art frames";
+            EXPECT_EQ (drawn, 0) << c.what
+                                 << ": panel frames, meters, buttons or labels drawn during the art frames";
             for (auto* r : bufferedRecorders)
-                EXPECT_TRUE (r->areas.empty())
-                    << c.what << ": '" << static_cast<juce::Button&> (r->owner).getButtonText()
-                    << "' asked to be drawn again during the art frames";
+                EXPECT_TRUE (r->areas.empty()) << c.what << ": '" << textOf (r->owner)
+                                               << "' asked to be drawn again during the art frames";
         }
         theme.resetToDefaults();
         theme.notifyListeners();
