@@ -26,6 +26,9 @@ void copyOpaqueRow (const juce::Image::BitmapData& source, juce::Image::BitmapDa
             target.setPixelColour (x, y, source.getPixelColour (x, y).withAlpha ((juce::uint8)255));
 }
 
+// Coverage tiles the raster keeps before blending them (a quarter of a megabyte each thousand).
+constexpr int keptTilesMost = 4096;
+
 int inkTileCount (const juce::Image& picture) noexcept
 {
     return ((picture.getWidth() + ArtStrokeRaster::inkTileWidth - 1) / ArtStrokeRaster::inkTileWidth) *
@@ -201,9 +204,15 @@ void ArtFramePainter::paint (juce::Graphics& g, juce::Image& picture,
                 strokes.clearInkedTiles();
             }
             strokes.addStroke (layer.path, toPicture, width);
-            strokes.blendInto (*pixels, colour);
+            // Layers are kept and blended together, each tile once for all of them, while their
+            // coverage tiles stay within the caches.
+            strokes.queueBlend (colour);
+            if (strokes.getQueuedTileCount() >= keptTilesMost)
+                strokes.blendQueued (*pixels);
             continue;
         }
+        if (pixels.has_value())
+            strokes.blendQueued (*pixels);
         if (k != nullptr && k->known)
         {
             // A fill stays within its outline's box, a stroke with round joins and caps within
@@ -227,6 +236,8 @@ void ArtFramePainter::paint (juce::Graphics& g, juce::Image& picture,
         else
             drawArtLayer (g, layer, widthScale);
     }
+    if (pixels.has_value())
+        strokes.blendQueued (*pixels);
     if (k != nullptr)
     {
         k->started = false;

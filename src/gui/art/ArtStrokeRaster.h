@@ -30,8 +30,17 @@ public:
     void screenInto (juce::Image::BitmapData& picture, juce::uint8 alpha);
 
     // Lays the layer over a picture of any format (at least the raster's size) in that colour, as
-    // the framework's fill of the stroke's outline would blend it, and clears the layer.
+    // the framework's fill of the stroke's outline would blend it (after any kept layers), and
+    // clears the layer.
     void blendInto (juce::Image::BitmapData& picture, juce::Colour colour);
+
+    // Keeps the layer, to be blended in that colour by blendQueued, and starts a new one.
+    void queueBlend (juce::Colour colour);
+    // Blends the kept layers in the order they were kept, as blendInto one by one would, each
+    // picture tile taking all of its layers in one pass.
+    void blendQueued (juce::Image::BitmapData& picture);
+    // The coverage tiles the kept layers hold (tileBytes each).
+    int getQueuedTileCount() const noexcept { return (int)queued.size(); }
 
     // Whether runs of pixels are covered, screened and blended eight or more at a time where the
     // machine allows it (artVectorFormRuns); the same picture either way.
@@ -54,13 +63,21 @@ public:
 
 private:
     bool cutToPicture (float& x0, float& y0, float& x1, float& y1, float margin) const noexcept;
-    void coverRun (const SegmentRun& s, std::uint8_t* row, int from, int to) const noexcept;
+    // Covers columns from to to of a row whose pixel origin lies at row[0] (origin a multiple of eight).
+    void coverRun (const SegmentRun& s, std::uint8_t* row, int origin, int from, int to) const noexcept;
     void addSegment (float x0, float y0, float x1, float y1, float halfWidth);
-    void markTiles (int x0, int y0, int x1, int y1);
-    // Calls function (coverage row, y, x0, x1) for each row of each touched tile, in memory order;
-    // the tiles are unmarked afterwards.
+    // Gives every tile of the box (pixels, ends excluded) a clear coverage tile in the layer.
+    void takeTiles (int x0, int y0, int x1, int y1);
+    std::uint8_t* tileCoverage (int block) noexcept { return blocks.data() + (size_t)block * tileBytes; }
+    // Calls function (coverage row, y, x0, x1) for each row of each touched tile, in memory order
+    // (the row's entry 0 is pixel x0); the layer is cleared afterwards.
     template <typename RowFunction> void forEachTouchedRow (RowFunction&& function);
-    template <typename Pixel> void blendTiles (juce::Image::BitmapData& picture, juce::PixelARGB colour);
+    template <typename Pixel> void blendQueuedTiles (juce::Image::BitmapData& picture);
+    // Asks for a tile's pixels ahead of their blend.
+    void prefetchTile (const juce::Image::BitmapData& picture, int tile) const noexcept;
+    static constexpr size_t prefetchAhead = 4;
+    // Frees the layers' coverage tiles once none is kept and none is being added.
+    void releaseTiles() noexcept;
 
     static constexpr int tileWidth = inkTileWidth, tileHeight = inkTileHeight, tableSteps = SegmentRun::steps,
                          slopeClasses = 16;
@@ -73,10 +90,19 @@ private:
     std::vector<ShareTable> tables;
     const ShareTable* current = nullptr;
     int width = 0, height = 0, tileColumns = 0, tileRows = 0;
-    int rowBytes = 0; // of the coverage: whole eight-byte words
-    std::vector<std::uint8_t> coverage;
-    std::vector<std::uint8_t> tileMarked;
+    // Coverage lives in tiles of tileBytes, row by row within the tile, given out as a layer's
+    // segments reach them: a tile's rows lie together, and the kept layers' tiles stay apart.
+    static constexpr int tileBytes = tileWidth * tileHeight;
+    std::vector<std::uint8_t> blocks;
+    int blockCount = 0;
+    std::vector<int> tileBlock; // by picture tile: its coverage tile in the layer being added, or -1
     std::vector<std::uint8_t> tileInked;
-    std::vector<int> touchedTiles;
+    std::vector<int> touchedTiles; // of the layer being added
+    struct QueuedTile
+    {
+        int tile, layer, block;
+    };
+    std::vector<QueuedTile> queued;
+    std::vector<juce::PixelARGB> queuedColours; // by kept layer
 };
 } // namespace qs::gui
