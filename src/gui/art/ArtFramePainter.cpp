@@ -48,28 +48,11 @@ void ArtFramePainter::startPicture (const juce::Image& background, juce::Image& 
 {
     auto* k = findKept (picture);
     const int w = picture.getWidth(), h = picture.getHeight();
-    const bool restore = k != nullptr && k->known && !k->started && picture.isValid() &&
+    const bool restore = k != nullptr && k->known && !k->started && !k->restoring && picture.isValid() &&
                          k->background.getPixelData() == background.getPixelData() &&
                          background.getWidth() == w && background.getHeight() == h &&
                          (int)k->inked.size() == inkTileCount (picture);
-    if (restore)
-    {
-        const juce::Image::BitmapData source (background, juce::Image::BitmapData::readOnly);
-        juce::Image::BitmapData target (picture, juce::Image::BitmapData::readWrite);
-        const int columns = (w + ArtStrokeRaster::inkTileWidth - 1) / ArtStrokeRaster::inkTileWidth;
-        for (size_t n = 0; n < k->inked.size(); ++n)
-        {
-            if (k->inked[n] == 0)
-                continue;
-            const int x0 = ((int)n % columns) * ArtStrokeRaster::inkTileWidth;
-            const int y0 = ((int)n / columns) * ArtStrokeRaster::inkTileHeight;
-            const int x1 = std::min (w, x0 + ArtStrokeRaster::inkTileWidth);
-            const int y1 = std::min (h, y0 + ArtStrokeRaster::inkTileHeight);
-            for (int y = y0; y < y1; ++y)
-                copyOpaqueRow (source, target, x0, x1, y);
-        }
-    }
-    else
+    if (!restore)
         copyOpaquePixels (background, picture);
     if (k == nullptr)
     {
@@ -79,10 +62,51 @@ void ArtFramePainter::startPicture (const juce::Image& background, juce::Image& 
     }
     k->picture = picture;
     k->background = background;
+    if (restore)
+        k->stale.swap (k->inked);
+    k->restoring = restore && std::any_of (k->stale.begin(), k->stale.end(), [] (auto t) { return t != 0; });
     k->inked.assign ((size_t)inkTileCount (picture), 0);
     // Only an opaque background of the picture's size leaves every pixel outside the tiles known.
     k->known = background.isValid() && background.getWidth() == w && background.getHeight() == h;
     k->started = true;
+}
+
+void ArtFramePainter::restoreTile (void* context, int n)
+{
+    auto& r = *static_cast<TileRestore*> (context);
+    auto& k = *r.kept;
+    if (!k.restoring || k.stale[(size_t)n] == 0)
+        return;
+    k.stale[(size_t)n] = 0;
+    const int w = r.target->width, h = r.target->height;
+    const int columns = (w + ArtStrokeRaster::inkTileWidth - 1) / ArtStrokeRaster::inkTileWidth;
+    const int x0 = (n % columns) * ArtStrokeRaster::inkTileWidth;
+    const int y0 = (n / columns) * ArtStrokeRaster::inkTileHeight;
+    const int x1 = std::min (w, x0 + ArtStrokeRaster::inkTileWidth);
+    const int y1 = std::min (h, y0 + ArtStrokeRaster::inkTileHeight);
+    for (int y = y0; y < y1; ++y)
+        copyOpaqueRow (*r.source, *r.target, x0, x1, y);
+}
+
+void ArtFramePainter::restoreStale (KeptPicture& k, juce::Image::BitmapData& target)
+{
+    if (!k.restoring)
+        return;
+    const juce::Image::BitmapData source (k.background, juce::Image::BitmapData::readOnly);
+    TileRestore r{&k, &source, &target};
+    for (size_t n = 0; n < k.stale.size(); ++n)
+        if (k.stale[n] != 0)
+            restoreTile (&r, (int)n);
+    k.restoring = false;
+}
+
+void ArtFramePainter::completeStart (juce::Image& picture)
+{
+    if (auto* k = findKept (picture); k != nullptr && k->restoring)
+    {
+        juce::Image::BitmapData target (picture, juce::Image::BitmapData::readWrite);
+        restoreStale (*k, target);
+    }
 }
 
 void ArtFramePainter::markInked (KeptPicture& k, juce::Rectangle<float> area) noexcept
@@ -187,6 +211,31 @@ void ArtFramePainter::paint (juce::Graphics& g, juce::Image& picture,
     if (k != nullptr && !k->started)
         k->known = false;
     std::optional<juce::Image::BitmapData> pixels;
+    // The background's pixels, while tiles of the start are still to be copied back.
+    std::optional<juce::Image::BitmapData> backgroundPixels;
+    TileRestore restore{k, nullptr, nullptr};
+    const auto blendKept = [&]
+    {
+        if (k != nullptr && k->restoring)
+        {
+            if (!backgroundPixels.has_value())
+                backgroundPixels.emplace (k->background, juce::Image::BitmapData::readOnly);
+            restore.source = &*backgroundPixels;
+            restore.target = &*pixels;
+            strokes.blendQueued (*pixels, &ArtFramePainter::restoreTile, &restore);
+        }
+        else
+            strokes.blendQueued (*pixels);
+    };
+    const auto restoreAll = [&]
+    {
+        if (k == nullptr || !k->restoring)
+            return;
+        if (pixels.has_value())
+            restoreStale (*k, *pixels);
+        else
+            completeStart (picture);
+    };
     for (size_t i = 0; i < frame.layers.size(); ++i)
     {
         const auto& layer = frame.layers[i];
@@ -208,11 +257,12 @@ void ArtFramePainter::paint (juce::Graphics& g, juce::Image& picture,
             // coverage tiles stay within the caches.
             strokes.queueBlend (colour);
             if (strokes.getQueuedTileCount() >= keptTilesMost)
-                strokes.blendQueued (*pixels);
+                blendKept();
             continue;
         }
         if (pixels.has_value())
-            strokes.blendQueued (*pixels);
+            blendKept();
+        restoreAll();
         if (k != nullptr && k->known)
         {
             // A fill stays within its outline's box, a stroke with round joins and caps within
@@ -237,7 +287,8 @@ void ArtFramePainter::paint (juce::Graphics& g, juce::Image& picture,
             drawArtLayer (g, layer, widthScale);
     }
     if (pixels.has_value())
-        strokes.blendQueued (*pixels);
+        blendKept();
+    restoreAll();
     if (k != nullptr)
     {
         k->started = false;

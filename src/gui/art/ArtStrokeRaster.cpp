@@ -532,7 +532,9 @@ void ArtStrokeRaster::prefetchTile (const juce::Image::BitmapData& picture, int 
     }
 }
 
-template <typename Pixel> void ArtStrokeRaster::blendQueuedTiles (juce::Image::BitmapData& picture)
+template <typename Pixel>
+void ArtStrokeRaster::blendQueuedTiles (juce::Image::BitmapData& picture, void (*beforeTile) (void*, int),
+                                        void* context)
 {
 #if QS_ART_VECTOR
     const bool wide = std::is_same_v<Pixel, juce::PixelARGB> && vectorised && artVectorFormRuns() &&
@@ -553,6 +555,8 @@ template <typename Pixel> void ArtStrokeRaster::blendQueuedTiles (juce::Image::B
         // tiles follow one another in memory.
         if (first + prefetchAhead < queued.size())
             prefetchTile (picture, queued[first + prefetchAhead].tile);
+        if (beforeTile != nullptr)
+            beforeTile (context, n);
         for (size_t from = first; from < end; from += most)
         {
             const int layers = (int)std::min ((size_t)most, end - from);
@@ -600,7 +604,8 @@ template <typename Pixel> void ArtStrokeRaster::blendQueuedTiles (juce::Image::B
     }
 }
 
-void ArtStrokeRaster::blendQueued (juce::Image::BitmapData& picture)
+void ArtStrokeRaster::blendQueued (juce::Image::BitmapData& picture, void (*beforeTile) (void*, int),
+                                   void* context)
 {
     // Tile by tile in memory order, each tile's layers in the order they were kept.
     std::sort (queued.begin(), queued.end(),
@@ -609,13 +614,13 @@ void ArtStrokeRaster::blendQueued (juce::Image::BitmapData& picture)
     switch (picture.pixelFormat)
     {
     case juce::Image::ARGB:
-        blendQueuedTiles<juce::PixelARGB> (picture);
+        blendQueuedTiles<juce::PixelARGB> (picture, beforeTile, context);
         break;
     case juce::Image::RGB:
-        blendQueuedTiles<juce::PixelRGB> (picture);
+        blendQueuedTiles<juce::PixelRGB> (picture, beforeTile, context);
         break;
     case juce::Image::SingleChannel:
-        blendQueuedTiles<juce::PixelAlpha> (picture);
+        blendQueuedTiles<juce::PixelAlpha> (picture, beforeTile, context);
         break;
     case juce::Image::UnknownFormat:
         break;

@@ -38,7 +38,9 @@ public:
     void queueBlend (juce::Colour colour);
     // Blends the kept layers in the order they were kept, as blendInto one by one would, each
     // picture tile taking all of its layers in one pass.
-    void blendQueued (juce::Image::BitmapData& picture);
+    // beforeTile (context, tile), when given, is called for each tile just before its blend.
+    void blendQueued (juce::Image::BitmapData& picture, void (*beforeTile) (void*, int) = nullptr,
+                      void* context = nullptr);
     // The coverage tiles the kept layers hold (tileBytes each).
     int getQueuedTileCount() const noexcept { return (int)queued.size(); }
 
@@ -72,7 +74,8 @@ private:
     // Calls function (coverage row, y, x0, x1) for each row of each touched tile, in memory order
     // (the row's entry 0 is pixel x0); the layer is cleared afterwards.
     template <typename RowFunction> void forEachTouchedRow (RowFunction&& function);
-    template <typename Pixel> void blendQueuedTiles (juce::Image::BitmapData& picture);
+    template <typename Pixel>
+    void blendQueuedTiles (juce::Image::BitmapData& picture, void (*beforeTile) (void*, int), void* context);
     // Asks for a tile's pixels ahead of their blend.
     void prefetchTile (const juce::Image::BitmapData& picture, int tile) const noexcept;
     static constexpr size_t prefetchAhead = 4;
