@@ -45,41 +45,47 @@ struct PixelProfile
 // The plain form's arithmetic lane by lane, no fused products, on whole aligned words of eight
 // pixels: each read of a word then finds the last write of that word whole. Lanes outside the
 // run read the table's last entry, 0.
-__attribute__ ((target ("avx2"))) void coverRunAvx2 (const ArtStrokeRaster::SegmentRun& s, std::uint8_t* row,
-                                                     int origin, int from, int to) noexcept
+__attribute__ ((target ("avx2"))) void coverPiecesAvx2 (const ArtStrokeRaster::SegmentRun& s,
+                                                        const ArtStrokeRaster::RowPiece* pieces,
+                                                        size_t count) noexcept
 {
     const __m256i lanes = _mm256_setr_epi32 (0, 1, 2, 3, 4, 5, 6, 7);
     const __m256 half = _mm256_set1_ps (0.5f), x0 = _mm256_set1_ps (s.x0), dx = _mm256_set1_ps (s.dx);
-    const __m256 dy = _mm256_set1_ps (s.dy), ey = _mm256_set1_ps (s.ey), eyDy = _mm256_set1_ps (s.ey * s.dy);
+    const __m256 dy = _mm256_set1_ps (s.dy);
     const __m256 inverseLength2 = _mm256_set1_ps (s.inverseLength2), last = _mm256_set1_ps (s.last);
     const __m256 steps = _mm256_set1_ps ((float)ArtStrokeRaster::SegmentRun::steps),
                  zero = _mm256_setzero_ps(), one = _mm256_set1_ps (1.0f);
-    const __m256i first = _mm256_set1_epi32 (from), end = _mm256_set1_epi32 (to - 1),
-                  low = _mm256_set1_epi32 (0xFF);
+    const __m256i low = _mm256_set1_epi32 (0xFF);
     const auto* shares = reinterpret_cast<const int*> (s.shares);
-    for (int x = from & ~7; x < to; x += 8)
+    for (size_t n = 0; n < count; ++n)
     {
-        const __m256i column = _mm256_add_epi32 (_mm256_set1_epi32 (x), lanes);
-        const __m256 ex = _mm256_sub_ps (_mm256_add_ps (_mm256_cvtepi32_ps (column), half), x0);
-        const __m256 t = _mm256_min_ps (
-            _mm256_max_ps (_mm256_mul_ps (_mm256_add_ps (_mm256_mul_ps (ex, dx), eyDy), inverseLength2),
-                           zero),
-            one);
-        const __m256 ox = _mm256_sub_ps (ex, _mm256_mul_ps (t, dx)),
-                     oy = _mm256_sub_ps (ey, _mm256_mul_ps (t, dy));
-        const __m256 distance2 = _mm256_add_ps (_mm256_mul_ps (ox, ox), _mm256_mul_ps (oy, oy));
-        const __m256i outside =
-            _mm256_or_si256 (_mm256_cmpgt_epi32 (first, column), _mm256_cmpgt_epi32 (column, end));
-        const __m256 position =
-            _mm256_blendv_ps (_mm256_min_ps (_mm256_add_ps (_mm256_mul_ps (distance2, steps), half), last),
-                              last, _mm256_castsi256_ps (outside));
-        // Bytes read four at a time (the table has room past its end), the first kept.
-        const __m256i level =
-            _mm256_and_si256 (_mm256_i32gather_epi32 (shares, _mm256_cvttps_epi32 (position), 1), low);
-        const __m128i words =
-            _mm_packus_epi32 (_mm256_castsi256_si128 (level), _mm256_extracti128_si256 (level, 1));
-        auto* word = reinterpret_cast<__m128i*> (row + (x - origin));
-        _mm_storel_epi64 (word, _mm_max_epu8 (_mm_loadl_epi64 (word), _mm_packus_epi16 (words, words)));
+        const auto& piece = pieces[n];
+        const __m256 ey = _mm256_set1_ps (piece.ey), eyDy = _mm256_set1_ps (piece.ey * s.dy);
+        const __m256i first = _mm256_set1_epi32 (piece.from), end = _mm256_set1_epi32 (piece.to - 1);
+        for (int x = piece.from & ~7; x < piece.to; x += 8)
+        {
+            const __m256i column = _mm256_add_epi32 (_mm256_set1_epi32 (x), lanes);
+            const __m256 ex = _mm256_sub_ps (_mm256_add_ps (_mm256_cvtepi32_ps (column), half), x0);
+            const __m256 t = _mm256_min_ps (
+                _mm256_max_ps (_mm256_mul_ps (_mm256_add_ps (_mm256_mul_ps (ex, dx), eyDy), inverseLength2),
+                               zero),
+                one);
+            const __m256 ox = _mm256_sub_ps (ex, _mm256_mul_ps (t, dx)),
+                         oy = _mm256_sub_ps (ey, _mm256_mul_ps (t, dy));
+            const __m256 distance2 = _mm256_add_ps (_mm256_mul_ps (ox, ox), _mm256_mul_ps (oy, oy));
+            const __m256i outside =
+                _mm256_or_si256 (_mm256_cmpgt_epi32 (first, column), _mm256_cmpgt_epi32 (column, end));
+            const __m256 position = _mm256_blendv_ps (
+                _mm256_min_ps (_mm256_add_ps (_mm256_mul_ps (distance2, steps), half), last), last,
+                _mm256_castsi256_ps (outside));
+            // Bytes read four at a time (the table has room past its end), the first kept.
+            const __m256i level =
+                _mm256_and_si256 (_mm256_i32gather_epi32 (shares, _mm256_cvttps_epi32 (position), 1), low);
+            const __m128i words =
+                _mm_packus_epi32 (_mm256_castsi256_si128 (level), _mm256_extracti128_si256 (level, 1));
+            auto* word = reinterpret_cast<__m128i*> (piece.row + (x - piece.origin));
+            _mm_storel_epi64 (word, _mm_max_epu8 (_mm_loadl_epi64 (word), _mm_packus_epi16 (words, words)));
+        }
     }
 }
 
@@ -199,24 +205,29 @@ __attribute__ ((target ("avx2"))) void screenThirtyTwoAvx2 (std::uint8_t* covera
 #endif
 } // namespace
 
-void ArtStrokeRaster::coverRun (const SegmentRun& s, std::uint8_t* row, int origin, int from,
-                                int to) const noexcept
+void ArtStrokeRaster::coverPieces (const SegmentRun& s, const RowPiece* rowPieces,
+                                   size_t count) const noexcept
 {
 #if QS_ART_VECTOR
     if (vectorised && artVectorFormRuns())
     {
-        coverRunAvx2 (s, row, origin, from, to);
+        coverPiecesAvx2 (s, rowPieces, count);
         return;
     }
 #endif
-    for (int x = from; x < to; ++x)
+    for (size_t n = 0; n < count; ++n)
     {
-        const float ex = (float)x + 0.5f - s.x0;
-        const float t = std::min (1.0f, std::max (0.0f, (ex * s.dx + s.ey * s.dy) * s.inverseLength2));
-        const float ox = ex - t * s.dx, oy = s.ey - t * s.dy;
-        const float position = std::min ((ox * ox + oy * oy) * (float)SegmentRun::steps + 0.5f, s.last);
-        auto& level = row[x - origin];
-        level = std::max (level, s.shares[(int)position]);
+        const auto& piece = rowPieces[n];
+        for (int x = piece.from; x < piece.to; ++x)
+        {
+            const float ex = (float)x + 0.5f - s.x0;
+            const float t =
+                std::min (1.0f, std::max (0.0f, (ex * s.dx + piece.ey * s.dy) * s.inverseLength2));
+            const float ox = ex - t * s.dx, oy = piece.ey - t * s.dy;
+            const float position = std::min ((ox * ox + oy * oy) * (float)SegmentRun::steps + 0.5f, s.last);
+            auto& level = piece.row[x - piece.origin];
+            level = std::max (level, s.shares[(int)position]);
+        }
     }
 }
 
@@ -433,6 +444,7 @@ void ArtStrokeRaster::addSegment (float x0, float y0, float x1, float y1, float 
     // reach of its line.
     const bool narrow = columnEnd - columnStart <= 8;
     takeTiles (columnStart, rowStart, columnEnd, rowEnd);
+    pieces.clear();
     for (int y = rowStart; y < rowEnd; ++y)
     {
         const float py = (float)y + 0.5f;
@@ -448,15 +460,15 @@ void ArtStrokeRaster::addSegment (float x0, float y0, float x1, float y1, float 
             if (c1 <= c0)
                 continue;
         }
-        run.ey = py - y0;
         const int rowInTile = (y % tileHeight) * tileWidth, tileRow = (y / tileHeight) * tileColumns;
         for (int tx = c0 / tileWidth; tx <= (c1 - 1) / tileWidth; ++tx)
         {
             const int origin = tx * tileWidth;
-            coverRun (run, tileCoverage (tileBlock[(size_t)(tileRow + tx)]) + rowInTile, origin,
-                      std::max (c0, origin), std::min (c1, origin + tileWidth));
+            pieces.push_back ({tileCoverage (tileBlock[(size_t)(tileRow + tx)]) + rowInTile, origin,
+                               std::max (c0, origin), std::min (c1, origin + tileWidth), py - y0});
         }
     }
+    coverPieces (run, pieces.data(), pieces.size());
 }
 
 template <typename RowFunction> void ArtStrokeRaster::forEachTouchedRow (RowFunction&& function)

@@ -55,18 +55,26 @@ public:
     int getTileColumns() const noexcept { return tileColumns; }
     void clearInkedTiles() { std::fill (tileInked.begin(), tileInked.end(), (std::uint8_t)0); }
 
-    // One row's run of one segment's pixels, as they are covered.
+    // One segment's terms, as its rows are covered.
     struct SegmentRun
     {
         static constexpr int steps = 128;     // table entries a square pixel of squared distance
         const std::uint8_t* shares = nullptr; // levels by squared distance; the last entry is 0
-        float x0 = 0, dx = 0, dy = 0, ey = 0, inverseLength2 = 0, last = 0;
+        float x0 = 0, dx = 0, dy = 0, inverseLength2 = 0, last = 0;
+    };
+    // A segment's columns from to to of one row within one coverage tile, whose pixel origin lies
+    // at row[0] (origin a multiple of eight); ey is the row's centre less the segment's start.
+    struct RowPiece
+    {
+        std::uint8_t* row;
+        int origin, from, to;
+        float ey;
     };
 
 private:
     bool cutToPicture (float& x0, float& y0, float& x1, float& y1, float margin) const noexcept;
-    // Covers columns from to to of a row whose pixel origin lies at row[0] (origin a multiple of eight).
-    void coverRun (const SegmentRun& s, std::uint8_t* row, int origin, int from, int to) const noexcept;
+    // Covers the pieces of one segment's rows.
+    void coverPieces (const SegmentRun& s, const RowPiece* pieces, size_t count) const noexcept;
     void addSegment (float x0, float y0, float x1, float y1, float halfWidth);
     // Gives every tile of the box (pixels, ends excluded) a clear coverage tile in the layer.
     void takeTiles (int x0, int y0, int x1, int y1);
@@ -101,6 +109,7 @@ private:
     std::vector<int> tileBlock; // by picture tile: its coverage tile in the layer being added, or -1
     std::vector<std::uint8_t> tileInked;
     std::vector<int> touchedTiles; // of the layer being added
+    std::vector<RowPiece> pieces;  // of the segment being added
     struct QueuedTile
     {
         int tile, layer, block;
