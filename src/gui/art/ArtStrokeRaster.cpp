@@ -55,8 +55,7 @@ __attribute__ ((target ("avx2"))) void coverPiecesAvx2 (const ArtStrokeRaster::S
     const __m256 inverseLength2 = _mm256_set1_ps (s.inverseLength2), last = _mm256_set1_ps (s.last);
     const __m256 steps = _mm256_set1_ps ((float)ArtStrokeRaster::SegmentRun::steps),
                  zero = _mm256_setzero_ps(), one = _mm256_set1_ps (1.0f);
-    const __m256i low = _mm256_set1_epi32 (0xFF);
-    const auto* shares = reinterpret_cast<const int*> (s.shares);
+    const auto* shares = s.shares;
     for (size_t n = 0; n < count; ++n)
     {
         const auto& piece = pieces[n];
@@ -78,13 +77,18 @@ __attribute__ ((target ("avx2"))) void coverPiecesAvx2 (const ArtStrokeRaster::S
             const __m256 position = _mm256_blendv_ps (
                 _mm256_min_ps (_mm256_add_ps (_mm256_mul_ps (distance2, steps), half), last), last,
                 _mm256_castsi256_ps (outside));
-            // Bytes read four at a time (the table has room past its end), the first kept.
-            const __m256i level =
-                _mm256_and_si256 (_mm256_i32gather_epi32 (shares, _mm256_cvttps_epi32 (position), 1), low);
-            const __m128i words =
-                _mm_packus_epi32 (_mm256_castsi256_si128 (level), _mm256_extracti128_si256 (level, 1));
+            // The entries read one by one: a gather costs more than eight reads on some machines.
+            const __m256i index = _mm256_cvttps_epi32 (position);
+            const __m128i lo = _mm256_castsi256_si128 (index), hi = _mm256_extracti128_si256 (index, 1);
+            const auto at = [shares] (int i, int shift) { return (std::uint64_t)shares[i] << shift; };
+            const std::uint64_t levels =
+                at (_mm_cvtsi128_si32 (lo), 0) | at (_mm_extract_epi32 (lo, 1), 8) |
+                at (_mm_extract_epi32 (lo, 2), 16) | at (_mm_extract_epi32 (lo, 3), 24) |
+                at (_mm_cvtsi128_si32 (hi), 32) | at (_mm_extract_epi32 (hi, 1), 40) |
+                at (_mm_extract_epi32 (hi, 2), 48) | at (_mm_extract_epi32 (hi, 3), 56);
             auto* word = reinterpret_cast<__m128i*> (piece.row + (x - piece.origin));
-            _mm_storel_epi64 (word, _mm_max_epu8 (_mm_loadl_epi64 (word), _mm_packus_epi16 (words, words)));
+            _mm_storel_epi64 (word,
+                              _mm_max_epu8 (_mm_loadl_epi64 (word), _mm_cvtsi64_si128 ((long long)levels)));
         }
     }
 }
@@ -619,10 +623,17 @@ void ArtStrokeRaster::blendQueuedTiles (juce::Image::BitmapData& picture, void (
 void ArtStrokeRaster::blendQueued (juce::Image::BitmapData& picture, void (*beforeTile) (void*, int),
                                    void* context)
 {
-    // Tile by tile in memory order, each tile's layers in the order they were kept.
-    std::sort (queued.begin(), queued.end(),
-               [] (const QueuedTile& a, const QueuedTile& b)
-               { return a.tile != b.tile ? a.tile < b.tile : a.layer < b.layer; });
+    // Tile by tile in memory order, each tile's layers in the order they were kept: the entries
+    // counted into place by tile.
+    tileStarts.assign (tileBlock.size() + 1, 0);
+    for (const auto& q : queued)
+        ++tileStarts[(size_t)q.tile + 1];
+    for (size_t n = 1; n < tileStarts.size(); ++n)
+        tileStarts[n] += tileStarts[n - 1];
+    sortedQueue.resize (queued.size());
+    for (const auto& q : queued)
+        sortedQueue[(size_t)tileStarts[(size_t)q.tile]++] = q;
+    queued.swap (sortedQueue);
     switch (picture.pixelFormat)
     {
     case juce::Image::ARGB:

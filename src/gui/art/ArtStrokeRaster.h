@@ -114,7 +114,8 @@ private:
     {
         int tile, layer, block;
     };
-    std::vector<QueuedTile> queued;
+    std::vector<QueuedTile> queued, sortedQueue;
+    std::vector<int> tileStarts;
     std::vector<juce::PixelARGB> queuedColours; // by kept layer
 };
 } // namespace qs::gui
