@@ -623,17 +623,24 @@ void ArtStrokeRaster::blendQueuedTiles (juce::Image::BitmapData& picture, void (
 void ArtStrokeRaster::blendQueued (juce::Image::BitmapData& picture, void (*beforeTile) (void*, int),
                                    void* context)
 {
-    // Tile by tile in memory order, each tile's layers in the order they were kept: the entries
-    // counted into place by tile.
-    tileStarts.assign (tileBlock.size() + 1, 0);
-    for (const auto& q : queued)
-        ++tileStarts[(size_t)q.tile + 1];
-    for (size_t n = 1; n < tileStarts.size(); ++n)
-        tileStarts[n] += tileStarts[n - 1];
-    sortedQueue.resize (queued.size());
-    for (const auto& q : queued)
-        sortedQueue[(size_t)tileStarts[(size_t)q.tile]++] = q;
-    queued.swap (sortedQueue);
+    // Tile by tile in memory order, each tile's layers in the order they were kept: many entries
+    // counted into place by tile, a few sorted.
+    if (queued.size() * 8 < tileBlock.size())
+        std::sort (queued.begin(), queued.end(),
+                   [] (const QueuedTile& a, const QueuedTile& b)
+                   { return a.tile != b.tile ? a.tile < b.tile : a.layer < b.layer; });
+    else
+    {
+        tileStarts.assign (tileBlock.size() + 1, 0);
+        for (const auto& q : queued)
+            ++tileStarts[(size_t)q.tile + 1];
+        for (size_t n = 1; n < tileStarts.size(); ++n)
+            tileStarts[n] += tileStarts[n - 1];
+        sortedQueue.resize (queued.size());
+        for (const auto& q : queued)
+            sortedQueue[(size_t)tileStarts[(size_t)q.tile]++] = q;
+        queued.swap (sortedQueue);
+    }
     switch (picture.pixelFormat)
     {
     case juce::Image::ARGB:
