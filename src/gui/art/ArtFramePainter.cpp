@@ -26,8 +26,9 @@ void copyOpaqueRow (const juce::Image::BitmapData& source, juce::Image::BitmapDa
             target.setPixelColour (x, y, source.getPixelColour (x, y).withAlpha ((juce::uint8)255));
 }
 
-// Coverage tiles the raster keeps before blending them (a quarter of a megabyte each thousand).
-constexpr int keptTilesMost = 4096;
+// Coverage tiles the raster keeps before blending them (4 MB at most, about what a whole
+// coverage picture of the larger scale took).
+constexpr int keptTilesMost = 16384;
 
 int inkTileCount (const juce::Image& picture) noexcept
 {
