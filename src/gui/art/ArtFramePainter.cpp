@@ -78,6 +78,7 @@ void ArtFramePainter::restoreTile (void* context, int n)
     auto& k = *r.kept;
     if (!k.restoring || k.stale[(size_t)n] == 0)
         return;
+    const auto words = k.stale[(size_t)n];
     k.stale[(size_t)n] = 0;
     const int w = r.target->width, h = r.target->height;
     const int columns = (w + ArtStrokeRaster::inkTileWidth - 1) / ArtStrokeRaster::inkTileWidth;
@@ -85,8 +86,28 @@ void ArtFramePainter::restoreTile (void* context, int n)
     const int y0 = (n / columns) * ArtStrokeRaster::inkTileHeight;
     const int x1 = std::min (w, x0 + ArtStrokeRaster::inkTileWidth);
     const int y1 = std::min (h, y0 + ArtStrokeRaster::inkTileHeight);
+    static_assert (ArtStrokeRaster::inkTileWidth == 32 && ArtStrokeRaster::inkTileHeight == 8);
+    // Only the words of eight pixels inked: thin lines leave most of a tile's rows as they were.
+    const bool sameFormat = r.source->pixelFormat == r.target->pixelFormat;
+    const int stride = r.target->pixelStride;
     for (int y = y0; y < y1; ++y)
-        copyOpaqueRow (*r.source, *r.target, x0, x1, y);
+    {
+        const auto row = (words >> (4 * (y - y0))) & 15u;
+        if (row == 15u || (row != 0 && x1 - x0 < ArtStrokeRaster::inkTileWidth))
+            copyOpaqueRow (*r.source, *r.target, x0, x1, y);
+        else if (row != 0 && sameFormat && stride == 4)
+        {
+            const auto* in = r.source->getPixelPointer (x0, y);
+            auto* out = r.target->getPixelPointer (x0, y);
+            for (int word = 0; word < 4; ++word)
+                if ((row & (1u << word)) != 0)
+                    std::memcpy (out + 32 * word, in + 32 * word, 32);
+        }
+        else
+            for (int word = 0; word < 4; ++word)
+                if ((row & (1u << word)) != 0)
+                    copyOpaqueRow (*r.source, *r.target, x0 + 8 * word, x0 + 8 * word + 8, y);
+    }
 }
 
 void ArtFramePainter::restoreStale (KeptPicture& k, juce::Image::BitmapData& target)
@@ -129,7 +150,7 @@ void ArtFramePainter::markInked (KeptPicture& k, juce::Rectangle<float> area) no
     const int r1 = ((int)std::ceil (bottom) - 1) / ArtStrokeRaster::inkTileHeight;
     for (int r = r0; r <= r1; ++r)
         std::fill (k.inked.begin() + r * columns + c0, k.inked.begin() + r * columns + c1 + 1,
-                   (std::uint8_t)1);
+                   ArtStrokeRaster::wholeTile);
 }
 
 void ArtFramePainter::markInkedParts (KeptPicture& k, const juce::Path& path,

@@ -43,12 +43,12 @@ private:
     // A picture this painter started from a background, and the tiles drawn into it since.
     struct KeptPicture
     {
-        juce::Image picture, background; // held, so that their pixels are not another image's
-        std::vector<std::uint8_t> inked; // one entry a raster tile, row by row
-        std::vector<std::uint8_t> stale; // tiles still to be copied back from the background
-        bool restoring = false;          // some are
-        bool known = false;              // every change since the start is in inked
-        bool started = false;            // started and not yet painted
+        juce::Image picture, background;  // held, so that their pixels are not another image's
+        std::vector<std::uint32_t> inked; // one entry a raster tile, row by row: its inked words
+        std::vector<std::uint32_t> stale; // words still to be copied back from the background
+        bool restoring = false;           // some are
+        bool known = false;               // every change since the start is in inked
+        bool started = false;             // started and not yet painted
     };
     KeptPicture* findKept (const juce::Image& picture) noexcept;
     // Copies back every stale tile of the picture, in memory order.

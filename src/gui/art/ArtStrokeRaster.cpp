@@ -41,6 +41,19 @@ struct PixelProfile
         return 1.0f - (a - u) * (a - u) * ramp;
     }
 };
+// The words of eight of a coverage tile that hold any coverage, as getInkedTiles marks them.
+std::uint32_t inkedWords (const std::uint8_t* tile) noexcept
+{
+    std::uint32_t mask = 0;
+    for (int i = 0; i < 32; ++i)
+    {
+        std::uint64_t word;
+        std::memcpy (&word, tile + 8 * i, sizeof (word));
+        mask |= word != 0 ? 1u << i : 0u;
+    }
+    return mask;
+}
+
 #if QS_ART_VECTOR
 // The plain form's arithmetic lane by lane, no fused products, on whole aligned words of eight
 // pixels: each read of a word then finds the last write of that word whole. Lanes outside the
@@ -482,7 +495,7 @@ template <typename RowFunction> void ArtStrokeRaster::forEachTouchedRow (RowFunc
     {
         auto* tile = tileCoverage (tileBlock[(size_t)n]);
         tileBlock[(size_t)n] = -1;
-        tileInked[(size_t)n] = 1;
+        tileInked[(size_t)n] |= inkedWords (tile);
         const int x0 = (n % tileColumns) * tileWidth, y0 = (n / tileColumns) * tileHeight;
         const int x1 = std::min (width, x0 + tileWidth), y1 = std::min (height, y0 + tileHeight);
         for (int y = y0; y < y1; ++y)
@@ -528,8 +541,8 @@ void ArtStrokeRaster::queueBlend (juce::Colour colour)
     for (const int n : touchedTiles)
     {
         queued.push_back ({n, layer, tileBlock[(size_t)n]});
+        tileInked[(size_t)n] |= inkedWords (tileCoverage (tileBlock[(size_t)n]));
         tileBlock[(size_t)n] = -1;
-        tileInked[(size_t)n] = 1;
     }
     touchedTiles.clear();
 }

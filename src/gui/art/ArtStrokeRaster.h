@@ -49,11 +49,13 @@ public:
     bool vectorised = true;
 
     // Tiles of this size, row by row, that a blend or screen has laid coverage over since the mask
-    // was last cleared (one entry a tile, nonzero where inked).
+    // was last cleared: one entry a tile, bit 4 r + w set where word w (pixels 8 w to 8 w + 7) of
+    // the tile's row r was inked.
     static constexpr int inkTileWidth = 32, inkTileHeight = 8;
-    const std::vector<std::uint8_t>& getInkedTiles() const noexcept { return tileInked; }
+    static constexpr std::uint32_t wholeTile = 0xFFFFFFFFu;
+    const std::vector<std::uint32_t>& getInkedTiles() const noexcept { return tileInked; }
     int getTileColumns() const noexcept { return tileColumns; }
-    void clearInkedTiles() { std::fill (tileInked.begin(), tileInked.end(), (std::uint8_t)0); }
+    void clearInkedTiles() { std::fill (tileInked.begin(), tileInked.end(), 0u); }
 
     // One segment's terms, as its rows are covered.
     struct SegmentRun
@@ -107,7 +109,7 @@ private:
     std::vector<std::uint8_t> blocks;
     int blockCount = 0;
     std::vector<int> tileBlock; // by picture tile: its coverage tile in the layer being added, or -1
-    std::vector<std::uint8_t> tileInked;
+    std::vector<std::uint32_t> tileInked;
     std::vector<int> touchedTiles; // of the layer being added
     std::vector<RowPiece> pieces;  // of the segment being added
     struct QueuedTile
