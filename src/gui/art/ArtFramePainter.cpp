@@ -26,6 +26,10 @@ void copyOpaqueRow (const juce::Image::BitmapData& source, juce::Image::BitmapDa
             target.setPixelColour (x, y, source.getPixelColour (x, y).withAlpha ((juce::uint8)255));
 }
 
+// Coverage tiles the raster keeps before blending them (4 MB at most, about what a whole
+// coverage picture of the larger scale took).
+constexpr int keptTilesMost = 16384;
+
 int inkTileCount (const juce::Image& picture) noexcept
 {
     return ((picture.getWidth() + ArtStrokeRaster::inkTileWidth - 1) / ArtStrokeRaster::inkTileWidth) *
@@ -45,28 +49,11 @@ void ArtFramePainter::startPicture (const juce::Image& background, juce::Image& 
 {
     auto* k = findKept (picture);
     const int w = picture.getWidth(), h = picture.getHeight();
-    const bool restore = k != nullptr && k->known && !k->started && picture.isValid() &&
+    const bool restore = k != nullptr && k->known && !k->started && !k->restoring && picture.isValid() &&
                          k->background.getPixelData() == background.getPixelData() &&
                          background.getWidth() == w && background.getHeight() == h &&
                          (int)k->inked.size() == inkTileCount (picture);
-    if (restore)
-    {
-        const juce::Image::BitmapData source (background, juce::Image::BitmapData::readOnly);
-        juce::Image::BitmapData target (picture, juce::Image::BitmapData::readWrite);
-        const int columns = (w + ArtStrokeRaster::inkTileWidth - 1) / ArtStrokeRaster::inkTileWidth;
-        for (size_t n = 0; n < k->inked.size(); ++n)
-        {
-            if (k->inked[n] == 0)
-                continue;
-            const int x0 = ((int)n % columns) * ArtStrokeRaster::inkTileWidth;
-            const int y0 = ((int)n / columns) * ArtStrokeRaster::inkTileHeight;
-            const int x1 = std::min (w, x0 + ArtStrokeRaster::inkTileWidth);
-            const int y1 = std::min (h, y0 + ArtStrokeRaster::inkTileHeight);
-            for (int y = y0; y < y1; ++y)
-                copyOpaqueRow (source, target, x0, x1, y);
-        }
-    }
-    else
+    if (!restore)
         copyOpaquePixels (background, picture);
     if (k == nullptr)
     {
@@ -76,10 +63,72 @@ void ArtFramePainter::startPicture (const juce::Image& background, juce::Image& 
     }
     k->picture = picture;
     k->background = background;
+    if (restore)
+        k->stale.swap (k->inked);
+    k->restoring = restore && std::any_of (k->stale.begin(), k->stale.end(), [] (auto t) { return t != 0; });
     k->inked.assign ((size_t)inkTileCount (picture), 0);
     // Only an opaque background of the picture's size leaves every pixel outside the tiles known.
     k->known = background.isValid() && background.getWidth() == w && background.getHeight() == h;
     k->started = true;
+}
+
+void ArtFramePainter::restoreTile (void* context, int n)
+{
+    auto& r = *static_cast<TileRestore*> (context);
+    auto& k = *r.kept;
+    if (!k.restoring || k.stale[(size_t)n] == 0)
+        return;
+    const auto words = k.stale[(size_t)n];
+    k.stale[(size_t)n] = 0;
+    const int w = r.target->width, h = r.target->height;
+    const int columns = (w + ArtStrokeRaster::inkTileWidth - 1) / ArtStrokeRaster::inkTileWidth;
+    const int x0 = (n % columns) * ArtStrokeRaster::inkTileWidth;
+    const int y0 = (n / columns) * ArtStrokeRaster::inkTileHeight;
+    const int x1 = std::min (w, x0 + ArtStrokeRaster::inkTileWidth);
+    const int y1 = std::min (h, y0 + ArtStrokeRaster::inkTileHeight);
+    static_assert (ArtStrokeRaster::inkTileWidth == 32 && ArtStrokeRaster::inkTileHeight == 8);
+    // Only the words of eight pixels inked: thin lines leave most of a tile's rows as they were.
+    const bool sameFormat = r.source->pixelFormat == r.target->pixelFormat;
+    const int stride = r.target->pixelStride;
+    for (int y = y0; y < y1; ++y)
+    {
+        const auto row = (words >> (4 * (y - y0))) & 15u;
+        if (row == 15u || (row != 0 && x1 - x0 < ArtStrokeRaster::inkTileWidth))
+            copyOpaqueRow (*r.source, *r.target, x0, x1, y);
+        else if (row != 0 && sameFormat && stride == 4)
+        {
+            const auto* in = r.source->getPixelPointer (x0, y);
+            auto* out = r.target->getPixelPointer (x0, y);
+            for (int word = 0; word < 4; ++word)
+                if ((row & (1u << word)) != 0)
+                    std::memcpy (out + 32 * word, in + 32 * word, 32);
+        }
+        else
+            for (int word = 0; word < 4; ++word)
+                if ((row & (1u << word)) != 0)
+                    copyOpaqueRow (*r.source, *r.target, x0 + 8 * word, x0 + 8 * word + 8, y);
+    }
+}
+
+void ArtFramePainter::restoreStale (KeptPicture& k, juce::Image::BitmapData& target)
+{
+    if (!k.restoring)
+        return;
+    const juce::Image::BitmapData source (k.background, juce::Image::BitmapData::readOnly);
+    TileRestore r{&k, &source, &target};
+    for (size_t n = 0; n < k.stale.size(); ++n)
+        if (k.stale[n] != 0)
+            restoreTile (&r, (int)n);
+    k.restoring = false;
+}
+
+void ArtFramePainter::completeStart (juce::Image& picture)
+{
+    if (auto* k = findKept (picture); k != nullptr && k->restoring)
+    {
+        juce::Image::BitmapData target (picture, juce::Image::BitmapData::readWrite);
+        restoreStale (*k, target);
+    }
 }
 
 void ArtFramePainter::markInked (KeptPicture& k, juce::Rectangle<float> area) noexcept
@@ -101,7 +150,7 @@ void ArtFramePainter::markInked (KeptPicture& k, juce::Rectangle<float> area) no
     const int r1 = ((int)std::ceil (bottom) - 1) / ArtStrokeRaster::inkTileHeight;
     for (int r = r0; r <= r1; ++r)
         std::fill (k.inked.begin() + r * columns + c0, k.inked.begin() + r * columns + c1 + 1,
-                   (std::uint8_t)1);
+                   ArtStrokeRaster::wholeTile);
 }
 
 void ArtFramePainter::markInkedParts (KeptPicture& k, const juce::Path& path,
@@ -184,6 +233,31 @@ void ArtFramePainter::paint (juce::Graphics& g, juce::Image& picture,
     if (k != nullptr && !k->started)
         k->known = false;
     std::optional<juce::Image::BitmapData> pixels;
+    // The background's pixels, while tiles of the start are still to be copied back.
+    std::optional<juce::Image::BitmapData> backgroundPixels;
+    TileRestore restore{k, nullptr, nullptr};
+    const auto blendKept = [&]
+    {
+        if (k != nullptr && k->restoring)
+        {
+            if (!backgroundPixels.has_value())
+                backgroundPixels.emplace (k->background, juce::Image::BitmapData::readOnly);
+            restore.source = &*backgroundPixels;
+            restore.target = &*pixels;
+            strokes.blendQueued (*pixels, &ArtFramePainter::restoreTile, &restore);
+        }
+        else
+            strokes.blendQueued (*pixels);
+    };
+    const auto restoreAll = [&]
+    {
+        if (k == nullptr || !k->restoring)
+            return;
+        if (pixels.has_value())
+            restoreStale (*k, *pixels);
+        else
+            completeStart (picture);
+    };
     for (size_t i = 0; i < frame.layers.size(); ++i)
     {
         const auto& layer = frame.layers[i];
@@ -201,9 +275,16 @@ void ArtFramePainter::paint (juce::Graphics& g, juce::Image& picture,
                 strokes.clearInkedTiles();
             }
             strokes.addStroke (layer.path, toPicture, width);
-            strokes.blendInto (*pixels, colour);
+            // Layers are kept and blended together, each tile once for all of them, while their
+            // coverage tiles stay within the caches.
+            strokes.queueBlend (colour);
+            if (strokes.getQueuedTileCount() >= keptTilesMost)
+                blendKept();
             continue;
         }
+        if (pixels.has_value())
+            blendKept();
+        restoreAll();
         if (k != nullptr && k->known)
         {
             // A fill stays within its outline's box, a stroke with round joins and caps within
@@ -227,6 +308,9 @@ void ArtFramePainter::paint (juce::Graphics& g, juce::Image& picture,
         else
             drawArtLayer (g, layer, widthScale);
     }
+    if (pixels.has_value())
+        blendKept();
+    restoreAll();
     if (k != nullptr)
     {
         k->started = false;

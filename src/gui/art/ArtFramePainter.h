@@ -29,8 +29,12 @@ public:
     // Makes picture a copy of the opaque background of its size (RGB or ARGB), as copyOpaquePixels
     // does. Where the painter's last paint into this same picture started here from this same
     // background and drew only through the raster, just the tiles that paint inked are copied back:
-    // the rest still holds the background.
+    // the rest still holds the background. Those tiles are copied by the next paint into the
+    // picture, each as the raster first blends into it (the copy still in the caches), or by
+    // completeStart: call it before drawing into the picture other than by paint.
     void startPicture (const juce::Image& background, juce::Image& picture);
+    // Copies back now whatever tiles the picture's start left to its paint.
+    void completeStart (juce::Image& picture);
     // Something other than paint drew into the picture since its start: its next start copies
     // every row.
     void drawnElsewhere (const juce::Image& picture);
@@ -39,12 +43,24 @@ private:
     // A picture this painter started from a background, and the tiles drawn into it since.
     struct KeptPicture
     {
-        juce::Image picture, background; // held, so that their pixels are not another image's
-        std::vector<std::uint8_t> inked; // one entry a raster tile, row by row
-        bool known = false;              // every change since the start is in inked
-        bool started = false;            // started and not yet painted
+        juce::Image picture, background;  // held, so that their pixels are not another image's
+        std::vector<std::uint32_t> inked; // one entry a raster tile, row by row: its inked words
+        std::vector<std::uint32_t> stale; // words still to be copied back from the background
+        bool restoring = false;           // some are
+        bool known = false;               // every change since the start is in inked
+        bool started = false;             // started and not yet painted
     };
     KeptPicture* findKept (const juce::Image& picture) noexcept;
+    // Copies back every stale tile of the picture, in memory order.
+    static void restoreStale (KeptPicture& k, juce::Image::BitmapData& target);
+    // The raster's call before each tile it blends: that tile copied back if stale.
+    struct TileRestore
+    {
+        KeptPicture* kept;
+        const juce::Image::BitmapData* source;
+        juce::Image::BitmapData* target;
+    };
+    static void restoreTile (void* restore, int tile);
     // Marks the tiles under that area of the picture (its pixels) as inked.
     static void markInked (KeptPicture& k, juce::Rectangle<float> area) noexcept;
     // Marks the tiles under each sub-path's box, grown by the margin (picture pixels).

@@ -41,45 +41,68 @@ struct PixelProfile
         return 1.0f - (a - u) * (a - u) * ramp;
     }
 };
+// The words of eight of a coverage tile that hold any coverage, as getInkedTiles marks them.
+std::uint32_t inkedWords (const std::uint8_t* tile) noexcept
+{
+    std::uint32_t mask = 0;
+    for (int i = 0; i < 32; ++i)
+    {
+        std::uint64_t word;
+        std::memcpy (&word, tile + 8 * i, sizeof (word));
+        mask |= word != 0 ? 1u << i : 0u;
+    }
+    return mask;
+}
+
 #if QS_ART_VECTOR
 // The plain form's arithmetic lane by lane, no fused products, on whole aligned words of eight
 // pixels: each read of a word then finds the last write of that word whole. Lanes outside the
 // run read the table's last entry, 0.
-__attribute__ ((target ("avx2"))) void coverRunAvx2 (const ArtStrokeRaster::SegmentRun& s, std::uint8_t* row,
-                                                     int from, int to) noexcept
+__attribute__ ((target ("avx2"))) void coverPiecesAvx2 (const ArtStrokeRaster::SegmentRun& s,
+                                                        const ArtStrokeRaster::RowPiece* pieces,
+                                                        size_t count) noexcept
 {
     const __m256i lanes = _mm256_setr_epi32 (0, 1, 2, 3, 4, 5, 6, 7);
     const __m256 half = _mm256_set1_ps (0.5f), x0 = _mm256_set1_ps (s.x0), dx = _mm256_set1_ps (s.dx);
-    const __m256 dy = _mm256_set1_ps (s.dy), ey = _mm256_set1_ps (s.ey), eyDy = _mm256_set1_ps (s.ey * s.dy);
+    const __m256 dy = _mm256_set1_ps (s.dy);
     const __m256 inverseLength2 = _mm256_set1_ps (s.inverseLength2), last = _mm256_set1_ps (s.last);
     const __m256 steps = _mm256_set1_ps ((float)ArtStrokeRaster::SegmentRun::steps),
                  zero = _mm256_setzero_ps(), one = _mm256_set1_ps (1.0f);
-    const __m256i first = _mm256_set1_epi32 (from), end = _mm256_set1_epi32 (to - 1),
-                  low = _mm256_set1_epi32 (0xFF);
-    const auto* shares = reinterpret_cast<const int*> (s.shares);
-    for (int x = from & ~7; x < to; x += 8)
+    const auto* shares = s.shares;
+    for (size_t n = 0; n < count; ++n)
     {
-        const __m256i column = _mm256_add_epi32 (_mm256_set1_epi32 (x), lanes);
-        const __m256 ex = _mm256_sub_ps (_mm256_add_ps (_mm256_cvtepi32_ps (column), half), x0);
-        const __m256 t = _mm256_min_ps (
-            _mm256_max_ps (_mm256_mul_ps (_mm256_add_ps (_mm256_mul_ps (ex, dx), eyDy), inverseLength2),
-                           zero),
-            one);
-        const __m256 ox = _mm256_sub_ps (ex, _mm256_mul_ps (t, dx)),
-                     oy = _mm256_sub_ps (ey, _mm256_mul_ps (t, dy));
-        const __m256 distance2 = _mm256_add_ps (_mm256_mul_ps (ox, ox), _mm256_mul_ps (oy, oy));
-        const __m256i outside =
-            _mm256_or_si256 (_mm256_cmpgt_epi32 (first, column), _mm256_cmpgt_epi32 (column, end));
-        const __m256 position =
-            _mm256_blendv_ps (_mm256_min_ps (_mm256_add_ps (_mm256_mul_ps (distance2, steps), half), last),
-                              last, _mm256_castsi256_ps (outside));
-        // Bytes read four at a time (the table has room past its end), the first kept.
-        const __m256i level =
-            _mm256_and_si256 (_mm256_i32gather_epi32 (shares, _mm256_cvttps_epi32 (position), 1), low);
-        const __m128i words =
-            _mm_packus_epi32 (_mm256_castsi256_si128 (level), _mm256_extracti128_si256 (level, 1));
-        auto* word = reinterpret_cast<__m128i*> (row + x);
-        _mm_storel_epi64 (word, _mm_max_epu8 (_mm_loadl_epi64 (word), _mm_packus_epi16 (words, words)));
+        const auto& piece = pieces[n];
+        const __m256 ey = _mm256_set1_ps (piece.ey), eyDy = _mm256_set1_ps (piece.ey * s.dy);
+        const __m256i first = _mm256_set1_epi32 (piece.from), end = _mm256_set1_epi32 (piece.to - 1);
+        for (int x = piece.from & ~7; x < piece.to; x += 8)
+        {
+            const __m256i column = _mm256_add_epi32 (_mm256_set1_epi32 (x), lanes);
+            const __m256 ex = _mm256_sub_ps (_mm256_add_ps (_mm256_cvtepi32_ps (column), half), x0);
+            const __m256 t = _mm256_min_ps (
+                _mm256_max_ps (_mm256_mul_ps (_mm256_add_ps (_mm256_mul_ps (ex, dx), eyDy), inverseLength2),
+                               zero),
+                one);
+            const __m256 ox = _mm256_sub_ps (ex, _mm256_mul_ps (t, dx)),
+                         oy = _mm256_sub_ps (ey, _mm256_mul_ps (t, dy));
+            const __m256 distance2 = _mm256_add_ps (_mm256_mul_ps (ox, ox), _mm256_mul_ps (oy, oy));
+            const __m256i outside =
+                _mm256_or_si256 (_mm256_cmpgt_epi32 (first, column), _mm256_cmpgt_epi32 (column, end));
+            const __m256 position = _mm256_blendv_ps (
+                _mm256_min_ps (_mm256_add_ps (_mm256_mul_ps (distance2, steps), half), last), last,
+                _mm256_castsi256_ps (outside));
+            // The entries read one by one: a gather costs more than eight reads on some machines.
+            const __m256i index = _mm256_cvttps_epi32 (position);
+            const __m128i lo = _mm256_castsi256_si128 (index), hi = _mm256_extracti128_si256 (index, 1);
+            const auto at = [shares] (int i, int shift) { return (std::uint64_t)shares[i] << shift; };
+            const std::uint64_t levels =
+                at (_mm_cvtsi128_si32 (lo), 0) | at (_mm_extract_epi32 (lo, 1), 8) |
+                at (_mm_extract_epi32 (lo, 2), 16) | at (_mm_extract_epi32 (lo, 3), 24) |
+                at (_mm_cvtsi128_si32 (hi), 32) | at (_mm_extract_epi32 (hi, 1), 40) |
+                at (_mm_extract_epi32 (hi, 2), 48) | at (_mm_extract_epi32 (hi, 3), 56);
+            auto* word = reinterpret_cast<__m128i*> (piece.row + (x - piece.origin));
+            _mm_storel_epi64 (word,
+                              _mm_max_epu8 (_mm_loadl_epi64 (word), _mm_cvtsi64_si128 ((long long)levels)));
+        }
     }
 }
 
@@ -105,59 +128,82 @@ __attribute__ ((target ("avx2"))) inline __m256i blendHalfAvx2 (__m256i d, __m25
                              _mm256_set1_epi16 (255));
 }
 
-// One tile row of ARGB pixels from x0 to x1 (x0 a multiple of eight) blended with the
-// premultiplied colour at their coverage as the plain form does (a covered share of each channel,
-// the pixel kept by the share the colour leaves), the coverage cleared; bare words passed over.
-__attribute__ ((target ("avx2"))) void blendRowArgbAvx2 (std::uint8_t* row, std::uint8_t* line, int x0,
-                                                         int x1, juce::PixelARGB colour) noexcept
+// The premultiplied colour's channels in memory order (blue, green, red, alpha), four pixels over.
+__attribute__ ((target ("avx2"))) inline __m256i spreadColourAvx2 (juce::PixelARGB colour) noexcept
 {
     const auto c = colour.getNativeARGB();
     const auto channel = [c] (int shift) { return (short)((c >> shift) & 0xFFu); };
-    // In memory order: blue, green, red, alpha.
-    const __m256i colour16 =
-        _mm256_setr_epi16 (channel (0), channel (8), channel (16), channel (24), channel (0), channel (8),
-                           channel (16), channel (24), channel (0), channel (8), channel (16), channel (24),
-                           channel (0), channel (8), channel (16), channel (24));
+    return _mm256_setr_epi16 (channel (0), channel (8), channel (16), channel (24), channel (0), channel (8),
+                              channel (16), channel (24), channel (0), channel (8), channel (16),
+                              channel (24), channel (0), channel (8), channel (16), channel (24));
+}
+
+// One tile of ARGB pixels, columns x0 to x1 (x0 a multiple of eight) and rows y0 to y1, blended
+// with each layer's premultiplied colour at its coverage in turn as the plain form does (a covered
+// share of each channel, the pixel kept by the share the colour leaves): the pixels are read and
+// written once whatever the number of layers, and bare words are passed over.
+__attribute__ ((target ("avx2"))) void blendTileArgbAvx2 (const std::uint8_t* const* coverage,
+                                                          const juce::PixelARGB* colours, int layers,
+                                                          juce::Image::BitmapData& picture, int x0, int x1,
+                                                          int y0, int y1, int rowBytes) noexcept
+{
+    constexpr int most = 64;
+    __m256i colour16[most];
+    for (int l = 0; l < layers; ++l)
+        colour16[l] = spreadColourAvx2 (colours[l]);
     // Unpacked bytes hold pixels 0, 1 | 4, 5 (low) and 2, 3 | 6, 7 (high).
     const __m256i spreadLow = _mm256_setr_epi8 (0, 1, 0, 1, 0, 1, 0, 1, 2, 3, 2, 3, 2, 3, 2, 3, 8, 9, 8, 9, 8,
                                                 9, 8, 9, 10, 11, 10, 11, 10, 11, 10, 11);
     const __m256i spreadHigh = _mm256_setr_epi8 (4, 5, 4, 5, 4, 5, 4, 5, 6, 7, 6, 7, 6, 7, 6, 7, 12, 13, 12,
                                                  13, 12, 13, 12, 13, 14, 15, 14, 15, 14, 15, 14, 15);
     const __m256i zero = _mm256_setzero_si256();
-    for (int x = x0; x < x1; x += 8)
+    for (int y = y0; y < y1; ++y)
     {
-        std::uint64_t word;
-        std::memcpy (&word, row + x, sizeof (word));
-        if (word == 0)
-            continue;
-        if (x + 8 > x1)
+        auto* line = picture.getLinePointer (y);
+        const int rowStart = (y - y0) * rowBytes;
+        for (int x = x0; x < x1; x += 8)
         {
-            for (int i = x; i < x1; ++i)
-                if (const std::uint32_t level = row[i]; level != 0)
-                {
-                    auto* pixel = reinterpret_cast<juce::PixelARGB*> (line + i * 4);
-                    if (level >= 255)
-                        pixel->blend (colour);
-                    else
-                        pixel->blend (colour, level);
-                }
-        }
-        else
-        {
-            __m128i levels = _mm_cvtepu8_epi16 (_mm_loadl_epi64 (reinterpret_cast<const __m128i*> (row + x)));
-            // A whole pixel takes the colour as it is.
-            levels = _mm_add_epi16 (
-                levels, _mm_and_si128 (_mm_cmpeq_epi16 (levels, _mm_set1_epi16 (255)), _mm_set1_epi16 (1)));
-            const __m256i both = _mm256_broadcastsi128_si256 (levels);
+            const int at = rowStart + (x - x0);
+            if (x + 8 > x1)
+            {
+                for (int l = 0; l < layers; ++l)
+                    for (int i = x; i < x1; ++i)
+                        if (const std::uint32_t level = coverage[l][at + i - x]; level != 0)
+                        {
+                            auto* pixel = reinterpret_cast<juce::PixelARGB*> (line + i * 4);
+                            if (level >= 255)
+                                pixel->blend (colours[l]);
+                            else
+                                pixel->blend (colours[l], level);
+                        }
+                continue;
+            }
             auto* pixels = reinterpret_cast<__m256i*> (line + x * 4);
-            const __m256i p = _mm256_loadu_si256 (pixels);
-            const __m256i low = blendHalfAvx2 (_mm256_unpacklo_epi8 (p, zero),
-                                               _mm256_shuffle_epi8 (both, spreadLow), colour16);
-            const __m256i high = blendHalfAvx2 (_mm256_unpackhi_epi8 (p, zero),
-                                                _mm256_shuffle_epi8 (both, spreadHigh), colour16);
-            _mm256_storeu_si256 (pixels, _mm256_packus_epi16 (low, high));
+            __m256i low = zero, high = zero;
+            bool loaded = false;
+            for (int l = 0; l < layers; ++l)
+            {
+                const __m128i word = _mm_loadl_epi64 (reinterpret_cast<const __m128i*> (coverage[l] + at));
+                if (_mm_cvtsi128_si64 (word) == 0)
+                    continue;
+                if (!loaded)
+                {
+                    const __m256i p = _mm256_loadu_si256 (pixels);
+                    low = _mm256_unpacklo_epi8 (p, zero);
+                    high = _mm256_unpackhi_epi8 (p, zero);
+                    loaded = true;
+                }
+                __m128i levels = _mm_cvtepu8_epi16 (word);
+                // A whole pixel takes the colour as it is.
+                levels = _mm_add_epi16 (levels, _mm_and_si128 (_mm_cmpeq_epi16 (levels, _mm_set1_epi16 (255)),
+                                                               _mm_set1_epi16 (1)));
+                const __m256i both = _mm256_broadcastsi128_si256 (levels);
+                low = blendHalfAvx2 (low, _mm256_shuffle_epi8 (both, spreadLow), colour16[l]);
+                high = blendHalfAvx2 (high, _mm256_shuffle_epi8 (both, spreadHigh), colour16[l]);
+            }
+            if (loaded)
+                _mm256_storeu_si256 (pixels, _mm256_packus_epi16 (low, high));
         }
-        std::memset (row + x, 0, sizeof (word));
     }
 }
 
@@ -176,22 +222,29 @@ __attribute__ ((target ("avx2"))) void screenThirtyTwoAvx2 (std::uint8_t* covera
 #endif
 } // namespace
 
-void ArtStrokeRaster::coverRun (const SegmentRun& s, std::uint8_t* row, int from, int to) const noexcept
+void ArtStrokeRaster::coverPieces (const SegmentRun& s, const RowPiece* rowPieces,
+                                   size_t count) const noexcept
 {
 #if QS_ART_VECTOR
     if (vectorised && artVectorFormRuns())
     {
-        coverRunAvx2 (s, row, from, to);
+        coverPiecesAvx2 (s, rowPieces, count);
         return;
     }
 #endif
-    for (int x = from; x < to; ++x)
+    for (size_t n = 0; n < count; ++n)
     {
-        const float ex = (float)x + 0.5f - s.x0;
-        const float t = std::min (1.0f, std::max (0.0f, (ex * s.dx + s.ey * s.dy) * s.inverseLength2));
-        const float ox = ex - t * s.dx, oy = s.ey - t * s.dy;
-        const float position = std::min ((ox * ox + oy * oy) * (float)SegmentRun::steps + 0.5f, s.last);
-        row[x] = std::max (row[x], s.shares[(int)position]);
+        const auto& piece = rowPieces[n];
+        for (int x = piece.from; x < piece.to; ++x)
+        {
+            const float ex = (float)x + 0.5f - s.x0;
+            const float t =
+                std::min (1.0f, std::max (0.0f, (ex * s.dx + piece.ey * s.dy) * s.inverseLength2));
+            const float ox = ex - t * s.dx, oy = piece.ey - t * s.dy;
+            const float position = std::min ((ox * ox + oy * oy) * (float)SegmentRun::steps + 0.5f, s.last);
+            auto& level = piece.row[x - piece.origin];
+            level = std::max (level, s.shares[(int)position]);
+        }
     }
 }
 
@@ -205,25 +258,34 @@ void ArtStrokeRaster::setSize (int w, int h)
     height = h;
     tileColumns = (w + tileWidth - 1) / tileWidth;
     tileRows = (h + tileHeight - 1) / tileHeight;
-    rowBytes = (w + 7) & ~7;
-    coverage.assign ((size_t)rowBytes * (size_t)h, 0);
-    tileMarked.assign ((size_t)(tileColumns * tileRows), 0);
+    tileBlock.assign ((size_t)(tileColumns * tileRows), -1);
     tileInked.assign ((size_t)(tileColumns * tileRows), 0);
     touchedTiles.clear();
+    queued.clear();
+    queuedColours.clear();
+    blockCount = 0;
 }
 
-void ArtStrokeRaster::markTiles (int x0, int y0, int x1, int y1)
+void ArtStrokeRaster::takeTiles (int x0, int y0, int x1, int y1)
 {
     for (int ty = y0 / tileHeight; ty <= (y1 - 1) / tileHeight; ++ty)
         for (int tx = x0 / tileWidth; tx <= (x1 - 1) / tileWidth; ++tx)
         {
             const int n = ty * tileColumns + tx;
-            if (tileMarked[(size_t)n] == 0)
-            {
-                tileMarked[(size_t)n] = 1;
-                touchedTiles.push_back (n);
-            }
+            if (tileBlock[(size_t)n] >= 0)
+                continue;
+            if ((size_t)(blockCount + 1) * tileBytes > blocks.size())
+                blocks.resize (std::max ((size_t)(blockCount + 1) * tileBytes, 2 * blocks.size()));
+            std::memset (tileCoverage (blockCount), 0, tileBytes);
+            tileBlock[(size_t)n] = blockCount++;
+            touchedTiles.push_back (n);
         }
+}
+
+void ArtStrokeRaster::releaseTiles() noexcept
+{
+    if (queued.empty() && touchedTiles.empty())
+        blockCount = 0;
 }
 
 void ArtStrokeRaster::addStroke (const juce::Path& path, const juce::AffineTransform& transform, float w)
@@ -398,8 +460,8 @@ void ArtStrokeRaster::addSegment (float x0, float y0, float x1, float y1, float 
     // reach get nothing or a trace from the table's slope class); a wider one only those within
     // reach of its line.
     const bool narrow = columnEnd - columnStart <= 8;
-    bool touched = false;
-    int touchedLeft = columnEnd, touchedRight = columnStart;
+    takeTiles (columnStart, rowStart, columnEnd, rowEnd);
+    pieces.clear();
     for (int y = rowStart; y < rowEnd; ++y)
     {
         const float py = (float)y + 0.5f;
@@ -415,14 +477,15 @@ void ArtStrokeRaster::addSegment (float x0, float y0, float x1, float y1, float 
             if (c1 <= c0)
                 continue;
         }
-        run.ey = py - y0;
-        coverRun (run, coverage.data() + (size_t)y * (size_t)rowBytes, c0, c1);
-        touched = true;
-        touchedLeft = std::min (touchedLeft, c0);
-        touchedRight = std::max (touchedRight, c1);
+        const int rowInTile = (y % tileHeight) * tileWidth, tileRow = (y / tileHeight) * tileColumns;
+        for (int tx = c0 / tileWidth; tx <= (c1 - 1) / tileWidth; ++tx)
+        {
+            const int origin = tx * tileWidth;
+            pieces.push_back ({tileCoverage (tileBlock[(size_t)(tileRow + tx)]) + rowInTile, origin,
+                               std::max (c0, origin), std::min (c1, origin + tileWidth), py - y0});
+        }
     }
-    if (touched)
-        markTiles (touchedLeft, rowStart, touchedRight, rowEnd);
+    coverPieces (run, pieces.data(), pieces.size());
 }
 
 template <typename RowFunction> void ArtStrokeRaster::forEachTouchedRow (RowFunction&& function)
@@ -430,14 +493,16 @@ template <typename RowFunction> void ArtStrokeRaster::forEachTouchedRow (RowFunc
     std::sort (touchedTiles.begin(), touchedTiles.end()); // in memory order
     for (const int n : touchedTiles)
     {
-        tileMarked[(size_t)n] = 0;
-        tileInked[(size_t)n] = 1;
+        auto* tile = tileCoverage (tileBlock[(size_t)n]);
+        tileBlock[(size_t)n] = -1;
+        tileInked[(size_t)n] |= inkedWords (tile);
         const int x0 = (n % tileColumns) * tileWidth, y0 = (n / tileColumns) * tileHeight;
         const int x1 = std::min (width, x0 + tileWidth), y1 = std::min (height, y0 + tileHeight);
         for (int y = y0; y < y1; ++y)
-            function (coverage.data() + (size_t)y * (size_t)rowBytes, y, x0, x1);
+            function (tile + (y - y0) * tileWidth, y, x0, x1);
     }
     touchedTiles.clear();
+    releaseTiles();
 }
 
 void ArtStrokeRaster::screenInto (juce::Image::BitmapData& picture, juce::uint8 alpha)
@@ -455,84 +520,162 @@ void ArtStrokeRaster::screenInto (juce::Image::BitmapData& picture, juce::uint8 
             static_assert (tileWidth == 32);
             if (whole && x1 - x0 == tileWidth)
             {
-                screenThirtyTwoAvx2 (row + x0, line + x0, a);
+                screenThirtyTwoAvx2 (row, line + x0, a);
                 return;
             }
 #endif
             const int stride = picture.pixelStride;
             for (int x = x0; x < x1; ++x)
             {
-                const std::uint32_t share = (((std::uint32_t)row[x] + 1u) * a) >> 8;
+                const std::uint32_t share = (((std::uint32_t)row[x - x0] + 1u) * a) >> 8;
                 auto& pixel = line[x * stride];
                 pixel = (juce::uint8) ((((std::uint32_t)pixel * (0x100u - share)) >> 8) + share);
-                row[x] = 0;
             }
         });
 }
 
+void ArtStrokeRaster::queueBlend (juce::Colour colour)
+{
+    const int layer = (int)queuedColours.size();
+    queuedColours.push_back (colour.getPixelARGB());
+    for (const int n : touchedTiles)
+    {
+        queued.push_back ({n, layer, tileBlock[(size_t)n]});
+        tileInked[(size_t)n] |= inkedWords (tileCoverage (tileBlock[(size_t)n]));
+        tileBlock[(size_t)n] = -1;
+    }
+    touchedTiles.clear();
+}
+
+void ArtStrokeRaster::prefetchTile (const juce::Image::BitmapData& picture, int n) const noexcept
+{
+    const int x0 = (n % tileColumns) * tileWidth, y0 = (n / tileColumns) * tileHeight;
+    const int x1 = std::min (width, x0 + tileWidth), y1 = std::min (height, y0 + tileHeight);
+    const int bytes = (x1 - x0) * picture.pixelStride;
+    for (int y = y0; y < y1; ++y)
+    {
+        const auto* line = picture.getPixelPointer (x0, y);
+        for (int b = 0; b < bytes; b += 64)
+            __builtin_prefetch (line + b, 1);
+        __builtin_prefetch (line + bytes - 1, 1);
+    }
+}
+
 template <typename Pixel>
-void ArtStrokeRaster::blendTiles (juce::Image::BitmapData& picture, juce::PixelARGB colour)
+void ArtStrokeRaster::blendQueuedTiles (juce::Image::BitmapData& picture, void (*beforeTile) (void*, int),
+                                        void* context)
 {
 #if QS_ART_VECTOR
     const bool wide = std::is_same_v<Pixel, juce::PixelARGB> && vectorised && artVectorFormRuns() &&
                       picture.pixelStride == 4;
 #endif
-    forEachTouchedRow (
-        [&] (std::uint8_t* row, int y, int x0, int x1)
+    constexpr int most = 64; // layers a tile takes in one pass
+    const std::uint8_t* coverage[most];
+    juce::PixelARGB colours[most];
+    for (size_t first = 0; first < queued.size();)
+    {
+        const int n = queued[first].tile;
+        size_t end = first;
+        while (end < queued.size() && queued[end].tile == n)
+            ++end;
+        const int x0 = (n % tileColumns) * tileWidth, y0 = (n / tileColumns) * tileHeight;
+        const int x1 = std::min (width, x0 + tileWidth), y1 = std::min (height, y0 + tileHeight);
+        // The pixels of a tile a few ahead asked for now: a tile's rows lie far apart, and few
+        // tiles follow one another in memory.
+        if (first + prefetchAhead < queued.size())
+            prefetchTile (picture, queued[first + prefetchAhead].tile);
+        if (beforeTile != nullptr)
+            beforeTile (context, n);
+        for (size_t from = first; from < end; from += most)
         {
-            auto* line = picture.getLinePointer (y);
+            const int layers = (int)std::min ((size_t)most, end - from);
+            for (int l = 0; l < layers; ++l)
+            {
+                coverage[l] = tileCoverage (queued[from + (size_t)l].block);
+                colours[l] = queuedColours[(size_t)queued[from + (size_t)l].layer];
+            }
 #if QS_ART_VECTOR
             if (wide)
             {
-                blendRowArgbAvx2 (row, line, x0, x1, colour);
-                return;
+                blendTileArgbAvx2 (coverage, colours, layers, picture, x0, x1, y0, y1, tileWidth);
+                continue;
             }
 #endif
-            // Thin strokes leave most of a tile bare: whole bare words are passed over.
-            for (int x = x0; x < x1; x += 8)
-            {
-                std::uint64_t word;
-                std::memcpy (&word, row + x, sizeof (word));
-                if (word == 0)
-                    continue;
-                const int end = std::min (x1, x + 8);
-                for (int i = x; i < end; ++i)
+            for (int l = 0; l < layers; ++l)
+                for (int y = y0; y < y1; ++y)
                 {
-                    const std::uint32_t level = row[i];
-                    if (level == 0)
-                        continue;
-                    auto* pixel = reinterpret_cast<Pixel*> (line + i * picture.pixelStride);
-                    // The edge table's own rule: a whole pixel takes the colour as it is.
-                    if (level >= 255)
-                        pixel->blend (colour);
-                    else
-                        pixel->blend (colour, level);
+                    auto* line = picture.getLinePointer (y);
+                    const auto* row = coverage[l] + (y - y0) * tileWidth;
+                    // Thin strokes leave most of a tile bare: whole bare words are passed over.
+                    for (int x = x0; x < x1; x += 8)
+                    {
+                        std::uint64_t word;
+                        std::memcpy (&word, row + (x - x0), sizeof (word));
+                        if (word == 0)
+                            continue;
+                        const int wordEnd = std::min (x1, x + 8);
+                        for (int i = x; i < wordEnd; ++i)
+                        {
+                            const std::uint32_t level = row[i - x0];
+                            if (level == 0)
+                                continue;
+                            auto* pixel = reinterpret_cast<Pixel*> (line + i * picture.pixelStride);
+                            // The edge table's own rule: a whole pixel takes the colour as it is.
+                            if (level >= 255)
+                                pixel->blend (colours[l]);
+                            else
+                                pixel->blend (colours[l], level);
+                        }
+                    }
                 }
-                std::memset (row + x, 0, sizeof (word));
-            }
-        });
+        }
+        first = end;
+    }
+}
+
+void ArtStrokeRaster::blendQueued (juce::Image::BitmapData& picture, void (*beforeTile) (void*, int),
+                                   void* context)
+{
+    // Tile by tile in memory order, each tile's layers in the order they were kept: many entries
+    // counted into place by tile, a few sorted.
+    if (queued.size() * 8 < tileBlock.size())
+        std::sort (queued.begin(), queued.end(),
+                   [] (const QueuedTile& a, const QueuedTile& b)
+                   { return a.tile != b.tile ? a.tile < b.tile : a.layer < b.layer; });
+    else
+    {
+        tileStarts.assign (tileBlock.size() + 1, 0);
+        for (const auto& q : queued)
+            ++tileStarts[(size_t)q.tile + 1];
+        for (size_t n = 1; n < tileStarts.size(); ++n)
+            tileStarts[n] += tileStarts[n - 1];
+        sortedQueue.resize (queued.size());
+        for (const auto& q : queued)
+            sortedQueue[(size_t)tileStarts[(size_t)q.tile]++] = q;
+        queued.swap (sortedQueue);
+    }
+    switch (picture.pixelFormat)
+    {
+    case juce::Image::ARGB:
+        blendQueuedTiles<juce::PixelARGB> (picture, beforeTile, context);
+        break;
+    case juce::Image::RGB:
+        blendQueuedTiles<juce::PixelRGB> (picture, beforeTile, context);
+        break;
+    case juce::Image::SingleChannel:
+        blendQueuedTiles<juce::PixelAlpha> (picture, beforeTile, context);
+        break;
+    case juce::Image::UnknownFormat:
+        break;
+    }
+    queued.clear();
+    queuedColours.clear();
+    releaseTiles();
 }
 
 void ArtStrokeRaster::blendInto (juce::Image::BitmapData& picture, juce::Colour colour)
 {
-    const auto premultiplied = colour.getPixelARGB();
-    switch (picture.pixelFormat)
-    {
-    case juce::Image::ARGB:
-        blendTiles<juce::PixelARGB> (picture, premultiplied);
-        break;
-    case juce::Image::RGB:
-        blendTiles<juce::PixelRGB> (picture, premultiplied);
-        break;
-    case juce::Image::SingleChannel:
-        blendTiles<juce::PixelAlpha> (picture, premultiplied);
-        break;
-    case juce::Image::UnknownFormat:
-        for (const int n : touchedTiles)
-            tileMarked[(size_t)n] = 0;
-        touchedTiles.clear();
-        std::fill (coverage.begin(), coverage.end(), (std::uint8_t)0);
-        break;
-    }
+    queueBlend (colour);
+    blendQueued (picture);
 }
 } // namespace qs::gui

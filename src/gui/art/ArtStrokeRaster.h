@@ -30,37 +30,67 @@ public:
     void screenInto (juce::Image::BitmapData& picture, juce::uint8 alpha);
 
     // Lays the layer over a picture of any format (at least the raster's size) in that colour, as
-    // the framework's fill of the stroke's outline would blend it, and clears the layer.
+    // the framework's fill of the stroke's outline would blend it (after any kept layers), and
+    // clears the layer.
     void blendInto (juce::Image::BitmapData& picture, juce::Colour colour);
+
+    // Keeps the layer, to be blended in that colour by blendQueued, and starts a new one.
+    void queueBlend (juce::Colour colour);
+    // Blends the kept layers in the order they were kept, as blendInto one by one would, each
+    // picture tile taking all of its layers in one pass.
+    // beforeTile (context, tile), when given, is called for each tile just before its blend.
+    void blendQueued (juce::Image::BitmapData& picture, void (*beforeTile) (void*, int) = nullptr,
+                      void* context = nullptr);
+    // The coverage tiles the kept layers hold (tileBytes each).
+    int getQueuedTileCount() const noexcept { return (int)queued.size(); }
 
     // Whether runs of pixels are covered, screened and blended eight or more at a time where the
     // machine allows it (artVectorFormRuns); the same picture either way.
     bool vectorised = true;
 
     // Tiles of this size, row by row, that a blend or screen has laid coverage over since the mask
-    // was last cleared (one entry a tile, nonzero where inked).
+    // was last cleared: one entry a tile, bit 4 r + w set where word w (pixels 8 w to 8 w + 7) of
+    // the tile's row r was inked.
     static constexpr int inkTileWidth = 32, inkTileHeight = 8;
-    const std::vector<std::uint8_t>& getInkedTiles() const noexcept { return tileInked; }
+    static constexpr std::uint32_t wholeTile = 0xFFFFFFFFu;
+    const std::vector<std::uint32_t>& getInkedTiles() const noexcept { return tileInked; }
     int getTileColumns() const noexcept { return tileColumns; }
-    void clearInkedTiles() { std::fill (tileInked.begin(), tileInked.end(), (std::uint8_t)0); }
+    void clearInkedTiles() { std::fill (tileInked.begin(), tileInked.end(), 0u); }
 
-    // One row's run of one segment's pixels, as they are covered.
+    // One segment's terms, as its rows are covered.
     struct SegmentRun
     {
         static constexpr int steps = 128;     // table entries a square pixel of squared distance
         const std::uint8_t* shares = nullptr; // levels by squared distance; the last entry is 0
-        float x0 = 0, dx = 0, dy = 0, ey = 0, inverseLength2 = 0, last = 0;
+        float x0 = 0, dx = 0, dy = 0, inverseLength2 = 0, last = 0;
+    };
+    // A segment's columns from to to of one row within one coverage tile, whose pixel origin lies
+    // at row[0] (origin a multiple of eight); ey is the row's centre less the segment's start.
+    struct RowPiece
+    {
+        std::uint8_t* row;
+        int origin, from, to;
+        float ey;
     };
 
 private:
     bool cutToPicture (float& x0, float& y0, float& x1, float& y1, float margin) const noexcept;
-    void coverRun (const SegmentRun& s, std::uint8_t* row, int from, int to) const noexcept;
+    // Covers the pieces of one segment's rows.
+    void coverPieces (const SegmentRun& s, const RowPiece* pieces, size_t count) const noexcept;
     void addSegment (float x0, float y0, float x1, float y1, float halfWidth);
-    void markTiles (int x0, int y0, int x1, int y1);
-    // Calls function (coverage row, y, x0, x1) for each row of each touched tile, in memory order;
-    // the tiles are unmarked afterwards.
+    // Gives every tile of the box (pixels, ends excluded) a clear coverage tile in the layer.
+    void takeTiles (int x0, int y0, int x1, int y1);
+    std::uint8_t* tileCoverage (int block) noexcept { return blocks.data() + (size_t)block * tileBytes; }
+    // Calls function (coverage row, y, x0, x1) for each row of each touched tile, in memory order
+    // (the row's entry 0 is pixel x0); the layer is cleared afterwards.
     template <typename RowFunction> void forEachTouchedRow (RowFunction&& function);
-    template <typename Pixel> void blendTiles (juce::Image::BitmapData& picture, juce::PixelARGB colour);
+    template <typename Pixel>
+    void blendQueuedTiles (juce::Image::BitmapData& picture, void (*beforeTile) (void*, int), void* context);
+    // Asks for a tile's pixels ahead of their blend.
+    void prefetchTile (const juce::Image::BitmapData& picture, int tile) const noexcept;
+    static constexpr size_t prefetchAhead = 4;
+    // Frees the layers' coverage tiles once none is kept and none is being added.
+    void releaseTiles() noexcept;
 
     static constexpr int tileWidth = inkTileWidth, tileHeight = inkTileHeight, tableSteps = SegmentRun::steps,
                          slopeClasses = 16;
@@ -73,10 +103,21 @@ private:
     std::vector<ShareTable> tables;
     const ShareTable* current = nullptr;
     int width = 0, height = 0, tileColumns = 0, tileRows = 0;
-    int rowBytes = 0; // of the coverage: whole eight-byte words
-    std::vector<std::uint8_t> coverage;
-    std::vector<std::uint8_t> tileMarked;
-    std::vector<std::uint8_t> tileInked;
-    std::vector<int> touchedTiles;
+    // Coverage lives in tiles of tileBytes, row by row within the tile, given out as a layer's
+    // segments reach them: a tile's rows lie together, and the kept layers' tiles stay apart.
+    static constexpr int tileBytes = tileWidth * tileHeight;
+    std::vector<std::uint8_t> blocks;
+    int blockCount = 0;
+    std::vector<int> tileBlock; // by picture tile: its coverage tile in the layer being added, or -1
+    std::vector<std::uint32_t> tileInked;
+    std::vector<int> touchedTiles; // of the layer being added
+    std::vector<RowPiece> pieces;  // of the segment being added
+    struct QueuedTile
+    {
+        int tile, layer, block;
+    };
+    std::vector<QueuedTile> queued, sortedQueue;
+    std::vector<int> tileStarts;
+    std::vector<juce::PixelARGB> queuedColours; // by kept layer
 };
 } // namespace qs::gui

@@ -443,6 +443,7 @@ void ParameterArtComponent::drawPicture (juce::Thread& thread, const ArtFrameInp
     g.addTransform (juce::AffineTransform::scale (scale));
     if (frameInput.settings.noiseVisualization != 0)
     {
+        framePainter.completeStart (picture);
         paintNoiseOverlay (g, frameInput, noise);
         framePainter.drawnElsewhere (picture);
     }

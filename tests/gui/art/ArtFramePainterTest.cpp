@@ -167,3 +167,40 @@ TEST (ArtFramePainter, PictureStartedFromTheLastFrameIsTheWholeCopy)
         }
     }
 }
+
+// A picture started from the last frame and completed before other drawing holds the background
+// everywhere, as a whole copy would; the frame's paint over it is the whole copy's.
+TEST (ArtFramePainter, CompletedStartIsTheBackground)
+{
+    const juce::Rectangle<float> page (12.0f, 2.0f, 1429.0f, 937.0f);
+    const auto tone = swellingTone();
+    juce::Image background (juce::Image::ARGB, 1453, 946, false, juce::SoftwareImageType());
+    background.clear (background.getBounds(), juce::Colour (0xFF1B1E23));
+    qs::test::ArtFrameRig rig (page, 20240601u);
+    qs::test::RecordedArtSource source (tone);
+    listenTo (rig, source);
+    ArtSettings settings;
+    ArtFramePainter painter;
+    juce::Image picture (juce::Image::ARGB, 1453, 946, true, juce::SoftwareImageType());
+    for (int frame = 0; frame < 2; ++frame)
+    {
+        source.playTo (12000 + 1600 * frame);
+        rig.input.level = rig.renderer.getFeatures().level;
+        ASSERT_TRUE (rig.step (settings));
+        painter.startPicture (background, picture);
+        juce::Graphics g (picture);
+        painter.paint (g, picture, {}, rig.frame, juce::Colour (0xFF40A0E6), nullptr);
+    }
+    painter.startPicture (background, picture);
+    painter.completeStart (picture);
+    EXPECT_TRUE (samePixels (picture, background));
+    juce::Image whole (juce::Image::ARGB, 1453, 946, true, juce::SoftwareImageType());
+    ArtFramePainter fresh;
+    fresh.startPicture (background, whole);
+    {
+        juce::Graphics g (picture), h (whole);
+        painter.paint (g, picture, {}, rig.frame, juce::Colour (0xFF40A0E6), nullptr);
+        fresh.paint (h, whole, {}, rig.frame, juce::Colour (0xFF40A0E6), nullptr);
+    }
+    EXPECT_TRUE (samePixels (picture, whole));
+}

@@ -327,3 +327,76 @@ TEST (ArtStrokeRaster, FinishedFramesKeepTheFrameworkPicture)
             EXPECT_LT (d.overSixteen, d.inked / 10);
         }
 }
+
+// Layers kept and blended together, tile by tile, against each layer blended on its own: the same
+// pixels for any number of layers (past the most a tile takes in one pass), at any opacity, in
+// every format, on pictures whose edges cut tiles and words, in both forms.
+TEST (ArtStrokeRaster, KeptLayersBlendAsEachOnItsOwn)
+{
+    struct Case
+    {
+        int layers, width, height;
+        float opacityMin, opacityMax;
+    };
+    const Case cases[] = {
+        {1, 64, 16, 1.0f, 1.0f},  {3, 101, 37, 0.3f, 0.9f}, {12, 37, 13, 0.05f, 0.5f},
+        {70, 45, 19, 0.2f, 1.0f}, {9, 250, 71, 1.0f, 1.0f},
+    };
+    const juce::Image::PixelFormat formats[] = {juce::Image::ARGB, juce::Image::RGB,
+                                                juce::Image::SingleChannel};
+    for (const auto& c : cases)
+        for (const auto format : formats)
+            for (const bool vectorised : {false, true})
+            {
+                SCOPED_TRACE (juce::String (c.layers) + " layers over " + juce::String (c.width) + " x " +
+                              juce::String (c.height) + ", format " + juce::String ((int)format) +
+                              (vectorised ? ", vector form" : ", plain form"));
+                juce::Random random (c.layers * 31 + c.width);
+                std::vector<juce::Path> paths ((size_t)c.layers);
+                std::vector<juce::Colour> colours;
+                std::vector<float> widths;
+                for (auto& path : paths)
+                {
+                    // Short steps of a wandering line, some ends past the edges.
+                    float x = random.nextFloat() * (float)c.width, y = random.nextFloat() * (float)c.height;
+                    path.startNewSubPath (x, y);
+                    for (int n = 0; n < 12; ++n)
+                    {
+                        x += (random.nextFloat() - 0.5f) * 16.0f;
+                        y += (random.nextFloat() - 0.5f) * 10.0f;
+                        path.lineTo (x, y);
+                    }
+                    colours.push_back (
+                        juce::Colour (0xFF40A0E6)
+                            .withAlpha (c.opacityMin + (c.opacityMax - c.opacityMin) * random.nextFloat()));
+                    widths.push_back (0.5f + 3.5f * random.nextFloat());
+                }
+                const auto picture = [&] (bool kept)
+                {
+                    juce::Image image (format, c.width, c.height, true, juce::SoftwareImageType());
+                    image.clear (image.getBounds(), juce::Colour (0xFF1B1E23).withAlpha (0.8f));
+                    ArtStrokeRaster raster;
+                    raster.vectorised = vectorised;
+                    raster.setSize (c.width, c.height);
+                    juce::Image::BitmapData data (image, juce::Image::BitmapData::readWrite);
+                    for (size_t l = 0; l < paths.size(); ++l)
+                    {
+                        raster.addStroke (paths[l], {}, widths[l]);
+                        if (kept)
+                            raster.queueBlend (colours[l]);
+                        else
+                            raster.blendInto (data, colours[l]);
+                    }
+                    if (kept)
+                        raster.blendQueued (data);
+                    EXPECT_EQ (raster.getQueuedTileCount(), 0);
+                    return image;
+                };
+                const auto alone = picture (false), together = picture (true);
+                int differing = 0;
+                for (int y = 0; y < c.height; ++y)
+                    for (int x = 0; x < c.width; ++x)
+                        differing += alone.getPixelAt (x, y) != together.getPixelAt (x, y) ? 1 : 0;
+                EXPECT_EQ (differing, 0);
+            }
+}
