@@ -152,7 +152,9 @@ TEST_P (ModulationCallOut, AClickOutsideRightAfterOpeningIsSwallowed)
         box->inputAttemptWhenModal();
         clickedInTime = juce::Time::getMillisecondCounter() - beforeOpening <= 200;
         if (!clickedInTime)
+        {
             ASSERT_TRUE (qs::test::pumpMessagesUntil ([&] { return box == nullptr; }));
+        }
     }
     ASSERT_TRUE (clickedInTime) << "never clicked within 200 ms of the opening";
     qs::test::pumpMessagesFor (300);
