@@ -27,9 +27,13 @@ pids=""
 mkdir -p build-asan/logs
 # The log of "." is top.log.
 logOf() { if [ "$1" = . ]; then echo build-asan/logs/top.log; else echo "build-asan/logs/$1.log"; fi; }
+# Each process looks for a free display from a number of its own: processes that start together
+# would otherwise take the same one, and the first to end takes it from the others.
+display=200
 for folder in $(echo "$folders" | tr ',' ' '); do
-    xvfb-run -a build-asan/tests/tormivex2_tests --test-folders="$folder" >"$(logOf "$folder")" 2>&1 &
+    xvfb-run -a -n "$display" build-asan/tests/tormivex2_tests --test-folders="$folder" >"$(logOf "$folder")" 2>&1 &
     pids="$pids $!:$folder"
+    display=$((display + 10))
 done
 for entry in $pids; do
     pid="${entry%%:*}"
