@@ -4,8 +4,8 @@
 # looper, block-driver, host-request, snapshot-switch and global-modulation suites.
 # Usage: sh scripts/test-tsan.sh [GTEST_FILTER] (replaces the suites; the folders always run).
 #        sh scripts/test-tsan.sh --all (every test, one process per folder under tests/, at most
-#        TORMIVEX2_TSAN_PROCESSES at once, default 4; the crash handler's own tests stay out, as
-#        they install signal handlers of their own over the sanitizer's).
+#        TORMIVEX2_TSAN_PROCESSES at once, default 4; the crash handler's frame capture and death
+#        test stay out: the sanitizer's frames and its own fault handler stand in their way).
 set -e
 cd "$(dirname "$0")/.."
 all=0
@@ -51,7 +51,7 @@ fi
 
 # One process per folder under tests/ (its subfolders with it); a folder whose own files hold no
 # tests runs as its subfolders. The tests at the top of tests/ run as one more process.
-crash="CrashHandler.*:CrashLog.*:CrashLogDeathTest.*"
+crash="CrashHandler.*:CrashLogDeathTest.*"
 chunks=""
 for folder in $(cd tests && find . -mindepth 1 -maxdepth 1 -type d | sed 's|^\./||' | sort); do
     if ! cat "tests/$folder"/*.cpp 2>/dev/null | grep -q '^TEST' &&

@@ -140,7 +140,7 @@ TEST_P (ModulationCallOut, AClickOutsideRightAfterOpeningIsSwallowed)
     auto* gain = findSlider (*e.editor->getPage (Editor::postTab), "outputGain");
     ASSERT_NE (gain, nullptr);
     // The first click must come within 200 ms of the opening; on a machine too slow for that the
-    // call-out it closed is opened again.
+    // call-out is closed and opened again.
     juce::Component::SafePointer<juce::CallOutBox> box;
     bool clickedInTime = false;
     for (int attempt = 0; attempt < 20 && !clickedInTime; ++attempt)
@@ -153,6 +153,7 @@ TEST_P (ModulationCallOut, AClickOutsideRightAfterOpeningIsSwallowed)
         clickedInTime = juce::Time::getMillisecondCounter() - beforeOpening <= 200;
         if (!clickedInTime)
         {
+            e.host().closeAll();
             ASSERT_TRUE (qs::test::pumpMessagesUntil ([&] { return box == nullptr; }));
         }
     }
