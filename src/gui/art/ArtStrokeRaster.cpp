@@ -463,9 +463,12 @@ void ArtStrokeRaster::addSegment (float x0, float y0, float x1, float y1, float 
     // reach get nothing or a trace from the table's slope class); a wider one only those within
     // reach of its line.
     const bool narrow = columnEnd - columnStart <= 8;
-    // A narrow segment's box is a tile or a few; a wide one's (a long diagonal) may hold many its
-    // rows never reach, so those take their tiles row by row.
-    if (narrow)
+    // Most boxes are a tile or a few; a long diagonal's may hold many its rows never reach, so its
+    // rows take their tiles one by one.
+    const int boxTiles = ((columnEnd - 1) / tileWidth - columnStart / tileWidth + 1) *
+                         ((rowEnd - 1) / tileHeight - rowStart / tileHeight + 1);
+    const bool tileByTile = !narrow && boxTiles > 8;
+    if (!tileByTile)
         takeTiles (columnStart, rowStart, columnEnd, rowEnd);
     pieces.clear();
     pieceAt.clear();
@@ -488,14 +491,19 @@ void ArtStrokeRaster::addSegment (float x0, float y0, float x1, float y1, float 
         for (int tx = c0 / tileWidth; tx <= (c1 - 1) / tileWidth; ++tx)
         {
             const int origin = tx * tileWidth;
-            pieceAt.push_back ((size_t)takeTile (tileRow + tx) * tileBytes + (size_t)rowInTile);
+            std::uint8_t* row = nullptr;
+            if (tileByTile)
+                pieceAt.push_back ((size_t)takeTile (tileRow + tx) * tileBytes + (size_t)rowInTile);
+            else
+                row = tileCoverage (tileBlock[(size_t)(tileRow + tx)]) + rowInTile;
             pieces.push_back (
-                {nullptr, origin, std::max (c0, origin), std::min (c1, origin + tileWidth), py - y0});
+                {row, origin, std::max (c0, origin), std::min (c1, origin + tileWidth), py - y0});
         }
     }
     // The tiles given, their places are final.
-    for (size_t i = 0; i < pieces.size(); ++i)
-        pieces[i].row = blocks.data() + pieceAt[i];
+    if (tileByTile)
+        for (size_t i = 0; i < pieces.size(); ++i)
+            pieces[i].row = blocks.data() + pieceAt[i];
     coverPieces (run, pieces.data(), pieces.size());
 }
 
