@@ -266,20 +266,23 @@ void ArtStrokeRaster::setSize (int w, int h)
     blockCount = 0;
 }
 
+int ArtStrokeRaster::takeTile (int n)
+{
+    if (const int block = tileBlock[(size_t)n]; block >= 0)
+        return block;
+    if ((size_t)(blockCount + 1) * tileBytes > blocks.size())
+        blocks.resize (std::max ((size_t)(blockCount + 1) * tileBytes, 2 * blocks.size()));
+    std::memset (tileCoverage (blockCount), 0, tileBytes);
+    tileBlock[(size_t)n] = blockCount;
+    touchedTiles.push_back (n);
+    return blockCount++;
+}
+
 void ArtStrokeRaster::takeTiles (int x0, int y0, int x1, int y1)
 {
     for (int ty = y0 / tileHeight; ty <= (y1 - 1) / tileHeight; ++ty)
         for (int tx = x0 / tileWidth; tx <= (x1 - 1) / tileWidth; ++tx)
-        {
-            const int n = ty * tileColumns + tx;
-            if (tileBlock[(size_t)n] >= 0)
-                continue;
-            if ((size_t)(blockCount + 1) * tileBytes > blocks.size())
-                blocks.resize (std::max ((size_t)(blockCount + 1) * tileBytes, 2 * blocks.size()));
-            std::memset (tileCoverage (blockCount), 0, tileBytes);
-            tileBlock[(size_t)n] = blockCount++;
-            touchedTiles.push_back (n);
-        }
+            takeTile (ty * tileColumns + tx);
 }
 
 void ArtStrokeRaster::releaseTiles() noexcept
@@ -460,8 +463,15 @@ void ArtStrokeRaster::addSegment (float x0, float y0, float x1, float y1, float 
     // reach get nothing or a trace from the table's slope class); a wider one only those within
     // reach of its line.
     const bool narrow = columnEnd - columnStart <= 8;
-    takeTiles (columnStart, rowStart, columnEnd, rowEnd);
+    // Most boxes are a tile or a few; a long diagonal's may hold many its rows never reach, so its
+    // rows take their tiles one by one.
+    const int boxTiles = ((columnEnd - 1) / tileWidth - columnStart / tileWidth + 1) *
+                         ((rowEnd - 1) / tileHeight - rowStart / tileHeight + 1);
+    const bool tileByTile = !narrow && boxTiles > 8;
+    if (!tileByTile)
+        takeTiles (columnStart, rowStart, columnEnd, rowEnd);
     pieces.clear();
+    pieceAt.clear();
     for (int y = rowStart; y < rowEnd; ++y)
     {
         const float py = (float)y + 0.5f;
@@ -481,10 +491,19 @@ void ArtStrokeRaster::addSegment (float x0, float y0, float x1, float y1, float 
         for (int tx = c0 / tileWidth; tx <= (c1 - 1) / tileWidth; ++tx)
         {
             const int origin = tx * tileWidth;
-            pieces.push_back ({tileCoverage (tileBlock[(size_t)(tileRow + tx)]) + rowInTile, origin,
-                               std::max (c0, origin), std::min (c1, origin + tileWidth), py - y0});
+            std::uint8_t* row = nullptr;
+            if (tileByTile)
+                pieceAt.push_back ((size_t)takeTile (tileRow + tx) * tileBytes + (size_t)rowInTile);
+            else
+                row = tileCoverage (tileBlock[(size_t)(tileRow + tx)]) + rowInTile;
+            pieces.push_back (
+                {row, origin, std::max (c0, origin), std::min (c1, origin + tileWidth), py - y0});
         }
     }
+    // The tiles given, their places are final.
+    if (tileByTile)
+        for (size_t i = 0; i < pieces.size(); ++i)
+            pieces[i].row = blocks.data() + pieceAt[i];
     coverPieces (run, pieces.data(), pieces.size());
 }
 

@@ -80,6 +80,8 @@ private:
     void addSegment (float x0, float y0, float x1, float y1, float halfWidth);
     // Gives every tile of the box (pixels, ends excluded) a clear coverage tile in the layer.
     void takeTiles (int x0, int y0, int x1, int y1);
+    // Tile n's coverage tile in the layer, a clear one given if it has none.
+    int takeTile (int n);
     std::uint8_t* tileCoverage (int block) noexcept { return blocks.data() + (size_t)block * tileBytes; }
     // Calls function (coverage row, y, x0, x1) for each row of each touched tile, in memory order
     // (the row's entry 0 is pixel x0); the layer is cleared afterwards.
@@ -112,6 +114,7 @@ private:
     std::vector<std::uint32_t> tileInked;
     std::vector<int> touchedTiles; // of the layer being added
     std::vector<RowPiece> pieces;  // of the segment being added
+    std::vector<size_t> pieceAt;   // each piece's place in blocks, while tiles are still being given
     struct QueuedTile
     {
         int tile, layer, block;
