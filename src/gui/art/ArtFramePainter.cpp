@@ -210,6 +210,31 @@ void ArtFramePainter::markInkedParts (KeptPicture& k, const juce::Path& path,
     finish();
 }
 
+bool ArtFramePainter::findPossibleChanges (const juce::Image& a, const juce::Image& b,
+                                           PossibleChanges& possible) const
+{
+    const auto painted = [this] (const juce::Image& picture) -> const KeptPicture*
+    {
+        for (const auto& k : kept)
+            if (picture.isValid() && k.picture.getPixelData() == picture.getPixelData())
+                return k.known && !k.started && !k.restoring && (int)k.inked.size() == inkTileCount (picture)
+                           ? &k
+                           : nullptr;
+        return nullptr;
+    };
+    const auto *ka = painted (a), *kb = painted (b);
+    if (ka == nullptr || kb == nullptr || ka == kb || a.getBounds() != b.getBounds() ||
+        a.getFormat() != b.getFormat() || ka->background.getPixelData() != kb->background.getPixelData())
+        return false;
+    possible.cellWidth = ArtStrokeRaster::inkTileWidth;
+    possible.cellHeight = ArtStrokeRaster::inkTileHeight;
+    possible.columns = (a.getWidth() + ArtStrokeRaster::inkTileWidth - 1) / ArtStrokeRaster::inkTileWidth;
+    possible.cells.resize (ka->inked.size());
+    for (size_t n = 0; n < ka->inked.size(); ++n)
+        possible.cells[n] = ka->inked[n] | kb->inked[n];
+    return true;
+}
+
 void ArtFramePainter::drawnElsewhere (const juce::Image& picture)
 {
     if (auto* k = findKept (picture))

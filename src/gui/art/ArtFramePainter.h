@@ -2,6 +2,7 @@
 
 #include "gui/art/ArtFrame.h"
 #include "gui/art/ArtStrokeRaster.h"
+#include "gui/art/PictureDifference.h"
 
 #include <vector>
 
@@ -38,6 +39,9 @@ public:
     // Something other than paint drew into the picture since its start: its next start copies
     // every row.
     void drawnElsewhere (const juce::Image& picture);
+    // Where two pictures this painter last painted may differ: both started from one background
+    // and drawn only where their tiles are marked inked. False where that is not known.
+    bool findPossibleChanges (const juce::Image& a, const juce::Image& b, PossibleChanges& possible) const;
 
 private:
     // A picture this painter started from a background, and the tiles drawn into it since.

@@ -136,8 +136,9 @@ private:
     ArtFrameClock clock;
 
     ArtFrame frames[2];
-    ArtFramePainter framePainter; // the worker's
-    juce::Image pictures[2];      // each frame drawn over the background, in physical pixels
+    ArtFramePainter framePainter;    // the worker's
+    PossibleChanges possibleChanges; // the worker's, kept between frames
+    juce::Image pictures[2];         // each frame drawn over the background, in physical pixels
     bool opaquePictures[2]{};
     juce::Image::PixelFormat windowFormat = juce::Image::RGB; // as the last paint found it
     Canvas canvas;                                            // under inputLock

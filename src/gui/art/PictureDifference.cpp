@@ -86,10 +86,12 @@ void addRun (juce::Rectangle<int>& box, int x, int y, size_t first, size_t last,
 }
 
 void compareRow (const juce::uint8* p, const juce::uint8* q, int width, int stride, int tile, int y,
-                 juce::Rectangle<int>* boxes, int columns)
+                 juce::Rectangle<int>* boxes, int columns, const std::uint8_t* compared)
 {
     for (int column = 0; column < columns; ++column)
     {
+        if (compared != nullptr && compared[column] == 0)
+            continue;
         const int x = column * tile;
         const auto offset = (size_t)x * (size_t)stride;
         const auto bytes = (size_t)(juce::jmin (tile, width - x) * stride);
@@ -104,10 +106,13 @@ void compareRow (const juce::uint8* p, const juce::uint8* q, int width, int stri
 // The same, 32 bytes a step, whose compare gives a tile's first and last differing byte at once.
 __attribute__ ((target ("avx2"))) void compareRowAvx2 (const juce::uint8* p, const juce::uint8* q, int width,
                                                        int stride, int tile, int y,
-                                                       juce::Rectangle<int>* boxes, int columns)
+                                                       juce::Rectangle<int>* boxes, int columns,
+                                                       const std::uint8_t* compared)
 {
     for (int column = 0; column < columns; ++column)
     {
+        if (compared != nullptr && compared[column] == 0)
+            continue;
         const int x = column * tile;
         const auto offset = (size_t)x * (size_t)stride;
         const auto bytes = (size_t)(juce::jmin (tile, width - x) * stride);
@@ -140,7 +145,24 @@ __attribute__ ((target ("avx2"))) void compareRowAvx2 (const juce::uint8* p, con
 }
 #endif
 
-TileGrid compareTiles (const juce::Image& before, const juce::Image& after, int tile)
+// For the rows of one band of cells, which tiles of the grid hold a marked cell.
+void markComparedTiles (const PossibleChanges& possible, int band, int tile, int width,
+                        std::vector<std::uint8_t>& compared)
+{
+    std::fill (compared.begin(), compared.end(), std::uint8_t (0));
+    const auto* row = possible.cells.data() + (size_t)band * (size_t)possible.columns;
+    for (int cell = 0; cell < possible.columns; ++cell)
+    {
+        if (row[cell] == 0)
+            continue;
+        const int x0 = cell * possible.cellWidth, x1 = juce::jmin (width, x0 + possible.cellWidth) - 1;
+        for (int column = x0 / tile; column <= x1 / tile; ++column)
+            compared[(size_t)column] = 1;
+    }
+}
+
+TileGrid compareTiles (const juce::Image& before, const juce::Image& after, int tile,
+                       const PossibleChanges* possible)
 {
     TileGrid grid;
     grid.tile = tile;
@@ -153,18 +175,33 @@ TileGrid compareTiles (const juce::Image& before, const juce::Image& after, int 
 #if QS_ART_VECTOR
     const bool vector = artVectorFormRuns();
 #endif
+    std::vector<std::uint8_t> comparedTiles;
+    const std::uint8_t* compared = nullptr;
+    int band = -1;
     for (int y = 0; y < height; ++y)
     {
+        if (possible != nullptr && y / possible->cellHeight != band)
+        {
+            band = y / possible->cellHeight;
+            comparedTiles.resize ((size_t)grid.columns);
+            markComparedTiles (*possible, band, tile, width, comparedTiles);
+            compared = comparedTiles.data();
+            if (std::none_of (comparedTiles.begin(), comparedTiles.end(), [] (auto t) { return t != 0; }))
+            {
+                y = juce::jmin (height, (band + 1) * possible->cellHeight) - 1; // a band known equal
+                continue;
+            }
+        }
         auto* boxes = grid.changed.data() + (y / tile) * grid.columns;
         const auto *p = a.getLinePointer (y), *q = b.getLinePointer (y);
 #if QS_ART_VECTOR
         if (vector)
         {
-            compareRowAvx2 (p, q, width, stride, tile, y, boxes, grid.columns);
+            compareRowAvx2 (p, q, width, stride, tile, y, boxes, grid.columns, compared);
             continue;
         }
 #endif
-        compareRow (p, q, width, stride, tile, y, boxes, grid.columns);
+        compareRow (p, q, width, stride, tile, y, boxes, grid.columns, compared);
     }
     return grid;
 }
@@ -237,7 +274,7 @@ std::vector<juce::Rectangle<int>> rectanglesOf (const TileGrid& grid)
 } // namespace
 
 juce::RectangleList<int> findChangedArea (const juce::Image& before, const juce::Image& after, int tileSize,
-                                          int maxRectangles)
+                                          int maxRectangles, const PossibleChanges* possible)
 {
     juce::RectangleList<int> area;
     if (after.isNull())
@@ -247,7 +284,13 @@ juce::RectangleList<int> findChangedArea (const juce::Image& before, const juce:
         area.add (after.getBounds());
         return area;
     }
-    auto grid = compareTiles (before, after, juce::jmax (1, tileSize));
+    // Marks that do not cover the picture say nothing of it.
+    if (possible != nullptr && (possible->cellWidth <= 0 || possible->cellHeight <= 0 ||
+                                (long long)possible->columns * possible->cellWidth < after.getWidth() ||
+                                (long long)possible->cells.size() * possible->cellHeight <
+                                    (long long)possible->columns * after.getHeight()))
+        possible = nullptr;
+    auto grid = compareTiles (before, after, juce::jmax (1, tileSize), possible);
     auto rectangles = rectanglesOf (grid);
     while ((int)rectangles.size() > juce::jmax (1, maxRectangles))
     {

@@ -2,6 +2,9 @@
 
 #include <juce_graphics/juce_graphics.h>
 
+#include <cstdint>
+#include <vector>
+
 namespace qs::gui
 {
 // Where a new picture differs from the one shown before it, so that a frame repaints only what
@@ -9,6 +12,15 @@ namespace qs::gui
 // following rows into one rectangle, which then shrinks to the bounds of the pixels that changed
 // in it. Past maxRectangles the tiles double in size until the list fits. Pictures of different
 // sizes or formats, or a missing one, differ everywhere.
+// Where two pictures may differ, in cells of one size from the top left: outside the marked cells
+// their pixels are known to be equal, and they are not compared there.
+struct PossibleChanges
+{
+    int cellWidth = 0, cellHeight = 0, columns = 0;
+    std::vector<std::uint32_t> cells; // row by row; non-zero where the pictures may differ
+};
+
 juce::RectangleList<int> findChangedArea (const juce::Image& before, const juce::Image& after,
-                                          int tileSize = 32, int maxRectangles = 1024);
+                                          int tileSize = 32, int maxRectangles = 1024,
+                                          const PossibleChanges* possible = nullptr);
 } // namespace qs::gui

@@ -204,3 +204,97 @@ TEST (ArtFramePainter, CompletedStartIsTheBackground)
     }
     EXPECT_TRUE (samePixels (picture, whole));
 }
+
+// The worker's two pictures painted in turn: where the painter bounds their compare by the tiles
+// either inked, every mode's changed area is the one a whole compare finds. Pictures it cannot
+// vouch for are not bounded.
+TEST (ArtFramePainter, InkedTilesBoundTheCompareOfTwoPaintedPictures)
+{
+    const juce::Rectangle<float> page (12.0f, 2.0f, 1429.0f, 937.0f);
+    const auto tone = swellingTone();
+    juce::Image background (juce::Image::ARGB, 1453, 946, false, juce::SoftwareImageType());
+    background.clear (background.getBounds(), juce::Colour (0xFF1B1E23));
+    const auto areaOf = [] (const juce::RectangleList<int>& list)
+    {
+        long long area = 0;
+        for (const auto& r : list)
+            area += (long long)r.getWidth() * r.getHeight();
+        return area;
+    };
+    int boundedFrames = 0;
+    for (int mode = 0; mode < ArtMode::kNumModes; ++mode)
+    {
+        SCOPED_TRACE (getArtModeDisplayName (mode));
+        qs::test::ArtFrameRig rig (page, 20240601u);
+        qs::test::RecordedArtSource source (tone);
+        listenTo (rig, source);
+        ArtSettings settings;
+        settings.mode = mode;
+        settings.lineMotion = {1.0f, 0.5f, 0.5f, 0.3f, 0.0f, 0.5f};
+        ArtFramePainter painter;
+        juce::Image pictures[2] = {
+            juce::Image (juce::Image::ARGB, 1453, 946, true, juce::SoftwareImageType()),
+            juce::Image (juce::Image::ARGB, 1453, 946, true, juce::SoftwareImageType())};
+        for (int frame = 0; frame < 5; ++frame)
+        {
+            SCOPED_TRACE (frame);
+            source.playTo (12000 + 1600 * frame);
+            rig.input.level = rig.renderer.getFeatures().level;
+            ASSERT_TRUE (rig.step (settings));
+            const auto text = makeArtTextOutlines (rig.frame, juce::Font (13.0f));
+            auto& back = pictures[frame % 2];
+            const auto& shown = pictures[1 - frame % 2];
+            painter.startPicture (background, back);
+            {
+                juce::Graphics g (back);
+                painter.paint (g, back, {}, rig.frame, juce::Colour (0xFF40A0E6), &text);
+            }
+            PossibleChanges possible;
+            const bool bounded = painter.findPossibleChanges (shown, back, possible);
+            // Modes that draw pictures or many fills are not vouched for; thin lines are.
+            if (mode == 0) // Flow Lines
+            {
+                EXPECT_EQ (bounded, frame > 0);
+            }
+            boundedFrames += bounded ? 1 : 0;
+            if (!bounded)
+                continue;
+            const auto whole = findChangedArea (shown, back);
+            const auto within = findChangedArea (shown, back, 32, 1024, &possible);
+            EXPECT_EQ (areaOf (within), areaOf (whole));
+            juce::RectangleList<int> left (whole);
+            left.subtract (within);
+            EXPECT_TRUE (left.isEmpty());
+        }
+    }
+    EXPECT_GE (boundedFrames, 4 * ArtMode::kNumModes / 2) << "most modes' frames bounded";
+
+    ArtFramePainter painter;
+    juce::Image a (juce::Image::ARGB, 64, 48, true, juce::SoftwareImageType());
+    juce::Image b (juce::Image::ARGB, 64, 48, true, juce::SoftwareImageType());
+    juce::Image otherBackground (juce::Image::ARGB, 64, 48, false, juce::SoftwareImageType());
+    juce::Image smallBackground (juce::Image::ARGB, 64, 48, false, juce::SoftwareImageType());
+    smallBackground.clear (smallBackground.getBounds(), juce::Colour (0xFF1B1E23));
+    otherBackground.clear (otherBackground.getBounds(), juce::Colour (0xFF1B1E23));
+    const auto paintOver = [&] (const juce::Image& from, juce::Image& picture)
+    {
+        painter.startPicture (from, picture);
+        juce::Graphics g (picture);
+        painter.paint (g, picture, {}, ArtFrame(), juce::Colour (0xFF40A0E6), nullptr);
+    };
+    PossibleChanges possible;
+    paintOver (smallBackground, a);
+    paintOver (smallBackground, b);
+    EXPECT_TRUE (painter.findPossibleChanges (a, b, possible)) << "both painted over one background";
+    EXPECT_FALSE (painter.findPossibleChanges (a, a, possible)) << "one picture";
+    paintOver (otherBackground, b);
+    EXPECT_FALSE (painter.findPossibleChanges (a, b, possible)) << "another background";
+    paintOver (smallBackground, b);
+    painter.drawnElsewhere (b);
+    EXPECT_FALSE (painter.findPossibleChanges (a, b, possible)) << "drawn into elsewhere";
+    paintOver (smallBackground, b);
+    painter.startPicture (smallBackground, b);
+    EXPECT_FALSE (painter.findPossibleChanges (a, b, possible)) << "started, not yet painted";
+    juce::Image stranger (juce::Image::ARGB, 64, 48, true, juce::SoftwareImageType());
+    EXPECT_FALSE (painter.findPossibleChanges (a, stranger, possible)) << "not painted by it";
+}

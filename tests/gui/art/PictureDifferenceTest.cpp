@@ -105,3 +105,47 @@ TEST (PictureDifference, ScatteredChangesStayWithinTheLimitAndAllCovered)
         EXPECT_LE (area.getBounds().getBottom(), 480);
     }
 }
+
+// Marked cells bound the compare: changes in them are found as without marks, changes outside are
+// taken as known equal, and marks that do not cover the picture are not used.
+TEST (PictureDifference, MarkedCellsBoundTheCompare)
+{
+    qs::gui::PossibleChanges marks;
+    marks.cellWidth = 32;
+    marks.cellHeight = 8;
+    marks.columns = 7;                     // 224 wide, past the 203 of the picture
+    marks.cells.assign (7 * 15, 0u);       // 120 rows
+    marks.cells[(size_t)(2 * 7 + 3)] = 1;  // x 96..127, y 16..23
+    marks.cells[(size_t)(14 * 7 + 6)] = 1; // the cut cell at the corner
+    struct Case
+    {
+        const char* what;
+        std::vector<juce::Point<int>> changed;
+        std::vector<juce::Rectangle<int>> expected;
+    };
+    const std::vector<Case> cases = {
+        {"in a marked cell", {{100, 20}}, {{100, 20, 1, 1}}},
+        {"in the marked corner cell", {{202, 119}}, {{202, 119, 1, 1}}},
+        {"outside every marked cell", {{10, 20}, {100, 30}}, {}},
+        {"both", {{100, 16}, {127, 23}, {128, 23}}, {{100, 16, 28, 8}}},
+    };
+    for (const auto format : {juce::Image::ARGB, juce::Image::RGB})
+        for (const auto& c : cases)
+        {
+            const auto before = filled (format, 203, 120);
+            const auto area = findChangedArea (before, withPixels (before, c.changed), 32, 48, &marks);
+            juce::RectangleList<int> expected;
+            for (const auto& r : c.expected)
+                expected.add (r);
+            EXPECT_EQ (areaOf (area), areaOf (expected)) << c.what << ", format " << (int)format;
+        }
+    const auto before = filled (juce::Image::ARGB, 203, 120);
+    const auto after = withPixels (before, {{10, 20}});
+    auto narrow = marks;
+    narrow.columns = 6; // 192 of 203 wide
+    narrow.cells.assign (6 * 15, 0u);
+    EXPECT_EQ (areaOf (findChangedArea (before, after, 32, 48, &narrow)), 1) << "too narrow: all compared";
+    auto shortMarks = marks;
+    shortMarks.cells.resize (7 * 14);
+    EXPECT_EQ (areaOf (findChangedArea (before, after, 32, 48, &shortMarks)), 1) << "too short: all compared";
+}
