@@ -179,8 +179,8 @@ float FlowNoise::sample (unsigned type, float x, float y, std::uint32_t seed) co
     }
 }
 
-float FlowNoise::sample (unsigned type, float x, float y, std::uint32_t seed, FlowNoiseCells* cells,
-                         int slot) const noexcept
+[[gnu::always_inline]] inline float FlowNoise::sample (unsigned type, float x, float y, std::uint32_t seed,
+                                                      FlowNoiseCells* cells, int slot) const noexcept
 {
     if (type == 1 && cells != nullptr)
         return hashNoise (x, y, seed, cells->cells[slot]);
