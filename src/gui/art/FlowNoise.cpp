@@ -180,7 +180,7 @@ float FlowNoise::sample (unsigned type, float x, float y, std::uint32_t seed) co
 }
 
 [[gnu::always_inline]] inline float FlowNoise::sample (unsigned type, float x, float y, std::uint32_t seed,
-                                                      FlowNoiseCells* cells, int slot) const noexcept
+                                                       FlowNoiseCells* cells, int slot) const noexcept
 {
     if (type == 1 && cells != nullptr)
         return hashNoise (x, y, seed, cells->cells[slot]);
