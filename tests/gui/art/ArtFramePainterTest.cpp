@@ -65,6 +65,36 @@ void listenTo (qs::test::ArtFrameRig& rig, qs::test::RecordedArtSource& source)
     rig.analyser.setSampleRate (48000.0);
     rig.analyser.setSource (&source);
 }
+
+const juce::Rectangle<float> pagePlace (12.0f, 2.0f, 1429.0f, 937.0f);
+
+juce::Image opaqueBackground()
+{
+    juce::Image background (juce::Image::ARGB, 1453, 946, false, juce::SoftwareImageType());
+    background.clear (background.getBounds(), juce::Colour (0xFF1B1E23));
+    return background;
+}
+
+// One mode with its motion on, hearing the tone a little further each frame.
+struct ModeFrames
+{
+    ModeFrames (const juce::AudioBuffer<float>& tone, int mode) : source (tone)
+    {
+        listenTo (rig, source);
+        settings.mode = mode;
+        settings.lineMotion = {1.0f, 0.5f, 0.5f, 0.3f, 0.0f, 0.5f};
+    }
+    bool step (int frame)
+    {
+        source.playTo (12000 + 1600 * frame);
+        rig.input.level = rig.renderer.getFeatures().level;
+        return rig.step (settings);
+    }
+
+    qs::test::ArtFrameRig rig{pagePlace, 20240601u};
+    qs::test::RecordedArtSource source;
+    ArtSettings settings;
+};
 } // namespace
 
 // Every mode's third frame, moved and thickened by its motion, in the worker's opaque pictures
@@ -131,27 +161,19 @@ TEST (ArtFramePainter, EveryModeDrawsTheFrameworkPicture)
 // copy of the background: the same pixels, for every mode (strokes, fills, text and images).
 TEST (ArtFramePainter, PictureStartedFromTheLastFrameIsTheWholeCopy)
 {
-    const juce::Rectangle<float> page (12.0f, 2.0f, 1429.0f, 937.0f);
     const auto tone = swellingTone();
-    juce::Image background (juce::Image::ARGB, 1453, 946, false, juce::SoftwareImageType());
-    background.clear (background.getBounds(), juce::Colour (0xFF1B1E23));
+    const auto background = opaqueBackground();
     for (int mode = 0; mode < ArtMode::kNumModes; ++mode)
     {
         SCOPED_TRACE (getArtModeDisplayName (mode));
-        qs::test::ArtFrameRig rig (page, 20240601u);
-        qs::test::RecordedArtSource source (tone);
-        listenTo (rig, source);
-        ArtSettings settings;
-        settings.mode = mode;
-        settings.lineMotion = {1.0f, 0.5f, 0.5f, 0.3f, 0.0f, 0.5f};
+        ModeFrames frames (tone, mode);
+        auto& rig = frames.rig;
         ArtFramePainter kept;
         juce::Image picture (juce::Image::ARGB, 1453, 946, true, juce::SoftwareImageType());
         for (int frame = 0; frame < 4; ++frame)
         {
             SCOPED_TRACE (frame);
-            source.playTo (12000 + 1600 * frame);
-            rig.input.level = rig.renderer.getFeatures().level;
-            ASSERT_TRUE (rig.step (settings));
+            ASSERT_TRUE (frames.step (frame));
             const auto text = makeArtTextOutlines (rig.frame, juce::Font (13.0f));
             const auto draw = [&] (ArtFramePainter& painter, juce::Image& target)
             {
@@ -172,11 +194,9 @@ TEST (ArtFramePainter, PictureStartedFromTheLastFrameIsTheWholeCopy)
 // everywhere, as a whole copy would; the frame's paint over it is the whole copy's.
 TEST (ArtFramePainter, CompletedStartIsTheBackground)
 {
-    const juce::Rectangle<float> page (12.0f, 2.0f, 1429.0f, 937.0f);
     const auto tone = swellingTone();
-    juce::Image background (juce::Image::ARGB, 1453, 946, false, juce::SoftwareImageType());
-    background.clear (background.getBounds(), juce::Colour (0xFF1B1E23));
-    qs::test::ArtFrameRig rig (page, 20240601u);
+    const auto background = opaqueBackground();
+    qs::test::ArtFrameRig rig (pagePlace, 20240601u);
     qs::test::RecordedArtSource source (tone);
     listenTo (rig, source);
     ArtSettings settings;
@@ -210,10 +230,8 @@ TEST (ArtFramePainter, CompletedStartIsTheBackground)
 // vouch for are not bounded.
 TEST (ArtFramePainter, InkedTilesBoundTheCompareOfTwoPaintedPictures)
 {
-    const juce::Rectangle<float> page (12.0f, 2.0f, 1429.0f, 937.0f);
     const auto tone = swellingTone();
-    juce::Image background (juce::Image::ARGB, 1453, 946, false, juce::SoftwareImageType());
-    background.clear (background.getBounds(), juce::Colour (0xFF1B1E23));
+    const auto background = opaqueBackground();
     const auto areaOf = [] (const juce::RectangleList<int>& list)
     {
         long long area = 0;
@@ -225,12 +243,8 @@ TEST (ArtFramePainter, InkedTilesBoundTheCompareOfTwoPaintedPictures)
     for (int mode = 0; mode < ArtMode::kNumModes; ++mode)
     {
         SCOPED_TRACE (getArtModeDisplayName (mode));
-        qs::test::ArtFrameRig rig (page, 20240601u);
-        qs::test::RecordedArtSource source (tone);
-        listenTo (rig, source);
-        ArtSettings settings;
-        settings.mode = mode;
-        settings.lineMotion = {1.0f, 0.5f, 0.5f, 0.3f, 0.0f, 0.5f};
+        ModeFrames frames (tone, mode);
+        auto& rig = frames.rig;
         ArtFramePainter painter;
         juce::Image pictures[2] = {
             juce::Image (juce::Image::ARGB, 1453, 946, true, juce::SoftwareImageType()),
@@ -238,9 +252,7 @@ TEST (ArtFramePainter, InkedTilesBoundTheCompareOfTwoPaintedPictures)
         for (int frame = 0; frame < 5; ++frame)
         {
             SCOPED_TRACE (frame);
-            source.playTo (12000 + 1600 * frame);
-            rig.input.level = rig.renderer.getFeatures().level;
-            ASSERT_TRUE (rig.step (settings));
+            ASSERT_TRUE (frames.step (frame));
             const auto text = makeArtTextOutlines (rig.frame, juce::Font (13.0f));
             auto& back = pictures[frame % 2];
             const auto& shown = pictures[1 - frame % 2];
