@@ -30,9 +30,15 @@ void copyOpaqueRow (const juce::Image::BitmapData& source, juce::Image::BitmapDa
 // coverage picture of the larger scale took).
 constexpr int keptTilesMost = 16384;
 
+// The raster tiles across a picture's width.
+int inkColumns (int width) noexcept
+{
+    return (width + ArtStrokeRaster::inkTileWidth - 1) / ArtStrokeRaster::inkTileWidth;
+}
+
 int inkTileCount (const juce::Image& picture) noexcept
 {
-    return ((picture.getWidth() + ArtStrokeRaster::inkTileWidth - 1) / ArtStrokeRaster::inkTileWidth) *
+    return inkColumns (picture.getWidth()) *
            ((picture.getHeight() + ArtStrokeRaster::inkTileHeight - 1) / ArtStrokeRaster::inkTileHeight);
 }
 } // namespace
@@ -81,7 +87,7 @@ void ArtFramePainter::restoreTile (void* context, int n)
     const auto words = k.stale[(size_t)n];
     k.stale[(size_t)n] = 0;
     const int w = r.target->width, h = r.target->height;
-    const int columns = (w + ArtStrokeRaster::inkTileWidth - 1) / ArtStrokeRaster::inkTileWidth;
+    const int columns = inkColumns (w);
     const int x0 = (n % columns) * ArtStrokeRaster::inkTileWidth;
     const int y0 = (n / columns) * ArtStrokeRaster::inkTileHeight;
     const int x1 = std::min (w, x0 + ArtStrokeRaster::inkTileWidth);
@@ -144,7 +150,7 @@ void ArtFramePainter::markInked (KeptPicture& k, juce::Rectangle<float> area) no
     const float right = std::min (w, area.getRight()), bottom = std::min (h, area.getBottom());
     if (!(right > left && bottom > top))
         return;
-    const int columns = ((int)w + ArtStrokeRaster::inkTileWidth - 1) / ArtStrokeRaster::inkTileWidth;
+    const int columns = inkColumns ((int)w);
     const int c0 = (int)left / ArtStrokeRaster::inkTileWidth, r0 = (int)top / ArtStrokeRaster::inkTileHeight;
     const int c1 = ((int)std::ceil (right) - 1) / ArtStrokeRaster::inkTileWidth;
     const int r1 = ((int)std::ceil (bottom) - 1) / ArtStrokeRaster::inkTileHeight;
@@ -228,7 +234,7 @@ bool ArtFramePainter::findPossibleChanges (const juce::Image& a, const juce::Ima
         return false;
     possible.cellWidth = ArtStrokeRaster::inkTileWidth;
     possible.cellHeight = ArtStrokeRaster::inkTileHeight;
-    possible.columns = (a.getWidth() + ArtStrokeRaster::inkTileWidth - 1) / ArtStrokeRaster::inkTileWidth;
+    possible.columns = inkColumns (a.getWidth());
     possible.cells.resize (ka->inked.size());
     for (size_t n = 0; n < ka->inked.size(); ++n)
         possible.cells[n] = ka->inked[n] | kb->inked[n];

@@ -41,6 +41,17 @@ struct PixelProfile
         return 1.0f - (a - u) * (a - u) * ramp;
     }
 };
+// A pixel blended with a premultiplied colour at a coverage level, by the edge table's own rule: a
+// whole pixel takes the colour as it is.
+template <typename Pixel>
+inline void blendAtLevel (Pixel& pixel, juce::PixelARGB colour, std::uint32_t level) noexcept
+{
+    if (level >= 255)
+        pixel.blend (colour);
+    else
+        pixel.blend (colour, level);
+}
+
 // The words of eight of a coverage tile that hold any coverage, as getInkedTiles marks them.
 std::uint32_t inkedWords (const std::uint8_t* tile) noexcept
 {
@@ -169,13 +180,8 @@ __attribute__ ((target ("avx2"))) void blendTileArgbAvx2 (const std::uint8_t* co
                 for (int l = 0; l < layers; ++l)
                     for (int i = x; i < x1; ++i)
                         if (const std::uint32_t level = coverage[l][at + i - x]; level != 0)
-                        {
-                            auto* pixel = reinterpret_cast<juce::PixelARGB*> (line + i * 4);
-                            if (level >= 255)
-                                pixel->blend (colours[l]);
-                            else
-                                pixel->blend (colours[l], level);
-                        }
+                            blendAtLevel (*reinterpret_cast<juce::PixelARGB*> (line + i * 4), colours[l],
+                                          level);
                 continue;
             }
             auto* pixels = reinterpret_cast<__m256i*> (line + x * 4);
@@ -638,12 +644,8 @@ void ArtStrokeRaster::blendQueuedTiles (juce::Image::BitmapData& picture, void (
                             const std::uint32_t level = row[i - x0];
                             if (level == 0)
                                 continue;
-                            auto* pixel = reinterpret_cast<Pixel*> (line + i * picture.pixelStride);
-                            // The edge table's own rule: a whole pixel takes the colour as it is.
-                            if (level >= 255)
-                                pixel->blend (colours[l]);
-                            else
-                                pixel->blend (colours[l], level);
+                            blendAtLevel (*reinterpret_cast<Pixel*> (line + i * picture.pixelStride),
+                                          colours[l], level);
                         }
                     }
                 }

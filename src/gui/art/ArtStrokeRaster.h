@@ -54,7 +54,6 @@ public:
     static constexpr int inkTileWidth = 32, inkTileHeight = 8;
     static constexpr std::uint32_t wholeTile = 0xFFFFFFFFu;
     const std::vector<std::uint32_t>& getInkedTiles() const noexcept { return tileInked; }
-    int getTileColumns() const noexcept { return tileColumns; }
     void clearInkedTiles() { std::fill (tileInked.begin(), tileInked.end(), 0u); }
 
     // One segment's terms, as its rows are covered.

@@ -175,7 +175,7 @@ TileGrid compareTiles (const juce::Image& before, const juce::Image& after, int 
 #if QS_ART_VECTOR
     const bool vector = artVectorFormRuns();
 #endif
-    std::vector<std::uint8_t> comparedTiles;
+    std::vector<std::uint8_t> comparedTiles (possible != nullptr ? (size_t)grid.columns : 0);
     const std::uint8_t* compared = nullptr;
     int band = -1;
     for (int y = 0; y < height; ++y)
@@ -183,7 +183,6 @@ TileGrid compareTiles (const juce::Image& before, const juce::Image& after, int 
         if (possible != nullptr && y / possible->cellHeight != band)
         {
             band = y / possible->cellHeight;
-            comparedTiles.resize ((size_t)grid.columns);
             markComparedTiles (*possible, band, tile, width, comparedTiles);
             compared = comparedTiles.data();
             if (std::none_of (comparedTiles.begin(), comparedTiles.end(), [] (auto t) { return t != 0; }))

@@ -7,11 +7,6 @@
 
 namespace qs::gui
 {
-// Where a new picture differs from the one shown before it, so that a frame repaints only what
-// moved: the picture is cut into tiles, changed tiles in a row merge into spans and equal spans in
-// following rows into one rectangle, which then shrinks to the bounds of the pixels that changed
-// in it. Past maxRectangles the tiles double in size until the list fits. Pictures of different
-// sizes or formats, or a missing one, differ everywhere.
 // Where two pictures may differ, in cells of one size from the top left: outside the marked cells
 // their pixels are known to be equal, and they are not compared there.
 struct PossibleChanges
@@ -20,6 +15,11 @@ struct PossibleChanges
     std::vector<std::uint32_t> cells; // row by row; non-zero where the pictures may differ
 };
 
+// Where a new picture differs from the one shown before it, so that a frame repaints only what
+// moved: the picture is cut into tiles, changed tiles in a row merge into spans and equal spans in
+// following rows into one rectangle, which then shrinks to the bounds of the pixels that changed
+// in it. Past maxRectangles the tiles double in size until the list fits. Pictures of different
+// sizes or formats, or a missing one, differ everywhere.
 juce::RectangleList<int> findChangedArea (const juce::Image& before, const juce::Image& after,
                                           int tileSize = 32, int maxRectangles = 1024,
                                           const PossibleChanges* possible = nullptr);
