@@ -42,6 +42,15 @@ float hashToUnit (std::uint32_t s) noexcept
     return (float)((double)pcgHash (s) * (1.0 / 4294967296.0));
 }
 
+namespace
+{
+// The hashed noise's value at the corner of cells ix, iy.
+inline float hashCorner (std::uint32_t seed, std::uint32_t ix, std::uint32_t iy) noexcept
+{
+    return hashToUnit (murmurStep (seed ^ murmurStep ((ix + 1000u) ^ (iy + 1000u))));
+}
+} // namespace
+
 void FlowNoise::reset() noexcept
 {
     std::uint32_t x = 0x12345678u;
@@ -83,8 +92,7 @@ float FlowNoise::hashNoise (float x, float y, std::uint32_t seed) const noexcept
 {
     const float fxFloor = std::floor (x), fyFloor = std::floor (y);
     const auto ix = (std::uint32_t) (std::int32_t)fxFloor, iy = (std::uint32_t) (std::int32_t)fyFloor;
-    const auto v = [&] (std::uint32_t dx, std::uint32_t dy)
-    { return hashToUnit (murmurStep (seed ^ murmurStep ((ix + 1000u + dx) ^ (iy + 1000u + dy)))); };
+    const auto v = [&] (std::uint32_t dx, std::uint32_t dy) { return hashCorner (seed, ix + dx, iy + dy); };
     return blend (v (0, 0), v (1, 0), v (0, 1), v (1, 1), x - fxFloor, y - fyFloor);
 }
 
@@ -97,7 +105,7 @@ float FlowNoise::hashNoise (float x, float y, std::uint32_t seed) const noexcept
     if (!cell.valid || cell.ix != ix || cell.iy != iy || cell.seed != seed)
     {
         const auto v = [&] (std::uint32_t dx, std::uint32_t dy)
-        { return hashToUnit (murmurStep (seed ^ murmurStep ((ix + 1000u + dx) ^ (iy + 1000u + dy)))); };
+        { return hashCorner (seed, ix + dx, iy + dy); };
         cell = {ix, iy, seed, true, {v (0, 0), v (1, 0), v (0, 1), v (1, 1)}};
     }
     const auto* c = cell.corners;
