@@ -93,13 +93,12 @@ juce::Result cannotWrite (const juce::File& file, const juce::String& why)
 {
     return juce::Result::fail ("cannot write " + file.getFullPathName() + ": " + why);
 }
+} // namespace
 
 // A new or regular file is written beside its target and moved over it, so an existing file is
 // only ever replaced by a complete one; a link is followed to its target. A device or FIFO
 // ("/dev/null", a pipe) takes the finished bytes in place. A folder, or a path ending in a
 // separator, is refused and left as it is.
-} // namespace
-
 juce::Result writeOutput (const juce::File& file, juce::int64 leastBytes,
                           const core::FileContentMaker& produce)
 {

@@ -608,12 +608,12 @@ juce::Result openCheckedAudioFile (const juce::File& file, CheckedAudioFile& ope
     }
     else
     {
-        juce::AudioFormatManager formats;
-        formats.registerBasicFormats();
         opened.reader = createBasicReader (file, *source);
         if (opened.reader == nullptr)
         {
             opened.noFormat = true;
+            juce::AudioFormatManager formats;
+            formats.registerBasicFormats();
             return refuse (unreadableReason (formats, file, in));
         }
         if (const auto problem = audioHeaderProblem (*opened.reader); problem.isNotEmpty())

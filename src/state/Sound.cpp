@@ -125,20 +125,18 @@ std::optional<Sound> Sound::fromXml (const juce::XmlElement& element, const Soun
     definition.upgradeSoundTree (soundTree);
 
     Sound sound;
+    const auto soundParameter = [&] (const juce::String& id)
+    { return definition.isSoundParameter (id) ? tree.getParameter (id) : nullptr; };
     definition.forEachStoredParameter (
         soundTree,
         [&] (const juce::String& id, float value)
         {
-            if (!definition.isSoundParameter (id))
-                return;
-            if (auto* parameter = tree.getParameter (id))
+            if (auto* parameter = soundParameter (id))
                 sound.parameters.emplace_back (id, toNearestNormalisedValue (*parameter, value));
         },
         [&] (const juce::String& id, const juce::String& text)
         {
-            if (!definition.isSoundParameter (id))
-                return;
-            if (auto* parameter = tree.getParameter (id))
+            if (auto* parameter = soundParameter (id))
             {
                 sound.parameters.emplace_back (id, definition.getDefaultValue (*parameter));
                 if (unread != nullptr)
