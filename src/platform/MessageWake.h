@@ -20,7 +20,7 @@ public:
     ~MessageWake();
 
     // False where there is no message loop to wake: the caller must poll instead.
-    bool isAvailable() const noexcept { return watched != nullptr && watched->isOpen(); }
+    bool isAvailable() const noexcept { return watched->isOpen(); }
 
     // Any thread, the audio thread included: one non-blocking write (or post).
     void send() noexcept;

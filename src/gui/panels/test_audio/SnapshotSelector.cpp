@@ -10,6 +10,16 @@
 
 namespace qs::gui
 {
+namespace
+{
+// A step to another snapshot is no edit: neither half of its pulse is an undo step.
+void pulseOutsideUndo (juce::AudioProcessorValueTreeState& tree, juce::RangedAudioParameter& parameter,
+                       float value)
+{
+    qs::core::changeOutsideUndo (tree, [&parameter, value] { parameter.setValueNotifyingHost (value); });
+}
+} // namespace
+
 SnapshotSelector::SnapshotSelector (qsCustomLookAndFeel* lookAndFeelToUse) : laf (lookAndFeelToUse)
 {
     const auto hostMenu = [this] (qsTextButton& button, const juce::String& id)
@@ -73,8 +83,7 @@ SnapshotSelector::~SnapshotSelector()
              {std::pair{"snapshotSlotPrev", previousPending}, std::pair{"snapshotSlotNext", nextPending}})
             if (pending)
                 if (auto* parameter = tree->getParameter (id))
-                    qs::core::changeOutsideUndo (*tree,
-                                                 [parameter] { parameter->setValueNotifyingHost (0.0f); });
+                    pulseOutsideUndo (*tree, *parameter, 0.0f);
     clearLookAndFeelRecursively (this);
 }
 
@@ -114,8 +123,7 @@ void SnapshotSelector::pulseParameter (const juce::String& id)
     if (parameter == nullptr)
         return;
     const bool previous = id == "snapshotSlotPrev";
-    // A step to another snapshot is no edit: neither half of the pulse is an undo step.
-    qs::core::changeOutsideUndo (*tree, [parameter] { parameter->setValueNotifyingHost (1.0f); });
+    pulseOutsideUndo (*tree, *parameter, 1.0f);
     (previous ? previousPending : nextPending) = true;
     juce::Component::SafePointer<SnapshotSelector> selector (this);
     juce::MessageManager::callAsync (
@@ -124,8 +132,7 @@ void SnapshotSelector::pulseParameter (const juce::String& id)
             if (selector == nullptr)
                 return;
             if (selector->tree != nullptr)
-                qs::core::changeOutsideUndo (*selector->tree,
-                                             [parameter] { parameter->setValueNotifyingHost (0.0f); });
+                pulseOutsideUndo (*selector->tree, *parameter, 0.0f);
             (previous ? selector->previousPending : selector->nextPending) = false;
         });
 }
