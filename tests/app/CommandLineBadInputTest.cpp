@@ -1,6 +1,4 @@
-#include "core/BinaryXml.h"
 #include "processor/QsEffectAudioProcessor.h"
-#include "state/StateEnvelope.h"
 #include "support/AudioHeaders.h"
 #include "support/ProgramRunner.h"
 #include "support/WavFiles.h"

@@ -1,13 +1,11 @@
 // The header's preset arrows pass over files that cannot be loaded, say which, and always end.
 #include <gtest/gtest.h>
 
-#include "core/BinaryXml.h"
 #include "core/BoundedRead.h"
 #include "core/LockedPropertySet.h"
 #include "gui/editor/PresetNavigator.h"
 #include "gui/editor/QsEffectAudioProcessorEditor.h"
 #include "processor/ProcessorTestRig.h"
-#include "state/StateEnvelope.h"
 #include "support/MessageLoop.h"
 #include "support/ScriptedDialogs.h"
 #include "support/WavFiles.h"
