@@ -65,15 +65,15 @@ kept=""
 for chunk in $chunks; do
     grep -rqs '^TEST' "tests/$chunk" && kept="$kept $chunk"
 done
-top=$(sed -n 's/^TEST[_FP]* *(\([A-Za-z0-9_]*\),.*/\1.*/p' tests/*.cpp | sort -u | tr '\n' ':')
 started=$(date +%s)
-export crash top
+export crash
 rm -f build-tsan/logs/all-*
 # shellcheck disable=SC2016
 printf '%s\n' top $kept | xargs -P "${TORMIVEX2_TSAN_PROCESSES:-4}" -I{} sh -c '
     name=all-$(echo "$1" | tr / -)
-    if [ "$1" = top ]; then set -- --gtest_filter="${top%:}-$crash"
-    else set -- --test-folders="$1" --gtest_filter="-$crash"; fi
+    folder="$1"
+    [ "$folder" = top ] && folder=.
+    set -- --test-folders="$folder" --gtest_filter="-$crash"
     code=0
     xvfb-run -a build-tsan/tests/tormivex2_tests "$@" >"build-tsan/logs/$name.log" 2>&1 || code=$?
     echo "$code" >"build-tsan/logs/$name.code"' sh {}

@@ -27,6 +27,13 @@ qs::test::ProgramResult renderIn (const qs::test::ScratchFolder& folder, std::ve
     return qs::test::runProgram (run);
 }
 
+// Grows the file by a hole of that many bytes, which reads as zeros and takes no room on the disk.
+bool addHole (const juce::File& file, juce::int64 bytes)
+{
+    juce::FileOutputStream out (file);
+    return out.openedOk() && out.setPosition (file.getSize() + bytes - 1) && out.writeByte (0);
+}
+
 struct BadFile
 {
     const char* what;
@@ -186,10 +193,7 @@ TEST (AudioInputBadFiles, ACompleteFlacOrAiffIsReadWhateverFollowsIt)
         ASSERT_TRUE (file.replaceWithData (c.bytes.data(), c.bytes.size())) << c.what;
         if (c.holeAfter > 0)
         {
-            juce::FileOutputStream out (file);
-            ASSERT_TRUE (out.openedOk() && out.setPosition (file.getSize() + c.holeAfter - 1) &&
-                         out.writeByte (0))
-                << c.what;
+            ASSERT_TRUE (addHole (file, c.holeAfter)) << c.what;
         }
         const auto result = renderIn (folder, {"--in", c.name, "--seconds", "0.1", "--out", "x.wav"});
         EXPECT_EQ (result.exitCode, 0) << c.what << ": " << result.err;
@@ -211,11 +215,7 @@ TEST (AudioInputBadFiles, AFlacCutShortAndFollowedByAHoleIsRefusedAtOnce)
         qs::test::ScratchFolder folder;
         const auto file = folder.file ("in.flac");
         ASSERT_TRUE (file.replaceWithData (bytes.data(), bytes.size()));
-        {
-            juce::FileOutputStream out (file);
-            ASSERT_TRUE (out.openedOk() && out.setPosition (file.getSize() + (20LL << 30) - 1) &&
-                         out.writeByte (0));
-        }
+        ASSERT_TRUE (addHole (file, 20LL << 30));
         const auto result = renderIn (folder, {"--in", "in.flac", "--seconds", "0.1", "--out", "x.wav"});
         EXPECT_EQ (result.exitCode, 1) << reason << ": " << result.err;
         EXPECT_EQ (result.err, "error: cannot read the audio file " + file.getFullPathName().toStdString() +

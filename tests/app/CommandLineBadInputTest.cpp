@@ -1,9 +1,8 @@
-#include "core/BinaryXml.h"
 #include "processor/QsEffectAudioProcessor.h"
-#include "state/StateEnvelope.h"
 #include "support/AudioHeaders.h"
 #include "support/ProgramRunner.h"
 #include "support/WavFiles.h"
+#include "support/XmlFramings.h"
 
 #include <gtest/gtest.h>
 #include <juce_audio_formats/juce_audio_formats.h>
@@ -344,13 +343,8 @@ TEST (CommandLineBadInput, APresetValueThatIsNotANumberIsNamedOnce)
     };
     for (const auto& c : cases)
     {
-        auto element = qs::core::readStateBlob (preset.getData(), (juce::int64)preset.getSize());
-        ASSERT_NE (element, nullptr);
-        for (auto* child : element->getChildWithTagNameIterator ("PARAM"))
-            if (child->getStringAttribute ("id") == "mix")
-                child->setAttribute ("value", c.value);
-        juce::MemoryBlock framed;
-        ASSERT_TRUE (qs::core::writeBinaryXml (*element, framed));
+        const auto framed = qs::test::withParamValue (preset, "mix", c.value);
+        ASSERT_FALSE (framed.isEmpty());
         const auto file = folder.file ("p.tormivex2preset");
         ASSERT_TRUE (file.replaceWithData (framed.getData(), framed.getSize()));
         const auto path = file.getFullPathName().toStdString();

@@ -302,13 +302,8 @@ TEST (StandaloneSession, AValueOfTheSessionThatIsNotANumberKeepsItsDefaultAndIsN
 {
     // mix="abc" read as 0 would start the run fully dry.
     const auto good = savedState();
-    auto element = qs::core::readStateBlob (good.getData(), (juce::int64)good.getSize());
-    ASSERT_NE (element, nullptr);
-    for (auto* child : element->getChildWithTagNameIterator ("PARAM"))
-        if (child->getStringAttribute ("id") == "mix")
-            child->setAttribute ("value", "abc");
-    juce::MemoryBlock state;
-    ASSERT_TRUE (qs::core::writeBinaryXml (*element, state));
+    auto state = qs::test::withParamValue (good, "mix", "abc");
+    ASSERT_FALSE (state.isEmpty());
     ASSERT_TRUE (qs::core::compressStateBlob (state));
 
     Home place;

@@ -8,7 +8,6 @@
 #include "support/AudioHeaders.h"
 #include "support/WavFiles.h"
 
-#include <cstdio>
 #include <functional>
 
 #if !defined(_WIN32)
@@ -158,19 +157,6 @@ TEST (BoundedRead, AFileLargerThanTheCopyBoundIsMovedAsideButNotCopied)
 #endif
 
 #if !defined(_WIN32)
-namespace
-{
-// The FIFO a test's opener hook renames over the path it has just opened.
-std::string pipeToSwapIn;
-
-void swapPipeIn (const std::string& path)
-{
-    if (!pipeToSwapIn.empty())
-        std::rename (pipeToSwapIn.c_str(), path.c_str());
-    pipeToSwapIn.clear();
-}
-} // namespace
-
 TEST (BoundedRead, APipeSwappedInOnceTheFileIsOpenedIsNeverReached)
 {
     using namespace qs::test::audio_bytes;
@@ -216,14 +202,14 @@ TEST (BoundedRead, APipeSwappedInOnceTheFileIsOpenedIsNeverReached)
         ASSERT_TRUE (file.replaceWithData (wav.data(), wav.size()));
         const auto fifo = folder.file ("swap.fifo");
         ASSERT_EQ (::mkfifo (fifo.getFullPathName().toRawUTF8(), 0600), 0);
-        pipeToSwapIn = fifo.getFullPathName().toStdString();
-        qs::platform::FileToRead::afterOpen = swapPipeIn;
+        qs::test::pipeToSwapIn = fifo.getFullPathName().toStdString();
+        qs::platform::FileToRead::afterOpen = qs::test::swapPipeIn;
         juce::String result = "never finished";
         // A reader that opens the path again reaches the pipe and waits for a writer.
         EXPECT_TRUE (qs::test::finishesWithin (10000, [&] { result = reader.read (file); }, {file}))
             << reader.name;
         qs::platform::FileToRead::afterOpen = nullptr;
-        EXPECT_TRUE (pipeToSwapIn.empty()) << reader.name << ": the hook never ran";
+        EXPECT_TRUE (qs::test::pipeToSwapIn.empty()) << reader.name << ": the hook never ran";
         EXPECT_EQ (result, "") << reader.name;
     }
 }

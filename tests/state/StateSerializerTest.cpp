@@ -31,15 +31,8 @@ juce::MemoryBlock presetOf (QsEffectAudioProcessor& processor)
 // The block with every "PARAM" of the id given that value's text.
 juce::MemoryBlock withValue (const juce::MemoryBlock& block, const juce::String& id, const juce::String& text)
 {
-    auto element = qs::core::readStateBlob (block.getData(), (juce::int64)block.getSize());
-    EXPECT_NE (element, nullptr);
-    if (element == nullptr)
-        return {};
-    for (auto* child : element->getChildWithTagNameIterator ("PARAM"))
-        if (child->getStringAttribute ("id") == id)
-            child->setAttribute ("value", text);
-    juce::MemoryBlock framed;
-    EXPECT_TRUE (qs::core::writeBinaryXml (*element, framed));
+    auto framed = qs::test::withParamValue (block, id, text);
+    EXPECT_FALSE (framed.isEmpty());
     return framed;
 }
 

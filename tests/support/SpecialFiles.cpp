@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <cstdio>
 #include <future>
 #include <thread>
 
@@ -35,6 +36,15 @@ const std::vector<SpecialFileCase>& specialFileCasesWithLinkLoop()
         return all;
     }();
     return cases;
+}
+
+std::string pipeToSwapIn;
+
+void swapPipeIn (const std::string& path)
+{
+    if (!pipeToSwapIn.empty())
+        std::rename (pipeToSwapIn.c_str(), path.c_str());
+    pipeToSwapIn.clear();
 }
 
 bool makeSpecialFile (const juce::File& place, SpecialFile kind)

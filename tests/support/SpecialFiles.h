@@ -34,6 +34,11 @@ const std::vector<SpecialFileCase>& specialFileCasesWithLinkLoop();
 // Puts the kind at the place (which must not exist yet); false when that could not be done.
 bool makeSpecialFile (const juce::File& place, SpecialFile kind);
 
+// The FIFO that swapPipeIn renames over the path it is given; swapPipeIn empties it, so it runs once.
+extern std::string pipeToSwapIn;
+// An opener hook for platform::FileToRead::afterOpen: swaps the pipe in over the file just opened.
+void swapPipeIn (const std::string& path);
+
 // Runs the work on a thread of its own and waits at most timeoutMs for it. A work still running
 // then (stuck on a pipe) fails the test: each FIFO in pipes is opened for writing and closed, which
 // lets a reader blocked on it go on, and the thread is then waited for. Returns whether it was in time.

@@ -1,16 +1,15 @@
 // The header's preset arrows pass over files that cannot be loaded, say which, and always end.
 #include <gtest/gtest.h>
 
-#include "core/BinaryXml.h"
 #include "core/BoundedRead.h"
 #include "core/LockedPropertySet.h"
 #include "gui/editor/PresetNavigator.h"
 #include "gui/editor/QsEffectAudioProcessorEditor.h"
 #include "processor/ProcessorTestRig.h"
-#include "state/StateEnvelope.h"
 #include "support/MessageLoop.h"
 #include "support/ScriptedDialogs.h"
 #include "support/WavFiles.h"
+#include "support/XmlFramings.h"
 
 #include <vector>
 
@@ -303,15 +302,10 @@ TEST (PresetArrows, APresetValueThatIsNotANumberIsNamedWhenThePresetIsTaken)
         auto editor = std::make_unique<QsEffectAudioProcessorEditor> (*rig);
         juce::MemoryBlock sound;
         ASSERT_TRUE (rig->stateSerializer.saveSoundState (sound));
-        auto element = qs::core::readStateBlob (sound.getData(), (juce::int64)sound.getSize());
-        ASSERT_NE (element, nullptr);
         const auto good = folder.file ("good.tormivex2preset");
         ASSERT_TRUE (good.replaceWithData (sound.getData(), sound.getSize()));
-        for (auto* child : element->getChildWithTagNameIterator ("PARAM"))
-            if (child->getStringAttribute ("id") == "mix")
-                child->setAttribute ("value", "abc");
-        juce::MemoryBlock unread;
-        ASSERT_TRUE (qs::core::writeBinaryXml (*element, unread));
+        const auto unread = qs::test::withParamValue (sound, "mix", "abc");
+        ASSERT_FALSE (unread.isEmpty());
         const auto file = folder.file ("dry.tormivex2preset");
         ASSERT_TRUE (file.replaceWithData (unread.getData(), unread.getSize()));
 

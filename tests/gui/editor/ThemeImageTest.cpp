@@ -403,12 +403,6 @@ bool makeSocket (const juce::File& place)
     return bound;
 }
 
-bool makeLinkLoop (const juce::File& place)
-{
-    const auto path = place.getFullPathName().toStdString(), other = path + ".other";
-    return ::symlink (other.c_str(), path.c_str()) == 0 && ::symlink (path.c_str(), other.c_str()) == 0;
-}
-
 struct UnreadableCase
 {
     const char* name;
@@ -422,9 +416,8 @@ std::vector<UnreadableCase> unreadableCases()
         {"missing", [] (const juce::File&) { return true; }, "it does not exist"},
         {"empty", [] (const juce::File& file) { return file.create().wasOk(); }, "it is empty"},
         {"a socket", makeSocket, "it is a socket, not a file"},
-        {"a link loop", makeLinkLoop, "its links go round in a loop"},
     };
-    for (const auto& special : qs::test::specialFileCases())
+    for (const auto& special : qs::test::specialFileCasesWithLinkLoop())
         cases.push_back ({special.name,
                           [kind = special.kind] (const juce::File& file)
                           { return qs::test::makeSpecialFile (file, kind); },
@@ -464,7 +457,7 @@ TEST (ThemeImage, AThemeWhosePicturesCannotBeReadOpensAndSaysWhy)
 {
     qs::test::ScratchFolder folder;
     const auto loop = folder.file ("loop.png");
-    ASSERT_TRUE (makeLinkLoop (loop));
+    ASSERT_TRUE (qs::test::makeSpecialFile (loop, qs::test::SpecialFile::linkLoop));
     const auto themeFile = folder.file ("unreadable.thm");
     qs::gui::Theme theme;
     theme.backgroundImagePath = loop.getFullPathName();

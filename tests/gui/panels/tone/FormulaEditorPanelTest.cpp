@@ -16,8 +16,6 @@
 #include "support/ScriptedDialogs.h"
 #include "support/SpecialFiles.h"
 
-#include <cstdio>
-
 #if !defined(_WIN32)
 #include <sys/stat.h>
 #endif
@@ -322,9 +320,6 @@ TEST (FormulaEditorPanel, LoadingTakesTheFileAndItsKnobDefaultsButAFailedLoadKee
 }
 
 #if !defined(_WIN32)
-// The FIFO the opener hook renames over the formula file it has just opened.
-std::string formulaPipe;
-
 TEST (FormulaEditorPanel, APipeSwappedInOnceTheFileIsOpenedIsNeverReached)
 {
     FormulaFolder files;
@@ -332,17 +327,12 @@ TEST (FormulaEditorPanel, APipeSwappedInOnceTheFileIsOpenedIsNeverReached)
     const auto fifo = files.folder.getChildFile ("swap.fifo");
     ASSERT_EQ (::mkfifo (fifo.getFullPathName().toRawUTF8(), 0600), 0);
     FormulaRig rig;
-    formulaPipe = fifo.getFullPathName().toStdString();
-    qs::platform::FileToRead::afterOpen = [] (const std::string& path)
-    {
-        if (!formulaPipe.empty())
-            std::rename (formulaPipe.c_str(), path.c_str());
-        formulaPipe.clear();
-    };
+    qs::test::pipeToSwapIn = fifo.getFullPathName().toStdString();
+    qs::platform::FileToRead::afterOpen = qs::test::swapPipeIn;
     // A load that opens the path again reaches the pipe and waits for a writer.
     EXPECT_TRUE (qs::test::finishesWithin (10000, [&] { rig.panel.loadFormulaFile (file); }, {file}));
     qs::platform::FileToRead::afterOpen = nullptr;
-    EXPECT_TRUE (formulaPipe.empty());
+    EXPECT_TRUE (qs::test::pipeToSwapIn.empty());
     EXPECT_EQ (rig.text(), "x*0.5");
     EXPECT_EQ (rig.file(), file.getFullPathName());
 }
