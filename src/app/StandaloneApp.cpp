@@ -31,6 +31,7 @@ StandaloneApp::StandaloneApp() = default;
 
 StandaloneApp::~StandaloneApp()
 {
+    propertiesSaver.reset();
     command.reset();
     pluginHolder.reset();
     mainWindow.reset();
@@ -64,6 +65,8 @@ void StandaloneApp::initialise (const juce::String&)
     {
         const auto kept = openStandaloneProperties (applicationProperties);
         std::fputs (kept.toRawUTF8(), stderr);
+        propertiesSaver = std::make_unique<RunningPropertiesSaver> (
+            applicationProperties, [this] (const juce::Result& failed) { tellRunningSaveFailed (failed); });
         const auto restoreWarnings = [this] (juce::AudioProcessor* processor)
         {
             auto* settings = applicationProperties.getUserSettings();
@@ -149,17 +152,31 @@ void StandaloneApp::finish (int exitCode)
     std::_Exit (exitCode);
 }
 
+void StandaloneApp::tellRunningSaveFailed (const juce::Result& failed)
+{
+    std::fputs (("warning: " + failed.getErrorMessage() +
+                 "; this run keeps its settings and saves them again when it ends\n")
+                    .toRawUTF8(),
+                stderr);
+    std::fflush (stderr);
+    if (mainWindow != nullptr)
+        qs::gui::showWarningAlert ("The settings could not be saved",
+                                   failed.getErrorMessage().substring (0, 1).toUpperCase() +
+                                       failed.getErrorMessage().substring (1) +
+                                       ".\n\nThis run keeps its settings and saves them again when it ends.",
+                                   mainWindow.get());
+}
+
 void StandaloneApp::shutdown()
 {
+    propertiesSaver.reset();
     command.reset();
     pluginHolder.reset();
     mainWindow.reset();
     qs::gui::PresetNavigator::nativeDialogLaunched = nullptr;
-    if (auto* settings = applicationProperties.getUserSettings())
-        if (const auto saved = saveStandaloneProperties (*settings); saved.failed() && !saveFailureTold)
-        {
-            tellNotSaved (saved);
-        }
+    if (const auto saved = saveStandaloneProperties (applicationProperties);
+        saved.failed() && !saveFailureTold)
+        tellNotSaved (saved);
     applicationProperties.saveIfNeeded();
 }
 
@@ -167,8 +184,7 @@ void StandaloneApp::quitAfterSaving()
 {
     if (saveFailureTold)
         return; // the box is up
-    auto* settings = applicationProperties.getUserSettings();
-    const auto saved = settings != nullptr ? saveStandaloneProperties (*settings) : juce::Result::ok();
+    const auto saved = saveStandaloneProperties (applicationProperties);
     if (saved.wasOk() || mainWindow == nullptr)
     {
         quit();
@@ -223,7 +239,7 @@ juce::JUCEApplicationBase* juce_CreateApplication()
     options.commonToAllUsers = false;
     options.ignoreCaseOfKeyNames = false;
     options.doNotSave = false;
-    options.millisecondsBeforeSaving = 3000;
+    options.millisecondsBeforeSaving = -1; // saved by the program's own writer (RunningPropertiesSaver)
     options.storageFormat = juce::PropertiesFile::storeAsXML;
     options.processLock = nullptr;
     application->getApplicationProperties().setStorageParameters (options);

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "app/Command.h"
+#include "app/StandaloneProperties.h"
 
 #include <juce_audio_utils/juce_audio_utils.h>
 #include <juce_gui_extra/juce_gui_extra.h>
@@ -38,9 +39,12 @@ private:
     // The window's close: saves the properties file at once; one that cannot be written is told on
     // standard error and in a box, and the program quits when the box is closed.
     void quitAfterSaving();
+    // A save while the program runs failed: told on standard error and in a box, once.
+    void tellRunningSaveFailed (const juce::Result& failed);
 
     juce::ApplicationProperties applicationProperties;
     bool saveFailureTold = false;
+    std::unique_ptr<RunningPropertiesSaver> propertiesSaver;
     std::unique_ptr<juce::StandaloneFilterWindow> mainWindow;
     std::unique_ptr<juce::StandalonePluginHolder> pluginHolder;
     std::unique_ptr<Command> command;

@@ -10,6 +10,8 @@
 #include "state/StateSerializer.h"
 
 #include <cstring>
+#include <limits>
+#include <string_view>
 
 #if !defined(_WIN32)
 #include <cerrno>
@@ -41,18 +43,47 @@ bool inflatesWithin (const char* data, size_t size, juce::int64 maximumBytes)
 }
 
 // What the framework's readers may take: the binary forms ("PROP", "CPRP") hold no XML of their
-// own, the compressed one must inflate within the file's bound; text must be plain XML within the
-// nesting bound.
-bool isSafeForTheFramework (const juce::MemoryBlock& bytes)
+// own, the compressed one must inflate within the file's bound; text must be UTF-8 (the framework
+// would turn other bytes into other characters and write those back) and plain XML within the
+// nesting bound. Fails with the reason.
+juce::Result checkSafeForTheFramework (const juce::MemoryBlock& bytes)
 {
     const auto* data = static_cast<const char*> (bytes.getData());
     const auto size = bytes.getSize();
     if (size >= 4 && std::memcmp (data, "PROP", 4) == 0)
-        return true;
+        return juce::Result::ok();
     if (size >= 4 && std::memcmp (data, "CPRP", 4) == 0)
-        return inflatesWithin (data + 4, size - 4, largestPropertiesFile);
-    const auto text = juce::String::createStringFromData (data, (int)size);
-    return core::isXmlTextSafeToParse (text.toRawUTF8(), text.getNumBytesAsUTF8());
+        return inflatesWithin (data + 4, size - 4, largestPropertiesFile)
+                   ? juce::Result::ok()
+                   : juce::Result::fail ("it inflates to more than " +
+                                         juce::File::descriptionOfSizeInBytes (largestPropertiesFile));
+    juce::String utf8;
+    const char* text = data;
+    size_t length = size;
+    if (size >= 2 && (juce::CharPointer_UTF16::isByteOrderMarkBigEndian (data) ||
+                      juce::CharPointer_UTF16::isByteOrderMarkLittleEndian (data)))
+    {
+        utf8 = juce::String::createStringFromData (data, (int)size);
+        text = utf8.toRawUTF8();
+        length = utf8.getNumBytesAsUTF8();
+    }
+    else
+    {
+        const auto skip = size >= 3 && juce::CharPointer_UTF8::isByteOrderMark (data) ? 3u : 0u;
+        if (!juce::CharPointer_UTF8::isValidString (data + skip, (int)(size - skip)))
+            return juce::Result::fail ("its text is not UTF-8");
+        text += skip;
+        length -= skip;
+    }
+    if (core::isXmlTextSafeToParse (text, length))
+        return juce::Result::ok();
+    if (core::isXmlTextSafeToParse (text, length, std::numeric_limits<int>::max()))
+        return juce::Result::fail ("its XML is nested deeper than " + juce::String (core::maximumXmlNesting) +
+                                   " levels");
+    const std::string_view view (text, length);
+    if (view.find ("<!DOCTYPE") != std::string_view::npos || view.find ("<!ENTITY") != std::string_view::npos)
+        return juce::Result::fail ("its XML declares a document type or entities, which are not read");
+    return juce::Result::fail ("it is not well-formed XML");
 }
 
 // Whether the framework can restore the processor from the saved session: the block its base64
@@ -85,29 +116,40 @@ juce::Result checkOpenable (const juce::File& file)
 }
 
 // The temporary folder for the settings of a run whose own file is left untouched: one folder of
-// this user's, made by the first such run and taken again by each later one. A name another user
-// took, or a link put there, is passed over for a new folder.
-juce::File freshSettingsFolder()
+// this user's, made by the first such run and taken again by each later one. Fails with why when
+// the name holds anything else (a link, a file, another user's folder, a folder others may read or
+// write): nothing is then read or written there, nor is another folder made.
+juce::Result findSettingsFallbackFolder (juce::File& folder)
 {
     const auto temporary = juce::File::getSpecialLocation (juce::File::tempDirectory);
 #if defined(_WIN32)
     // The temporary folder is the user's own.
-    const auto folder = temporary.getChildFile ("tormivex2-settings");
+    folder = temporary.getChildFile ("tormivex2-settings");
     if (folder.isDirectory() || folder.createDirectory().wasOk())
-        return folder;
+        return juce::Result::ok();
+    return juce::Result::fail (folder.getFullPathName() + " cannot be made");
 #else
-    const auto folder = temporary.getChildFile ("tormivex2-settings-" + juce::String ((juce::int64)getuid()));
-    const auto path = folder.getFullPathName().toRawUTF8();
+    folder = temporary.getChildFile ("tormivex2-settings-" + juce::String ((juce::int64)getuid()));
+    const auto name = folder.getFullPathName();
+    const auto path = name.toRawUTF8();
+    // mkdir makes nothing through a link; lstat looks at the name itself.
+    if (mkdir (path, 0700) != 0 && errno != EEXIST)
+        return juce::Result::fail (name + " cannot be made: " + juce::String (std::strerror (errno)));
     struct stat status
     {
     };
-    if ((mkdir (path, 0700) == 0 || errno == EEXIST) && lstat (path, &status) == 0 &&
-        S_ISDIR (status.st_mode) && status.st_uid == getuid() && (status.st_mode & 077) == 0)
-        return folder;
+    if (lstat (path, &status) != 0)
+        return juce::Result::fail (name + " cannot be looked at: " + juce::String (std::strerror (errno)));
+    if (S_ISLNK (status.st_mode))
+        return juce::Result::fail (name + " is a link");
+    if (!S_ISDIR (status.st_mode))
+        return juce::Result::fail (name + " is not a folder");
+    if (status.st_uid != getuid())
+        return juce::Result::fail (name + " belongs to another user");
+    if ((status.st_mode & 077) != 0)
+        return juce::Result::fail (name + " can be read or written by other users");
+    return juce::Result::ok();
 #endif
-    const auto fresh = temporary.getNonexistentChildFile ("tormivex2-settings", {}, false);
-    fresh.createDirectory();
-    return fresh;
 }
 
 juce::String keptLine (const juce::File& file, const juce::File& kept, const juce::String& what,
@@ -129,7 +171,7 @@ juce::String openStandaloneProperties (juce::ApplicationProperties& properties)
     // a fresh file of its own instead.
     juce::PropertiesFile* openSettings = nullptr;
     const auto useFreshFile =
-        [&] (const juce::String& what, const juce::File& unread = {}, const juce::String& reason = {})
+        [&] (const juce::String& what, const juce::File& unread, const juce::String& reason, bool notKept)
     {
         // A file the framework has opened already would still be saved over at the end.
         if (openSettings != nullptr)
@@ -137,19 +179,36 @@ juce::String openStandaloneProperties (juce::ApplicationProperties& properties)
             openSettings->setNeedsToBeSaved (false);
             properties.closeFiles();
         }
+        lines << "note: " << what << " " << (unread == juce::File() ? file : unread).getFullPathName()
+              << " could not be read" << (reason.isEmpty() ? juce::String() : ": " + reason)
+              << (notKept ? (reason.isEmpty() ? " and" : ", and") + juce::String (" could not be kept beside")
+                          : juce::String())
+              << "; it is left untouched, and this run starts from the defaults";
         auto options = properties.getStorageParameters();
-        options.folderName = freshSettingsFolder().getFullPathName(); // an absolute folder is taken as it is
+        juce::File folder;
+        if (const auto fallback = findSettingsFallbackFolder (folder); fallback.failed())
+        {
+            // A folder where no file can be: the framework finds nothing to read, and with saving
+            // off writes nothing.
+#if defined(_WIN32)
+            options.folderName = folder.getFullPathName(); // it could not be made
+#else
+            options.folderName = "/dev/null";
+#endif
+            options.doNotSave = true;
+            properties.setStorageParameters (options);
+            lines << "; its settings are not saved, since " << fallback.getErrorMessage() << "\n";
+            return;
+        }
+        options.folderName = folder.getFullPathName(); // an absolute folder is taken as it is
         properties.setStorageParameters (options);
         // What an earlier run left there is not this run's.
         options.getDefaultFile().deleteFile();
-        lines << "note: " << what << " " << (unread == juce::File() ? file : unread).getFullPathName()
-              << (reason.isEmpty() ? juce::String (" could not be read and could not be kept beside")
-                                   : " could not be read: " + reason)
-              << "; it is left untouched, and this run starts from the defaults and saves to "
-              << options.getDefaultFile().getFullPathName() << "\n";
+        lines << " and saves to " << options.getDefaultFile().getFullPathName() << "\n";
     };
+    // Nothing was kept, and what could not be read is still there for the framework to open.
     const auto couldNotKeep = [&file] (const juce::File& kept)
-    { return kept == juce::File() && file.existsAsFile() && file.getSize() > 0; };
+    { return kept == juce::File() && file.exists(); };
 
     // The framework opens both files as they are: a device or a pipe would be read without end.
     // The file shared by all users is the framework's fallback and not the user's to move.
@@ -160,23 +219,26 @@ juce::String openStandaloneProperties (juce::ApplicationProperties& properties)
         if (const auto openable = checkOpenable (opened); openable.failed())
         {
             useFreshFile (opened == file ? "the settings file" : "the settings file shared by all users",
-                          opened, openable.getErrorMessage());
+                          opened, openable.getErrorMessage(), false);
             return lines;
         }
 
     if (file.existsAsFile())
     {
         juce::MemoryBlock bytes;
-        if (core::readFileWithin (file, largestPropertiesFile, bytes).failed() ||
-            !isSafeForTheFramework (bytes))
+        auto readable = core::readFileWithin (file, largestPropertiesFile, bytes);
+        // An empty file holds no values, which is how the framework reads it: nothing to say.
+        if (readable.wasOk() && !bytes.isEmpty())
+            readable = checkSafeForTheFramework (bytes);
+        if (readable.failed())
         {
             const auto kept = core::keepUnreadableFile (file, true);
             if (couldNotKeep (kept))
             {
-                useFreshFile ("the settings file");
+                useFreshFile ("the settings file", {}, readable.getErrorMessage(), true);
                 return lines;
             }
-            lines << keptLine (file, kept, "the settings file");
+            lines << keptLine (file, kept, "the settings file", readable.getErrorMessage());
         }
     }
 
@@ -190,7 +252,7 @@ juce::String openStandaloneProperties (juce::ApplicationProperties& properties)
         const auto kept = core::keepUnreadableFile (file);
         if (couldNotKeep (kept))
         {
-            useFreshFile ("the settings file");
+            useFreshFile ("the settings file", {}, {}, true);
             return lines;
         }
         lines << keptLine (file, kept, "the settings file");
@@ -212,7 +274,7 @@ juce::String openStandaloneProperties (juce::ApplicationProperties& properties)
         const auto kept = core::keepUnreadableFile (file);
         if (couldNotKeep (kept))
         {
-            useFreshFile ("the settings file");
+            useFreshFile ("the settings file", {}, {}, true);
             return lines;
         }
         for (const auto& key : unsafe)
@@ -229,7 +291,7 @@ juce::String openStandaloneProperties (juce::ApplicationProperties& properties)
         const auto kept = core::keepUnreadableFile (file);
         if (couldNotKeep (kept))
         {
-            useFreshFile ("the settings file");
+            useFreshFile ("the settings file", {}, {}, true);
             return lines;
         }
         lines << keptLine (file, kept, "the saved session in", fault);
@@ -284,6 +346,54 @@ juce::Result saveStandaloneProperties (juce::PropertiesFile& settings)
         return juce::Result::fail ("cannot write " + file.getFullPathName() + ": " +
                                    written.getErrorMessage());
     return juce::Result::ok();
+}
+
+juce::Result saveStandaloneProperties (juce::ApplicationProperties& properties)
+{
+    // A run whose settings can be saved nowhere of the user's keeps them until it ends.
+    auto* settings = properties.getUserSettings();
+    if (settings == nullptr || properties.getStorageParameters().doNotSave)
+        return juce::Result::ok();
+    return saveStandaloneProperties (*settings);
+}
+
+RunningPropertiesSaver::RunningPropertiesSaver (juce::ApplicationProperties& propertiesToSave,
+                                                std::function<void (const juce::Result&)> whenFailed)
+    : properties (propertiesToSave), listenedTo (propertiesToSave.getUserSettings()),
+      failed (std::move (whenFailed))
+{
+    if (listenedTo == nullptr)
+        return;
+    listenedTo->addChangeListener (this);
+    // A change made before anyone listened (a value the start dropped) is told to no one.
+    if (listenedTo->needsToBeSaved())
+        startTimer (millisecondsBeforeSaving);
+}
+
+RunningPropertiesSaver::~RunningPropertiesSaver()
+{
+    if (listenedTo != nullptr)
+        listenedTo->removeChangeListener (this);
+}
+
+void RunningPropertiesSaver::changeListenerCallback (juce::ChangeBroadcaster*)
+{
+    startTimer (millisecondsBeforeSaving);
+}
+
+void RunningPropertiesSaver::timerCallback()
+{
+    stopTimer();
+    const auto saved = saveStandaloneProperties (properties);
+    if (saved.wasOk())
+        return;
+    if (listenedTo != nullptr)
+        listenedTo->setNeedsToBeSaved (true);
+    if (!failureTold && failed)
+    {
+        failureTold = true;
+        failed (saved);
+    }
 }
 
 void showStandaloneNotice (const juce::String& lines, juce::Component* window)

@@ -2,6 +2,9 @@
 
 #include <juce_audio_processors/juce_audio_processors.h>
 #include <juce_data_structures/juce_data_structures.h>
+#include <juce_events/juce_events.h>
+
+#include <functional>
 
 namespace qs::cli
 {
@@ -28,6 +31,37 @@ juce::String sessionRestoreWarnings (juce::AudioProcessor* processor, const juce
 // folder on its path is a file"); the framework's writer says nothing and takes a short write for
 // a whole one. Either way the framework is left nothing to write.
 juce::Result saveStandaloneProperties (juce::PropertiesFile& settings);
+
+// The same for the user settings of the properties, unless their options switch saving off (a run
+// whose settings can be saved nowhere of the user's).
+juce::Result saveStandaloneProperties (juce::ApplicationProperties& properties);
+
+// Saves the user settings through saveStandaloneProperties a little after the last change while
+// the program runs, in place of the framework's timed saving (switched off in its options, since
+// its writer would replace a link by a file and cut a file short on a full disk). The first save
+// that fails is handed to failed, and the settings are marked unsaved again so that the save at
+// the end tries once more.
+class RunningPropertiesSaver : private juce::ChangeListener, private juce::Timer
+{
+public:
+    static constexpr int millisecondsBeforeSaving = 3000;
+
+    RunningPropertiesSaver (juce::ApplicationProperties& properties,
+                            std::function<void (const juce::Result&)> failed);
+    ~RunningPropertiesSaver() override;
+
+    RunningPropertiesSaver (const RunningPropertiesSaver&) = delete;
+    RunningPropertiesSaver& operator= (const RunningPropertiesSaver&) = delete;
+
+private:
+    void changeListenerCallback (juce::ChangeBroadcaster*) override;
+    void timerCallback() override;
+
+    juce::ApplicationProperties& properties;
+    juce::PropertiesFile* listenedTo = nullptr;
+    std::function<void (const juce::Result&)> failed;
+    bool failureTold = false;
+};
 
 // Shows the lines for the user (as openStandaloneProperties and sessionRestoreWarnings give them) in
 // one warning box over the window.

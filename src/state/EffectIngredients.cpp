@@ -287,7 +287,8 @@ ExtraStateEntry makeIrFileEntry (dsp::IRLoader& loader,
                 juce::AlertWindow::showMessageBoxAsync (juce::MessageBoxIconType::WarningIcon, title,
                                                         message);
         };
-        if (!juce::File::isAbsolutePath (path) || !juce::File (path).existsAsFile())
+        // Something else at the path (a folder, a device) is said by the check below.
+        if (!juce::File::isAbsolutePath (path) || !juce::File (path).exists())
         {
             warnOf ("Impulse response not found",
                     "The impulse response this preset uses is not there any more:\n\n" + path +

@@ -13,8 +13,16 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <filesystem>
 #include <functional>
 #include <string>
+#include <vector>
+
+#if !defined(_WIN32)
+#include <sys/stat.h>
+#include <unistd.h>
+#endif
 
 namespace
 {
@@ -390,5 +398,252 @@ TEST (StandaloneSession, AQuitThatCannotSaveTheSettingsSaysWhy)
         EXPECT_EQ (result.err.find (line.toStdString()), result.err.rfind (line.toStdString())) << c.what;
         EXPECT_EQ (bytesOf (place.properties), before) << c.what;
     }
+}
+#endif
+
+#if !defined(_WIN32)
+namespace
+{
+std::string repeatedText (const std::string& piece, int times)
+{
+    std::string text;
+    for (int i = 0; i < times; ++i)
+        text += piece;
+    return text;
+}
+
+// Every name below the folder, links not followed, sorted.
+std::vector<std::string> namesBelow (const juce::File& folder)
+{
+    std::vector<std::string> names;
+    std::error_code ignored;
+    for (auto i =
+             std::filesystem::recursive_directory_iterator (folder.getFullPathName().toStdString(), ignored);
+         i != std::filesystem::recursive_directory_iterator(); i.increment (ignored))
+        names.push_back (i->path().string());
+    std::sort (names.begin(), names.end());
+    return names;
+}
+} // namespace
+
+TEST (StandaloneSession, ASettingsFileTheFrameworkWouldMisreadIsKeptAsideWithItsReason)
+{
+    const auto withValue = [] (const std::string& value)
+    {
+        return std::string (header) + "<PROPERTIES><VALUE name=\"lastFolder\" val=\"" + value +
+               "\"/></PROPERTIES>\n";
+    };
+    const auto bytes = [] (const std::string& text)
+    { return [text] (const juce::File& place) { return place.replaceWithData (text.data(), text.size()); }; };
+    struct Case
+    {
+        const char* what;
+        std::string original; // empty: not compared (the kept name is a link)
+        std::function<bool (const juce::File&)> make;
+        const char* reason;
+    };
+    const auto latin1 = withValue ("/home/caf\xe9/m\xfcsic");
+    const auto entities = std::string ("<?xml version=\"1.0\"?>\n<!DOCTYPE PROPERTIES [<!ENTITY a "
+                                       "\"aaaaaaaaaa\"><!ENTITY b \"&a;&a;&a;&a;&a;&a;&a;&a;&a;&a;\">]>\n") +
+                          "<PROPERTIES><VALUE name=\"lastFolder\" val=\"&b;\"/></PROPERTIES>\n";
+    const auto deep = std::string (header) + "<PROPERTIES>" + repeatedText ("<a>", 200000) +
+                      repeatedText ("</a>", 200000) + "</PROPERTIES>\n";
+    const std::vector<Case> cases = {
+        // Read as it is, é and ü would come back as other characters at the close.
+        {"a value in Latin-1", latin1, bytes (latin1), "its text is not UTF-8"},
+        {"entities that expand", entities, bytes (entities),
+         "its XML declares a document type or entities, which are not read"},
+        {"200000 levels deep", deep, bytes (deep), "its XML is nested deeper than 512 levels"},
+        {"a link to a file of /proc",
+         {},
+         [] (const juce::File& place)
+         { return juce::File ("/proc/self/status").createSymbolicLink (place, false); },
+         "it is not well-formed XML"},
+    };
+    for (const auto& c : cases)
+    {
+        Home place;
+        ASSERT_TRUE (c.make (place.properties)) << c.what;
+        const auto result = place.runTheStandalone();
+        EXPECT_EQ (result.exitCode, 0) << c.what << ": " << result.err;
+        EXPECT_TRUE (contains (result.err, "note: the settings file " + place.properties.getFullPathName() +
+                                               " could not be read: " + c.reason + "; it is kept as " +
+                                               place.kept.getFullPathName() +
+                                               ", and this run starts from the defaults\n"))
+            << c.what << ": " << result.err;
+        if (!c.original.empty())
+        {
+            EXPECT_EQ (bytesOf (place.kept), c.original) << c.what;
+        }
+        // The close wrote the run's own values, none of what could not be read.
+        EXPECT_FALSE (contains (bytesOf (place.properties), "lastFolder")) << c.what;
+    }
+
+    // An empty file holds nothing to keep or to tell of.
+    Home place;
+    ASSERT_TRUE (place.properties.replaceWithText (""));
+    const auto result = place.runTheStandalone();
+    EXPECT_EQ (result.exitCode, 0) << result.err;
+    EXPECT_FALSE (contains (result.err, "could not be")) << result.err;
+    EXPECT_FALSE (place.kept.exists());
+}
+
+TEST (StandaloneSession, TheTemporarySettingsFolderIsOnlyEverTheUsersOwn)
+{
+    const auto uid = juce::String ((juce::int64)getuid());
+    struct Place
+    {
+        Home home;
+        juce::File temporary = home.scratch.file ("tmp");
+        juce::File preferred =
+            temporary.getChildFile ("tormivex2-settings-" + juce::String ((juce::int64)getuid()));
+        juce::File elsewhere = home.scratch.file ("elsewhere"); // another user's, or a dotfiles folder
+
+        Place()
+        {
+            temporary.createDirectory();
+            elsewhere.createDirectory();
+            // The user's own file cannot be used: the run's settings go to the temporary folder.
+            qs::test::makeSpecialFile (home.properties, qs::test::SpecialFile::folder);
+        }
+
+        qs::test::ProgramResult run() const
+        {
+            qs::test::ProgramRun run;
+            run.interruptOnceHandled = true;
+            run.home = home.home.getFullPathName().toStdString();
+            run.workingDirectory = home.scratch.get().getFullPathName().toStdString();
+            run.temporaryFolder = temporary.getFullPathName().toStdString();
+            run.timeoutMs = 120000; // a guard against a hang, not a measure of speed
+            return qs::test::runProgram (run);
+        }
+    };
+    struct Case
+    {
+        const char* what;
+        std::function<bool (const Place&)> lay;
+        const char* why;
+    };
+    const auto mode = [] (const juce::File& file, mode_t bits)
+    { return chmod (file.getFullPathName().toRawUTF8(), bits) == 0; };
+    std::vector<Case> cases = {
+        {"a link to a folder",
+         [] (const Place& p) { return p.elsewhere.createSymbolicLink (p.preferred, false); }, "is a link"},
+        {"a file", [] (const Place& p) { return p.preferred.replaceWithText ("not a folder"); },
+         "is not a folder"},
+        {"the user's folder, open to everyone",
+         [&mode] (const Place& p)
+         { return p.preferred.createDirectory().wasOk() && mode (p.preferred, 0777); },
+         "can be read or written by other users"},
+        // The fallback's next free name, left by another user for a folder of theirs to come.
+        {"a file, and a link to nowhere at the next free name",
+         [] (const Place& p)
+         {
+             return p.preferred.replaceWithText ("not a folder") &&
+                    p.elsewhere.getChildFile ("later").createSymbolicLink (
+                        p.temporary.getChildFile ("tormivex2-settings"), false);
+         },
+         "is not a folder"},
+    };
+    if (geteuid() == 0)
+        cases.push_back ({"another user's folder",
+                          [&mode] (const Place& p)
+                          {
+                              return p.preferred.createDirectory().wasOk() && mode (p.preferred, 0700) &&
+                                     chown (p.preferred.getFullPathName().toRawUTF8(), 65534, 65534) == 0;
+                          },
+                          "belongs to another user"});
+    for (const auto& c : cases)
+    {
+        const Place place;
+        ASSERT_TRUE (c.lay (place)) << c.what;
+        const auto before = namesBelow (place.temporary);
+        const auto elsewhereBefore = namesBelow (place.elsewhere);
+        const auto preferredBytes = bytesOf (place.preferred);
+        for (int start = 0; start < 2; ++start)
+        {
+            const auto result = place.run();
+            EXPECT_EQ (result.exitCode, 0) << c.what << ": " << result.err;
+            EXPECT_TRUE (contains (result.err, "; its settings are not saved, since " +
+                                                   place.preferred.getFullPathName() + " " + c.why + "\n"))
+                << c.what << ": " << result.err;
+            EXPECT_EQ (namesBelow (place.temporary), before) << c.what;
+            EXPECT_EQ (namesBelow (place.elsewhere), elsewhereBefore) << c.what;
+            EXPECT_EQ (bytesOf (place.preferred), preferredBytes) << c.what;
+        }
+    }
+
+    // With nothing there, one folder only the user can enter is made, and taken again.
+    const Place place;
+    for (int start = 0; start < 2; ++start)
+    {
+        const auto result = place.run();
+        EXPECT_EQ (result.exitCode, 0) << result.err;
+        EXPECT_TRUE (contains (result.err, " and saves to " + place.preferred.getFullPathName() +
+                                               "/tormivex2.settings\n"))
+            << result.err;
+        EXPECT_EQ (namesBelow (place.temporary),
+                   (std::vector<std::string>{place.preferred.getFullPathName().toStdString(),
+                                             place.preferred.getFullPathName().toStdString() +
+                                                 "/tormivex2.settings"}));
+        struct stat status
+        {
+        };
+        ASSERT_EQ (lstat (place.preferred.getFullPathName().toRawUTF8(), &status), 0);
+        EXPECT_TRUE (S_ISDIR (status.st_mode));
+        EXPECT_EQ (status.st_mode & 0777, 0700u);
+    }
+}
+
+TEST (StandaloneSession, SettingsSavedWhileTheProgramRunsGoThroughItsOwnWriter)
+{
+    // A settings file that is a link into a dotfiles folder, with a session the start drops: the
+    // change is saved a few seconds later, through the link, which stays a link.
+    Home place;
+    const auto target = place.scratch.file ("dotfiles/tormivex2.settings");
+    ASSERT_TRUE (target.getParentDirectory().createDirectory().wasOk());
+    const auto original = propertiesWithSession ("-1.ABCD");
+    ASSERT_TRUE (target.replaceWithData (original.data(), original.size()));
+    ASSERT_TRUE (target.createSymbolicLink (place.properties, false));
+    qs::test::ProgramRun run;
+    run.interruptOnceHandled = true;
+    // Past the few seconds after which a change is saved.
+    run.interruptNotBeforeMs = 3 * 3000;
+    run.home = place.home.getFullPathName().toStdString();
+    run.workingDirectory = place.scratch.get().getFullPathName().toStdString();
+    run.timeoutMs = 120000; // a guard against a hang, not a measure of speed
+    const auto result = qs::test::runProgram (run);
+    EXPECT_EQ (result.exitCode, 0) << result.err;
+    EXPECT_TRUE (place.properties.isSymbolicLink());
+    EXPECT_NE (bytesOf (target), original);
+    EXPECT_FALSE (contains (bytesOf (target), "-1.ABCD"));
+}
+
+TEST (StandaloneSession, ASaveThatFailsWhileTheProgramRunsIsToldOnceAndCutsNothing)
+{
+    // The start drops the session, and the rest no longer fits the disk.
+    Home place;
+    const auto original = std::string (header) + "<PROPERTIES><VALUE name=\"lastFile\" val=\"" +
+                          std::string (8000, 'x') +
+                          "\"/><VALUE name=\"filterState\" val=\"-1.ABCD\"/></PROPERTIES>\n";
+    ASSERT_TRUE (place.properties.replaceWithData (original.data(), original.size()));
+    // Kept aside already by an earlier start, so nothing needs writing before the save.
+    ASSERT_TRUE (place.kept.replaceWithData (original.data(), original.size()));
+    const auto told =
+        "warning: cannot write " + place.properties.getFullPathName() +
+        ": the file is too large; this run keeps its settings and saves them again when it ends\n";
+    qs::test::ProgramRun run;
+    run.interruptOnceHandled = true;
+    run.interruptOnceErrorHas = told.toStdString();
+    run.home = place.home.getFullPathName().toStdString();
+    run.workingDirectory = place.scratch.get().getFullPathName().toStdString();
+    run.fileSizeBytes = 4096;
+    run.timeoutMs = 60000; // a guard against a hang, not a measure of speed
+    const auto result = qs::test::runProgram (run);
+    EXPECT_EQ (result.exitCode, 0) << result.err;
+    const auto first = result.err.find (told.toStdString());
+    ASSERT_NE (first, std::string::npos) << result.err;
+    EXPECT_EQ (result.err.find (told.toStdString(), first + 1), std::string::npos) << result.err;
+    EXPECT_EQ (bytesOf (place.properties), original);
 }
 #endif

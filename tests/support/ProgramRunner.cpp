@@ -55,10 +55,13 @@ ProgramResult runProgram (const ProgramRun& run)
                                          (run.display.empty() ? std::string ("none") : run.display)};
     for (auto** e = environ; *e != nullptr; ++e)
         if (std::strncmp (*e, "DISPLAY=", 8) != 0 &&
-            (run.home.empty() || (std::strncmp (*e, "HOME=", 5) != 0 && std::strncmp (*e, "XDG_", 4) != 0)))
+            (run.home.empty() || (std::strncmp (*e, "HOME=", 5) != 0 && std::strncmp (*e, "XDG_", 4) != 0)) &&
+            (run.temporaryFolder.empty() || std::strncmp (*e, "TMPDIR=", 7) != 0))
             environment.emplace_back (*e);
     if (!run.home.empty())
         environment.push_back ("HOME=" + run.home);
+    if (!run.temporaryFolder.empty())
+        environment.push_back ("TMPDIR=" + run.temporaryFolder);
 
     int closedPipe[2] = {-1, -1};
     if (run.stdoutToClosedPipe)
@@ -151,10 +154,13 @@ ProgramResult runProgram (const ProgramRun& run)
     bool interrupted = false;
     if (run.timeoutMs > 0 || run.interruptOnceHandled)
     {
-        const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds (run.timeoutMs);
+        const auto started = std::chrono::steady_clock::now();
+        const auto deadline = started + std::chrono::milliseconds (run.timeoutMs);
+        const auto interruptFrom = started + std::chrono::milliseconds (run.interruptNotBeforeMs);
         while (wait4 (pid, &status, WNOHANG, &usage) == 0)
         {
-            if (run.interruptOnceHandled && !interrupted && handlesInterrupt (pid) &&
+            if (run.interruptOnceHandled && !interrupted &&
+                std::chrono::steady_clock::now() >= interruptFrom && handlesInterrupt (pid) &&
                 (run.interruptOnceErrorHas.empty() ||
                  readWhole (errPath).find (run.interruptOnceErrorHas) != std::string::npos))
                 interrupted = kill (pid, SIGINT) == 0;

@@ -31,8 +31,13 @@ struct ProgramRun
     bool interruptOnceHandled = false;
     // Not empty: the interrupt waits until the program's standard error holds this text (Linux).
     std::string interruptOnceErrorHas{};
+    // Above 0: the interrupt waits at least this long after the start, so that what the program does
+    // after a while has been done (Linux).
+    int interruptNotBeforeMs = 0;
     // Not empty: the program's DISPLAY, instead of none (Linux).
     std::string display{};
+    // Not empty: the program's TMPDIR, its temporary folder (Linux).
+    std::string temporaryFolder{};
 };
 
 // Runs the built standalone program (TORMIVEX2_PROGRAM) or the run's program without a display unless

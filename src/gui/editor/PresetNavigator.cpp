@@ -116,7 +116,8 @@ PresetNavigator::Outcome PresetNavigator::applyFile (const juce::File& file, juc
         if (reason != nullptr)
             *reason = why;
     };
-    if (file.getFullPathName().isEmpty() || !file.existsAsFile())
+    // Something else at the path (a folder put there since the folder was listed) is said by the read.
+    if (file.getFullPathName().isEmpty() || !file.exists())
     {
         because ("it does not exist");
         return Outcome::missing;

@@ -233,8 +233,6 @@ TEST (IRLoaderChecks, ThePanelsPresetStripWarnsOfARefusedFileAsOfAMissingOne)
     std::vector<std::pair<juce::String, juce::File>> cases;
     for (const auto& c : qs::test::specialFileCases())
     {
-        if (c.kind == qs::test::SpecialFile::folder)
-            continue; // not there as a file: the missing file's warning
         const auto file = scratch.file (juce::String ("special") + juce::String ((int)cases.size()) + ".wav");
         ASSERT_TRUE (qs::test::makeSpecialFile (file, c.kind)) << c.name;
         cases.emplace_back (

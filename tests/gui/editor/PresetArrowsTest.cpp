@@ -238,6 +238,30 @@ TEST (PresetArrows, StepsPassOverFilesThatCannotBeLoadedAndSayWhich)
     }
 }
 
+TEST (PresetArrows, AFileThatBecameAFolderSinceTheListingIsNamedAsAFolder)
+{
+    qs::test::ScriptedDialogs dialogs;
+    ArrowFolder f;
+    f.add ("a", Kind::refused);
+    f.add ("b", Kind::good);
+    f.add ("c", Kind::good);
+    // Loading a puts a folder where b was listed.
+    const auto b = f.folder.getChildFile ("b.tormivex2preset");
+    f.navigator.loadState = [&f, &b] (const juce::MemoryBlock& block)
+    {
+        if (block.toString() == "refused")
+            return b.deleteFile() && b.createDirectory().wasOk() && false;
+        f.loaded.add (block.toString());
+        return true;
+    };
+    f.navigator.step (1);
+    EXPECT_EQ (f.loaded.joinIntoString (" "), "c");
+    ASSERT_EQ (dialogs.alerts.size(), 1u);
+    EXPECT_EQ (dialogs.alerts.front().request.message,
+               "Could not load a.tormivex2preset (it holds no sound that can be loaded), "
+               "b.tormivex2preset (it is a folder); skipped them.");
+}
+
 TEST (PresetArrows, TheHeadersArrowsReachTheNextReadablePreset)
 {
     qs::test::ScriptedDialogs dialogs;

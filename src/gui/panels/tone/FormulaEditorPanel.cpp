@@ -343,9 +343,10 @@ void FormulaEditorPanel::loadFormulaFile (const juce::File& file)
     // A missing, oversized or unreadable file keeps the running formula. Read once: what was
     // checked is what is read.
     juce::String text;
-    if (qs::readFormulaFile (file, text).failed())
+    if (const auto read = qs::readFormulaFile (file, text); read.failed())
     {
-        showWarningAlert ("Load Failed", "Could not read the formula file.", this);
+        showWarningAlert ("Load Failed", "Could not read the formula file: " + read.getErrorMessage() + ".",
+                          this);
         return;
     }
     storeFormula (text, file.getFullPathName());

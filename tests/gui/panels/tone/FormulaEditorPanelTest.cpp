@@ -298,12 +298,19 @@ TEST (FormulaEditorPanel, LoadingTakesTheFileAndItsKnobDefaultsButAFailedLoadKee
     EXPECT_NEAR (rig.value ("ampFormulaC"), 0.9f, 1e-4f);
     EXPECT_FALSE (rig.panel.isKnobVeiled (0));
 
-    // Missing, a folder, too large: "Load Failed", and the running formula stays.
-    for (const auto& bad : {files.folder.getChildFile ("gone.qsFormula"), files.folder, big})
+    // Missing, a folder, too large: "Load Failed" with the reason, and the running formula stays.
+    const std::vector<std::pair<juce::File, juce::String>> failures = {
+        {files.folder.getChildFile ("gone.qsFormula"), "it does not exist"},
+        {files.folder, "it is a folder"},
+        {big, "it has 16401 bytes, more than 16384"},
+    };
+    for (const auto& [bad, reason] : failures)
     {
         rig.panel.loadFormulaFile (bad);
         ASSERT_EQ (dialogs.alerts.size(), 1u) << bad.getFullPathName();
         EXPECT_EQ (dialogs.alerts.front().request.title, "Load Failed");
+        EXPECT_EQ (dialogs.alerts.front().request.message,
+                   "Could not read the formula file: " + reason + ".");
         dialogs.answerAlert (0);
         EXPECT_EQ (rig.text(), "// knobs: a=0.2, c=0.9\nx*a*c");
         EXPECT_EQ (rig.file(), withKnobs.getFullPathName());
