@@ -116,10 +116,10 @@ PresetNavigator::Outcome PresetNavigator::applyFile (const juce::File& file, juc
         if (reason != nullptr)
             *reason = why;
     };
-    // Something else at the path (a folder put there since the folder was listed) is said by the read.
-    if (file.getFullPathName().isEmpty() || !file.exists())
+    // No file there: a folder (put there since the folder was listed) is named as one.
+    if (file.getFullPathName().isEmpty() || !file.existsAsFile())
     {
-        because ("it does not exist");
+        because (file.isDirectory() ? "it is a folder" : "it does not exist");
         return Outcome::missing;
     }
     juce::MemoryBlock block;
