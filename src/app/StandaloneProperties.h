@@ -10,15 +10,18 @@ namespace qs::cli
 {
 // Opens the standalone program's properties file (its device set-up, window and saved state)
 // without losing it to a read that fails. A file the framework's parser would overflow on (too
-// large, nested too deeply, not plain XML) is moved aside before it is opened; one the framework
-// opens but cannot read is copied aside before it is rewritten; a value the framework would parse
-// as XML on saving (the device set-up among them) that is too deeply nested is copied aside and
-// dropped. Aside is "<name>.bad" (core/BoundedRead.h). A file that cannot be kept aside is left
-// untouched: the framework is pointed at a fresh file in the temporary folder for this run, as it
-// is when the file (or the one shared by all users) is a device, a pipe or a folder, which the
-// framework is never let open. A saved session the framework could not restore (its base64 or its
-// state damaged) is copied aside and dropped, so that the defaults saved at the end do not cost it.
-// Returns a line for the user for each file kept, empty when the file was read as it is.
+// large, nested too deeply, not plain XML) or misread (not UTF-8) is moved aside before it is
+// opened, and the line says why; an empty one is taken as it is; one the framework opens but
+// cannot read is copied aside before it is rewritten; a value the framework would parse as XML on
+// saving (the device set-up among them) that is too deeply nested is copied aside and dropped.
+// Aside is "<name>.bad" (core/BoundedRead.h). A file that cannot be kept aside is left untouched:
+// the framework is pointed at a fresh file in the temporary folder for this run, as it is when the
+// file (or the one shared by all users) is a device, a pipe or a folder, which the framework is
+// never let open. That folder is the user's alone (made 0700, never through a link); when its name
+// holds anything else the run saves nowhere and keeps its settings until it ends. A saved session
+// the framework could not restore (its base64 or its state damaged) is copied aside and dropped,
+// so that the defaults saved at the end do not cost it. Returns a line for the user for each file
+// kept, empty when the file was read as it is.
 juce::String openStandaloneProperties (juce::ApplicationProperties& properties);
 
 // What the processor named in the saved session of the file but could not restore (an impulse
