@@ -7,8 +7,6 @@
 
 #include <algorithm>
 #include <cmath>
-#include <utility>
-#include <vector>
 
 namespace qs::cli
 {
@@ -168,8 +166,6 @@ bool Command::parseArguments()
         return false;
     }
 
-    // The options given, in the order given, each with its first value.
-    std::vector<std::pair<const OptionRow*, juce::String>> given;
     ArgumentReader reader (*this, arguments);
     while (reader.next())
     {
@@ -181,7 +177,7 @@ bool Command::parseArguments()
         }
 
         juce::String value;
-        if (option->takes == Takes::value || option->takes == Takes::valueEachTime ||
+        if (option->takes == Takes::value ||
             (option->takes == Takes::numberIfGiven && reader.followingIsNumber()))
         {
             const auto text = reader.value();
@@ -189,19 +185,6 @@ bool Command::parseArguments()
                 return false;
             value = *text;
         }
-        const auto earlier = std::find_if (given.begin(), given.end(),
-                                           [option] (const auto& entry) { return entry.first == option; });
-        if (earlier != given.end() && option->takes != Takes::valueEachTime &&
-            option->takes != Takes::nothing)
-        {
-            const auto values = earlier->second.isEmpty() || value.isEmpty()
-                                    ? juce::String()
-                                    : " (" + quoted (earlier->second) + " and " + quoted (value) + ")";
-            return failUsage (juce::String (option->name) + " is given twice" + values + "; give it once") ==
-                   0;
-        }
-        if (earlier == given.end())
-            given.emplace_back (option, value);
         if (!option->apply (reader, value, o))
             return false;
     }
@@ -215,19 +198,11 @@ bool Command::parseArguments()
         const auto option = std::find_if (rows.begin(), rows.end(),
                                           [rank] (const OptionRow& row) { return row.refusalRank == rank; });
         if (option == rows.end())
-            break;
+            return true;
         if (option->isGiven (o) && (option->readBy & commandBit (*command)) == 0)
             return failUsage (juce::String (option->name) + " is for " + commandNames (option->readBy) +
                               option->refusalNote) == 0;
     }
-    // What the command would not read is refused rather than ignored; help shows the usage
-    // whatever follows it.
-    if (command->preparesRuns)
-        for (const auto& [option, value] : given)
-            if ((option->readBy & commandBit (*command)) == 0)
-                return failUsage (juce::String (option->name) + " is for " + commandNames (option->readBy) +
-                                  option->refusalNote) == 0;
-    return true;
 }
 
 void Command::printUsage() const

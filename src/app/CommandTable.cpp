@@ -162,7 +162,7 @@ constexpr std::array options{
                              "AMOUNT from 0 to 1 (1), as on the rnd button's gradient"}}}},
     OptionRow{"--rnd-scope", Takes::value, everyRun, randomiseScope,
               {{{"S", "what --init and --rnd change: values, modulation or all (all)"}}}},
-    OptionRow{"--set", Takes::valueEachTime, everyRun, appended<&Options::sets>,
+    OptionRow{"--set", Takes::value, everyRun, appended<&Options::sets>,
               {{{"ID=VALUE", "then sets a parameter, in its own units (as `params` shows them);\n"
                              "a choice by its name or index, a switch by on/off; repeat it"}}}},
     OptionRow{"--seed", Takes::value, everyRun, number<&Options::seed, 0.0, 4294967295.0>,
@@ -179,7 +179,7 @@ constexpr std::array options{
               {{{"FILE.mid", "the MIDI the plugin produces (MIDI effects and generators)"}}}},
     OptionRow{"--midi", Takes::value, render, path<&Options::midiIn>,
               {{{"FILE.mid", "plays this MIDI file in"}}}},
-    OptionRow{"--note", Takes::valueEachTime, render, note,
+    OptionRow{"--note", Takes::value, render, note,
               {{{"N", "plays MIDI note N (60 = middle C) from the start; repeat for a chord"}}}},
     OptionRow{"--velocity", Takes::value, render, wholeNumber<&Options::velocity, 1, 127>,
               {{{"V", "its velocity, 1-127 (100)"}}}},
@@ -208,7 +208,7 @@ constexpr std::array options{
                       "the files are numbered: out_001.wav, out_002.wav...", render},
                 {"N", "N presets, numbered as above (with --rnd: N random sounds)", save}}},
               1, [] (const Options& o) { return o.count > 1; }},
-    OptionRow{"--automate", Takes::valueEachTime, render, appended<&Options::automations>,
+    OptionRow{"--automate", Takes::value, render, appended<&Options::automations>,
               {{{"ID=T:V,T:V...", "moves a parameter while it renders: at T seconds it is V\n"
                                   "(its own units, as --set), straight between the points on\n"
                                   "the knob's travel, held before the first and after the last;\n"

@@ -29,14 +29,11 @@ struct CommandRow
     const char* needs = ""; // what the usage error says it needs when it is not complete
 };
 
-// An option is given once, but for those that take a value each time: a value given twice would
-// leave one of them unused.
 enum class Takes
 {
     nothing,
     value,
-    valueEachTime, // repeatable, each value appended
-    numberIfGiven  // consumes the next argument only when it is a number
+    numberIfGiven // consumes the next argument only when it is a number
 };
 
 // One entry of the usage: the value's name after the option's and the description, one line per

@@ -543,7 +543,7 @@ TEST (CommandOptions, EachOptionTakesItsValueOrNone)
     }
 }
 
-TEST (CommandOptions, OptionsOfOtherCommandsAreRefused)
+TEST (CommandOptions, OptionsOfOtherCommandsAreIgnoredExceptTheRefusedOnes)
 {
     struct Case
     {
@@ -551,13 +551,8 @@ TEST (CommandOptions, OptionsOfOtherCommandsAreRefused)
         juce::String error; // empty: the command runs
     };
     const std::vector<Case> cases = {
-        // The first option the command does not read is named.
-        {{"info", "--out", "x.wav", "--note", "60", "--filter", "a", "--bits", "16", "--count", "1"},
-         "--out is for render and save"},
-        {{"params", "--midi", "m.mid", "--stopped", "--json"}, "--midi is for render"},
-        {{"params", "--json", "--filter", "a"}, ""},
-        // Help shows the usage whatever follows it.
-        {{"help", "--out", "x.wav", "--note", "60"}, ""},
+        {{"info", "--out", "x.wav", "--note", "60", "--filter", "a", "--bits", "16", "--count", "1"}, ""},
+        {{"params", "--midi", "m.mid", "--stopped", "--json"}, ""},
         {{"params", "--count", "2"}, "--count is for render and save"},
         {{"info", "--automate", "gain=0:1", "--save-preset", "p", "--count", "2"},
          "--count is for render and save"},
