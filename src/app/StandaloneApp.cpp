@@ -18,12 +18,23 @@ namespace qs::cli
 {
 namespace
 {
+// A warning on standard error, out at once: the reason and what it means for the run.
+void warnOf (const juce::Result& failed, const char* meaning)
+{
+    std::fputs (("warning: " + failed.getErrorMessage() + "; " + meaning + "\n").toRawUTF8(), stderr);
+    std::fflush (stderr);
+}
+
 void tellNotSaved (const juce::Result& saved)
 {
-    std::fputs (
-        ("warning: " + saved.getErrorMessage() + "; the session of this run is not saved\n").toRawUTF8(),
-        stderr);
-    std::fflush (stderr);
+    warnOf (saved, "the session of this run is not saved");
+}
+
+// The reason and what it means, as sentences for a box.
+juce::String boxMessage (const juce::Result& failed, const char* meaning)
+{
+    const auto reason = failed.getErrorMessage();
+    return reason.substring (0, 1).toUpperCase() + reason.substring (1) + ".\n\n" + meaning;
 }
 } // namespace
 
@@ -154,17 +165,12 @@ void StandaloneApp::finish (int exitCode)
 
 void StandaloneApp::tellRunningSaveFailed (const juce::Result& failed)
 {
-    std::fputs (("warning: " + failed.getErrorMessage() +
-                 "; this run keeps its settings and saves them again when it ends\n")
-                    .toRawUTF8(),
-                stderr);
-    std::fflush (stderr);
+    warnOf (failed, "this run keeps its settings and tries again to save them when it ends");
     if (mainWindow != nullptr)
-        qs::gui::showWarningAlert ("The settings could not be saved",
-                                   failed.getErrorMessage().substring (0, 1).toUpperCase() +
-                                       failed.getErrorMessage().substring (1) +
-                                       ".\n\nThis run keeps its settings and saves them again when it ends.",
-                                   mainWindow.get());
+        qs::gui::showWarningAlert (
+            "The settings could not be saved",
+            boxMessage (failed, "This run keeps its settings and tries again to save them when it ends."),
+            mainWindow.get());
 }
 
 void StandaloneApp::shutdown()
@@ -184,6 +190,8 @@ void StandaloneApp::quitAfterSaving()
 {
     if (saveFailureTold)
         return; // the box is up
+    // From the close on, only its own save and the one at the end write the settings.
+    propertiesSaver.reset();
     const auto saved = saveStandaloneProperties (applicationProperties);
     if (saved.wasOk() || mainWindow == nullptr)
     {
@@ -194,8 +202,7 @@ void StandaloneApp::quitAfterSaving()
     tellNotSaved (saved);
     qs::gui::AlertRequest request;
     request.title = "The session could not be saved";
-    request.message = saved.getErrorMessage().substring (0, 1).toUpperCase() +
-                      saved.getErrorMessage().substring (1) + ".\n\nThe session of this run is not saved.";
+    request.message = boxMessage (saved, "The session of this run is not saved.");
     request.associatedComponent = mainWindow.get();
     qs::gui::getDialogSeam().showAlert (request, [] (int) { quit(); });
 }

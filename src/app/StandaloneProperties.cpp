@@ -5,6 +5,7 @@
 #include "core/SafeFileWriter.h"
 #include "core/SizedBase64.h"
 #include "gui/foundation/DialogSeam.h"
+#include "platform/FileKinds.h"
 #include "processor/CommandLineTarget.h"
 #include "state/StateEnvelope.h"
 #include "state/StateSerializer.h"
@@ -134,12 +135,12 @@ juce::Result findSettingsFallbackFolder (juce::File& folder)
     const auto path = name.toRawUTF8();
     // mkdir makes nothing through a link; lstat looks at the name itself.
     if (mkdir (path, 0700) != 0 && errno != EEXIST)
-        return juce::Result::fail (name + " cannot be made: " + juce::String (std::strerror (errno)));
+        return juce::Result::fail (name + " cannot be made: " + platform::lastError());
     struct stat status
     {
     };
     if (lstat (path, &status) != 0)
-        return juce::Result::fail (name + " cannot be looked at: " + juce::String (std::strerror (errno)));
+        return juce::Result::fail (name + " cannot be looked at: " + platform::lastError());
     if (S_ISLNK (status.st_mode))
         return juce::Result::fail (name + " is a link");
     if (!S_ISDIR (status.st_mode))
@@ -188,8 +189,8 @@ juce::String openStandaloneProperties (juce::ApplicationProperties& properties)
         juce::File folder;
         if (const auto fallback = findSettingsFallbackFolder (folder); fallback.failed())
         {
-            // A folder where no file can be: the framework finds nothing to read, and with saving
-            // off writes nothing.
+            // A path nothing can be below (a device's): the framework finds nothing to read, and
+            // with saving off writes nothing.
 #if defined(_WIN32)
             options.folderName = folder.getFullPathName(); // it could not be made
 #else

@@ -63,13 +63,12 @@ std::string describeErrorNumber (int error)
         text[0] = static_cast<char> (std::tolower (static_cast<unsigned char> (text[0])));
     return text;
 }
+} // namespace
 
-// The reason the call that has just failed left in errno.
 std::string lastError()
 {
     return describeErrorNumber (errno);
 }
-} // namespace
 
 FileKind getFileKind (const std::string& path, std::string* whyNot)
 {

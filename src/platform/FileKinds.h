@@ -26,6 +26,12 @@ std::string describeSpecialFile (const std::string& path);
 // empty when the links go round in a loop.
 std::string followLinks (const std::string& path);
 
+#if !defined(_WIN32)
+// The reason the call that has just failed left in errno, in words for a message ("permission
+// denied", "a folder on its path is a file").
+std::string lastError();
+#endif
+
 // True when both paths exist and name one file (through links or hard links).
 bool isSameFile (const std::string& a, const std::string& b);
 

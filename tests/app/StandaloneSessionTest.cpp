@@ -631,7 +631,7 @@ TEST (StandaloneSession, ASaveThatFailsWhileTheProgramRunsIsToldOnceAndCutsNothi
     ASSERT_TRUE (place.kept.replaceWithData (original.data(), original.size()));
     const auto told =
         "warning: cannot write " + place.properties.getFullPathName() +
-        ": the file is too large; this run keeps its settings and saves them again when it ends\n";
+        ": the file is too large; this run keeps its settings and tries again to save them when it ends\n";
     qs::test::ProgramRun run;
     run.interruptOnceHandled = true;
     run.interruptOnceErrorHas = told.toStdString();
