@@ -598,7 +598,8 @@ TEST (StandaloneSession, TheTemporarySettingsFolderIsOnlyEverTheUsersOwn)
 TEST (StandaloneSession, SettingsSavedWhileTheProgramRunsGoThroughItsOwnWriter)
 {
     // A settings file that is a link into a dotfiles folder, with a session the start drops: the
-    // change is saved a few seconds later, through the link, which stays a link.
+    // change is saved a few seconds later, through the link, which stays a link. The program is
+    // then killed, so that no save at its end can have done it.
     Home place;
     const auto target = place.scratch.file ("dotfiles/tormivex2.settings");
     ASSERT_TRUE (target.getParentDirectory().createDirectory().wasOk());
@@ -606,14 +607,12 @@ TEST (StandaloneSession, SettingsSavedWhileTheProgramRunsGoThroughItsOwnWriter)
     ASSERT_TRUE (target.replaceWithData (original.data(), original.size()));
     ASSERT_TRUE (target.createSymbolicLink (place.properties, false));
     qs::test::ProgramRun run;
-    run.interruptOnceHandled = true;
-    // Past the few seconds after which a change is saved.
-    run.interruptNotBeforeMs = 3 * 3000;
     run.home = place.home.getFullPathName().toStdString();
     run.workingDirectory = place.scratch.get().getFullPathName().toStdString();
-    run.timeoutMs = 120000; // a guard against a hang, not a measure of speed
+    // Well past the few seconds after which a change is saved.
+    run.timeoutMs = 4 * qs::cli::RunningPropertiesSaver::millisecondsBeforeSaving;
     const auto result = qs::test::runProgram (run);
-    EXPECT_EQ (result.exitCode, 0) << result.err;
+    EXPECT_EQ (result.exitCode, qs::test::ProgramResult::stillRunning) << result.err;
     EXPECT_TRUE (place.properties.isSymbolicLink());
     EXPECT_NE (bytesOf (target), original);
     EXPECT_FALSE (contains (bytesOf (target), "-1.ABCD"));

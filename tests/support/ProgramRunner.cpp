@@ -154,13 +154,10 @@ ProgramResult runProgram (const ProgramRun& run)
     bool interrupted = false;
     if (run.timeoutMs > 0 || run.interruptOnceHandled)
     {
-        const auto started = std::chrono::steady_clock::now();
-        const auto deadline = started + std::chrono::milliseconds (run.timeoutMs);
-        const auto interruptFrom = started + std::chrono::milliseconds (run.interruptNotBeforeMs);
+        const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds (run.timeoutMs);
         while (wait4 (pid, &status, WNOHANG, &usage) == 0)
         {
-            if (run.interruptOnceHandled && !interrupted &&
-                std::chrono::steady_clock::now() >= interruptFrom && handlesInterrupt (pid) &&
+            if (run.interruptOnceHandled && !interrupted && handlesInterrupt (pid) &&
                 (run.interruptOnceErrorHas.empty() ||
                  readWhole (errPath).find (run.interruptOnceErrorHas) != std::string::npos))
                 interrupted = kill (pid, SIGINT) == 0;

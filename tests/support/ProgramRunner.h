@@ -31,9 +31,6 @@ struct ProgramRun
     bool interruptOnceHandled = false;
     // Not empty: the interrupt waits until the program's standard error holds this text (Linux).
     std::string interruptOnceErrorHas{};
-    // Above 0: the interrupt waits at least this long after the start, so that what the program does
-    // after a while has been done (Linux).
-    int interruptNotBeforeMs = 0;
     // Not empty: the program's DISPLAY, instead of none (Linux).
     std::string display{};
     // Not empty: the program's TMPDIR, its temporary folder (Linux).
