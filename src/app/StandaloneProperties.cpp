@@ -2,6 +2,7 @@
 
 #include "core/BinaryXml.h"
 #include "core/BoundedRead.h"
+#include "core/MemoryXmlSource.h"
 #include "core/SafeFileWriter.h"
 #include "core/SizedBase64.h"
 #include "gui/foundation/DialogSeam.h"
@@ -11,8 +12,6 @@
 #include "state/StateSerializer.h"
 
 #include <cstring>
-#include <limits>
-#include <string_view>
 
 #if !defined(_WIN32)
 #include <cerrno>
@@ -46,7 +45,7 @@ bool inflatesWithin (const char* data, size_t size, juce::int64 maximumBytes)
 // What the framework's readers may take: the binary forms ("PROP", "CPRP") hold no XML of their
 // own, the compressed one must inflate within the file's bound; text must be UTF-8 (the framework
 // would turn other bytes into other characters and write those back) and plain XML within the
-// nesting bound. Fails with the reason.
+// nesting bound (core::checkXmlTextBytes). Fails with the reason.
 juce::Result checkSafeForTheFramework (const juce::MemoryBlock& bytes)
 {
     const auto* data = static_cast<const char*> (bytes.getData());
@@ -58,33 +57,7 @@ juce::Result checkSafeForTheFramework (const juce::MemoryBlock& bytes)
                    ? juce::Result::ok()
                    : juce::Result::fail ("it inflates to more than " +
                                          juce::File::descriptionOfSizeInBytes (largestPropertiesFile));
-    juce::String utf8;
-    const char* text = data;
-    size_t length = size;
-    if (size >= 2 && (juce::CharPointer_UTF16::isByteOrderMarkBigEndian (data) ||
-                      juce::CharPointer_UTF16::isByteOrderMarkLittleEndian (data)))
-    {
-        utf8 = juce::String::createStringFromData (data, (int)size);
-        text = utf8.toRawUTF8();
-        length = utf8.getNumBytesAsUTF8();
-    }
-    else
-    {
-        const auto skip = size >= 3 && juce::CharPointer_UTF8::isByteOrderMark (data) ? 3u : 0u;
-        if (!juce::CharPointer_UTF8::isValidString (data + skip, (int)(size - skip)))
-            return juce::Result::fail ("its text is not UTF-8");
-        text += skip;
-        length -= skip;
-    }
-    if (core::isXmlTextSafeToParse (text, length))
-        return juce::Result::ok();
-    if (core::isXmlTextSafeToParse (text, length, std::numeric_limits<int>::max()))
-        return juce::Result::fail ("its XML is nested deeper than " + juce::String (core::maximumXmlNesting) +
-                                   " levels");
-    const std::string_view view (text, length);
-    if (view.find ("<!DOCTYPE") != std::string_view::npos || view.find ("<!ENTITY") != std::string_view::npos)
-        return juce::Result::fail ("its XML declares a document type or entities, which are not read");
-    return juce::Result::fail ("it is not well-formed XML");
+    return core::checkXmlTextBytes (data, size);
 }
 
 // Whether the framework can restore the processor from the saved session: the block its base64

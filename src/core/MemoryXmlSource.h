@@ -24,6 +24,10 @@ private:
 };
 } // namespace detail
 
+// Why XML text bytes, as parseXmlBytes takes them, may not be given to the framework's parser, in
+// words for a message ("its XML is not valid UTF-8", "its XML is nested deeper than 512 levels").
+juce::Result checkXmlTextBytes (const void* data, size_t size);
+
 // Parses XML text bytes (UTF-8, with or without its byte-order mark, or UTF-16 of either byte
 // order behind its mark). None when the bytes hold no element, are broken UTF-8, are not safe
 // to parse (core/BinaryXml.h) or memory runs out.

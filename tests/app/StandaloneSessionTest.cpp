@@ -450,7 +450,7 @@ TEST (StandaloneSession, ASettingsFileTheFrameworkWouldMisreadIsKeptAsideWithIts
                       repeatedText ("</a>", 200000) + "</PROPERTIES>\n";
     const std::vector<Case> cases = {
         // Read as it is, é and ü would come back as other characters at the close.
-        {"a value in Latin-1", latin1, bytes (latin1), "its text is not UTF-8"},
+        {"a value in Latin-1", latin1, bytes (latin1), "its XML is not valid UTF-8"},
         {"entities that expand", entities, bytes (entities),
          "its XML declares a document type or entities, which are not read"},
         {"200000 levels deep", deep, bytes (deep), "its XML is nested deeper than 512 levels"},
@@ -458,7 +458,7 @@ TEST (StandaloneSession, ASettingsFileTheFrameworkWouldMisreadIsKeptAsideWithIts
          {},
          [] (const juce::File& place)
          { return juce::File ("/proc/self/status").createSymbolicLink (place, false); },
-         "it is not well-formed XML"},
+         "its XML is not well-formed"},
     };
     for (const auto& c : cases)
     {
