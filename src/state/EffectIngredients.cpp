@@ -7,6 +7,9 @@
 
 #include <juce_gui_basics/juce_gui_basics.h>
 
+#include <memory>
+#include <utility>
+
 namespace qs::core
 {
 namespace
@@ -276,10 +279,11 @@ ExtraStateEntry makeIrFileEntry (dsp::IRLoader& loader,
     entry.apply = [&loader, warn] (const juce::ValueTree& state, juce::UndoManager* undoManager)
     {
         const auto path = state.getProperty ("path").toString();
-        const auto current = loader.getExistingIrFilePath();
-        if (path.isEmpty() || path == current)
+        if (path.isEmpty() || loader.holdsResponseOf (path))
             return;
-        const auto warnOf = [&warn] (const juce::String& title, const juce::String& message)
+        const auto before = loader.getIrFilePath();
+        const auto beforeHeld = loader.holdsResponseOf (before) ? before : juce::String();
+        const auto warnOf = [warn] (const juce::String& title, const juce::String& message)
         {
             if (warn)
                 warn (title, message);
@@ -287,29 +291,41 @@ ExtraStateEntry makeIrFileEntry (dsp::IRLoader& loader,
                 juce::AlertWindow::showMessageBoxAsync (juce::MessageBoxIconType::WarningIcon, title,
                                                         message);
         };
-        if (!juce::File::isAbsolutePath (path) || !juce::File (path).existsAsFile())
+        // Loaded once; a load that fails is said and makes no step.
+        const auto load = [&loader, warnOf, path]
         {
-            warnOf ("Impulse response not found",
-                    "The impulse response this preset uses is not there any more:\n\n" + path +
-                        "\n\nThe one already loaded stays.");
+            const auto loaded = juce::File::isAbsolutePath (path)
+                                    ? loader.loadIrFile (path)
+                                    : juce::Result::fail ("No impulse-response file at \"" + path + "\".");
+            if (loaded.wasOk())
+                return true;
+            if (!juce::File::isAbsolutePath (path) || !juce::File (path).exists())
+                warnOf ("Impulse response not found",
+                        "The impulse response this preset uses is not there any more:\n\n" + path +
+                            "\n\nThe one already loaded stays.");
+            else
+                warnOf ("Impulse response not loaded",
+                        "The impulse response this preset uses cannot be loaded:\n\n" + path + "\n\n" +
+                            loaded.getErrorMessage() + "\n\nThe one already loaded stays.");
+            return false;
+        };
+        if (!load())
             return;
-        }
-        // A file the loader refuses is said before the load, which would change nothing.
-        if (const auto checked = dsp::IRLoader::checkIrFile (path); checked.failed())
-        {
-            warnOf ("Impulse response not loaded",
-                    "The impulse response this preset uses cannot be loaded:\n\n" + path + "\n\n" +
-                        checked.getErrorMessage() + "\n\nThe one already loaded stays.");
-            return;
-        }
+        // Done already: the step's first perform does nothing, a redo loads again.
+        auto done = std::make_shared<bool> (true);
         performStateChange (
-            undoManager, [&loader, path] { loader.loadIrFile (path); },
-            [&loader, current]
+            undoManager,
+            [load, done]
             {
-                if (current.isEmpty())
+                if (!std::exchange (*done, false))
+                    load();
+            },
+            [&loader, beforeHeld]
+            {
+                if (beforeHeld.isEmpty())
                     loader.clearIr();
                 else
-                    loader.loadIrFile (current);
+                    loader.loadIrFile (beforeHeld);
             });
     };
     return entry;

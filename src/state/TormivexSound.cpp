@@ -280,7 +280,15 @@ public:
     void apply (const juce::ValueTree& state, const SoundApplyOptions&) override
     {
         const auto path = state["path"].toString();
-        if (path.isEmpty() || path == loader.getExistingIrFilePath())
+        // A sound without a response does not take over a path that was only kept.
+        if (path.isEmpty())
+        {
+            if (const auto kept = loader.getIrFilePath(); kept.isNotEmpty() && !loader.holdsResponseOf (kept))
+                loader.clearIr();
+            return;
+        }
+        // Whether its response is held decides: a kept file that is back is read again.
+        if (loader.holdsResponseOf (path))
             return;
         // A file that is missing or refused is not loaded; the sound goes on without it and keeps
         // naming it.

@@ -429,13 +429,18 @@ void SwitchedConvolution::loadImpulseResponse (juce::AudioBuffer<float>&& newRes
         handOver (build());
 }
 
-void SwitchedConvolution::clearImpulseResponse()
+void SwitchedConvolution::forgetImpulseResponse()
 {
     response.setSize (0, 0);
     responseRate = 0.0;
     haveResponse = false;
     freeRetired();
     delete pending.exchange (nullptr);
+}
+
+void SwitchedConvolution::clearImpulseResponse()
+{
+    forgetImpulseResponse();
     clearRequested.store (true);
 }
 
@@ -467,18 +472,27 @@ void SwitchedConvolution::freeRetired()
 
 void SwitchedConvolution::reset() noexcept
 {
-    clearRequested.store (false);
-    clearNow();
-}
-
-void SwitchedConvolution::clearNow() noexcept
-{
+    if (clearRequested.exchange (false))
+        stopRunning();
     fade.setCurrentAndTargetValue (1.0f);
     fading = false;
     if (current != nullptr)
         current->reset();
     if (previous != nullptr)
         retire (previous);
+}
+
+void SwitchedConvolution::stopRunning() noexcept
+{
+    fade.setCurrentAndTargetValue (1.0f);
+    fading = false;
+    if (previous != nullptr)
+        retire (previous);
+    if (current != nullptr)
+        retire (current);
+    if (current != nullptr)
+        current->reset(); // no free slot: kept, without its history
+    currentSize.store (current != nullptr ? current->getResponseLength() : 0);
 }
 
 void SwitchedConvolution::process (float* left, float* right, int n) noexcept
@@ -489,7 +503,7 @@ void SwitchedConvolution::process (float* left, float* right, int n) noexcept
     // with it, and runs first, whatever the timing.
     auto* next = previous == nullptr && !fading ? pending.exchange (nullptr) : nullptr;
     if (clearRequested.exchange (false))
-        clearNow();
+        stopRunning();
     if (next != nullptr)
     {
         previous = current;
@@ -500,7 +514,11 @@ void SwitchedConvolution::process (float* left, float* right, int n) noexcept
         fade.setTargetValue (0.0f);
     }
     if (current == nullptr)
+    {
+        std::fill (left, left + n, 0.0f);
+        std::fill (right, right + n, 0.0f);
         return;
+    }
 
     for (int start = 0; start < n;)
     {
@@ -509,12 +527,20 @@ void SwitchedConvolution::process (float* left, float* right, int n) noexcept
         float* r = right + start;
         if (fading)
         {
+            // Without a response before, the fade starts from silence.
             float* oldLeft = fadeScratch.getWritePointer (0);
             float* oldRight = fadeScratch.getWritePointer (1);
-            std::copy (l, l + count, oldLeft);
-            std::copy (r, r + count, oldRight);
             if (previous != nullptr)
+            {
+                std::copy (l, l + count, oldLeft);
+                std::copy (r, r + count, oldRight);
                 previous->process (oldLeft, oldRight, count);
+            }
+            else
+            {
+                std::fill (oldLeft, oldLeft + count, 0.0f);
+                std::fill (oldRight, oldRight + count, 0.0f);
+            }
             current->process (l, r, count);
             for (int i = 0; i < count; ++i)
             {

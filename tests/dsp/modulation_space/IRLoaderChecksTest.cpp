@@ -3,6 +3,7 @@
 // and the command line.
 #include "app/AudioInput.h"
 #include "dsp/modulation_space/IRLoader.h"
+#include "platform/FileKinds.h"
 #include "processor/QsEffectAudioProcessor.h"
 #include "state/EffectIngredients.h"
 #include "support/AudioHeaders.h"
@@ -211,9 +212,8 @@ TEST (IRLoaderChecks, RefusedFilesInAPresetAreSaidOnTheCommandLine)
         ASSERT_TRUE (qs::test::makeSpecialFile (ir, c.kind)) << c.name;
         const auto result = run();
         EXPECT_EQ (result.exitCode, 0) << c.name << ": " << result.err;
-        EXPECT_EQ (result.err, warning ("No impulse-response file at \"" +
-                                        ir.getFullPathName().toStdString() + "\": " + c.reason))
-            << c.name;
+        const auto reason = "\"" + ir.getFullPathName() + "\" is not an impulse-response file: " + c.reason;
+        EXPECT_EQ (result.err, warning (reason.toStdString())) << c.name;
         juce::File (ir.getFullPathName() + ".fifo").deleteFile();
     }
 #endif
@@ -238,7 +238,7 @@ TEST (IRLoaderChecks, ThePanelsPresetStripWarnsOfARefusedFileAsOfAMissingOne)
         const auto file = scratch.file (juce::String ("special") + juce::String ((int)cases.size()) + ".wav");
         ASSERT_TRUE (qs::test::makeSpecialFile (file, c.kind)) << c.name;
         cases.emplace_back (
-            "No impulse-response file at \"" + file.getFullPathName() + "\": " + c.reason + ".", file);
+            "\"" + file.getFullPathName() + "\" is not an impulse-response file: " + c.reason + ".", file);
     }
     const auto damaged = scratch.file ("damaged.wav");
     ASSERT_TRUE (writeBytes (damaged, refusedIrs().front().bytes));
@@ -260,3 +260,128 @@ TEST (IRLoaderChecks, ThePanelsPresetStripWarnsOfARefusedFileAsOfAMissingOne)
     }
 }
 #endif
+
+#if !defined(_WIN32)
+// A path that is there but is no file is named for what it is, by a load and by a reload of a
+// stored path that has become one, prepared or not; only a path with nothing there is "no file".
+TEST (IRLoaderChecks, APathThatIsThereButNoFileIsNamedForWhatItIs)
+{
+    qs::test::ScratchFolder scratch;
+    qs::test::ParameterTreeHolder holder{qs::test::productLayout()};
+    for (const bool prepare : {false, true})
+        for (const auto& c : qs::test::specialFileCasesWithLinkLoop())
+        {
+            const auto file = scratch.file ("ir.wav");
+            ASSERT_TRUE (writeImpulse (file));
+            IRLoader loader;
+            loader.setState (&holder.tree());
+            ASSERT_TRUE (loader.loadIrFile (file.getFullPathName()).wasOk());
+            if (prepare)
+                loader.prepare (48000.0, 512);
+            ASSERT_TRUE (file.deleteFile());
+            ASSERT_TRUE (qs::test::makeSpecialFile (file, c.kind)) << c.name;
+            const auto expected = "\"" + file.getFullPathName() +
+                                  "\" is not an impulse-response file: " + juce::String (c.reason) + ".";
+            juce::Result loaded = juce::Result::ok(), reloaded = juce::Result::ok();
+            EXPECT_TRUE (qs::test::finishesWithin (10000,
+                                                   [&]
+                                                   {
+                                                       loaded = loader.loadIrFile (file.getFullPathName());
+                                                       reloaded = loader.reloadIrFile();
+                                                   },
+                                                   {file}))
+                << c.name;
+            EXPECT_EQ (loaded.getErrorMessage(), expected) << c.name;
+            EXPECT_EQ (reloaded.getErrorMessage(), expected) << c.name << (prepare ? ", prepared" : "");
+            EXPECT_FALSE (loader.isLoaded()) << c.name;
+            file.deleteRecursively();
+            for (const auto* extra : {".fifo", ".loop"})
+                juce::File (file.getFullPathName() + extra).deleteFile();
+        }
+    IRLoader loader;
+    const auto missing = scratch.file ("missing.wav").getFullPathName();
+    EXPECT_EQ (loader.loadIrFile (missing).getErrorMessage(),
+               "No impulse-response file at \"" + missing + "\".");
+}
+#endif
+
+namespace
+{
+std::atomic<int> opensOfIr{0};
+std::string irToCount;
+
+// Counts the opens of one path made through the one opener while it lives.
+struct IrOpenCount
+{
+    explicit IrOpenCount (const juce::File& file)
+    {
+        irToCount = file.getFullPathName().toStdString();
+        opensOfIr = 0;
+        qs::platform::FileToRead::afterOpen = [] (const std::string& path)
+        {
+            if (path == irToCount)
+                ++opensOfIr;
+        };
+    }
+    ~IrOpenCount() { qs::platform::FileToRead::afterOpen = nullptr; }
+    int count() const { return opensOfIr.load(); }
+};
+} // namespace
+
+// Each way a response is loaded opens and checks the file once, also when it is loaded before
+// the processor is prepared and built by the preparation.
+TEST (IRLoaderChecks, OneLoadOpensTheFileOnce)
+{
+    qs::test::ScratchFolder scratch;
+    const auto file = scratch.file ("ir.wav");
+    ASSERT_TRUE (writeImpulse (file));
+    juce::MemoryBlock preset, state;
+    {
+        QsEffectAudioProcessor source;
+        ASSERT_TRUE (source.dspChain.irLoader.loadIrFile (file.getFullPathName()).wasOk());
+        ASSERT_TRUE (source.savePresetData (preset));
+        source.getStateInformation (state);
+    }
+    struct Case
+    {
+        const char* what;
+        bool preparedFirst;
+        std::function<void (QsEffectAudioProcessor&)> load;
+    };
+    const std::vector<Case> cases = {
+        {"the loader, then prepared", false,
+         [&] (QsEffectAudioProcessor& p)
+         { EXPECT_TRUE (p.dspChain.irLoader.loadIrFile (file.getFullPathName()).wasOk()); }},
+        {"the loader while running", true,
+         [&] (QsEffectAudioProcessor& p)
+         { EXPECT_TRUE (p.dspChain.irLoader.loadIrFile (file.getFullPathName()).wasOk()); }},
+        {"a preset, then prepared", false,
+         [&] (QsEffectAudioProcessor& p)
+         { EXPECT_TRUE (p.loadPresetData (preset.getData(), (int)preset.getSize())); }},
+        {"a host's state while running", true,
+         [&] (QsEffectAudioProcessor& p) { p.setStateInformation (state.getData(), (int)state.getSize()); }},
+        {"the panel's preset strip while running", true,
+         [&] (QsEffectAudioProcessor& p)
+         {
+             juce::ValueTree strip ("IRFile");
+             strip.setProperty ("path", file.getFullPathName(), nullptr);
+             juce::UndoManager undo;
+             qs::core::makeIrFileEntry (p.dspChain.irLoader, [] (const juce::String&, const juce::String&) {})
+                 .apply (strip, &undo);
+             EXPECT_TRUE (undo.canUndo());
+         }},
+    };
+    for (const auto& c : cases)
+    {
+        QsEffectAudioProcessor processor;
+        if (c.preparedFirst)
+            processor.prepareToPlay (48000.0, 512);
+        const IrOpenCount opens (file);
+        c.load (processor);
+        if (!c.preparedFirst)
+            processor.prepareToPlay (48000.0, 512);
+        EXPECT_TRUE (processor.dspChain.irLoader.isLoaded()) << c.what;
+        EXPECT_EQ (opens.count(), 1) << c.what;
+        processor.releaseResources();
+    }
+}
