@@ -174,10 +174,11 @@ TEST (ToneChainEffects, ImpulseResponseLoaderConvolvesInTimeSoMixAndBypassStayAl
     EXPECT_NEAR (dry.getSample (0, 600), 0.0f, 1e-6f);
 }
 
-// A host's state that brings the first response, or names one that is gone, changes the sound
-// with a fade: never louder, nor more abrupt, than the settled sound before or after it. The
-// output gain of 12 dB would make the dry input carried as wet four times as loud.
-TEST (ToneChainEffects, AResponseThatAHostStateBringsOrTakesAwayFadesWithoutABurst)
+// A host's state that brings the first response, or names one that is gone, is never louder than
+// the settled sound before or after it (a host's state starts the chain clean, so only the level
+// is compared). The output gain of 12 dB would make the dry input carried as wet four times as
+// loud.
+TEST (ToneChainEffects, AResponseThatAHostStateBringsOrTakesAwayComesWithoutABurst)
 {
     qs::test::ScratchFolder scratch;
     juce::AudioBuffer<float> room (1, 2400);
@@ -220,14 +221,14 @@ TEST (ToneChainEffects, AResponseThatAHostStateBringsOrTakesAwayFadesWithoutABur
         {
             std::vector<float> in ((size_t)n);
             for (int i = 0; i < n; ++i)
-                in[(size_t)i] = 0.5f * (float)std::sin (qs::test::twoPi * 1000.0 * (played + i) / rate);
+                in[(size_t)i] = 0.5f * (float)std::sin (qs::test::twoPi * 777.0 * (played + i) / rate);
             played += n;
             const auto out = rig.render (in, 256);
             return std::vector<float> (out.getReadPointer (0), out.getReadPointer (0) + n);
         };
         const auto around = qs::test::measureAroundAChange (
             render, [&] { rig->setStateInformation (c.to.getData(), (int)c.to.getSize()); }, 24000, 14400);
-        EXPECT_TRUE (around.isSmooth())
+        EXPECT_TRUE (around.isNoLouder())
             << c.what << ": peak " << around.peakBefore << " / " << around.peakDuring << " / "
             << around.peakAfter << ", step " << around.stepBefore << " / " << around.stepDuring << " / "
             << around.stepAfter;

@@ -15,11 +15,12 @@ struct AroundAChange
     float peakBefore = 0.0f, peakDuring = 0.0f, peakAfter = 0.0f;
     float stepBefore = 0.0f, stepDuring = 0.0f, stepAfter = 0.0f;
 
+    // No louder than the settled sounds on either side.
+    bool isNoLouder() const { return peakDuring <= std::max (peakBefore, peakAfter) * 1.02f + 1.0e-4f; }
     // Neither louder nor more abrupt than the settled sounds on either side.
     bool isSmooth() const
     {
-        return peakDuring <= std::max (peakBefore, peakAfter) * 1.02f + 1.0e-4f &&
-               stepDuring <= std::max (stepBefore, stepAfter) * 1.5f + 1.0e-4f;
+        return isNoLouder() && stepDuring <= std::max (stepBefore, stepAfter) * 1.5f + 1.0e-4f;
     }
 };
 

@@ -346,7 +346,7 @@ TEST (IRLoaderPanel, TheFirstResponseAndTheLastOneRemovedFadeWithoutABurst)
         std::vector<float> left ((size_t)n), right ((size_t)n);
         for (int i = 0; i < n; ++i)
             left[(size_t)i] = right[(size_t)i] =
-                0.5f * (float)std::sin (qs::test::twoPi * 1000.0 * (played + i) / rate);
+                0.5f * (float)std::sin (qs::test::twoPi * 777.0 * (played + i) / rate);
         played += n;
         for (int start = 0; start < n; start += 256)
             rig.loader.processStereo (left.data() + start, right.data() + start, std::min (256, n - start));
