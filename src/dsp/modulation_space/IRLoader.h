@@ -24,8 +24,8 @@ public:
 
     // Message thread. A path that is not a regular file, or a file that cannot be read whole (the
     // checks of core::openCheckedAudioFile), is empty or is longer than 20 s, is refused with a
-    // message and the previous impulse response stays.
-    // Before prepare the path is only stored (prepare loads it).
+    // message and the previous impulse response stays. The file is opened and read once; before
+    // prepare what was read is kept for prepare to build.
     juce::Result loadIrFile (const juce::String& path);
     // Message thread. Whether loadIrFile would take the file, with the message it would give; nothing
     // is loaded or stored.
