@@ -14,6 +14,10 @@
 
 #include <gtest/gtest.h>
 
+#if !defined(_WIN32)
+#include <sys/stat.h>
+#endif
+
 using namespace qs::test::audio_bytes;
 using qs::dsp::IRLoader;
 
@@ -385,3 +389,36 @@ TEST (IRLoaderChecks, OneLoadOpensTheFileOnce)
         processor.releaseResources();
     }
 }
+
+#if !defined(_WIN32)
+// A pipe put over the file right after the strip's preset opens it: the response is what was
+// opened and the step undoes it, never a step that loads nothing without a word.
+TEST (IRLoaderChecks, ThePanelsPresetStripLoadsWhatItOpenedAndMakesAStepOnlyForALoad)
+{
+    qs::test::ScratchFolder scratch;
+    const auto file = scratch.file ("ir.wav");
+    ASSERT_TRUE (writeImpulse (file));
+    const auto fifo = scratch.file ("swap.fifo");
+    ASSERT_EQ (::mkfifo (fifo.getFullPathName().toRawUTF8(), 0600), 0);
+
+    IRLoader loader;
+    juce::StringArray warnings;
+    const auto entry = qs::core::makeIrFileEntry (
+        loader, [&warnings] (const juce::String& title, const juce::String&) { warnings.add (title); });
+    juce::UndoManager undo;
+    juce::ValueTree state ("IRFile");
+    state.setProperty ("path", file.getFullPathName(), nullptr);
+
+    qs::test::pipeToSwapIn = fifo.getFullPathName().toStdString();
+    qs::platform::FileToRead::afterOpen = qs::test::swapPipeIn;
+    EXPECT_TRUE (qs::test::finishesWithin (10000, [&] { entry.apply (state, &undo); }, {file}));
+    qs::platform::FileToRead::afterOpen = nullptr;
+    EXPECT_TRUE (qs::test::pipeToSwapIn.empty()) << "the hook never ran";
+
+    EXPECT_TRUE (warnings.isEmpty()) << warnings.joinIntoString (", ");
+    EXPECT_EQ (loader.getIrFilePath(), file.getFullPathName());
+    ASSERT_TRUE (undo.canUndo());
+    undo.undo();
+    EXPECT_EQ (loader.getIrFilePath(), "");
+}
+#endif
