@@ -186,8 +186,8 @@ TEST (PartitionedConvolution, AfterAResetTheOutputIsExactlyThatOfANewEngine)
     }
 }
 
-// A clear followed at once by a new response: the one running loses its history first, and the
-// new one fades in from it, in the very next call.
+// A clear followed at once by a new response: the one running stops with its history first, and
+// the new one fades in from silence, in the very next call.
 TEST (PartitionedConvolution, AClearThenALoadClearsTheHistoryBeforeTheFade)
 {
     constexpr double rate = 1000.0;
