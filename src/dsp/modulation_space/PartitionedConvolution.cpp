@@ -398,7 +398,6 @@ void SwitchedConvolution::prepare (double sampleRate, int maximumBlockSize)
     delete current;
     current = nullptr;
     fading = false;
-    clearRequested.store (false);
     rate = sampleRate;
     prepared = true;
     fade.reset (sampleRate, 0.05);
@@ -438,12 +437,6 @@ void SwitchedConvolution::forgetImpulseResponse()
     delete pending.exchange (nullptr);
 }
 
-void SwitchedConvolution::clearImpulseResponse()
-{
-    forgetImpulseResponse();
-    clearRequested.store (true);
-}
-
 void SwitchedConvolution::handOver (std::unique_ptr<PartitionedConvolution> built)
 {
     // One the audio thread has not taken yet is replaced.
@@ -472,8 +465,6 @@ void SwitchedConvolution::freeRetired()
 
 void SwitchedConvolution::reset() noexcept
 {
-    if (clearRequested.exchange (false))
-        stopRunning();
     fade.setCurrentAndTargetValue (1.0f);
     fading = false;
     if (current != nullptr)
@@ -499,11 +490,7 @@ void SwitchedConvolution::process (float* left, float* right, int n) noexcept
 {
     if (previous != nullptr && !fading)
         retire (previous); // had no free slot when its fade ended
-    // A new one is taken before a clear is looked at: a clear made before it is then always seen
-    // with it, and runs first, whatever the timing.
     auto* next = previous == nullptr && !fading ? pending.exchange (nullptr) : nullptr;
-    if (clearRequested.exchange (false))
-        stopRunning();
     if (next != nullptr)
     {
         previous = current;

@@ -92,11 +92,8 @@ public:
     // Message thread, the audio thread stopped: only stores it, for the next prepare to build.
     void storeImpulseResponse (juce::AudioBuffer<float>&& response, double responseRate);
     // Message thread: forgets the stored response and one not taken yet; the one running goes on
-    // until stopRunning.
+    // until stopRunning, after which a response loaded fades in from silence.
     void forgetImpulseResponse();
-    // Message thread: forgets as forgetImpulseResponse, and the one running stops at the next
-    // block, so that a response loaded after this fades in from silence.
-    void clearImpulseResponse();
 
     // Audio thread.
     void reset() noexcept;
@@ -119,7 +116,6 @@ private:
     bool haveResponse = false, prepared = false;
 
     std::atomic<PartitionedConvolution*> pending{nullptr};
-    std::atomic<bool> clearRequested{false};
     PartitionedConvolution* current = nullptr;  // audio thread once prepared
     PartitionedConvolution* previous = nullptr; // the one faded out, while the fade runs
     bool fading = false;

@@ -186,8 +186,8 @@ TEST (PartitionedConvolution, AfterAResetTheOutputIsExactlyThatOfANewEngine)
     }
 }
 
-// A clear followed at once by a new response: the one running stops with its history first, and
-// the new one fades in from silence, in the very next call.
+// A response forgotten and stopped, then a new one: nothing of the one stopped is heard, and the
+// new one fades in from silence, in the very next call.
 TEST (PartitionedConvolution, AClearThenALoadClearsTheHistoryBeforeTheFade)
 {
     constexpr double rate = 1000.0;
@@ -198,7 +198,8 @@ TEST (PartitionedConvolution, AClearThenALoadClearsTheHistoryBeforeTheFade)
     for (int call = 0; call < 20; ++call)
         convolution.process (l.data(), r.data(), 64);
 
-    convolution.clearImpulseResponse();
+    convolution.forgetImpulseResponse();
+    convolution.stopRunning();
     juce::AudioBuffer<float> unit (1, 1);
     unit.setSample (0, 0, 1.0f);
     convolution.loadImpulseResponse (std::move (unit), rate);
@@ -290,7 +291,8 @@ TEST (PartitionedConvolution, AResponseAfterNoneFadesInFromSilence)
         std::vector<float> l (32, 0.5f), r (32, 0.5f);
         for (int call = 0; call < 10; ++call)
             convolution.process (l.data(), r.data(), 32);
-        convolution.clearImpulseResponse();
+        convolution.forgetImpulseResponse();
+        convolution.stopRunning();
         std::fill (l.begin(), l.end(), 0.5f);
         std::fill (r.begin(), r.end(), 0.5f);
         convolution.process (l.data(), r.data(), 32);
