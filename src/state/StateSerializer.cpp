@@ -310,7 +310,8 @@ void StateSerializer::readExtraState (const juce::XmlElement& state)
         const auto path = ir->getStringAttribute ("path");
         // A path the sound has just loaded, or kept, is not read again.
         if (existingFile (path) != juce::File() && path != irLoader->getIrFilePath())
-            irLoader->loadIrFile (path);
+            if (const auto loaded = irLoader->loadIrFile (path); loaded.failed() && tormivexSound != nullptr)
+                tormivexSound->addUnloadedIr (loaded);
     }
 }
 

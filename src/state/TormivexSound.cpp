@@ -258,6 +258,11 @@ private:
     std::uint64_t& post;
 };
 
+juce::String unloadedIrLine (const juce::Result& failedLoad)
+{
+    return "its impulse response is not loaded: " + failedLoad.getErrorMessage().trimCharactersAtEnd (".");
+}
+
 class IRFileIngredient : public SoundIngredient
 {
 public:
@@ -295,8 +300,7 @@ public:
         if (const auto loaded = loader.loadIrFile (path); loaded.failed())
         {
             loader.keepUnloadedPath (path);
-            problems.add ("its impulse response is not loaded: " +
-                          loaded.getErrorMessage().trimCharactersAtEnd ("."));
+            problems.add (unloadedIrLine (loaded));
         }
     }
     void writeXml (const juce::ValueTree& state, juce::XmlElement& sound) override
@@ -361,6 +365,11 @@ TormivexSound::TormivexSound (juce::AudioProcessorValueTreeState& tree, qsRandom
 void TormivexSound::beginApply (const SoundApplyOptions&)
 {
     applyProblems.clear();
+}
+
+void TormivexSound::addUnloadedIr (const juce::Result& failedLoad)
+{
+    applyProblems.add (unloadedIrLine (failedLoad));
 }
 
 bool TormivexSound::isSoundParameter (const juce::String& id) const

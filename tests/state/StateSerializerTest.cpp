@@ -219,6 +219,28 @@ TEST (StateSerializer, AnImpulseResponseThatIsMissingOrRefusedKeepsItsPathInTheS
             EXPECT_EQ (irPathsOf (stateOf (processor)), irPathsOf (state)) << c.what;
             EXPECT_EQ (irPathsOf (presetOf (processor)), juce::StringArray (ir.getFullPathName())) << c.what;
         }
+        // A state whose loader names the file that its sound does not: a file that is there but
+        // refused is said as well, and the response before stays.
+        if (ir.exists())
+        {
+            auto element = qs::core::readStateBlob (state.getData(), (juce::int64)state.getSize());
+            ASSERT_NE (element, nullptr);
+            element->removeChildElement (element->getChildByName ("IRFile"), true);
+            juce::MemoryBlock loaderOnly;
+            ASSERT_TRUE (qs::core::writeBinaryXml (*element, loaderOnly));
+            const auto other = folder.file ("before.wav");
+            ASSERT_TRUE (qs::test::writeWav (other, impulse, 48000.0, 24));
+            QsEffectAudioProcessor processor;
+            ASSERT_TRUE (processor.dspChain.irLoader.loadIrFile (other.getFullPathName()).wasOk());
+            processor.setStateInformation (loaderOnly.getData(), (int)loaderOnly.getSize());
+            EXPECT_EQ (processor.getPresetLoadProblems(),
+                       juce::StringArray ("its impulse response is not loaded: " +
+                                          qs::dsp::IRLoader::checkIrFile (ir.getFullPathName())
+                                              .getErrorMessage()
+                                              .trimCharactersAtEnd (".")))
+                << c.what;
+            EXPECT_EQ (processor.dspChain.irLoader.getIrFilePath(), other.getFullPathName()) << c.what;
+        }
         // A preset loaded over another response: the preset's path is the one kept, nothing plays.
         {
             const auto other = folder.file ("other.wav");
