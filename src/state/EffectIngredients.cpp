@@ -282,7 +282,7 @@ ExtraStateEntry makeIrFileEntry (dsp::IRLoader& loader,
         if (path.isEmpty() || loader.holdsResponseOf (path))
             return;
         const auto before = loader.getIrFilePath();
-        const auto beforeHeld = loader.holdsResponseOf (before) ? before : juce::String();
+        const bool beforeHeld = loader.holdsResponseOf (before);
         const auto warnOf = [warn] (const juce::String& title, const juce::String& message)
         {
             if (warn)
@@ -320,12 +320,23 @@ ExtraStateEntry makeIrFileEntry (dsp::IRLoader& loader,
                 if (!std::exchange (*done, false))
                     load();
             },
-            [&loader, beforeHeld]
+            // Back to the path before, loaded as it was or only kept as it was; one that no longer
+            // loads is kept, and said.
+            [&loader, warnOf, before, beforeHeld]
             {
-                if (beforeHeld.isEmpty())
+                if (before.isEmpty())
+                {
                     loader.clearIr();
-                else
-                    loader.loadIrFile (beforeHeld);
+                    return;
+                }
+                const auto loaded = beforeHeld ? loader.loadIrFile (before) : juce::Result::ok();
+                if (beforeHeld && loaded.wasOk())
+                    return;
+                loader.keepUnloadedPath (before);
+                if (loaded.failed())
+                    warnOf ("Impulse response not loaded",
+                            "The impulse response before this one cannot be loaded again:\n\n" + before +
+                                "\n\n" + loaded.getErrorMessage() + "\n\nNo impulse response plays.");
             });
     };
     return entry;

@@ -422,3 +422,55 @@ TEST (IRLoaderChecks, ThePanelsPresetStripLoadsWhatItOpenedAndMakesAStepOnlyForA
     EXPECT_EQ (loader.getIrFilePath(), "");
 }
 #endif
+
+// Undoing the strip's step brings back the path before as it was: loaded, only kept, or none.
+// One that no longer loads is kept and said, never left replaced by the step's own.
+TEST (IRLoaderChecks, UndoingThePanelsPresetStripBringsBackThePathBefore)
+{
+    qs::test::ScratchFolder scratch;
+    const auto chosen = scratch.file ("chosen.wav"), before = scratch.file ("before.wav");
+    ASSERT_TRUE (writeImpulse (chosen));
+    struct Case
+    {
+        const char* what;
+        std::function<void (IRLoader&)> setBefore; // before the step
+        bool goneAfter;                            // the file before is removed after the step
+        juce::String pathAfterUndo;
+        bool loadedAfterUndo;
+        int warnings;
+    };
+    const auto load = [&before] (IRLoader& l)
+    { EXPECT_TRUE (l.loadIrFile (before.getFullPathName()).wasOk()); };
+    const std::vector<Case> cases = {
+        {"none", [] (IRLoader&) {}, false, {}, false, 0},
+        {"a loaded file", load, false, before.getFullPathName(), true, 0},
+        {"a kept path", [&before] (IRLoader& l) { l.keepUnloadedPath (before.getFullPathName()); }, false,
+         before.getFullPathName(), false, 0},
+        {"a loaded file removed since", load, true, before.getFullPathName(), false, 1},
+    };
+    for (const auto& c : cases)
+    {
+        ASSERT_TRUE (writeImpulse (before)) << c.what;
+        IRLoader loader;
+        c.setBefore (loader);
+        int warnings = 0;
+        const auto entry = qs::core::makeIrFileEntry (
+            loader, [&warnings] (const juce::String&, const juce::String&) { ++warnings; });
+        juce::UndoManager undo;
+        juce::ValueTree state ("IRFile");
+        state.setProperty ("path", chosen.getFullPathName(), nullptr);
+        entry.apply (state, &undo);
+        ASSERT_EQ (loader.getIrFilePath(), chosen.getFullPathName()) << c.what;
+        if (c.goneAfter)
+        {
+            ASSERT_TRUE (before.deleteFile()) << c.what;
+        }
+
+        ASSERT_TRUE (undo.undo()) << c.what;
+        EXPECT_EQ (loader.getIrFilePath(), c.pathAfterUndo) << c.what;
+        EXPECT_EQ (loader.holdsResponseOf (c.pathAfterUndo), c.loadedAfterUndo) << c.what;
+        EXPECT_EQ (warnings, c.warnings) << c.what;
+        ASSERT_TRUE (undo.redo()) << c.what;
+        EXPECT_TRUE (loader.holdsResponseOf (chosen.getFullPathName())) << c.what;
+    }
+}
