@@ -7,6 +7,9 @@
 
 #include <juce_gui_basics/juce_gui_basics.h>
 
+#include <memory>
+#include <utility>
+
 namespace qs::core
 {
 namespace
@@ -276,10 +279,11 @@ ExtraStateEntry makeIrFileEntry (dsp::IRLoader& loader,
     entry.apply = [&loader, warn] (const juce::ValueTree& state, juce::UndoManager* undoManager)
     {
         const auto path = state.getProperty ("path").toString();
-        const auto current = loader.getExistingIrFilePath();
-        if (path.isEmpty() || path == current)
+        if (path.isEmpty() || loader.holdsResponseOf (path))
             return;
-        const auto warnOf = [&warn] (const juce::String& title, const juce::String& message)
+        const auto before = loader.getIrFilePath();
+        const bool beforeHeld = loader.holdsResponseOf (before);
+        const auto warnOf = [warn] (const juce::String& title, const juce::String& message)
         {
             if (warn)
                 warn (title, message);
@@ -287,30 +291,52 @@ ExtraStateEntry makeIrFileEntry (dsp::IRLoader& loader,
                 juce::AlertWindow::showMessageBoxAsync (juce::MessageBoxIconType::WarningIcon, title,
                                                         message);
         };
-        // Something else at the path (a folder, a device) is said by the check below.
-        if (!juce::File::isAbsolutePath (path) || !juce::File (path).exists())
+        // Loaded once; a load that fails is said and makes no step.
+        const auto load = [&loader, warnOf, path]
         {
-            warnOf ("Impulse response not found",
-                    "The impulse response this preset uses is not there any more:\n\n" + path +
-                        "\n\nThe one already loaded stays.");
+            const auto loaded = juce::File::isAbsolutePath (path)
+                                    ? loader.loadIrFile (path)
+                                    : juce::Result::fail ("No impulse-response file at \"" + path + "\".");
+            if (loaded.wasOk())
+                return true;
+            if (!juce::File::isAbsolutePath (path) || !juce::File (path).exists())
+                warnOf ("Impulse response not found",
+                        "The impulse response this preset uses is not there any more:\n\n" + path +
+                            "\n\nThe one already loaded stays.");
+            else
+                warnOf ("Impulse response not loaded",
+                        "The impulse response this preset uses cannot be loaded:\n\n" + path + "\n\n" +
+                            loaded.getErrorMessage() + "\n\nThe one already loaded stays.");
+            return false;
+        };
+        if (!load())
             return;
-        }
-        // A file the loader refuses is said before the load, which would change nothing.
-        if (const auto checked = dsp::IRLoader::checkIrFile (path); checked.failed())
-        {
-            warnOf ("Impulse response not loaded",
-                    "The impulse response this preset uses cannot be loaded:\n\n" + path + "\n\n" +
-                        checked.getErrorMessage() + "\n\nThe one already loaded stays.");
-            return;
-        }
+        // Done already: the step's first perform does nothing, a redo loads again.
+        auto done = std::make_shared<bool> (true);
         performStateChange (
-            undoManager, [&loader, path] { loader.loadIrFile (path); },
-            [&loader, current]
+            undoManager,
+            [load, done]
             {
-                if (current.isEmpty())
+                if (!std::exchange (*done, false))
+                    load();
+            },
+            // Back to the path before, loaded as it was or only kept as it was; one that no longer
+            // loads is kept, and said.
+            [&loader, warnOf, before, beforeHeld]
+            {
+                if (before.isEmpty())
+                {
                     loader.clearIr();
-                else
-                    loader.loadIrFile (current);
+                    return;
+                }
+                const auto loaded = beforeHeld ? loader.loadIrFile (before) : juce::Result::ok();
+                if (beforeHeld && loaded.wasOk())
+                    return;
+                loader.keepUnloadedPath (before);
+                if (loaded.failed())
+                    warnOf ("Impulse response not loaded",
+                            "The impulse response before this one cannot be loaded again:\n\n" + before +
+                                "\n\n" + loaded.getErrorMessage() + "\n\nNo impulse response plays.");
             });
     };
     return entry;

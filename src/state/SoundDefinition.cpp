@@ -23,7 +23,7 @@ void SoundDefinition::forEachStoredParameter (
         const auto& stored = child["value"];
         if (const auto value = readStoredValue (stored))
             visit (id, fixLoadedValue (id, *value));
-        else if (unreadable && !std::isnan ((double)stored))
+        else if (unreadable)
             unreadable (id, stored.toString());
     }
 }
@@ -102,8 +102,9 @@ std::optional<float> readStoredValue (const juce::var& stored)
 {
     if (stored.isString() && !startsWithNumber (stored.toString()))
         return std::nullopt;
+    // "nan", "inf" and "1e999" name no value either.
     const auto value = (double)stored;
-    if (std::isnan (value))
+    if (!std::isfinite (value))
         return std::nullopt;
     constexpr auto largest = (double)std::numeric_limits<float>::max();
     return (float)juce::jlimit (-largest, largest, value);

@@ -63,7 +63,7 @@ public:
 
     // The parameter entries of a stored sound or state: "PARAM" children by their "id", older
     // children by their tag; reserved and non-parameter children are skipped. A value that is not
-    // a number goes to unreadable, when given, with its text.
+    // a finite number goes to unreadable, when given, with its text.
     void forEachStoredParameter (
         const juce::ValueTree& tree, const std::function<void (const juce::String&, float)>& visit,
         const std::function<void (const juce::String&, const juce::String&)>& unreadable = {}) const;
@@ -84,8 +84,9 @@ public:
     JUCE_DECLARE_NON_COPYABLE (SoundDefinition)
 };
 
-// A stored value as a double narrowed to float (limited to the float range); none for NaN and for
-// text that does not start with a number ("abc", "").
+// A stored value as a double narrowed to float (limited to the float range); none for a value that
+// is not a finite number ("nan", "inf", "1e999") and for text that does not start with a number
+// ("abc", "").
 std::optional<float> readStoredValue (const juce::var& stored);
 // The line that names a stored value that is not a number and says what became of it.
 juce::String describeUnreadValue (const juce::String& id, const juce::String& text);

@@ -308,9 +308,10 @@ void StateSerializer::readExtraState (const juce::XmlElement& state)
     if (auto* ir = state.getChildByName ("IRLoader"); ir != nullptr && irLoader != nullptr)
     {
         const auto path = ir->getStringAttribute ("path");
-        // The same file is not loaded twice.
-        if (existingFile (path) != juce::File() && path != irLoader->getExistingIrFilePath())
-            irLoader->loadIrFile (path);
+        // A path the sound has just loaded, or kept, is not read again.
+        if (existingFile (path) != juce::File() && path != irLoader->getIrFilePath())
+            if (const auto loaded = irLoader->loadIrFile (path); loaded.failed() && tormivexSound != nullptr)
+                tormivexSound->addUnloadedIr (loaded);
     }
 }
 

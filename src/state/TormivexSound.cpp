@@ -258,6 +258,11 @@ private:
     std::uint64_t& post;
 };
 
+juce::String unloadedIrLine (const juce::Result& failedLoad)
+{
+    return "its impulse response is not loaded: " + failedLoad.getErrorMessage().trimCharactersAtEnd (".");
+}
+
 class IRFileIngredient : public SoundIngredient
 {
 public:
@@ -280,15 +285,22 @@ public:
     void apply (const juce::ValueTree& state, const SoundApplyOptions&) override
     {
         const auto path = state["path"].toString();
-        if (path.isEmpty() || path == loader.getExistingIrFilePath())
+        // A sound without a response does not take over a path that was only kept.
+        if (path.isEmpty())
+        {
+            if (const auto kept = loader.getIrFilePath(); kept.isNotEmpty() && !loader.holdsResponseOf (kept))
+                loader.clearIr();
+            return;
+        }
+        // Whether its response is held decides: a kept file that is back is read again.
+        if (loader.holdsResponseOf (path))
             return;
         // A file that is missing or refused is not loaded; the sound goes on without it and keeps
         // naming it.
         if (const auto loaded = loader.loadIrFile (path); loaded.failed())
         {
             loader.keepUnloadedPath (path);
-            problems.add ("its impulse response is not loaded: " +
-                          loaded.getErrorMessage().trimCharactersAtEnd ("."));
+            problems.add (unloadedIrLine (loaded));
         }
     }
     void writeXml (const juce::ValueTree& state, juce::XmlElement& sound) override
@@ -353,6 +365,11 @@ TormivexSound::TormivexSound (juce::AudioProcessorValueTreeState& tree, qsRandom
 void TormivexSound::beginApply (const SoundApplyOptions&)
 {
     applyProblems.clear();
+}
+
+void TormivexSound::addUnloadedIr (const juce::Result& failedLoad)
+{
+    applyProblems.add (unloadedIrLine (failedLoad));
 }
 
 bool TormivexSound::isSoundParameter (const juce::String& id) const

@@ -49,6 +49,8 @@ public:
     // What the sound applied last named but could not restore (an impulse response that is
     // missing or refused), one line each, as "its impulse response is not loaded: ...".
     const juce::StringArray& getApplyProblems() const { return applyProblems; }
+    // The line for an impulse response whose load failed, added to those of the sound applied last.
+    void addUnloadedIr (const juce::Result& failedLoad);
 
 private:
     juce::StringArray applyProblems;

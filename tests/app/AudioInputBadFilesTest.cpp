@@ -2,6 +2,7 @@
 #include "dsp/modulation_space/IRLoader.h"
 #include "support/AudioHeaders.h"
 #include "support/ProgramRunner.h"
+#include "support/ReadBudget.h"
 #include "support/SpecialFiles.h"
 #include "support/WavFiles.h"
 
@@ -216,12 +217,23 @@ TEST (AudioInputBadFiles, AFlacCutShortAndFollowedByAHoleIsRefusedAtOnce)
         const auto file = folder.file ("in.flac");
         ASSERT_TRUE (file.replaceWithData (bytes.data(), bytes.size()));
         ASSERT_TRUE (addHole (file, 20LL << 30));
+        juce::String checked;
+#if defined(__linux__)
+        // In the process, bounded by the bytes read rather than by the command line's kill.
+        qs::test::readsWithin (
+            16 << 20,
+            [&] { checked = qs::dsp::IRLoader::checkIrFile (file.getFullPathName()).getErrorMessage(); },
+            file, (long long)bytes.size());
+#else
+        checked = qs::dsp::IRLoader::checkIrFile (file.getFullPathName()).getErrorMessage();
+#endif
+        EXPECT_EQ (checked.toStdString(), "\"in.flac\" cannot be read: " + reason + ".");
+        ASSERT_TRUE (file.replaceWithData (bytes.data(), bytes.size()));
+        ASSERT_TRUE (addHole (file, 20LL << 30));
         const auto result = renderIn (folder, {"--in", "in.flac", "--seconds", "0.1", "--out", "x.wav"});
         EXPECT_EQ (result.exitCode, 1) << reason << ": " << result.err;
         EXPECT_EQ (result.err, "error: cannot read the audio file " + file.getFullPathName().toStdString() +
                                    ": " + reason + "\n");
-        EXPECT_EQ (qs::dsp::IRLoader::checkIrFile (file.getFullPathName()).getErrorMessage().toStdString(),
-                   "\"in.flac\" cannot be read: " + reason + ".");
     }
 }
 

@@ -308,23 +308,27 @@ TEST (StandaloneSession, AnImpulseResponseTheSessionNamesThatIsGoneIsToldOnStart
 #if !defined(_WIN32)
 TEST (StandaloneSession, AValueOfTheSessionThatIsNotANumberKeepsItsDefaultAndIsNamedOnce)
 {
-    // mix="abc" read as 0 would start the run fully dry.
+    // mix="abc" read as 0 would start the run fully dry; "nan" and "1e999" once kept the value before
+    // or the range's end.
     const auto good = savedState();
-    auto state = qs::test::withParamValue (good, "mix", "abc");
-    ASSERT_FALSE (state.isEmpty());
-    ASSERT_TRUE (qs::core::compressStateBlob (state));
+    for (const auto* text : {"abc", "nan", "1e999"})
+    {
+        auto state = qs::test::withParamValue (good, "mix", text);
+        ASSERT_FALSE (state.isEmpty());
+        ASSERT_TRUE (qs::core::compressStateBlob (state));
 
-    Home place;
-    const auto original = propertiesWithSession (state.toBase64Encoding());
-    ASSERT_TRUE (place.properties.replaceWithData (original.data(), original.size()));
-    const auto result = place.runTheStandalone();
-    EXPECT_EQ (result.exitCode, 0) << result.err;
-    const auto line = "note: the saved session in " + place.properties.getFullPathName() +
-                      ": its value \"abc\" for mix is not a number, so mix keeps its default\n";
-    EXPECT_TRUE (contains (result.err, line)) << result.err;
-    EXPECT_EQ (result.err.find (line.toStdString()), result.err.rfind (line.toStdString())) << result.err;
-    // The session itself is used, not kept aside.
-    EXPECT_FALSE (place.kept.exists());
+        Home place;
+        const auto original = propertiesWithSession (state.toBase64Encoding());
+        ASSERT_TRUE (place.properties.replaceWithData (original.data(), original.size()));
+        const auto result = place.runTheStandalone();
+        EXPECT_EQ (result.exitCode, 0) << result.err;
+        const auto line = "note: the saved session in " + place.properties.getFullPathName() +
+                          ": its value \"" + text + "\" for mix is not a number, so mix keeps its default\n";
+        EXPECT_TRUE (contains (result.err, line)) << text << ": " << result.err;
+        EXPECT_EQ (result.err.find (line.toStdString()), result.err.rfind (line.toStdString())) << result.err;
+        // The session itself is used, not kept aside.
+        EXPECT_FALSE (place.kept.exists()) << text;
+    }
 }
 
 TEST (StandaloneSession, EveryStartWithAnUnusableSettingsFileSavesToTheSameTemporaryFile)

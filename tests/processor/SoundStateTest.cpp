@@ -294,7 +294,7 @@ TEST (SoundState, StoredEntriesSkipReservedChildrenAndFixOldValues)
     EXPECT_EQ (seen, expected);
 }
 
-TEST (SoundState, StoredValuesThatAreNoNumbersLeaveTheirParameters)
+TEST (SoundState, StoredValuesThatAreNoFiniteNumbersTakeTheirDefaultsAndAreNamed)
 {
     QsEffectAudioProcessor processor;
     auto* threshold = processor.parameters.getParameter ("compThreshold");
@@ -313,9 +313,15 @@ TEST (SoundState, StoredValuesThatAreNoNumbersLeaveTheirParameters)
     juce::MemoryBlock blob;
     ASSERT_TRUE (qs::core::writeBinaryXml (state, blob));
     processor.setStateInformation (blob.getData(), (int)blob.getSize());
-    EXPECT_FLOAT_EQ (threshold->getValue(), 0.3f);
-    EXPECT_FLOAT_EQ (limiter->getValue(), 0.6f);
-    EXPECT_FLOAT_EQ (processor.parameters.getParameter ("compRatio")->getValue(), 1.0f);
+    // Each takes its default, as a value that is no number at all; none keeps the value before.
+    for (const auto* id : {"compThreshold", "compRatio", "limiterThreshold"})
+    {
+        auto* parameter = processor.parameters.getParameter (id);
+        EXPECT_FLOAT_EQ (parameter->getValue(), processor.soundDefinition->getDefaultValue (*parameter))
+            << id;
+    }
+    EXPECT_EQ (processor.getPresetLoadNotes().size(), 3)
+        << processor.getPresetLoadNotes().joinIntoString ("\n");
 
     const auto slot = juce::parseXML ("<Slot0 compThreshold=\"nan\" compRatio=\"0.25\"/>");
     const auto sound = qs::core::Sound::fromSlotXml (*slot, *processor.soundDefinition);

@@ -1,6 +1,7 @@
 // The tone stage's EQs, cabinet and impulse-response loader heard through the whole processor,
 // each switched on by its "...Enabled" parameter.
 #include "processor/ProcessorTestRig.h"
+#include "support/ChangeMeasures.h"
 #include "support/MessageLoop.h"
 #include "support/SignalTools.h"
 #include "support/WavFiles.h"
@@ -171,4 +172,66 @@ TEST (ToneChainEffects, ImpulseResponseLoaderConvolvesInTimeSoMixAndBypassStayAl
     const auto dry = r.rig.render (click, 512);
     EXPECT_NEAR (dry.getSample (0, 100), 0.125f, 1e-5f);
     EXPECT_NEAR (dry.getSample (0, 600), 0.0f, 1e-6f);
+}
+
+// A host's state that brings the first response, or names one that is gone, is never louder than
+// the settled sound before or after it (a host's state starts the chain clean, so only the level
+// is compared). The output gain of 12 dB would make the dry input carried as wet four times as
+// loud.
+TEST (ToneChainEffects, AResponseThatAHostStateBringsOrTakesAwayComesWithoutABurst)
+{
+    qs::test::ScratchFolder scratch;
+    juce::AudioBuffer<float> room (1, 2400);
+    for (int i = 0; i < room.getNumSamples(); ++i)
+        room.setSample (0, i,
+                        (i == 0 ? 1.0f : 0.3f * std::sin (0.37f * (float)i)) * std::exp (-0.002f * (float)i));
+    const auto kept = scratch.file ("room.wav"), gone = scratch.file ("gone.wav");
+    ASSERT_TRUE (qs::test::writeWav (kept, room, rate, 32));
+    ASSERT_TRUE (qs::test::writeWav (gone, room, rate, 32));
+    const auto stateWith = [] (const juce::File* ir)
+    {
+        ProcessorRig source{rate, 512};
+        EXPECT_TRUE (source.set ("limiterEnabled", 0.0f));
+        EXPECT_TRUE (source.set ("irEnabled", 1.0f));
+        if (ir != nullptr)
+        {
+            EXPECT_TRUE (source->dspChain.irLoader.loadIrFile (ir->getFullPathName()).wasOk());
+        }
+        juce::MemoryBlock state;
+        source->getStateInformation (state);
+        return state;
+    };
+    const auto none = stateWith (nullptr), withRoom = stateWith (&kept), withGone = stateWith (&gone);
+    ASSERT_TRUE (gone.deleteFile());
+
+    struct Case
+    {
+        const char* what;
+        const juce::MemoryBlock& from;
+        const juce::MemoryBlock& to;
+    };
+    const Case cases[]{{"the first response", none, withRoom},
+                       {"a response that is gone", withRoom, withGone}};
+    for (const auto& c : cases)
+    {
+        ProcessorRig rig{rate, 512};
+        rig->setStateInformation (c.from.getData(), (int)c.from.getSize());
+        int played = 0;
+        const auto render = [&] (int n)
+        {
+            std::vector<float> in ((size_t)n);
+            for (int i = 0; i < n; ++i)
+                in[(size_t)i] = 0.5f * (float)std::sin (qs::test::twoPi * 777.0 * (played + i) / rate);
+            played += n;
+            const auto out = rig.render (in, 256);
+            return std::vector<float> (out.getReadPointer (0), out.getReadPointer (0) + n);
+        };
+        const auto around = qs::test::measureAroundAChange (
+            render, [&] { rig->setStateInformation (c.to.getData(), (int)c.to.getSize()); }, 24000, 14400);
+        EXPECT_TRUE (around.isNoLouder())
+            << c.what << ": peak " << around.peakBefore << " / " << around.peakDuring << " / "
+            << around.peakAfter << ", step " << around.stepBefore << " / " << around.stepDuring << " / "
+            << around.stepAfter;
+        EXPECT_GT (std::abs (around.peakAfter - around.peakBefore), 0.05f) << c.what << ": no change heard";
+    }
 }

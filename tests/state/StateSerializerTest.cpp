@@ -3,6 +3,7 @@
 #include "state/StateSerializer.h"
 #include "core/BinaryXml.h"
 #include "processor/QsEffectAudioProcessor.h"
+#include "state/EffectIngredients.h"
 #include "state/StateEnvelope.h"
 #include "support/SpecialFiles.h"
 #include "support/WavFiles.h"
@@ -109,10 +110,22 @@ TEST (StateSerializer, AValueThatIsNotANumberKeepsItsDefaultAndIsNamed)
         std::optional<float> mix; // none: the default (1.0) and a note naming the value
     };
     const std::vector<Case> cases = {
-        {"abc", std::nullopt}, {"", std::nullopt}, {"one half", std::nullopt},
-        {"-x", std::nullopt},  {"0.25", 0.25f},    {" 0.25", 0.25f},
-        {"+.25", 0.25f},       {"0.25abc", 0.25f}, // the number it starts with, as before
-        {"2.5e-1", 0.25f},     {"7", 1.0f},        // limited to the range, as before
+        {"abc", std::nullopt},
+        {"", std::nullopt},
+        {"one half", std::nullopt},
+        {"-x", std::nullopt},
+        {"0.25", 0.25f},
+        {" 0.25", 0.25f},
+        {"+.25", 0.25f},
+        {"0.25abc", 0.25f}, // the number it starts with, as before
+        {"2.5e-1", 0.25f},
+        {"7", 1.0f}, // limited to the range, as before
+        {"nan", std::nullopt},
+        {"-nan", std::nullopt},
+        {"NaN", std::nullopt},
+        {"inf", std::nullopt},
+        {"-inf", std::nullopt},
+        {"1e999", std::nullopt},
     };
     for (const auto& c : cases)
     {
@@ -206,6 +219,28 @@ TEST (StateSerializer, AnImpulseResponseThatIsMissingOrRefusedKeepsItsPathInTheS
             EXPECT_EQ (irPathsOf (stateOf (processor)), irPathsOf (state)) << c.what;
             EXPECT_EQ (irPathsOf (presetOf (processor)), juce::StringArray (ir.getFullPathName())) << c.what;
         }
+        // A state whose loader names the file that its sound does not: a file that is there but
+        // refused is said as well, and the response before stays.
+        if (ir.exists())
+        {
+            auto element = qs::core::readStateBlob (state.getData(), (juce::int64)state.getSize());
+            ASSERT_NE (element, nullptr);
+            element->removeChildElement (element->getChildByName ("IRFile"), true);
+            juce::MemoryBlock loaderOnly;
+            ASSERT_TRUE (qs::core::writeBinaryXml (*element, loaderOnly));
+            const auto other = folder.file ("before.wav");
+            ASSERT_TRUE (qs::test::writeWav (other, impulse, 48000.0, 24));
+            QsEffectAudioProcessor processor;
+            ASSERT_TRUE (processor.dspChain.irLoader.loadIrFile (other.getFullPathName()).wasOk());
+            processor.setStateInformation (loaderOnly.getData(), (int)loaderOnly.getSize());
+            EXPECT_EQ (processor.getPresetLoadProblems(),
+                       juce::StringArray ("its impulse response is not loaded: " +
+                                          qs::dsp::IRLoader::checkIrFile (ir.getFullPathName())
+                                              .getErrorMessage()
+                                              .trimCharactersAtEnd (".")))
+                << c.what;
+            EXPECT_EQ (processor.dspChain.irLoader.getIrFilePath(), other.getFullPathName()) << c.what;
+        }
         // A preset loaded over another response: the preset's path is the one kept, nothing plays.
         {
             const auto other = folder.file ("other.wav");
@@ -228,6 +263,89 @@ TEST (StateSerializer, AnImpulseResponseThatIsMissingOrRefusedKeepsItsPathInTheS
             processor.releaseResources();
         }
         ir.deleteFile();
+    }
+}
+
+// A sound names a response that is away (a drive not plugged in): it is kept, not loaded. Once the
+// file is back, setting a sound that names it loads it, whichever way the sound comes; a sound
+// without a response names none afterwards.
+TEST (StateSerializer, AKeptImpulseResponseIsTriedAgainAndNeverCarriedIntoASoundWithoutOne)
+{
+    qs::test::ScratchFolder folder;
+    const auto ir = folder.file ("room.wav"), away = folder.file ("away.wav");
+    juce::AudioBuffer<float> impulse (1, 1);
+    impulse.setSample (0, 0, 1.0f);
+    ASSERT_TRUE (qs::test::writeWav (ir, impulse, 48000.0, 24));
+    juce::MemoryBlock state, preset, stateWithout, presetWithout;
+    {
+        QsEffectAudioProcessor source;
+        stateWithout = stateOf (source);
+        presetWithout = presetOf (source);
+        ASSERT_TRUE (source.dspChain.irLoader.loadIrFile (ir.getFullPathName()).wasOk());
+        state = stateOf (source);
+        preset = presetOf (source);
+    }
+    juce::ValueTree stripState ("IRFile");
+    stripState.setProperty ("path", ir.getFullPathName(), nullptr);
+
+    using Set = std::function<void (QsEffectAudioProcessor&)>;
+    const auto hostState = [] (const juce::MemoryBlock& block)
+    {
+        return Set ([&block] (QsEffectAudioProcessor& p)
+                    { p.setStateInformation (block.getData(), (int)block.getSize()); });
+    };
+    const auto presetLoad = [] (const juce::MemoryBlock& block)
+    {
+        return Set ([&block] (QsEffectAudioProcessor& p)
+                    { EXPECT_TRUE (p.loadPresetData (block.getData(), (int)block.getSize())); });
+    };
+    struct Case
+    {
+        const char* what;
+        Set naming;  // sets a sound that names the response
+        Set without; // sets a sound without one; empty: this way cannot
+    };
+    const std::vector<Case> cases = {
+        {"a host's state", hostState (state), hostState (stateWithout)},
+        {"a preset", presetLoad (preset), presetLoad (presetWithout)},
+        {"the panel's preset strip",
+         [&stripState] (QsEffectAudioProcessor& p)
+         {
+             juce::UndoManager undo;
+             qs::core::makeIrFileEntry (p.dspChain.irLoader, [] (const juce::String&, const juce::String&) {})
+                 .apply (stripState, &undo);
+         },
+         {}},
+    };
+    for (const auto& c : cases)
+    {
+        QsEffectAudioProcessor processor;
+        processor.prepareToPlay (48000.0, 256);
+        auto& loader = processor.dspChain.irLoader;
+        ASSERT_TRUE (ir.moveFileTo (away)) << c.what;
+        processor.setStateInformation (state.getData(), (int)state.getSize());
+        ASSERT_FALSE (loader.isLoaded()) << c.what;
+        ASSERT_EQ (loader.getIrFilePath(), ir.getFullPathName()) << c.what;
+
+        ASSERT_TRUE (away.moveFileTo (ir)) << c.what;
+        c.naming (processor);
+        EXPECT_TRUE (loader.isLoaded()) << c.what << ": the file that is back is not heard";
+        EXPECT_EQ (loader.getIrFilePath(), ir.getFullPathName()) << c.what;
+
+        processor.releaseResources();
+
+        if (c.without)
+        {
+            QsEffectAudioProcessor next;
+            ASSERT_TRUE (ir.moveFileTo (away)) << c.what;
+            next.setStateInformation (state.getData(), (int)state.getSize());
+            ASSERT_EQ (next.dspChain.irLoader.getIrFilePath(), ir.getFullPathName()) << c.what;
+            c.without (next);
+            EXPECT_EQ (next.dspChain.irLoader.getIrFilePath(), "") << c.what;
+            EXPECT_TRUE (irPathsOf (presetOf (next)).isEmpty()) << c.what;
+            EXPECT_EQ (irPathsOf (stateOf (next)), juce::StringArray ("")) << c.what;
+            ASSERT_TRUE (away.moveFileTo (ir)) << c.what;
+        }
     }
 }
 #endif

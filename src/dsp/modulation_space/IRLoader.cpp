@@ -20,6 +20,14 @@ bool isRegularFile (const juce::String& path)
     return path.isNotEmpty() && core::checkRegularFile (juce::File (path)).wasOk();
 }
 
+// Why a path was not opened as a file, with the opener's reason for one that is there.
+juce::String notOpenedMessage (const juce::String& path, const juce::String& reason)
+{
+    if (reason.isEmpty() || reason == "it does not exist")
+        return "No impulse-response file at \"" + path + "\".";
+    return "\"" + path + "\" is not an impulse-response file: " + reason + ".";
+}
+
 struct OpenedFile
 {
     std::unique_ptr<juce::AudioFormatReader> reader;
@@ -40,10 +48,7 @@ OpenedFile openImpulseResponse (const juce::String& path)
     core::CheckedAudioFile checked;
     const auto checks = core::openCheckedAudioFile (file, checked, true, IRLoader::maximumSeconds);
     if (checked.notOpened)
-        return fail ("No impulse-response file at \"" + path + "\"" +
-                     (checks.getErrorMessage() != "it does not exist" ? ": " + checks.getErrorMessage()
-                                                                      : juce::String()) +
-                     ".");
+        return fail (notOpenedMessage (path, checks.getErrorMessage()));
     const auto name = file.getFileName();
     if (checked.noFormat)
         return fail ("\"" + name + "\" is not an audio file that can be read.");
@@ -103,25 +108,18 @@ int IRLoader::getCurrentIrSize() const
 
 juce::Result IRLoader::loadIrFile (const juce::String& newPath)
 {
-    if (!prepared.load())
-    {
-        // Checked now, loaded by prepare.
-        const auto opened = openImpulseResponse (newPath);
-        if (opened.result.failed())
-            return opened.result;
-        const juce::ScopedLock hold (pathLock);
-        path = newPath;
-        return juce::Result::ok();
-    }
-
-    const auto result = readAndHandOver (newPath, true);
+    // Read once: before prepare the response is only stored, and prepare builds it.
+    const auto result = readAndHandOver (newPath, prepared.load());
     if (result.failed())
         return result;
     {
         const juce::ScopedLock hold (pathLock);
         path = newPath;
+        held = true;
     }
-    loaded.store (true);
+    stopWanted.store (false);
+    if (prepared.load())
+        loaded.store (true);
     return result;
 }
 
@@ -133,37 +131,59 @@ juce::Result IRLoader::checkIrFile (const juce::String& file)
 juce::Result IRLoader::reloadIrFile()
 {
     const auto stored = getIrFilePath();
-    if (!isRegularFile (stored))
+    if (stored.isEmpty())
     {
-        loaded.store (false);
-        return stored.isEmpty() ? juce::Result::ok()
-                                : juce::Result::fail ("No impulse-response file at \"" + stored + "\".");
-    }
-    if (!prepared.load())
+        dropResponse ({});
         return juce::Result::ok();
-    const auto result = readAndHandOver (stored, true);
-    loaded.store (result.wasOk());
+    }
+    auto result = juce::Result::ok();
+    if (prepared.load())
+        result = readAndHandOver (stored, true);
+    else if (const auto opened = core::checkRegularFile (juce::File (stored)); opened.failed())
+        result = juce::Result::fail (notOpenedMessage (stored, opened.getErrorMessage()));
+    if (result.failed())
+    {
+        dropResponse (stored);
+        return result;
+    }
+    if (prepared.load())
+    {
+        {
+            const juce::ScopedLock hold (pathLock);
+            held = true;
+        }
+        stopWanted.store (false);
+        loaded.store (true);
+    }
     return result;
+}
+
+void IRLoader::dropResponse (const juce::String& keptPath)
+{
+    {
+        const juce::ScopedLock hold (pathLock);
+        path = keptPath;
+        held = false;
+    }
+    convolution.forgetImpulseResponse();
+    loaded.store (false);
+    stopWanted.store (true);
 }
 
 void IRLoader::clearIr()
 {
-    {
-        const juce::ScopedLock hold (pathLock);
-        path.clear();
-    }
-    loaded.store (false);
-    convolution.clearImpulseResponse();
+    dropResponse ({});
 }
 
 void IRLoader::keepUnloadedPath (const juce::String& newPath)
 {
-    {
-        const juce::ScopedLock hold (pathLock);
-        path = newPath;
-    }
-    loaded.store (false);
-    convolution.clearImpulseResponse();
+    dropResponse (newPath);
+}
+
+bool IRLoader::holdsResponseOf (const juce::String& file) const
+{
+    const juce::ScopedLock hold (pathLock);
+    return held && file.isNotEmpty() && file == path;
 }
 
 juce::String IRLoader::getIrFilePath() const
@@ -181,45 +201,65 @@ juce::String IRLoader::getExistingIrFilePath() const
 void IRLoader::prepareEffect (double rate, int maximumBlockSize)
 {
     onOff.reset (rate, 0.01);
-    onOff.setCurrentAndTargetValue (enabled.load() ? 1.0f : 0.0f);
+    onOff.setCurrentAndTargetValue (enabled.load() && loaded.load() ? 1.0f : 0.0f);
 
     // The chain's reset prepares again at the same rate and size, possibly on the audio thread:
     // then nothing is read, built or allocated.
     if (prepared.load() && rate == preparedRate && maximumBlockSize == preparedBlock)
         return;
 
-    // The stored path is read first and only stored, so that preparing the convolution builds it
-    // once, at the new rate. Without it, a response kept from before is not built again.
-    const auto stored = getIrFilePath();
-    const bool haveFile = isRegularFile (stored) && readAndHandOver (stored, false).wasOk();
+    // A response read before (by loadIrFile, or kept from an earlier prepare) is built from what
+    // was read. Only a stored path with none held, one kept when it could not be loaded, is read.
+    bool haveFile = false;
+    {
+        const juce::ScopedLock hold (pathLock);
+        haveFile = held;
+    }
+    if (const auto stored = getIrFilePath(); !haveFile && stored.isNotEmpty())
+    {
+        haveFile = readAndHandOver (stored, false).wasOk();
+        const juce::ScopedLock hold (pathLock);
+        held = haveFile && path == stored;
+    }
     if (!haveFile)
-        convolution.clearImpulseResponse();
+        convolution.forgetImpulseResponse();
     preparedRate = rate;
     preparedBlock = maximumBlockSize;
     convolution.prepare (rate, maximumBlockSize);
     scratch.setSize (2, maximumBlockSize, false, false, true);
+    stopWanted.store (false);
     loaded.store (haveFile);
+    onOff.setCurrentAndTargetValue (enabled.load() && haveFile ? 1.0f : 0.0f);
     prepared.store (true);
 }
 
 void IRLoader::resetEffect() noexcept
 {
+    if (stopWanted.exchange (false))
+        convolution.stopRunning();
     convolution.reset();
     mix.snapToTarget();
     outputGain.snapToTarget();
-    onOff.setCurrentAndTargetValue (enabled.load() ? 1.0f : 0.0f);
+    onOff.setCurrentAndTargetValue (enabled.load() && loaded.load() ? 1.0f : 0.0f);
     scratch.clear();
 }
 
 void IRLoader::processEffect (float* left, float* right, int n) noexcept
 {
-    if (!prepared.load() || !loaded.load())
+    if (!prepared.load())
         return;
 
-    const bool on = enabled.load();
+    // A response that comes or goes takes the on/off fade: the response dropped runs on until the
+    // processed share is gone, and only then stops.
+    const bool haveResponse = loaded.load();
+    const bool on = enabled.load() && haveResponse;
     onOff.setTargetValue (on ? 1.0f : 0.0f);
     if (!on && onOff.getCurrentValue() <= 0.0f && !onOff.isSmoothing())
+    {
+        if (!haveResponse && stopWanted.exchange (false))
+            convolution.stopRunning();
         return;
+    }
 
     float* wet0 = scratch.getWritePointer (0);
     float* wet1 = scratch.getWritePointer (1);

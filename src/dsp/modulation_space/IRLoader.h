@@ -24,15 +24,15 @@ public:
 
     // Message thread. A path that is not a regular file, or a file that cannot be read whole (the
     // checks of core::openCheckedAudioFile), is empty or is longer than 20 s, is refused with a
-    // message and the previous impulse response stays.
-    // Before prepare the path is only stored (prepare loads it).
+    // message and the previous impulse response stays. The file is opened and read once; before
+    // prepare what was read is kept for prepare to build.
     juce::Result loadIrFile (const juce::String& path);
     // Message thread. Whether loadIrFile would take the file, with the message it would give; nothing
     // is loaded or stored.
     static juce::Result checkIrFile (const juce::String& path);
     // Loads the stored path again; a stored path that has become invalid leaves nothing loaded.
     juce::Result reloadIrFile();
-    // Forgets the path; the convolution's history is cleared before it is used again.
+    // Forgets the path; the response fades out, and one loaded later fades in from silence.
     void clearIr();
     // Message thread. Keeps a path that could not be loaded (a file that is missing or refused) as
     // the one the sound names: nothing is loaded, and the path stays stored, and saved with the
@@ -43,6 +43,10 @@ public:
     juce::String getIrFilePath() const;
     // The stored path while it still names a regular file; otherwise empty.
     juce::String getExistingIrFilePath() const;
+
+    // Message thread: whether the stored path is this one and its response is held (running, or
+    // read and waiting for prepare); a path only kept is not.
+    bool holdsResponseOf (const juce::String& path) const;
 
     bool isEnabled() const noexcept override { return enabled.load(); }
     bool isLoaded() const noexcept { return loaded.load(); }
@@ -58,13 +62,19 @@ private:
     void resetEffect() noexcept override;
     void processEffect (float* left, float* right, int numSamples) noexcept override;
 
-    // Reads the file into the convolution; built and handed over, or only stored for prepare.
+    // Opens and checks the file once and reads it into the convolution: built and handed over, or
+    // only stored for prepare to build.
     juce::Result readAndHandOver (const juce::String& path, bool build);
+    // Forgets the path (or keeps one that is not loaded); the response fades out first.
+    void dropResponse (const juce::String& keptPath);
 
     SwitchedConvolution convolution;
 
     std::atomic<bool> prepared{false};
     std::atomic<bool> loaded{false};
+    // Set when the response is dropped: the audio thread stops the convolution once faded out.
+    std::atomic<bool> stopWanted{false};
+    bool held = false; // the stored path's response is held; message thread, under the path lock
     double preparedRate = 0.0;
     int preparedBlock = 0;
 

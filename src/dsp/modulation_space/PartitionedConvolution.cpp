@@ -398,7 +398,6 @@ void SwitchedConvolution::prepare (double sampleRate, int maximumBlockSize)
     delete current;
     current = nullptr;
     fading = false;
-    clearRequested.store (false);
     rate = sampleRate;
     prepared = true;
     fade.reset (sampleRate, 0.05);
@@ -429,14 +428,13 @@ void SwitchedConvolution::loadImpulseResponse (juce::AudioBuffer<float>&& newRes
         handOver (build());
 }
 
-void SwitchedConvolution::clearImpulseResponse()
+void SwitchedConvolution::forgetImpulseResponse()
 {
     response.setSize (0, 0);
     responseRate = 0.0;
     haveResponse = false;
     freeRetired();
     delete pending.exchange (nullptr);
-    clearRequested.store (true);
 }
 
 void SwitchedConvolution::handOver (std::unique_ptr<PartitionedConvolution> built)
@@ -467,12 +465,6 @@ void SwitchedConvolution::freeRetired()
 
 void SwitchedConvolution::reset() noexcept
 {
-    clearRequested.store (false);
-    clearNow();
-}
-
-void SwitchedConvolution::clearNow() noexcept
-{
     fade.setCurrentAndTargetValue (1.0f);
     fading = false;
     if (current != nullptr)
@@ -481,15 +473,24 @@ void SwitchedConvolution::clearNow() noexcept
         retire (previous);
 }
 
+void SwitchedConvolution::stopRunning() noexcept
+{
+    fade.setCurrentAndTargetValue (1.0f);
+    fading = false;
+    if (previous != nullptr)
+        retire (previous);
+    if (current != nullptr)
+        retire (current);
+    if (current != nullptr)
+        current->reset(); // no free slot: kept, without its history
+    currentSize.store (current != nullptr ? current->getResponseLength() : 0);
+}
+
 void SwitchedConvolution::process (float* left, float* right, int n) noexcept
 {
     if (previous != nullptr && !fading)
         retire (previous); // had no free slot when its fade ended
-    // A new one is taken before a clear is looked at: a clear made before it is then always seen
-    // with it, and runs first, whatever the timing.
     auto* next = previous == nullptr && !fading ? pending.exchange (nullptr) : nullptr;
-    if (clearRequested.exchange (false))
-        clearNow();
     if (next != nullptr)
     {
         previous = current;
@@ -500,7 +501,11 @@ void SwitchedConvolution::process (float* left, float* right, int n) noexcept
         fade.setTargetValue (0.0f);
     }
     if (current == nullptr)
+    {
+        std::fill (left, left + n, 0.0f);
+        std::fill (right, right + n, 0.0f);
         return;
+    }
 
     for (int start = 0; start < n;)
     {
@@ -509,12 +514,20 @@ void SwitchedConvolution::process (float* left, float* right, int n) noexcept
         float* r = right + start;
         if (fading)
         {
+            // Without a response before, the fade starts from silence.
             float* oldLeft = fadeScratch.getWritePointer (0);
             float* oldRight = fadeScratch.getWritePointer (1);
-            std::copy (l, l + count, oldLeft);
-            std::copy (r, r + count, oldRight);
             if (previous != nullptr)
+            {
+                std::copy (l, l + count, oldLeft);
+                std::copy (r, r + count, oldRight);
                 previous->process (oldLeft, oldRight, count);
+            }
+            else
+            {
+                std::fill (oldLeft, oldLeft + count, 0.0f);
+                std::fill (oldRight, oldRight + count, 0.0f);
+            }
             current->process (l, r, count);
             for (int i = 0; i < count; ++i)
             {

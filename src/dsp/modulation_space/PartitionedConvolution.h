@@ -75,8 +75,9 @@ private:
 // The convolution the audio thread runs, and the hand-over of new ones. A response is trimmed of
 // what lies below -80 dB at both ends, resampled to the processing rate, normalised so that its
 // louder channel's energy is 0.125 and built, all on the calling thread; the audio thread takes it
-// at its next block and crossfades to it over 50 ms from the one before (from the plain input when
-// none ran). Convolutions it is done with go back to the message thread to be freed.
+// at its next block and crossfades to it over 50 ms from the one before (from silence when none
+// ran). Without a response the output is silence. Convolutions it is done with go back to the
+// message thread to be freed.
 class SwitchedConvolution
 {
 public:
@@ -90,13 +91,16 @@ public:
     void loadImpulseResponse (juce::AudioBuffer<float>&& response, double responseRate);
     // Message thread, the audio thread stopped: only stores it, for the next prepare to build.
     void storeImpulseResponse (juce::AudioBuffer<float>&& response, double responseRate);
-    // Message thread: forgets the stored response and one not taken yet; the one running has its
-    // history cleared at the next block, before a response loaded after this is faded in.
-    void clearImpulseResponse();
+    // Message thread: forgets the stored response and one not taken yet; the one running goes on
+    // until stopRunning, after which a response loaded fades in from silence.
+    void forgetImpulseResponse();
 
     // Audio thread.
     void reset() noexcept;
     void process (float* left, float* right, int n) noexcept;
+    // Audio thread: the ones running are dropped with their history; until a new one is taken the
+    // output is silence.
+    void stopRunning() noexcept;
 
     // Samples of the response the audio thread runs now (0 before the first).
     int getCurrentIrSize() const noexcept { return currentSize.load(); }
@@ -104,7 +108,6 @@ public:
 private:
     std::unique_ptr<PartitionedConvolution> build() const;
     void handOver (std::unique_ptr<PartitionedConvolution> built);
-    void clearNow() noexcept;
     void retire (PartitionedConvolution*& done) noexcept;
     void freeRetired();
 
@@ -113,7 +116,6 @@ private:
     bool haveResponse = false, prepared = false;
 
     std::atomic<PartitionedConvolution*> pending{nullptr};
-    std::atomic<bool> clearRequested{false};
     PartitionedConvolution* current = nullptr;  // audio thread once prepared
     PartitionedConvolution* previous = nullptr; // the one faded out, while the fade runs
     bool fading = false;

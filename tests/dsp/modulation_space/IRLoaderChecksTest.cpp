@@ -3,6 +3,7 @@
 // and the command line.
 #include "app/AudioInput.h"
 #include "dsp/modulation_space/IRLoader.h"
+#include "platform/FileKinds.h"
 #include "processor/QsEffectAudioProcessor.h"
 #include "state/EffectIngredients.h"
 #include "support/AudioHeaders.h"
@@ -12,6 +13,10 @@
 #include "support/WavFiles.h"
 
 #include <gtest/gtest.h>
+
+#if !defined(_WIN32)
+#include <sys/stat.h>
+#endif
 
 using namespace qs::test::audio_bytes;
 using qs::dsp::IRLoader;
@@ -211,9 +216,8 @@ TEST (IRLoaderChecks, RefusedFilesInAPresetAreSaidOnTheCommandLine)
         ASSERT_TRUE (qs::test::makeSpecialFile (ir, c.kind)) << c.name;
         const auto result = run();
         EXPECT_EQ (result.exitCode, 0) << c.name << ": " << result.err;
-        EXPECT_EQ (result.err, warning ("No impulse-response file at \"" +
-                                        ir.getFullPathName().toStdString() + "\": " + c.reason))
-            << c.name;
+        const auto reason = "\"" + ir.getFullPathName() + "\" is not an impulse-response file: " + c.reason;
+        EXPECT_EQ (result.err, warning (reason.toStdString())) << c.name;
         juce::File (ir.getFullPathName() + ".fifo").deleteFile();
     }
 #endif
@@ -236,7 +240,7 @@ TEST (IRLoaderChecks, ThePanelsPresetStripWarnsOfARefusedFileAsOfAMissingOne)
         const auto file = scratch.file (juce::String ("special") + juce::String ((int)cases.size()) + ".wav");
         ASSERT_TRUE (qs::test::makeSpecialFile (file, c.kind)) << c.name;
         cases.emplace_back (
-            "No impulse-response file at \"" + file.getFullPathName() + "\": " + c.reason + ".", file);
+            "\"" + file.getFullPathName() + "\" is not an impulse-response file: " + c.reason + ".", file);
     }
     const auto damaged = scratch.file ("damaged.wav");
     ASSERT_TRUE (writeBytes (damaged, refusedIrs().front().bytes));
@@ -258,3 +262,213 @@ TEST (IRLoaderChecks, ThePanelsPresetStripWarnsOfARefusedFileAsOfAMissingOne)
     }
 }
 #endif
+
+#if !defined(_WIN32)
+// A path that is there but is no file is named for what it is, by a load and by a reload of a
+// stored path that has become one, prepared or not; only a path with nothing there is "no file".
+TEST (IRLoaderChecks, APathThatIsThereButNoFileIsNamedForWhatItIs)
+{
+    qs::test::ScratchFolder scratch;
+    qs::test::ParameterTreeHolder holder{qs::test::productLayout()};
+    for (const bool prepare : {false, true})
+        for (const auto& c : qs::test::specialFileCasesWithLinkLoop())
+        {
+            const auto file = scratch.file ("ir.wav");
+            ASSERT_TRUE (writeImpulse (file));
+            IRLoader loader;
+            loader.setState (&holder.tree());
+            ASSERT_TRUE (loader.loadIrFile (file.getFullPathName()).wasOk());
+            if (prepare)
+                loader.prepare (48000.0, 512);
+            ASSERT_TRUE (file.deleteFile());
+            ASSERT_TRUE (qs::test::makeSpecialFile (file, c.kind)) << c.name;
+            const auto expected = "\"" + file.getFullPathName() +
+                                  "\" is not an impulse-response file: " + juce::String (c.reason) + ".";
+            juce::Result loaded = juce::Result::ok(), reloaded = juce::Result::ok();
+            EXPECT_TRUE (qs::test::finishesWithin (10000,
+                                                   [&]
+                                                   {
+                                                       loaded = loader.loadIrFile (file.getFullPathName());
+                                                       reloaded = loader.reloadIrFile();
+                                                   },
+                                                   {file}))
+                << c.name;
+            EXPECT_EQ (loaded.getErrorMessage(), expected) << c.name;
+            EXPECT_EQ (reloaded.getErrorMessage(), expected) << c.name << (prepare ? ", prepared" : "");
+            EXPECT_FALSE (loader.isLoaded()) << c.name;
+            file.deleteRecursively();
+            for (const auto* extra : {".fifo", ".loop"})
+                juce::File (file.getFullPathName() + extra).deleteFile();
+        }
+    IRLoader loader;
+    const auto missing = scratch.file ("missing.wav").getFullPathName();
+    EXPECT_EQ (loader.loadIrFile (missing).getErrorMessage(),
+               "No impulse-response file at \"" + missing + "\".");
+}
+#endif
+
+namespace
+{
+std::atomic<int> opensOfIr{0};
+std::string irToCount;
+
+// Counts the opens of one path made through the one opener while it lives.
+struct IrOpenCount
+{
+    explicit IrOpenCount (const juce::File& file)
+    {
+        irToCount = file.getFullPathName().toStdString();
+        opensOfIr = 0;
+        qs::platform::FileToRead::afterOpen = [] (const std::string& path)
+        {
+            if (path == irToCount)
+                ++opensOfIr;
+        };
+    }
+    ~IrOpenCount() { qs::platform::FileToRead::afterOpen = nullptr; }
+    int count() const { return opensOfIr.load(); }
+};
+} // namespace
+
+// Each way a response is loaded opens and checks the file once, also when it is loaded before
+// the processor is prepared and built by the preparation.
+TEST (IRLoaderChecks, OneLoadOpensTheFileOnce)
+{
+    qs::test::ScratchFolder scratch;
+    const auto file = scratch.file ("ir.wav");
+    ASSERT_TRUE (writeImpulse (file));
+    juce::MemoryBlock preset, state;
+    {
+        QsEffectAudioProcessor source;
+        ASSERT_TRUE (source.dspChain.irLoader.loadIrFile (file.getFullPathName()).wasOk());
+        ASSERT_TRUE (source.savePresetData (preset));
+        source.getStateInformation (state);
+    }
+    struct Case
+    {
+        const char* what;
+        bool preparedFirst;
+        std::function<void (QsEffectAudioProcessor&)> load;
+    };
+    const std::vector<Case> cases = {
+        {"the loader, then prepared", false,
+         [&] (QsEffectAudioProcessor& p)
+         { EXPECT_TRUE (p.dspChain.irLoader.loadIrFile (file.getFullPathName()).wasOk()); }},
+        {"the loader while running", true,
+         [&] (QsEffectAudioProcessor& p)
+         { EXPECT_TRUE (p.dspChain.irLoader.loadIrFile (file.getFullPathName()).wasOk()); }},
+        {"a preset, then prepared", false,
+         [&] (QsEffectAudioProcessor& p)
+         { EXPECT_TRUE (p.loadPresetData (preset.getData(), (int)preset.getSize())); }},
+        {"a host's state while running", true,
+         [&] (QsEffectAudioProcessor& p) { p.setStateInformation (state.getData(), (int)state.getSize()); }},
+        {"the panel's preset strip while running", true,
+         [&] (QsEffectAudioProcessor& p)
+         {
+             juce::ValueTree strip ("IRFile");
+             strip.setProperty ("path", file.getFullPathName(), nullptr);
+             juce::UndoManager undo;
+             qs::core::makeIrFileEntry (p.dspChain.irLoader, [] (const juce::String&, const juce::String&) {})
+                 .apply (strip, &undo);
+             EXPECT_TRUE (undo.canUndo());
+         }},
+    };
+    for (const auto& c : cases)
+    {
+        QsEffectAudioProcessor processor;
+        if (c.preparedFirst)
+            processor.prepareToPlay (48000.0, 512);
+        const IrOpenCount opens (file);
+        c.load (processor);
+        if (!c.preparedFirst)
+            processor.prepareToPlay (48000.0, 512);
+        EXPECT_TRUE (processor.dspChain.irLoader.isLoaded()) << c.what;
+        EXPECT_EQ (opens.count(), 1) << c.what;
+        processor.releaseResources();
+    }
+}
+
+#if !defined(_WIN32)
+// A pipe put over the file right after the strip's preset opens it: the response is what was
+// opened and the step undoes it, never a step that loads nothing without a word.
+TEST (IRLoaderChecks, ThePanelsPresetStripLoadsWhatItOpenedAndMakesAStepOnlyForALoad)
+{
+    qs::test::ScratchFolder scratch;
+    const auto file = scratch.file ("ir.wav");
+    ASSERT_TRUE (writeImpulse (file));
+    const auto fifo = scratch.file ("swap.fifo");
+    ASSERT_EQ (::mkfifo (fifo.getFullPathName().toRawUTF8(), 0600), 0);
+
+    IRLoader loader;
+    juce::StringArray warnings;
+    const auto entry = qs::core::makeIrFileEntry (
+        loader, [&warnings] (const juce::String& title, const juce::String&) { warnings.add (title); });
+    juce::UndoManager undo;
+    juce::ValueTree state ("IRFile");
+    state.setProperty ("path", file.getFullPathName(), nullptr);
+
+    qs::test::pipeToSwapIn = fifo.getFullPathName().toStdString();
+    qs::platform::FileToRead::afterOpen = qs::test::swapPipeIn;
+    EXPECT_TRUE (qs::test::finishesWithin (10000, [&] { entry.apply (state, &undo); }, {file}));
+    qs::platform::FileToRead::afterOpen = nullptr;
+    EXPECT_TRUE (qs::test::pipeToSwapIn.empty()) << "the hook never ran";
+
+    EXPECT_TRUE (warnings.isEmpty()) << warnings.joinIntoString (", ");
+    EXPECT_EQ (loader.getIrFilePath(), file.getFullPathName());
+    ASSERT_TRUE (undo.canUndo());
+    undo.undo();
+    EXPECT_EQ (loader.getIrFilePath(), "");
+}
+#endif
+
+// Undoing the strip's step brings back the path before as it was: loaded, only kept, or none.
+// One that no longer loads is kept and said, never left replaced by the step's own.
+TEST (IRLoaderChecks, UndoingThePanelsPresetStripBringsBackThePathBefore)
+{
+    qs::test::ScratchFolder scratch;
+    const auto chosen = scratch.file ("chosen.wav"), before = scratch.file ("before.wav");
+    ASSERT_TRUE (writeImpulse (chosen));
+    struct Case
+    {
+        const char* what;
+        std::function<void (IRLoader&)> setBefore; // before the step
+        bool goneAfter;                            // the file before is removed after the step
+        juce::String pathAfterUndo;
+        bool loadedAfterUndo;
+        int warnings;
+    };
+    const auto load = [&before] (IRLoader& l)
+    { EXPECT_TRUE (l.loadIrFile (before.getFullPathName()).wasOk()); };
+    const std::vector<Case> cases = {
+        {"none", [] (IRLoader&) {}, false, {}, false, 0},
+        {"a loaded file", load, false, before.getFullPathName(), true, 0},
+        {"a kept path", [&before] (IRLoader& l) { l.keepUnloadedPath (before.getFullPathName()); }, false,
+         before.getFullPathName(), false, 0},
+        {"a loaded file removed since", load, true, before.getFullPathName(), false, 1},
+    };
+    for (const auto& c : cases)
+    {
+        ASSERT_TRUE (writeImpulse (before)) << c.what;
+        IRLoader loader;
+        c.setBefore (loader);
+        int warnings = 0;
+        const auto entry = qs::core::makeIrFileEntry (
+            loader, [&warnings] (const juce::String&, const juce::String&) { ++warnings; });
+        juce::UndoManager undo;
+        juce::ValueTree state ("IRFile");
+        state.setProperty ("path", chosen.getFullPathName(), nullptr);
+        entry.apply (state, &undo);
+        ASSERT_EQ (loader.getIrFilePath(), chosen.getFullPathName()) << c.what;
+        if (c.goneAfter)
+        {
+            ASSERT_TRUE (before.deleteFile()) << c.what;
+        }
+
+        ASSERT_TRUE (undo.undo()) << c.what;
+        EXPECT_EQ (loader.getIrFilePath(), c.pathAfterUndo) << c.what;
+        EXPECT_EQ (loader.holdsResponseOf (c.pathAfterUndo), c.loadedAfterUndo) << c.what;
+        EXPECT_EQ (warnings, c.warnings) << c.what;
+        ASSERT_TRUE (undo.redo()) << c.what;
+        EXPECT_TRUE (loader.holdsResponseOf (chosen.getFullPathName())) << c.what;
+    }
+}

@@ -47,14 +47,23 @@ TEST (IRLoaderHeader, HeadersTheReaderCannotDecodeAreRefusedWithTheNameAndTheRea
                    "\"" + juce::String (c.name) + "\" cannot be read: " + c.reason + ".");
         EXPECT_EQ (loader.getIrFilePath(), "");
 
-        // A stored file that took such a header before the host prepares: refused there, not read.
+        // A stored file that took such a header before the host prepares: prepare builds what the
+        // load checked and read, and never reads the file again.
         juce::AudioBuffer<float> impulse (1, 1);
         impulse.setSample (0, 0, 1.0f);
         ASSERT_TRUE (qs::test::writeWav (scratch.file ("ir.wav"), impulse, 48000.0, 24));
         ASSERT_TRUE (loader.loadIrFile (scratch.file ("ir.wav").getFullPathName()).wasOk());
         ASSERT_TRUE (scratch.file ("ir.wav").replaceWithData (c.bytes.data(), c.bytes.size()));
         loader.prepare (48000.0, 512);
-        EXPECT_FALSE (loader.isLoaded()) << c.name;
-        EXPECT_EQ (loader.getCurrentIrSize(), 0) << c.name;
+        EXPECT_TRUE (loader.isLoaded()) << c.name;
+        EXPECT_EQ (loader.getCurrentIrSize(), 1) << c.name;
+
+        // A path only kept, whose file took such a header: refused by prepare, nothing built.
+        IRLoader kept;
+        kept.setState (&holder.tree());
+        kept.keepUnloadedPath (scratch.file ("ir.wav").getFullPathName());
+        kept.prepare (48000.0, 512);
+        EXPECT_FALSE (kept.isLoaded()) << c.name;
+        EXPECT_EQ (kept.getCurrentIrSize(), 0) << c.name;
     }
 }

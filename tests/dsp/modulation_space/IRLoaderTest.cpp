@@ -296,7 +296,7 @@ TEST_F (IRLoaderTest, RefusedFilesLeaveThePreviousResponseAndSayWhy)
     };
     const Case cases[]{{tooLong, "longer than 20 seconds"},
                        {text.getFullPathName(), "not an audio file"},
-                       {scratch.get().getFullPathName(), "No impulse-response file"},
+                       {scratch.get().getFullPathName(), "is not an impulse-response file: it is a folder"},
                        {scratch.file ("missing.wav").getFullPathName(), "No impulse-response file"},
                        {{}, "No impulse-response file"}};
     for (const auto& c : cases)
@@ -318,7 +318,9 @@ TEST_F (IRLoaderTest, RefusedFilesLeaveThePreviousResponseAndSayWhy)
     EXPECT_FALSE (loader.isLoaded());
     std::vector<float> in (256, 0.5f);
     const auto [left, right] = render (in, in);
-    EXPECT_EQ (left, in); // nothing loaded: unchanged
+    // Nothing loaded: unchanged once the 10 ms fade (80 samples at 8 kHz) is over.
+    EXPECT_EQ (std::vector<float> (left.begin() + 80, left.end()),
+               std::vector<float> (in.begin() + 80, in.end()));
 }
 
 TEST_F (IRLoaderTest, AResponseLoadedWhileRunningIsSwitchedInByTheConvolution)
@@ -339,8 +341,9 @@ TEST_F (IRLoaderTest, AResponseLoadedWhileRunningIsSwitchedInByTheConvolution)
     EXPECT_EQ (loader.getCurrentIrSize(), 2);
 }
 
-// A first response loaded after preparation is faded in from the plain input over 50 ms from the
-// next block on, then convolved with.
+// A first response loaded after preparation comes in from the next block on: the processed share
+// over the 10 ms on/off fade, the convolution's own fade of 50 ms from silence within it, then
+// convolved with.
 TEST_F (IRLoaderTest, AFirstResponseLoadedAfterPrepareIsConvolved)
 {
     holder.setValue ("irMix", 1.0f);
@@ -352,12 +355,13 @@ TEST_F (IRLoaderTest, AFirstResponseLoadedAfterPrepareIsConvolved)
     ASSERT_TRUE (loader.loadIrFile (writeIr ("unit.wav", unitImpulse())).wasOk());
     const auto output = render (input, input).first;
     EXPECT_EQ (loader.getCurrentIrSize(), 1);
-    const int fade = (int)(0.05 * rate);
-    for (int i : {0, 1000, 2000, fade - 1, fade, 3000, 4000})
+    const int onOff = (int)(0.01 * rate), fade = (int)(0.05 * rate);
+    for (int i : {0, 100, 479, 480, 1000, 2000, fade - 1, fade, 3000, 4000})
     {
-        const float old = std::max (0.0f, 1.0f - (float)(i + 1) / (float)fade);
-        // The fade steps in single precision: its share drifts by a few parts in 1e5.
-        EXPECT_NEAR (output[(size_t)i], input[(size_t)i] * (old + 0.125f * (1.0f - old)), 5e-5f) << i;
+        const float processed = std::min (1.0f, (float)(i + 1) / (float)onOff);
+        const float wet = 0.125f * std::min (1.0f, (float)(i + 1) / (float)fade);
+        // The fades step in single precision: their shares drift by a few parts in 1e5.
+        EXPECT_NEAR (output[(size_t)i], input[(size_t)i] * (processed * wet + 1.0f - processed), 5e-5f) << i;
     }
 }
 
@@ -372,7 +376,9 @@ TEST_F (IRLoaderTest, ClearingForgetsTheFileAndALaterResponseStartsFromSilence)
     EXPECT_EQ (loader.getIrFilePath(), juce::String());
     EXPECT_FALSE (loader.isLoaded());
     const auto [passed, passedRight] = render (loud, loud);
-    EXPECT_EQ (passed, loud);
+    // Unchanged once the 10 ms fade (480 samples) is over.
+    EXPECT_EQ (std::vector<float> (passed.begin() + 480, passed.end()),
+               std::vector<float> (loud.begin() + 480, loud.end()));
 
     ASSERT_TRUE (loader.loadIrFile (writeIr ("unit.wav", unitImpulse())).wasOk());
     loader.prepare (44100.0, 1024);

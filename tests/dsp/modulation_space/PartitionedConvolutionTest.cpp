@@ -2,9 +2,11 @@
 
 #include "dsp/modulation_space/PartitionedConvolution.h"
 #include "support/AllocationCounter.h"
+#include "support/SignalTools.h"
 
 #include <juce_dsp/juce_dsp.h>
 
+#include <functional>
 #include <random>
 
 using qs::dsp::PartitionedConvolution;
@@ -184,8 +186,8 @@ TEST (PartitionedConvolution, AfterAResetTheOutputIsExactlyThatOfANewEngine)
     }
 }
 
-// A clear followed at once by a new response: the one running loses its history first, and the
-// new one fades in from it, in the very next call.
+// A response forgotten and stopped, then a new one: nothing of the one stopped is heard, and the
+// new one fades in from silence, in the very next call.
 TEST (PartitionedConvolution, AClearThenALoadClearsTheHistoryBeforeTheFade)
 {
     constexpr double rate = 1000.0;
@@ -196,7 +198,8 @@ TEST (PartitionedConvolution, AClearThenALoadClearsTheHistoryBeforeTheFade)
     for (int call = 0; call < 20; ++call)
         convolution.process (l.data(), r.data(), 64);
 
-    convolution.clearImpulseResponse();
+    convolution.forgetImpulseResponse();
+    convolution.stopRunning();
     juce::AudioBuffer<float> unit (1, 1);
     unit.setSample (0, 0, 1.0f);
     convolution.loadImpulseResponse (std::move (unit), rate);
@@ -257,4 +260,58 @@ TEST (PartitionedConvolution, ANewResponseIsCrossfadedInAtTheNextCallWithoutAllo
         EXPECT_NEAR (right[(size_t)i], 0.125f * old - 0.125f * (1.0f - old), 1e-6f) << i;
     }
     EXPECT_FLOAT_EQ (l[5], 0.125f);
+}
+
+// Without a response the output is silence, and a response taken when none ran (the first, or the
+// first after a clear) fades in from silence, never from the plain input or the one cleared.
+TEST (PartitionedConvolution, AResponseAfterNoneFadesInFromSilence)
+{
+    constexpr double rate = 1000.0; // a fade of 50 steps
+    const auto unit = []
+    {
+        juce::AudioBuffer<float> one (1, 1);
+        one.setSample (0, 0, 1.0f);
+        return one;
+    };
+    struct Case
+    {
+        const char* what;
+        std::function<void (SwitchedConvolution&)> before; // then prepared, run and given the unit
+    };
+    const Case cases[]{
+        {"the first", [] (SwitchedConvolution&) {}},
+        {"after a clear", [] (SwitchedConvolution& convolution)
+         { convolution.loadImpulseResponse (roomLikeResponse (2, 3000, 5), rate); }},
+    };
+    for (const auto& c : cases)
+    {
+        SwitchedConvolution convolution;
+        c.before (convolution);
+        convolution.prepare (rate, 32);
+        std::vector<float> l (32, 0.5f), r (32, 0.5f);
+        for (int call = 0; call < 10; ++call)
+            convolution.process (l.data(), r.data(), 32);
+        convolution.forgetImpulseResponse();
+        convolution.stopRunning();
+        std::fill (l.begin(), l.end(), 0.5f);
+        std::fill (r.begin(), r.end(), 0.5f);
+        convolution.process (l.data(), r.data(), 32);
+        EXPECT_EQ (qs::test::peakOf (l.data(), 32), 0.0f) << c.what;
+        EXPECT_EQ (qs::test::peakOf (r.data(), 32), 0.0f) << c.what;
+
+        convolution.loadImpulseResponse (unit(), rate);
+        std::vector<float> left;
+        for (int call = 0; call < 3; ++call)
+        {
+            std::fill (l.begin(), l.end(), 0.5f);
+            std::fill (r.begin(), r.end(), 0.5f);
+            convolution.process (l.data(), r.data(), 32);
+            left.insert (left.end(), l.begin(), l.end());
+        }
+        for (int i : {0, 10, 25, 48, 49, 70})
+        {
+            const float old = std::max (0.0f, 1.0f - (float)(i + 1) / 50.0f);
+            EXPECT_NEAR (left[(size_t)i], 0.5f * 0.125f * (1.0f - old), 1e-6f) << c.what << " " << i;
+        }
+    }
 }

@@ -166,7 +166,7 @@ void IRLoaderComponent::chooseIrFile()
 
 juce::Result IRLoaderComponent::loadIr (const juce::File& file)
 {
-    if (irLoader == nullptr || !file.existsAsFile())
+    if (irLoader == nullptr || !file.exists())
         return juce::Result::fail ("No impulse-response file at \"" + file.getFullPathName() + "\".");
     const auto result = irLoader->loadIrFile (file.getFullPathName());
     browseFolder = file.getParentDirectory();

@@ -10,12 +10,16 @@
 #include "parameters/ParameterLayout.h"
 #include "state/SettingsManager.h"
 #include "support/AudioHeaders.h"
+#include "support/ChangeMeasures.h"
 #include "support/MessageLoop.h"
 #include "support/MouseEvents.h"
 #include "support/ParameterTreeHolder.h"
 #include "support/ScriptedDialogs.h"
+#include "support/SignalTools.h"
 #include "support/SpecialFiles.h"
 #include "support/WavFiles.h"
+
+#include <cmath>
 
 namespace
 {
@@ -156,8 +160,8 @@ TEST (IRLoaderPanel, AChosenFileTheLoaderRefusesIsReportedWithItsReason)
          "\"cut.wav\" cannot be read: its header claims 4800 samples, the file holds 2478."},
 #if !defined(_WIN32)
         {"pipe.wav", std::nullopt,
-         "No impulse-response file at \"" + rig.file ("pipe.wav").getFullPathName() +
-             "\": it is a pipe, not a file."},
+         "\"" + rig.file ("pipe.wav").getFullPathName() +
+             "\" is not an impulse-response file: it is a pipe, not a file."},
 #endif
     };
     for (const auto& c : cases)
@@ -317,4 +321,53 @@ TEST (IRLoaderPanel, LayoutAtScalesOneAndTwo)
               std::pair{a.getWidth(), b.getWidth()}, std::pair{a.getHeight(), b.getHeight()}})
             EXPECT_LE (std::abs (2 * x1 - x2), 1) << row.name << " " << b.toString();
     }
+}
+
+// The first file picked in the panel fades in, and the last one moved out of the way fades out:
+// never louder, nor more abrupt, than the settled sound before or after (an output gain of 12 dB
+// would make the dry input carried as wet four times as loud).
+TEST (IRLoaderPanel, TheFirstResponseAndTheLastOneRemovedFadeWithoutABurst)
+{
+    constexpr double rate = 48000.0;
+    IrRig rig{"room.wav"};
+    juce::AudioBuffer<float> room (1, 2400);
+    for (int i = 0; i < room.getNumSamples(); ++i)
+        room.setSample (0, i,
+                        (i == 0 ? 1.0f : 0.3f * std::sin (0.37f * (float)i)) * std::exp (-0.002f * (float)i));
+    ASSERT_TRUE (qs::test::writeWav (rig.file ("room.wav"), room, rate, 32));
+    rig.holder.setValue ("irEnabled", 1.0f);
+    rig.holder.setValue ("irOutputGain", 12.0f);
+    rig.loader.setState (&rig.holder.tree());
+    rig.loader.prepare (rate, 512);
+
+    int played = 0;
+    const auto render = [&] (int n)
+    {
+        std::vector<float> left ((size_t)n), right ((size_t)n);
+        for (int i = 0; i < n; ++i)
+            left[(size_t)i] = right[(size_t)i] =
+                0.5f * (float)std::sin (qs::test::twoPi * 777.0 * (played + i) / rate);
+        played += n;
+        for (int start = 0; start < n; start += 256)
+            rig.loader.processStereo (left.data() + start, right.data() + start, std::min (256, n - start));
+        return left;
+    };
+    struct Case
+    {
+        const char* what;
+        std::function<void()> change;
+    };
+    const Case cases[]{
+        {"the first response", [&] { EXPECT_TRUE (rig.panel.loadIr (rig.file ("room.wav")).wasOk()); }},
+        {"the last one removed", [&] { rig.panel.deleteCurrentIr(); }}};
+    for (const auto& c : cases)
+    {
+        const auto around = qs::test::measureAroundAChange (render, c.change, 24000, 14400);
+        EXPECT_TRUE (around.isSmooth())
+            << c.what << ": peak " << around.peakBefore << " / " << around.peakDuring << " / "
+            << around.peakAfter << ", step " << around.stepBefore << " / " << around.stepDuring << " / "
+            << around.stepAfter;
+        EXPECT_GT (std::abs (around.peakAfter - around.peakBefore), 0.05f) << c.what << ": no change heard";
+    }
+    EXPECT_EQ (rig.loader.getIrFilePath(), "");
 }
