@@ -1,5 +1,6 @@
 // What a careless user may give as "--in" or "--midi": refused at once, with the file and the reason.
 #include "dsp/modulation_space/IRLoader.h"
+#include "processor/QsEffectAudioProcessor.h"
 #include "support/AudioHeaders.h"
 #include "support/ProgramRunner.h"
 #include "support/SpecialFiles.h"
@@ -10,6 +11,9 @@
 #include <functional>
 
 #if !defined(_WIN32)
+#include <sys/inotify.h>
+#include <sys/stat.h>
+#include <sys/sysmacros.h>
 #include <unistd.h>
 #endif
 
@@ -286,5 +290,230 @@ TEST (AudioInputBadFiles, DevicesPipesAndFoldersAreRefusedAtOnce)
                                        file.getFullPathName().toStdString() + ": " + c.reason + "\n")
                 << option << ", " << c.name;
         }
+}
+#endif
+
+namespace
+{
+// Writes the pieces at their places; what lies between them is a hole that takes no room.
+bool writeSparse (const juce::File& file, const std::vector<std::pair<juce::int64, Bytes>>& pieces)
+{
+    file.deleteFile();
+    juce::FileOutputStream out (file);
+    if (!out.openedOk())
+        return false;
+    for (const auto& [place, bytes] : pieces)
+        if (!out.setPosition (place) || !out.write (bytes.data(), bytes.size()))
+            return false;
+    return true;
+}
+
+// The FLAC tone with blocks of a type put after its stream information, each of that many bytes
+// (a hole), the tone's own blocks and frames after them.
+bool writeFlacWithBlocks (const juce::File& file, int type, juce::uint32 blockBytes, int count)
+{
+    const auto flac = flacTone();
+    const auto streamInfoIsLast = (flac[4] & 0x80) != 0;
+    std::vector<std::pair<juce::int64, Bytes>> pieces{
+        {0, flac.substr (0, 4) + static_cast<char> (flac[4] & 0x7f) + flac.substr (5, 37)}};
+    juce::int64 place = 42;
+    for (int i = 0; i < count; ++i)
+    {
+        const auto last = streamInfoIsLast && i == count - 1 ? 0x80 : 0;
+        pieces.push_back ({place, static_cast<char> (type | last) + be32 (blockBytes).substr (1)});
+        place += 4 + blockBytes;
+    }
+    pieces.push_back ({place, flac.substr (42)});
+    return writeSparse (file, pieces);
+}
+
+// The FLAC tone whose stream information claims that many samples (36 bits).
+Bytes flacToneClaiming (juce::uint64 samples)
+{
+    auto flac = flacTone();
+    // The count takes the low four bits of byte 21 and bytes 22 to 25.
+    flac[21] = static_cast<char> ((flac[21] & 0xf0) | ((samples >> 32) & 0x0f));
+    const auto low = be32 (static_cast<juce::uint32> (samples & 0xffffffffu));
+    flac.replace (22, 4, low);
+    return flac;
+}
+
+// An Ogg page whose first packet is the header of FLAC in Ogg.
+Bytes oggFlacStart()
+{
+    const auto streamInfo = flacTone().substr (4, 38);
+    const auto packet = Bytes ("\x7f"
+                               "FLAC\x01\x00\x00\x01",
+                               9) +
+                        "fLaC" + streamInfo;
+    return "OggS" + Bytes ("\x00\x02", 2) + Bytes (8, '\0') + le32 (1) + le32 (0) + le32 (0) +
+           Bytes (1, '\x01') + static_cast<char> (packet.size()) + packet;
+}
+
+std::string pathOf (const juce::File& file)
+{
+    return file.getFullPathName().toStdString();
+}
+} // namespace
+
+TEST (AudioInputBadFiles, FlacMetadataIsWalkedByItsHeadersAndBounded)
+{
+    constexpr juce::uint32 largestBlock = 0xffffff;
+    struct Case
+    {
+        const char* what;
+        std::function<bool (const juce::File&)> make;
+        std::string reason; // empty: it loads
+    };
+    const std::vector<Case> cases = {
+        {"20 GB of padding in blocks of 16 MB",
+         [] (const juce::File& f) { return writeFlacWithBlocks (f, 1, largestBlock, 1280); },
+         "its metadata takes more than 67108864 bytes, more than any FLAC file needs"},
+        {"1100 padding blocks of 64 KB",
+         [] (const juce::File& f) { return writeFlacWithBlocks (f, 1, 1 << 16, 1100); },
+         "its metadata takes more than 67108864 bytes, more than any FLAC file needs"},
+        {"a padding block claiming more than the file holds",
+         [] (const juce::File& f)
+         {
+             const auto flac = flacTone();
+             return writeSparse (f, {{0, flac.substr (0, 4) + static_cast<char> (flac[4] & 0x7f) +
+                                             flac.substr (5, 37) + "\x81" + be32 (largestBlock).substr (1)}});
+         },
+         "its metadata block at byte 42 claims 16777215 bytes, more than the file holds"},
+        {"a picture block of 16 MB",
+         [] (const juce::File& f) { return writeFlacWithBlocks (f, 6, largestBlock, 1); }, ""},
+        {"three picture blocks of 16 MB",
+         [] (const juce::File& f) { return writeFlacWithBlocks (f, 6, largestBlock, 3); }, ""},
+    };
+    for (const auto& c : cases)
+    {
+        qs::test::ScratchFolder folder;
+        const auto file = folder.file ("in.flac");
+        ASSERT_TRUE (c.make (file)) << c.what;
+        const auto result = renderIn (folder, {"--in", "in.flac", "--seconds", "0.1", "--out", "x.wav"});
+        if (c.reason.empty())
+        {
+            EXPECT_EQ (result.exitCode, 0) << c.what << ": " << result.err;
+            EXPECT_EQ (qs::test::readWav (folder.file ("x.wav")).samples.getNumSamples(), 4800) << c.what;
+        }
+        else
+        {
+            EXPECT_EQ (result.exitCode, 1) << c.what << ": " << result.err;
+            EXPECT_EQ (result.err,
+                       "error: cannot read the audio file " + pathOf (file) + ": " + c.reason + "\n")
+                << c.what;
+        }
+        EXPECT_EQ (qs::dsp::IRLoader::checkIrFile (file.getFullPathName()).getErrorMessage().toStdString(),
+                   c.reason.empty() ? "" : "\"in.flac\" cannot be read: " + c.reason + ".")
+            << c.what;
+    }
+}
+
+TEST (AudioInputBadFiles, AnImpulseResponseWithEndlessMetadataIsRefusedInAPresetAndAHostsState)
+{
+    qs::test::ScratchFolder folder;
+    const auto ir = folder.file ("ir.flac");
+    const auto tone = flacTone();
+    ASSERT_TRUE (ir.replaceWithData (tone.data(), tone.size()));
+    juce::MemoryBlock state;
+    {
+        QsEffectAudioProcessor processor;
+        ASSERT_TRUE (processor.dspChain.irLoader.loadIrFile (ir.getFullPathName()).wasOk());
+        juce::MemoryBlock preset;
+        ASSERT_TRUE (processor.savePresetData (preset));
+        ASSERT_TRUE (folder.file ("p.tormivex2preset").replaceWithData (preset.getData(), preset.getSize()));
+        processor.getStateInformation (state);
+    }
+    ASSERT_TRUE (writeFlacWithBlocks (ir, 1, 0xffffff, 1280));
+    const std::string reason = "its metadata takes more than 67108864 bytes, more than any FLAC file needs";
+
+    const auto result =
+        renderIn (folder, {"--preset", "p.tormivex2preset", "--seconds", "0.1", "--out", "x.wav"});
+    EXPECT_EQ (result.exitCode, 0) << result.err;
+    EXPECT_NE (result.err.find (reason), std::string::npos) << result.err;
+
+    QsEffectAudioProcessor host;
+    host.setStateInformation (state.getData(), static_cast<int> (state.getSize()));
+    EXPECT_TRUE (host.getPresetLoadProblems().joinIntoString ("\n").contains (reason))
+        << host.getPresetLoadProblems().joinIntoString ("\n");
+}
+
+TEST (AudioInputBadFiles, WhatAFileHoldsIsSaidAsItsHeaderGivesIt)
+{
+    const auto oggFlac = oggFlacStart();
+    const std::string inOgg = "it holds FLAC audio in an Ogg stream, which is not supported";
+    const std::vector<BadFile> cases = {
+        {"Ogg FLAC named .oga", "in.oga", oggFlac, inOgg},
+        {"Ogg FLAC named .ogg", "in.ogg", oggFlac, inOgg},
+        {"Ogg FLAC named .flac", "in.flac", oggFlac, inOgg},
+        {"a FLAC file claiming 2^36 - 1 samples", "in.flac", flacToneClaiming ((1ULL << 36) - 1),
+         "its FLAC stream breaks off after 48000 of 68719476735 samples"},
+        {"a FLAC file claiming 2^32 + 1 samples", "in.flac", flacToneClaiming ((1ULL << 32) + 1),
+         "its FLAC stream breaks off after 48000 of 4294967297 samples"},
+    };
+    expectRefusals ("--in", "audio", cases);
+}
+
+TEST (AudioInputBadFiles, ALongInputIsReadOnlyAsFarAsTheRenderNeeds)
+{
+    // 4 GB of stereo 16-bit samples, a hole but for its header: a billion frames, 8 GB as floats.
+    constexpr juce::uint32 dataBytes = 0xfffffff0u;
+    qs::test::ScratchFolder folder;
+    const auto file = folder.file ("long.wav");
+    const auto header = "RIFF" + le32 (0xffffffffu) + "WAVE" + chunk ("fmt ", format (1, 2, 48000, 16)) +
+                        "data" + le32 (dataBytes);
+    ASSERT_TRUE (writeSparse (
+        file, {{0, header}, {static_cast<juce::int64> (header.size() + dataBytes - 1), Bytes (1, '\0')}}));
+    const auto result = renderIn (folder, {"--in", "long.wav", "--seconds", "0.5", "--out", "x.wav"});
+    EXPECT_EQ (result.exitCode, 0) << result.err;
+    EXPECT_EQ (qs::test::readWav (folder.file ("x.wav")).samples.getNumSamples(), 24000);
+}
+
+#if !defined(_WIN32)
+TEST (AudioInputBadFiles, ADeviceGivenAsAnInputIsRefusedWithoutBeingOpened)
+{
+    qs::test::ScratchFolder folder;
+    // A device node of its own, so that no other program's opens are seen.
+    const auto device = folder.file ("zero");
+    if (::mknod (device.getFullPathName().toRawUTF8(), S_IFCHR | 0666, makedev (1, 5)) != 0)
+        GTEST_SKIP() << "no device node can be made here";
+    const auto watch = ::inotify_init1 (IN_NONBLOCK | IN_CLOEXEC);
+    ASSERT_GE (watch, 0);
+    ASSERT_GE (::inotify_add_watch (watch, device.getFullPathName().toRawUTF8(), IN_OPEN), 0);
+    const auto opens = [watch]
+    {
+        alignas (inotify_event) char events[4096];
+        return ::read (watch, events, sizeof (events)) > 0;
+    };
+    ASSERT_FALSE (opens());
+
+    struct Case
+    {
+        const char* option;
+        const char* name; // a link to the device, or the device itself
+    };
+    const std::vector<Case> cases = {
+        {"--in", "zero"},
+        {"--in", "in.wav"},
+        {"--midi", "in.mid"},
+        {"--preset", "p.tormivex2preset"},
+    };
+    for (const auto& c : cases)
+    {
+        const auto file = folder.file (c.name);
+        if (file != device)
+        {
+            ASSERT_TRUE (device.createSymbolicLink (file, true)) << c.name;
+        }
+        const auto result = renderIn (folder, {c.option, c.name, "--seconds", "0.1", "--out", "x.wav"});
+        EXPECT_NE (result.exitCode, 0) << c.option << " " << c.name;
+        EXPECT_NE (result.err.find ("it is a device, not a file"), std::string::npos) << result.err;
+        EXPECT_FALSE (opens()) << c.option << " " << c.name << " opened the device";
+    }
+    EXPECT_TRUE (qs::dsp::IRLoader::checkIrFile (folder.file ("in.wav").getFullPathName())
+                     .getErrorMessage()
+                     .contains ("it is a device, not a file"));
+    EXPECT_FALSE (opens()) << "the impulse-response check opened the device";
+    ::close (watch);
 }
 #endif

@@ -1,0 +1,188 @@
+// Files the program replaces keep their mode, owner, names and links; the name of an open
+// descriptor is written through that descriptor.
+#include "support/ProgramRunner.h"
+#include "support/WavFiles.h"
+
+#include <gtest/gtest.h>
+
+#include <functional>
+
+#if !defined(_WIN32)
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace
+{
+struct stat statOf (const juce::File& file)
+{
+    struct stat info
+    {
+    };
+    ::stat (file.getFullPathName().toRawUTF8(), &info);
+    return info;
+}
+
+std::string bytesOf (const juce::File& file)
+{
+    juce::MemoryBlock block;
+    file.loadFileAsData (block);
+    return block.isEmpty() ? std::string()
+                           : std::string (static_cast<const char*> (block.getData()), block.getSize());
+}
+
+bool writeWithMode (const juce::File& file, const std::string& bytes, mode_t mode)
+{
+    return file.replaceWithData (bytes.data(), bytes.size()) &&
+           ::chmod (file.getFullPathName().toRawUTF8(), mode) == 0;
+}
+
+// A file at the target as a user may have set it up, and what must hold once it is replaced.
+struct Target
+{
+    const char* what;
+    std::function<bool (const juce::File& target, const std::string& old)> make;
+    std::function<void (const juce::File& target, const std::string& what)> check;
+};
+
+std::vector<Target> targetCases()
+{
+    const auto modeIs = [] (const juce::File& file, mode_t mode, const std::string& what)
+    {
+        EXPECT_EQ (statOf (file).st_mode & 07777, mode) << what;
+        EXPECT_FALSE (file.isSymbolicLink()) << what;
+    };
+    const auto other = [] (const juce::File& target) { return target.getSiblingFile ("other name"); };
+    return {
+        {"a file of mode 0600",
+         [] (const juce::File& t, const std::string& old) { return writeWithMode (t, old, 0600); },
+         [modeIs] (const juce::File& t, const std::string& what) { modeIs (t, 0600, what); }},
+        {"a file of mode 0751",
+         [] (const juce::File& t, const std::string& old) { return writeWithMode (t, old, 0751); },
+         [modeIs] (const juce::File& t, const std::string& what) { modeIs (t, 0751, what); }},
+        // Only a privileged writer can give a file to another owner; others keep the group alone.
+        {"a file of another owner and group",
+         [] (const juce::File& t, const std::string& old)
+         {
+             return writeWithMode (t, old, 0640) &&
+                    (::getuid() != 0 || ::chown (t.getFullPathName().toRawUTF8(), 1, 1) == 0);
+         },
+         [modeIs] (const juce::File& t, const std::string& what)
+         {
+             modeIs (t, 0640, what);
+             if (::getuid() == 0)
+             {
+                 EXPECT_EQ (statOf (t).st_uid, 1u) << what;
+                 EXPECT_EQ (statOf (t).st_gid, 1u) << what;
+             }
+         }},
+        {"one of two hard links",
+         [other] (const juce::File& t, const std::string& old)
+         {
+             return writeWithMode (other (t), old, 0600) &&
+                    ::link (other (t).getFullPathName().toRawUTF8(), t.getFullPathName().toRawUTF8()) == 0;
+         },
+         [other, modeIs] (const juce::File& t, const std::string& what)
+         {
+             modeIs (t, 0600, what);
+             EXPECT_EQ (statOf (t).st_ino, statOf (other (t)).st_ino) << what;
+             EXPECT_EQ (statOf (t).st_nlink, 2u) << what;
+             EXPECT_EQ (bytesOf (other (t)), bytesOf (t)) << what;
+         }},
+        {"a link to a file",
+         [other] (const juce::File& t, const std::string& old)
+         { return writeWithMode (other (t), old, 0600) && other (t).createSymbolicLink (t, false); },
+         [other, modeIs] (const juce::File& t, const std::string& what)
+         {
+             EXPECT_TRUE (t.isSymbolicLink()) << what;
+             modeIs (other (t), 0600, what);
+         }},
+    };
+}
+
+qs::test::ProgramResult runIn (const qs::test::ScratchFolder& folder, std::vector<std::string> arguments)
+{
+    qs::test::ProgramRun run;
+    run.arguments = std::move (arguments);
+    run.workingDirectory = folder.get().getFullPathName().toStdString();
+    run.timeoutMs = 60000;
+    return qs::test::runProgram (run);
+}
+} // namespace
+
+TEST (ReplacedFiles, TheRendersOutputKeepsTheModeOwnerAndLinksOfTheFileItReplaces)
+{
+    for (const auto& c : targetCases())
+    {
+        qs::test::ScratchFolder folder;
+        const auto target = folder.file ("x.wav");
+        ASSERT_TRUE (c.make (target, "the earlier take")) << c.what;
+        const auto result = runIn (folder, {"--cli", "render", "--seconds", "0.1", "--out", "x.wav"});
+        ASSERT_EQ (result.exitCode, 0) << c.what << ": " << result.err;
+        EXPECT_EQ (qs::test::readWav (target).samples.getNumSamples(), 4800) << c.what;
+        c.check (target, c.what);
+    }
+}
+
+TEST (ReplacedFiles, TheStandalonesSettingsKeepTheModeOwnerAndLinksOfTheFileAtTheClose)
+{
+    // Compact, without the declaration the framework writes: a close that rewrites it is seen.
+    const std::string old = "<PROPERTIES><VALUE name=\"windowX\" val=\"40\"/></PROPERTIES>";
+    for (const auto& c : targetCases())
+    {
+        qs::test::ScratchFolder folder;
+        const auto home = folder.file ("home");
+        const auto settings = home.getChildFile (".tormivex2/tormivex2.settings");
+        ASSERT_TRUE (settings.getParentDirectory().createDirectory().wasOk());
+        ASSERT_TRUE (c.make (settings, old)) << c.what;
+        qs::test::ProgramRun run;
+        run.interruptOnceHandled = true;
+        run.home = home.getFullPathName().toStdString();
+        run.workingDirectory = folder.get().getFullPathName().toStdString();
+        run.timeoutMs = 120000;
+        const auto result = qs::test::runProgram (run);
+        ASSERT_EQ (result.exitCode, 0) << c.what << ": " << result.err;
+        EXPECT_EQ (bytesOf (settings).rfind ("<?xml", 0), 0u) << c.what << ": " << bytesOf (settings);
+        c.check (settings, c.what);
+    }
+}
+
+TEST (ReplacedFiles, TheNameOfAnOpenDescriptorIsWrittenThroughItWhereItStands)
+{
+    struct Case
+    {
+        const char* out;
+        const char* redirection; // of the shell, into log.txt
+        const char* before;      // what log.txt holds before the run; the WAV follows it
+    };
+    const std::vector<Case> cases = {
+        {"/dev/stdout", ">>", "earlier lines\n"},
+        {"/dev/stderr", "2>>", "earlier lines\n"},
+        {"/dev/fd/3", "3>>", "earlier lines\n"},
+        {"/dev/stdout", ">", ""},
+    };
+    for (const auto& c : cases)
+    {
+        const auto what = std::string (c.out) + " " + c.redirection;
+        qs::test::ScratchFolder folder;
+        const auto log = folder.file ("log.txt");
+        ASSERT_TRUE (log.replaceWithData ("earlier lines\n", 14));
+        qs::test::ProgramRun run;
+        run.program = "/bin/sh";
+        run.arguments = {"-c",
+                         std::string ("exec \"$0\" --cli render --seconds 0.1 --out ") + c.out + " " +
+                             c.redirection + " log.txt",
+                         TORMIVEX2_PROGRAM};
+        run.workingDirectory = folder.get().getFullPathName().toStdString();
+        run.timeoutMs = 60000;
+        const auto result = qs::test::runProgram (run);
+        ASSERT_EQ (result.exitCode, 0) << what << ": " << result.err;
+        const auto held = bytesOf (log);
+        const std::string before = c.before;
+        ASSERT_EQ (held.substr (0, before.size()), before) << what;
+        const auto wav = held.substr (before.size());
+        EXPECT_EQ (wav.rfind ("RIFF", 0), 0u) << what;
+        ASSERT_TRUE (folder.file ("x.wav").replaceWithData (wav.data(), wav.size()));
+        EXPECT_EQ (qs::test::readWav (folder.file ("x.wav")).samples.getNumSamples(), 4800) << what;
+    }
+}
+#endif
