@@ -464,7 +464,13 @@ TEST (AudioInputBadFiles, ALongInputIsReadOnlyAsFarAsTheRenderNeeds)
                         "data" + le32 (dataBytes);
     ASSERT_TRUE (writeSparse (
         file, {{0, header}, {static_cast<juce::int64> (header.size() + dataBytes - 1), Bytes (1, '\0')}}));
-    const auto result = renderIn (folder, {"--in", "long.wav", "--seconds", "0.5", "--out", "x.wav"});
+    // Within 1 GB of address space, where the whole input would not fit.
+    qs::test::ProgramRun run;
+    run.arguments = {"--cli", "render", "--in", "long.wav", "--seconds", "0.5", "--out", "x.wav"};
+    run.workingDirectory = folder.get().getFullPathName().toStdString();
+    run.addressSpaceBytes = 1ull << 30;
+    run.timeoutMs = 30000;
+    const auto result = qs::test::runProgram (run);
     EXPECT_EQ (result.exitCode, 0) << result.err;
     EXPECT_EQ (qs::test::readWav (folder.file ("x.wav")).samples.getNumSamples(), 24000);
 }
