@@ -295,38 +295,6 @@ TEST (AudioInputBadFiles, DevicesPipesAndFoldersAreRefusedAtOnce)
 
 namespace
 {
-// Writes the pieces at their places; what lies between them is a hole that takes no room.
-bool writeSparse (const juce::File& file, const std::vector<std::pair<juce::int64, Bytes>>& pieces)
-{
-    file.deleteFile();
-    juce::FileOutputStream out (file);
-    if (!out.openedOk())
-        return false;
-    for (const auto& [place, bytes] : pieces)
-        if (!out.setPosition (place) || !out.write (bytes.data(), bytes.size()))
-            return false;
-    return true;
-}
-
-// The FLAC tone with blocks of a type put after its stream information, each of that many bytes
-// (a hole), the tone's own blocks and frames after them.
-bool writeFlacWithBlocks (const juce::File& file, int type, juce::uint32 blockBytes, int count)
-{
-    const auto flac = flacTone();
-    const auto streamInfoIsLast = (flac[4] & 0x80) != 0;
-    std::vector<std::pair<juce::int64, Bytes>> pieces{
-        {0, flac.substr (0, 4) + static_cast<char> (flac[4] & 0x7f) + flac.substr (5, 37)}};
-    juce::int64 place = 42;
-    for (int i = 0; i < count; ++i)
-    {
-        const auto last = streamInfoIsLast && i == count - 1 ? 0x80 : 0;
-        pieces.push_back ({place, static_cast<char> (type | last) + be32 (blockBytes).substr (1)});
-        place += 4 + blockBytes;
-    }
-    pieces.push_back ({place, flac.substr (42)});
-    return writeSparse (file, pieces);
-}
-
 // The FLAC tone whose stream information claims that many samples (36 bits).
 Bytes flacToneClaiming (juce::uint64 samples)
 {
