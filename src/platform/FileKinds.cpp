@@ -229,13 +229,14 @@ FileToRead::FileToRead (const std::string& path)
     struct stat info
     {
     };
-    // Looked at before it is opened: opening a device can act on it.
+    // Looked at before it is opened: opening a device can act on it, and opening a pipe lets its
+    // writer go on into a pipe that is closed again at once.
     if (::stat (path.c_str(), &info) != 0)
     {
         why = errno == ENOENT ? std::string ("it does not exist") : lastError();
         return;
     }
-    if (!S_ISREG (info.st_mode) && !S_ISFIFO (info.st_mode))
+    if (!S_ISREG (info.st_mode))
     {
         why = notAFileReason (info.st_mode);
         return;

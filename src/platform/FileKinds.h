@@ -55,9 +55,9 @@ NewFileWrite writeNewFile (const std::string& path, const void* data, std::size_
                            std::string* whyNot = nullptr);
 
 // A file opened to be read, checked on what was opened rather than on its path: the path is
-// looked at first and only a regular file or a FIFO is opened (opening a device can act on it),
-// the open does not wait (a pipe's open would wait for a writer), and anything but a regular file
-// is closed again with its reason. Reads are positioned, so that several readers can share one opened file.
+// looked at first and only a regular file is opened (opening a device or a pipe can act on it),
+// the open does not wait (something swapped in may be a pipe), and anything but a regular file is
+// closed again with its reason. Reads are positioned, so that several readers can share one opened file.
 class FileToRead
 {
 public:

@@ -444,50 +444,69 @@ TEST (AudioInputBadFiles, ALongInputIsReadOnlyAsFarAsTheRenderNeeds)
 }
 
 #if !defined(_WIN32)
-TEST (AudioInputBadFiles, ADeviceGivenAsAnInputIsRefusedWithoutBeingOpened)
+TEST (AudioInputBadFiles, ADeviceOrAPipeGivenAsAnInputIsRefusedWithoutBeingOpened)
 {
-    qs::test::ScratchFolder folder;
-    // A device node of its own, so that no other program's opens are seen.
-    const auto device = folder.file ("zero");
-    if (::mknod (device.getFullPathName().toRawUTF8(), S_IFCHR | 0666, makedev (1, 5)) != 0)
-        GTEST_SKIP() << "no device node can be made here";
-    const auto watch = ::inotify_init1 (IN_NONBLOCK | IN_CLOEXEC);
-    ASSERT_GE (watch, 0);
-    ASSERT_GE (::inotify_add_watch (watch, device.getFullPathName().toRawUTF8(), IN_OPEN), 0);
-    const auto opens = [watch]
+    struct Node
     {
-        alignas (inotify_event) char events[4096];
-        return ::read (watch, events, sizeof (events)) > 0;
+        const char* name;
+        std::function<int (const char*)> make;
+        const char* reason;
+        bool mayBeRefused;
     };
-    ASSERT_FALSE (opens());
-
+    // A node of its own, so that no other program's opens are seen. Opening a pipe lets a writer
+    // waiting in its open go on.
+    const std::vector<Node> nodes = {
+        {"zero", [] (const char* path) { return ::mknod (path, S_IFCHR | 0666, makedev (1, 5)); },
+         "it is a device, not a file", true},
+        {"pipe", [] (const char* path) { return ::mkfifo (path, 0600); }, "it is a pipe, not a file", false},
+    };
     struct Case
     {
         const char* option;
-        const char* name; // a link to the device, or the device itself
+        const char* name; // a link to the node, or the node itself
     };
     const std::vector<Case> cases = {
-        {"--in", "zero"},
+        {"--in", nullptr},
         {"--in", "in.wav"},
         {"--midi", "in.mid"},
         {"--preset", "p.tormivex2preset"},
     };
-    for (const auto& c : cases)
+    for (const auto& node : nodes)
     {
-        const auto file = folder.file (c.name);
-        if (file != device)
+        qs::test::ScratchFolder folder;
+        const auto path = folder.file (node.name);
+        // Only a privileged process may make a device node.
+        if (node.make (path.getFullPathName().toRawUTF8()) != 0)
         {
-            ASSERT_TRUE (device.createSymbolicLink (file, true)) << c.name;
+            EXPECT_TRUE (node.mayBeRefused) << "no " << node.name << " can be made here";
+            continue;
         }
-        const auto result = renderIn (folder, {c.option, c.name, "--seconds", "0.1", "--out", "x.wav"});
-        EXPECT_NE (result.exitCode, 0) << c.option << " " << c.name;
-        EXPECT_NE (result.err.find ("it is a device, not a file"), std::string::npos) << result.err;
-        EXPECT_FALSE (opens()) << c.option << " " << c.name << " opened the device";
+        const auto watch = ::inotify_init1 (IN_NONBLOCK | IN_CLOEXEC);
+        ASSERT_GE (watch, 0);
+        ASSERT_GE (::inotify_add_watch (watch, path.getFullPathName().toRawUTF8(), IN_OPEN), 0);
+        const auto opens = [watch]
+        {
+            alignas (inotify_event) char events[4096];
+            return ::read (watch, events, sizeof (events)) > 0;
+        };
+        ASSERT_FALSE (opens());
+        for (const auto& c : cases)
+        {
+            const auto name = c.name != nullptr ? std::string (c.name) : std::string (node.name);
+            if (c.name != nullptr)
+            {
+                ASSERT_TRUE (path.createSymbolicLink (folder.file (name), true)) << name;
+            }
+            const auto result = renderIn (folder, {c.option, name, "--seconds", "0.1", "--out", "x.wav"});
+            EXPECT_NE (result.exitCode, 0) << c.option << " " << name;
+            EXPECT_NE (result.err.find (node.reason), std::string::npos) << result.err;
+            EXPECT_FALSE (opens()) << c.option << " " << name << " opened the " << node.name;
+        }
+        EXPECT_TRUE (qs::dsp::IRLoader::checkIrFile (folder.file ("in.wav").getFullPathName())
+                         .getErrorMessage()
+                         .contains (node.reason));
+        EXPECT_FALSE (opens()) << "the impulse-response check opened the " << node.name;
+        ::close (watch);
     }
-    EXPECT_TRUE (qs::dsp::IRLoader::checkIrFile (folder.file ("in.wav").getFullPathName())
-                     .getErrorMessage()
-                     .contains ("it is a device, not a file"));
-    EXPECT_FALSE (opens()) << "the impulse-response check opened the device";
-    ::close (watch);
 }
 #endif
