@@ -452,16 +452,18 @@ long long FileBeside::size() const
 
 namespace
 {
-// Copies the first `size` bytes of one open file into another from its start and cuts it there.
-bool copyInto (int from, int to, long long size)
+// Copies the bytes from `start` to `end` of one open file to the same places in another.
+bool copyRange (int from, int to, long long start, long long end)
 {
     std::vector<char> block (1 << 16);
-    for (long long done = 0; done < size;)
+    for (auto done = start; done < end;)
     {
-        const auto wanted = static_cast<std::size_t> (std::min<long long> (size - done, 1 << 16));
+        const auto wanted = static_cast<std::size_t> (std::min<long long> (end - done, 1 << 16));
         const auto got = ::pread (from, block.data(), wanted, static_cast<off_t> (done));
         if (got < 0 && errno == EINTR)
             continue;
+        if (got == 0)
+            errno = EIO; // the new file ended early
         if (got <= 0)
             return false;
         for (ssize_t put = 0; put < got;)
@@ -476,7 +478,7 @@ bool copyInto (int from, int to, long long size)
         }
         done += got;
     }
-    return ::ftruncate (to, static_cast<off_t> (size)) == 0 && ::fsync (to) == 0;
+    return true;
 }
 } // namespace
 
@@ -497,16 +499,26 @@ bool FileBeside::writeIntoTarget (unsigned long long device, unsigned long long 
                 static_cast<unsigned long long> (opened.st_ino) == inode;
     if (!done)
         why = "it was replaced while it was written";
-#if defined(__linux__)
-    // Room for the whole file first, so that a full disk fails before a byte of it changes.
-    if (done && size > opened.st_size &&
-        ::fallocate (into, FALLOC_FL_KEEP_SIZE, 0, static_cast<off_t> (size)) != 0 && errno != EOPNOTSUPP)
+    // Room for the whole file first, so that a full disk fails before a byte of it changes: what
+    // lies beyond the old end is written first, and cut off again when that fails.
+    const auto oldSize = static_cast<long long> (opened.st_size);
+    auto headEnd = size;
+    if (done && size > oldSize)
     {
-        why = lastError();
-        done = false;
+        if (copyRange (fd, into, oldSize, size) && ::fsync (into) == 0)
+            headEnd = oldSize;
+        else
+        {
+            why = lastError();
+            done = false;
+            if (::ftruncate (into, static_cast<off_t> (oldSize)) != 0)
+            {
+                // Left longer than it was, its own bytes unchanged.
+            }
+        }
     }
-#endif
-    if (done && !copyInto (fd, into, size))
+    if (done && (!copyRange (fd, into, 0, headEnd) || ::ftruncate (into, static_cast<off_t> (size)) != 0 ||
+                 ::fsync (into) != 0))
     {
         why = lastError();
         done = false;

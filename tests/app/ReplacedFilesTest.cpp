@@ -36,6 +36,22 @@ bool writeWithMode (const juce::File& file, const std::string& bytes, mode_t mod
            ::chmod (file.getFullPathName().toRawUTF8(), mode) == 0;
 }
 
+bool hardLinked (const juce::File& first, const juce::File& second, const std::string& bytes)
+{
+    return writeWithMode (first, bytes, 0600) &&
+           ::link (first.getFullPathName().toRawUTF8(), second.getFullPathName().toRawUTF8()) == 0;
+}
+
+template <typename ModeCheck>
+void checkHardLinked (const juce::File& first, const juce::File& second, const std::string& what,
+                      const ModeCheck& modeIs)
+{
+    modeIs (second, 0600, what);
+    EXPECT_EQ (statOf (second).st_ino, statOf (first).st_ino) << what;
+    EXPECT_EQ (statOf (second).st_nlink, 2u) << what;
+    EXPECT_EQ (bytesOf (first), bytesOf (second)) << what;
+}
+
 // A file at the target as a user may have set it up, and what must hold once it is replaced.
 struct Target
 {
@@ -76,17 +92,17 @@ std::vector<Target> targetCases()
              }
          }},
         {"one of two hard links",
+         [other] (const juce::File& t, const std::string& old) { return hardLinked (other (t), t, old); },
+         [other, modeIs] (const juce::File& t, const std::string& what)
+         { checkHardLinked (other (t), t, what, modeIs); }},
+        // Its old bytes beyond the new end are cut off.
+        {"one of two hard links, longer than its new bytes",
          [other] (const juce::File& t, const std::string& old)
-         {
-             return writeWithMode (other (t), old, 0600) &&
-                    ::link (other (t).getFullPathName().toRawUTF8(), t.getFullPathName().toRawUTF8()) == 0;
-         },
+         { return hardLinked (other (t), t, old + std::string (1 << 20, 'x')); },
          [other, modeIs] (const juce::File& t, const std::string& what)
          {
-             modeIs (t, 0600, what);
-             EXPECT_EQ (statOf (t).st_ino, statOf (other (t)).st_ino) << what;
-             EXPECT_EQ (statOf (t).st_nlink, 2u) << what;
-             EXPECT_EQ (bytesOf (other (t)), bytesOf (t)) << what;
+             checkHardLinked (other (t), t, what, modeIs);
+             EXPECT_EQ (bytesOf (t).find (std::string (64, 'x')), std::string::npos) << what;
          }},
         {"a link to a file",
          [other] (const juce::File& t, const std::string& old)
