@@ -691,8 +691,9 @@ std::unique_ptr<juce::AudioFormatReader> makeBasicReader (const juce::File& name
         {
             stream.release();
             std::unique_ptr<juce::AudioFormatReader> made (reader);
-            // The framework keeps 32 bits of the 36 the stream information gives.
-            if (isFlac)
+            // The framework keeps 32 bits of the 36 the stream information gives; a count of 0
+            // it has counted from the frames.
+            if (isFlac && flac.claimedSamples > 0)
                 made->lengthInSamples = static_cast<juce::int64> (flac.claimedSamples);
             return made;
         }

@@ -422,6 +422,21 @@ TEST (AudioInputBadFiles, WhatAFileHoldsIsSaidAsItsHeaderGivesIt)
     expectRefusals ("--in", "audio", cases);
 }
 
+TEST (AudioInputBadFiles, AFlacFileThatLeavesItsLengthOutIsReadToTheEndOfItsFrames)
+{
+    // A count of 0 in the stream information: the frames give the length.
+    std::vector<int> rendered;
+    for (const auto& flac : {flacTone(), flacToneClaiming (0)})
+    {
+        qs::test::ScratchFolder folder;
+        ASSERT_TRUE (folder.file ("in.flac").replaceWithData (flac.data(), flac.size()));
+        const auto result = renderIn (folder, {"--in", "in.flac", "--tail", "0", "--out", "x.wav"});
+        EXPECT_EQ (result.exitCode, 0) << result.err;
+        rendered.push_back (qs::test::readWav (folder.file ("x.wav")).samples.getNumSamples());
+    }
+    EXPECT_EQ (rendered, (std::vector<int>{48000, 48000}));
+}
+
 TEST (AudioInputBadFiles, ALongInputIsReadOnlyAsFarAsTheRenderNeeds)
 {
     // 4 GB of stereo 16-bit samples, a hole but for its header: a billion frames, 8 GB as floats.
