@@ -437,6 +437,8 @@ TEST (AudioInputBadFiles, AFlacFileThatLeavesItsLengthOutIsReadToTheEndOfItsFram
     EXPECT_EQ (rendered, (std::vector<int>{48000, 48000}));
 }
 
+#if !defined(_WIN32)
+// The address-space limit is a POSIX one.
 TEST (AudioInputBadFiles, ALongInputIsReadOnlyAsFarAsTheRenderNeeds)
 {
     // 4 GB of stereo 16-bit samples, a hole but for its header: a billion frames, 8 GB as floats.
@@ -458,7 +460,6 @@ TEST (AudioInputBadFiles, ALongInputIsReadOnlyAsFarAsTheRenderNeeds)
     EXPECT_EQ (qs::test::readWav (folder.file ("x.wav")).samples.getNumSamples(), 24000);
 }
 
-#if !defined(_WIN32)
 TEST (AudioInputBadFiles, ADeviceOrAPipeGivenAsAnInputIsRefusedWithoutBeingOpened)
 {
     struct Node
