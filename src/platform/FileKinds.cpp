@@ -548,13 +548,16 @@ bool FileBeside::moveOverTarget()
             fd = -1;
             return written;
         }
-        // The owner can only be given by a privileged process; the group by a member of it.
-        if (::fchown (fd, named.st_uid, named.st_gid) != 0 &&
-            ::fchown (fd, static_cast<uid_t> (-1), named.st_gid) != 0)
+        // The owner can only be given by a privileged process; the group by a member of it. A
+        // set-user or set-group bit stays only with the owner or group it was set for.
+        auto mode = named.st_mode & 07777;
+        if (::fchown (fd, named.st_uid, named.st_gid) != 0)
         {
-            // Kept as the writer's own.
+            mode &= ~static_cast<mode_t> (S_ISUID);
+            if (::fchown (fd, static_cast<uid_t> (-1), named.st_gid) != 0)
+                mode &= ~static_cast<mode_t> (S_ISGID);
         }
-        if (::fchmod (fd, named.st_mode & 07777) != 0)
+        if (::fchmod (fd, mode) != 0)
         {
             why = lastError();
             return false;
