@@ -288,8 +288,9 @@ juce::File keepUnreadableFile (const juce::File& file, bool moveIt)
         if (written == platform::NewFileWrite::failed)
             return {};
         juce::MemoryBlock held;
+        // A link at the name is no copy: what it leads to may change.
         if (written == platform::NewFileWrite::written ||
-            (readFileWithin (kept, size, held).wasOk() && held == bytes))
+            (!kept.isSymbolicLink() && readFileWithin (kept, size, held).wasOk() && held == bytes))
             return moveIt && !removed() ? juce::File() : kept;
     }
     return {};

@@ -236,6 +236,7 @@ TEST (BoundedRead, AFileIsKeptFromTheBytesReadIntoACopyMadeNew)
         const char* what;
         std::function<bool (const qs::test::ScratchFolder&)> prepare;
         const char* keptName;
+        const char* elsewhere; // what a file a link leads to holds after; none: there is none
     };
     const std::vector<Case> cases = {
         {"a pipe swapped in once the file is opened",
@@ -246,18 +247,25 @@ TEST (BoundedRead, AFileIsKeptFromTheBytesReadIntoACopyMadeNew)
              qs::platform::FileToRead::afterOpen = qs::test::swapPipeIn;
              return ::mkfifo (fifo.getFullPathName().toRawUTF8(), 0600) == 0;
          },
-         "settings.json.bad"},
+         "settings.json.bad", nullptr},
         {"a link at the kept name to a file not there yet",
          [] (const qs::test::ScratchFolder& folder)
          { return folder.file ("elsewhere").createSymbolicLink (folder.file ("settings.json.bad"), false); },
-         "settings.json (2).bad"},
+         "settings.json (2).bad", nullptr},
         {"a link at the kept name to a file of other bytes",
          [] (const qs::test::ScratchFolder& folder)
          {
              return folder.file ("elsewhere").replaceWithText ("other") &&
                     folder.file ("elsewhere").createSymbolicLink (folder.file ("settings.json.bad"), false);
          },
-         "settings.json (2).bad"},
+         "settings.json (2).bad", "other"},
+        {"a link at the kept name to a file of the same bytes",
+         [] (const qs::test::ScratchFolder& folder)
+         {
+             return folder.file ("elsewhere").replaceWithText ("{ broken") &&
+                    folder.file ("elsewhere").createSymbolicLink (folder.file ("settings.json.bad"), false);
+         },
+         "settings.json (2).bad", "{ broken"},
     };
     for (const auto& c : cases)
     {
@@ -275,7 +283,10 @@ TEST (BoundedRead, AFileIsKeptFromTheBytesReadIntoACopyMadeNew)
         EXPECT_EQ (kept.loadFileAsString(), "{ broken") << c.what;
         EXPECT_FALSE (kept.isSymbolicLink()) << c.what;
         const auto elsewhere = folder.file ("elsewhere");
-        EXPECT_TRUE (!elsewhere.exists() || elsewhere.loadFileAsString() == "other") << c.what;
+        if (c.elsewhere == nullptr)
+            EXPECT_FALSE (elsewhere.exists()) << c.what;
+        else
+            EXPECT_EQ (elsewhere.loadFileAsString(), c.elsewhere) << c.what;
     }
 }
 #endif
