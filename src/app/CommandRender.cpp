@@ -198,7 +198,7 @@ int Command::renderRun()
                         static_cast<std::uint64_t> (inputChannels) * static_cast<std::uint64_t> (inputUsed) +
                         static_cast<std::uint64_t> (workChannels) * static_cast<std::uint64_t> (blockSize)) *
                        sizeof (float);
-    // A device or pipe takes the whole encoded file at once.
+    // A descriptor's name, a device or a pipe takes the whole encoded file at once.
     if (wavPath.has_value() && takesBytesAtOnce (*wavPath))
         bufferBytes += static_cast<std::uint64_t> (outputChannels) * static_cast<std::uint64_t> (length) *
                        static_cast<std::uint64_t> (o.bits / 8);

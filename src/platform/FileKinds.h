@@ -107,10 +107,11 @@ private:
 };
 
 // A file written beside its target: made new (never through a link or over anything already
-// there), written and then moved over the target, or removed when it is dropped unfinished. The
-// target keeps its mode, and its owner and group where the system lets them be given. A target
-// with more than one name (hard links) is not replaced, which would part its names: once the new
-// file is complete, its bytes are written into the target in place, room for them taken first.
+// there), written and then moved over the target, or removed when it is dropped unfinished. On
+// POSIX systems the target keeps its mode, and its owner and group where the system lets them be
+// given, and a target with more than one name (hard links) is not replaced, which would part its
+// names: once the new file is complete, its bytes are written into the target in place, room for
+// them taken first.
 class FileBeside
 {
 public:
