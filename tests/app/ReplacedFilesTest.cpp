@@ -166,39 +166,49 @@ TEST (ReplacedFiles, TheNameOfAnOpenDescriptorIsWrittenThroughItWhereItStands)
 {
     struct Case
     {
+        const char* command; // with its options, before "--out"
         const char* out;
         const char* redirection; // of the shell, into log.txt
-        const char* before;      // what log.txt holds before the run; the WAV follows it
+        const char* before;      // what log.txt holds before the run; the output follows it
+        const char* ownFile;     // the same command's output into a file of its own
     };
+    const char* const render = "render --seconds 0.1";
     const std::vector<Case> cases = {
-        {"/dev/stdout", ">>", "earlier lines\n"},
-        {"/dev/stderr", "2>>", "earlier lines\n"},
-        {"/dev/fd/3", "3>>", "earlier lines\n"},
-        {"/dev/stdout", ">", ""},
+        {render, "/dev/stdout", ">>", "earlier lines\n", "own.wav"},
+        {render, "/dev/stderr", "2>>", "earlier lines\n", "own.wav"},
+        {render, "/dev/fd/3", "3>>", "earlier lines\n", "own.wav"},
+        {render, "/dev/stdout", ">", "", "own.wav"},
+        // No extension is added to such a name.
+        {"save", "/dev/stdout", ">>", "earlier lines\n", "own.tormivex2preset"},
+    };
+    const auto runShell = [] (const qs::test::ScratchFolder& folder, const std::string& line)
+    {
+        qs::test::ProgramRun run;
+        run.program = "/bin/sh";
+        run.arguments = {"-c", "exec \"$0\" --cli " + line, TORMIVEX2_PROGRAM};
+        run.workingDirectory = folder.get().getFullPathName().toStdString();
+        run.timeoutMs = 60000;
+        return qs::test::runProgram (run);
     };
     for (const auto& c : cases)
     {
-        const auto what = std::string (c.out) + " " + c.redirection;
+        const auto what = std::string (c.command) + " " + c.out + " " + c.redirection;
         qs::test::ScratchFolder folder;
         const auto log = folder.file ("log.txt");
         ASSERT_TRUE (log.replaceWithData ("earlier lines\n", 14));
-        qs::test::ProgramRun run;
-        run.program = "/bin/sh";
-        run.arguments = {"-c",
-                         std::string ("exec \"$0\" --cli render --seconds 0.1 --out ") + c.out + " " +
-                             c.redirection + " log.txt",
-                         TORMIVEX2_PROGRAM};
-        run.workingDirectory = folder.get().getFullPathName().toStdString();
-        run.timeoutMs = 60000;
-        const auto result = qs::test::runProgram (run);
+        const auto result =
+            runShell (folder, std::string (c.command) + " --out " + c.out + " " + c.redirection + " log.txt");
         ASSERT_EQ (result.exitCode, 0) << what << ": " << result.err;
         const auto held = bytesOf (log);
         const std::string before = c.before;
         ASSERT_EQ (held.substr (0, before.size()), before) << what;
-        const auto wav = held.substr (before.size());
-        EXPECT_EQ (wav.rfind ("RIFF", 0), 0u) << what;
-        ASSERT_TRUE (folder.file ("x.wav").replaceWithData (wav.data(), wav.size()));
-        EXPECT_EQ (qs::test::readWav (folder.file ("x.wav")).samples.getNumSamples(), 4800) << what;
+        const auto written = held.substr (before.size());
+        ASSERT_EQ (runShell (folder, std::string (c.command) + " --out " + c.ownFile).exitCode, 0) << what;
+        const auto own = folder.file (c.ownFile);
+        // The command's report may follow on the same descriptor.
+        const auto expected = bytesOf (own);
+        EXPECT_TRUE (!expected.empty() && written.substr (0, expected.size()) == expected)
+            << what << ": " << written.size() << " bytes, against " << expected.size();
     }
 }
 #endif
