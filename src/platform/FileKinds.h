@@ -54,10 +54,11 @@ enum class NewFileWrite
 NewFileWrite writeNewFile (const std::string& path, const void* data, std::size_t size,
                            std::string* whyNot = nullptr);
 
-// A file opened to be read, checked on what was opened rather than on its path: the path is
-// looked at first and only a regular file is opened (opening a device or a pipe can act on it),
-// the open does not wait (something swapped in may be a pipe), and anything but a regular file is
-// closed again with its reason. Reads are positioned, so that several readers can share one opened file.
+// A file opened to be read, checked on what was opened rather than on its path: on POSIX systems
+// the path is looked at first and only a regular file is opened (opening a device or a pipe can
+// act on it); the open does not wait (something swapped in may be a pipe), and anything but a
+// regular file is closed again with its reason. Reads are positioned, so that several readers can
+// share one opened file.
 class FileToRead
 {
 public:
