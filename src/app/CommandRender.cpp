@@ -169,7 +169,7 @@ int Command::renderRun()
         if (const auto opened = openAudioInput (*o.inputAudio, input); opened.failed())
             return fail (opened.getErrorMessage());
         inputLength = reader->lengthInSamples;
-        if (inputLength > maxSampleCount)
+        if (inputLength > maxSampleCount && !o.seconds.has_value())
             return tooLong ("the input has " + juce::String (inputLength) + " samples, more than " +
                             juce::String (maxSampleCount));
     }
@@ -189,17 +189,17 @@ int Command::renderRun()
         return tooLong (juce::String (length) + " samples and " + juce::String (latency) +
                         " of latency are more than " + juce::String (maxSampleCount));
 
+    // Only the input the blocks read is held.
+    const auto inputUsed = juce::jmin<juce::int64> (inputLength, total);
     const auto inputChannels = reader != nullptr ? static_cast<int> (reader->numChannels) : 0;
     const auto workChannels =
         juce::jmax (proc.getTotalNumInputChannels(), proc.getTotalNumOutputChannels(), 1);
-    auto bufferBytes =
-        (static_cast<std::uint64_t> (outputChannels) * static_cast<std::uint64_t> (length) +
-         static_cast<std::uint64_t> (inputChannels) * static_cast<std::uint64_t> (inputLength) +
-         static_cast<std::uint64_t> (workChannels) * static_cast<std::uint64_t> (blockSize)) *
-        sizeof (float);
-    // A device or pipe takes the whole encoded file at once.
-    if (wavPath.has_value() &&
-        platform::getFileKind (wavPath->getFullPathName().toStdString()) == platform::FileKind::deviceOrPipe)
+    auto bufferBytes = (static_cast<std::uint64_t> (outputChannels) * static_cast<std::uint64_t> (length) +
+                        static_cast<std::uint64_t> (inputChannels) * static_cast<std::uint64_t> (inputUsed) +
+                        static_cast<std::uint64_t> (workChannels) * static_cast<std::uint64_t> (blockSize)) *
+                       sizeof (float);
+    // A descriptor's name, a device or a pipe takes the whole encoded file at once.
+    if (wavPath.has_value() && takesBytesAtOnce (*wavPath))
         bufferBytes += static_cast<std::uint64_t> (outputChannels) * static_cast<std::uint64_t> (length) *
                        static_cast<std::uint64_t> (o.bits / 8);
     // What the plugin reserved and has not touched is its loop memory, which a loop fills at the
@@ -226,8 +226,8 @@ int Command::renderRun()
         if (const auto problem = core::heldSamplesProblem (input); problem.isNotEmpty())
             return fail ("cannot read the audio file " + o.inputAudio->getFullPathName() + ": " + problem);
         inputAudio.setSize (inputChannels,
-                            static_cast<int> (sharedBuffer ? juce::jmax (inputLength, length) : inputLength));
-        if (!reader->read (&inputAudio, 0, static_cast<int> (inputLength), 0, true, true))
+                            static_cast<int> (sharedBuffer ? juce::jmax (inputUsed, length) : inputUsed));
+        if (!reader->read (&inputAudio, 0, static_cast<int> (inputUsed), 0, true, true))
             return fail ("cannot read the audio file " + o.inputAudio->getFullPathName() +
                          ": its samples cannot be read");
         reader.reset();
@@ -249,7 +249,7 @@ int Command::renderRun()
         separateOutput.clear();
     }
     auto& output = sharedBuffer ? inputAudio : separateOutput;
-    const auto inputSamples = static_cast<int> (inputLength);
+    const auto inputSamples = static_cast<int> (inputUsed);
     juce::AudioBuffer<float> work (workChannels, blockSize);
     juce::MidiBuffer midi, oneEvent;
     std::vector<TimedMidiEvent> producedEvents;

@@ -4,7 +4,6 @@
 #include "app/RenderFiles.h"
 #include "app/ReportTexts.h"
 #include "core/SafeFileWriter.h"
-#include "platform/FileKinds.h"
 #include "processor/CommandLineTarget.h"
 
 namespace qs::cli
@@ -162,10 +161,9 @@ int Command::writePreset (const juce::File& path, juce::File& written)
 
     written = path;
     // A path ending in a separator names a folder: there is no file name to extend or write. A
-    // device or a pipe is written as named.
+    // descriptor's name ("/dev/stdout"), a device or a pipe is written as named.
     const auto namesFolder = path.getFileName().isEmpty();
-    const auto isDevice =
-        platform::getFileKind (path.getFullPathName().toStdString()) == platform::FileKind::deviceOrPipe;
+    const auto isDevice = takesBytesAtOnce (path);
     const auto extension = target->getPresetExtension();
     if (!namesFolder && !isDevice && extension.isNotEmpty() && !written.hasFileExtension (extension))
         written = written.getParentDirectory().getChildFile (written.getFileName() + "." + extension);

@@ -9,6 +9,8 @@
 
 #include <algorithm>
 #include <array>
+#include <cstdio>
+#include <functional>
 #include <optional>
 #include <vector>
 
@@ -93,12 +95,36 @@ juce::Result cannotWrite (const juce::File& file, const juce::String& why)
 {
     return juce::Result::fail ("cannot write " + file.getFullPathName() + ": " + why);
 }
+
+// Makes the whole content before any of it goes out: the WAV header is only known at the end.
+juce::Result madeAtOnce (const juce::File& file, const core::FileContentMaker& produce,
+                         const std::function<bool (const juce::MemoryBlock&, std::string&)>& send)
+{
+    juce::MemoryBlock bytes;
+    {
+        juce::MemoryOutputStream stream (bytes, false);
+        if (!produce (stream))
+            return cannotWrite (file, "its content could not be made");
+    }
+    std::string why;
+    if (!send (bytes, why))
+        return cannotWrite (file, why);
+    return juce::Result::ok();
+}
 } // namespace
 
+bool takesBytesAtOnce (const juce::File& file)
+{
+    const auto path = file.getFullPathName().toStdString();
+    return platform::descriptorNamed (path) >= 0 ||
+           platform::getFileKind (path) == platform::FileKind::deviceOrPipe;
+}
+
 // A new or regular file is written beside its target and moved over it, so an existing file is
-// only ever replaced by a complete one; a link is followed to its target. A device or FIFO
-// ("/dev/null", a pipe) takes the finished bytes in place. A folder, or a path ending in a
-// separator, is refused and left as it is.
+// only ever replaced by a complete one; a link is followed to its target. A name of an open
+// descriptor ("/dev/stdout", "/dev/fd/3") is written through that descriptor where it stands, and
+// a device or FIFO ("/dev/null", a pipe) takes the finished bytes in place. A folder, or a path
+// ending in a separator, is refused and left as it is.
 juce::Result writeOutput (const juce::File& file, juce::int64 leastBytes,
                           const core::FileContentMaker& produce)
 {
@@ -106,25 +132,24 @@ juce::Result writeOutput (const juce::File& file, juce::int64 leastBytes,
     if (path.isEmpty() || path.endsWithChar (juce::File::getSeparatorChar()))
         return cannotWrite (file, "the path names a folder, not a file");
 
-    // The kind is asked of the path itself: a link such as /dev/stdout may lead to a pipe that has
-    // no name to follow.
     const auto pathText = path.toStdString();
+    if (const auto descriptor = platform::descriptorNamed (pathText); descriptor >= 0)
+    {
+        std::fflush (nullptr);
+        return madeAtOnce (
+            file, produce,
+            [descriptor] (const juce::MemoryBlock& bytes, std::string& why)
+            { return platform::writeToDescriptor (descriptor, bytes.getData(), bytes.getSize(), &why); });
+    }
+    // The kind is asked of the path itself: a link may lead to a pipe that has no name to follow.
     std::string why;
     switch (platform::getFileKind (pathText, &why))
     {
     case platform::FileKind::deviceOrPipe:
-    {
-        // The WAV header is only known at the end, so the bytes are made before they go out.
-        juce::MemoryBlock bytes;
-        {
-            juce::MemoryOutputStream stream (bytes, false);
-            if (!produce (stream))
-                return cannotWrite (file, "its content could not be made");
-        }
-        if (!platform::writeToDevice (pathText, bytes.getData(), bytes.getSize(), &why))
-            return cannotWrite (file, why);
-        return juce::Result::ok();
-    }
+        return madeAtOnce (
+            file, produce,
+            [&pathText] (const juce::MemoryBlock& bytes, std::string& reason)
+            { return platform::writeToDevice (pathText, bytes.getData(), bytes.getSize(), &reason); });
     case platform::FileKind::missing:
     case platform::FileKind::regularFile:
         break;

@@ -28,11 +28,15 @@ struct MidiFileContent
 // ("cannot write x.wav: no space left on the device").
 juce::Result readMidiFile (const juce::File& file, MidiFileContent& content);
 
-// Writes an output the user named: a device or a pipe ("/dev/null", "/dev/stdout") takes the
-// finished bytes in place; anything else is written as core::writeFileSafely writes it, its
-// folder made first. Fails with "cannot write ", the path and why after a colon.
+// Writes an output the user named: the name of an open descriptor ("/dev/stdout", "/dev/stderr",
+// "/dev/fd/N") takes the finished bytes through that descriptor, appending where it appends; a
+// device or a pipe ("/dev/null") takes them in place; anything else is written as
+// core::writeFileSafely writes it, its folder made first. Fails with "cannot write ", the path and
+// why after a colon.
 juce::Result writeOutput (const juce::File& file, juce::int64 leastBytes,
                           const core::FileContentMaker& produce);
+// Whether writeOutput makes the whole content in memory before it writes to the file.
+bool takesBytesAtOnce (const juce::File& file);
 
 // Writes beside the target first and moves the finished file over it, so that an existing file
 // is only replaced by a complete one.

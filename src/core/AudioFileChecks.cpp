@@ -96,6 +96,50 @@ private:
     int windowBytes = 0;
 };
 
+// One chunk of a RIFF or IFF file: its id, the size its header gives, where its content starts.
+struct Chunk
+{
+    char id[4];
+    juce::uint64 size = 0;
+    juce::uint64 contentStart = 0;
+};
+
+// Walks the chunks between two places of a file, sizes in the byte order of the format; each
+// chunk is followed by the next one after its content and pad byte.
+class ChunkWalk
+{
+public:
+    ChunkWalk (ChunkReader& r, juce::uint64 start, juce::uint64 end, bool bigEndian)
+        : in (r), position (start), walkEnd (end), isBigEndian (bigEndian)
+    {
+    }
+
+    // The next chunk; false at the end or where no whole header is left.
+    bool next (Chunk& chunk)
+    {
+        char header[8];
+        if (position + 8 > walkEnd || !in.readAt (position, header, 8))
+            return false;
+        std::memcpy (chunk.id, header, 4);
+        chunk.size = isBigEndian ? juce::ByteOrder::bigEndianInt (header + 4)
+                                 : juce::ByteOrder::littleEndianInt (header + 4);
+        chunk.contentStart = position + 8;
+        continueAfter (chunk, chunk.size);
+        return true;
+    }
+
+    // Where the walk goes on when the chunk's content takes other than its header's size.
+    void continueAfter (const Chunk& chunk, juce::uint64 contentBytes)
+    {
+        position = chunk.contentStart + contentBytes + (contentBytes & 1);
+    }
+
+private:
+    ChunkReader& in;
+    juce::uint64 position, walkEnd;
+    bool isBigEndian;
+};
+
 // Walks the chunks of a RIFF or RF64 WAVE file without trusting a size the file cannot hold.
 ScanResult scanWav (ChunkReader& in, WavLayout& layout)
 {
@@ -125,44 +169,39 @@ ScanResult scanWav (ChunkReader& in, WavLayout& layout)
         position = 20 + size + (size & 1);
     }
 
-    const auto end = juce::jmin (riffEnd, fileSize);
-    while (position + 8 <= end && (layout.format.isEmpty() || layout.dataStart < 0))
+    ChunkWalk walk (in, position, juce::jmin (riffEnd, fileSize), false);
+    Chunk chunk;
+    while ((layout.format.isEmpty() || layout.dataStart < 0) && walk.next (chunk))
     {
-        char header[8];
-        if (!in.readAt (position, header, 8))
-            break;
-        const auto size = static_cast<juce::uint64> (juce::ByteOrder::littleEndianInt (header + 4));
-        const auto contentStart = position + 8;
-
-        if (isId (header, "data"))
+        const auto left = fileSize - chunk.contentStart;
+        if (isId (chunk.id, "data"))
         {
-            const auto claimed = isRF64 && size == 0xffffffffu ? rf64DataBytes : size;
+            const auto claimed = isRF64 && chunk.size == 0xffffffffu ? rf64DataBytes : chunk.size;
             if (layout.dataStart < 0)
             {
-                layout.dataStart = static_cast<juce::int64> (contentStart);
+                layout.dataStart = static_cast<juce::int64> (chunk.contentStart);
                 layout.dataBytes = claimed;
             }
-            if (claimed > fileSize - contentStart)
+            if (claimed > left)
                 break; // cut short: nothing can follow
-            position = contentStart + claimed + (claimed & 1);
+            walk.continueAfter (chunk, claimed);
             continue;
         }
 
-        if (size > fileSize - contentStart)
-            return {true, "its \"" + idText (header) + "\" chunk claims " + juce::String (size) +
+        if (chunk.size > left)
+            return {true, "its \"" + idText (chunk.id) + "\" chunk claims " + juce::String (chunk.size) +
                               " bytes, more than the file holds"};
 
-        if (isId (header, "fmt ") && layout.format.isEmpty())
+        if (isId (chunk.id, "fmt ") && layout.format.isEmpty())
         {
-            if (size < 16)
+            if (chunk.size < 16)
                 return {true, "its format chunk is too short"};
             const auto kept =
-                static_cast<size_t> (juce::jmin (static_cast<juce::int64> (size), formatBytesKept));
+                static_cast<size_t> (juce::jmin (static_cast<juce::int64> (chunk.size), formatBytesKept));
             layout.format.setSize (kept);
-            if (!in.readAt (contentStart, layout.format.getData(), static_cast<int> (kept)))
+            if (!in.readAt (chunk.contentStart, layout.format.getData(), static_cast<int> (kept)))
                 return {true, "its format chunk is cut short"};
         }
-        position = contentStart + size + (size & 1);
     }
 
     if (layout.format.isEmpty())
@@ -223,42 +262,49 @@ juce::String formatProblem (const juce::MemoryBlock& format)
     return {};
 }
 
-// The file as the framework's reader sees it: a plain header of the format and the samples,
-// then the samples from where they lie in the file.
-class WavView : public juce::InputStream
+// A plain WAV header of the file's format and samples.
+juce::MemoryBlock wavHeader (const WavLayout& layout)
+{
+    juce::MemoryBlock header;
+    juce::MemoryOutputStream out (header, false);
+    const auto formatSize = static_cast<int> (layout.format.getSize());
+    const auto pad = formatSize & 1;
+    const auto rf64 = layout.dataBytes > 0xffffff00u;
+    const auto riffSize =
+        static_cast<juce::uint64> (4 + (rf64 ? 36 : 0) + 8 + formatSize + pad + 8) + layout.dataBytes;
+
+    out.write (rf64 ? "RF64" : "RIFF", 4);
+    out.writeInt (rf64 ? -1 : static_cast<int> (riffSize));
+    out.write ("WAVE", 4);
+    if (rf64)
+    {
+        out.write ("ds64", 4);
+        out.writeInt (28);
+        out.writeInt64 (static_cast<juce::int64> (riffSize));
+        out.writeInt64 (static_cast<juce::int64> (layout.dataBytes));
+        out.writeInt64 (0);
+        out.writeInt (0);
+    }
+    out.write ("fmt ", 4);
+    out.writeInt (formatSize);
+    out.write (layout.format.getData(), layout.format.getSize());
+    if (pad != 0)
+        out.writeByte (0);
+    out.write ("data", 4);
+    out.writeInt (rf64 ? -1 : static_cast<int> (layout.dataBytes));
+    out.flush();
+    return header;
+}
+
+// The file as the framework's reader sees it: a header made here, then the bytes of the file
+// from where its samples lie.
+class SplicedView : public juce::InputStream
 {
 public:
-    WavView (OpenedFile& file, const WavLayout& layout)
-        : source (file.createStream()), dataStart (layout.dataStart)
+    SplicedView (OpenedFile& file, juce::MemoryBlock headerMade, juce::int64 start, juce::uint64 bytes)
+        : source (file.createStream()), header (std::move (headerMade)), dataStart (start)
     {
-        juce::MemoryOutputStream out (header, false);
-        const auto formatSize = static_cast<int> (layout.format.getSize());
-        const auto pad = formatSize & 1;
-        const auto rf64 = layout.dataBytes > 0xffffff00u;
-        const auto riffSize =
-            static_cast<juce::uint64> (4 + (rf64 ? 36 : 0) + 8 + formatSize + pad + 8) + layout.dataBytes;
-
-        out.write (rf64 ? "RF64" : "RIFF", 4);
-        out.writeInt (rf64 ? -1 : static_cast<int> (riffSize));
-        out.write ("WAVE", 4);
-        if (rf64)
-        {
-            out.write ("ds64", 4);
-            out.writeInt (28);
-            out.writeInt64 (static_cast<juce::int64> (riffSize));
-            out.writeInt64 (static_cast<juce::int64> (layout.dataBytes));
-            out.writeInt64 (0);
-            out.writeInt (0);
-        }
-        out.write ("fmt ", 4);
-        out.writeInt (formatSize);
-        out.write (layout.format.getData(), layout.format.getSize());
-        if (pad != 0)
-            out.writeByte (0);
-        out.write ("data", 4);
-        out.writeInt (rf64 ? -1 : static_cast<int> (layout.dataBytes));
-        out.flush();
-        total = static_cast<juce::int64> (header.getSize()) + static_cast<juce::int64> (layout.dataBytes);
+        total = static_cast<juce::int64> (header.getSize()) + static_cast<juce::int64> (bytes);
     }
 
     juce::int64 getTotalLength() override { return total; }
@@ -305,29 +351,132 @@ private:
     juce::int64 total = 0;
 };
 
+// Most bytes the metadata blocks of a FLAC file may take: several pictures of the largest size a
+// block holds (16 MB) fit, and no real file comes near it.
+constexpr juce::uint64 largestFlacMetadata = 64 << 20;
+
+// Where the parts of a FLAC file lie, from its metadata blocks' headers alone.
+struct FlacLayout
+{
+    bool isFlac = false; // "fLaC" at the start, or after an ID3v2 tag
+    juce::String problem;
+    char streamInfo[34] = {};
+    juce::uint64 claimedSamples = 0; // as the stream information gives them: 36 bits
+    juce::int64 framesStart = -1;
+};
+
+FlacLayout flacLayout (ChunkReader& in)
+{
+    FlacLayout layout;
+    const auto fileSize = static_cast<juce::uint64> (in.getSize());
+    juce::uint64 position = 0;
+    char head[10];
+    if (in.readAt (0, head, 10) && std::memcmp (head, "ID3", 3) == 0)
+    {
+        // Its size: four bytes of seven bits each, then a footer of ten bytes when flagged.
+        juce::uint64 size = 0;
+        for (int i = 6; i < 10; ++i)
+            size = (size << 7) | static_cast<juce::uint64> (head[i] & 0x7f);
+        position = 10 + size + ((head[5] & 0x10) != 0 ? 10 : 0);
+    }
+    char mark[4];
+    if (!in.readAt (position, mark, 4) || !isId (mark, "fLaC"))
+        return layout;
+    layout.isFlac = true;
+    position += 4;
+    const auto metadataStart = position;
+
+    char block[4];
+    if (!in.readAt (position, block, 4) || (block[0] & 0x7f) != 0 ||
+        !in.readAt (position + 4, layout.streamInfo, 34))
+    {
+        layout.problem = "its FLAC header cannot be read";
+        return layout;
+    }
+    const auto* info = reinterpret_cast<const juce::uint8*> (layout.streamInfo);
+    layout.claimedSamples = (static_cast<juce::uint64> (info[13] & 0x0f) << 32) |
+                            static_cast<juce::uint64> (juce::ByteOrder::bigEndianInt (info + 14));
+
+    // Each block's header gives its size; the blocks themselves are never read.
+    for (auto last = false; !last;)
+    {
+        if (!in.readAt (position, block, 4))
+        {
+            layout.problem = "its metadata ends before its audio starts";
+            return layout;
+        }
+        last = (block[0] & 0x80) != 0;
+        // The stream information comes once; zeros after it (a hole) read as more of it.
+        if (position > metadataStart && (block[0] & 0x7f) == 0)
+        {
+            layout.problem = "its FLAC stream is damaged after 0 of " +
+                             juce::String (static_cast<juce::int64> (layout.claimedSamples)) + " samples";
+            return layout;
+        }
+        const auto size = (static_cast<juce::uint64> (static_cast<juce::uint8> (block[1])) << 16) |
+                          (static_cast<juce::uint64> (static_cast<juce::uint8> (block[2])) << 8) |
+                          static_cast<juce::uint64> (static_cast<juce::uint8> (block[3]));
+        const auto end = position + 4 + size;
+        if (end > fileSize)
+        {
+            layout.problem = "its metadata block at byte " + juce::String (position) + " claims " +
+                             juce::String (size) + " bytes, more than the file holds";
+            return layout;
+        }
+        if (end - metadataStart > largestFlacMetadata)
+        {
+            layout.problem = "its metadata takes more than " + juce::String (largestFlacMetadata) +
+                             " bytes, more than any FLAC file needs";
+            return layout;
+        }
+        position = end;
+    }
+    layout.framesStart = static_cast<juce::int64> (position);
+    return layout;
+}
+
+// The stream information alone, then the frames: the other metadata blocks are nothing a
+// reader of the samples needs.
+juce::MemoryBlock flacHeader (const FlacLayout& layout)
+{
+    juce::MemoryBlock header;
+    header.append ("fLaC", 4);
+    const char block[4] = {static_cast<char> (0x80), 0, 0, 34};
+    header.append (block, 4);
+    header.append (layout.streamInfo, 34);
+    return header;
+}
+
+std::unique_ptr<SplicedView> flacView (OpenedFile& file, const FlacLayout& layout)
+{
+    return std::make_unique<SplicedView> (file, flacHeader (layout), layout.framesStart,
+                                          static_cast<juce::uint64> (file.getSize() - layout.framesStart));
+}
+
 // Decodes the FLAC stream up to the samples its header claims: the framework's reader pads with
 // silence where its decoder stops, keeps the decoder's complaints to itself and scales every
 // frame by the header's sample size and channels, whatever the frame holds. What follows the
 // claimed samples (a tag, padding) is never read by the framework, so it is not looked at.
-juce::String flacProblem (OpenedFile& file, const juce::AudioFormatReader& reader)
+juce::String flacProblem (OpenedFile& file, const FlacLayout& layout, const juce::AudioFormatReader& reader)
 {
-    const auto claimedSamples = reader.lengthInSamples;
-    if (claimedSamples <= 0)
+    const auto claimedSamples = layout.claimedSamples;
+    if (claimedSamples == 0)
         return {}; // the framework's reader counted them by decoding the stream already
+    const auto view = flacView (file, layout);
     struct Check
     {
-        OpenedFile& file;
+        juce::InputStream& stream;
         juce::int64 position = 0;
-        // Where the last frame was read to (-1 while the metadata is read), and the most a frame
-        // with what the decoder reads ahead may take: zeros in a frame's residual read as an
-        // endless code, so a frame cut short and followed by a hole is never done otherwise.
-        juce::int64 lastFrameEnd = -1, frameBound = 0;
+        // Where the last frame was read to, and the most a frame with what the decoder reads
+        // ahead may take: zeros in a frame's residual read as an endless code, so a frame cut
+        // short and followed by a hole is never done otherwise.
+        juce::int64 lastFrameEnd = 0, frameBound = 0;
         juce::uint64 claimed = 0, decoded = 0;
         bool damaged = false, complete = false;
         unsigned int headerBits = 0, headerChannels = 0;
         juce::String disagreement;
-    } check{file, 0, -1, 0, 0, 0, false, false, 0, 0, {}};
-    check.claimed = static_cast<juce::uint64> (claimedSamples);
+    } check{*view, 0, 0, 0, 0, 0, false, false, 0, 0, {}};
+    check.claimed = claimedSamples;
     check.headerBits = reader.bitsPerSample;
     check.headerChannels = reader.numChannels;
     check.frameBound = 65535LL * reader.numChannels * (reader.bitsPerSample + 1) / 8 + (2 << 20);
@@ -337,14 +486,15 @@ juce::String flacProblem (OpenedFile& file, const juce::AudioFormatReader& reade
         auto& c = *static_cast<Check*> (data);
         // A damaged stream is refused whatever follows, and a frame that takes more than any frame
         // can is damaged; the decoder would read all of it (a hole of gigabytes).
-        if (c.damaged || (c.lastFrameEnd >= 0 && c.position - c.lastFrameEnd > c.frameBound))
+        if (c.damaged || c.position - c.lastFrameEnd > c.frameBound)
         {
             c.damaged = true;
             *bytes = 0;
             return FLAC__STREAM_DECODER_READ_STATUS_ABORT;
         }
-        const auto got =
-            c.file.readAt (c.position, buffer, static_cast<int> (juce::jmin<size_t> (*bytes, 1 << 20)));
+        const auto got = c.stream.setPosition (c.position)
+                             ? c.stream.read (buffer, static_cast<int> (juce::jmin<size_t> (*bytes, 1 << 20)))
+                             : -1;
         *bytes = got > 0 ? static_cast<size_t> (got) : 0;
         c.position += juce::jmax (got, 0);
         return got > 0 ? FLAC__STREAM_DECODER_READ_STATUS_CONTINUE
@@ -379,104 +529,106 @@ juce::String flacProblem (OpenedFile& file, const juce::AudioFormatReader& reade
     auto ok =
         FLAC__stream_decoder_init_stream (decoder, read, nullptr, nullptr, nullptr, nullptr, write, nullptr,
                                           error, &check) == FLAC__STREAM_DECODER_INIT_STATUS_OK;
-    ok = ok && FLAC__stream_decoder_process_until_end_of_metadata (decoder);
-    check.lastFrameEnd = check.position;
     ok = ok && FLAC__stream_decoder_process_until_end_of_stream (decoder);
     FLAC__stream_decoder_delete (decoder);
 
+    const auto claimedText = juce::String (static_cast<juce::int64> (claimedSamples));
     if (check.complete)
         return {};
     if (check.disagreement.isNotEmpty())
         return check.disagreement;
     if (!ok || check.damaged)
-        return "its FLAC stream is damaged after " + juce::String (check.decoded) + " of " +
-               juce::String (claimedSamples) + " samples";
-    return "its FLAC stream breaks off after " + juce::String (check.decoded) + " of " +
-           juce::String (claimedSamples) + " samples";
+        return "its FLAC stream is damaged after " + juce::String (check.decoded) + " of " + claimedText +
+               " samples";
+    return "its FLAC stream breaks off after " + juce::String (check.decoded) + " of " + claimedText +
+           " samples";
 }
 
-// Where an AIFF file's samples start, or what is wrong with its sound chunk.
+// Ogg holding FLAC, which the framework reads under no name: its first packet starts "\x7fFLAC".
+bool isOggFlac (ChunkReader& in)
+{
+    char page[27];
+    if (!in.readAt (0, page, 27) || !isId (page, "OggS"))
+        return false;
+    char packet[5];
+    return in.readAt (27 + static_cast<juce::uint8> (page[26]), packet, 5) && std::memcmp (packet,
+                                                                                           "\x7f"
+                                                                                           "FLAC",
+                                                                                           5) == 0;
+}
+
+// What an AIFF file's chunks say about reading it.
 struct AiffLayout
 {
-    juce::String problem;
-    juce::int64 dataStart = -1;
+    juce::String soundProblem;       // what is wrong with its sound chunk
+    juce::int64 dataStart = -1;      // where the samples start
+    juce::String compressionProblem; // a compression its reader decodes none of
 };
+
+// The compression an AIFF-C common chunk names when the framework's reader decodes none of it,
+// in words ("µ-law (ulaw)"); empty otherwise.
+juce::String compressionProblem (ChunkReader& in, const Chunk& common)
+{
+    char kind[4];
+    if (common.size <= 18 || !in.readAt (common.contentStart + 18, kind, 4))
+        return {};
+    for (const auto* decoded : {"NONE", "twos", "sowt", "fl32", "FL32"})
+        if (isId (kind, decoded))
+            return {};
+    static const std::pair<const char*, const char*> names[] = {
+        {"ulaw", "\u00b5-law"}, {"ULAW", "\u00b5-law"},           {"alaw", "A-law"},
+        {"ALAW", "A-law"},      {"fl64", "64-bit float"},         {"FL64", "64-bit float"},
+        {"ima4", "IMA ADPCM"},  {"in24", "little-endian 24-bit"}, {"in32", "little-endian 32-bit"}};
+    juce::String named;
+    for (const auto& [id, words] : names)
+        if (isId (kind, id))
+            named = juce::String (juce::CharPointer_UTF8 (words)) + " ";
+    return "its AIFF-C compression " + named + "(" + idText (kind) + ") is not supported";
+}
 
 // The framework's AIFF reader takes the sound chunk's data offset as a signed number and reads
 // wherever it points, before the chunk or past the file, as samples. Its walk ends where the
-// FORM chunk says, and the last sound chunk there gives the samples.
+// FORM chunk says, and the last sound chunk there gives the samples; the first common chunk of an
+// AIFF-C file names its compression.
 AiffLayout aiffLayout (ChunkReader& in)
 {
     AiffLayout layout;
     const auto fileSize = static_cast<juce::uint64> (in.getSize());
-    char form[8];
-    if (!in.readAt (0, form, 8))
+    char head[12];
+    if (!in.readAt (0, head, 8))
         return layout;
-    const auto end =
-        juce::jmin (fileSize, 8 + static_cast<juce::uint64> (juce::ByteOrder::bigEndianInt (form + 4)));
-    juce::uint64 position = 12;
-    while (position + 8 <= end)
+    const auto isAifc = in.readAt (0, head, 12) && isId (head + 8, "AIFC");
+    ChunkWalk walk (
+        in, 12,
+        juce::jmin (fileSize, 8 + static_cast<juce::uint64> (juce::ByteOrder::bigEndianInt (head + 4))),
+        true);
+    auto commonSeen = false;
+    for (Chunk chunk; walk.next (chunk);)
     {
-        char header[8];
-        if (!in.readAt (position, header, 8))
-            break;
-        const auto size = static_cast<juce::uint64> (juce::ByteOrder::bigEndianInt (header + 4));
-        const auto contentStart = position + 8;
-        if (isId (header, "SSND"))
+        if (isAifc && !commonSeen && isId (chunk.id, "COMM"))
         {
-            char offsetBytes[4];
-            if (size < 8 || !in.readAt (contentStart, offsetBytes, 4))
-                return {"its sound chunk is cut short"};
-            const auto offset = static_cast<juce::uint64> (juce::ByteOrder::bigEndianInt (offsetBytes));
-            if (contentStart + 8 + offset > fileSize)
-                return {"its sound data offset of " + juce::String (offset) +
-                        " bytes points past the end of the file"};
-            if (offset > size - 8)
-                return {"its sound data offset of " + juce::String (offset) +
-                        " bytes points past the end of its sound chunk"};
-            layout.dataStart = static_cast<juce::int64> (contentStart + 8 + offset);
+            commonSeen = true;
+            layout.compressionProblem = compressionProblem (in, chunk);
         }
-        position = contentStart + size + (size & 1);
+        if (!isId (chunk.id, "SSND") || layout.soundProblem.isNotEmpty())
+            continue;
+        char offsetBytes[4];
+        if (chunk.size < 8 || !in.readAt (chunk.contentStart, offsetBytes, 4))
+        {
+            layout.soundProblem = "its sound chunk is cut short";
+            continue;
+        }
+        const auto offset = static_cast<juce::uint64> (juce::ByteOrder::bigEndianInt (offsetBytes));
+        if (chunk.contentStart + 8 + offset > fileSize)
+            layout.soundProblem = "its sound data offset of " + juce::String (offset) +
+                                  " bytes points past the end of the file";
+        else if (offset > chunk.size - 8)
+            layout.soundProblem = "its sound data offset of " + juce::String (offset) +
+                                  " bytes points past the end of its sound chunk";
+        else
+            layout.dataStart = static_cast<juce::int64> (chunk.contentStart + 8 + offset);
     }
     return layout;
-}
-
-// The compression an AIFF-C file's common chunk names when the framework's reader decodes none
-// of it, in words ("µ-law (ulaw)"); empty otherwise.
-juce::String aiffCompressionProblem (ChunkReader& in)
-{
-    char head[12];
-    if (!in.readAt (0, head, 12) || !isId (head + 8, "AIFC"))
-        return {};
-    const auto end = juce::jmin (static_cast<juce::uint64> (in.getSize()),
-                                 8 + static_cast<juce::uint64> (juce::ByteOrder::bigEndianInt (head + 4)));
-    for (juce::uint64 position = 12; position + 8 <= end;)
-    {
-        char header[8];
-        if (!in.readAt (position, header, 8))
-            break;
-        const auto size = static_cast<juce::uint64> (juce::ByteOrder::bigEndianInt (header + 4));
-        char kind[4];
-        if (isId (header, "COMM"))
-        {
-            if (size <= 18 || !in.readAt (position + 8 + 18, kind, 4))
-                return {};
-            for (const auto* decoded : {"NONE", "twos", "sowt", "fl32", "FL32"})
-                if (isId (kind, decoded))
-                    return {};
-            static const std::pair<const char*, const char*> names[] = {
-                {"ulaw", "\u00b5-law"}, {"ULAW", "\u00b5-law"},           {"alaw", "A-law"},
-                {"ALAW", "A-law"},      {"fl64", "64-bit float"},         {"FL64", "64-bit float"},
-                {"ima4", "IMA ADPCM"},  {"in24", "little-endian 24-bit"}, {"in32", "little-endian 32-bit"}};
-            juce::String named;
-            for (const auto& [id, words] : names)
-                if (isId (kind, id))
-                    named = juce::String (juce::CharPointer_UTF8 (words)) + " ";
-            return "its AIFF-C compression " + named + "(" + idText (kind) + ") is not supported";
-        }
-        position += 8 + size + (size & 1);
-    }
-    return {};
 }
 
 // Why no basic format made a reader for the file, from its first bytes and its name.
@@ -505,13 +657,18 @@ juce::String unreadableReason (juce::AudioFormatManager& formats, const juce::Fi
             return "it holds " + kind + " audio, but its name does not end in " +
                    format->getFileExtensions().joinIntoString (" or ");
     if (kind == "AIFF")
-        if (const auto compression = aiffCompressionProblem (in); compression.isNotEmpty())
+        if (const auto compression = aiffLayout (in).compressionProblem; compression.isNotEmpty())
             return compression;
     return "its " + kind + " header cannot be read";
 }
 } // namespace
 
-std::unique_ptr<juce::AudioFormatReader> createBasicReader (const juce::File& name, OpenedFile& file)
+namespace
+{
+// A FLAC file's reader sees its stream information and frames alone, and only once its metadata
+// is known to end within the file and the bound.
+std::unique_ptr<juce::AudioFormatReader> makeBasicReader (const juce::File& name, OpenedFile& file,
+                                                          const FlacLayout& flac)
 {
     juce::AudioFormatManager formats;
     formats.registerBasicFormats();
@@ -520,16 +677,35 @@ std::unique_ptr<juce::AudioFormatReader> createBasicReader (const juce::File& na
         auto* format = formats.getKnownFormat (i);
         if (!format->canHandleFile (name))
             continue;
+        const auto isFlac = format->getFormatName() == juce::FlacAudioFormat().getFormatName();
+        if (isFlac && (!flac.isFlac || flac.problem.isNotEmpty()))
+            continue;
         // Buffered: the framework's readers walk a file's chunks a few bytes at a time.
-        auto stream =
-            std::make_unique<juce::BufferedInputStream> (file.createStream().release(), 1 << 16, true);
+        std::unique_ptr<juce::InputStream> source;
+        if (isFlac)
+            source = flacView (file, flac);
+        else
+            source = file.createStream();
+        auto stream = std::make_unique<juce::BufferedInputStream> (source.release(), 1 << 16, true);
         if (auto* reader = format->createReaderFor (stream.get(), false))
         {
             stream.release();
-            return std::unique_ptr<juce::AudioFormatReader> (reader);
+            std::unique_ptr<juce::AudioFormatReader> made (reader);
+            // The framework keeps 32 bits of the 36 the stream information gives; a count of 0
+            // it has counted from the frames.
+            if (isFlac && flac.claimedSamples > 0)
+                made->lengthInSamples = static_cast<juce::int64> (flac.claimedSamples);
+            return made;
         }
     }
     return nullptr;
+}
+} // namespace
+
+std::unique_ptr<juce::AudioFormatReader> createBasicReader (const juce::File& name, OpenedFile& file)
+{
+    ChunkReader in (file);
+    return makeBasicReader (name, file, flacLayout (in));
 }
 
 juce::String audioHeaderProblem (const juce::AudioFormatReader& reader)
@@ -587,7 +763,8 @@ juce::Result openCheckedAudioFile (const juce::File& file, CheckedAudioFile& ope
         if (const auto problem = formatProblem (layout.format); problem.isNotEmpty())
             return refuse (problem);
 
-        auto view = std::make_unique<WavView> (*source, layout);
+        auto view =
+            std::make_unique<SplicedView> (*source, wavHeader (layout), layout.dataStart, layout.dataBytes);
         opened.reader.reset (juce::WavAudioFormat().createReaderFor (view.get(), false));
         if (opened.reader == nullptr)
         {
@@ -608,7 +785,15 @@ juce::Result openCheckedAudioFile (const juce::File& file, CheckedAudioFile& ope
     }
     else
     {
-        opened.reader = createBasicReader (file, *source);
+        if (isOggFlac (in))
+        {
+            opened.noFormat = true;
+            return refuse ("it holds FLAC audio in an Ogg stream, which is not supported");
+        }
+        const auto flac = flacLayout (in);
+        if (flac.problem.isNotEmpty())
+            return refuse (flac.problem);
+        opened.reader = makeBasicReader (file, *source, flac);
         if (opened.reader == nullptr)
         {
             opened.noFormat = true;
@@ -623,13 +808,13 @@ juce::Result openCheckedAudioFile (const juce::File& file, CheckedAudioFile& ope
         samplesHeld = opened.reader->lengthInSamples;
         const auto formatName = opened.reader->getFormatName();
         if (formatName == juce::FlacAudioFormat().getFormatName())
-            if (const auto problem = flacProblem (*source, *opened.reader); problem.isNotEmpty())
+            if (const auto problem = flacProblem (*source, flac, *opened.reader); problem.isNotEmpty())
                 return refuse (problem);
         if (formatName == juce::AiffAudioFormat().getFormatName())
         {
             const auto aiff = aiffLayout (in);
-            if (aiff.problem.isNotEmpty())
-                return refuse (aiff.problem);
+            if (aiff.soundProblem.isNotEmpty())
+                return refuse (aiff.soundProblem);
             // The framework pads what the file does not hold with silence.
             const auto frameBytes = static_cast<juce::int64> (opened.reader->numChannels) *
                                     static_cast<juce::int64> (opened.reader->bitsPerSample / 8);

@@ -13,7 +13,8 @@ constexpr int largestAudioFileChannels = 1024;
 class OpenedFile;
 
 // The first of the framework's basic formats that takes the file's name and decodes the opened
-// file's header; none when none does.
+// file's header; none when none does. A FLAC reader sees the stream information and the frames
+// alone, and only of a file whose metadata blocks end within the file and a bound.
 std::unique_ptr<juce::AudioFormatReader> createBasicReader (const juce::File& name, OpenedFile& file);
 
 // What is wrong with a reader's header for the framework to decode it whole, or empty: no
@@ -36,13 +37,15 @@ struct CheckedAudioFile
 // sample its header claims. A WAV file's chunks are checked against the file's size and only its
 // format and its samples reach the framework's reader, wherever they lie in the file; its sample
 // forms and frame layout must be ones the reader decodes. A FLAC stream is decoded once, up to the
-// samples its header claims (a tag or padding may follow); an AIFF file's data offset must lie
-// within the file. The file is opened once (core/BoundedRead.h) and read only through that; the header must
-// pass audioHeaderProblem and claim no negative length. Unless checkHeld is false (the caller then checks
-// heldSamplesProblem itself), the header may not claim more samples than the file holds either.
-// Fails with the reason alone, as checkRegularFile: "it is a pipe, not a file", "its "JUNK"
-// chunk claims ... bytes, more than the file holds". longestSeconds above 0: a header claiming
-// more is refused before any sample is decoded.
+// samples its header claims (a tag or padding may follow), once its metadata blocks are walked by
+// their headers and found to end within the file and a bound no real file needs (FLAC in an Ogg
+// stream is refused as such); an AIFF file's data offset must lie within the file. The file is
+// opened once (core/BoundedRead.h) and read only through that; the header must pass
+// audioHeaderProblem and claim no negative length. Unless checkHeld is false (the caller then
+// checks heldSamplesProblem itself), the header may not claim more samples than the file holds
+// either. Fails with the reason alone, as checkRegularFile: "it is a pipe, not a file", "its "JUNK"
+// chunk claims ... bytes, more than the file holds". longestSeconds above 0: a header claiming more
+// is refused before any sample is decoded.
 juce::Result openCheckedAudioFile (const juce::File& file, CheckedAudioFile& opened, bool checkHeld = true,
                                    double longestSeconds = 0.0);
 

@@ -179,6 +179,11 @@ int OpenedFile::readAt (juce::int64 position, void* data, int bytes)
     return static_cast<int> (source->file.readAt (position, data, static_cast<size_t> (bytes)));
 }
 
+bool OpenedFile::isAt (const juce::File& file) const
+{
+    return source->file.isAt (file.getFullPathName().toStdString());
+}
+
 std::unique_ptr<juce::InputStream> OpenedFile::createStream()
 {
     return std::make_unique<OpenedFileStream> (shared_from_this());
@@ -263,20 +268,30 @@ juce::File keepUnreadableFile (const juce::File& file, bool moveIt)
         return {};
     juce::MemoryBlock bytes;
     const auto comparable = size <= largestKeptCopy && readFileWithin (*opened, size, bytes).wasOk();
-    opened.reset();
     if (!moveIt && !comparable)
         return {};
+    // Nothing put at the name since the read is removed or moved.
+    const auto removed = [&] { return opened->isAt (file) && file.deleteFile(); };
     const auto name = file.getFileName();
     for (int copy = 1; copy <= 100; ++copy)
     {
         const auto kept =
             file.getSiblingFile (copy == 1 ? name + ".bad" : name + " (" + juce::String (copy) + ").bad");
-        if (!kept.exists())
-            return (moveIt ? file.moveFileTo (kept) : file.copyFileTo (kept)) ? kept : juce::File();
+        if (!comparable)
+        {
+            if (kept.exists() || kept.isSymbolicLink())
+                continue;
+            return opened->isAt (file) && file.moveFileTo (kept) ? kept : juce::File();
+        }
+        const auto written =
+            platform::writeNewFile (kept.getFullPathName().toStdString(), bytes.getData(), bytes.getSize());
+        if (written == platform::NewFileWrite::failed)
+            return {};
         juce::MemoryBlock held;
-        if (comparable && kept.getSize() == size && readFileWithin (kept, size, held).wasOk() &&
-            held == bytes)
-            return moveIt && !file.deleteFile() ? juce::File() : kept;
+        // A link at the name is no copy: what it leads to may change.
+        if (written == platform::NewFileWrite::written ||
+            (!kept.isSymbolicLink() && readFileWithin (kept, size, held).wasOk() && held == bytes))
+            return moveIt && !removed() ? juce::File() : kept;
     }
     return {};
 }

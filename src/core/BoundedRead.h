@@ -39,6 +39,8 @@ public:
     juce::int64 getSize() const { return size; }
     // Reads at most `bytes` from `position`: the count read, 0 at the end, -1 on failure.
     int readAt (juce::int64 position, void* data, int bytes);
+    // Whether the path still names this file (nothing was put there since it was opened).
+    bool isAt (const juce::File& file) const;
     // A stream over the file from its start; an audio reader may own it.
     std::unique_ptr<juce::InputStream> createStream();
 
@@ -75,9 +77,12 @@ juce::Result readJsonFile (const juce::File& file, juce::int64 maximumBytes, juc
 std::unique_ptr<juce::XmlElement> readXmlFile (const juce::File& file, juce::int64 maximumBytes);
 
 // Keeps the bytes of a file that could not be used beside it, as "<name>.bad" (or the next free
-// "<name> (2).bad"...), unless such a copy already holds the same bytes. moveIt: the file itself is
-// moved there, so that nothing reads it again. Returns the kept file, or no file when there was
-// nothing to keep (an empty or unreadable file, anything but a regular file, a copy of more than
-// largestKeptCopy bytes) or it could not be written.
+// "<name> (2).bad"...), unless such a copy already holds the same bytes. The bytes are those read
+// through the one open of the file, written into a file made new: the name is never opened again,
+// and nothing at a kept name (a link included) is followed or written over. moveIt: the file is
+// then removed, or moved there when too large to copy, so that nothing reads it again; either
+// only while the name still names the file that was read. Returns the kept file, or no file when
+// there was nothing to keep (an empty or unreadable file, anything but a regular file, a copy of
+// more than largestKeptCopy bytes) or it could not be written.
 juce::File keepUnreadableFile (const juce::File& file, bool moveIt = false);
 } // namespace qs::core

@@ -11,11 +11,13 @@ using FileContentMaker = std::function<bool (juce::OutputStream&)>;
 
 // Writes a file so that a failure never costs what was there: the bytes go into a new hidden file
 // beside the target (a link is followed to the file it names), every write and the final flush
-// are checked, and only a complete file is moved over the target. A full disk, a missing
-// permission or a maker that fails leave the target as it was and fail, the failure's message
-// telling why in words ("no space left on the device", "it is a folder"). The target's folder
-// must exist; a folder at the target is refused. leastBytes: a file that ends up shorter counts
-// as failed.
+// are checked, and only a complete file is moved over the target. On POSIX systems the target
+// keeps its mode (and its owner where allowed), and a target of several hard links takes the
+// complete file's bytes in place instead, so that its names stay one file
+// (platform::FileBeside). A full disk, a missing permission or a maker that fails leave the
+// target as it was and fail, the failure's message telling why in words ("no space left on the
+// device", "it is a folder"). The target's folder must exist; a folder at the target is refused.
+// leastBytes: a file that ends up shorter counts as failed.
 juce::Result writeFileSafely (const juce::File& target, const FileContentMaker& makeContent,
                               juce::int64 leastBytes = 0);
 juce::Result writeFileSafely (const juce::File& target, const void* data, size_t size);

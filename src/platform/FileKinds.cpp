@@ -2,6 +2,7 @@
 
 #if !defined(_WIN32)
 
+#include <algorithm>
 #include <cctype>
 #include <cerrno>
 #include <climits>
@@ -13,6 +14,7 @@
 #include <signal.h>
 #include <sys/stat.h>
 #include <unistd.h>
+#include <vector>
 
 namespace qs::platform
 {
@@ -200,42 +202,54 @@ bool writeToDevice (const std::string& path, const void* data, std::size_t size,
     return ::close (fd) == 0 || failed (lastError());
 }
 
+namespace
+{
+// Why a file of that mode is not read as a file; empty for a regular file.
+std::string notAFileReason (mode_t mode)
+{
+    if (S_ISREG (mode))
+        return {};
+    if (S_ISDIR (mode))
+        return "it is a folder";
+    if (S_ISCHR (mode) || S_ISBLK (mode))
+        return "it is a device, not a file";
+    if (S_ISFIFO (mode))
+        return "it is a pipe, not a file";
+    if (S_ISSOCK (mode))
+        return "it is a socket, not a file";
+    return "it is not a regular file";
+}
+} // namespace
+
 FileToRead::FileToRead (const std::string& path)
 {
     if (!startOpening (path))
         return;
-    fd = ::open (path.c_str(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
-    if (fd < 0)
-    {
-        const auto error = errno;
-        struct stat info
-        {
-        };
-        if (error == ENOENT)
-            why = "it does not exist";
-        else if (error == ENXIO && ::stat (path.c_str(), &info) == 0 && S_ISSOCK (info.st_mode))
-            why = "it is a socket, not a file";
-        else
-            why = describeErrorNumber (error);
-        return;
-    }
     struct stat info
     {
     };
-    if (::fstat (fd, &info) != 0)
-        why = lastError();
-    else if (S_ISDIR (info.st_mode))
-        why = "it is a folder";
-    else if (S_ISCHR (info.st_mode) || S_ISBLK (info.st_mode))
-        why = "it is a device, not a file";
-    else if (S_ISFIFO (info.st_mode))
-        why = "it is a pipe, not a file";
-    else if (S_ISSOCK (info.st_mode))
-        why = "it is a socket, not a file";
-    else if (!S_ISREG (info.st_mode))
-        why = "it is not a regular file";
-    else if (const auto flags = ::fcntl (fd, F_GETFL);
-             flags < 0 || ::fcntl (fd, F_SETFL, flags & ~O_NONBLOCK) != 0)
+    // Looked at before it is opened: opening a device can act on it, and opening a pipe lets its
+    // writer go on into a pipe that is closed again at once.
+    if (::stat (path.c_str(), &info) != 0)
+    {
+        why = errno == ENOENT ? std::string ("it does not exist") : lastError();
+        return;
+    }
+    if (!S_ISREG (info.st_mode))
+    {
+        why = notAFileReason (info.st_mode);
+        return;
+    }
+    fd = ::open (path.c_str(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
+    if (fd < 0)
+    {
+        why = errno == ENOENT ? std::string ("it does not exist") : lastError();
+        return;
+    }
+    // What was opened is checked too: the path may name something else by now.
+    why = ::fstat (fd, &info) != 0 ? lastError() : notAFileReason (info.st_mode);
+    if (const auto flags = why.empty() ? ::fcntl (fd, F_GETFL) : 0;
+        why.empty() && (flags < 0 || ::fcntl (fd, F_SETFL, flags & ~O_NONBLOCK) != 0))
         why = lastError();
     if (!why.empty())
     {
@@ -273,6 +287,58 @@ long long FileToRead::readAt (long long position, void* data, std::size_t size)
             return -1;
         }
     }
+}
+
+bool FileToRead::isAt (const std::string& path) const
+{
+    struct stat held
+    {
+    }, named{};
+    return fd >= 0 && ::fstat (fd, &held) == 0 && ::stat (path.c_str(), &named) == 0 &&
+           held.st_dev == named.st_dev && held.st_ino == named.st_ino;
+}
+
+int descriptorNamed (const std::string& path)
+{
+    if (path == "/dev/stdout")
+        return STDOUT_FILENO;
+    if (path == "/dev/stderr")
+        return STDERR_FILENO;
+    const std::string folder = "/dev/fd/";
+    if (path.size() <= folder.size() || path.size() > folder.size() + 9 ||
+        path.compare (0, folder.size(), folder) != 0 ||
+        path.find_first_not_of ("0123456789", folder.size()) != std::string::npos)
+        return -1;
+    return std::atoi (path.c_str() + folder.size());
+}
+
+bool writeToDescriptor (int descriptor, const void* data, std::size_t size, std::string* whyNot)
+{
+    if (::fcntl (descriptor, F_GETFL) >= 0 && writeAll (descriptor, data, size))
+        return true;
+    if (whyNot != nullptr)
+        *whyNot = lastError();
+    return false;
+}
+
+NewFileWrite writeNewFile (const std::string& path, const void* data, std::size_t size, std::string* whyNot)
+{
+    const auto fd = ::open (path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
+    if (fd < 0)
+    {
+        const auto taken = errno == EEXIST;
+        if (!taken && whyNot != nullptr)
+            *whyNot = lastError();
+        return taken ? NewFileWrite::nameTaken : NewFileWrite::failed;
+    }
+    const auto written = writeAll (fd, data, size);
+    const auto error = errno;
+    if (::close (fd) == 0 && written)
+        return NewFileWrite::written;
+    if (whyNot != nullptr)
+        *whyNot = describeErrorNumber (written ? errno : error);
+    ::unlink (path.c_str());
+    return NewFileWrite::failed;
 }
 
 namespace
@@ -325,7 +391,9 @@ FileBeside::FileBeside (const std::string& targetPath) : target (targetPath)
     {
         path = folder + "." + name + "." + std::to_string (::getpid()) + "-" + std::to_string (entropy()) +
                ".part";
-        fd = ::open (path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0644);
+        // Private until it takes the target's mode; a new target's mode is the usual one.
+        fd = ::open (path.c_str(), O_RDWR | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC,
+                     ::access (target.c_str(), F_OK) == 0 ? 0600 : 0666);
         if (fd < 0 && errno != EEXIST)
             break;
     }
@@ -381,10 +449,119 @@ long long FileBeside::size() const
     return fd >= 0 && ::fstat (fd, &info) == 0 ? static_cast<long long> (info.st_size) : -1;
 }
 
+namespace
+{
+// Copies the bytes from `start` to `end` of one open file to the same places in another.
+bool copyRange (int from, int to, long long start, long long end)
+{
+    std::vector<char> block (1 << 16);
+    for (auto done = start; done < end;)
+    {
+        const auto wanted = static_cast<std::size_t> (std::min<long long> (end - done, 1 << 16));
+        const auto got = ::pread (from, block.data(), wanted, static_cast<off_t> (done));
+        if (got < 0 && errno == EINTR)
+            continue;
+        if (got == 0)
+            errno = EIO; // the new file ended early
+        if (got <= 0)
+            return false;
+        for (ssize_t put = 0; put < got;)
+        {
+            const auto n = ::pwrite (to, block.data() + put, static_cast<std::size_t> (got - put),
+                                     static_cast<off_t> (done + put));
+            if (n < 0 && errno == EINTR)
+                continue;
+            if (n <= 0)
+                return false;
+            put += n;
+        }
+        done += got;
+    }
+    return true;
+}
+} // namespace
+
+bool FileBeside::writeIntoTarget (unsigned long long device, unsigned long long inode)
+{
+    const auto size = this->size();
+    const auto into = ::open (target.c_str(), O_WRONLY | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
+    if (into < 0)
+    {
+        why = lastError();
+        return false;
+    }
+    struct stat opened
+    {
+    };
+    auto done = ::fstat (into, &opened) == 0 && S_ISREG (opened.st_mode) &&
+                static_cast<unsigned long long> (opened.st_dev) == device &&
+                static_cast<unsigned long long> (opened.st_ino) == inode;
+    if (!done)
+        why = "it was replaced while it was written";
+    // Room for the whole file first, so that a full disk fails before a byte of it changes: what
+    // lies beyond the old end is written first, and cut off again when that fails.
+    const auto oldSize = static_cast<long long> (opened.st_size);
+    auto headEnd = size;
+    if (done && size > oldSize)
+    {
+        if (copyRange (fd, into, oldSize, size) && ::fsync (into) == 0)
+            headEnd = oldSize;
+        else
+        {
+            why = lastError();
+            done = false;
+            if (::ftruncate (into, static_cast<off_t> (oldSize)) != 0)
+            {
+                // Left longer than it was, its own bytes unchanged.
+            }
+        }
+    }
+    if (done && (!copyRange (fd, into, 0, headEnd) || ::ftruncate (into, static_cast<off_t> (size)) != 0 ||
+                 ::fsync (into) != 0))
+    {
+        why = lastError();
+        done = false;
+    }
+    if (::close (into) != 0 && done)
+    {
+        why = lastError();
+        done = false;
+    }
+    return done;
+}
+
 bool FileBeside::moveOverTarget()
 {
     if (fd < 0)
         return false;
+    struct stat named
+    {
+    };
+    if (::stat (target.c_str(), &named) == 0 && S_ISREG (named.st_mode))
+    {
+        if (named.st_nlink > 1)
+        {
+            const auto written = writeIntoTarget (static_cast<unsigned long long> (named.st_dev),
+                                                  static_cast<unsigned long long> (named.st_ino));
+            ::close (fd);
+            fd = -1;
+            return written;
+        }
+        // The owner can only be given by a privileged process; the group by a member of it. A
+        // set-user or set-group bit stays only with the owner or group it was set for.
+        auto mode = named.st_mode & 07777;
+        if (::fchown (fd, named.st_uid, named.st_gid) != 0)
+        {
+            mode &= ~static_cast<mode_t> (S_ISUID);
+            if (::fchown (fd, static_cast<uid_t> (-1), named.st_gid) != 0)
+                mode &= ~static_cast<mode_t> (S_ISGID);
+        }
+        if (::fchmod (fd, mode) != 0)
+        {
+            why = lastError();
+            return false;
+        }
+    }
     const auto closed = ::close (fd) == 0;
     fd = -1;
     if (!closed || ::rename (path.c_str(), target.c_str()) != 0)

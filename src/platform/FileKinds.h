@@ -40,9 +40,31 @@ bool isSameFile (const std::string& a, const std::string& b);
 bool writeToDevice (const std::string& path, const void* data, std::size_t size,
                     std::string* whyNot = nullptr);
 
-// A file opened to be read, checked on what was opened rather than on its path: the open does not
-// wait (a pipe's open would wait for a writer), and anything but a regular file is closed again
-// with its reason. Reads are positioned, so that several readers can share one opened file.
+// The open descriptor a name stands for: 1 for "/dev/stdout", 2 for "/dev/stderr", N for
+// "/dev/fd/N"; -1 for any other name, and on systems without such names.
+int descriptorNamed (const std::string& path);
+
+// Writes all bytes through an open descriptor where it stands, so that one opened to append
+// appends; whyNot (when given) receives the reason of a failure ("bad file descriptor").
+bool writeToDescriptor (int descriptor, const void* data, std::size_t size, std::string* whyNot = nullptr);
+
+enum class NewFileWrite
+{
+    written,
+    nameTaken, // something is at the path already: nothing was written
+    failed
+};
+
+// Writes the bytes into a file made new at the path, readable by its owner alone: never through
+// a link, never over anything already there. A file left unfinished is removed again.
+NewFileWrite writeNewFile (const std::string& path, const void* data, std::size_t size,
+                           std::string* whyNot = nullptr);
+
+// A file opened to be read, checked on what was opened rather than on its path: on POSIX systems
+// the path is looked at first and only a regular file is opened (opening a device or a pipe can
+// act on it); the open does not wait (something swapped in may be a pipe), and anything but a
+// regular file is closed again with its reason. Reads are positioned, so that several readers can
+// share one opened file.
 class FileToRead
 {
 public:
@@ -58,6 +80,8 @@ public:
     long long size() const { return length; }
     // Reads at most `size` bytes from `position`: the count read, 0 at the end, -1 on failure.
     long long readAt (long long position, void* data, std::size_t size);
+    // Whether the path still names the opened file (nothing was put there meanwhile).
+    bool isAt (const std::string& path) const;
 
     // Called once the path is opened and found a regular file, before anything is read; a test
     // puts something else at the path meanwhile, which no read may then reach.
@@ -90,7 +114,11 @@ private:
 };
 
 // A file written beside its target: made new (never through a link or over anything already
-// there), written and then moved over the target, or removed when it is dropped unfinished.
+// there), written and then moved over the target, or removed when it is dropped unfinished. On
+// POSIX systems the target keeps its mode, and its owner and group where the system lets them be
+// given, and a target with more than one name (hard links) is not replaced, which would part its
+// names: once the new file is complete, its bytes are written into the target in place, room for
+// them taken first.
 class FileBeside
 {
 public:
@@ -112,6 +140,9 @@ public:
     FileBeside& operator= (const FileBeside&) = delete;
 
 private:
+    // Writes the complete file into the target in place, when it is still the file looked at.
+    bool writeIntoTarget (unsigned long long device, unsigned long long inode);
+
     std::string target, path, why;
     int fd = -1;
 };

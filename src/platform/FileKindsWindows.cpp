@@ -314,6 +314,61 @@ long long FileToRead::readAt (long long position, void* data, std::size_t size)
     return -1;
 }
 
+bool FileToRead::isAt (const std::string& path) const
+{
+    if (handle == nullptr)
+        return false;
+    const auto named = openForQuery (path);
+    if (named == INVALID_HANDLE_VALUE)
+        return false;
+    BY_HANDLE_FILE_INFORMATION one{}, two{};
+    const auto same = ::GetFileInformationByHandle (static_cast<HANDLE> (handle), &one) != 0 &&
+                      ::GetFileInformationByHandle (named, &two) != 0 &&
+                      one.dwVolumeSerialNumber == two.dwVolumeSerialNumber &&
+                      one.nFileIndexHigh == two.nFileIndexHigh && one.nFileIndexLow == two.nFileIndexLow;
+    ::CloseHandle (named);
+    return same;
+}
+
+int descriptorNamed (const std::string&)
+{
+    return -1;
+}
+
+bool writeToDescriptor (int descriptor, const void* data, std::size_t size, std::string* whyNot)
+{
+    const auto file = reinterpret_cast<HANDLE> (::_get_osfhandle (descriptor));
+    if (file != INVALID_HANDLE_VALUE && writeAll (file, data, size))
+        return true;
+    if (whyNot != nullptr)
+        *whyNot = lastError();
+    return false;
+}
+
+NewFileWrite writeNewFile (const std::string& path, const void* data, std::size_t size, std::string* whyNot)
+{
+    const auto wide = toWide (path);
+    const auto file = ::CreateFileW (wide.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_NEW,
+                                     FILE_ATTRIBUTE_NORMAL | FILE_FLAG_OPEN_REPARSE_POINT, nullptr);
+    if (file == INVALID_HANDLE_VALUE)
+    {
+        const auto error = ::GetLastError();
+        if (error == ERROR_FILE_EXISTS || error == ERROR_ALREADY_EXISTS)
+            return NewFileWrite::nameTaken;
+        if (whyNot != nullptr)
+            *whyNot = describeSystemError (error);
+        return NewFileWrite::failed;
+    }
+    const auto written = writeAll (file, data, size);
+    const auto error = ::GetLastError();
+    if (::CloseHandle (file) != 0 && written)
+        return NewFileWrite::written;
+    if (whyNot != nullptr)
+        *whyNot = describeSystemError (written ? ::GetLastError() : error);
+    ::DeleteFileW (wide.c_str());
+    return NewFileWrite::failed;
+}
+
 namespace
 {
 // Files an earlier writer of this target left behind when it was killed or crashed, named

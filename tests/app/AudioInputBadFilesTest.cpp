@@ -1,5 +1,6 @@
 // What a careless user may give as "--in" or "--midi": refused at once, with the file and the reason.
 #include "dsp/modulation_space/IRLoader.h"
+#include "processor/QsEffectAudioProcessor.h"
 #include "support/AudioHeaders.h"
 #include "support/ProgramRunner.h"
 #include "support/ReadBudget.h"
@@ -11,6 +12,9 @@
 #include <functional>
 
 #if !defined(_WIN32)
+#include <sys/inotify.h>
+#include <sys/stat.h>
+#include <sys/sysmacros.h>
 #include <unistd.h>
 #endif
 
@@ -298,5 +302,239 @@ TEST (AudioInputBadFiles, DevicesPipesAndFoldersAreRefusedAtOnce)
                                        file.getFullPathName().toStdString() + ": " + c.reason + "\n")
                 << option << ", " << c.name;
         }
+}
+#endif
+
+namespace
+{
+// The FLAC tone whose stream information claims that many samples (36 bits).
+Bytes flacToneClaiming (juce::uint64 samples)
+{
+    auto flac = flacTone();
+    // The count takes the low four bits of byte 21 and bytes 22 to 25.
+    flac[21] = static_cast<char> ((flac[21] & 0xf0) | ((samples >> 32) & 0x0f));
+    const auto low = be32 (static_cast<juce::uint32> (samples & 0xffffffffu));
+    flac.replace (22, 4, low);
+    return flac;
+}
+
+// An Ogg page whose first packet is the header of FLAC in Ogg.
+Bytes oggFlacStart()
+{
+    const auto streamInfo = flacTone().substr (4, 38);
+    const auto packet = Bytes ("\x7f"
+                               "FLAC\x01\x00\x00\x01",
+                               9) +
+                        "fLaC" + streamInfo;
+    return "OggS" + Bytes ("\x00\x02", 2) + Bytes (8, '\0') + le32 (1) + le32 (0) + le32 (0) +
+           Bytes (1, '\x01') + static_cast<char> (packet.size()) + packet;
+}
+
+std::string pathOf (const juce::File& file)
+{
+    return file.getFullPathName().toStdString();
+}
+} // namespace
+
+TEST (AudioInputBadFiles, FlacMetadataIsWalkedByItsHeadersAndBounded)
+{
+    constexpr juce::uint32 largestBlock = 0xffffff;
+    struct Case
+    {
+        const char* what;
+        std::function<bool (const juce::File&)> make;
+        std::string reason; // empty: it loads
+    };
+    const std::vector<Case> cases = {
+        {"20 GB of padding in blocks of 16 MB",
+         [] (const juce::File& f) { return writeFlacWithBlocks (f, 1, largestBlock, 1280); },
+         "its metadata takes more than 67108864 bytes, more than any FLAC file needs"},
+        {"1100 padding blocks of 64 KB",
+         [] (const juce::File& f) { return writeFlacWithBlocks (f, 1, 1 << 16, 1100); },
+         "its metadata takes more than 67108864 bytes, more than any FLAC file needs"},
+        {"a padding block claiming more than the file holds",
+         [] (const juce::File& f)
+         {
+             const auto flac = flacTone();
+             return writeSparse (f, {{0, flac.substr (0, 4) + static_cast<char> (flac[4] & 0x7f) +
+                                             flac.substr (5, 37) + "\x81" + be32 (largestBlock).substr (1)}});
+         },
+         "its metadata block at byte 42 claims 16777215 bytes, more than the file holds"},
+        {"a picture block of 16 MB",
+         [] (const juce::File& f) { return writeFlacWithBlocks (f, 6, largestBlock, 1); }, ""},
+        {"three picture blocks of 16 MB",
+         [] (const juce::File& f) { return writeFlacWithBlocks (f, 6, largestBlock, 3); }, ""},
+    };
+    for (const auto& c : cases)
+    {
+        qs::test::ScratchFolder folder;
+        const auto file = folder.file ("in.flac");
+        ASSERT_TRUE (c.make (file)) << c.what;
+        const auto result = renderIn (folder, {"--in", "in.flac", "--seconds", "0.1", "--out", "x.wav"});
+        if (c.reason.empty())
+        {
+            EXPECT_EQ (result.exitCode, 0) << c.what << ": " << result.err;
+            EXPECT_EQ (qs::test::readWav (folder.file ("x.wav")).samples.getNumSamples(), 4800) << c.what;
+        }
+        else
+        {
+            EXPECT_EQ (result.exitCode, 1) << c.what << ": " << result.err;
+            EXPECT_EQ (result.err,
+                       "error: cannot read the audio file " + pathOf (file) + ": " + c.reason + "\n")
+                << c.what;
+        }
+        EXPECT_EQ (qs::dsp::IRLoader::checkIrFile (file.getFullPathName()).getErrorMessage().toStdString(),
+                   c.reason.empty() ? "" : "\"in.flac\" cannot be read: " + c.reason + ".")
+            << c.what;
+    }
+}
+
+TEST (AudioInputBadFiles, AnImpulseResponseWithEndlessMetadataIsRefusedInAPresetAndAHostsState)
+{
+    qs::test::ScratchFolder folder;
+    const auto ir = folder.file ("ir.flac");
+    const auto tone = flacTone();
+    ASSERT_TRUE (ir.replaceWithData (tone.data(), tone.size()));
+    juce::MemoryBlock state;
+    {
+        QsEffectAudioProcessor processor;
+        ASSERT_TRUE (processor.dspChain.irLoader.loadIrFile (ir.getFullPathName()).wasOk());
+        juce::MemoryBlock preset;
+        ASSERT_TRUE (processor.savePresetData (preset));
+        ASSERT_TRUE (folder.file ("p.tormivex2preset").replaceWithData (preset.getData(), preset.getSize()));
+        processor.getStateInformation (state);
+    }
+    ASSERT_TRUE (writeFlacWithBlocks (ir, 1, 0xffffff, 1280));
+    const std::string reason = "its metadata takes more than 67108864 bytes, more than any FLAC file needs";
+
+    const auto result =
+        renderIn (folder, {"--preset", "p.tormivex2preset", "--seconds", "0.1", "--out", "x.wav"});
+    EXPECT_EQ (result.exitCode, 0) << result.err;
+    EXPECT_NE (result.err.find (reason), std::string::npos) << result.err;
+
+    QsEffectAudioProcessor host;
+    host.setStateInformation (state.getData(), static_cast<int> (state.getSize()));
+    EXPECT_TRUE (host.getPresetLoadProblems().joinIntoString ("\n").contains (reason))
+        << host.getPresetLoadProblems().joinIntoString ("\n");
+}
+
+TEST (AudioInputBadFiles, WhatAFileHoldsIsSaidAsItsHeaderGivesIt)
+{
+    const auto oggFlac = oggFlacStart();
+    const std::string inOgg = "it holds FLAC audio in an Ogg stream, which is not supported";
+    const std::vector<BadFile> cases = {
+        {"Ogg FLAC named .oga", "in.oga", oggFlac, inOgg},
+        {"Ogg FLAC named .ogg", "in.ogg", oggFlac, inOgg},
+        {"Ogg FLAC named .flac", "in.flac", oggFlac, inOgg},
+        {"a FLAC file claiming 2^36 - 1 samples", "in.flac", flacToneClaiming ((1ULL << 36) - 1),
+         "its FLAC stream breaks off after 48000 of 68719476735 samples"},
+        {"a FLAC file claiming 2^32 + 1 samples", "in.flac", flacToneClaiming ((1ULL << 32) + 1),
+         "its FLAC stream breaks off after 48000 of 4294967297 samples"},
+    };
+    expectRefusals ("--in", "audio", cases);
+}
+
+TEST (AudioInputBadFiles, AFlacFileThatLeavesItsLengthOutIsReadToTheEndOfItsFrames)
+{
+    // A count of 0 in the stream information: the frames give the length.
+    std::vector<int> rendered;
+    for (const auto& flac : {flacTone(), flacToneClaiming (0)})
+    {
+        qs::test::ScratchFolder folder;
+        ASSERT_TRUE (folder.file ("in.flac").replaceWithData (flac.data(), flac.size()));
+        const auto result = renderIn (folder, {"--in", "in.flac", "--tail", "0", "--out", "x.wav"});
+        EXPECT_EQ (result.exitCode, 0) << result.err;
+        rendered.push_back (qs::test::readWav (folder.file ("x.wav")).samples.getNumSamples());
+    }
+    EXPECT_EQ (rendered, (std::vector<int>{48000, 48000}));
+}
+
+#if !defined(_WIN32)
+// The address-space limit is a POSIX one.
+TEST (AudioInputBadFiles, ALongInputIsReadOnlyAsFarAsTheRenderNeeds)
+{
+    // 4 GB of stereo 16-bit samples, a hole but for its header: a billion frames, 8 GB as floats.
+    constexpr juce::uint32 dataBytes = 0xfffffff0u;
+    qs::test::ScratchFolder folder;
+    const auto file = folder.file ("long.wav");
+    const auto header = "RIFF" + le32 (0xffffffffu) + "WAVE" + chunk ("fmt ", format (1, 2, 48000, 16)) +
+                        "data" + le32 (dataBytes);
+    ASSERT_TRUE (writeSparse (
+        file, {{0, header}, {static_cast<juce::int64> (header.size() + dataBytes - 1), Bytes (1, '\0')}}));
+    // Within 1 GB of address space, where the whole input would not fit.
+    qs::test::ProgramRun run;
+    run.arguments = {"--cli", "render", "--in", "long.wav", "--seconds", "0.5", "--out", "x.wav"};
+    run.workingDirectory = folder.get().getFullPathName().toStdString();
+    run.addressSpaceBytes = 1ull << 30;
+    run.timeoutMs = 30000;
+    const auto result = qs::test::runProgram (run);
+    EXPECT_EQ (result.exitCode, 0) << result.err;
+    EXPECT_EQ (qs::test::readWav (folder.file ("x.wav")).samples.getNumSamples(), 24000);
+}
+
+TEST (AudioInputBadFiles, ADeviceOrAPipeGivenAsAnInputIsRefusedWithoutBeingOpened)
+{
+    struct Node
+    {
+        const char* name;
+        std::function<int (const char*)> make;
+        const char* reason;
+        bool mayBeRefused;
+    };
+    // A node of its own, so that no other program's opens are seen. Opening a pipe lets a writer
+    // waiting in its open go on.
+    const std::vector<Node> nodes = {
+        {"zero", [] (const char* path) { return ::mknod (path, S_IFCHR | 0666, makedev (1, 5)); },
+         "it is a device, not a file", true},
+        {"pipe", [] (const char* path) { return ::mkfifo (path, 0600); }, "it is a pipe, not a file", false},
+    };
+    struct Case
+    {
+        const char* option;
+        const char* name; // a link to the node, or the node itself
+    };
+    const std::vector<Case> cases = {
+        {"--in", nullptr},
+        {"--in", "in.wav"},
+        {"--midi", "in.mid"},
+        {"--preset", "p.tormivex2preset"},
+    };
+    for (const auto& node : nodes)
+    {
+        qs::test::ScratchFolder folder;
+        const auto path = folder.file (node.name);
+        // Only a privileged process may make a device node.
+        if (node.make (path.getFullPathName().toRawUTF8()) != 0)
+        {
+            EXPECT_TRUE (node.mayBeRefused) << "no " << node.name << " can be made here";
+            continue;
+        }
+        const auto watch = ::inotify_init1 (IN_NONBLOCK | IN_CLOEXEC);
+        ASSERT_GE (watch, 0);
+        ASSERT_GE (::inotify_add_watch (watch, path.getFullPathName().toRawUTF8(), IN_OPEN), 0);
+        const auto opens = [watch]
+        {
+            alignas (inotify_event) char events[4096];
+            return ::read (watch, events, sizeof (events)) > 0;
+        };
+        ASSERT_FALSE (opens());
+        for (const auto& c : cases)
+        {
+            const auto name = c.name != nullptr ? std::string (c.name) : std::string (node.name);
+            if (c.name != nullptr)
+            {
+                ASSERT_TRUE (path.createSymbolicLink (folder.file (name), true)) << name;
+            }
+            const auto result = renderIn (folder, {c.option, name, "--seconds", "0.1", "--out", "x.wav"});
+            EXPECT_NE (result.exitCode, 0) << c.option << " " << name;
+            EXPECT_NE (result.err.find (node.reason), std::string::npos) << result.err;
+            EXPECT_FALSE (opens()) << c.option << " " << name << " opened the " << node.name;
+        }
+        EXPECT_TRUE (qs::dsp::IRLoader::checkIrFile (folder.file ("in.wav").getFullPathName())
+                         .getErrorMessage()
+                         .contains (node.reason));
+        EXPECT_FALSE (opens()) << "the impulse-response check opened the " << node.name;
+        ::close (watch);
+    }
 }
 #endif

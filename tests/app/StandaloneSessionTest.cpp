@@ -5,6 +5,7 @@
 #include "core/SizedBase64.h"
 #include "processor/QsEffectAudioProcessor.h"
 #include "state/StateEnvelope.h"
+#include "support/AudioHeaders.h"
 #include "support/ProgramRunner.h"
 #include "support/ScriptedDialogs.h"
 #include "support/SpecialFiles.h"
@@ -648,5 +649,27 @@ TEST (StandaloneSession, ASaveThatFailsWhileTheProgramRunsIsToldOnceAndCutsNothi
     ASSERT_NE (first, std::string::npos) << result.err;
     EXPECT_EQ (result.err.find (told.toStdString(), first + 1), std::string::npos) << result.err;
     EXPECT_EQ (bytesOf (place.properties), original);
+}
+
+TEST (StandaloneSession, AnImpulseResponseWithEndlessMetadataIsToldOnStartAndTheWindowOpens)
+{
+    using namespace qs::test::audio_bytes;
+    Home place;
+    const auto ir = place.scratch.file ("room.flac");
+    const auto tone = flacTone();
+    ASSERT_TRUE (ir.replaceWithData (tone.data(), tone.size()));
+    const auto state =
+        savedState ([&ir] (QsEffectAudioProcessor& processor)
+                    { ASSERT_TRUE (processor.dspChain.irLoader.loadIrFile (ir.getFullPathName()).wasOk()); });
+    // 20 GB of padding, a hole on the disk.
+    ASSERT_TRUE (writeFlacWithBlocks (ir, 1, 0xffffff, 1280));
+
+    const auto original = propertiesWithSession (state.toBase64Encoding());
+    ASSERT_TRUE (place.properties.replaceWithData (original.data(), original.size()));
+    const auto result = place.runTheStandalone();
+    EXPECT_EQ (result.exitCode, 0) << result.err;
+    EXPECT_TRUE (
+        contains (result.err, "its metadata takes more than 67108864 bytes, more than any FLAC file needs"))
+        << result.err;
 }
 #endif

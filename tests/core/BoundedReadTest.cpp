@@ -227,3 +227,66 @@ TEST (BoundedRead, AFileWithoutASizeIsReadToItsBound)
     EXPECT_EQ (bytes.getSize(), 0u);
 }
 #endif
+
+#if !defined(_WIN32)
+TEST (BoundedRead, AFileIsKeptFromTheBytesReadIntoACopyMadeNew)
+{
+    struct Case
+    {
+        const char* what;
+        std::function<bool (const qs::test::ScratchFolder&)> prepare;
+        const char* keptName;
+        const char* elsewhere; // what a file a link leads to holds after; none: there is none
+    };
+    const std::vector<Case> cases = {
+        {"a pipe swapped in once the file is opened",
+         [] (const qs::test::ScratchFolder& folder)
+         {
+             const auto fifo = folder.file ("swap.fifo");
+             qs::test::pipeToSwapIn = fifo.getFullPathName().toStdString();
+             qs::platform::FileToRead::afterOpen = qs::test::swapPipeIn;
+             return ::mkfifo (fifo.getFullPathName().toRawUTF8(), 0600) == 0;
+         },
+         "settings.json.bad", nullptr},
+        {"a link at the kept name to a file not there yet",
+         [] (const qs::test::ScratchFolder& folder)
+         { return folder.file ("elsewhere").createSymbolicLink (folder.file ("settings.json.bad"), false); },
+         "settings.json (2).bad", nullptr},
+        {"a link at the kept name to a file of other bytes",
+         [] (const qs::test::ScratchFolder& folder)
+         {
+             return folder.file ("elsewhere").replaceWithText ("other") &&
+                    folder.file ("elsewhere").createSymbolicLink (folder.file ("settings.json.bad"), false);
+         },
+         "settings.json (2).bad", "other"},
+        {"a link at the kept name to a file of the same bytes",
+         [] (const qs::test::ScratchFolder& folder)
+         {
+             return folder.file ("elsewhere").replaceWithText ("{ broken") &&
+                    folder.file ("elsewhere").createSymbolicLink (folder.file ("settings.json.bad"), false);
+         },
+         "settings.json (2).bad", "{ broken"},
+    };
+    for (const auto& c : cases)
+    {
+        qs::test::ScratchFolder folder;
+        const auto file = folder.file ("settings.json");
+        ASSERT_TRUE (file.replaceWithText ("{ broken"));
+        ASSERT_TRUE (c.prepare (folder)) << c.what;
+        juce::File kept;
+        EXPECT_TRUE (
+            qs::test::finishesWithin (10000, [&] { kept = qs::core::keepUnreadableFile (file); }, {file}))
+            << c.what;
+        qs::platform::FileToRead::afterOpen = nullptr;
+        qs::test::pipeToSwapIn.clear();
+        EXPECT_EQ (kept, folder.file (c.keptName)) << c.what;
+        EXPECT_EQ (kept.loadFileAsString(), "{ broken") << c.what;
+        EXPECT_FALSE (kept.isSymbolicLink()) << c.what;
+        const auto elsewhere = folder.file ("elsewhere");
+        if (c.elsewhere == nullptr)
+            EXPECT_FALSE (elsewhere.exists()) << c.what;
+        else
+            EXPECT_EQ (elsewhere.loadFileAsString(), c.elsewhere) << c.what;
+    }
+}
+#endif

@@ -5,6 +5,8 @@
 #include <cmath>
 #include <optional>
 #include <string>
+#include <utility>
+#include <vector>
 
 namespace qs::test
 {
@@ -204,6 +206,38 @@ inline Bytes flacToneWithHeaderBits (int bits)
     flac[20] = static_cast<char> ((flac[20] & ~1) | (code >> 4));
     flac[21] = static_cast<char> ((flac[21] & 0x0f) | ((code & 0xf) << 4));
     return flac;
+}
+
+// Writes the pieces at their places; what lies between them is a hole that takes no room.
+inline bool writeSparse (const juce::File& file, const std::vector<std::pair<juce::int64, Bytes>>& pieces)
+{
+    file.deleteFile();
+    juce::FileOutputStream out (file);
+    if (!out.openedOk())
+        return false;
+    for (const auto& [place, bytes] : pieces)
+        if (!out.setPosition (place) || !out.write (bytes.data(), bytes.size()))
+            return false;
+    return true;
+}
+
+// The FLAC tone with blocks of a type put after its stream information, each of that many bytes
+// (a hole), the tone's own blocks and frames after them.
+inline bool writeFlacWithBlocks (const juce::File& file, int type, juce::uint32 blockBytes, int count)
+{
+    const auto flac = flacTone();
+    const auto streamInfoIsLast = (flac[4] & 0x80) != 0;
+    std::vector<std::pair<juce::int64, Bytes>> pieces{
+        {0, flac.substr (0, 4) + static_cast<char> (flac[4] & 0x7f) + flac.substr (5, 37)}};
+    juce::int64 place = 42;
+    for (int i = 0; i < count; ++i)
+    {
+        const auto last = streamInfoIsLast && i == count - 1 ? 0x80 : 0;
+        pieces.push_back ({place, static_cast<char> (type | last) + be32 (blockBytes).substr (1)});
+        place += 4 + blockBytes;
+    }
+    pieces.push_back ({place, flac.substr (42)});
+    return writeSparse (file, pieces);
 }
 
 // The mono 16-bit tone as AIFF whose sound chunk gives the data offset.
