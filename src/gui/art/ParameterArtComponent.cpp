@@ -382,7 +382,7 @@ void ParameterArtComponent::renderWorkerLoop (juce::Thread& thread)
         // Where both were drawn over one background, only the tiles either inked can differ.
         const bool bounded = framePainter.findPossibleChanges (shownPicture, pictures[back], possibleChanges);
         const auto changed = pictures[back].getWidth() * pictures[back].getHeight() >= smallestComparedPicture
-                                 ? findChangedArea (shownPicture, pictures[back], 32, 1024,
+                                 ? findChangedArea (shownPicture, pictures[back], 32, mostChangedRectangles,
                                                     bounded ? &possibleChanges : nullptr)
                                  : juce::RectangleList<int> (pictures[back].getBounds());
         const float pixelScale = frameCanvas.pixelScale > 0.0f ? frameCanvas.pixelScale : 1.0f;
@@ -427,15 +427,11 @@ void ParameterArtComponent::drawPicture (juce::Thread& thread, const ArtFrameInp
         picture.getFormat() != format)
         picture = juce::Image (format, w, h, true, juce::SoftwareImageType());
 
-    // Text layers become outlines first, under the message thread's lock.
+    // Text layers become outlines first.
     std::vector<juce::Path> textOutlines;
     if (std::any_of (frame.layers.begin(), frame.layers.end(), [] (const ArtLayer& l) { return l.isText(); }))
-    {
-        const juce::MessageManagerLock lock (&thread);
-        if (!lock.lockWasGained())
+        if (!textShapes.outline (frame, target.font, thread, textOutlines))
             return; // asked to stop
-        textOutlines = makeArtTextOutlines (frame, target.font);
-    }
 
     opaquePicture = opaque;
     if (opaque)

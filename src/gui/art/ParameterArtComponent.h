@@ -2,6 +2,7 @@
 
 #include "gui/art/ArtFrame.h"
 #include "gui/art/ArtFramePainter.h"
+#include "gui/art/ArtTextOutlines.h"
 #include "gui/foundation/UiClock.h"
 
 #include <juce_audio_processors/juce_audio_processors.h>
@@ -68,6 +69,9 @@ public:
     // Pictures of at least this many pixels are compared with the shown one, so that a frame
     // repaints only where it differs.
     static constexpr int smallestComparedPicture = 500000;
+    // The most rectangles a frame's changed area is cut into: each repainted rectangle is one copy
+    // to the window system and one event back, which wakes the message thread.
+    static constexpr int mostChangedRectangles = 6;
 
     // Asks the worker for a new frame.
     void requestRender();
@@ -120,8 +124,7 @@ private:
     void afterModeMouse();
     void repaintFrameArea();
     void refreshBackgroundPicture (float pixelScale);
-    // The worker's drawing of a finished frame into its picture (text outlines made on the message
-    // thread, whose typefaces are not safe to use from another thread).
+    // The worker's drawing of a finished frame into its picture.
     void drawPicture (juce::Thread& thread, const ArtFrameInput& frameInput, const Canvas& canvas,
                       const ArtFrame& frame, juce::Image& picture, bool& opaquePicture);
 
@@ -137,6 +140,7 @@ private:
 
     ArtFrame frames[2];
     ArtFramePainter framePainter;    // the worker's
+    ArtTextOutlines textShapes;      // the worker's, answered on the message thread
     PossibleChanges possibleChanges; // the worker's, kept between frames
     juce::Image pictures[2];         // each frame drawn over the background, in physical pixels
     bool opaquePictures[2]{};

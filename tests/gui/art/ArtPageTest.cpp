@@ -215,6 +215,44 @@ TEST (ParameterArtComponent, ClosingWakesAndJoinsTheIdleWorkerWithoutForce)
     }
 }
 
+// A label that moves by a pixel a frame, as the snapshot marker and the place names do.
+class LabelMode final : public qs::test::StubArtMode
+{
+public:
+    LabelMode() : StubArtMode ("label", "Label") {}
+    void render (const ArtRenderContext&, ArtLayerList& layers) override
+    {
+        const float x = (float)(40 + frames++);
+        addArtText (layers, "A", 13.0f, {x, 40.0f, 30.0f, 20.0f}, juce::Justification::centred, 1.0f);
+    }
+    std::atomic<int> frames{0};
+};
+
+TEST (ParameterArtComponent, FramesWithTextAreDrawnWhileTheMessageThreadIsBusy)
+{
+    // The message thread here runs no messages, as one busy with its own work would not: frames
+    // after the first, whose text was outlined then, are finished and handed over all the same.
+    ArtModeSet modes;
+    modes.push_back (std::make_unique<LabelMode>());
+    ParameterArtComponent page (nullptr, std::move (modes));
+    page.setSize (400, 300);
+    page.timerCallback();
+    page.requestRender();
+    ASSERT_TRUE (qs::test::pumpMessagesUntil ([&] { return page.getRenderedFrameCount() > 0; }));
+    for (int frame = 0; frame < 3; ++frame)
+    {
+        for (int i = 0; i < 5000 && page.isWorkerBusy(); ++i)
+            juce::Thread::sleep (1);
+        const int before = page.getRenderedFrameCount();
+        page.timerCallback();
+        page.requestRender();
+        for (int i = 0; i < 5000 && page.getRenderedFrameCount() == before; ++i)
+            juce::Thread::sleep (1);
+        EXPECT_GT (page.getRenderedFrameCount(), before) << "frame " << frame;
+    }
+    EXPECT_EQ (page.getFrontLayerCount(), 1);
+}
+
 TEST (ParameterArtComponent, ReadoutNamesTheModesItems)
 {
     ParameterArtComponent page;
