@@ -24,6 +24,13 @@ struct OutlineCall : juce::Thread
         gotThem = outlines.outline (frame, font, *this, paths);
         finished = true;
     }
+    // Waits without running the message loop; whether the call finished.
+    bool finishesAlone()
+    {
+        for (int i = 0; i < 5000 && !finished.load(); ++i)
+            juce::Thread::sleep (1);
+        return finished.load();
+    }
     ArtTextOutlines& outlines;
     const ArtFrame& frame;
     juce::Font font;
@@ -105,9 +112,7 @@ TEST (ArtTextOutlines, TextsMetBeforeNeedNoMessageAndAStopEndsTheWait)
     {
         OutlineCall call (outlines, moved, font);
         call.startThread();
-        for (int i = 0; i < 5000 && !call.finished.load(); ++i)
-            juce::Thread::sleep (1);
-        EXPECT_TRUE (call.finished.load());
+        EXPECT_TRUE (call.finishesAlone());
         EXPECT_TRUE (call.gotThem.load());
         call.stopThread (1000);
     }
@@ -119,9 +124,7 @@ TEST (ArtTextOutlines, TextsMetBeforeNeedNoMessageAndAStopEndsTheWait)
     juce::Thread::sleep (50);
     EXPECT_FALSE (call.finished.load());
     call.signalThreadShouldExit();
-    for (int i = 0; i < 5000 && !call.finished.load(); ++i)
-        juce::Thread::sleep (1);
-    EXPECT_TRUE (call.finished.load());
+    EXPECT_TRUE (call.finishesAlone());
     EXPECT_FALSE (call.gotThem.load());
     call.stopThread (1000);
 }
