@@ -36,6 +36,7 @@ ParameterArtComponent::ParameterArtComponent (qsCustomLookAndFeel* lookAndFeelTo
     modes = modeSet.empty() ? createArtModes() : std::move (modeSet);
     setInterceptsMouseClicks (true, false);
     setOpaque (false);
+    frameAttachment = juce::VBlankAttachment (this, [this] { onVBlank(); });
     worker = std::make_unique<Worker> (*this);
     worker->startThread();
     // The clock cannot see the component through the private base.
@@ -46,6 +47,7 @@ ParameterArtComponent::ParameterArtComponent (qsCustomLookAndFeel* lookAndFeelTo
 ParameterArtComponent::~ParameterArtComponent()
 {
     stopTimer();
+    frameAttachment = juce::VBlankAttachment();
     stopWorker();
     cancelPendingUpdate();
 }
@@ -400,7 +402,12 @@ void ParameterArtComponent::renderWorkerLoop (juce::Thread& thread)
             else if (!allChangedSinceRepaint)
                 changedSinceRepaint.add (changedOnPage);
         }
-        triggerAsyncUpdate(); // repaint on the message thread
+        // Repainted on the message thread: at its next vertical blank while they come.
+        const bool blanking = juce::Time::getMillisecondCounterHiRes() - lastVBlankMs.load() < 100.0;
+        if (blanking)
+            frameWaiting = true;
+        else
+            triggerAsyncUpdate();
         ++renderedFrames;
     }
 }
@@ -536,7 +543,15 @@ void ParameterArtComponent::resized()
 
 void ParameterArtComponent::handleAsyncUpdate()
 {
+    frameWaiting = false;
     repaintFrameArea();
+}
+
+void ParameterArtComponent::onVBlank()
+{
+    lastVBlankMs = juce::Time::getMillisecondCounterHiRes();
+    if (frameWaiting.exchange (false))
+        repaintFrameArea();
 }
 
 void ParameterArtComponent::afterModeMouse()

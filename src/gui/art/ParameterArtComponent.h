@@ -87,7 +87,10 @@ public:
     int getRenderedFrameCount() const noexcept { return renderedFrames.load(); }
     // Tests: whether a finished frame's repaint is still to come, and whether the worker has a
     // frame asked for or in hand.
-    bool isFrameRepaintPending() const noexcept { return isUpdatePending(); }
+    bool isFrameRepaintPending() const noexcept { return isUpdatePending() || frameWaiting.load(); }
+    // Tests: whether a finished frame waits for the window's next vertical blank, which asks for
+    // its repaint without a message of its own.
+    bool isFrameWaitingForVBlank() const noexcept { return frameWaiting.load(); }
     bool isWorkerBusy() const noexcept { return frameRequested.load() || drawing.load(); }
     // A copy of the latest frame input, taken under the input lock.
     ArtFrameInput getFrameInput() const;
@@ -121,6 +124,7 @@ private:
     void renderWorkerLoop (juce::Thread& thread);
     void stopWorker();
     void handleAsyncUpdate() override;
+    void onVBlank();
     void afterModeMouse();
     void repaintFrameArea();
     void refreshBackgroundPicture (float pixelScale);
@@ -158,6 +162,11 @@ private:
     bool allChangedSinceRepaint = false;
     bool shownWithoutPicture = false;
     std::atomic<int> renderedFrames{0};
+    // A shown window's vertical blanks repaint the finished frames (a message from the worker
+    // would wake the message thread once more a frame); elsewhere the frame posts its repaint.
+    juce::VBlankAttachment frameAttachment;
+    std::atomic<double> lastVBlankMs{0.0};
+    std::atomic<bool> frameWaiting{false};
     std::atomic<double> lastRenderMs{0.0};
 
     std::unique_ptr<Worker> worker;

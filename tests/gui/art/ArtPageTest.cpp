@@ -620,6 +620,37 @@ TEST (ParameterArtComponent, AFrameRepaintsOnlyWhereItsPictureChanged)
 
 // Where the pointer is costs a round trip to the display on every tick: only the mode that
 // follows it asks.
+TEST (ParameterArtComponent, OnAShownWindowTheNextVerticalBlankRepaintsAFinishedFrame)
+{
+    ArtModeSet modes;
+    modes.push_back (std::make_unique<SquareMode>());
+    ParameterArtComponent page (nullptr, std::move (modes));
+    page.setSize (400, 300);
+    page.addToDesktop (0);
+    page.setVisible (true);
+    auto& recorder = qs::test::RepaintRecorder::attach (page);
+    // Frames until one waits for a vertical blank: the first ones, before any came, post their
+    // repaints.
+    bool waited = false;
+    for (int frame = 0; frame < 40 && !waited; ++frame)
+    {
+        ASSERT_TRUE (qs::test::pumpMessagesUntil ([&] { return !page.isFrameRepaintPending(); }));
+        qs::test::pumpMessagesFor (50);
+        recorder.clear();
+        const int before = page.getRenderedFrameCount();
+        page.timerCallback();
+        page.requestRender();
+        for (int i = 0; i < 5000 && (page.getRenderedFrameCount() == before || page.isWorkerBusy()); ++i)
+            juce::Thread::sleep (1);
+        waited = page.isFrameWaitingForVBlank();
+    }
+    ASSERT_TRUE (waited);
+    EXPECT_TRUE (recorder.areas.empty()) << "no repaint before the vertical blank";
+    ASSERT_TRUE (qs::test::pumpMessagesUntil ([&] { return !page.isFrameRepaintPending(); }));
+    EXPECT_FALSE (recorder.areas.empty());
+    page.removeFromDesktop();
+}
+
 TEST (ParameterArtComponent, OnlyTheModeThatFollowsThePointerAsksWhereItIs)
 {
     ParameterArtComponent page (nullptr);
