@@ -382,10 +382,9 @@ void ParameterArtComponent::renderWorkerLoop (juce::Thread& thread)
         // here and by paint, until the swap below.
         const auto& shownPicture = pictures[1 - back];
         // Where both were drawn over one background, only the tiles either inked can differ.
-        const bool bounded = framePainter.findPossibleChanges (shownPicture, pictures[back], possibleChanges);
         const auto changed = pictures[back].getWidth() * pictures[back].getHeight() >= smallestComparedPicture
-                                 ? findChangedArea (shownPicture, pictures[back], 32, mostChangedRectangles,
-                                                    bounded ? &possibleChanges : nullptr)
+                                 ? framePainter.findChangedArea (shownPicture, pictures[back],
+                                                                 mostChangedRectangles, possibleChanges)
                                  : juce::RectangleList<int> (pictures[back].getBounds());
         const float pixelScale = frameCanvas.pixelScale > 0.0f ? frameCanvas.pixelScale : 1.0f;
         juce::RectangleList<int> changedOnPage;

@@ -68,9 +68,9 @@ void listenTo (qs::test::ArtFrameRig& rig, qs::test::RecordedArtSource& source)
 
 const juce::Rectangle<float> pagePlace (12.0f, 2.0f, 1429.0f, 937.0f);
 
-juce::Image opaqueBackground()
+juce::Image opaqueBackground (int scale = 1)
 {
-    juce::Image background (juce::Image::ARGB, 1453, 946, false, juce::SoftwareImageType());
+    juce::Image background (juce::Image::ARGB, 1453 * scale, 946 * scale, false, juce::SoftwareImageType());
     background.clear (background.getBounds(), juce::Colour (0xFF1B1E23));
     return background;
 }
@@ -309,4 +309,76 @@ TEST (ArtFramePainter, InkedTilesBoundTheCompareOfTwoPaintedPictures)
     EXPECT_FALSE (painter.findPossibleChanges (a, b, possible)) << "started, not yet painted";
     juce::Image stranger (juce::Image::ARGB, 64, 48, true, juce::SoftwareImageType());
     EXPECT_FALSE (painter.findPossibleChanges (a, stranger, possible)) << "not painted by it";
+}
+
+// The worker's two pictures painted in turn, every mode at both pixel scales: every pixel in which
+// a frame's picture differs from the one shown before it lies in the area the painter reports for
+// it, whether that area came from the tiles inked (no compare) or from a compare.
+TEST (ArtFramePainter, ChangedAreaHoldsEveryChangedPixel)
+{
+    const auto tone = swellingTone();
+    struct Case
+    {
+        int scale, rectangles;
+    };
+    const Case cases[] = {{1, 6}, {2, 6}, {1, 1024}};
+    for (const auto& c : cases)
+    {
+        const auto background = opaqueBackground (c.scale);
+        const auto toPicture = juce::AffineTransform::scale ((float)c.scale);
+        int fromInkedTiles = 0;
+        for (int mode = 0; mode < ArtMode::kNumModes; ++mode)
+        {
+            SCOPED_TRACE (getArtModeDisplayName (mode) + " at " + juce::String (c.scale) + ", " +
+                          juce::String (c.rectangles) + " rectangles");
+            ModeFrames frames (tone, mode);
+            auto& rig = frames.rig;
+            rig.input.renderScale = (float)c.scale;
+            ArtFramePainter painter;
+            juce::Image pictures[2] = {juce::Image (juce::Image::ARGB, background.getWidth(),
+                                                    background.getHeight(), true, juce::SoftwareImageType()),
+                                       juce::Image (juce::Image::ARGB, background.getWidth(),
+                                                    background.getHeight(), true, juce::SoftwareImageType())};
+            for (int frame = 0; frame < 4; ++frame)
+            {
+                SCOPED_TRACE (frame);
+                ASSERT_TRUE (frames.step (frame));
+                const auto text = makeArtTextOutlines (rig.frame, juce::Font (13.0f));
+                auto& back = pictures[frame % 2];
+                const auto& shown = pictures[1 - frame % 2];
+                painter.startPicture (background, back);
+                {
+                    juce::Graphics g (back);
+                    g.addTransform (toPicture);
+                    painter.paint (g, back, toPicture, rig.frame, juce::Colour (0xFF40A0E6), &text);
+                }
+                PossibleChanges scratch;
+                fromInkedTiles += frame > 0 && painter.findPossibleChanges (shown, back, scratch) ? 1 : 0;
+                const auto area = painter.findChangedArea (shown, back, c.rectangles, scratch);
+                EXPECT_LE (area.getNumRectangles(), c.rectangles);
+                if (frame == 0)
+                    continue; // the shown picture is still empty
+                const juce::Image::BitmapData a (shown, juce::Image::BitmapData::readOnly),
+                    b (back, juce::Image::BitmapData::readOnly);
+                int outside = 0, changed = 0;
+                juce::Point<int> firstOutside;
+                for (int y = 0; y < back.getHeight(); ++y)
+                {
+                    const auto* p = reinterpret_cast<const juce::uint32*> (a.getLinePointer (y));
+                    const auto* q = reinterpret_cast<const juce::uint32*> (b.getLinePointer (y));
+                    for (int x = 0; x < back.getWidth(); ++x)
+                        if (p[x] != q[x])
+                        {
+                            ++changed;
+                            if (!area.containsPoint ({x, y}) && outside++ == 0)
+                                firstOutside = {x, y};
+                        }
+                }
+                EXPECT_EQ (outside, 0)
+                    << "first at " << firstOutside.toString() << " of " << changed << " changed";
+                EXPECT_TRUE (changed == 0 || !area.isEmpty());
+            }
+        }
+        EXPECT_GE (fromInkedTiles, 3 * ArtMode::kNumModes / 2) << "most modes' areas from the tiles inked";
+    }
 }
