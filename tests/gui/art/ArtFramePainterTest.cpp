@@ -95,6 +95,34 @@ struct ModeFrames
     qs::test::RecordedArtSource source;
     ArtSettings settings;
 };
+
+// The worker's two pictures, painted in turn over one background by one painter.
+struct WorkerPictures
+{
+    explicit WorkerPictures (const juce::Image& from) : background (from) {}
+    // Frame n into the picture not shown, at the pixel scale; it is then next(), the other shown().
+    void paint (const ArtFrame& frame, int n, float scale = 1.0f)
+    {
+        index = n % 2;
+        auto& target = pictures[index];
+        if (target.isNull())
+            target = juce::Image (juce::Image::ARGB, background.getWidth(), background.getHeight(), true,
+                                  juce::SoftwareImageType());
+        const auto text = makeArtTextOutlines (frame, juce::Font (13.0f));
+        const auto toPicture = juce::AffineTransform::scale (scale);
+        painter.startPicture (background, target);
+        juce::Graphics g (target);
+        g.addTransform (toPicture);
+        painter.paint (g, target, toPicture, frame, juce::Colour (0xFF40A0E6), &text);
+    }
+    const juce::Image& next() const { return pictures[index]; }
+    const juce::Image& shown() const { return pictures[1 - index]; }
+
+    juce::Image background;
+    ArtFramePainter painter;
+    juce::Image pictures[2];
+    int index = 0;
+};
 } // namespace
 
 // Every mode's third frame, moved and thickened by its motion, in the worker's opaque pictures
@@ -245,24 +273,15 @@ TEST (ArtFramePainter, InkedTilesBoundTheCompareOfTwoPaintedPictures)
         SCOPED_TRACE (getArtModeDisplayName (mode));
         ModeFrames frames (tone, mode);
         auto& rig = frames.rig;
-        ArtFramePainter painter;
-        juce::Image pictures[2] = {
-            juce::Image (juce::Image::ARGB, 1453, 946, true, juce::SoftwareImageType()),
-            juce::Image (juce::Image::ARGB, 1453, 946, true, juce::SoftwareImageType())};
+        WorkerPictures pictures (background);
         for (int frame = 0; frame < 5; ++frame)
         {
             SCOPED_TRACE (frame);
             ASSERT_TRUE (frames.step (frame));
-            const auto text = makeArtTextOutlines (rig.frame, juce::Font (13.0f));
-            auto& back = pictures[frame % 2];
-            const auto& shown = pictures[1 - frame % 2];
-            painter.startPicture (background, back);
-            {
-                juce::Graphics g (back);
-                painter.paint (g, back, {}, rig.frame, juce::Colour (0xFF40A0E6), &text);
-            }
+            pictures.paint (rig.frame, frame);
+            const auto &back = pictures.next(), &shown = pictures.shown();
             PossibleChanges possible;
-            const bool bounded = painter.findPossibleChanges (shown, back, possible);
+            const bool bounded = pictures.painter.findPossibleChanges (shown, back, possible);
             // Modes that draw pictures or many fills are not vouched for; thin lines are.
             if (mode == 0) // Flow Lines
             {
@@ -325,7 +344,6 @@ TEST (ArtFramePainter, ChangedAreaHoldsEveryChangedPixel)
     for (const auto& c : cases)
     {
         const auto background = opaqueBackground (c.scale);
-        const auto toPicture = juce::AffineTransform::scale ((float)c.scale);
         int fromInkedTiles = 0;
         for (int mode = 0; mode < ArtMode::kNumModes; ++mode)
         {
@@ -334,24 +352,14 @@ TEST (ArtFramePainter, ChangedAreaHoldsEveryChangedPixel)
             ModeFrames frames (tone, mode);
             auto& rig = frames.rig;
             rig.input.renderScale = (float)c.scale;
-            ArtFramePainter painter;
-            juce::Image pictures[2] = {juce::Image (juce::Image::ARGB, background.getWidth(),
-                                                    background.getHeight(), true, juce::SoftwareImageType()),
-                                       juce::Image (juce::Image::ARGB, background.getWidth(),
-                                                    background.getHeight(), true, juce::SoftwareImageType())};
+            WorkerPictures pictures (background);
             for (int frame = 0; frame < 4; ++frame)
             {
                 SCOPED_TRACE (frame);
                 ASSERT_TRUE (frames.step (frame));
-                const auto text = makeArtTextOutlines (rig.frame, juce::Font (13.0f));
-                auto& back = pictures[frame % 2];
-                const auto& shown = pictures[1 - frame % 2];
-                painter.startPicture (background, back);
-                {
-                    juce::Graphics g (back);
-                    g.addTransform (toPicture);
-                    painter.paint (g, back, toPicture, rig.frame, juce::Colour (0xFF40A0E6), &text);
-                }
+                pictures.paint (rig.frame, frame, (float)c.scale);
+                const auto &back = pictures.next(), &shown = pictures.shown();
+                auto& painter = pictures.painter;
                 PossibleChanges scratch;
                 fromInkedTiles += frame > 0 && painter.findPossibleChanges (shown, back, scratch) ? 1 : 0;
                 const auto area = painter.findChangedArea (shown, back, c.rectangles, scratch);
