@@ -246,7 +246,7 @@ juce::RectangleList<int> ArtFramePainter::findChangedArea (const juce::Image& sh
                                                            int maxRectangles, PossibleChanges& scratch) const
 {
     if (findPossibleChanges (shown, next, scratch))
-        return changedAreaOf (scratch, next.getBounds(), 32, maxRectangles);
+        return withoutEqualRows (shown, next, changedAreaOf (scratch, next.getBounds(), 32, maxRectangles));
     return qs::gui::findChangedArea (shown, next, 32, maxRectangles);
 }
 

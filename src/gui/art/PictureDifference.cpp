@@ -337,6 +337,33 @@ juce::RectangleList<int> findChangedArea (const juce::Image& before, const juce:
     return fitted (compareTiles (before, after, juce::jmax (1, tileSize), possible), maxRectangles);
 }
 
+juce::RectangleList<int> withoutEqualRows (const juce::Image& before, const juce::Image& after,
+                                           const juce::RectangleList<int>& area)
+{
+    if (before.isNull() || after.isNull() || before.getBounds() != after.getBounds() ||
+        before.getFormat() != after.getFormat())
+        return area;
+    const juce::Image::BitmapData a (before, juce::Image::BitmapData::readOnly);
+    const juce::Image::BitmapData b (after, juce::Image::BitmapData::readOnly);
+    juce::RectangleList<int> kept;
+    for (const auto& box : area)
+    {
+        const auto r = box.getIntersection (after.getBounds());
+        const auto bytes = (size_t)(r.getWidth() * b.pixelStride);
+        const auto equalRow = [&] (int y) {
+            return std::memcmp (a.getPixelPointer (r.getX(), y), b.getPixelPointer (r.getX(), y), bytes) == 0;
+        };
+        int top = r.getY(), bottom = r.getBottom();
+        while (top < bottom && equalRow (top))
+            ++top;
+        while (bottom > top && equalRow (bottom - 1))
+            --bottom;
+        if (bottom > top)
+            kept.addWithoutMerging (r.withTop (top).withBottom (bottom));
+    }
+    return kept;
+}
+
 juce::RectangleList<int> changedAreaOf (const PossibleChanges& possible, juce::Rectangle<int> bounds,
                                         int tileSize, int maxRectangles)
 {

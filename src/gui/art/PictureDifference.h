@@ -31,6 +31,11 @@ juce::RectangleList<int> findChangedArea (const juce::Image& before, const juce:
 // The area of a picture of that size within the marked cells, without a compare: each cell's
 // marked parts, bounded, cut into tiles and merged as findChangedArea merges them. Marks that do
 // not cover the picture give all of it.
+// Each rectangle of the area less its rows at the top and bottom in which the two pictures (of one
+// size and format) agree; a rectangle equal throughout is left out.
+juce::RectangleList<int> withoutEqualRows (const juce::Image& before, const juce::Image& after,
+                                           const juce::RectangleList<int>& area);
+
 juce::RectangleList<int> changedAreaOf (const PossibleChanges& possible, juce::Rectangle<int> bounds,
                                         int tileSize = 32, int maxRectangles = 1024);
 } // namespace qs::gui

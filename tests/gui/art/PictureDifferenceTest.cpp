@@ -201,3 +201,39 @@ TEST (PictureDifference, MarkedPartsGiveTheAreaWithoutACompare)
                juce::Rectangle<int> (10, 5, 8, 1))
         << "at the picture's place";
 }
+
+// A reported area loses its rectangles' equal rows at top and bottom only: a rectangle keeps the
+// rows from its first changed one to its last, equal rows between them included.
+TEST (PictureDifference, EqualRowsLeaveTheTopAndBottomOfTheArea)
+{
+    struct Case
+    {
+        const char* what;
+        std::vector<juce::Point<int>> changed;
+        std::vector<juce::Rectangle<int>> area, expected;
+    };
+    const std::vector<Case> cases = {
+        {"nothing changed", {}, {{0, 0, 64, 64}}, {}},
+        {"one changed row", {{10, 20}}, {{0, 0, 64, 64}}, {{0, 20, 64, 1}}},
+        {"rows between kept", {{10, 20}, {50, 40}}, {{0, 0, 64, 64}}, {{0, 20, 64, 21}}},
+        {"the first and the last row", {{0, 0}, {63, 63}}, {{0, 0, 64, 64}}, {{0, 0, 64, 64}}},
+        {"each rectangle on its own",
+         {{10, 20}, {100, 90}},
+         {{0, 0, 64, 64}, {64, 64, 64, 56}},
+         {{0, 20, 64, 1}, {64, 90, 64, 1}}},
+        {"a change beside the rectangle is not its own", {{70, 30}}, {{0, 0, 64, 64}}, {}},
+    };
+    const auto before = filled (juce::Image::ARGB, 203, 120);
+    for (const auto& c : cases)
+    {
+        juce::RectangleList<int> area, expected;
+        for (const auto& r : c.area)
+            area.addWithoutMerging (r);
+        for (const auto& r : c.expected)
+            expected.addWithoutMerging (r);
+        const auto kept = qs::gui::withoutEqualRows (before, withPixels (before, c.changed), area);
+        ASSERT_EQ (kept.getNumRectangles(), expected.getNumRectangles()) << c.what;
+        for (int i = 0; i < kept.getNumRectangles(); ++i)
+            EXPECT_EQ (kept.getRectangle (i), expected.getRectangle (i)) << c.what;
+    }
+}
