@@ -235,10 +235,19 @@ bool ArtFramePainter::findPossibleChanges (const juce::Image& a, const juce::Ima
     possible.cellWidth = ArtStrokeRaster::inkTileWidth;
     possible.cellHeight = ArtStrokeRaster::inkTileHeight;
     possible.columns = inkColumns (a.getWidth());
+    possible.partsAcross = ArtStrokeRaster::inkTileWidth / 8;
     possible.cells.resize (ka->inked.size());
     for (size_t n = 0; n < ka->inked.size(); ++n)
         possible.cells[n] = ka->inked[n] | kb->inked[n];
     return true;
+}
+
+juce::RectangleList<int> ArtFramePainter::findChangedArea (const juce::Image& shown, const juce::Image& next,
+                                                           int maxRectangles, PossibleChanges& scratch) const
+{
+    if (findPossibleChanges (shown, next, scratch))
+        return withoutEqualRows (shown, next, changedAreaOf (scratch, next.getBounds(), 32, maxRectangles));
+    return qs::gui::findChangedArea (shown, next, 32, maxRectangles);
 }
 
 void ArtFramePainter::drawnElsewhere (const juce::Image& picture)

@@ -42,6 +42,11 @@ public:
     // Where two pictures this painter last painted may differ: both started from one background
     // and drawn only where their tiles are marked inked. False where that is not known.
     bool findPossibleChanges (const juce::Image& a, const juce::Image& b, PossibleChanges& possible) const;
+    // Where next differs from shown, in at most maxRectangles rectangles: the parts of tiles either
+    // inked where this painter vouches for both (only the rows at each rectangle's top and bottom
+    // compared, until one differs), otherwise a compare of them.
+    juce::RectangleList<int> findChangedArea (const juce::Image& shown, const juce::Image& next,
+                                              int maxRectangles, PossibleChanges& scratch) const;
 
 private:
     // A picture this painter started from a background, and the tiles drawn into it since.

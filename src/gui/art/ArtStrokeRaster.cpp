@@ -1,6 +1,6 @@
 #include "gui/art/ArtStrokeRaster.h"
 
-#include "gui/art/ArtVectorForm.h"
+#include "gui/art/ArtStrokeKernels.h"
 
 #include <algorithm>
 #include <cmath>
@@ -9,6 +9,8 @@
 
 namespace qs::gui
 {
+using namespace strokeKernels;
+
 namespace
 {
 // The share of a pixel square on the near side of a line at signed distance u from its centre,
@@ -41,191 +43,6 @@ struct PixelProfile
         return 1.0f - (a - u) * (a - u) * ramp;
     }
 };
-// A pixel blended with a premultiplied colour at a coverage level, by the edge table's own rule: a
-// whole pixel takes the colour as it is.
-template <typename Pixel>
-inline void blendAtLevel (Pixel& pixel, juce::PixelARGB colour, std::uint32_t level) noexcept
-{
-    if (level >= 255)
-        pixel.blend (colour);
-    else
-        pixel.blend (colour, level);
-}
-
-// The words of eight of a coverage tile that hold any coverage, as getInkedTiles marks them.
-std::uint32_t inkedWords (const std::uint8_t* tile) noexcept
-{
-    std::uint32_t mask = 0;
-    for (int i = 0; i < 32; ++i)
-    {
-        std::uint64_t word;
-        std::memcpy (&word, tile + 8 * i, sizeof (word));
-        mask |= word != 0 ? 1u << i : 0u;
-    }
-    return mask;
-}
-
-#if QS_ART_VECTOR
-// The plain form's arithmetic lane by lane, no fused products, on whole aligned words of eight
-// pixels: each read of a word then finds the last write of that word whole. Lanes outside the
-// run read the table's last entry, 0.
-__attribute__ ((target ("avx2"))) void coverPiecesAvx2 (const ArtStrokeRaster::SegmentRun& s,
-                                                        const ArtStrokeRaster::RowPiece* pieces,
-                                                        size_t count) noexcept
-{
-    const __m256i lanes = _mm256_setr_epi32 (0, 1, 2, 3, 4, 5, 6, 7);
-    const __m256 half = _mm256_set1_ps (0.5f), x0 = _mm256_set1_ps (s.x0), dx = _mm256_set1_ps (s.dx);
-    const __m256 dy = _mm256_set1_ps (s.dy);
-    const __m256 inverseLength2 = _mm256_set1_ps (s.inverseLength2), last = _mm256_set1_ps (s.last);
-    const __m256 steps = _mm256_set1_ps ((float)ArtStrokeRaster::SegmentRun::steps),
-                 zero = _mm256_setzero_ps(), one = _mm256_set1_ps (1.0f);
-    const auto* shares = s.shares;
-    for (size_t n = 0; n < count; ++n)
-    {
-        const auto& piece = pieces[n];
-        const __m256 ey = _mm256_set1_ps (piece.ey), eyDy = _mm256_set1_ps (piece.ey * s.dy);
-        const __m256i first = _mm256_set1_epi32 (piece.from), end = _mm256_set1_epi32 (piece.to - 1);
-        for (int x = piece.from & ~7; x < piece.to; x += 8)
-        {
-            const __m256i column = _mm256_add_epi32 (_mm256_set1_epi32 (x), lanes);
-            const __m256 ex = _mm256_sub_ps (_mm256_add_ps (_mm256_cvtepi32_ps (column), half), x0);
-            const __m256 t = _mm256_min_ps (
-                _mm256_max_ps (_mm256_mul_ps (_mm256_add_ps (_mm256_mul_ps (ex, dx), eyDy), inverseLength2),
-                               zero),
-                one);
-            const __m256 ox = _mm256_sub_ps (ex, _mm256_mul_ps (t, dx)),
-                         oy = _mm256_sub_ps (ey, _mm256_mul_ps (t, dy));
-            const __m256 distance2 = _mm256_add_ps (_mm256_mul_ps (ox, ox), _mm256_mul_ps (oy, oy));
-            const __m256i outside =
-                _mm256_or_si256 (_mm256_cmpgt_epi32 (first, column), _mm256_cmpgt_epi32 (column, end));
-            const __m256 position = _mm256_blendv_ps (
-                _mm256_min_ps (_mm256_add_ps (_mm256_mul_ps (distance2, steps), half), last), last,
-                _mm256_castsi256_ps (outside));
-            // The entries read one by one: a gather costs more than eight reads on some machines.
-            const __m256i index = _mm256_cvttps_epi32 (position);
-            const __m128i lo = _mm256_castsi256_si128 (index), hi = _mm256_extracti128_si256 (index, 1);
-            const auto at = [shares] (int i, int shift) { return (std::uint64_t)shares[i] << shift; };
-            const std::uint64_t levels =
-                at (_mm_cvtsi128_si32 (lo), 0) | at (_mm_extract_epi32 (lo, 1), 8) |
-                at (_mm_extract_epi32 (lo, 2), 16) | at (_mm_extract_epi32 (lo, 3), 24) |
-                at (_mm_cvtsi128_si32 (hi), 32) | at (_mm_extract_epi32 (hi, 1), 40) |
-                at (_mm_extract_epi32 (hi, 2), 48) | at (_mm_extract_epi32 (hi, 3), 56);
-            auto* word = reinterpret_cast<__m128i*> (piece.row + (x - piece.origin));
-            _mm_storel_epi64 (word,
-                              _mm_max_epu8 (_mm_loadl_epi64 (word), _mm_cvtsi64_si128 ((long long)levels)));
-        }
-    }
-}
-
-// The plain form's screen in 16-bit lanes: coverage c and pixel p to the screened pixel.
-__attribute__ ((target ("avx2"))) inline __m256i screenSixteen (__m256i c, __m256i p, __m256i alpha) noexcept
-{
-    const __m256i share =
-        _mm256_srli_epi16 (_mm256_mullo_epi16 (_mm256_add_epi16 (c, _mm256_set1_epi16 (1)), alpha), 8);
-    return _mm256_add_epi16 (
-        _mm256_srli_epi16 (_mm256_mullo_epi16 (p, _mm256_sub_epi16 (_mm256_set1_epi16 (256), share)), 8),
-        share);
-}
-
-// Half of eight unpacked ARGB pixels blended at their spread coverage (see below).
-__attribute__ ((target ("avx2"))) inline __m256i blendHalfAvx2 (__m256i d, __m256i levels,
-                                                                __m256i colour) noexcept
-{
-    const __m256i alphas = _mm256_setr_epi8 (6, 7, 6, 7, 6, 7, 6, 7, 14, 15, 14, 15, 14, 15, 14, 15, 6, 7, 6,
-                                             7, 6, 7, 6, 7, 14, 15, 14, 15, 14, 15, 14, 15);
-    const __m256i share = _mm256_srli_epi16 (_mm256_mullo_epi16 (colour, levels), 8);
-    const __m256i keep = _mm256_sub_epi16 (_mm256_set1_epi16 (256), _mm256_shuffle_epi8 (share, alphas));
-    return _mm256_min_epu16 (_mm256_add_epi16 (share, _mm256_srli_epi16 (_mm256_mullo_epi16 (d, keep), 8)),
-                             _mm256_set1_epi16 (255));
-}
-
-// The premultiplied colour's channels in memory order (blue, green, red, alpha), four pixels over.
-__attribute__ ((target ("avx2"))) inline __m256i spreadColourAvx2 (juce::PixelARGB colour) noexcept
-{
-    const auto c = colour.getNativeARGB();
-    const auto channel = [c] (int shift) { return (short)((c >> shift) & 0xFFu); };
-    return _mm256_setr_epi16 (channel (0), channel (8), channel (16), channel (24), channel (0), channel (8),
-                              channel (16), channel (24), channel (0), channel (8), channel (16),
-                              channel (24), channel (0), channel (8), channel (16), channel (24));
-}
-
-// One tile of ARGB pixels, columns x0 to x1 (x0 a multiple of eight) and rows y0 to y1, blended
-// with each layer's premultiplied colour at its coverage in turn as the plain form does (a covered
-// share of each channel, the pixel kept by the share the colour leaves): the pixels are read and
-// written once whatever the number of layers, and bare words are passed over.
-__attribute__ ((target ("avx2"))) void blendTileArgbAvx2 (const std::uint8_t* const* coverage,
-                                                          const juce::PixelARGB* colours, int layers,
-                                                          juce::Image::BitmapData& picture, int x0, int x1,
-                                                          int y0, int y1, int rowBytes) noexcept
-{
-    constexpr int most = 64;
-    __m256i colour16[most];
-    for (int l = 0; l < layers; ++l)
-        colour16[l] = spreadColourAvx2 (colours[l]);
-    // Unpacked bytes hold pixels 0, 1 | 4, 5 (low) and 2, 3 | 6, 7 (high).
-    const __m256i spreadLow = _mm256_setr_epi8 (0, 1, 0, 1, 0, 1, 0, 1, 2, 3, 2, 3, 2, 3, 2, 3, 8, 9, 8, 9, 8,
-                                                9, 8, 9, 10, 11, 10, 11, 10, 11, 10, 11);
-    const __m256i spreadHigh = _mm256_setr_epi8 (4, 5, 4, 5, 4, 5, 4, 5, 6, 7, 6, 7, 6, 7, 6, 7, 12, 13, 12,
-                                                 13, 12, 13, 12, 13, 14, 15, 14, 15, 14, 15, 14, 15);
-    const __m256i zero = _mm256_setzero_si256();
-    for (int y = y0; y < y1; ++y)
-    {
-        auto* line = picture.getLinePointer (y);
-        const int rowStart = (y - y0) * rowBytes;
-        for (int x = x0; x < x1; x += 8)
-        {
-            const int at = rowStart + (x - x0);
-            if (x + 8 > x1)
-            {
-                for (int l = 0; l < layers; ++l)
-                    for (int i = x; i < x1; ++i)
-                        if (const std::uint32_t level = coverage[l][at + i - x]; level != 0)
-                            blendAtLevel (*reinterpret_cast<juce::PixelARGB*> (line + i * 4), colours[l],
-                                          level);
-                continue;
-            }
-            auto* pixels = reinterpret_cast<__m256i*> (line + x * 4);
-            __m256i low = zero, high = zero;
-            bool loaded = false;
-            for (int l = 0; l < layers; ++l)
-            {
-                const __m128i word = _mm_loadl_epi64 (reinterpret_cast<const __m128i*> (coverage[l] + at));
-                if (_mm_cvtsi128_si64 (word) == 0)
-                    continue;
-                if (!loaded)
-                {
-                    const __m256i p = _mm256_loadu_si256 (pixels);
-                    low = _mm256_unpacklo_epi8 (p, zero);
-                    high = _mm256_unpackhi_epi8 (p, zero);
-                    loaded = true;
-                }
-                __m128i levels = _mm_cvtepu8_epi16 (word);
-                // A whole pixel takes the colour as it is.
-                levels = _mm_add_epi16 (levels, _mm_and_si128 (_mm_cmpeq_epi16 (levels, _mm_set1_epi16 (255)),
-                                                               _mm_set1_epi16 (1)));
-                const __m256i both = _mm256_broadcastsi128_si256 (levels);
-                low = blendHalfAvx2 (low, _mm256_shuffle_epi8 (both, spreadLow), colour16[l]);
-                high = blendHalfAvx2 (high, _mm256_shuffle_epi8 (both, spreadHigh), colour16[l]);
-            }
-            if (loaded)
-                _mm256_storeu_si256 (pixels, _mm256_packus_epi16 (low, high));
-        }
-    }
-}
-
-// Screens 32 pixels and clears their coverage.
-__attribute__ ((target ("avx2"))) void screenThirtyTwoAvx2 (std::uint8_t* coverage, std::uint8_t* pixels,
-                                                            std::uint32_t alpha) noexcept
-{
-    const __m256i zero = _mm256_setzero_si256(), a = _mm256_set1_epi16 ((short)alpha);
-    const __m256i c = _mm256_loadu_si256 (reinterpret_cast<const __m256i*> (coverage));
-    const __m256i p = _mm256_loadu_si256 (reinterpret_cast<const __m256i*> (pixels));
-    const __m256i low = screenSixteen (_mm256_unpacklo_epi8 (c, zero), _mm256_unpacklo_epi8 (p, zero), a);
-    const __m256i high = screenSixteen (_mm256_unpackhi_epi8 (c, zero), _mm256_unpackhi_epi8 (p, zero), a);
-    _mm256_storeu_si256 (reinterpret_cast<__m256i*> (pixels), _mm256_packus_epi16 (low, high));
-    _mm256_storeu_si256 (reinterpret_cast<__m256i*> (coverage), zero);
-}
-#endif
 } // namespace
 
 void ArtStrokeRaster::coverPieces (const SegmentRun& s, const RowPiece* rowPieces,
@@ -252,49 +69,6 @@ void ArtStrokeRaster::coverPieces (const SegmentRun& s, const RowPiece* rowPiece
             level = std::max (level, s.shares[(int)position]);
         }
     }
-}
-
-void ArtStrokeRaster::setSize (int w, int h)
-{
-    w = std::max (0, w);
-    h = std::max (0, h);
-    if (w == width && h == height)
-        return;
-    width = w;
-    height = h;
-    tileColumns = (w + tileWidth - 1) / tileWidth;
-    tileRows = (h + tileHeight - 1) / tileHeight;
-    tileBlock.assign ((size_t)(tileColumns * tileRows), -1);
-    tileInked.assign ((size_t)(tileColumns * tileRows), 0);
-    touchedTiles.clear();
-    queued.clear();
-    queuedColours.clear();
-    blockCount = 0;
-}
-
-int ArtStrokeRaster::takeTile (int n)
-{
-    if (const int block = tileBlock[(size_t)n]; block >= 0)
-        return block;
-    if ((size_t)(blockCount + 1) * tileBytes > blocks.size())
-        blocks.resize (std::max ((size_t)(blockCount + 1) * tileBytes, 2 * blocks.size()));
-    std::memset (tileCoverage (blockCount), 0, tileBytes);
-    tileBlock[(size_t)n] = blockCount;
-    touchedTiles.push_back (n);
-    return blockCount++;
-}
-
-void ArtStrokeRaster::takeTiles (int x0, int y0, int x1, int y1)
-{
-    for (int ty = y0 / tileHeight; ty <= (y1 - 1) / tileHeight; ++ty)
-        for (int tx = x0 / tileWidth; tx <= (x1 - 1) / tileWidth; ++tx)
-            takeTile (ty * tileColumns + tx);
-}
-
-void ArtStrokeRaster::releaseTiles() noexcept
-{
-    if (queued.empty() && touchedTiles.empty())
-        blockCount = 0;
 }
 
 void ArtStrokeRaster::addStroke (const juce::Path& path, const juce::AffineTransform& transform, float w)
@@ -559,19 +333,6 @@ void ArtStrokeRaster::screenInto (juce::Image::BitmapData& picture, juce::uint8 
         });
 }
 
-void ArtStrokeRaster::queueBlend (juce::Colour colour)
-{
-    const int layer = (int)queuedColours.size();
-    queuedColours.push_back (colour.getPixelARGB());
-    for (const int n : touchedTiles)
-    {
-        queued.push_back ({n, layer, tileBlock[(size_t)n]});
-        tileInked[(size_t)n] |= inkedWords (tileCoverage (tileBlock[(size_t)n]));
-        tileBlock[(size_t)n] = -1;
-    }
-    touchedTiles.clear();
-}
-
 void ArtStrokeRaster::prefetchTile (const juce::Image::BitmapData& picture, int n) const noexcept
 {
     const int x0 = (n % tileColumns) * tileWidth, y0 = (n / tileColumns) * tileHeight;
@@ -657,24 +418,7 @@ void ArtStrokeRaster::blendQueuedTiles (juce::Image::BitmapData& picture, void (
 void ArtStrokeRaster::blendQueued (juce::Image::BitmapData& picture, void (*beforeTile) (void*, int),
                                    void* context)
 {
-    // Tile by tile in memory order, each tile's layers in the order they were kept: many entries
-    // counted into place by tile, a few sorted.
-    if (queued.size() * 8 < tileBlock.size())
-        std::sort (queued.begin(), queued.end(),
-                   [] (const QueuedTile& a, const QueuedTile& b)
-                   { return a.tile != b.tile ? a.tile < b.tile : a.layer < b.layer; });
-    else
-    {
-        tileStarts.assign (tileBlock.size() + 1, 0);
-        for (const auto& q : queued)
-            ++tileStarts[(size_t)q.tile + 1];
-        for (size_t n = 1; n < tileStarts.size(); ++n)
-            tileStarts[n] += tileStarts[n - 1];
-        sortedQueue.resize (queued.size());
-        for (const auto& q : queued)
-            sortedQueue[(size_t)tileStarts[(size_t)q.tile]++] = q;
-        queued.swap (sortedQueue);
-    }
+    sortQueued();
     switch (picture.pixelFormat)
     {
     case juce::Image::ARGB:

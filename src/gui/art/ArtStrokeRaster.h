@@ -92,6 +92,8 @@ private:
     static constexpr size_t prefetchAhead = 4;
     // Frees the layers' coverage tiles once none is kept and none is being added.
     void releaseTiles() noexcept;
+    // Puts the kept tiles in memory order, each tile's layers in the order they were kept.
+    void sortQueued();
 
     static constexpr int tileWidth = inkTileWidth, tileHeight = inkTileHeight, tableSteps = SegmentRun::steps,
                          slopeClasses = 16;

@@ -36,6 +36,7 @@ ParameterArtComponent::ParameterArtComponent (qsCustomLookAndFeel* lookAndFeelTo
     modes = modeSet.empty() ? createArtModes() : std::move (modeSet);
     setInterceptsMouseClicks (true, false);
     setOpaque (false);
+    frameAttachment = juce::VBlankAttachment (this, [this] { onVBlank(); });
     worker = std::make_unique<Worker> (*this);
     worker->startThread();
     // The clock cannot see the component through the private base.
@@ -46,6 +47,7 @@ ParameterArtComponent::ParameterArtComponent (qsCustomLookAndFeel* lookAndFeelTo
 ParameterArtComponent::~ParameterArtComponent()
 {
     stopTimer();
+    frameAttachment = juce::VBlankAttachment();
     stopWorker();
     cancelPendingUpdate();
 }
@@ -380,10 +382,9 @@ void ParameterArtComponent::renderWorkerLoop (juce::Thread& thread)
         // here and by paint, until the swap below.
         const auto& shownPicture = pictures[1 - back];
         // Where both were drawn over one background, only the tiles either inked can differ.
-        const bool bounded = framePainter.findPossibleChanges (shownPicture, pictures[back], possibleChanges);
         const auto changed = pictures[back].getWidth() * pictures[back].getHeight() >= smallestComparedPicture
-                                 ? findChangedArea (shownPicture, pictures[back], 32, 1024,
-                                                    bounded ? &possibleChanges : nullptr)
+                                 ? framePainter.findChangedArea (shownPicture, pictures[back],
+                                                                 mostChangedRectangles, possibleChanges)
                                  : juce::RectangleList<int> (pictures[back].getBounds());
         const float pixelScale = frameCanvas.pixelScale > 0.0f ? frameCanvas.pixelScale : 1.0f;
         juce::RectangleList<int> changedOnPage;
@@ -400,7 +401,12 @@ void ParameterArtComponent::renderWorkerLoop (juce::Thread& thread)
             else if (!allChangedSinceRepaint)
                 changedSinceRepaint.add (changedOnPage);
         }
-        triggerAsyncUpdate(); // repaint on the message thread
+        // Repainted on the message thread: at its next vertical blank while they come.
+        const bool blanking = juce::Time::getMillisecondCounterHiRes() - lastVBlankMs.load() < 100.0;
+        if (blanking)
+            frameWaiting = true;
+        else
+            triggerAsyncUpdate();
         ++renderedFrames;
     }
 }
@@ -427,15 +433,11 @@ void ParameterArtComponent::drawPicture (juce::Thread& thread, const ArtFrameInp
         picture.getFormat() != format)
         picture = juce::Image (format, w, h, true, juce::SoftwareImageType());
 
-    // Text layers become outlines first, under the message thread's lock.
+    // Text layers become outlines first.
     std::vector<juce::Path> textOutlines;
     if (std::any_of (frame.layers.begin(), frame.layers.end(), [] (const ArtLayer& l) { return l.isText(); }))
-    {
-        const juce::MessageManagerLock lock (&thread);
-        if (!lock.lockWasGained())
+        if (!textShapes.outline (frame, target.font, thread, textOutlines))
             return; // asked to stop
-        textOutlines = makeArtTextOutlines (frame, target.font);
-    }
 
     opaquePicture = opaque;
     if (opaque)
@@ -540,7 +542,15 @@ void ParameterArtComponent::resized()
 
 void ParameterArtComponent::handleAsyncUpdate()
 {
+    frameWaiting = false;
     repaintFrameArea();
+}
+
+void ParameterArtComponent::onVBlank()
+{
+    lastVBlankMs = juce::Time::getMillisecondCounterHiRes();
+    if (frameWaiting.exchange (false))
+        repaintFrameArea();
 }
 
 void ParameterArtComponent::afterModeMouse()

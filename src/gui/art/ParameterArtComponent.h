@@ -2,6 +2,7 @@
 
 #include "gui/art/ArtFrame.h"
 #include "gui/art/ArtFramePainter.h"
+#include "gui/art/ArtTextOutlines.h"
 #include "gui/foundation/UiClock.h"
 
 #include <juce_audio_processors/juce_audio_processors.h>
@@ -68,6 +69,9 @@ public:
     // Pictures of at least this many pixels are compared with the shown one, so that a frame
     // repaints only where it differs.
     static constexpr int smallestComparedPicture = 500000;
+    // The most rectangles a frame's changed area is cut into: each repainted rectangle is one copy
+    // to the window system and one event back, which wakes the message thread.
+    static constexpr int mostChangedRectangles = 6;
 
     // Asks the worker for a new frame.
     void requestRender();
@@ -83,7 +87,10 @@ public:
     int getRenderedFrameCount() const noexcept { return renderedFrames.load(); }
     // Tests: whether a finished frame's repaint is still to come, and whether the worker has a
     // frame asked for or in hand.
-    bool isFrameRepaintPending() const noexcept { return isUpdatePending(); }
+    bool isFrameRepaintPending() const noexcept { return isUpdatePending() || frameWaiting.load(); }
+    // Tests: whether a finished frame waits for the window's next vertical blank, which asks for
+    // its repaint without a message of its own.
+    bool isFrameWaitingForVBlank() const noexcept { return frameWaiting.load(); }
     bool isWorkerBusy() const noexcept { return frameRequested.load() || drawing.load(); }
     // A copy of the latest frame input, taken under the input lock.
     ArtFrameInput getFrameInput() const;
@@ -117,11 +124,11 @@ private:
     void renderWorkerLoop (juce::Thread& thread);
     void stopWorker();
     void handleAsyncUpdate() override;
+    void onVBlank();
     void afterModeMouse();
     void repaintFrameArea();
     void refreshBackgroundPicture (float pixelScale);
-    // The worker's drawing of a finished frame into its picture (text outlines made on the message
-    // thread, whose typefaces are not safe to use from another thread).
+    // The worker's drawing of a finished frame into its picture.
     void drawPicture (juce::Thread& thread, const ArtFrameInput& frameInput, const Canvas& canvas,
                       const ArtFrame& frame, juce::Image& picture, bool& opaquePicture);
 
@@ -137,6 +144,7 @@ private:
 
     ArtFrame frames[2];
     ArtFramePainter framePainter;    // the worker's
+    ArtTextOutlines textShapes;      // the worker's, answered on the message thread
     PossibleChanges possibleChanges; // the worker's, kept between frames
     juce::Image pictures[2];         // each frame drawn over the background, in physical pixels
     bool opaquePictures[2]{};
@@ -154,6 +162,11 @@ private:
     bool allChangedSinceRepaint = false;
     bool shownWithoutPicture = false;
     std::atomic<int> renderedFrames{0};
+    // A shown window's vertical blanks repaint the finished frames (a message from the worker
+    // would wake the message thread once more a frame); elsewhere the frame posts its repaint.
+    juce::VBlankAttachment frameAttachment;
+    std::atomic<double> lastVBlankMs{0.0};
+    std::atomic<bool> frameWaiting{false};
     std::atomic<double> lastRenderMs{0.0};
 
     std::unique_ptr<Worker> worker;

@@ -270,6 +270,54 @@ std::vector<juce::Rectangle<int>> rectanglesOf (const TileGrid& grid)
     }
     return found;
 }
+
+// Whether the marks cover a picture of that size.
+bool marksCover (const PossibleChanges& possible, int width, int height)
+{
+    return possible.cellWidth > 0 && possible.cellHeight > 0 &&
+           (long long)possible.columns * possible.cellWidth >= width &&
+           (long long)possible.cells.size() * possible.cellHeight >= (long long)possible.columns * height;
+}
+
+// The grid's rectangles, its tiles doubled in size until at most maxRectangles remain.
+juce::RectangleList<int> fitted (TileGrid grid, int maxRectangles)
+{
+    auto rectangles = rectanglesOf (grid);
+    while ((int)rectangles.size() > juce::jmax (1, maxRectangles))
+    {
+        grid = coarser (grid);
+        rectangles = rectanglesOf (grid);
+    }
+    juce::RectangleList<int> area;
+    for (const auto& r : rectangles)
+        area.addWithoutMerging (r);
+    return area;
+}
+
+// The bounds of a cell's marked parts, from the cell's top left.
+juce::Rectangle<int> markedPartsOf (std::uint32_t bits, const PossibleChanges& possible)
+{
+    const int across = possible.partsAcross;
+    if (across <= 0 || across * possible.cellHeight > 32)
+        return {possible.cellWidth, possible.cellHeight};
+    const int partWidth = possible.cellWidth / across;
+    int left = across, right = -1, top = possible.cellHeight, bottom = -1;
+    for (int row = 0; row < possible.cellHeight; ++row)
+    {
+        const auto parts = (bits >> (row * across)) & ((1u << across) - 1u);
+        if (parts == 0)
+            continue;
+        top = std::min (top, row);
+        bottom = row;
+        left = std::min (left, __builtin_ctz (parts));
+        right = std::max (right, 31 - __builtin_clz (parts));
+    }
+    if (bottom < 0)
+        return {};
+    // The last part takes what a width not divisible by the parts leaves.
+    const int x1 = right == across - 1 ? possible.cellWidth : (right + 1) * partWidth;
+    return juce::Rectangle<int>::leftTopRightBottom (left * partWidth, top, x1, bottom + 1);
+}
 } // namespace
 
 juce::RectangleList<int> findChangedArea (const juce::Image& before, const juce::Image& after, int tileSize,
@@ -284,20 +332,76 @@ juce::RectangleList<int> findChangedArea (const juce::Image& before, const juce:
         return area;
     }
     // Marks that do not cover the picture say nothing of it.
-    if (possible != nullptr && (possible->cellWidth <= 0 || possible->cellHeight <= 0 ||
-                                (long long)possible->columns * possible->cellWidth < after.getWidth() ||
-                                (long long)possible->cells.size() * possible->cellHeight <
-                                    (long long)possible->columns * after.getHeight()))
+    if (possible != nullptr && !marksCover (*possible, after.getWidth(), after.getHeight()))
         possible = nullptr;
-    auto grid = compareTiles (before, after, juce::jmax (1, tileSize), possible);
-    auto rectangles = rectanglesOf (grid);
-    while ((int)rectangles.size() > juce::jmax (1, maxRectangles))
+    return fitted (compareTiles (before, after, juce::jmax (1, tileSize), possible), maxRectangles);
+}
+
+juce::RectangleList<int> withoutEqualRows (const juce::Image& before, const juce::Image& after,
+                                           const juce::RectangleList<int>& area)
+{
+    if (before.isNull() || after.isNull() || before.getBounds() != after.getBounds() ||
+        before.getFormat() != after.getFormat())
+        return area;
+    const juce::Image::BitmapData a (before, juce::Image::BitmapData::readOnly);
+    const juce::Image::BitmapData b (after, juce::Image::BitmapData::readOnly);
+    juce::RectangleList<int> kept;
+    for (const auto& box : area)
     {
-        grid = coarser (grid);
-        rectangles = rectanglesOf (grid);
+        const auto r = box.getIntersection (after.getBounds());
+        const auto bytes = (size_t)(r.getWidth() * b.pixelStride);
+        const auto equalRow = [&] (int y) {
+            return std::memcmp (a.getPixelPointer (r.getX(), y), b.getPixelPointer (r.getX(), y), bytes) == 0;
+        };
+        int top = r.getY(), bottom = r.getBottom();
+        while (top < bottom && equalRow (top))
+            ++top;
+        while (bottom > top && equalRow (bottom - 1))
+            --bottom;
+        if (bottom > top)
+            kept.addWithoutMerging (r.withTop (top).withBottom (bottom));
     }
-    for (const auto& r : rectangles)
-        area.addWithoutMerging (r);
+    return kept;
+}
+
+juce::RectangleList<int> changedAreaOf (const PossibleChanges& possible, juce::Rectangle<int> bounds,
+                                        int tileSize, int maxRectangles)
+{
+    const int width = bounds.getWidth(), height = bounds.getHeight();
+    if (width <= 0 || height <= 0)
+        return {};
+    if (!marksCover (possible, width, height))
+        return juce::RectangleList<int> (bounds);
+    TileGrid grid;
+    grid.tile = juce::jmax (1, tileSize);
+    grid.columns = (width + grid.tile - 1) / grid.tile;
+    grid.rows = (height + grid.tile - 1) / grid.tile;
+    grid.changed.assign ((size_t)(grid.columns * grid.rows), {});
+    const int cellRows = (height + possible.cellHeight - 1) / possible.cellHeight;
+    const int cellColumns = (width + possible.cellWidth - 1) / possible.cellWidth;
+    for (int cellRow = 0; cellRow < cellRows; ++cellRow)
+        for (int cell = 0; cell < cellColumns; ++cell)
+        {
+            const auto bits = possible.cells[(size_t)(cellRow * possible.columns + cell)];
+            if (bits == 0)
+                continue;
+            const auto box = markedPartsOf (bits, possible)
+                                 .translated (cell * possible.cellWidth, cellRow * possible.cellHeight)
+                                 .getIntersection ({width, height});
+            // Each tile under the box takes its share.
+            for (int row = box.getY() / grid.tile; row <= (box.getBottom() - 1) / grid.tile && !box.isEmpty();
+                 ++row)
+                for (int column = box.getX() / grid.tile; column <= (box.getRight() - 1) / grid.tile;
+                     ++column)
+                {
+                    auto& changed = grid.changed[(size_t)(row * grid.columns + column)];
+                    const auto share =
+                        box.getIntersection ({column * grid.tile, row * grid.tile, grid.tile, grid.tile});
+                    changed = changed.getUnion (share);
+                }
+        }
+    auto area = fitted (std::move (grid), maxRectangles);
+    area.offsetAll (bounds.getPosition());
     return area;
 }
 } // namespace qs::gui

@@ -312,12 +312,37 @@ void UiClock::tickAt (double now)
 
 void UiClock::setGlobalRate (int hz)
 {
-    const juce::ScopedLock sl (lock);
-    globalRate = juce::jlimit (1, 120, hz);
-    for (auto* job : jobs)
-        if (job != nullptr)
-            describeJob (*job);
-    updateDriver();
+    {
+        const juce::ScopedLock sl (lock);
+        globalRate = juce::jlimit (1, 120, hz);
+        for (auto* job : jobs)
+            if (job != nullptr)
+                describeJob (*job);
+        updateDriver();
+    }
+    if (onMessageThread() && !editors.empty())
+        rateDisplaysWithoutOne();
+}
+
+void UiClock::rateDisplaysWithoutOne()
+{
+#if JUCE_LINUX || JUCE_BSD
+    // The framework's windows here take their vertical blank from a timer of their own at their
+    // display's rate, 100 Hz where the display reports none (a virtual or remote display). Such a
+    // display is given the clock's rate instead: nothing drawn changes faster.
+    auto& displays = const_cast<juce::Displays&> (juce::Desktop::getInstance().getDisplays());
+    const double rate = (double)getGlobalRate();
+    for (auto& display : displays.displays)
+    {
+        const bool rated = std::any_of (ratedDisplays.begin(), ratedDisplays.end(),
+                                        [&] (const auto& area) { return area == display.totalArea; });
+        if (!rated && display.verticalFrequencyHz.value_or (0.0) > 0.0)
+            continue;
+        display.verticalFrequencyHz = rate;
+        if (!rated)
+            ratedDisplays.push_back (display.totalArea);
+    }
+#endif
 }
 
 int UiClock::getGlobalRate() const
@@ -443,7 +468,9 @@ void UiClock::updateDriver()
         driverDeletionPending = false;
         if (driver == nullptr)
             driver = std::make_unique<Driver> (*this);
-        const int interval = resting ? restProbeMs : clockRules::driverIntervalMs (globalRate);
+        // While the vertical blank ticks, the driver only watches for it to stop.
+        const int interval =
+            resting || vblankTicking ? restProbeMs : clockRules::driverIntervalMs (globalRate);
         if (!(driver->isTimerRunning() && driver->getTimerInterval() == interval))
             driver->startTimer (interval);
         return;
@@ -479,7 +506,16 @@ void UiClock::watchdogAt (double now)
     const bool vblankDriving = tickOnVBlank && attachedToDisplay;
     if (clockRules::watchdogShouldTick (vblankDriving, now, lastTickTime, vblank.tickIntervalMs,
                                         getGlobalRate()))
+    {
+        if (vblankTicking)
+        {
+            // The vertical blank stopped (a hidden window): the driver ticks at the rate again.
+            const juce::ScopedLock sl (lock);
+            vblankTicking = false;
+            updateDriver();
+        }
         tickAt (now);
+    }
 }
 
 void UiClock::onVBlank (double stampSeconds)
@@ -502,6 +538,12 @@ void UiClock::postTick()
             if (weak.expired())
                 return;
             tickPending = false;
+            if (!vblankTicking && attachedToDisplay)
+            {
+                const juce::ScopedLock sl (lock);
+                vblankTicking = true;
+                updateDriver();
+            }
             tick();
         });
     if (!posted)
@@ -513,6 +555,14 @@ void UiClock::attachToDisplay()
     attachment = juce::VBlankAttachment();
     attachedToDisplay = false;
     vblank.reset();
+    if (vblankTicking)
+    {
+        const juce::ScopedLock sl (lock);
+        vblankTicking = false;
+        updateDriver();
+    }
+    if (!editors.empty())
+        rateDisplaysWithoutOne();
     auto* newest = editors.empty() ? nullptr : editors.back().component.getComponent();
     if (tickOnVBlank && newest != nullptr)
     {

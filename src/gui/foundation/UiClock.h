@@ -81,7 +81,8 @@ bool isShownOnScreen (const juce::Component& component);
 
 // The one clock of the user interface: ticks on the message thread at the global rate, from the
 // vertical blank of the editor opened last when that is on, else from a framework timer that also
-// stays as a watchdog. Any number of editors may be open at once (one per plug-in instance).
+// stays as a watchdog (looking every restProbeMs while the vertical blank ticks). Any number of editors may
+// be open at once (one per plug-in instance).
 class UiClock
 {
 public:
@@ -157,6 +158,7 @@ private:
     void attachToDisplay();
     void postTick();
     void waitForCallbackOf (const ClockedTimer& job);
+    void rateDisplaysWithoutOne();
 
     std::unique_ptr<Driver> driver;
     bool driverDeletionPending = false;
@@ -184,6 +186,8 @@ private:
     bool attachedToDisplay = false;
     clockRules::VBlankCounter vblank;
     bool tickPending = false;
+    bool vblankTicking = false;                      // ticks come from the vertical blank now
+    std::vector<juce::Rectangle<int>> ratedDisplays; // displays given the clock's rate
     bool resting = false;
     std::shared_ptr<bool> alive = std::make_shared<bool> (true);
     struct WindowState

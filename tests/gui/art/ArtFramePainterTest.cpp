@@ -68,9 +68,9 @@ void listenTo (qs::test::ArtFrameRig& rig, qs::test::RecordedArtSource& source)
 
 const juce::Rectangle<float> pagePlace (12.0f, 2.0f, 1429.0f, 937.0f);
 
-juce::Image opaqueBackground()
+juce::Image opaqueBackground (int scale = 1)
 {
-    juce::Image background (juce::Image::ARGB, 1453, 946, false, juce::SoftwareImageType());
+    juce::Image background (juce::Image::ARGB, 1453 * scale, 946 * scale, false, juce::SoftwareImageType());
     background.clear (background.getBounds(), juce::Colour (0xFF1B1E23));
     return background;
 }
@@ -94,6 +94,34 @@ struct ModeFrames
     qs::test::ArtFrameRig rig{pagePlace, 20240601u};
     qs::test::RecordedArtSource source;
     ArtSettings settings;
+};
+
+// The worker's two pictures, painted in turn over one background by one painter.
+struct WorkerPictures
+{
+    explicit WorkerPictures (const juce::Image& from) : background (from) {}
+    // Frame n into the picture not shown, at the pixel scale; it is then next(), the other shown().
+    void paint (const ArtFrame& frame, int n, float scale = 1.0f)
+    {
+        index = n % 2;
+        auto& target = pictures[index];
+        if (target.isNull())
+            target = juce::Image (juce::Image::ARGB, background.getWidth(), background.getHeight(), true,
+                                  juce::SoftwareImageType());
+        const auto text = makeArtTextOutlines (frame, juce::Font (13.0f));
+        const auto toPicture = juce::AffineTransform::scale (scale);
+        painter.startPicture (background, target);
+        juce::Graphics g (target);
+        g.addTransform (toPicture);
+        painter.paint (g, target, toPicture, frame, juce::Colour (0xFF40A0E6), &text);
+    }
+    const juce::Image& next() const { return pictures[index]; }
+    const juce::Image& shown() const { return pictures[1 - index]; }
+
+    juce::Image background;
+    ArtFramePainter painter;
+    juce::Image pictures[2];
+    int index = 0;
 };
 } // namespace
 
@@ -245,24 +273,15 @@ TEST (ArtFramePainter, InkedTilesBoundTheCompareOfTwoPaintedPictures)
         SCOPED_TRACE (getArtModeDisplayName (mode));
         ModeFrames frames (tone, mode);
         auto& rig = frames.rig;
-        ArtFramePainter painter;
-        juce::Image pictures[2] = {
-            juce::Image (juce::Image::ARGB, 1453, 946, true, juce::SoftwareImageType()),
-            juce::Image (juce::Image::ARGB, 1453, 946, true, juce::SoftwareImageType())};
+        WorkerPictures pictures (background);
         for (int frame = 0; frame < 5; ++frame)
         {
             SCOPED_TRACE (frame);
             ASSERT_TRUE (frames.step (frame));
-            const auto text = makeArtTextOutlines (rig.frame, juce::Font (13.0f));
-            auto& back = pictures[frame % 2];
-            const auto& shown = pictures[1 - frame % 2];
-            painter.startPicture (background, back);
-            {
-                juce::Graphics g (back);
-                painter.paint (g, back, {}, rig.frame, juce::Colour (0xFF40A0E6), &text);
-            }
+            pictures.paint (rig.frame, frame);
+            const auto &back = pictures.next(), &shown = pictures.shown();
             PossibleChanges possible;
-            const bool bounded = painter.findPossibleChanges (shown, back, possible);
+            const bool bounded = pictures.painter.findPossibleChanges (shown, back, possible);
             // Modes that draw pictures or many fills are not vouched for; thin lines are.
             if (mode == 0) // Flow Lines
             {
@@ -309,4 +328,65 @@ TEST (ArtFramePainter, InkedTilesBoundTheCompareOfTwoPaintedPictures)
     EXPECT_FALSE (painter.findPossibleChanges (a, b, possible)) << "started, not yet painted";
     juce::Image stranger (juce::Image::ARGB, 64, 48, true, juce::SoftwareImageType());
     EXPECT_FALSE (painter.findPossibleChanges (a, stranger, possible)) << "not painted by it";
+}
+
+// The worker's two pictures painted in turn, every mode at both pixel scales: every pixel in which
+// a frame's picture differs from the one shown before it lies in the area the painter reports for
+// it, whether that area came from the tiles inked (no compare) or from a compare.
+TEST (ArtFramePainter, ChangedAreaHoldsEveryChangedPixel)
+{
+    const auto tone = swellingTone();
+    struct Case
+    {
+        int scale, rectangles;
+    };
+    const Case cases[] = {{1, 6}, {2, 6}, {1, 1024}};
+    for (const auto& c : cases)
+    {
+        const auto background = opaqueBackground (c.scale);
+        int fromInkedTiles = 0;
+        for (int mode = 0; mode < ArtMode::kNumModes; ++mode)
+        {
+            SCOPED_TRACE (getArtModeDisplayName (mode) + " at " + juce::String (c.scale) + ", " +
+                          juce::String (c.rectangles) + " rectangles");
+            ModeFrames frames (tone, mode);
+            auto& rig = frames.rig;
+            rig.input.renderScale = (float)c.scale;
+            WorkerPictures pictures (background);
+            for (int frame = 0; frame < 4; ++frame)
+            {
+                SCOPED_TRACE (frame);
+                ASSERT_TRUE (frames.step (frame));
+                pictures.paint (rig.frame, frame, (float)c.scale);
+                const auto &back = pictures.next(), &shown = pictures.shown();
+                auto& painter = pictures.painter;
+                PossibleChanges scratch;
+                fromInkedTiles += frame > 0 && painter.findPossibleChanges (shown, back, scratch) ? 1 : 0;
+                const auto area = painter.findChangedArea (shown, back, c.rectangles, scratch);
+                EXPECT_LE (area.getNumRectangles(), c.rectangles);
+                if (frame == 0)
+                    continue; // the shown picture is still empty
+                const juce::Image::BitmapData a (shown, juce::Image::BitmapData::readOnly),
+                    b (back, juce::Image::BitmapData::readOnly);
+                int outside = 0, changed = 0;
+                juce::Point<int> firstOutside;
+                for (int y = 0; y < back.getHeight(); ++y)
+                {
+                    const auto* p = reinterpret_cast<const juce::uint32*> (a.getLinePointer (y));
+                    const auto* q = reinterpret_cast<const juce::uint32*> (b.getLinePointer (y));
+                    for (int x = 0; x < back.getWidth(); ++x)
+                        if (p[x] != q[x])
+                        {
+                            ++changed;
+                            if (!area.containsPoint ({x, y}) && outside++ == 0)
+                                firstOutside = {x, y};
+                        }
+                }
+                EXPECT_EQ (outside, 0)
+                    << "first at " << firstOutside.toString() << " of " << changed << " changed";
+                EXPECT_TRUE (changed == 0 || !area.isEmpty());
+            }
+        }
+        EXPECT_GE (fromInkedTiles, 3 * ArtMode::kNumModes / 2) << "most modes' areas from the tiles inked";
+    }
 }

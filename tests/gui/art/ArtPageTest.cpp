@@ -215,6 +215,44 @@ TEST (ParameterArtComponent, ClosingWakesAndJoinsTheIdleWorkerWithoutForce)
     }
 }
 
+// A label that moves by a pixel a frame, as the snapshot marker and the place names do.
+class LabelMode final : public qs::test::StubArtMode
+{
+public:
+    LabelMode() : StubArtMode ("label", "Label") {}
+    void render (const ArtRenderContext&, ArtLayerList& layers) override
+    {
+        const float x = (float)(40 + frames++);
+        addArtText (layers, "A", 13.0f, {x, 40.0f, 30.0f, 20.0f}, juce::Justification::centred, 1.0f);
+    }
+    std::atomic<int> frames{0};
+};
+
+TEST (ParameterArtComponent, FramesWithTextAreDrawnWhileTheMessageThreadIsBusy)
+{
+    // The message thread here runs no messages, as one busy with its own work would not: frames
+    // after the first, whose text was outlined then, are finished and handed over all the same.
+    ArtModeSet modes;
+    modes.push_back (std::make_unique<LabelMode>());
+    ParameterArtComponent page (nullptr, std::move (modes));
+    page.setSize (400, 300);
+    page.timerCallback();
+    page.requestRender();
+    ASSERT_TRUE (qs::test::pumpMessagesUntil ([&] { return page.getRenderedFrameCount() > 0; }));
+    for (int frame = 0; frame < 3; ++frame)
+    {
+        for (int i = 0; i < 5000 && page.isWorkerBusy(); ++i)
+            juce::Thread::sleep (1);
+        const int before = page.getRenderedFrameCount();
+        page.timerCallback();
+        page.requestRender();
+        for (int i = 0; i < 5000 && page.getRenderedFrameCount() == before; ++i)
+            juce::Thread::sleep (1);
+        EXPECT_GT (page.getRenderedFrameCount(), before) << "frame " << frame;
+    }
+    EXPECT_EQ (page.getFrontLayerCount(), 1);
+}
+
 TEST (ParameterArtComponent, ReadoutNamesTheModesItems)
 {
     ParameterArtComponent page;
@@ -582,6 +620,37 @@ TEST (ParameterArtComponent, AFrameRepaintsOnlyWhereItsPictureChanged)
 
 // Where the pointer is costs a round trip to the display on every tick: only the mode that
 // follows it asks.
+TEST (ParameterArtComponent, OnAShownWindowTheNextVerticalBlankRepaintsAFinishedFrame)
+{
+    ArtModeSet modes;
+    modes.push_back (std::make_unique<SquareMode>());
+    ParameterArtComponent page (nullptr, std::move (modes));
+    page.setSize (400, 300);
+    page.addToDesktop (0);
+    page.setVisible (true);
+    auto& recorder = qs::test::RepaintRecorder::attach (page);
+    // Frames until one waits for a vertical blank: the first ones, before any came, post their
+    // repaints.
+    bool waited = false;
+    for (int frame = 0; frame < 40 && !waited; ++frame)
+    {
+        ASSERT_TRUE (qs::test::pumpMessagesUntil ([&] { return !page.isFrameRepaintPending(); }));
+        qs::test::pumpMessagesFor (50);
+        recorder.clear();
+        const int before = page.getRenderedFrameCount();
+        page.timerCallback();
+        page.requestRender();
+        for (int i = 0; i < 5000 && (page.getRenderedFrameCount() == before || page.isWorkerBusy()); ++i)
+            juce::Thread::sleep (1);
+        waited = page.isFrameWaitingForVBlank();
+    }
+    ASSERT_TRUE (waited);
+    EXPECT_TRUE (recorder.areas.empty()) << "no repaint before the vertical blank";
+    ASSERT_TRUE (qs::test::pumpMessagesUntil ([&] { return !page.isFrameRepaintPending(); }));
+    EXPECT_FALSE (recorder.areas.empty());
+    page.removeFromDesktop();
+}
+
 TEST (ParameterArtComponent, OnlyTheModeThatFollowsThePointerAsksWhereItIs)
 {
     ParameterArtComponent page (nullptr);

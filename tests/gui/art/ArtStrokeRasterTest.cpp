@@ -135,13 +135,12 @@ TEST (ArtStrokeRaster, DrawsTheShapesTheFrameworkStrokeDraws)
     }
 }
 
-TEST (ArtStrokeRaster, TheVectorFormCoversWhatThePlainFormCovers)
+namespace
 {
-    if (!artVectorFormRuns())
-        GTEST_SKIP() << "no vector form on this machine";
-    // Short segments in every direction (each row of their box at once), long lines and curves
-    // (the rows within reach of the line), cut at every edge of pictures whose rows are not whole
-    // words of eight, screened over nothing and over a picture of every level.
+// Short segments in every direction (each row of their box at once), long lines and curves (the
+// rows within reach of the line), reaching past every edge of a picture of about 100 x 70.
+std::vector<juce::Path> wordEdgePaths()
+{
     juce::Random random (58);
     juce::Path dashes, lines, curves;
     for (int n = 0; n < 400; ++n)
@@ -159,20 +158,87 @@ TEST (ArtStrokeRaster, TheVectorFormCoversWhatThePlainFormCovers)
     for (int n = 0; n < 8; ++n)
         curves.cubicTo (random.nextFloat() * 100.0f, random.nextFloat() * 70.0f, random.nextFloat() * 100.0f,
                         random.nextFloat() * 70.0f, random.nextFloat() * 100.0f, random.nextFloat() * 70.0f);
+    return {dashes, lines, curves};
+}
+
+int differingPixels (const juce::Image& a, const juce::Image& b)
+{
+    int differing = 0;
+    for (int y = 0; y < a.getHeight(); ++y)
+        for (int x = 0; x < a.getWidth(); ++x)
+            differing += a.getPixelAt (x, y) != b.getPixelAt (x, y) ? 1 : 0;
+    return differing;
+}
+} // namespace
+
+TEST (ArtStrokeRaster, TheVectorFormCoversWhatThePlainFormCovers)
+{
+    if (!artVectorFormRuns())
+        GTEST_SKIP() << "no vector form on this machine";
+    // Pictures whose rows are not whole words of eight, screened over nothing and over a picture
+    // of every level.
+    const auto paths = wordEdgePaths();
     for (const int w : {5, 37, 101})
         for (const float width : {0.4f, 1.0f, 2.3f, 4.5f})
-            for (const auto* path : {&dashes, &lines, &curves})
+            for (const auto& path : paths)
                 for (const auto& [opacity, background] : {std::pair (1.0f, 0), std::pair (0.6f, 9)})
                 {
-                    const auto plain = rasterStroke (w, 71, *path, width, opacity, false, background);
-                    const auto vector = rasterStroke (w, 71, *path, width, opacity, true, background);
-                    int differing = 0;
-                    for (int y = 0; y < 71; ++y)
-                        for (int x = 0; x < w; ++x)
-                            differing += plain.getPixelAt (x, y) != vector.getPixelAt (x, y) ? 1 : 0;
-                    EXPECT_EQ (differing, 0)
+                    const auto plain = rasterStroke (w, 71, path, width, opacity, false, background);
+                    const auto vector = rasterStroke (w, 71, path, width, opacity, true, background);
+                    EXPECT_EQ (differingPixels (plain, vector), 0)
                         << "picture width " << w << ", stroke width " << width << ", opacity " << opacity;
                 }
+}
+
+// Colour blends in both forms: whole pixels of an opaque colour (which take the colour as it is),
+// translucent colours, over clear, opaque and mixed pictures whose rows are not whole words.
+TEST (ArtStrokeRaster, TheVectorFormBlendsWhatThePlainFormBlends)
+{
+    if (!artVectorFormRuns())
+        GTEST_SKIP() << "no vector form on this machine";
+    struct Case
+    {
+        const char* name;
+        juce::Colour colour;
+        int background; // 0 clear, 1 opaque, 2 a different premultiplied pixel each
+    };
+    const Case cases[] = {
+        {"opaque over clear", juce::Colour (0xFFE6EBF1), 0},
+        {"opaque over opaque", juce::Colour (0xFF40A0E6), 1},
+        {"opaque over mixed", juce::Colour (0xFFFFFFFF), 2},
+        {"translucent over opaque", juce::Colour (0xB3E6EBF1), 1},
+        {"faint over mixed", juce::Colour (0x1F40A0E6), 2},
+    };
+    const auto paths = wordEdgePaths();
+    for (const auto& c : cases)
+        for (const int w : {37, 101})
+            for (const float width : {1.0f, 4.5f})
+            {
+                const auto picture = [&] (bool vectorised)
+                {
+                    juce::Image image (juce::Image::ARGB, w, 71, true, juce::SoftwareImageType());
+                    juce::Random random (7);
+                    for (int y = 0; y < 71 && c.background != 0; ++y)
+                        for (int x = 0; x < w; ++x)
+                            image.setPixelAt (x, y,
+                                              c.background == 1
+                                                  ? juce::Colour (0xFF1B1E23)
+                                                  : juce::Colour ((juce::uint32)random.nextInt()));
+                    ArtStrokeRaster raster;
+                    raster.vectorised = vectorised;
+                    raster.setSize (w, 71);
+                    juce::Image::BitmapData data (image, juce::Image::BitmapData::readWrite);
+                    for (const auto& path : paths)
+                    {
+                        raster.addStroke (path, {}, width);
+                        raster.queueBlend (c.colour);
+                    }
+                    raster.blendQueued (data);
+                    return image;
+                };
+                EXPECT_EQ (differingPixels (picture (false), picture (true)), 0)
+                    << c.name << ", picture width " << w << ", stroke width " << width;
+            }
 }
 
 TEST (ArtStrokeRaster, LayersScreenAndStayInsideThePicture)
@@ -392,11 +458,6 @@ TEST (ArtStrokeRaster, KeptLayersBlendAsEachOnItsOwn)
                     EXPECT_EQ (raster.getQueuedTileCount(), 0);
                     return image;
                 };
-                const auto alone = picture (false), together = picture (true);
-                int differing = 0;
-                for (int y = 0; y < c.height; ++y)
-                    for (int x = 0; x < c.width; ++x)
-                        differing += alone.getPixelAt (x, y) != together.getPixelAt (x, y) ? 1 : 0;
-                EXPECT_EQ (differing, 0);
+                EXPECT_EQ (differingPixels (picture (false), picture (true)), 0);
             }
 }

@@ -149,3 +149,91 @@ TEST (PictureDifference, MarkedCellsBoundTheCompare)
     shortMarks.cells.resize (7 * 14);
     EXPECT_EQ (areaOf (findChangedArea (before, after, 32, 48, &shortMarks)), 1) << "too short: all compared";
 }
+
+// The area of marked cells without a compare: each cell's marked parts (four of eight pixels to a
+// row), bounded and cut to the picture; no parts named, the whole cell; marks that do not cover
+// the picture give all of it.
+TEST (PictureDifference, MarkedPartsGiveTheAreaWithoutACompare)
+{
+    const auto marksWith = [] (int partsAcross, std::vector<std::pair<int, std::uint32_t>> cells)
+    {
+        qs::gui::PossibleChanges marks;
+        marks.cellWidth = 32;
+        marks.cellHeight = 8;
+        marks.columns = 7; // 224 wide, past the 203 of the picture
+        marks.partsAcross = partsAcross;
+        marks.cells.assign (7 * 15, 0u); // 120 rows
+        for (const auto& [n, bits] : cells)
+            marks.cells[(size_t)n] = bits;
+        return marks;
+    };
+    struct Case
+    {
+        const char* what;
+        qs::gui::PossibleChanges marks;
+        std::vector<juce::Rectangle<int>> expected;
+    };
+    const std::vector<Case> cases = {
+        {"nothing marked", marksWith (4, {}), {}},
+        {"one part", marksWith (4, {{2 * 7 + 3, 1u << (4 * 2 + 1)}}), {{104, 18, 8, 1}}},
+        {"parts across rows",
+         marksWith (4, {{2 * 7 + 3, (1u << 0) | (1u << (4 * 7 + 3))}}),
+         {{96, 16, 32, 8}}},
+        {"the last part of a cut cell", marksWith (4, {{14 * 7 + 6, 1u << (4 * 7 + 3)}}), {}},
+        {"the first part of a cut cell", marksWith (4, {{14 * 7 + 6, 1u << (4 * 7)}}), {{192, 119, 8, 1}}},
+        {"the whole cell without parts", marksWith (0, {{2 * 7 + 3, 1u}}), {{96, 16, 32, 8}}},
+        {"neighbouring cells in one tile", marksWith (4, {{0, 1u}, {7, 1u << 31}}), {{0, 0, 32, 16}}},
+    };
+    for (const auto& c : cases)
+    {
+        const auto area = qs::gui::changedAreaOf (c.marks, {203, 120}, 32, 48);
+        juce::RectangleList<int> expected;
+        for (const auto& r : c.expected)
+            expected.add (r);
+        EXPECT_EQ (area.getBounds(), expected.getBounds()) << c.what;
+        EXPECT_EQ (areaOf (area), areaOf (expected)) << c.what;
+    }
+    auto narrow = marksWith (4, {});
+    narrow.columns = 6;
+    narrow.cells.assign (6 * 15, 0u);
+    EXPECT_EQ (areaOf (qs::gui::changedAreaOf (narrow, {203, 120})), 203 * 120) << "too narrow: all of it";
+    EXPECT_EQ (qs::gui::changedAreaOf (marksWith (4, {{0, 1u}}), {10, 5, 203, 120}).getBounds(),
+               juce::Rectangle<int> (10, 5, 8, 1))
+        << "at the picture's place";
+}
+
+// A reported area loses its rectangles' equal rows at top and bottom only: a rectangle keeps the
+// rows from its first changed one to its last, equal rows between them included.
+TEST (PictureDifference, EqualRowsLeaveTheTopAndBottomOfTheArea)
+{
+    struct Case
+    {
+        const char* what;
+        std::vector<juce::Point<int>> changed;
+        std::vector<juce::Rectangle<int>> area, expected;
+    };
+    const std::vector<Case> cases = {
+        {"nothing changed", {}, {{0, 0, 64, 64}}, {}},
+        {"one changed row", {{10, 20}}, {{0, 0, 64, 64}}, {{0, 20, 64, 1}}},
+        {"rows between kept", {{10, 20}, {50, 40}}, {{0, 0, 64, 64}}, {{0, 20, 64, 21}}},
+        {"the first and the last row", {{0, 0}, {63, 63}}, {{0, 0, 64, 64}}, {{0, 0, 64, 64}}},
+        {"each rectangle on its own",
+         {{10, 20}, {100, 90}},
+         {{0, 0, 64, 64}, {64, 64, 64, 56}},
+         {{0, 20, 64, 1}, {64, 90, 64, 1}}},
+        {"a change beside the rectangle is not its own", {{70, 30}}, {{0, 0, 64, 64}}, {}},
+    };
+    const auto before = filled (juce::Image::ARGB, 203, 120);
+    for (const auto& c : cases)
+    {
+        juce::RectangleList<int> area, expected;
+        for (const auto& r : c.area)
+            area.addWithoutMerging (r);
+        for (const auto& r : c.expected)
+            expected.addWithoutMerging (r);
+        const auto kept = qs::gui::withoutEqualRows (before, withPixels (before, c.changed), area);
+        ASSERT_EQ (kept.getNumRectangles(), expected.getNumRectangles()) << c.what;
+        for (int i = 0; i < kept.getNumRectangles(); ++i)
+            EXPECT_EQ (kept.getRectangle (i), expected.getRectangle (i)) << c.what;
+    }
+}

@@ -7,6 +7,7 @@
 
 #include <atomic>
 #include <functional>
+#include <optional>
 #include <thread>
 
 using qs::core::ClockedTimer;
@@ -329,6 +330,68 @@ TEST (UiClock, VerticalBlanksPostOneTickAtATime)
     EXPECT_EQ (clock.getVBlankCounter().displayPeriod, 0.0) << "the estimate starts again";
     clock.watchdogAt (now());
     EXPECT_EQ (job.ticks.size(), before + 2) << "without vertical blanks every driver callback ticks";
+}
+
+TEST (UiClock, WhileTheVerticalBlankTicksTheDriverOnlyWatchesForItToStop)
+{
+    UiClock clock;
+    CountingJob job (clock);
+    job.startTimerHz (30);
+    juce::Component editor;
+    clock.addEditor (editor);
+    EXPECT_EQ (clock.getDriverInterval(), 33) << "no vertical blank yet";
+
+    const double period = 1.0 / 30.0, t0 = 100.0;
+    clock.onVBlank (t0);
+    clock.onVBlank (t0 + period);
+    ASSERT_TRUE (qs::test::pumpMessagesUntil ([&] { return !clock.isTickPending(); }));
+    EXPECT_EQ (job.ticks.size(), 1u);
+    EXPECT_EQ (clock.getDriverInterval(), UiClock::restProbeMs);
+
+    // A gap: the vertical blank stopped, so the driver ticks at the rate again.
+    const double last = now();
+    clock.tickAt (last);
+    clock.watchdogAt (last + 40.0);
+    EXPECT_EQ (clock.getDriverInterval(), UiClock::restProbeMs);
+    clock.watchdogAt (last + 260.0);
+    EXPECT_EQ (job.ticks.size(), 3u);
+    EXPECT_EQ (clock.getDriverInterval(), 33);
+
+    clock.onVBlank (t0 + 2 * period);
+    ASSERT_TRUE (qs::test::pumpMessagesUntil ([&] { return !clock.isTickPending(); }));
+    EXPECT_EQ (clock.getDriverInterval(), UiClock::restProbeMs);
+    clock.removeEditor (editor);
+    EXPECT_EQ (clock.getDriverInterval(), 33) << "detached, the driver ticks";
+}
+
+TEST (UiClock, ADisplayThatReportsNoRefreshRateTakesTheClocksRate)
+{
+    // The framework's windows here take their vertical blank from a timer at their display's rate.
+    auto& displays = juce::Desktop::getInstance().getDisplays().displays;
+    std::vector<std::optional<double>> reported;
+    for (const auto& d : displays)
+        reported.push_back (d.verticalFrequencyHz);
+    UiClock clock;
+    CountingJob job (clock);
+    job.startTimerHz (30);
+    juce::Component editor;
+    clock.addEditor (editor);
+    const auto expectRates = [&] (double rate)
+    {
+        for (int i = 0; i < displays.size() && i < (int)reported.size(); ++i)
+        {
+            const auto& before = reported[(size_t)i];
+            const bool none = !before.has_value() || *before <= 0.0;
+            EXPECT_EQ (displays.getReference (i).verticalFrequencyHz.value_or (0.0), none ? rate : *before)
+                << "display " << i;
+        }
+    };
+    expectRates (30.0);
+    clock.setGlobalRate (60);
+    expectRates (60.0);
+    clock.setGlobalRate (30);
+    expectRates (30.0);
+    clock.removeEditor (editor);
 }
 
 TEST (UiClock, CallbacksAreTimedOnlyWhileTheMonitorIsOn)

@@ -1,0 +1,50 @@
+#pragma once
+
+#include "gui/art/ArtStrokeRaster.h"
+#include "gui/art/ArtVectorForm.h"
+
+#include <cstdint>
+#include <cstring>
+
+// The stroke raster's pixel steps that its plain form and its wide (AVX2) kernels share, and the
+// wide kernels themselves (ArtStrokeKernelsAvx2.cpp). The wide kernels keep the plain form's
+// rounding step for step, so that both draw the same picture.
+namespace qs::gui::strokeKernels
+{
+// A pixel blended with a premultiplied colour at a coverage level, by the edge table's own rule: a
+// whole pixel takes the colour as it is.
+template <typename Pixel>
+inline void blendAtLevel (Pixel& pixel, juce::PixelARGB colour, std::uint32_t level) noexcept
+{
+    if (level >= 255)
+        pixel.blend (colour);
+    else
+        pixel.blend (colour, level);
+}
+
+// The words of eight of a coverage tile that hold any coverage, as getInkedTiles marks them.
+inline std::uint32_t inkedWords (const std::uint8_t* tile) noexcept
+{
+    std::uint32_t mask = 0;
+    for (int i = 0; i < 32; ++i)
+    {
+        std::uint64_t word;
+        std::memcpy (&word, tile + 8 * i, sizeof (word));
+        mask |= word != 0 ? 1u << i : 0u;
+    }
+    return mask;
+}
+
+#if QS_ART_VECTOR
+// Covers the pieces of one segment's rows, as ArtStrokeRaster's plain form does.
+void coverPiecesAvx2 (const ArtStrokeRaster::SegmentRun& s, const ArtStrokeRaster::RowPiece* pieces,
+                      size_t count) noexcept;
+// Blends the layers of one tile of ARGB pixels, columns x0 to x1 (x0 a multiple of eight), rows
+// y0 to y1, each layer's coverage rows rowBytes apart.
+void blendTileArgbAvx2 (const std::uint8_t* const* coverage, const juce::PixelARGB* colours, int layers,
+                        juce::Image::BitmapData& picture, int x0, int x1, int y0, int y1,
+                        int rowBytes) noexcept;
+// Screens 32 single-channel pixels at that alpha and clears their coverage.
+void screenThirtyTwoAvx2 (std::uint8_t* coverage, std::uint8_t* pixels, std::uint32_t alpha) noexcept;
+#endif
+} // namespace qs::gui::strokeKernels
