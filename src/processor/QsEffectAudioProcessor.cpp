@@ -124,6 +124,7 @@ QsEffectAudioProcessor::QsEffectAudioProcessor()
     qs::core::CrashLog::installHandler();
 
     hostRequests.bind (parameters);
+    hostRequests.setUndoGuard (&snapshotManager.getUndoGuard());
 
     instanceSeed.bind (parameters.getParameter ("randomSeed"), [this] (int seed)
                        { modulationManager.getEngine().seed = (std::int64_t)seed ^ engineSeedMask; });

@@ -705,3 +705,69 @@ TEST (ModulatorWindow, ModReadsTheBaseWhileNothingModulates)
     }
 }
 } // namespace
+
+namespace
+{
+// The Base and Mod readouts are as wide as their longest texts: a value with its unit is drawn in
+// the label's own font, never condensed, also at 70 %. The text's ink in a picture of the label
+// reaches as far as the font says and stands as tall as at the full width.
+TEST (ModulatorWindow, ReadoutsTakeTheWidthOfTheirLongestText)
+{
+    struct Case
+    {
+        const char* id;
+        float plain;
+        const char* base;
+    };
+    const Case cases[]{
+        {"compThreshold", -12.0f, "Base: -12.0 dB"},
+        {"airFrequency", 1000.0f, "Base: 1.00 kHz"},
+        {"compRelease", 100.0f, "Base: 100 ms"},
+    };
+    for (const float scale : {1.0f, 0.7f})
+        for (const auto& c : cases)
+        {
+            const auto where = juce::String (c.id) + " at " + juce::String (scale);
+            WindowRig w (gainId);
+            w.laf.uiScale = scale;
+            w.laf.invalidateFonts();
+            w.open (c.id);
+            w.window->setSize (w.window->getPreferredWidth(), w.window->getPreferredHeight());
+            auto* parameter = w.processor().parameters.getParameter (c.id);
+            ASSERT_NE (parameter, nullptr) << where;
+            parameter->setValueNotifyingHost (parameter->convertTo0to1 (c.plain));
+            w.ticks (1);
+            ASSERT_EQ (w.window->baseLabel.getText(), c.base) << where;
+            for (auto* label : {&w.window->baseLabel, &w.window->modLabel})
+            {
+                const auto font = label->getFont();
+                EXPECT_NEAR (font.getHeight(), w.laf.getScaledFont().getHeight(), 0.01f) << where;
+                const auto needed = font.getStringWidthFloat (label->getText()) + 10.0f;
+                EXPECT_GE ((float)label->getWidth(), needed) << where << ": " << label->getText();
+                // The picture: the ink stands as tall as the font's capitals and reaches the
+                // text's whole width.
+                juce::Image picture (juce::Image::ARGB, label->getWidth(), label->getHeight(), true);
+                {
+                    juce::Graphics g (picture);
+                    label->paintEntireComponent (g, false);
+                }
+                int top = picture.getHeight(), bottom = -1, right = -1;
+                for (int y = 0; y < picture.getHeight(); ++y)
+                    for (int x = 0; x < picture.getWidth(); ++x)
+                        if (picture.getPixelAt (x, y).getAlpha() > 60)
+                        {
+                            top = std::min (top, y);
+                            bottom = std::max (bottom, y);
+                            right = std::max (right, x);
+                        }
+                ASSERT_GE (bottom, top) << where << ": no ink";
+                EXPECT_GE ((float)(bottom - top + 1), 0.6f * font.getAscent())
+                    << where << ": " << label->getText();
+                EXPECT_GE ((float)right, 5.0f + font.getStringWidthFloat (label->getText()) - 3.0f)
+                    << where << ": " << label->getText();
+            }
+            EXPECT_LE (w.window->baseLabel.getRight(), w.window->modLabel.getX()) << where;
+            EXPECT_LE (w.window->modLabel.getRight(), w.window->reachLabel.getX()) << where;
+        }
+}
+} // namespace

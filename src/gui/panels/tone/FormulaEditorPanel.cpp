@@ -245,11 +245,14 @@ void FormulaEditorPanel::refreshFromState()
     if (state == nullptr)
         return;
     const auto text = storedText();
-    if (!editor.hasKeyboardFocus (true) && !sameFormula (editor.getText(), text))
+    const bool typing = editor.hasKeyboardFocus (true) && !sameFormula (editor.getText(), agreedText);
+    if (!typing && !sameFormula (editor.getText(), text))
     {
         editor.setText (text, false);
         editor.setCaretPosition (0);
     }
+    if (sameFormula (editor.getText(), text))
+        agreedText = editor.getText();
     const auto compiled = text.trim();
     mf::CompiledFormula program;
     mf::CheckResult result;

@@ -173,6 +173,49 @@ TEST (FormulaEditorPanel, ReturnStoresTheTrimmedTextAsOneUndoStep)
     EXPECT_TRUE (rig.panel.statusLabel.getText().isEmpty());
 }
 
+// Return stores what was typed as one undo step, as typing and clicking away does: one undo
+// brings the old formula back into the field, and the focus leaving it afterwards stores nothing
+// again (the undone step stays to be redone).
+TEST (FormulaEditorPanel, ReturnIsOneUndoStepAsClickingAwayIs)
+{
+    for (const bool byReturn : {true, false})
+    {
+        const juce::String how = byReturn ? "Return" : "clicking away";
+        FormulaRig rig;
+        rig.panel.setVisible (true);
+        rig.panel.addToDesktop (0);
+        rig.panel.editor.grabKeyboardFocus();
+        if (!rig.panel.editor.hasKeyboardFocus (true))
+            GTEST_SKIP() << "no keyboard focus on this display";
+        rig.storeFromOutside ("x*a");
+        rig.undo.clearUndoHistory();
+
+        rig.panel.editor.setText ("x*b + c", true);
+        if (byReturn)
+            rig.pressReturn();
+        else
+        {
+            rig.panel.saveButton.grabKeyboardFocus();
+            qs::test::pumpMessagesFor (20);
+        }
+        EXPECT_EQ (rig.text(), "x*b + c") << how;
+        EXPECT_EQ (rig.undo.getUndoDescriptions().size(), 1) << how;
+
+        // The header's undo, then the user clicks elsewhere.
+        rig.undo.beginNewTransaction();
+        ASSERT_TRUE (rig.undo.undo()) << how;
+        qs::test::pumpMessagesFor (10);
+        EXPECT_EQ (rig.text(), "x*a") << how;
+        EXPECT_EQ (rig.panel.editor.getText(), "x*a") << how << ": the field shows the undone formula";
+        rig.panel.loadButton.grabKeyboardFocus();
+        qs::test::pumpMessagesFor (20);
+        EXPECT_EQ (rig.text(), "x*a") << how;
+        EXPECT_FALSE (rig.undo.canUndo()) << how;
+        EXPECT_TRUE (rig.undo.canRedo()) << how;
+        rig.panel.removeFromDesktop();
+    }
+}
+
 TEST (FormulaEditorPanel, WhileTypingTheErrorPositionDescribesTheCompiledText)
 {
     FormulaRig rig;
