@@ -343,6 +343,9 @@ TEST (EditorSnapshotUndo, SlotClicksTakeNoStepAndUndoNeverSwitchesTheSnapshot)
         if (c.kept == nullptr)
             continue;
         EXPECT_EQ (editor.getHeader().undoButton.isEnabled(), c.undoHere) << where;
+        EXPECT_EQ (editor.getHeader().undoButton.getTooltip(),
+                   c.undoHere ? "Undo last change" : "Nothing to undo in this snapshot")
+            << where;
         // Each snapshot sounds with its own values, visited last to first.
         const auto kept = juce::StringArray::fromTokens (c.kept, " ", "");
         for (int k = kept.size(); --k >= 0;)

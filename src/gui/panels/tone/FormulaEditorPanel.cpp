@@ -299,7 +299,9 @@ void FormulaEditorPanel::applyEditorText()
     if (state == nullptr)
         return;
     const auto trimmed = editor.getText().trim();
-    if (!sameFormula (trimmed, storedText()))
+    // Only what was typed since the field last agreed with the store is stored: the focus leaving
+    // after Return, reported a moment late, finds nothing new even when an undo came between.
+    if (!sameFormula (trimmed, storedText()) && !sameFormula (editor.getText(), agreedText))
     {
         auto* undo = state->undoManager;
         if (undo != nullptr)

@@ -133,7 +133,8 @@ private:
     int groupHookId = -1;
     bool updating = false;
     // What the field held when it last agreed with the stored formula: while it still holds that,
-    // nothing typed is pending and a change from outside (an undo) shows in it, focused or not.
+    // nothing typed is pending, a change from outside (an undo) shows in it, focused or not, and
+    // losing the focus stores nothing.
     juce::String agreedText;
     std::array<bool, 4> knobVeiled{true, true, true, true};
 

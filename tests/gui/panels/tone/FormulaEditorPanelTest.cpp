@@ -174,46 +174,52 @@ TEST (FormulaEditorPanel, ReturnStoresTheTrimmedTextAsOneUndoStep)
 }
 
 // Return stores what was typed as one undo step, as typing and clicking away does: one undo
-// brings the old formula back into the field, and the focus leaving it afterwards stores nothing
-// again (the undone step stays to be redone).
+// brings the old formula back into the field, also when the click on the undo button takes the
+// focus from the field and the field hears of it only after the undo; the focus leaving stores
+// nothing again (the undone step stays to be redone).
 TEST (FormulaEditorPanel, ReturnIsOneUndoStepAsClickingAwayIs)
 {
     for (const bool byReturn : {true, false})
-    {
-        const juce::String how = byReturn ? "Return" : "clicking away";
-        FormulaRig rig;
-        rig.panel.setVisible (true);
-        rig.panel.addToDesktop (0);
-        rig.panel.editor.grabKeyboardFocus();
-        if (!rig.panel.editor.hasKeyboardFocus (true))
-            GTEST_SKIP() << "no keyboard focus on this display";
-        rig.storeFromOutside ("x*a");
-        rig.undo.clearUndoHistory();
-
-        rig.panel.editor.setText ("x*b + c", true);
-        if (byReturn)
-            rig.pressReturn();
-        else
+        for (const bool clickTakesFocus : {true, false})
         {
-            rig.panel.saveButton.grabKeyboardFocus();
-            qs::test::pumpMessagesFor (20);
-        }
-        EXPECT_EQ (rig.text(), "x*b + c") << how;
-        EXPECT_EQ (rig.undo.getUndoDescriptions().size(), 1) << how;
+            const juce::String how = juce::String (byReturn ? "Return" : "clicking away") +
+                                     (clickTakesFocus ? ", the undo click takes the focus" : "");
+            FormulaRig rig;
+            rig.panel.setVisible (true);
+            rig.panel.addToDesktop (0);
+            rig.panel.editor.grabKeyboardFocus();
+            if (!rig.panel.editor.hasKeyboardFocus (true))
+                GTEST_SKIP() << "no keyboard focus on this display";
+            rig.storeFromOutside ("x*a");
+            rig.undo.clearUndoHistory();
 
-        // The header's undo, then the user clicks elsewhere.
-        rig.undo.beginNewTransaction();
-        ASSERT_TRUE (rig.undo.undo()) << how;
-        qs::test::pumpMessagesFor (10);
-        EXPECT_EQ (rig.text(), "x*a") << how;
-        EXPECT_EQ (rig.panel.editor.getText(), "x*a") << how << ": the field shows the undone formula";
-        rig.panel.loadButton.grabKeyboardFocus();
-        qs::test::pumpMessagesFor (20);
-        EXPECT_EQ (rig.text(), "x*a") << how;
-        EXPECT_FALSE (rig.undo.canUndo()) << how;
-        EXPECT_TRUE (rig.undo.canRedo()) << how;
-        rig.panel.removeFromDesktop();
-    }
+            rig.panel.editor.setText ("x*b + c", true);
+            if (byReturn)
+                rig.pressReturn();
+            else
+            {
+                rig.panel.saveButton.grabKeyboardFocus();
+                qs::test::pumpMessagesFor (20);
+            }
+            EXPECT_EQ (rig.text(), "x*b + c") << how;
+            EXPECT_EQ (rig.undo.getUndoDescriptions().size(), 1) << how;
+
+            // The header's undo: its press moves the focus at once, the field's report of it waits
+            // in the message queue.
+            if (clickTakesFocus)
+                rig.panel.loadButton.grabKeyboardFocus();
+            rig.undo.beginNewTransaction();
+            ASSERT_TRUE (rig.undo.undo()) << how;
+            qs::test::pumpMessagesFor (20);
+            EXPECT_EQ (rig.text(), "x*a") << how;
+            EXPECT_EQ (rig.panel.editor.getText(), "x*a") << how << ": the field shows the undone formula";
+            rig.panel.loadButton.grabKeyboardFocus();
+            qs::test::pumpMessagesFor (20);
+            EXPECT_EQ (rig.text(), "x*a") << how;
+            EXPECT_FALSE (rig.undo.canUndo()) << how;
+            EXPECT_TRUE (rig.undo.canRedo()) << how;
+            rig.panel.removeFromDesktop();
+        }
 }
 
 TEST (FormulaEditorPanel, WhileTypingTheErrorPositionDescribesTheCompiledText)
