@@ -677,17 +677,19 @@ TEST (ModulatorWindow, TheFormulaStepsAreArrowIconButtons)
 
 namespace
 {
+// A parameter set to a value in its own units and the Base readout it gives.
+struct ReadoutCase
+{
+    const char* id;
+    float plain;
+    const char* base;
+};
+
 // With nothing modulating, the readout's Mod is its Base in every unit; a base outside 0..1 in its
 // own units shows whether the plain value was taken for a normalised one.
 TEST (ModulatorWindow, ModReadsTheBaseWhileNothingModulates)
 {
-    struct Case
-    {
-        const char* id;
-        float plain;
-        const char* base;
-    };
-    const Case cases[]{
+    const ReadoutCase cases[]{
         {"compThreshold", -32.1f, "Base: -32.1 dB"},  {"compRelease", 100.0f, "Base: 100 ms"},
         {"psSemitones", 1.51f, "Base: 1.51 st"},      {"cabHPFreq", 48.0f, "Base: 48 Hz"},
         {"testGenVinylWear", 50.0f, "Base: 50.00 %"}, {"testGenGain", -6.5f, "Base: -6.5 dB"},
@@ -713,13 +715,7 @@ namespace
 // reaches as far as the font says and stands as tall as at the full width.
 TEST (ModulatorWindow, ReadoutsTakeTheWidthOfTheirLongestText)
 {
-    struct Case
-    {
-        const char* id;
-        float plain;
-        const char* base;
-    };
-    const Case cases[]{
+    const ReadoutCase cases[]{
         {"compThreshold", -12.0f, "Base: -12.0 dB"},
         {"airFrequency", 1000.0f, "Base: 1.00 kHz"},
         {"compRelease", 100.0f, "Base: 100 ms"},

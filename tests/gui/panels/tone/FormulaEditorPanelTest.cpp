@@ -61,6 +61,14 @@ struct FormulaRig
         qs::test::pumpMessagesFor (10);
     }
     void pressReturn() { press (juce::KeyPress::returnKey); }
+    // The panel in a window of its own with the field focused; false where the display gives no focus.
+    bool showWithTheFieldFocused()
+    {
+        panel.setVisible (true);
+        panel.addToDesktop (0);
+        panel.editor.grabKeyboardFocus();
+        return panel.editor.hasKeyboardFocus (true);
+    }
 
     juce::UndoManager undo;
     qs::test::ParameterTreeHolder holder{qs::core::createParameterLayout(), &undo};
@@ -185,10 +193,7 @@ TEST (FormulaEditorPanel, ReturnIsOneUndoStepAsClickingAwayIs)
             const juce::String how = juce::String (byReturn ? "Return" : "clicking away") +
                                      (clickTakesFocus ? ", the undo click takes the focus" : "");
             FormulaRig rig;
-            rig.panel.setVisible (true);
-            rig.panel.addToDesktop (0);
-            rig.panel.editor.grabKeyboardFocus();
-            if (!rig.panel.editor.hasKeyboardFocus (true))
+            if (!rig.showWithTheFieldFocused())
                 GTEST_SKIP() << "no keyboard focus on this display";
             rig.storeFromOutside ("x*a");
             rig.undo.clearUndoHistory();
@@ -225,10 +230,7 @@ TEST (FormulaEditorPanel, ReturnIsOneUndoStepAsClickingAwayIs)
 TEST (FormulaEditorPanel, WhileTypingTheErrorPositionDescribesTheCompiledText)
 {
     FormulaRig rig;
-    rig.panel.setVisible (true);
-    rig.panel.addToDesktop (0);
-    rig.panel.editor.grabKeyboardFocus();
-    if (!rig.panel.editor.hasKeyboardFocus (true))
+    if (!rig.showWithTheFieldFocused())
         GTEST_SKIP() << "no keyboard focus on this display";
 
     // The stored formula has its error on line 2; the editor holds one line being typed.
