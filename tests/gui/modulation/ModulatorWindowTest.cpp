@@ -88,6 +88,55 @@ TEST (ModulatorWindow, AKnobDragBecomesOneUndoStepTwelveTicksAfterItsLastChange)
     EXPECT_FLOAT_EQ ((float)depth.getValue(), 0.5f); // the echo reached the window
 }
 
+// Opened from the editor the window undoes through the snapshots' guard: a step made in another
+// snapshot (here its centre knob's) is left to that one, and the window's undo button says so.
+TEST (ModulatorWindow, UndoTakesOnlyTheSoundingSnapshotsSteps)
+{
+    WindowRig w;
+    auto& snapshots = w.processor().snapshotManager;
+    w.window->undoGuard = &snapshots.getUndoGuard();
+    const auto switchTo = [&] (int slot)
+    {
+        EXPECT_TRUE (snapshots.requestSlot (slot));
+        return qs::test::pumpMessagesUntil (
+            [&]
+            {
+                return snapshots.getCurrentSlot() == slot &&
+                       snapshots.getTransitionState() == qs::core::SnapshotManager::idle;
+            });
+    };
+    auto* gain = w.processor().parameters.getParameter (gainId);
+    const auto gainNow = [&] { return gain->convertFrom0to1 (gain->getValue()); };
+    const auto defaultGain = gain->convertFrom0to1 (gain->getDefaultValue());
+    const auto turn = [&] (double to)
+    {
+        auto& knob = w.window->centreSlider;
+        knob.startedDragging();
+        knob.setValue (to, juce::sendNotificationSync);
+        knob.stoppedDragging();
+        juce::ignoreUnused (w.processor().parameters.copyState());
+    };
+    turn (-3.0);
+    ASSERT_TRUE (switchTo (1));
+    turn (-9.0);
+    ASSERT_TRUE (switchTo (0));
+    w.ticks (1);
+    EXPECT_NEAR (gainNow(), -3.0f, 0.01f);
+    EXPECT_FALSE (w.window->undoButton.isEnabled());
+    w.window->undoButton.onClick();
+    EXPECT_NEAR (gainNow(), -3.0f, 0.01f) << "B's step stays B's";
+
+    ASSERT_TRUE (switchTo (1));
+    w.ticks (1);
+    EXPECT_TRUE (w.window->undoButton.isEnabled());
+    w.window->undoButton.onClick();
+    EXPECT_NEAR (gainNow(), defaultGain, 0.01f);
+    ASSERT_TRUE (switchTo (0));
+    EXPECT_NEAR (gainNow(), -3.0f, 0.01f);
+    w.window->undoButton.onClick();
+    EXPECT_NEAR (gainNow(), defaultGain, 0.01f) << "A's own step undone in A";
+}
+
 TEST (ModulatorWindow, AnEditThatEndsWhereItBeganLeavesNoStep)
 {
     WindowRig w;
