@@ -352,12 +352,10 @@ TEST (EditorSnapshotUndo, SlotClicksTakeNoStepAndUndoNeverSwitchesTheSnapshot)
         {
             const auto& entry = kept[k];
             const auto slot = (size_t)(entry[0] - 'A');
+            ASSERT_LT (slot, thresholds.size()) << where << " " << entry;
             if ((int)slot != snapshots.getCurrentSlot())
             {
-                if (slot < 6)
-                    ASSERT_TRUE (open.switchTo ((int)slot)) << where;
-                else
-                    FAIL() << where;
+                ASSERT_TRUE (open.switchTo ((int)slot)) << where;
                 open.tick();
             }
             const auto thresholdsMade = (size_t)(entry[1] - '0');
@@ -366,10 +364,9 @@ TEST (EditorSnapshotUndo, SlotClicksTakeNoStepAndUndoNeverSwitchesTheSnapshot)
             ASSERT_LT (ordersMade, orders[slot].size()) << where << " " << entry;
             EXPECT_NEAR (threshold->getValue(), thresholds[slot][thresholdsMade], 1.0e-4)
                 << where << " " << entry;
-            EXPECT_NEAR (
-                open.rig->parameters.getParameter ("compMasterThreshold")
-                    ->convertFrom0to1 (open.rig->parameters.getParameter ("compMasterThreshold")->getValue()),
-                thresholds[slot][thresholdsMade], 1.0e-3)
+            const auto* sounding = open.rig->parameters.getParameter ("compMasterThreshold");
+            EXPECT_NEAR (sounding->convertFrom0to1 (sounding->getValue()), thresholds[slot][thresholdsMade],
+                         1.0e-3)
                 << where << " " << entry;
             EXPECT_EQ (open.word (Editor::preTab), orders[slot][ordersMade]) << where << " " << entry;
         }
