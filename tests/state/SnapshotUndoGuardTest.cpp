@@ -4,8 +4,10 @@
 #include <gtest/gtest.h>
 
 #include "state/SnapshotUndoGuard.h"
+#include "support/MessageLoop.h"
 
 #include <array>
+#include <thread>
 
 namespace
 {
@@ -80,6 +82,40 @@ TEST (SnapshotUndoGuard, UndoAndRedoTakeOnlyTheSoundingSnapshotsSteps)
         EXPECT_EQ (counts, c.counts) << c.script;
         EXPECT_EQ (refused, c.refused) << c.script;
     }
+}
+
+// A host loading a state switches on its own thread: the history is left alone there (it is not
+// safe off the message thread), no step is taken meanwhile, and the message thread then begins a
+// new step, so that an edit in the new snapshot does not join the open step of the old one.
+TEST (SnapshotUndoGuard, ASwitchOffTheMessageThreadLeavesTheHistoryToIt)
+{
+    juce::UndoManager history;
+    qs::core::SnapshotUndoGuard guard;
+    Sounds sounds;
+    guard.bind (&history, 0);
+    history.beginNewTransaction();
+    history.perform (new AddOne (sounds.live));
+
+    std::thread host (
+        [&]
+        {
+            sounds.switchTo (1);
+            guard.enterSlot (1);
+        });
+    host.join();
+    EXPECT_EQ (history.getNumActionsInCurrentTransaction(), 1) << "the host's thread began a step";
+    EXPECT_FALSE (guard.canUndo());
+    ASSERT_TRUE (
+        qs::test::pumpMessagesUntil ([&] { return history.getNumActionsInCurrentTransaction() == 0; }));
+
+    history.perform (new AddOne (sounds.live)); // no new step asked for: the edit's own step is B's
+    EXPECT_TRUE (guard.undo());
+    EXPECT_EQ (sounds.live, 0);
+    EXPECT_FALSE (guard.undo()) << "A's step is not B's to undo";
+    sounds.switchTo (0);
+    guard.enterSlot (0);
+    EXPECT_TRUE (guard.undo());
+    EXPECT_EQ (sounds.live, 0);
 }
 
 TEST (SnapshotUndoGuard, WithoutAHistoryNothingIsUndone)
