@@ -66,6 +66,8 @@ void StandaloneApp::initialise (const juce::String&)
         std::fputs (kept.toRawUTF8(), stderr);
         const auto restoreWarnings = [this] (juce::AudioProcessor* processor)
         {
+            if (processor != nullptr)
+                sessionRestored (*processor);
             auto* settings = applicationProperties.getUserSettings();
             return settings != nullptr ? sessionRestoreWarnings (processor, settings->getFile())
                                        : juce::String();

@@ -320,6 +320,13 @@ void QsEffectAudioProcessor::setStateInformation (const void* data, int size)
     requestDspReset();
 }
 
+void QsEffectAudioProcessor::startUndoHistory()
+{
+    // Values still on their way to the tree would come after, as a step of their own.
+    juce::ignoreUnused (parameters.copyState());
+    undoManager.clearUndoHistory();
+}
+
 bool QsEffectAudioProcessor::loadPresetData (const void* data, int size)
 {
     return stateSerializer.loadSoundState (data, size, 1);
