@@ -12,11 +12,10 @@ namespace qs::core
 // when it was made, and only that snapshot undoes or redoes it. The steps of one snapshot wait
 // under another's until that one's are undone; here undo and redo stop at the other's step.
 // A step is known by the time its transaction began, against the times the snapshots took over.
-// The history itself is touched on the message thread only.
+// The history itself is touched on the message thread only; construct and destroy it there.
 class SnapshotUndoGuard
 {
 public:
-    // Construct and destroy on the message thread.
     // Message thread (or the processing thread offline); null stops every undo.
     void bind (juce::UndoManager* history, int sounding);
     // Any thread: `slot` sounds from now on; what was made before belongs to the one that sounded
