@@ -80,6 +80,8 @@ void StandaloneApp::initialise (const juce::String&)
             applicationProperties, [this] (const juce::Result& failed) { tellRunningSaveFailed (failed); });
         const auto restoreWarnings = [this] (juce::AudioProcessor* processor)
         {
+            if (processor != nullptr)
+                sessionRestored (*processor);
             auto* settings = applicationProperties.getUserSettings();
             return settings != nullptr ? sessionRestoreWarnings (processor, settings->getFile())
                                        : juce::String();

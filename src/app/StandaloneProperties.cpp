@@ -288,6 +288,12 @@ juce::String sessionRestoreWarnings (juce::AudioProcessor* processor, const juce
     return lines;
 }
 
+void sessionRestored (juce::AudioProcessor& processor)
+{
+    if (auto* target = dynamic_cast<CommandLineTarget*> (&processor))
+        target->startUndoHistory();
+}
+
 juce::Result saveStandaloneProperties (juce::PropertiesFile& settings)
 {
     if (!settings.needsToBeSaved())

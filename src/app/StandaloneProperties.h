@@ -29,6 +29,10 @@ juce::String openStandaloneProperties (juce::ApplicationProperties& properties);
 // is not a number and kept its default; empty when nothing is missing.
 juce::String sessionRestoreWarnings (juce::AudioProcessor* processor, const juce::File& file);
 
+// Once the start has restored the saved session: the run's undo history begins there, so that an
+// undo never takes the restored values back to the defaults.
+void sessionRestored (juce::AudioProcessor& processor);
+
 // Writes the properties file when it has changes, as the framework lays it out, through the
 // program's own writer: a failure leaves the last file as it was and says why ("cannot write X: a
 // folder on its path is a file"); the framework's writer says nothing and takes a short write for

@@ -8,8 +8,10 @@ namespace qs::core
 void addAmpParameters (ParameterList& list)
 {
     const auto splitRange = makeRange (20.0f, 22000.0f, 1.0f, 0.3f);
-    appendFloat (list, "ampLowMidSplit", "Amp Low-Mid Split", splitRange, 333.0f);
-    appendFloat (list, "ampMidHighSplit", "Amp Mid-High Split", splitRange, 4000.0f);
+    // Whole numbers, with the unit beside them as a host or the command line shows it.
+    const auto splitAttributes = juce::AudioParameterFloatAttributes().withLabel ("Hz");
+    appendFloat (list, "ampLowMidSplit", "Amp Low-Mid Split", splitRange, 333.0f, splitAttributes);
+    appendFloat (list, "ampMidHighSplit", "Amp Mid-High Split", splitRange, 4000.0f, splitAttributes);
 
     for (const juce::String band : {"Low", "Mid", "High"})
     {

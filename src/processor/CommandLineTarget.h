@@ -29,6 +29,8 @@ public:
     virtual bool setRandomSeed (juce::uint32) { return false; }
     virtual bool setRandomSeed64 (juce::uint64) { return false; }
     virtual void parametersChanged() {}
+    // Message thread: what was done so far can no longer be undone.
+    virtual void startUndoHistory() {}
     virtual qs::qsRandomizationControlStrip* getRandomizationStrip (juce::AudioProcessorEditor*)
     {
         return nullptr;

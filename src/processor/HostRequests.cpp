@@ -86,8 +86,10 @@ void HostRequests::handleRequests (bool nonRealtime)
         load (program, nonRealtime);
 
     for (auto n = pendingUndoCount.exchange (0); n > 0; --n)
-        undo.undo();
+        if (undoGuard != nullptr ? !undoGuard->undo() : !undo.undo())
+            break;
     for (auto n = pendingRedoCount.exchange (0); n > 0; --n)
-        undo.redo();
+        if (undoGuard != nullptr ? !undoGuard->redo() : !undo.redo())
+            break;
 }
 } // namespace qs::core

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "core/MessageThreadTrigger.h"
+#include "state/SnapshotUndoGuard.h"
 
 #include <juce_audio_processors/juce_audio_processors.h>
 
@@ -24,6 +25,8 @@ public:
 
     // Message thread: the trigger parameters of the tree.
     void bind (juce::AudioProcessorValueTreeState& tree);
+    // With a guard, undo and redo take only the sounding snapshot's steps.
+    void setUndoGuard (SnapshotUndoGuard* guard) noexcept { undoGuard = guard; }
 
     // Audio thread, every block: looks for rising edges and queues what they ask. Non-realtime
     // processing loads a program at once.
@@ -56,6 +59,7 @@ private:
     std::function<bool (int, bool)> load;
     std::function<bool()> runsNonRealtime;
     juce::UndoManager& undo;
+    SnapshotUndoGuard* undoGuard = nullptr;
 
     std::vector<ProgramEntry> programList;
     std::atomic<int> currentProgram{0}; // read by the audio thread

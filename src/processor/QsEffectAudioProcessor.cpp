@@ -124,6 +124,7 @@ QsEffectAudioProcessor::QsEffectAudioProcessor()
     qs::core::CrashLog::installHandler();
 
     hostRequests.bind (parameters);
+    hostRequests.setUndoGuard (&snapshotManager.getUndoGuard());
 
     instanceSeed.bind (parameters.getParameter ("randomSeed"), [this] (int seed)
                        { modulationManager.getEngine().seed = (std::int64_t)seed ^ engineSeedMask; });
@@ -317,6 +318,13 @@ void QsEffectAudioProcessor::setStateInformation (const void* data, int size)
     graphicEqBandCounts.applyPendingNow();
     suspendProcessing (false);
     requestDspReset();
+}
+
+void QsEffectAudioProcessor::startUndoHistory()
+{
+    // Values still on their way to the tree would come after, as a step of their own.
+    juce::ignoreUnused (parameters.copyState());
+    undoManager.clearUndoHistory();
 }
 
 bool QsEffectAudioProcessor::loadPresetData (const void* data, int size)

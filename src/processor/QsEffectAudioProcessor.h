@@ -80,6 +80,7 @@ public:
     juce::String getPresetLoadFault() override { return stateSerializer.getSoundLoadFault(); }
     juce::StringArray getPresetLoadProblems() override;
     juce::StringArray getPresetLoadNotes() override { return stateSerializer.getLoadNotes(); }
+    void startUndoHistory() override;
     bool savePresetData (juce::MemoryBlock& destination) override;
     juce::String getPresetExtension() override { return "tormivex2preset"; }
     bool setRandomSeed (juce::uint32 seed) override { return setRandomSeed64 ((juce::uint64)seed); }

@@ -38,6 +38,7 @@ void SnapshotManager::bindParameters (SoundDefinition& soundDefinition, Snapshot
         nextParameter->addListener (this);
     listenedProcessor = &tree.processor;
     listenedProcessor->addListener (this);
+    undoGuard.bind (tree.undoManager, currentSlot.load());
 }
 
 void SnapshotManager::unbindParameters()
@@ -243,6 +244,7 @@ void SnapshotManager::setSlots (std::array<std::optional<Sound>, numSlots> sound
         pendingSound.reset();
     }
     currentSlot.store (juce::jlimit (0, numSlots - 1, current));
+    undoGuard.enterSlot (currentSlot.load());
     transitionState.store (idle);
     targetSlot.store (-1);
     messageWorkPending.store (false);
@@ -449,6 +451,7 @@ void SnapshotManager::handleAsyncUpdate()
         {
             const auto switchSlot = [this, t]
             {
+                undoGuard.enterSlot (t);
                 storeCurrentSound (currentSlot.load());
                 auto target = getSlot (t);
                 const auto options = Sound::makeApplyOptions (*definition, SoundApplyOptions::snapshot);

@@ -3,6 +3,7 @@
 #include "core/AudioActivity.h"
 #include "core/MessageThreadTrigger.h"
 #include "state/SnapshotAudioHooks.h"
+#include "state/SnapshotUndoGuard.h"
 #include "state/Sound.h"
 
 #include <juce_audio_processors/juce_audio_processors.h>
@@ -61,6 +62,8 @@ public:
     int getTransitionState() const noexcept { return transitionState.load(); }
     // The slot a switch under way goes to; -1 when none.
     int getPendingSlot() const noexcept { return targetSlot.load(); }
+    // Undo and redo through it act only on the steps of the sounding snapshot.
+    SnapshotUndoGuard& getUndoGuard() noexcept { return undoGuard; }
 
     // Any thread: asks for a switch; false when the target is invalid, current or a switch runs.
     bool requestSlot (int target);
@@ -129,6 +132,7 @@ private:
     const AudioActivity* audioActivity = nullptr;
     MessageThreadTrigger switchRequested{[this] { watchAudio(); }};
     MessageThreadTrigger slotParametersStale{[this] { restoreSlotParameters(); }};
+    SnapshotUndoGuard undoGuard;
 
     JUCE_DECLARE_NON_COPYABLE (SnapshotManager)
 };

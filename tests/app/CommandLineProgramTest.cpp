@@ -8,6 +8,7 @@
 #include <cmath>
 #include <cstdlib>
 #include <map>
+#include <tuple>
 
 using qs::test::runProgram;
 
@@ -618,6 +619,32 @@ TEST (CommandLineProgram, ParamsFilterIgnoresCaseAndListsKeysInOrder)
         }
         EXPECT_EQ (keys[0], "id");
         EXPECT_EQ (keys[keys.size() - 1], "automatable");
+    }
+}
+
+// The amp's crossover splits carry the unit the panel shows, in the text list and in JSON.
+TEST (CommandLineProgram, ParamsNameTheAmpSplitsInHertz)
+{
+    const auto text = runProgram (cli ({"params", "--filter", "Split"}));
+    ASSERT_EQ (text.exitCode, 0) << text.err;
+    const auto json = paramsJson ({"--filter", "Split"});
+    ASSERT_TRUE (json.isArray());
+    for (const auto& [id, name, value] :
+         {std::tuple<const char*, const char*, const char*>{"ampLowMidSplit", "Amp Low-Mid Split", "333"},
+          {"ampMidHighSplit", "Amp Mid-High Split", "4000"}})
+    {
+        const auto line = juce::String (id) + "  \"" + name + "\"  float 20 .. 22000 Hz  default " + value +
+                          "  = " + value + " (" + value + ")";
+        EXPECT_TRUE (juce::String (text.out).contains (line)) << line << "\n" << text.out;
+        int listed = 0;
+        for (const auto& entry : *json.getArray())
+            if (entry["id"].toString() == id)
+            {
+                ++listed;
+                EXPECT_EQ (entry["unit"].toString(), "Hz") << id;
+                EXPECT_EQ (entry["text"].toString(), value) << id;
+            }
+        EXPECT_EQ (listed, 1) << id;
     }
 }
 

@@ -6,6 +6,7 @@
 #include "processor/QsEffectAudioProcessor.h"
 #include "state/StateEnvelope.h"
 #include "support/AudioHeaders.h"
+#include "support/MessageLoop.h"
 #include "support/ProgramRunner.h"
 #include "support/ScriptedDialogs.h"
 #include "support/SpecialFiles.h"
@@ -673,3 +674,26 @@ TEST (StandaloneSession, AnImpulseResponseWithEndlessMetadataIsToldOnStartAndThe
         << result.err;
 }
 #endif
+
+// The session restored at the start is where the run's history begins: an undo then has nothing
+// to take, and the restored values stay, as they are after the loop has run a while.
+TEST (StandaloneSession, AnUndoAtTheStartKeepsTheRestoredSession)
+{
+    const auto state = savedState (
+        [] (QsEffectAudioProcessor& processor)
+        {
+            for (const auto& [id, value] :
+                 {std::pair<const char*, float>{"mix", 0.25f}, {"outputGain", 0.8f}})
+                processor.parameters.getParameter (id)->setValueNotifyingHost (value);
+        });
+    QsEffectAudioProcessor processor;
+    processor.setStateInformation (state.getData(), (int)state.getSize());
+    qs::cli::sessionRestored (processor);
+    qs::test::pumpMessagesFor (100);
+    juce::ignoreUnused (processor.parameters.copyState());
+    EXPECT_FALSE (processor.undoManager.canUndo());
+    processor.undoManager.undo();
+    juce::ignoreUnused (processor.parameters.copyState());
+    for (const auto& [id, value] : {std::pair<const char*, float>{"mix", 0.25f}, {"outputGain", 0.8f}})
+        EXPECT_NEAR (processor.parameters.getParameter (id)->getValue(), value, 1.0e-4f) << id;
+}

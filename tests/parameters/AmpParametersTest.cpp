@@ -21,8 +21,9 @@ TEST (AmpParameters, GroupsHoldTheirParametersInOrder)
 TEST (AmpParameters, ANewSaturatorIsOffAndClean)
 {
     for (const auto& spec :
-         {ParameterSpec{"ampLowMidSplit", "Amp Low-Mid Split", Kind::floating, 20, 22000, 333, 1, 0.3f},
-          ParameterSpec{"ampMidHighSplit", "Amp Mid-High Split", Kind::floating, 20, 22000, 4000, 1, 0.3f},
+         {ParameterSpec{"ampLowMidSplit", "Amp Low-Mid Split", Kind::floating, 20, 22000, 333, 1, 0.3f, "Hz"},
+          ParameterSpec{"ampMidHighSplit", "Amp Mid-High Split", Kind::floating, 20, 22000, 4000, 1, 0.3f,
+                        "Hz"},
           ParameterSpec{"ampLowPreAsymmetry", "Amp Low Pre Asymmetry", Kind::floating, -1, 1, 0},
           ParameterSpec{"ampMidSaturation", "Amp Mid Saturation", Kind::floating, 0, 99, 0, 0.1f, 0.4f},
           ParameterSpec{"ampHighWet", "Amp High Wet", Kind::floating, 0, 1, 1},

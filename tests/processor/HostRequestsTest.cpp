@@ -168,6 +168,56 @@ TEST (HostRequests, TwoUndoEdgesBeforeTheMessageThreadRunsUndoTwoSteps)
     EXPECT_EQ (rig->getHostRequests().getPendingUndoCount(), 0);
 }
 
+// The host's undo trigger takes only the sounding snapshot's steps: with B's change on top, an
+// undo in A changes nothing, and B undoes its own change once it sounds again. The host switches
+// the snapshots through their slot parameters.
+TEST (HostRequests, UndoTriggerLeavesAnotherSnapshotsStepToIt)
+{
+    ProcessorRig rig;
+    rig->setNonRealtime (false);
+    auto* gain = rig->parameters.getParameter ("outputGain");
+    const auto change = [&] (float value)
+    {
+        rig->undoManager.beginNewTransaction();
+        gain->beginChangeGesture();
+        rig.set ("outputGain", value);
+        gain->endChangeGesture();
+        juce::ignoreUnused (rig->parameters.copyState());
+    };
+    const auto hostSelects = [&] (int slot, const char* parameter)
+    {
+        rig.set (parameter, 1.0f);
+        return playUntil (rig,
+                          [&]
+                          {
+                              return rig->snapshotManager.getCurrentSlot() == slot &&
+                                     rig->snapshotManager.getTransitionState() ==
+                                         qs::core::SnapshotManager::idle;
+                          });
+    };
+    const auto hostUndoes = [&]
+    {
+        for (float trigger : {1.0f, 0.0f})
+        {
+            rig.set ("undo", trigger);
+            runBlock (*rig);
+        }
+        rig->handleUpdateNowIfNeeded();
+        qs::test::pumpMessagesFor (10);
+    };
+    change (3.0f);
+    ASSERT_TRUE (hostSelects (1, "selectSlotB"));
+    change (6.0f);
+    ASSERT_TRUE (hostSelects (0, "selectSlotA"));
+    ASSERT_NEAR (valueOf (rig, "outputGain"), 3.0f, 1.0e-4f);
+    hostUndoes();
+    EXPECT_NEAR (valueOf (rig, "outputGain"), 3.0f, 1.0e-4f) << "B's change is not A's to undo";
+    ASSERT_TRUE (hostSelects (1, "selectSlotB"));
+    EXPECT_NEAR (valueOf (rig, "outputGain"), 6.0f, 1.0e-4f);
+    hostUndoes();
+    EXPECT_NEAR (valueOf (rig, "outputGain"), 0.0f, 1.0e-4f);
+}
+
 TEST (HostRequests, GraphicEqBandChoiceIsRoundedAndLimited)
 {
     ProcessorRig rig;

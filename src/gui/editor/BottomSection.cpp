@@ -246,6 +246,18 @@ void BottomSection::timerCallback()
     outputMeter.setLevelDb (out);
 }
 
+juce::Rectangle<int> BottomSection::freeArea (float scale, int width)
+{
+    const auto units = [scale] (float designUnits) { return (int)(designUnits * scale); };
+    // As resized lays them out: the two panels and the swap button between them.
+    const int panelsRight = units (10.0f) + units ((float)looperUnits) + 2 * units (4.0f) + units (16.0f) +
+                            units ((float)limiterUnits);
+    const int x = panelsRight + units (10.0f);
+    // Below the expanded visualiser's row of choices, above the visualiser's place otherwise.
+    const int top = units (5.0f) + units (22.0f), bottom = units (5.0f) + units (118.0f);
+    return {x, top, juce::jmax (0, width - units (10.0f) - x), bottom - top};
+}
+
 void BottomSection::resized()
 {
     if (!panelsBuilt)

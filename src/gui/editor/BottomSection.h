@@ -36,6 +36,10 @@ class BottomSection : public PanelHostingPage,
 public:
     static constexpr int designWidth = 1453, designHeight = 250;
     static constexpr int looperUnits = 625, limiterUnits = 203;
+    // In the section's coordinates, at that scale and width: the part of its top row that no
+    // control takes, right of the looper and the limiter and under the visualiser's own row when
+    // it is expanded.
+    static juce::Rectangle<int> freeArea (float scale, int width);
 
     explicit BottomSection (const PanelContext& context);
     ~BottomSection() override;

@@ -1,4 +1,5 @@
 // The editor's scale, layout and paint.
+#include "gui/editor/BottomSection.h"
 #include "gui/editor/QsEffectAudioProcessorEditor.h"
 
 #include "gui/foundation/Theme.h"
@@ -226,8 +227,8 @@ void Editor::layoutTooltipLabel()
     tooltipAreaLabel.setColour (juce::Label::textColourId, lookAndFeel.textColour);
     if (tooltipMode == 1)
     {
-        tooltipAreaLabel.setBounds (getWidth() - t (10.0f, s) - t (940.0f, s),
-                                    getHeight() - t (250.0f, s) + t (5.0f, s), t (940.0f, s), t (100.0f, s));
+        tooltipAreaLabel.setBounds (
+            qs::gui::BottomSection::freeArea (s, getWidth()).translated (0, getHeight() - t (250.0f, s)));
         tooltipAreaLabel.setMinimumHorizontalScale (1.0f);
     }
     tooltipAreaLabel.toFront (false);

@@ -41,6 +41,7 @@ void EditorUpdateJob::timerCallback()
     followTuner();
     feedVisualiser();
     feedArtPage();
+    editor.showUndoAvailability();
     editor.desktopTooltip.trackMouse();
 }
 

@@ -70,15 +70,22 @@ void Editor::undoLastChange()
     // ago is part of the transaction that is undone.
     juce::ignoreUnused (processor.parameters.copyState());
     undo->beginNewTransaction();
-    if (undo->canUndo() && undo->undo())
+    if (processor.snapshotManager.getUndoGuard().undo())
         qs::core::syncTreeValuesFromParameters (processor.parameters);
+    showUndoAvailability();
 }
 
 void Editor::redoLastChange()
 {
-    auto* undo = processor.parameters.undoManager;
-    if (undo != nullptr && undo->canRedo() && undo->redo())
+    if (processor.snapshotManager.getUndoGuard().redo())
         qs::core::syncTreeValuesFromParameters (processor.parameters);
+    showUndoAvailability();
+}
+
+void Editor::showUndoAvailability()
+{
+    const auto& guard = processor.snapshotManager.getUndoGuard();
+    header.showUndoAvailability (guard.canUndo(), guard.canRedo());
 }
 
 void Editor::panicReset()

@@ -142,6 +142,7 @@ Editor::QsEffectAudioProcessorEditor (QsEffectAudioProcessor& p)
     callOutOverlay.setInterceptsMouseClicks (false, false);
     content.addChildComponent (callOutOverlay);
     modulationHost = std::make_unique<qs::gui::qsModulationModalHost> (this, &lookAndFeel, &callOutOverlay);
+    modulationHost->undoGuard = &processor.snapshotManager.getUndoGuard();
     modulationHost->attach (&processor.parameters, &processor.modulationManager,
                             &processor.randomizationManager, &processor.randomizationController);
     modulationHost->hostContextMenuCallback =

@@ -97,6 +97,7 @@ public:
     void drawTabArea (juce::Graphics&);
     void layoutTooltipLabel();
     void setTooltipMode (int mode);
+    const juce::Label& getTooltipAreaLabel() const noexcept { return tooltipAreaLabel; }
     void collectTabPanels();
 
     // Randomisation hooks (RandomisationHooks.cpp).
@@ -123,6 +124,8 @@ public:
     // Header and settings commands (HeaderCommands.cpp).
     void undoLastChange();
     void redoLastChange();
+    // The header's undo and redo buttons show whether the sounding snapshot has a step to take.
+    void showUndoAvailability();
     void panicReset();
     void copySettings();
     void pasteSettings();

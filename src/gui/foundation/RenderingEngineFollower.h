@@ -15,6 +15,11 @@ public:
     void apply();
     // The framework's name of its own renderer, which every window offers.
     static constexpr const char* softwareRendererName = "Software Renderer";
+    // What a choice of renderers shows for one: "Software" for the framework's own, else its name.
+    static juce::String itemNameOf (const juce::String& renderer)
+    {
+        return renderer == softwareRendererName ? juce::String ("Software") : renderer;
+    }
     // The renderer index to use among the names, or -1 to keep the current one.
     static int chooseRenderer (const juce::StringArray& renderers, bool software);
 

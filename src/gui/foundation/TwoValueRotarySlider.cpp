@@ -501,7 +501,7 @@ juce::String TwoValueRotarySlider::getStripText() const
         return {};
     if (!isMouseOver (true) && draggedValue == ValuePart::none)
         return displayName;
-    const auto part = draggedValue != ValuePart::none ? draggedValue : hoveredValue;
+    const auto part = getShownPart();
     if (part == ValuePart::high)
         return formatValue (highValue, false);
     if (part == ValuePart::mid && hasMid)
@@ -667,6 +667,7 @@ void TwoValueRotarySlider::mouseDown (const juce::MouseEvent& e)
         return;
     }
     draggedValue = nearestValueAt (e.position);
+    hoveredValue = draggedValue; // no move reaches the dial during the drag
     lastDragPosition = e.position;
     if (draggedValue == ValuePart::mid && linked)
     {
@@ -703,7 +704,18 @@ void TwoValueRotarySlider::mouseDrag (const juce::MouseEvent& e)
     double n = angleToValue (valueToAngle (v) + rate * delta);
     if (interval > 0.0 && interval / 2.0 > std::abs (n - v) && std::abs (delta) > 1.0f)
         n = juce::jlimit (minimum, maximum, delta > 0.0f ? v + interval : v - interval);
+    const auto otherBefore = draggedValue == ValuePart::low ? highValue : lowValue;
     applyValue (draggedValue, n);
+    // Dragged past the other value, the two swap: the drag goes on with the value it moves.
+    if (!linked && draggedValue == ValuePart::low && lowValue < highValue &&
+        juce::approximatelyEqual (lowValue, otherBefore) &&
+        !juce::approximatelyEqual (highValue, otherBefore))
+        draggedValue = ValuePart::high;
+    else if (!linked && draggedValue == ValuePart::high && lowValue < highValue &&
+             juce::approximatelyEqual (highValue, otherBefore) &&
+             !juce::approximatelyEqual (lowValue, otherBefore))
+        draggedValue = ValuePart::low;
+    hoveredValue = draggedValue;
     lastDragPosition = e.position;
 }
 

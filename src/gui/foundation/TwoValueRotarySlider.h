@@ -93,6 +93,12 @@ public:
     juce::Point<float> getDialCentre() const;
     // The strip's text for the current state (empty while an edit label shows).
     juce::String getStripText() const;
+    // The value the strip reads while the mouse is over the dial: the one being dragged, or after
+    // a drag the one it moved, else the one nearest the mouse.
+    ValuePart getShownPart() const noexcept
+    {
+        return draggedValue != ValuePart::none ? draggedValue : hoveredValue;
+    }
     juce::String formatValue (double value, bool isMid) const;
 
     void startEditing (juce::Label& label, double value);

@@ -125,6 +125,10 @@ RoleLocks ThemeEditorComponent::locks() const
 
 void ThemeEditorComponent::themeChanged()
 {
+    // The report follows every change of the palette, whatever made it.
+    rulesLabel.setText (
+        contrastReport (findContrastViolations (Theme::current().getRoleColours(), contrastSettings (false))),
+        juce::dontSendNotification);
     if (onThemeChanged)
         onThemeChanged();
     Theme::current().notifyListeners();
@@ -152,11 +156,10 @@ void ThemeEditorComponent::fixContrast (int onlyRole, bool quantise)
     if (onlyRole >= 0)
         for (size_t i = 0; i < locked.size(); ++i)
             locked[i] = (int)i != onlyRole;
-    const auto broken = fixContrastViolations (colours, locked, contrastSettings (quantise));
+    fixContrastViolations (colours, locked, contrastSettings (quantise));
     Theme::current().setRoleColours (colours);
     refreshRows();
     themeChanged();
-    rulesLabel.setText (contrastReport (broken), juce::dontSendNotification);
 }
 
 void ThemeEditorComponent::randomise()

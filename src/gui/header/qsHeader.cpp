@@ -12,6 +12,9 @@ using qs::core::ProductAddresses;
 
 namespace
 {
+const char* const undoTip = "Undo last change";
+const char* const redoTip = "Redo last undone change";
+
 void setUpSlider (qsRandomizableSlider& slider, const char* name, double minimum, double maximum, double step,
                   double defaultValue)
 {
@@ -33,8 +36,8 @@ qsHeader::qsHeader (qsCustomLookAndFeel* l)
         {&loadButton, "Load preset (shows the current preset; use < > to browse the folder)"},
         {&nextPresetButton, "Next preset in the folder"},
         {&savePresetButton, "Save preset"},
-        {&undoButton, "Undo last change"},
-        {&redoButton, "Redo last undone change"},
+        {&undoButton, undoTip},
+        {&redoButton, redoTip},
         {&resetButton, "Panic reset: re-initialize all DSP state without changing parameters"},
         {&copyButton, "Copy current settings to clipboard (for pasting into another snapshot)"},
         {&pasteButton, "Paste copied settings into current snapshot"},
@@ -265,6 +268,20 @@ void qsHeader::setTooltipMode (int mode)
         settingsPanel->tooltipsBox.setSelectedId (mode + 1, juce::dontSendNotification);
     if (onTooltipModeChanged)
         onTooltipModeChanged (mode);
+}
+
+void qsHeader::showUndoAvailability (bool canUndo, bool canRedo)
+{
+    const std::tuple<qsTextButton*, bool, const char*, const char*> buttons[] = {
+        {&undoButton, canUndo, undoTip, "Nothing to undo in this snapshot"},
+        {&redoButton, canRedo, redoTip, "Nothing to redo in this snapshot"}};
+    for (const auto& [button, can, tip, nothing] : buttons)
+    {
+        if (button->isEnabled() == can)
+            continue;
+        button->setEnabled (can);
+        button->setTooltip (can ? tip : nothing);
+    }
 }
 
 void qsHeader::addSettingsToggle (const juce::String& text, const juce::String& tooltip,

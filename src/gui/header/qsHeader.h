@@ -55,6 +55,8 @@ public:
     void setCheckForUpdatesOnStartup (bool on);
     void setLooperMode (int mode);
     void setTooltipMode (int mode);
+    // Undo and redo are dimmed, and say so, when the sounding snapshot has no step to take.
+    void showUndoAvailability (bool canUndo, bool canRedo);
     void addSettingsToggle (const juce::String& text, const juce::String& tooltip,
                             std::function<bool()> getter, std::function<void (bool)> setter);
 

@@ -391,11 +391,12 @@ void qsSettingsPanel::parentHierarchyChanged()
 
 void qsSettingsPanel::showRenderers (const juce::StringArray& renderers)
 {
-    const juce::String software (RenderingEngineFollower::softwareRendererName);
+    const juce::String softwareName (RenderingEngineFollower::softwareRendererName);
+    const auto software = RenderingEngineFollower::itemNameOf (softwareName);
     // The default choice gives the first renderer besides the software one (as the follower picks it).
     juce::String other;
     for (const auto& name : renderers)
-        if (name != software)
+        if (name != softwareName)
         {
             other = name;
             break;

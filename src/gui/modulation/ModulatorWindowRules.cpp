@@ -6,6 +6,7 @@
 #include "modulation/ModulationSettingsXml.h"
 
 #include <algorithm>
+#include <cmath>
 #include <cstring>
 
 namespace qs::gui::modulator
@@ -132,6 +133,15 @@ int headerBottom (const Lengths& l)
 }
 } // namespace
 
+int readoutWidth (const juce::Font& font, const juce::StringArray& texts)
+{
+    // A label's text area lies inside its border of 5 on each side.
+    float widest = 0.0f;
+    for (const auto& text : texts)
+        widest = std::max (widest, font.getStringWidthFloat (text));
+    return widest > 0.0f ? (int)std::ceil (widest) + 2 * 5 + 1 : 0;
+}
+
 int preferredWidth (const Metrics& metrics, bool shown)
 {
     const Lengths l (metrics);
@@ -147,7 +157,7 @@ int preferredHeight (const Metrics& metrics, bool shown)
 }
 
 Layout computeLayout (const Metrics& metrics, bool shown, bool hasPanelKnobs, int width,
-                      juce::Point<int> stripSize)
+                      juce::Point<int> stripSize, ReadoutWidths readouts)
 {
     const Lengths l (metrics);
     const int t = l.t, o = l.o, k = l.k, c = l.c, g = l.g, d = l.d;
@@ -209,8 +219,8 @@ Layout computeLayout (const Metrics& metrics, bool shown, bool hasPanelKnobs, in
         r.mapping = {r.smooth.getRight() + t, underY, t + 2 * k, c};
     const int a = hasPanelKnobs ? 4 * (k + t) : 2 * (k + t) + (t + 2 * k) + t;
     const int readX = 2 * t + k + a;
-    r.baseReadout = {readX, underY, l.n (80), c};
-    r.modReadout = {r.baseReadout.getRight() + t, underY, l.n (80), c};
+    r.baseReadout = {readX, underY, std::max (l.n (80), readouts.base), c};
+    r.modReadout = {r.baseReadout.getRight() + t, underY, std::max (l.n (80), readouts.mod), c};
     r.reachReadout = {r.modReadout.getRight() + t, underY,
                       std::max (0, W - t - (r.modReadout.getRight() + t)), c};
     r.plot = {readX, knobY, std::max (0, W - t - readX), k};

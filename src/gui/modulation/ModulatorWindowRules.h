@@ -46,11 +46,20 @@ struct Layout
     juce::Rectangle<int> baseReadout, modReadout, reachReadout, plot;
 };
 
+// The widths the Base and Mod readouts need for their longest texts; each gets at least its
+// design width.
+struct ReadoutWidths
+{
+    int base = 0, mod = 0;
+};
+// The width a label needs to show the longest of the texts in the font, not condensed.
+int readoutWidth (const juce::Font& font, const juce::StringArray& texts);
+
 int preferredWidth (const Metrics& metrics, bool keySectionsShown);
 int preferredHeight (const Metrics& metrics, bool keySectionsShown);
 // The frames and the header at a window size (the strip size comes from the strip itself).
 Layout computeLayout (const Metrics& metrics, bool keySectionsShown, bool hasPanelKnobs, int width,
-                      juce::Point<int> stripSize);
+                      juce::Point<int> stripSize, ReadoutWidths readouts = {});
 
 // The common grid of a section, relative to its frame.
 struct SectionGrid

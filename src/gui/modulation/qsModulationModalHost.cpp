@@ -246,6 +246,7 @@ void qsModulationModalHost::openModulator (const juce::String& parameterId, cons
     if (hostContextMenuCallback)
         window->setHostContextMenuCallback (
             [callback = hostContextMenuCallback] (juce::String id, juce::Point<int> p) { callback (id, p); });
+    window->undoGuard = undoGuard;
     window->attachToParameter (parameterId, name, modulationManager, randomisationManager, tree);
     window->onCloseRequested = [weak = juce::WeakReference<qsModulationModalHost> (this)]
     {

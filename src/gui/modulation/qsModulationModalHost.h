@@ -1,5 +1,7 @@
 #pragma once
 
+#include "state/SnapshotUndoGuard.h"
+
 #include <juce_audio_processors/juce_audio_processors.h>
 
 #include <functional>
@@ -49,6 +51,8 @@ public:
 
     std::function<void()> onDismissedByFocusLoss;
     std::function<void (const juce::String&, juce::Point<int>)> hostContextMenuCallback;
+    // Handed to every modulator window it opens.
+    qs::core::SnapshotUndoGuard* undoGuard = nullptr;
 
 private:
     juce::Component* editor;

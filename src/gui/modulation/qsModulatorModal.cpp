@@ -402,7 +402,9 @@ void qsModulatorModal::buildHeader()
     undoButton.onClick = [this]
     {
         pushEditGroup();
-        if (tree != nullptr && tree->undoManager != nullptr && tree->undoManager->canUndo())
+        if (undoGuard != nullptr)
+            undoGuard->undo();
+        else if (tree != nullptr && tree->undoManager != nullptr && tree->undoManager->canUndo())
             tree->undoManager->undo();
         updateUndoButtons();
     };
@@ -410,7 +412,9 @@ void qsModulatorModal::buildHeader()
     redoButton.onClick = [this]
     {
         pushEditGroup();
-        if (tree != nullptr && tree->undoManager != nullptr && tree->undoManager->canRedo())
+        if (undoGuard != nullptr)
+            undoGuard->redo();
+        else if (tree != nullptr && tree->undoManager != nullptr && tree->undoManager->canRedo())
             tree->undoManager->redo();
         updateUndoButtons();
     };
@@ -483,6 +487,7 @@ void qsModulatorModal::buildHeader()
     {
         label->setFont (laf != nullptr ? laf->getScaledFont() : juce::Font (14.0f));
         label->setJustificationType (juce::Justification::centredLeft);
+        label->setMinimumHorizontalScale (1.0f);
         if (laf != nullptr)
             label->setColour (juce::Label::textColourId, laf->textColour.withMultipliedAlpha (0.7f));
         addAndMakeVisible (label);
@@ -813,6 +818,12 @@ void qsModulatorModal::attachToParameter (const juce::String& id, const juce::St
     }
     editing = manager != nullptr ? manager->getSettings (id) : mod::ModulationSettings{};
 
+    readoutTexts.clear();
+    if (parameter != nullptr)
+        for (int i = 0; i <= 20; ++i)
+            readoutTexts.add (parameter->getText ((float)i / 20.0f, 64));
+    resized();
+
     frequencyBased = parameter != nullptr && modulator::isFrequencyUnit (parameter->getLabel());
     if (!frequencyBased && modulator::clearNoteSnapFlags (editing) && manager != nullptr)
         manager->setSettings (id, editing);
@@ -898,8 +909,8 @@ void qsModulatorModal::pushEditGroup()
 void qsModulatorModal::updateUndoButtons()
 {
     auto* undo = tree != nullptr ? tree->undoManager : nullptr;
-    undoButton.setEnabled (undo != nullptr && undo->canUndo());
-    redoButton.setEnabled (undo != nullptr && undo->canRedo());
+    undoButton.setEnabled (undoGuard != nullptr ? undoGuard->canUndo() : undo != nullptr && undo->canUndo());
+    redoButton.setEnabled (undoGuard != nullptr ? undoGuard->canRedo() : undo != nullptr && undo->canRedo());
 }
 
 void qsModulatorModal::modulationSettingsChanged (const juce::String& id)
@@ -1570,10 +1581,19 @@ void qsModulatorModal::timerCallback()
     if (tree != nullptr && manager != nullptr)
         if (auto* parameter = tree->getParameter (parameterId))
         {
-            baseLabel.setText ("Base: " + parameter->getText (parameter->getValue(), 64),
-                               juce::dontSendNotification);
-            modLabel.setText ("Mod: " + parameter->getText (manager->getModulatedNormValue (parameterId), 64),
-                              juce::dontSendNotification);
+            const auto base = parameter->getText (parameter->getValue(), 64);
+            const auto modulated = parameter->getText (manager->getModulatedNormValue (parameterId), 64);
+            baseLabel.setText ("Base: " + base, juce::dontSendNotification);
+            modLabel.setText ("Mod: " + modulated, juce::dontSendNotification);
+            // A text wider than those of the range seen so far widens its readout.
+            const auto font = baseLabel.getFont();
+            if (modulator::readoutWidth (font, {baseLabel.getText()}) > baseLabel.getWidth() ||
+                modulator::readoutWidth (font, {modLabel.getText()}) > modLabel.getWidth())
+            {
+                readoutTexts.addIfNotAlreadyThere (base);
+                readoutTexts.addIfNotAlreadyThere (modulated);
+                resized();
+            }
             const auto reach = manager->getRangeText (parameterId);
             reachLabel.setText (reach.isEmpty() ? juce::String ("reach: --") : "reach: " + reach,
                                 juce::dontSendNotification);
@@ -1610,7 +1630,16 @@ void qsModulatorModal::resized()
     const auto m = metrics();
     const auto stripSize =
         juce::Point<int> (headerStrip.getPreferredWidth(), headerStrip.getPreferredHeight());
-    const auto l = modulator::computeLayout (m, keySectionsShown, panelKnobs, getWidth(), stripSize);
+    const auto font = baseLabel.getFont();
+    juce::StringArray baseTexts, modTexts;
+    for (const auto& text : readoutTexts)
+    {
+        baseTexts.add ("Base: " + text);
+        modTexts.add ("Mod: " + text);
+    }
+    const auto l = modulator::computeLayout (
+        m, keySectionsShown, panelKnobs, getWidth(), stripSize,
+        {modulator::readoutWidth (font, baseTexts), modulator::readoutWidth (font, modTexts)});
     headerStrip.setBounds (l.strip);
     closeButton.setBounds (l.close);
     title.setBounds (l.title);

@@ -18,6 +18,7 @@
 #include "gui/modulation/StepSequencerSection.h"
 #include "modulation/ModulationRandomizer.h"
 #include "modulation/qsModulationManager.h"
+#include "state/SnapshotUndoGuard.h"
 
 #include <juce_audio_processors/juce_audio_processors.h>
 
@@ -116,6 +117,8 @@ public:
 
     std::function<void()> onCloseRequested;
     std::function<juce::StringArray (const juce::String&)> pushTargetProvider;
+    // With a guard the window's undo and redo take only the sounding snapshot's steps.
+    qs::core::SnapshotUndoGuard* undoGuard = nullptr;
 
     // Header.
     juce::Label title;
@@ -125,6 +128,8 @@ public:
         resetFlagsButton{"Reset rnd"};
     qsRandomizableSlider centreSlider, panelRateSlider, panelDepthSlider, rangeSlider, smoothSlider;
     juce::Label baseLabel, modLabel, reachLabel;
+    // Texts of the parameter's values across its range: the readouts are as wide as the longest.
+    juce::StringArray readoutTexts;
     qsRandomizableComboBox mappingBox, scaleBox;
     juce::ComboBox linkGroupBox;
     RandomizableToggleButton lfoRetriggerButton, stepRetriggerButton, lfoNoteButton, envNoteButton,

@@ -8,7 +8,12 @@
 #include "gui/panels/test_audio/SnapshotSelector.h"
 #include "processor/PackedOrder.h"
 #include "processor/ProcessorTestRig.h"
+#include "support/FindSlider.h"
 #include "support/MessageLoop.h"
+#include "support/MouseEvents.h"
+
+#include <array>
+#include <vector>
 
 namespace
 {
@@ -167,11 +172,13 @@ INSTANTIATE_TEST_SUITE_P (
     , EditorPageOrder, ::testing::Values ((int)Editor::inputTab, (int)Editor::preTab, (int)Editor::postTab),
     [] (const auto& instance) { return Editor::labelTextOf (instance.param).toStdString(); });
 
-// A script of the Pre page's drag ('d', the first panel dropped two places on) and the snapshot
-// selector's buttons ('A' to 'F', '<' and '>' for its steps) or a host's switch of a slot parameter
-// ('1' to '6'), then the header's undo and redo. Choosing a snapshot is no edit: the undos reach
-// the drag at once, neither undo nor redo changes the sounding snapshot, and the slot parameters
-// show the sounding one.
+// A script of the Pre page's drag ('d', the first panel dropped two places on), a drag of the pre
+// compressor's threshold knob ('t', a different distance each time), the snapshot selector's
+// buttons ('A' to 'F', '<' and '>' for its steps) or a host's switch of a slot parameter ('1' to
+// '6') and the header's undo and redo ('u', 'r'), then the header's undo and redo. Choosing a
+// snapshot is no edit: the undos reach the drag at once, neither undo nor redo changes the
+// sounding snapshot, and the slot parameters show the sounding one. A step belongs to the snapshot
+// it was made in: undo and redo stop at another's, which keeps it for its own snapshot.
 TEST (EditorSnapshotUndo, SlotClicksTakeNoStepAndUndoNeverSwitchesTheSnapshot)
 {
     struct Case
@@ -180,14 +187,40 @@ TEST (EditorSnapshotUndo, SlotClicksTakeNoStepAndUndoNeverSwitchesTheSnapshot)
         int undos, redos;
         char sounding;
         bool dragShown; // the Pre page's order is the dragged one at the end
+        // Per snapshot at the end, "A21": its threshold after its 2nd drag, its order after its 1st.
+        const char* kept = nullptr;
+        bool undoHere = false; // the header's undo button offers a step at the end
     };
     const Case cases[]{
-        {"dBA", 1, 0, 'A', false},  {"dBA", 2, 0, 'A', false}, {"dBA", 3, 3, 'A', true},
-        {"dBA", 3, 2, 'A', true},   {"BA", 1, 1, 'A', false},  {"BA", 3, 3, 'A', false},
-        {"BdAB", 1, 0, 'B', false}, {"BdAB", 1, 1, 'B', true}, {"dBACA", 2, 1, 'A', true},
-        {"d><", 1, 0, 'A', false},  {"d><", 3, 3, 'A', true},  {"<d", 1, 1, 'F', true},
-        {"21", 1, 1, 'A', false},   {"d21", 3, 3, 'A', true},  {"d21", 1, 0, 'A', false},
-        {"d2", 1, 0, 'B', false},   {"d2", 1, 1, 'B', true},
+        {"dBA", 1, 0, 'A', false},
+        {"dBA", 2, 0, 'A', false},
+        {"dBA", 3, 3, 'A', true},
+        {"dBA", 3, 2, 'A', true},
+        {"BA", 1, 1, 'A', false},
+        {"BA", 3, 3, 'A', false},
+        {"BdAB", 1, 0, 'B', false},
+        {"BdAB", 1, 1, 'B', true},
+        {"dBACA", 2, 1, 'A', true},
+        {"d><", 1, 0, 'A', false},
+        {"d><", 3, 3, 'A', true},
+        {"<d", 1, 1, 'F', true},
+        {"21", 1, 1, 'A', false},
+        {"d21", 3, 3, 'A', true},
+        {"d21", 1, 0, 'A', false},
+        {"d2", 1, 0, 'B', false},
+        {"d2", 1, 1, 'B', false},
+        // Snapshots that differ: each keeps its own steps.
+        {"tBtA", 2, 2, 'A', false, "A10 B10", false},
+        {"t2t1", 2, 2, 'A', false, "A10 B10", false},
+        {"t>t<", 1, 1, 'A', false, "A10 B10", false},
+        {"dBddA", 2, 2, 'A', true, "A01 B02", false},
+        {"tBtAB", 2, 0, 'B', false, "A10 B00", false},
+        {"tBtuA", 1, 1, 'A', false, "A10 B00", true},
+        {"tBtuAr", 0, 0, 'A', false, "A10 B00", true},
+        {"tBtuAu", 0, 1, 'A', false, "A10 B00", true},
+        {"ttBtABuAu", 0, 0, 'A', false, "A10 B00", true},
+        {"tdBtdAuBuu", 0, 2, 'B', true, "A11 B11", true},
+        {"tBt2uu1u", 0, 0, 'A', false, "A00 B00", false},
     };
     for (const auto& c : cases)
     {
@@ -211,12 +244,49 @@ TEST (EditorSnapshotUndo, SlotClicksTakeNoStepAndUndoNeverSwitchesTheSnapshot)
                 [&] { return snapshots.getTransitionState() == qs::core::SnapshotManager::idle; });
         };
 
+        auto* threshold = qs::test::findSlider (page, "compMasterThreshold");
+        ASSERT_NE (threshold, nullptr);
+        // What each snapshot's threshold and order were after each of its drags, from its first.
+        std::array<std::vector<double>, qs::gui::SnapshotSelector::numSlots> thresholds;
+        std::array<std::vector<std::uint64_t>, qs::gui::SnapshotSelector::numSlots> orders;
+        for (auto& t : thresholds)
+            t.push_back (threshold->getValue());
+        for (auto& o : orders)
+            o.push_back (original);
+        const auto pressUndo = [&] (bool redo)
+        {
+            auto& button = redo ? editor.getHeader().redoButton : editor.getHeader().undoButton;
+            button.onClick();
+            return settled();
+        };
+
         for (const char* step = c.script; *step != 0; ++step)
         {
+            const auto sounding = (size_t)snapshots.getCurrentSlot();
             if (*step == 'd')
             {
                 page.moveEffect (0, 2);
-                ASSERT_NE (open.word (Editor::preTab), original) << where;
+                ASSERT_NE (open.word (Editor::preTab), orders[sounding].back()) << where;
+                orders[sounding].push_back (open.word (Editor::preTab));
+                open.tick();
+                continue;
+            }
+            if (*step == 't')
+            {
+                const auto centre = threshold->getLocalBounds().getCentre().toFloat();
+                const auto distance = 20.0f + 15.0f * (float)(step - c.script);
+                qs::test::dragThrough (
+                    *threshold, centre,
+                    {centre.translated (0.0f, -distance * 0.5f), centre.translated (0.0f, -distance)});
+                juce::ignoreUnused (open.rig->parameters.copyState());
+                ASSERT_NE (threshold->getValue(), thresholds[sounding].back()) << where;
+                thresholds[sounding].push_back (threshold->getValue());
+                continue;
+            }
+            if (*step == 'u' || *step == 'r')
+            {
+                ASSERT_TRUE (pressUndo (*step == 'r')) << where;
+                open.tick();
                 continue;
             }
             const int current = snapshots.getCurrentSlot();
@@ -246,15 +316,9 @@ TEST (EditorSnapshotUndo, SlotClicksTakeNoStepAndUndoNeverSwitchesTheSnapshot)
             open.tick();
         }
         for (int i = 0; i < c.undos; ++i)
-        {
-            editor.getHeader().undoButton.onClick();
-            ASSERT_TRUE (settled()) << where;
-        }
+            ASSERT_TRUE (pressUndo (false)) << where;
         for (int i = 0; i < c.redos; ++i)
-        {
-            editor.getHeader().redoButton.onClick();
-            ASSERT_TRUE (settled()) << where;
-        }
+            ASSERT_TRUE (pressUndo (true)) << where;
         juce::ignoreUnused (open.rig->parameters.copyState());
         ASSERT_TRUE (settled()) << where;
         open.tick();
@@ -276,6 +340,36 @@ TEST (EditorSnapshotUndo, SlotClicksTakeNoStepAndUndoNeverSwitchesTheSnapshot)
         EXPECT_TRUE (qs::test::pumpMessagesUntil (slotParametersShown, 2000)) << where;
         EXPECT_EQ (open.word (Editor::preTab) != original, c.dragShown) << where;
         expectLaidOutInItsOrder (page, where);
+        if (c.kept == nullptr)
+            continue;
+        EXPECT_EQ (editor.getHeader().undoButton.isEnabled(), c.undoHere) << where;
+        EXPECT_EQ (editor.getHeader().undoButton.getTooltip(),
+                   c.undoHere ? "Undo last change" : "Nothing to undo in this snapshot")
+            << where;
+        // Each snapshot sounds with its own values, visited last to first.
+        const auto kept = juce::StringArray::fromTokens (c.kept, " ", "");
+        for (int k = kept.size(); --k >= 0;)
+        {
+            const auto& entry = kept[k];
+            const auto slot = (size_t)(entry[0] - 'A');
+            ASSERT_LT (slot, thresholds.size()) << where << " " << entry;
+            if ((int)slot != snapshots.getCurrentSlot())
+            {
+                ASSERT_TRUE (open.switchTo ((int)slot)) << where;
+                open.tick();
+            }
+            const auto thresholdsMade = (size_t)(entry[1] - '0');
+            const auto ordersMade = (size_t)(entry[2] - '0');
+            ASSERT_LT (thresholdsMade, thresholds[slot].size()) << where << " " << entry;
+            ASSERT_LT (ordersMade, orders[slot].size()) << where << " " << entry;
+            EXPECT_NEAR (threshold->getValue(), thresholds[slot][thresholdsMade], 1.0e-4)
+                << where << " " << entry;
+            const auto* sounding = open.rig->parameters.getParameter ("compMasterThreshold");
+            EXPECT_NEAR (sounding->convertFrom0to1 (sounding->getValue()), thresholds[slot][thresholdsMade],
+                         1.0e-3)
+                << where << " " << entry;
+            EXPECT_EQ (open.word (Editor::preTab), orders[slot][ordersMade]) << where << " " << entry;
+        }
     }
 }
 } // namespace

@@ -10,6 +10,9 @@
 #include "support/MessageLoop.h"
 #include "support/WavFiles.h"
 
+#include <typeinfo>
+#include <vector>
+
 namespace
 {
 using Editor = QsEffectAudioProcessorEditor;
@@ -181,3 +184,73 @@ INSTANTIATE_TEST_SUITE_P (
     , EditorPages, ::testing::Values (qs::test::Preparation::prepared, qs::test::Preparation::neverPrepared),
     [] (const auto& instance) { return std::string (qs::test::preparationName (instance.param)); });
 } // namespace
+
+namespace
+{
+// Every visible component without children of the tree, in the root's coordinates.
+void collectShownLeaves (juce::Component& root, juce::Component& c,
+                         std::vector<std::pair<juce::Component*, juce::Rectangle<int>>>& into)
+{
+    if (!c.isVisible())
+        return;
+    if (c.getNumChildComponents() == 0)
+    {
+        into.emplace_back (&c, root.getLocalArea (&c, c.getLocalBounds()));
+        return;
+    }
+    for (auto* child : c.getChildren())
+        collectShownLeaves (root, *child, into);
+}
+} // namespace
+
+// With "Tooltip Area" chosen the tooltip's label lies within the window and over no control of the
+// bottom section: the simple and the advanced looper (its "0:00 / 0:00" and its knobs), swapped
+// with the limiter or not, with the visualiser expanded or not, at scales 1 and 2.
+TEST (EditorTooltipArea, TheLabelLiesWhereNoControlIs)
+{
+    struct Case
+    {
+        float scale;
+        int looperMode;
+        bool swapped, expanded;
+    };
+    std::vector<Case> cases;
+    for (const float scale : {1.0f, 2.0f})
+        for (const int mode : {0, 1})
+            for (const bool swapped : {false, true})
+                for (const bool expanded : {false, true})
+                    cases.push_back ({scale, mode, swapped, expanded});
+    for (const auto& c : cases)
+    {
+        const auto where = "scale " + juce::String (c.scale) + ", looper mode " +
+                           juce::String (c.looperMode) + (c.swapped ? ", swapped" : "") +
+                           (c.expanded ? ", expanded" : "");
+        OpenEditor open (qs::test::Preparation::prepared);
+        auto& editor = *open.editor;
+        open.rig->setLooperMode (c.looperMode);
+        open.rig.set ("looperLimiterSwapped", c.swapped ? 1.0f : 0.0f);
+        editor.populateBottomSection();
+        editor.setUiScale (c.scale);
+        editor.setTooltipMode (1);
+        auto* section = editor.getBottomSection()->getSection();
+        ASSERT_NE (section, nullptr) << where;
+        qs::test::pumpMessagesFor (20);
+        section->updateLooperVisibility();
+        if (c.expanded)
+            section->toggleVisualizerExpanded();
+        section->resized();
+
+        const auto& label = editor.getTooltipAreaLabel();
+        ASSERT_TRUE (label.isVisible()) << where;
+        const auto area = editor.getLocalArea (&label, label.getLocalBounds());
+        EXPECT_TRUE (editor.getLocalBounds().contains (area)) << where << ": " << area.toString();
+        EXPECT_GE (area.getWidth(), (int)(500 * c.scale)) << where;
+        EXPECT_GE (area.getHeight(), (int)(80 * c.scale)) << where;
+        std::vector<std::pair<juce::Component*, juce::Rectangle<int>>> leaves;
+        collectShownLeaves (editor, *editor.getBottomSection(), leaves);
+        EXPECT_GE (leaves.size(), 8u) << where;
+        for (const auto& [leaf, bounds] : leaves)
+            EXPECT_FALSE (bounds.intersects (area)) << where << ": over " << leaf->getName() << " "
+                                                    << typeid (*leaf).name() << " at " << bounds.toString();
+    }
+}

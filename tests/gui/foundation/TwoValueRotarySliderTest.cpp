@@ -122,6 +122,59 @@ TEST (TwoValueRotarySlider, DragsEscapeSnappingOnlyWhenMovingMoreThanOnePixel)
     EXPECT_EQ (dragLowBy (1.0f), 0.0);
 }
 
+// The strip reads the value a drag moves, at every step and after the release, whatever the mouse
+// hovered before the press and when the dragged value passes the other one (the crossover's split).
+TEST (TwoValueRotarySlider, TheStripReadsTheValueADragMoves)
+{
+    struct Case
+    {
+        const char* what;
+        double hovered, pressed; // values whose handles the mouse moves over and then presses
+        float dy;                // per drag event, upwards positive
+        int steps;
+        Part movedAtEnd;
+    };
+    const Case cases[] = {
+        {"hovered low, drags the high", 333.0, 4000.0, 6.0f, 8, Part::high},
+        {"hovered high, drags the low", 4000.0, 333.0, -6.0f, 8, Part::low},
+        {"the low dragged past the high", 333.0, 333.0, 8.0f, 14, Part::high},
+        {"the high dragged below the low", 4000.0, 4000.0, -8.0f, 14, Part::low},
+    };
+    for (const auto& c : cases)
+    {
+        Dial d;
+        d.slider.setRange (20.0, 22000.0, 1.0, 0.3);
+        d.slider.suffix = " Hz";
+        d.slider.decimals = 0;
+        d.slider.setLowAndHighValues (333.0, 4000.0, 0);
+        d.slider.mouseMove (mouseEventAt (d.slider, d.handle (c.hovered), {}));
+        auto p = d.handle (c.pressed);
+        const auto start = p;
+        d.slider.mouseDown (mouseEventAt (d.slider, p, leftButton));
+        for (int i = 0; i < c.steps; ++i)
+        {
+            const auto low = d.slider.lowValue, high = d.slider.highValue;
+            p.y -= c.dy;
+            d.slider.mouseDrag (mouseEventAt (d.slider, p, leftButton, 1, true, start));
+            const bool lowMoved = d.slider.lowValue != low, highMoved = d.slider.highValue != high;
+            if (!lowMoved && !highMoved)
+                continue;
+            // A swap moves both: the one shown is the one that left the other's place.
+            const auto moved = lowMoved && highMoved ? (d.slider.lowValue == high ? Part::high : Part::low)
+                               : lowMoved            ? Part::low
+                                                     : Part::high;
+            const auto value = moved == Part::high ? d.slider.highValue : d.slider.lowValue;
+            EXPECT_EQ (d.slider.getShownPart(), moved) << c.what << ", step " << i;
+            EXPECT_EQ (d.slider.getStripText(), d.slider.formatValue (value, false))
+                << c.what << ", step " << i;
+        }
+        d.slider.mouseUp (mouseEventAt (d.slider, p, leftButton));
+        EXPECT_EQ (d.slider.getShownPart(), c.movedAtEnd) << c.what << ", after the release";
+        const auto unmoved = c.movedAtEnd == Part::high ? d.slider.lowValue : d.slider.highValue;
+        EXPECT_TRUE (unmoved == 333.0 || unmoved == 4000.0) << c.what << ": the other keeps its value";
+    }
+}
+
 TEST (TwoValueRotarySlider, WheelTurnsByFivePercentOfTheArcPerUnit)
 {
     Dial d;

@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "core/SharedSettingsValues.h"
+#include "gui/foundation/RenderingEngineFollower.h"
 #include "gui/foundation/qsCustomLookAndFeel.h"
 #include "gui/header/qsHeader.h"
 #include "modulation/qsRandomizationController.h"
@@ -155,29 +156,31 @@ TEST (SettingsPanel, RendererChoiceShowsTheRendererInUse)
         store.setRenderingEngine (engine);
         const auto at = juce::String ("stored ") + juce::String ((int)engine);
         qsSettingsPanel panel (&laf);
-        EXPECT_EQ (panel.rendererBox.getText(), "Software Renderer") << at << ", out of a window";
+        EXPECT_EQ (panel.rendererBox.getText(), "Software") << at << ", out of a window";
 
         panel.setSize (400, 600);
         panel.addToDesktop (0);
         auto* peer = panel.getPeer();
         ASSERT_NE (peer, nullptr);
         const auto offered = peer->getAvailableRenderingEngines();
-        EXPECT_EQ (panel.rendererBox.getText(), offered[peer->getCurrentRenderingEngine()]) << at;
+        EXPECT_EQ (panel.rendererBox.getText(),
+                   qs::gui::RenderingEngineFollower::itemNameOf (offered[peer->getCurrentRenderingEngine()]))
+            << at;
         EXPECT_EQ (panel.rendererBox.getNumItems(), offered.size()) << at;
         panel.removeFromDesktop();
 
         panel.showRenderers ({"Software Renderer", "Other Renderer"});
         EXPECT_EQ (panel.rendererBox.getNumItems(), 2) << at;
         EXPECT_EQ (panel.rendererBox.getItemText (0), "Other Renderer") << at;
-        EXPECT_EQ (panel.rendererBox.getItemText (1), "Software Renderer") << at;
+        EXPECT_EQ (panel.rendererBox.getItemText (1), "Software") << at;
         EXPECT_EQ (panel.rendererBox.getSelectedId(), (int)engine + 1) << at;
         EXPECT_TRUE (panel.rendererBox.isEnabled()) << at;
-        for (const auto& name : {"Software Renderer", "Other Renderer"})
+        for (const auto& name : {"Software:", "Other Renderer:"})
             EXPECT_TRUE (panel.rendererBox.getTooltip().contains (name)) << at;
         EXPECT_FALSE (panel.rendererBox.getTooltip().contains ("Direct2D")) << at;
 
         panel.showRenderers ({"Software Renderer"});
-        EXPECT_EQ (panel.rendererBox.getText(), "Software Renderer") << at;
+        EXPECT_EQ (panel.rendererBox.getText(), "Software") << at;
         EXPECT_EQ (panel.rendererBox.getNumItems(), 1) << at;
         EXPECT_FALSE (panel.rendererBox.isEnabled()) << at;
         EXPECT_EQ (store.getRenderingEngine(), engine) << at << ": showing changes no setting";

@@ -2,6 +2,7 @@
 
 #include "core/SettingsFolders.h"
 #include "gui/foundation/qsCustomLookAndFeel.h"
+#include "gui/header/ContrastRules.h"
 #include "gui/header/ThemeEditorComponent.h"
 #include "gui/header/qsSettingsPanel.h"
 #include "support/ImageTools.h"
@@ -118,6 +119,43 @@ TEST (ThemeEditor, ColourChangeRepaintsTheEditorAndStoreReportsFailure)
 
     theme.setRoleColours (saved);
     file.deleteFile();
+}
+
+// The rules report reads the palette as it stands after every change: a row's colour, "Rnd" (with
+// and without the rules applied), "Fix" and "Reset".
+TEST (ThemeEditor, RulesReportFollowsEveryChangeOfThePalette)
+{
+    auto& theme = Theme::current();
+    const auto saved = theme.getRoleColours();
+    qsCustomLookAndFeel laf;
+    ThemeEditorComponent editor (&laf, [] {});
+    const auto expectReportOfPalette = [&] (const juce::String& after)
+    {
+        const auto report = contrastReport (findContrastViolations (theme.getRoleColours(), {}));
+        EXPECT_EQ (editor.rulesLabel.getText(), report) << "after " << after;
+        return report;
+    };
+    const std::pair<const char*, std::function<void()>> actions[] = {
+        {"a row's colour", [&] { editor.rows[1]->setColour (editor.rows[0]->getColour()); }},
+        {"Fix", [&] { editor.fixButton.onClick(); }},
+        {"Rnd", [&] { editor.randomButton.onClick(); }},
+        {"Reset", [&] { editor.resetButton.onClick(); }},
+        {"Rnd with the rules",
+         [&]
+         {
+             editor.rulesToggle.setToggleState (true, juce::dontSendNotification);
+             editor.randomButton.onClick();
+         }},
+    };
+    juce::StringArray reports;
+    for (const auto& [name, action] : actions)
+        for (int i = 0; i < 6; ++i)
+        {
+            action();
+            reports.addIfNotAlreadyThere (expectReportOfPalette (name));
+        }
+    EXPECT_GT (reports.size(), 1) << "some palette broke a rule";
+    theme.setRoleColours (saved);
 }
 
 // Theme files: a saved file loads back, a name without the extension gains it, the arrows step

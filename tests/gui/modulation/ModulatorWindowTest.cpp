@@ -88,6 +88,55 @@ TEST (ModulatorWindow, AKnobDragBecomesOneUndoStepTwelveTicksAfterItsLastChange)
     EXPECT_FLOAT_EQ ((float)depth.getValue(), 0.5f); // the echo reached the window
 }
 
+// Opened from the editor the window undoes through the snapshots' guard: a step made in another
+// snapshot (here its centre knob's) is left to that one, and the window's undo button says so.
+TEST (ModulatorWindow, UndoTakesOnlyTheSoundingSnapshotsSteps)
+{
+    WindowRig w;
+    auto& snapshots = w.processor().snapshotManager;
+    w.window->undoGuard = &snapshots.getUndoGuard();
+    const auto switchTo = [&] (int slot)
+    {
+        EXPECT_TRUE (snapshots.requestSlot (slot));
+        return qs::test::pumpMessagesUntil (
+            [&]
+            {
+                return snapshots.getCurrentSlot() == slot &&
+                       snapshots.getTransitionState() == qs::core::SnapshotManager::idle;
+            });
+    };
+    auto* gain = w.processor().parameters.getParameter (gainId);
+    const auto gainNow = [&] { return gain->convertFrom0to1 (gain->getValue()); };
+    const auto defaultGain = gain->convertFrom0to1 (gain->getDefaultValue());
+    const auto turn = [&] (double to)
+    {
+        auto& knob = w.window->centreSlider;
+        knob.startedDragging();
+        knob.setValue (to, juce::sendNotificationSync);
+        knob.stoppedDragging();
+        juce::ignoreUnused (w.processor().parameters.copyState());
+    };
+    turn (-3.0);
+    ASSERT_TRUE (switchTo (1));
+    turn (-9.0);
+    ASSERT_TRUE (switchTo (0));
+    w.ticks (1);
+    EXPECT_NEAR (gainNow(), -3.0f, 0.01f);
+    EXPECT_FALSE (w.window->undoButton.isEnabled());
+    w.window->undoButton.onClick();
+    EXPECT_NEAR (gainNow(), -3.0f, 0.01f) << "B's step stays B's";
+
+    ASSERT_TRUE (switchTo (1));
+    w.ticks (1);
+    EXPECT_TRUE (w.window->undoButton.isEnabled());
+    w.window->undoButton.onClick();
+    EXPECT_NEAR (gainNow(), defaultGain, 0.01f);
+    ASSERT_TRUE (switchTo (0));
+    EXPECT_NEAR (gainNow(), -3.0f, 0.01f);
+    w.window->undoButton.onClick();
+    EXPECT_NEAR (gainNow(), defaultGain, 0.01f) << "A's own step undone in A";
+}
+
 TEST (ModulatorWindow, AnEditThatEndsWhereItBeganLeavesNoStep)
 {
     WindowRig w;
@@ -677,17 +726,19 @@ TEST (ModulatorWindow, TheFormulaStepsAreArrowIconButtons)
 
 namespace
 {
+// A parameter set to a value in its own units and the Base readout it gives.
+struct ReadoutCase
+{
+    const char* id;
+    float plain;
+    const char* base;
+};
+
 // With nothing modulating, the readout's Mod is its Base in every unit; a base outside 0..1 in its
 // own units shows whether the plain value was taken for a normalised one.
 TEST (ModulatorWindow, ModReadsTheBaseWhileNothingModulates)
 {
-    struct Case
-    {
-        const char* id;
-        float plain;
-        const char* base;
-    };
-    const Case cases[]{
+    const ReadoutCase cases[]{
         {"compThreshold", -32.1f, "Base: -32.1 dB"},  {"compRelease", 100.0f, "Base: 100 ms"},
         {"psSemitones", 1.51f, "Base: 1.51 st"},      {"cabHPFreq", 48.0f, "Base: 48 Hz"},
         {"testGenVinylWear", 50.0f, "Base: 50.00 %"}, {"testGenGain", -6.5f, "Base: -6.5 dB"},
@@ -703,5 +754,65 @@ TEST (ModulatorWindow, ModReadsTheBaseWhileNothingModulates)
         EXPECT_EQ (w.window->modLabel.getText(), w.window->baseLabel.getText().replace ("Base:", "Mod:"))
             << c.id;
     }
+}
+} // namespace
+
+namespace
+{
+// The Base and Mod readouts are as wide as their longest texts: a value with its unit is drawn in
+// the label's own font, never condensed, also at 70 %. The text's ink in a picture of the label
+// reaches as far as the font says and stands as tall as at the full width.
+TEST (ModulatorWindow, ReadoutsTakeTheWidthOfTheirLongestText)
+{
+    const ReadoutCase cases[]{
+        {"compThreshold", -12.0f, "Base: -12.0 dB"},
+        {"airFrequency", 1000.0f, "Base: 1.00 kHz"},
+        {"compRelease", 100.0f, "Base: 100 ms"},
+    };
+    for (const float scale : {1.0f, 0.7f})
+        for (const auto& c : cases)
+        {
+            const auto where = juce::String (c.id) + " at " + juce::String (scale);
+            WindowRig w (gainId);
+            w.laf.uiScale = scale;
+            w.laf.invalidateFonts();
+            w.open (c.id);
+            w.window->setSize (w.window->getPreferredWidth(), w.window->getPreferredHeight());
+            auto* parameter = w.processor().parameters.getParameter (c.id);
+            ASSERT_NE (parameter, nullptr) << where;
+            parameter->setValueNotifyingHost (parameter->convertTo0to1 (c.plain));
+            w.ticks (1);
+            ASSERT_EQ (w.window->baseLabel.getText(), c.base) << where;
+            for (auto* label : {&w.window->baseLabel, &w.window->modLabel})
+            {
+                const auto font = label->getFont();
+                EXPECT_NEAR (font.getHeight(), w.laf.getScaledFont().getHeight(), 0.01f) << where;
+                const auto needed = font.getStringWidthFloat (label->getText()) + 10.0f;
+                EXPECT_GE ((float)label->getWidth(), needed) << where << ": " << label->getText();
+                // The picture: the ink stands as tall as the font's capitals and reaches the
+                // text's whole width.
+                juce::Image picture (juce::Image::ARGB, label->getWidth(), label->getHeight(), true);
+                {
+                    juce::Graphics g (picture);
+                    label->paintEntireComponent (g, false);
+                }
+                int top = picture.getHeight(), bottom = -1, right = -1;
+                for (int y = 0; y < picture.getHeight(); ++y)
+                    for (int x = 0; x < picture.getWidth(); ++x)
+                        if (picture.getPixelAt (x, y).getAlpha() > 60)
+                        {
+                            top = std::min (top, y);
+                            bottom = std::max (bottom, y);
+                            right = std::max (right, x);
+                        }
+                ASSERT_GE (bottom, top) << where << ": no ink";
+                EXPECT_GE ((float)(bottom - top + 1), 0.6f * font.getAscent())
+                    << where << ": " << label->getText();
+                EXPECT_GE ((float)right, 5.0f + font.getStringWidthFloat (label->getText()) - 3.0f)
+                    << where << ": " << label->getText();
+            }
+            EXPECT_LE (w.window->baseLabel.getRight(), w.window->modLabel.getX()) << where;
+            EXPECT_LE (w.window->modLabel.getRight(), w.window->reachLabel.getX()) << where;
+        }
 }
 } // namespace

@@ -245,11 +245,14 @@ void FormulaEditorPanel::refreshFromState()
     if (state == nullptr)
         return;
     const auto text = storedText();
-    if (!editor.hasKeyboardFocus (true) && !sameFormula (editor.getText(), text))
+    const bool typing = editor.hasKeyboardFocus (true) && !sameFormula (editor.getText(), agreedText);
+    if (!typing && !sameFormula (editor.getText(), text))
     {
         editor.setText (text, false);
         editor.setCaretPosition (0);
     }
+    if (sameFormula (editor.getText(), text))
+        agreedText = editor.getText();
     const auto compiled = text.trim();
     mf::CompiledFormula program;
     mf::CheckResult result;
@@ -296,7 +299,9 @@ void FormulaEditorPanel::applyEditorText()
     if (state == nullptr)
         return;
     const auto trimmed = editor.getText().trim();
-    if (!sameFormula (trimmed, storedText()))
+    // Only what was typed since the field last agreed with the store is stored: the focus leaving
+    // after Return, reported a moment late, finds nothing new even when an undo came between.
+    if (!sameFormula (trimmed, storedText()) && !sameFormula (editor.getText(), agreedText))
     {
         auto* undo = state->undoManager;
         if (undo != nullptr)

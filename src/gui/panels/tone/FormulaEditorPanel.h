@@ -132,6 +132,10 @@ private:
     qsRandomizationController* randomisationController = nullptr;
     int groupHookId = -1;
     bool updating = false;
+    // What the field held when it last agreed with the stored formula: while it still holds that,
+    // nothing typed is pending, a change from outside (an undo) shows in it, focused or not, and
+    // losing the focus stores nothing.
+    juce::String agreedText;
     std::array<bool, 4> knobVeiled{true, true, true, true};
 
     JUCE_DECLARE_WEAK_REFERENCEABLE (FormulaEditorPanel)

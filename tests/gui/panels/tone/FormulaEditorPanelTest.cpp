@@ -61,6 +61,14 @@ struct FormulaRig
         qs::test::pumpMessagesFor (10);
     }
     void pressReturn() { press (juce::KeyPress::returnKey); }
+    // The panel in a window of its own with the field focused; false where the display gives no focus.
+    bool showWithTheFieldFocused()
+    {
+        panel.setVisible (true);
+        panel.addToDesktop (0);
+        panel.editor.grabKeyboardFocus();
+        return panel.editor.hasKeyboardFocus (true);
+    }
 
     juce::UndoManager undo;
     qs::test::ParameterTreeHolder holder{qs::core::createParameterLayout(), &undo};
@@ -173,13 +181,56 @@ TEST (FormulaEditorPanel, ReturnStoresTheTrimmedTextAsOneUndoStep)
     EXPECT_TRUE (rig.panel.statusLabel.getText().isEmpty());
 }
 
+// Return stores what was typed as one undo step, as typing and clicking away does: one undo
+// brings the old formula back into the field, also when the click on the undo button takes the
+// focus from the field and the field hears of it only after the undo; the focus leaving stores
+// nothing again (the undone step stays to be redone).
+TEST (FormulaEditorPanel, ReturnIsOneUndoStepAsClickingAwayIs)
+{
+    for (const bool byReturn : {true, false})
+        for (const bool clickTakesFocus : {true, false})
+        {
+            const juce::String how = juce::String (byReturn ? "Return" : "clicking away") +
+                                     (clickTakesFocus ? ", the undo click takes the focus" : "");
+            FormulaRig rig;
+            if (!rig.showWithTheFieldFocused())
+                GTEST_SKIP() << "no keyboard focus on this display";
+            rig.storeFromOutside ("x*a");
+            rig.undo.clearUndoHistory();
+
+            rig.panel.editor.setText ("x*b + c", true);
+            if (byReturn)
+                rig.pressReturn();
+            else
+            {
+                rig.panel.saveButton.grabKeyboardFocus();
+                qs::test::pumpMessagesFor (20);
+            }
+            EXPECT_EQ (rig.text(), "x*b + c") << how;
+            EXPECT_EQ (rig.undo.getUndoDescriptions().size(), 1) << how;
+
+            // The header's undo: its press moves the focus at once, the field's report of it waits
+            // in the message queue.
+            if (clickTakesFocus)
+                rig.panel.loadButton.grabKeyboardFocus();
+            rig.undo.beginNewTransaction();
+            ASSERT_TRUE (rig.undo.undo()) << how;
+            qs::test::pumpMessagesFor (20);
+            EXPECT_EQ (rig.text(), "x*a") << how;
+            EXPECT_EQ (rig.panel.editor.getText(), "x*a") << how << ": the field shows the undone formula";
+            rig.panel.loadButton.grabKeyboardFocus();
+            qs::test::pumpMessagesFor (20);
+            EXPECT_EQ (rig.text(), "x*a") << how;
+            EXPECT_FALSE (rig.undo.canUndo()) << how;
+            EXPECT_TRUE (rig.undo.canRedo()) << how;
+            rig.panel.removeFromDesktop();
+        }
+}
+
 TEST (FormulaEditorPanel, WhileTypingTheErrorPositionDescribesTheCompiledText)
 {
     FormulaRig rig;
-    rig.panel.setVisible (true);
-    rig.panel.addToDesktop (0);
-    rig.panel.editor.grabKeyboardFocus();
-    if (!rig.panel.editor.hasKeyboardFocus (true))
+    if (!rig.showWithTheFieldFocused())
         GTEST_SKIP() << "no keyboard focus on this display";
 
     // The stored formula has its error on line 2; the editor holds one line being typed.
