@@ -84,6 +84,10 @@ void Editor::redoLastChange()
 
 void Editor::showUndoAvailability()
 {
+    // An editor in a hidden window draws nothing; the next tick once it shows again catches up.
+    for (const auto* c = getParentComponent(); c != nullptr; c = c->getParentComponent())
+        if (!c->isVisible())
+            return;
     const auto& guard = processor.snapshotManager.getUndoGuard();
     header.showUndoAvailability (guard.canUndo(), guard.canRedo());
 }
