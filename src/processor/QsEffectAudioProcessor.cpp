@@ -135,20 +135,16 @@ QsEffectAudioProcessor::QsEffectAudioProcessor()
 
     // The effects, the graphic EQs' band layouts and the modulation manager follow the parameters
     // from here on: an editor opened before the first preparation shows and edits the sound.
-    // Preparing binds them again, as before.
     attachToParameters();
-    constructionLock.release();
 }
 
 void QsEffectAudioProcessor::attachToParameters()
 {
-    parameters.removeParameterListener ("geq1Bands", this);
-    parameters.removeParameterListener ("geq2Bands", this);
     parameters.addParameterListener ("geq1Bands", this);
     parameters.addParameterListener ("geq2Bands", this);
 
-    qs::core::releaseModulationEngine (&parameters);
     dspChain.attachParameters (&parameters);
+    dspChain.setLatencyListener ([this] { latencyDirty = true; });
     instanceSettings.applyToSaturator();
     graphicEqBandCounts.applyCurrent (parameters);
 
@@ -159,7 +155,6 @@ void QsEffectAudioProcessor::attachToParameters()
 
 QsEffectAudioProcessor::~QsEffectAudioProcessor()
 {
-    constructionLock.hold();
     cancelPendingUpdate();
     snapshotManager.setAudioActivity (nullptr);
     dspChain.setLatencyListener ({});
@@ -193,15 +188,12 @@ void QsEffectAudioProcessor::prepareToPlay (double sampleRate, int maximumBlockS
 
     monoMixBuffer.assign ((size_t)std::max (1024, maximumBlockSize), 0.0f);
 
-    {
-        // A host may prepare on a thread of its own, as it may build: the wiring fills the same
-        // listener lists the message thread walks.
-        qs::core::ConstructionLock wiring;
-        attachToParameters();
-    }
+    // The tree was wired at construction; a preparation, on whatever thread the host calls it,
+    // redoes only what depends on the rate and the block size.
+    instanceSettings.applyToSaturator();
     dspChain.prepare (sampleRate);
-    dspChain.setLatencyListener ([this] { latencyDirty = true; });
 
+    qs::core::releaseModulationEngine (&parameters);
     modulationEngine = &modulationManager.getEngine();
     modulationEngine->prepare (sampleRate, 1024);
     modulationEngine->keySourcesEnabled = false; // no note reaches the key sources once prepared
@@ -501,14 +493,14 @@ float QsEffectAudioProcessor::getInputChainLevelDb()
         r = player.getLevelDb();
     if (value ("testGenEnabled") >= 0.5f && value ("testGenType") >= 0.5f)
         r = generator.getLevelDb();
-    return readStageLevel (qs::core::Stage::input, dspChain.inputChainOrder,
+    return readStageLevel (qs::core::Stage::input, dspChain.readChainOrders().input,
                            qs::core::DSPChain::inputPositions, r);
 }
 
 float QsEffectAudioProcessor::getPreChainLevelDb()
 {
-    return readStageLevel (qs::core::Stage::pre, dspChain.preChainOrder, qs::core::DSPChain::prePositions,
-                           getInputChainLevelDb());
+    return readStageLevel (qs::core::Stage::pre, dspChain.readChainOrders().pre,
+                           qs::core::DSPChain::prePositions, getInputChainLevelDb());
 }
 
 float QsEffectAudioProcessor::getToneChainLevelDb()

@@ -9,7 +9,6 @@
 #include "modulation/qsRandomizationManager.h"
 #include "processor/BlockDriver.h"
 #include "processor/CommandLineTarget.h"
-#include "processor/ConstructionLock.h"
 #include "processor/CpuMeter.h"
 #include "processor/DSPChain.h"
 #include "processor/GraphicEqBandCounts.h"
@@ -144,7 +143,6 @@ public:
     const qs::core::SilenceDetector& getSilenceDetector() const noexcept { return silenceDetector; }
 
     // The objects the processor owns, in construction order.
-    qs::core::ConstructionLock constructionLock;
     juce::UndoManager undoManager;
     juce::AudioProcessorValueTreeState parameters;
     qsRandomizationManager randomizationManager;
@@ -195,7 +193,7 @@ public:
 
 private:
     // Binds the chain's effects, the band layout listener and the modulation manager to the tree;
-    // at construction and on every preparation.
+    // once, at construction, before any other thread can reach them.
     void attachToParameters();
     void applyInputGainAndMeters (juce::AudioBuffer<float>& buffer, int c, int n);
     void feedModulation (juce::AudioBuffer<float>& buffer, const qs::core::MidiSpan& midi, int c, int n,
