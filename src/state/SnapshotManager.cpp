@@ -278,25 +278,27 @@ void SnapshotManager::beginSwitch()
 
 void SnapshotManager::watchAudio()
 {
-    if (audioActivity == nullptr)
+    // The owner lets go of the activity on whatever thread it is destroyed.
+    const auto* activity = audioActivity.load();
+    if (activity == nullptr)
         return;
-    if (!audioActivity->isRunning())
-        finishWithoutAudio();
+    if (!activity->isRunning())
+        finishWithoutAudio (*activity);
     // Audio may stop before the switch is through: the message thread looks again on its next
     // poll. A trigger, unlike a timer, goes safely with its owner on any thread.
     if (!isIdle())
         switchRequested.trigger();
 }
 
-void SnapshotManager::finishWithoutAudio()
+void SnapshotManager::finishWithoutAudio (const AudioActivity& activity)
 {
     // The audio thread's steps run with it kept out; the sounds are applied as they are with audio,
     // while the ramp would hold the output silent. A slot switch and a sound queued meanwhile take
     // three steps.
-    for (int step = 0; step < 4 && !audioActivity->isRunning(); ++step)
+    for (int step = 0; step < 4 && !activity.isRunning(); ++step)
     {
         bool applyNow = false;
-        audioActivity->runWithAudioKeptOut ([&] { applyNow = advanceWithoutAudio(); });
+        activity.runWithAudioKeptOut ([&] { applyNow = advanceWithoutAudio(); });
         if (!applyNow)
             return;
         cancelPendingUpdate();

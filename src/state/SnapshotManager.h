@@ -92,7 +92,7 @@ private:
     // Back to idle; a sound queued meanwhile starts its fade-out at once (true then).
     bool finishTransition() noexcept;
     void watchAudio();
-    void finishWithoutAudio();
+    void finishWithoutAudio (const AudioActivity& activity);
     bool advanceWithoutAudio();
     void updateSlotParameters (int index);
     bool isUndoOrRedoRunning() const;
@@ -137,7 +137,7 @@ private:
     int pendingLoadMode = SoundApplyOptions::preset;
     std::atomic<bool> soundPending{false};
     MessageThreadTrigger pendingUpdate{[this] { handleAsyncUpdate(); }};
-    const AudioActivity* audioActivity = nullptr;
+    std::atomic<const AudioActivity*> audioActivity{nullptr};
     MessageThreadTrigger switchRequested{[this] { watchAudio(); }};
     MessageThreadTrigger slotParametersStale{[this] { restoreSlotParameters(); }};
 
