@@ -134,8 +134,10 @@ QsEffectAudioProcessor::QsEffectAudioProcessor()
                                              [this] { updateHostDisplay(); }});
 
     // The effects, the graphic EQs' band layouts and the modulation manager follow the parameters
-    // from here on: an editor opened before the first preparation shows and edits the sound.
+    // from here on: an editor opened before the first preparation shows and edits the sound. The
+    // tree flushes on the message thread only once they are wired.
     attachToParameters();
+    treeFlushPause.resume();
 }
 
 void QsEffectAudioProcessor::attachToParameters()
@@ -155,6 +157,7 @@ void QsEffectAudioProcessor::attachToParameters()
 
 QsEffectAudioProcessor::~QsEffectAudioProcessor()
 {
+    treeFlushPause.stop();
     cancelPendingUpdate();
     snapshotManager.setAudioActivity (nullptr);
     dspChain.setLatencyListener ({});

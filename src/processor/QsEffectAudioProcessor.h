@@ -20,6 +20,7 @@
 #include "processor/ProcessorTransition.h"
 #include "processor/SampleHistory.h"
 #include "processor/SilenceDetector.h"
+#include "processor/TreeFlushPause.h"
 #include "processor/Tuner.h"
 #include "state/MidiLearn.h"
 #include "state/SnapshotManager.h"
@@ -145,6 +146,7 @@ public:
     // The objects the processor owns, in construction order.
     juce::UndoManager undoManager;
     juce::AudioProcessorValueTreeState parameters;
+    qs::core::TreeFlushPause treeFlushPause{parameters};
     qsRandomizationManager randomizationManager;
     qsRandomizationController randomizationController;
     qs::modulation::qsModulationManager modulationManager;
