@@ -18,14 +18,8 @@ public:
 
     void resume() { timer().startTimerHz (10); }
 
-    // Stops the timer; a flush the message thread is running is waited for through the tree's own
-    // lock (which copying the state takes), and the restart it may make is stopped again.
-    void stop()
-    {
-        timer().stopTimer();
-        juce::ignoreUnused (tree.copyState());
-        timer().stopTimer();
-    }
+    // Stops the timer once a flush the message thread is running is through.
+    void stop();
 
 private:
     juce::Timer& timer() { return (juce::Timer&)tree; }
