@@ -12,7 +12,9 @@
 namespace qs::core
 {
 // The one timer that serves every trigger of the process. It exists while at least one trigger
-// does; registration, removal and the polling run on the message thread.
+// does. Registration and removal take its lock on any thread; the polling, its wake-up and its end
+// belong to the message thread: a poller left without triggers on another thread goes on its next
+// tick, so that its wake-up is made and destroyed on the thread that serves it.
 class MessageThreadTriggerPoller : private juce::Timer
 {
 public:
@@ -33,8 +35,12 @@ public:
             return;
         auto& list = self->triggers;
         list.erase (std::remove (list.begin(), list.end(), trigger), list.end());
-        if (list.empty())
+        if (!list.empty())
+            return;
+        if (isMessageThreadOrNone())
             self.reset();
+        else
+            self->wakeToRetire();
     }
 
     ~MessageThreadTriggerPoller() override
@@ -53,13 +59,32 @@ private:
     MessageThreadTriggerPoller()
     {
         MessageThreadTrigger::pollerAsleep.store (false);
-        if (wake.isAvailable())
-            liveWake().store (&wake);
         startTimer (MessageThreadTrigger::pollIntervalMs);
     }
 
-    // Message thread: a trigger found the poller asleep. The poller may be gone by now (destroyed
-    // on another thread), so nothing of it is touched before it is known to be the live one.
+    static bool isMessageThreadOrNone()
+    {
+        auto* manager = juce::MessageManager::getInstanceWithoutCreating();
+        return manager == nullptr || manager->isThisTheMessageThread();
+    }
+
+    // Under the lock, off the message thread: the next tick ends the poller.
+    void wakeToRetire()
+    {
+        MessageThreadTrigger::pollerAsleep.store (false);
+        startTimer (MessageThreadTrigger::pollIntervalMs);
+    }
+
+    // Message thread, under the lock.
+    void openWake()
+    {
+        wake = std::make_unique<platform::MessageWake> ([this] { wakeUp (this); });
+        if (wake->isAvailable())
+            liveWake().store (wake.get());
+    }
+
+    // Message thread: a trigger found the poller asleep. The poller may be gone by now, so nothing
+    // of it is touched before it is known to be the live one.
     static void wakeUp (MessageThreadTriggerPoller* woken)
     {
         const juce::ScopedLock sl (lock());
@@ -90,6 +115,15 @@ private:
         // removal only delays a neighbour to the next tick. This object may go with the last
         // trigger, so nothing of it is touched after that.
         const juce::ScopedLock sl (lock());
+        if (instance().get() != this)
+            return;
+        if (triggers.empty())
+        {
+            instance().reset();
+            return;
+        }
+        if (wake == nullptr)
+            openWake();
         bool served = false;
         for (size_t i = 0; instance().get() == this && i < triggers.size(); ++i)
         {
@@ -103,7 +137,7 @@ private:
         if (instance().get() != this)
             return;
         quietPolls = served ? 0 : quietPolls + 1;
-        if (quietPolls >= MessageThreadTrigger::pollsBeforeIdle && wake.isAvailable())
+        if (quietPolls >= MessageThreadTrigger::pollsBeforeIdle && wake->isAvailable())
         {
             stopTimer();
             if (MessageThreadTrigger::beforePollerSleeps != nullptr)
@@ -128,7 +162,7 @@ private:
 
     std::vector<MessageThreadTrigger*> triggers;
     int quietPolls = 0;
-    platform::MessageWake wake{[this] { wakeUp (this); }};
+    std::unique_ptr<platform::MessageWake> wake;
 };
 
 void MessageThreadTrigger::wakePoller() noexcept

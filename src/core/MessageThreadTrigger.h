@@ -9,8 +9,8 @@ namespace qs::core
 // or allocating: trigger only sets a flag; one process-wide message-thread timer polls the
 // registered triggers every few milliseconds and runs the handler of each one that is set; after
 // a while with nothing set it stops, and the next trigger wakes it through the message loop (one
-// non-blocking write or post; where there is no such wake-up it polls less often instead). Construct
-// and destroy on the message thread; repeated triggers before the handler runs coalesce into one call.
+// write or post; with no such wake-up it polls less often instead). Triggers coalesce until the
+// handler runs. Construct and destroy on any thread; destruction waits only for a running handler.
 class MessageThreadTrigger
 {
 public:

@@ -23,7 +23,8 @@ struct WindowHold
     void (*serve) (void*) noexcept;
 };
 
-// The windows of this module's class that exist; all made and destroyed on the message thread.
+// The windows of this module's class that exist, made on the message thread and destroyed there;
+// one whose wake-up went on another thread no longer counts.
 std::atomic<int> liveWindows{0};
 
 HINSTANCE thisModule()
@@ -51,11 +52,6 @@ LRESULT CALLBACK wakeWindowProc (HWND window, UINT message, WPARAM wParam, LPARA
     case wakeMessage:
         if (hold != nullptr)
             hold->serve (hold->state.get());
-        return 0;
-    case WM_CLOSE: // the wake-up went on another thread: the window goes on its own
-        ::DestroyWindow (window);
-        if (liveWindows.fetch_sub (1) == 1)
-            ::UnregisterClassW (className().c_str(), thisModule());
         return 0;
     case WM_NCDESTROY:
         ::SetWindowLongPtrW (window, GWLP_USERDATA, 0);
@@ -127,7 +123,12 @@ MessageWake::~MessageWake()
         return;
     if (::GetWindowThreadProcessId (window, nullptr) != ::GetCurrentThreadId())
     {
+        // Only its own thread can destroy the window, maybe after this module is gone: the window
+        // is handed the system's procedure, which closes it on that thread whenever it looks. Its
+        // hold stays with it, never served again.
+        ::SetWindowLongPtrW (window, GWLP_WNDPROC, reinterpret_cast<LONG_PTR> (&::DefWindowProcW));
         ::PostMessageW (window, WM_CLOSE, 0, 0);
+        liveWindows.fetch_sub (1);
         return;
     }
     ::DestroyWindow (window);

@@ -1,5 +1,7 @@
 #include "processor/HostRequests.h"
 
+#include "state/ParameterTreeValues.h"
+
 #include <cmath>
 
 namespace qs::core
@@ -12,11 +14,43 @@ HostRequests::HostRequests (std::function<bool (int, bool)> loadProgram, std::fu
     programList.push_back ({"init"});
 }
 
-void HostRequests::bind (juce::AudioProcessorValueTreeState& tree)
+HostRequests::~HostRequests()
 {
+    if (tree != nullptr)
+        tree->processor.removeListener (this);
+}
+
+void HostRequests::bind (juce::AudioProcessorValueTreeState& parameterTree)
+{
+    if (tree != nullptr)
+        tree->processor.removeListener (this);
+    tree = &parameterTree;
     const char* const triggerIds[] = {"presetPrev", "presetNext", "presetSelect", "init", "undo", "redo"};
     for (size_t i = 0; i < hostTriggers.size(); ++i)
-        hostTriggers[i] = tree.getRawParameterValue (triggerIds[i]);
+    {
+        hostTriggers[i] = tree->getRawParameterValue (triggerIds[i]);
+        triggerParameters[i] = tree->getParameter (triggerIds[i]);
+    }
+    tree->processor.addListener (this);
+}
+
+void HostRequests::audioProcessorParameterChanged (juce::AudioProcessor*, int parameterIndex, float)
+{
+    // Off the message thread the value reaches the tree at its next flush; the message thread
+    // writes it there before it serves a request (syncTriggersToTree).
+    if (tree == nullptr || !juce::MessageManager::existsAndIsCurrentThread())
+        return;
+    for (auto* parameter : triggerParameters)
+        if (parameter != nullptr && parameter->getParameterIndex() == parameterIndex)
+            syncTreeValueFromParameter (*tree, *parameter);
+}
+
+void HostRequests::syncTriggersToTree()
+{
+    if (tree != nullptr && juce::MessageManager::existsAndIsCurrentThread())
+        for (auto* parameter : triggerParameters)
+            if (parameter != nullptr)
+                syncTreeValueFromParameter (*tree, *parameter);
 }
 
 int HostRequests::getNumPrograms() const noexcept
@@ -81,6 +115,9 @@ void HostRequests::processTriggers (bool nonRealtime)
 
 void HostRequests::handleRequests (bool nonRealtime)
 {
+    // A trigger raised on another thread is not yet in the tree: its flush must not record it as
+    // the newest edit, which an undo would then take back.
+    syncTriggersToTree();
     const auto program = pendingProgram.exchange (-1);
     if (program >= 0)
         load (program, nonRealtime);

@@ -14,14 +14,16 @@ namespace qs::core
 {
 // What a host asks of the processor through its trigger parameters and program calls: the
 // program list, program changes, undo and redo. The audio thread turns rising edges into
-// requests; the message thread serves them.
-class HostRequests
+// requests; the message thread serves them. Raising a trigger is no edit: its value reaches the
+// tree outside the undo history, so that an undo never undoes the raise of "undo" itself.
+class HostRequests : private juce::AudioProcessorListener
 {
 public:
     // loadProgram (index, direct) loads a program; isNonRealtime tells how the processor runs;
     // the undo manager serves undo and redo.
     HostRequests (std::function<bool (int, bool)> loadProgram, std::function<bool()> isNonRealtime,
                   juce::UndoManager& undoManager);
+    ~HostRequests() override;
 
     // Message thread: the trigger parameters of the tree.
     void bind (juce::AudioProcessorValueTreeState& tree);
@@ -56,6 +58,13 @@ public:
     static bool isRisingEdge (const std::atomic<float>* value, bool& wasHigh);
 
 private:
+    // Message thread: a trigger's change, after the tree's own listener has it.
+    void audioProcessorParameterChanged (juce::AudioProcessor*, int parameterIndex, float) override;
+    void audioProcessorChanged (juce::AudioProcessor*, const ChangeDetails&) override {}
+    void syncTriggersToTree();
+
+    juce::AudioProcessorValueTreeState* tree = nullptr;
+    std::array<juce::RangedAudioParameter*, 6> triggerParameters{};
     std::function<bool (int, bool)> load;
     std::function<bool()> runsNonRealtime;
     juce::UndoManager& undo;

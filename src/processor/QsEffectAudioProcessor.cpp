@@ -135,21 +135,19 @@ QsEffectAudioProcessor::QsEffectAudioProcessor()
                                              [this] { updateHostDisplay(); }});
 
     // The effects, the graphic EQs' band layouts and the modulation manager follow the parameters
-    // from here on: an editor opened before the first preparation shows and edits the sound.
-    // Preparing binds them again, as before.
+    // from here on: an editor opened before the first preparation shows and edits the sound. The
+    // tree flushes on the message thread only once they are wired.
     attachToParameters();
-    constructionLock.release();
+    treeFlushPause.resume();
 }
 
 void QsEffectAudioProcessor::attachToParameters()
 {
-    parameters.removeParameterListener ("geq1Bands", this);
-    parameters.removeParameterListener ("geq2Bands", this);
     parameters.addParameterListener ("geq1Bands", this);
     parameters.addParameterListener ("geq2Bands", this);
 
-    qs::core::releaseModulationEngine (&parameters);
     dspChain.attachParameters (&parameters);
+    dspChain.setLatencyListener ([this] { latencyDirty = true; });
     instanceSettings.applyToSaturator();
     graphicEqBandCounts.applyCurrent (parameters);
 
@@ -160,7 +158,7 @@ void QsEffectAudioProcessor::attachToParameters()
 
 QsEffectAudioProcessor::~QsEffectAudioProcessor()
 {
-    constructionLock.hold();
+    treeFlushPause.stop();
     cancelPendingUpdate();
     snapshotManager.setAudioActivity (nullptr);
     dspChain.setLatencyListener ({});
@@ -194,15 +192,12 @@ void QsEffectAudioProcessor::prepareToPlay (double sampleRate, int maximumBlockS
 
     monoMixBuffer.assign ((size_t)std::max (1024, maximumBlockSize), 0.0f);
 
-    {
-        // A host may prepare on a thread of its own, as it may build: the wiring fills the same
-        // listener lists the message thread walks.
-        qs::core::ConstructionLock wiring;
-        attachToParameters();
-    }
+    // The tree was wired at construction; a preparation, on whatever thread the host calls it,
+    // redoes only what depends on the rate and the block size.
+    instanceSettings.applyToSaturator();
     dspChain.prepare (sampleRate);
-    dspChain.setLatencyListener ([this] { latencyDirty = true; });
 
+    qs::core::releaseModulationEngine (&parameters);
     modulationEngine = &modulationManager.getEngine();
     modulationEngine->prepare (sampleRate, 1024);
     modulationEngine->keySourcesEnabled = false; // no note reaches the key sources once prepared
@@ -509,14 +504,14 @@ float QsEffectAudioProcessor::getInputChainLevelDb()
         r = player.getLevelDb();
     if (value ("testGenEnabled") >= 0.5f && value ("testGenType") >= 0.5f)
         r = generator.getLevelDb();
-    return readStageLevel (qs::core::Stage::input, dspChain.inputChainOrder,
+    return readStageLevel (qs::core::Stage::input, dspChain.readChainOrders().input,
                            qs::core::DSPChain::inputPositions, r);
 }
 
 float QsEffectAudioProcessor::getPreChainLevelDb()
 {
-    return readStageLevel (qs::core::Stage::pre, dspChain.preChainOrder, qs::core::DSPChain::prePositions,
-                           getInputChainLevelDb());
+    return readStageLevel (qs::core::Stage::pre, dspChain.readChainOrders().pre,
+                           qs::core::DSPChain::prePositions, getInputChainLevelDb());
 }
 
 float QsEffectAudioProcessor::getToneChainLevelDb()

@@ -9,7 +9,6 @@
 #include "modulation/qsRandomizationManager.h"
 #include "processor/BlockDriver.h"
 #include "processor/CommandLineTarget.h"
-#include "processor/ConstructionLock.h"
 #include "processor/CpuMeter.h"
 #include "processor/DSPChain.h"
 #include "processor/GraphicEqBandCounts.h"
@@ -21,6 +20,7 @@
 #include "processor/ProcessorTransition.h"
 #include "processor/SampleHistory.h"
 #include "processor/SilenceDetector.h"
+#include "processor/TreeFlushPause.h"
 #include "processor/Tuner.h"
 #include "state/MidiLearn.h"
 #include "state/SnapshotManager.h"
@@ -145,9 +145,9 @@ public:
     const qs::core::SilenceDetector& getSilenceDetector() const noexcept { return silenceDetector; }
 
     // The objects the processor owns, in construction order.
-    qs::core::ConstructionLock constructionLock;
     juce::UndoManager undoManager;
     juce::AudioProcessorValueTreeState parameters;
+    qs::core::TreeFlushPause treeFlushPause{parameters};
     qsRandomizationManager randomizationManager;
     qsRandomizationController randomizationController;
     qs::modulation::qsModulationManager modulationManager;
@@ -196,7 +196,7 @@ public:
 
 private:
     // Binds the chain's effects, the band layout listener and the modulation manager to the tree;
-    // at construction and on every preparation.
+    // once, at construction, before any other thread can reach them.
     void attachToParameters();
     void applyInputGainAndMeters (juce::AudioBuffer<float>& buffer, int c, int n);
     void feedModulation (juce::AudioBuffer<float>& buffer, const qs::core::MidiSpan& midi, int c, int n,

@@ -16,7 +16,7 @@ SnapshotManager::SnapshotManager() : rampGains (8192, 0.0f) {}
 
 SnapshotManager::~SnapshotManager()
 {
-    stopTimer();
+    switchRequested.cancelPending();
     cancelPendingUpdate();
     unbindParameters();
 }
@@ -142,7 +142,9 @@ bool SnapshotManager::requestSlot (int target)
     auto expected = (int)idle;
     if (!transitionState.compare_exchange_strong (expected, requested))
         return false;
+    leftSlot.store (currentSlot.load());
     targetSlot.store (target);
+    slotToApply.store (target);
     transitionState.store (fadingOut);
     switchRequested.trigger(); // any thread: the message thread looks for audio
     return true;
@@ -243,33 +245,31 @@ void SnapshotManager::setSlots (std::array<std::optional<Sound>, numSlots> sound
         slots = std::move (sounds);
         pendingSound.reset();
     }
+    const juce::ScopedLock lock (switchLock);
     currentSlot.store (juce::jlimit (0, numSlots - 1, current));
     undoGuard.enterSlot (currentSlot.load());
     transitionState.store (idle);
     targetSlot.store (-1);
+    slotToApply.store (-1);
     messageWorkPending.store (false);
     updateSlotParameters (currentSlot.load());
 }
 
-int SnapshotManager::waitUntilIdle() const
+void SnapshotManager::settleThen (const std::function<void()>& work)
 {
-    for (int sleeps = 0;; ++sleeps)
-    {
-        if (transitionState.load() == idle && !messageWorkPending.load())
-            return 0;
-        if (sleeps == 50)
-            return 1;
-        juce::Thread::sleep (1);
-    }
+    const juce::ScopedLock lock (switchLock);
+    applyPendingWork (true);
+    work();
 }
 
 void SnapshotManager::beginSwitch()
 {
+    // The slot switch is told once; a sound queued meanwhile restarts the slot then current.
+    const auto target = targetSlot.exchange (-1);
     if (audioHooks != nullptr)
     {
-        const auto target = targetSlot.load();
         if (target >= 0)
-            audioHooks->switchSnapshot (currentSlot.load(), target);
+            audioHooks->switchSnapshot (leftSlot.load(), target);
         else
             audioHooks->restartSnapshot (currentSlot.load());
     }
@@ -280,25 +280,27 @@ void SnapshotManager::beginSwitch()
 
 void SnapshotManager::watchAudio()
 {
-    if (audioActivity == nullptr)
+    // The owner lets go of the activity on whatever thread it is destroyed.
+    const auto* activity = audioActivity.load();
+    if (activity == nullptr)
         return;
-    if (!audioActivity->isRunning())
-        finishWithoutAudio();
-    if (transitionState.load() == idle && !messageWorkPending.load())
-        stopTimer();
-    else if (!isTimerRunning())
-        startTimer (AudioActivity::pollIntervalMs); // audio may stop before the switch is through
+    if (!activity->isRunning())
+        finishWithoutAudio (*activity);
+    // Audio may stop before the switch is through: the message thread looks again on its next
+    // poll. A trigger, unlike a timer, goes safely with its owner on any thread.
+    if (!isIdle())
+        switchRequested.trigger();
 }
 
-void SnapshotManager::finishWithoutAudio()
+void SnapshotManager::finishWithoutAudio (const AudioActivity& activity)
 {
     // The audio thread's steps run with it kept out; the sounds are applied as they are with audio,
     // while the ramp would hold the output silent. A slot switch and a sound queued meanwhile take
     // three steps.
-    for (int step = 0; step < 4 && !audioActivity->isRunning(); ++step)
+    for (int step = 0; step < 4 && !activity.isRunning(); ++step)
     {
         bool applyNow = false;
-        audioActivity->runWithAudioKeptOut ([&] { applyNow = advanceWithoutAudio(); });
+        activity.runWithAudioKeptOut ([&] { applyNow = advanceWithoutAudio(); });
         if (!applyNow)
             return;
         cancelPendingUpdate();
@@ -444,52 +446,60 @@ void SnapshotManager::processOutputRamp (juce::AudioBuffer<float>& buffer, int n
 
 void SnapshotManager::handleAsyncUpdate()
 {
-    if (definition != nullptr)
     {
-        const auto t = targetSlot.load();
-        if (t >= 0 && t < numSlots)
-        {
-            const auto switchSlot = [this, t]
-            {
-                undoGuard.enterSlot (t);
-                storeCurrentSound (currentSlot.load());
-                auto target = getSlot (t);
-                const auto options = Sound::makeApplyOptions (*definition, SoundApplyOptions::snapshot);
-                if (target.has_value())
-                    target->applyTo (*definition, options);
-                else
-                    Sound::makeDefault (*definition).applyTo (*definition, options);
-                currentSlot.store (t);
-                targetSlot.store (-1);
-                updateSlotParameters (t);
-            };
-            // Choosing a snapshot is no edit: an undo never brings the other snapshot's values
-            // back, nor switches back by its slot parameters. Offline the tree is left to its timer.
-            auto* tree = definition->parameterTree;
-            if (tree != nullptr && juce::MessageManager::existsAndIsCurrentThread())
-                changeOutsideUndo (*tree, switchSlot);
-            else
-                switchSlot();
-        }
-        else if (soundPending.exchange (false))
-        {
-            std::unique_ptr<Sound> sound;
-            int mode = SoundApplyOptions::preset;
-            {
-                const juce::ScopedLock lock (slotLock);
-                sound = std::move (pendingSound);
-                mode = pendingLoadMode;
-            }
-            if (sound != nullptr)
-            {
-                sound->applyTo (*definition, Sound::makeApplyOptions (*definition, mode));
-                storeCurrentSound (currentSlot.load());
-                if (definition->parameterTree != nullptr)
-                    definition->parameterTree->processor.updateHostDisplay();
-            }
-        }
+        const juce::ScopedLock lock (switchLock);
+        applyPendingWork (false);
     }
     messageWorkPending.store (false);
+}
+
+void SnapshotManager::applyPendingWork (bool both)
+{
+    if (definition == nullptr)
+        return;
+    const auto t = slotToApply.exchange (-1);
+    if (t >= 0 && t < numSlots)
+    {
+        const auto switchSlot = [this, t]
+        {
+            undoGuard.enterSlot (t);
+            storeCurrentSound (currentSlot.load());
+            auto target = getSlot (t);
+            const auto options = Sound::makeApplyOptions (*definition, SoundApplyOptions::snapshot);
+            if (target.has_value())
+                target->applyTo (*definition, options);
+            else
+                Sound::makeDefault (*definition).applyTo (*definition, options);
+            currentSlot.store (t);
+            updateSlotParameters (t);
+        };
+        // Choosing a snapshot is no edit: an undo never brings the other snapshot's values
+        // back, nor switches back by its slot parameters. Offline the tree is left to its timer.
+        auto* tree = definition->parameterTree;
+        if (tree != nullptr && juce::MessageManager::existsAndIsCurrentThread())
+            changeOutsideUndo (*tree, switchSlot);
+        else
+            switchSlot();
+        if (!both)
+            return;
+    }
+    if (soundPending.exchange (false))
+    {
+        std::unique_ptr<Sound> sound;
+        int mode = SoundApplyOptions::preset;
+        {
+            const juce::ScopedLock lock (slotLock);
+            sound = std::move (pendingSound);
+            mode = pendingLoadMode;
+        }
+        if (sound != nullptr)
+        {
+            sound->applyTo (*definition, Sound::makeApplyOptions (*definition, mode));
+            storeCurrentSound (currentSlot.load());
+            if (definition->parameterTree != nullptr)
+                definition->parameterTree->processor.updateHostDisplay();
+        }
+    }
 }
 
 void SnapshotManager::updateSlotParameters (int index)

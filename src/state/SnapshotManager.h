@@ -10,6 +10,7 @@
 
 #include <array>
 #include <atomic>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <vector>
@@ -19,9 +20,7 @@ namespace qs::core
 // Six snapshot slots, a compare slot, and the click-free switch between sounds: the audio thread
 // fades out over 256 samples, the message thread stores the sound left and applies the new one
 // while the signal is silent, and the audio thread fades back in over 256 samples.
-class SnapshotManager : private juce::AudioProcessorParameter::Listener,
-                        private juce::AudioProcessorListener,
-                        private juce::Timer
+class SnapshotManager : private juce::AudioProcessorParameter::Listener, private juce::AudioProcessorListener
 {
 public:
     static constexpr int numSlots = 6;
@@ -56,12 +55,16 @@ public:
     std::unique_ptr<juce::XmlElement> writeSlotsXml() const;
     void readSlotsXml (const juce::XmlElement* element);
     void setSlots (std::array<std::optional<Sound>, numSlots> sounds, int current);
-    // 0 once no switch is under way; non-zero after 50 sleeps of 1 ms.
-    int waitUntilIdle() const;
+    // Whether no switch is under way.
+    bool isIdle() const noexcept { return transitionState.load() == idle && !messageWorkPending.load(); }
+    // Any thread: first applies what a switch under way still has to apply (the slot asked for, a
+    // queued sound), then runs work, with no switch applied meanwhile: work sees the sound the
+    // selection asks for. The fades of the audio thread go on as they would.
+    void settleThen (const std::function<void()>& work);
     int getCurrentSlot() const noexcept { return currentSlot.load(); }
     int getTransitionState() const noexcept { return transitionState.load(); }
-    // The slot a switch under way goes to; -1 when none.
-    int getPendingSlot() const noexcept { return targetSlot.load(); }
+    // The slot a switch under way goes to, until it is applied; -1 when none.
+    int getPendingSlot() const noexcept { return slotToApply.load(); }
     // Undo and redo through it act only on the steps of the sounding snapshot.
     SnapshotUndoGuard& getUndoGuard() noexcept { return undoGuard; }
 
@@ -85,14 +88,15 @@ private:
     void parameterValueChanged (int parameterIndex, float newValue) override;
     void parameterGestureChanged (int, bool) override {}
     void beginSwitch();
+    // Under switchLock: applies the slot asked for, else (or also, with both) a queued sound.
+    void applyPendingWork (bool both);
     // The input ramp at rest: no fade, unit gain.
     void restRamp() noexcept;
     // Back to idle; a sound queued meanwhile starts its fade-out at once (true then).
     bool finishTransition() noexcept;
     void watchAudio();
-    void finishWithoutAudio();
+    void finishWithoutAudio (const AudioActivity& activity);
     bool advanceWithoutAudio();
-    void timerCallback() override { watchAudio(); }
     void updateSlotParameters (int index);
     bool isUndoOrRedoRunning() const;
     // After every parameter listener has the new value (the tree's among them): a slot parameter
@@ -107,6 +111,9 @@ private:
     SnapshotAudioHooks* audioHooks = nullptr;
     // Guards the slots, the compare slot and the queued sound; never taken on the audio thread.
     mutable juce::CriticalSection slotLock;
+    // Held while a switch is applied, so that one is applied once and a state never sees half of
+    // one; never taken on the audio thread.
+    juce::CriticalSection switchLock;
     std::array<std::optional<Sound>, numSlots> slots;
     std::atomic<int> currentSlot{0};
     std::optional<Sound> compareSlot;
@@ -117,7 +124,11 @@ private:
     std::atomic<float> lastPrevValue{0.0f};
     std::atomic<float> lastNextValue{0.0f};
     std::atomic<int> transitionState{idle};
+    // The audio thread's target (-1: a queued sound), taken by its beginSwitch; the slot to apply,
+    // taken by whoever applies it; the slot a switch leaves.
     std::atomic<int> targetSlot{-1};
+    std::atomic<int> slotToApply{-1};
+    std::atomic<int> leftSlot{0};
     std::atomic<bool> messageWorkPending{false};
     int rampPosition = 0;
     float rampGain = 1.0f;
@@ -129,7 +140,7 @@ private:
     int pendingLoadMode = SoundApplyOptions::preset;
     std::atomic<bool> soundPending{false};
     MessageThreadTrigger pendingUpdate{[this] { handleAsyncUpdate(); }};
-    const AudioActivity* audioActivity = nullptr;
+    std::atomic<const AudioActivity*> audioActivity{nullptr};
     MessageThreadTrigger switchRequested{[this] { watchAudio(); }};
     MessageThreadTrigger slotParametersStale{[this] { restoreSlotParameters(); }};
     SnapshotUndoGuard undoGuard;

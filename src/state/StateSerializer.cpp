@@ -42,15 +42,24 @@ void PluginStateSerializer::getStateInformation (juce::MemoryBlock& block)
     if (parameterTree == nullptr || soundDefinition == nullptr)
         return;
 
+    // A switch under way is applied first: the state holds the sound the selection asks for, and
+    // the saved slot matches it.
+    std::unique_ptr<juce::XmlElement> state, slots;
+    const auto captureSound = [&]
+    {
+        auto sound = Sound::capture (*soundDefinition);
+        state = sound.toXml (*soundDefinition);
+        if (state == nullptr || snapshotManager == nullptr)
+            return;
+        snapshotManager->storeIntoSlot (snapshotManager->getCurrentSlot(), std::move (sound));
+        slots = snapshotManager->writeSlotsXml();
+    };
     if (snapshotManager != nullptr)
-        snapshotManager->waitUntilIdle();
-    auto sound = Sound::capture (*soundDefinition);
-    auto state = sound.toXml (*soundDefinition);
+        snapshotManager->settleThen (captureSound);
+    else
+        captureSound();
     if (state == nullptr)
         return;
-    // The saved slot matches what is heard.
-    if (snapshotManager != nullptr)
-        snapshotManager->storeIntoSlot (snapshotManager->getCurrentSlot(), std::move (sound));
 
     soundDefinition->writeNonSoundParameters (*state);
     if (auto* randomization = soundDefinition->randomizationManager)
@@ -64,9 +73,8 @@ void PluginStateSerializer::getStateInformation (juce::MemoryBlock& block)
     state->setAttribute ("formatVersion", formatVersion);
 
     writeExtraState (*state);
-    if (snapshotManager != nullptr)
-        if (auto slots = snapshotManager->writeSlotsXml())
-            state->addChildElement (slots.release());
+    if (slots != nullptr)
+        state->addChildElement (slots.release());
     writeAfterSlots (*state);
 
     if (getUiScale)

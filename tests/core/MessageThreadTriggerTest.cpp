@@ -182,3 +182,26 @@ TEST (MessageThreadTrigger, FadeRunOnAnAudioThreadHandsItsChangeToTheMessageThre
     EXPECT_TRUE (changedOnMessageThread.load());
     EXPECT_EQ (fade.state.load(), qs::dsp::TransitionFade::changeDone);
 }
+
+// A host may build the first trigger of the process on a thread of its own, and destroy the last
+// one there: the poller still falls asleep and is woken (its wake-up is the message thread's), and
+// one left without triggers goes on the message thread, a new trigger finding a fresh poller.
+TEST (MessageThreadTrigger, APollerFirstBuiltAndLastLeftOnAHostThreadSleepsAndWakes)
+{
+    std::atomic<int> runs{0};
+    std::unique_ptr<MessageThreadTrigger> trigger;
+    std::thread host ([&] { trigger = std::make_unique<MessageThreadTrigger> ([&] { ++runs; }); });
+    host.join();
+    ASSERT_TRUE (qs::test::pumpMessagesUntil ([] { return MessageThreadTrigger::isPollerAsleep(); }));
+    std::thread sender ([&] { trigger->trigger(); });
+    sender.join();
+    EXPECT_TRUE (qs::test::pumpMessagesUntil ([&] { return runs.load() == 1; }));
+
+    std::thread destroyer ([&] { trigger.reset(); });
+    destroyer.join();
+    qs::test::pumpMessagesFor (50);
+    MessageThreadTrigger next ([&] { ++runs; });
+    ASSERT_TRUE (qs::test::pumpMessagesUntil ([] { return MessageThreadTrigger::isPollerAsleep(); }));
+    next.trigger();
+    EXPECT_TRUE (qs::test::pumpMessagesUntil ([&] { return runs.load() == 2; }));
+}

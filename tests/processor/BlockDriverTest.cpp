@@ -288,6 +288,31 @@ TEST (BlockDriver, QueuedUndoRequestsRunOnTheMessageThread)
     EXPECT_EQ (rig->getHostRequests().getPendingUndoCount(), 0);
 }
 
+// The host's raise of "undo" is no edit: when the tree's flush comes before the request is served
+// (as its timer may, in a process that has built and destroyed other instances), the undo still
+// takes back the last edit, not the raise of "undo" itself.
+TEST (BlockDriver, AHostUndoTakesBackTheLastEditEvenWhenTheTreeFlushesTheRaiseFirst)
+{
+    ProcessorRig rig;
+    auto* gain = rig->parameters.getParameter ("outputGain");
+    rig->undoManager.beginNewTransaction();
+    gain->beginChangeGesture();
+    rig.set ("outputGain", 6.0f);
+    gain->endChangeGesture();
+    juce::ignoreUnused (rig->parameters.copyState());
+    rig->undoManager.beginNewTransaction();
+
+    juce::MidiBuffer midi;
+    rig->setNonRealtime (false);
+    runBlock (*rig, 64, midi);
+    rig.set ("undo", 1.0f);
+    juce::ignoreUnused (rig->parameters.copyState()); // the tree's timer runs first
+    runBlock (*rig, 64, midi);
+    EXPECT_TRUE (qs::test::pumpMessagesUntil (
+        [&] { return std::abs (rig->parameters.getRawParameterValue ("outputGain")->load()) < 1.0e-4f; }));
+    EXPECT_EQ (rig->getHostRequests().getPendingUndoCount(), 0);
+}
+
 TEST (BlockDriver, HeldNoteTrackerReadsEverySubBlock)
 {
     ProcessorRig rig;

@@ -71,7 +71,7 @@ TEST (SnapshotSwitch, FadesOutStoresTheSoundLeftAndFadesIn)
     for (int i = 256; i < 384; ++i)
         ASSERT_EQ (gains[(size_t)i], 1.0f) << i;
     EXPECT_EQ (manager.getTransitionState(), qs::core::SnapshotManager::idle);
-    EXPECT_EQ (manager.waitUntilIdle(), 0);
+    EXPECT_TRUE (manager.isIdle());
 
     // Back to A by the previous-slot step twice (C -> B -> A): A's sound returns.
     for (int step = 0; step < 2; ++step)
@@ -104,7 +104,7 @@ TEST (SnapshotSwitch, QueuedSoundsAndTheOutputRamp)
 
     manager.loadSound (std::move (first));
     manager.loadSound (std::move (second));
-    EXPECT_NE (manager.waitUntilIdle(), 0) << "nothing runs before the audio thread fades out";
+    EXPECT_FALSE (manager.isIdle()) << "nothing runs before the audio thread fades out";
     for (int b = 0; b < 3; ++b)
         rampBlock (manager);
 
@@ -189,17 +189,17 @@ TEST (SnapshotSwitch, CompletesWithoutAudio)
 
         EXPECT_TRUE (processor.loadPresetDataWithTransition (preset.getData(), (int)preset.getSize()));
         EXPECT_NEAR (threshold.getValue(), 0.25f, 1.0e-4f);
-        EXPECT_EQ (manager.waitUntilIdle(), 0);
+        EXPECT_TRUE (manager.isIdle());
 
         EXPECT_TRUE (processor.loadProgram (0, false));
         EXPECT_FLOAT_EQ (threshold.getValue(), threshold.getDefaultValue());
-        EXPECT_EQ (manager.waitUntilIdle(), 0);
+        EXPECT_TRUE (manager.isIdle());
 
         threshold.setValueNotifyingHost (0.4f);
         std::thread host ([&] { parameter (processor, "selectSlotC").setValueNotifyingHost (1.0f); });
         host.join();
         EXPECT_TRUE (qs::test::pumpMessagesUntil ([&] { return manager.getCurrentSlot() == 2; }));
-        EXPECT_EQ (manager.waitUntilIdle(), 0);
+        EXPECT_TRUE (manager.isIdle());
         EXPECT_FLOAT_EQ (threshold.getValue(), threshold.getDefaultValue()) << "slot C was empty";
         EXPECT_EQ (parameter (processor, "selectSlotA").getValue(), 0.0f);
         ASSERT_TRUE (manager.getSlot (0).has_value()) << "the sound left is kept";
@@ -221,7 +221,7 @@ TEST (SnapshotSwitch, CompletesWithoutAudio)
     EXPECT_EQ (manager.getTransitionState(), qs::core::SnapshotManager::fadingOut);
     EXPECT_FLOAT_EQ (threshold.getValue(), 0.75f);
 
-    EXPECT_TRUE (qs::test::pumpMessagesUntil ([&] { return manager.waitUntilIdle() == 0; }));
+    EXPECT_TRUE (qs::test::pumpMessagesUntil ([&] { return manager.isIdle(); }));
     EXPECT_FLOAT_EQ (threshold.getValue(), 0.25f);
     const auto gains = rampBlock (manager);
     EXPECT_EQ (gains, std::vector<float> (block, 1.0f));
@@ -258,7 +258,7 @@ TEST (SnapshotSwitch, CompletionWithoutAudioWaitsForARunningAudioCallback)
         c.start (processor);
         EXPECT_TRUE (released.load()) << c.what;
         audio.join();
-        EXPECT_EQ (processor.snapshotManager.waitUntilIdle(), 0) << c.what;
+        EXPECT_TRUE (processor.snapshotManager.isIdle()) << c.what;
         EXPECT_FALSE (processor.isTransitionRunning()) << c.what;
     }
 

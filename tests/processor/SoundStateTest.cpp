@@ -117,19 +117,21 @@ TEST (SoundState, RestoredStateSavesTheSameBytes)
 
 TEST (SoundState, MomentaryParametersAreWrittenButNeverRestored)
 {
+    // A slot selection is momentary too, but a state saved after it holds the selected slot, which
+    // sets its parameter again: the tuner's switch shows the rule alone.
     QsEffectAudioProcessor source;
-    source.parameters.getParameter ("selectSlotB")->setValueNotifyingHost (1.0f);
+    source.parameters.getParameter ("tunerEnabled")->setValueNotifyingHost (1.0f);
     const auto state = hostState (source);
     auto element = qs::core::readStateBlob (state.getData(), (juce::int64)state.getSize());
     ASSERT_NE (element, nullptr);
     bool written = false;
     for (auto* child : element->getChildWithTagNameIterator ("PARAM"))
-        written = written || child->getStringAttribute ("id") == "selectSlotB";
+        written = written || child->getStringAttribute ("id") == "tunerEnabled";
     EXPECT_TRUE (written);
 
     QsEffectAudioProcessor target;
     target.setStateInformation (state.getData(), (int)state.getSize());
-    EXPECT_EQ (target.parameters.getParameter ("selectSlotB")->getValue(), 0.0f);
+    EXPECT_EQ (target.parameters.getParameter ("tunerEnabled")->getValue(), 0.0f);
 }
 
 TEST (SoundState, UnusableStatesChangeNothing)

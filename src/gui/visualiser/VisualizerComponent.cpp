@@ -272,7 +272,15 @@ void VisualizerComponent::paint (juce::Graphics& g)
     }
     const juce::ScopedLock sl (frameLock);
     if (front.isValid())
+    {
         g.drawImage (front, area.toFloat());
+        // The text is laid out in the frame's pixels; the typefaces are the message thread's.
+        const juce::Graphics::ScopedSaveState saved (g);
+        g.addTransform (juce::AffineTransform::scale ((float)area.getWidth() / (float)front.getWidth(),
+                                                      (float)area.getHeight() / (float)front.getHeight())
+                            .translated ((float)area.getX(), (float)area.getY()));
+        VisualizerRenderer::drawTexts (g, frontTexts);
+    }
     else
     {
         g.setColour (background);
@@ -295,8 +303,6 @@ bool VisualizerComponent::waitForFrame (int timeoutMs, const std::function<void(
     {
         if (!renderThread.isThreadRunning() || juce::Time::getMillisecondCounter() > end)
             return false;
-        // The renderer draws its text under the message thread's lock: a message thread that waits
-        // here must go on dispatching.
         if (whileWaiting)
             whileWaiting();
         else
@@ -309,7 +315,7 @@ VisualizerComponent::FrameTimes VisualizerComponent::getLastFrameTimes() const
 {
     const auto ms = [] (juce::int64 ticks)
     { return juce::Time::highResolutionTicksToSeconds (ticks) * 1000.0; };
-    return {ms (lastDrawTicks.load()), ms (lastLockedTicks.load()), lastTexts.load()};
+    return {ms (lastDrawTicks.load()), lastTexts.load()};
 }
 
 void VisualizerComponent::setShapesDrawnHook (std::function<void()> hook)
@@ -385,24 +391,15 @@ bool VisualizerComponent::renderFrame()
         }
         if (hook)
             hook();
-        juce::int64 lockedTicks = 0;
-        {
-            // The typeface loads glyph outlines on first use into a list without a lock of its own,
-            // which the message thread's drawing uses too: the text is drawn while it waits.
-            const juce::MessageManagerLock lock (&renderThread);
-            if (!lock.lockWasGained())
-                return true; // asked to stop
-            const auto locked = juce::Time::getHighResolutionTicks();
-            juce::Graphics g (back);
-            renderer.drawText (g);
-            lockedTicks = juce::Time::getHighResolutionTicks() - locked;
-        }
         lastDrawTicks.store (juce::Time::getHighResolutionTicks() - started);
-        lastLockedTicks.store (lockedTicks);
         lastTexts.store ((int)renderer.getTexts().size());
+        // The typefaces load glyph outlines into lists of their own that the message thread's
+        // drawing uses: the text goes over with the frame and is drawn when the frame is painted.
+        auto texts = renderer.getTexts();
         {
             const juce::ScopedLock sl (frameLock);
             std::swap (front, back);
+            std::swap (frontTexts, texts);
         }
         triggerAsyncUpdate();
     }

@@ -71,19 +71,19 @@ public:
     bool isRenderThreadAsleep() const noexcept { return renderThreadAsleep.load(); }
     juce::String getRenderThreadName() const { return renderThread.getThreadName(); }
     // Asks for a frame and waits until the render thread has drawn it; false after the time-out.
-    // The frame's text is drawn under the message thread's lock, so a caller on the message thread
-    // passes a step of its message loop to run while it waits.
+    // The render thread never waits for the message thread; a caller there may pass a step of its
+    // message loop to run while it waits (the repaint the frame asks for).
     bool waitForFrame (int timeoutMs, const std::function<void()>& whileWaiting = {});
 
-    // The last drawn frame: its whole draw, the part the message thread waited for (the text pass)
-    // and the texts drawn in it.
+    // The last drawn frame: its draw on the render thread and the texts handed over with it, which
+    // the message thread draws over the frame when it paints.
     struct FrameTimes
     {
-        double drawMs = 0.0, lockedMs = 0.0;
+        double drawMs = 0.0;
         int texts = 0;
     };
     FrameTimes getLastFrameTimes() const;
-    // Called on the render thread once a frame's shapes are drawn, before its text pass.
+    // Called on the render thread once a frame's shapes are drawn, before it is handed over.
     void setShapesDrawnHook (std::function<void()> hook);
 
     void paint (juce::Graphics&) override;
@@ -124,8 +124,11 @@ private:
     juce::Rectangle<int> displayArea;
     float uiScale = 1.0f, pixelScale = 1.0f;
 
+    // The frame handed over: swapped under frameLock, which neither side holds for more than the
+    // swap or the paint of the frame.
     juce::CriticalSection frameLock;
     juce::Image front, back;
+    std::vector<VisualizerText> frontTexts;
 
     std::atomic<float> sampleRate{48000.0f};
     std::atomic<bool> paused{false};
@@ -133,7 +136,7 @@ private:
     std::atomic<bool> renderThreadAsleep{false};
     std::uint64_t samplesAtLastFrame = 0;  // the render thread's
     std::function<void()> shapesDrawnHook; // under stateLock
-    std::atomic<juce::int64> lastDrawTicks{0}, lastLockedTicks{0};
+    std::atomic<juce::int64> lastDrawTicks{0};
     std::atomic<int> lastTexts{0};
     std::function<void()> onMaximise;
     RenderThread renderThread{*this};

@@ -307,8 +307,9 @@ void VisualizerRenderer::addText (const juce::String& text, juce::Rectangle<floa
     texts.push_back ({text, area, justification, textFont, colour, textClip});
 }
 
-void VisualizerRenderer::drawText (juce::Graphics& g) const
+void VisualizerRenderer::drawTexts (juce::Graphics& g, const std::vector<VisualizerText>& textsToDraw)
 {
+    const auto& texts = textsToDraw;
     for (size_t i = 0; i < texts.size();)
     {
         // One saved state per run of texts that share a clip.

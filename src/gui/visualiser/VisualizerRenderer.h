@@ -68,7 +68,8 @@ public:
                      const VisualizerPalette& palette, float scale);
     // The text of the last drawShapes, in order, each clipped to its half. The only pass that needs
     // the font engine.
-    void drawText (juce::Graphics& g) const;
+    void drawText (juce::Graphics& g) const { drawTexts (g, texts); }
+    static void drawTexts (juce::Graphics& g, const std::vector<VisualizerText>& textsToDraw);
     const std::vector<VisualizerText>& getTexts() const noexcept { return texts; }
 
     // The halves' areas within the area: side by side with a gap, or one when linked.

@@ -181,13 +181,13 @@ TEST_F (VisualizerFixture, PushSamplesKeepsTheNewestOfALongRunAndOnlyTheNewOnesO
     EXPECT_EQ (ring.getWrittenCount(), 16387u);
 }
 
-TEST_F (VisualizerFixture, MessageThreadRunsWhileTheShapesAreDrawnAndWaitsOnlyForTheText)
+TEST_F (VisualizerFixture, MessageThreadRunsWhileAFrameIsDrawn)
 {
     visualizer->setMode (0, (int)VisualizerMode::waveform);
     visualizer->setMode (1, (int)VisualizerMode::spectrum);
     std::atomic<int> asked{0}, answered{0};
-    // A message posted between the passes runs before the text pass: the render thread holds no
-    // lock of the message thread's while it draws traces, grids and images.
+    // A message posted while a frame is drawn runs before the frame is handed over: the render
+    // thread holds no lock of the message thread's.
     visualizer->setShapesDrawnHook (
         [&]
         {
@@ -206,7 +206,22 @@ TEST_F (VisualizerFixture, MessageThreadRunsWhileTheShapesAreDrawnAndWaitsOnlyFo
     visualizer->setShapesDrawnHook ({});
     EXPECT_GE (asked.load(), 3);
     EXPECT_EQ (answered.load(), asked.load());
-    const auto times = visualizer->getLastFrameTimes();
-    EXPECT_GT (times.texts, 0);
-    EXPECT_LE (times.lockedMs, times.drawMs);
+    EXPECT_GT (visualizer->getLastFrameTimes().texts, 0);
+}
+
+// Frames, text and all, are drawn while the message thread serves nothing: a busy or slow message
+// thread delays only their painting.
+TEST_F (VisualizerFixture, FramesAreDrawnWhileTheMessageThreadIsBusy)
+{
+    visualizer->setMode (0, (int)VisualizerMode::waveform);
+    visualizer->setMode (1, (int)VisualizerMode::spectrum);
+    const auto sine = qs::test::makeSine (300.0, 48000.0, 8192, 0.5f);
+    for (int frame = 0; frame < 3; ++frame)
+    {
+        push (sine, sine);
+        EXPECT_TRUE (visualizer->waitForFrame (10000)) << frame;
+    }
+    // A render thread stuck on the message thread finishes once that serves its queue again.
+    ASSERT_TRUE (visualizer->waitForFrame (qs::test::hangCeilingMs, qs::test::pumpOneMessage));
+    EXPECT_GT (visualizer->getLastFrameTimes().texts, 0);
 }
