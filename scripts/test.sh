@@ -46,9 +46,10 @@ step build 2400 sh scripts/build.sh
 decoy="python3 scripts/decoy-display.py"
 step demo-sound 60 $decoy sh scripts/demo-sound.sh --check
 # Tests that move the display's one pointer disturb a real drag on a display they share, and tests
-# that read the screen back or click outside a window see other tests' windows on it: they run one
-# at a time on a display of their own after the others.
-pointer_tests='^(Gallery|GradientButton|ReorderDragHelper|ScreenCapture|EditorOnScreen|ColourPicker|ModulationCallOut|ParametricEQBandEditor)\.'
+# that read the screen back, click outside a window or type into a field that must keep the keyboard
+# focus see other tests' windows on it: they run one at a time on a display of their own after the
+# others.
+pointer_tests='^(Gallery|GradientButton|ReorderDragHelper|ScreenCapture|EditorOnScreen|ColourPicker|ModulationCallOut|ParametricEQBandEditor|FormulaEditorPanel)\.'
 step linux-tests 900 $decoy xvfb-run -a ctest --test-dir build --output-on-failure --parallel "$(nproc)" -E "$pointer_tests"
 step linux-pointer-tests 180 $decoy xvfb-run -a ctest --test-dir build --output-on-failure --no-tests=error -R "$pointer_tests"
 # The editor window at each tab, for looking at.
