@@ -364,6 +364,8 @@ TEST (UiClock, WhileTheVerticalBlankTicksTheDriverOnlyWatchesForItToStop)
     EXPECT_EQ (clock.getDriverInterval(), 33) << "detached, the driver ticks";
 }
 
+#if JUCE_LINUX || JUCE_BSD
+// Only the Linux windows take their vertical blank from a timer at the display's rate.
 TEST (UiClock, ADisplayThatReportsNoRefreshRateTakesTheClocksRate)
 {
     // The framework's windows here take their vertical blank from a timer at their display's rate.
@@ -393,6 +395,7 @@ TEST (UiClock, ADisplayThatReportsNoRefreshRateTakesTheClocksRate)
     expectRates (30.0);
     clock.removeEditor (editor);
 }
+#endif
 
 TEST (UiClock, CallbacksAreTimedOnlyWhileTheMonitorIsOn)
 {
