@@ -112,14 +112,7 @@ juce::Result IRLoader::loadIrFile (const juce::String& newPath)
     const auto result = readAndHandOver (newPath, prepared.load());
     if (result.failed())
         return result;
-    {
-        const juce::ScopedLock hold (pathLock);
-        path = newPath;
-        held = true;
-    }
-    stopWanted.store (false);
-    if (prepared.load())
-        loaded.store (true);
+    holdResponse (newPath);
     return result;
 }
 
@@ -147,15 +140,20 @@ juce::Result IRLoader::reloadIrFile()
         return result;
     }
     if (prepared.load())
-    {
-        {
-            const juce::ScopedLock hold (pathLock);
-            held = true;
-        }
-        stopWanted.store (false);
-        loaded.store (true);
-    }
+        holdResponse (stored);
     return result;
+}
+
+void IRLoader::holdResponse (const juce::String& newPath)
+{
+    {
+        const juce::ScopedLock hold (pathLock);
+        path = newPath;
+        held = true;
+    }
+    stopWanted.store (false);
+    if (prepared.load())
+        loaded.store (true);
 }
 
 void IRLoader::dropResponse (const juce::String& keptPath)

@@ -65,6 +65,8 @@ private:
     // Opens and checks the file once and reads it into the convolution: built and handed over, or
     // only stored for prepare to build.
     juce::Result readAndHandOver (const juce::String& path, bool build);
+    // Stores the path whose response was just read; once prepared it runs.
+    void holdResponse (const juce::String& newPath);
     // Forgets the path (or keeps one that is not loaded); the response fades out first.
     void dropResponse (const juce::String& keptPath);
 
