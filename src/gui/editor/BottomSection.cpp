@@ -246,13 +246,30 @@ void BottomSection::timerCallback()
     outputMeter.setLevelDb (out);
 }
 
+namespace
+{
+// The top row at a scale: the first panel, the swap button and the second panel, left to right.
+struct TopRow
+{
+    juce::Rectangle<int> first, swap, second;
+};
+
+TopRow topRowAt (float scale, int firstUnits, int secondUnits)
+{
+    const auto units = [scale] (float designUnits) { return (int)(designUnits * scale); };
+    const int top = units (5.0f), left = units (10.0f), height = units (110.0f), button = units (16.0f);
+    const int w1 = units ((float)firstUnits), w2 = units ((float)secondUnits);
+    return {{left, top, w1, height},
+            {w1 + left + units (4.0f), top + (height - button) / 2, button, button},
+            {left + 2 * units (4.0f) + button + w1, top, w2, height}};
+}
+} // namespace
+
 juce::Rectangle<int> BottomSection::freeArea (float scale, int width)
 {
     const auto units = [scale] (float designUnits) { return (int)(designUnits * scale); };
-    // As resized lays them out: the two panels and the swap button between them.
-    const int panelsRight = units (10.0f) + units ((float)looperUnits) + 2 * units (4.0f) + units (16.0f) +
-                            units ((float)limiterUnits);
-    const int x = panelsRight + units (10.0f);
+    // Right of the two panels and the swap button between them, either way round.
+    const int x = topRowAt (scale, looperUnits, limiterUnits).second.getRight() + units (10.0f);
     // Below the expanded visualiser's row of choices, above the visualiser's place otherwise.
     const int top = units (5.0f) + units (22.0f), bottom = units (5.0f) + units (118.0f);
     return {x, top, juce::jmax (0, width - units (10.0f) - x), bottom - top};
@@ -289,14 +306,13 @@ void BottomSection::resized()
         const bool swapped = isSwapped();
         juce::Component* first = swapped ? limiterPanel.get() : shownLooper;
         juce::Component* second = swapped ? shownLooper : limiterPanel.get();
-        const int w1 = units ((float)(swapped ? limiterUnits : looperUnits));
-        const int w2 = units ((float)(swapped ? looperUnits : limiterUnits));
+        const auto row = topRowAt (laf != nullptr ? laf->uiScale : 1.0f, swapped ? limiterUnits : looperUnits,
+                                   swapped ? looperUnits : limiterUnits);
         if (first != nullptr)
-            first->setBounds (left, top, w1, units (110.0f));
-        swapButton.setBounds (w1 + left + units (4.0f), top + (units (110.0f) - units (16.0f)) / 2,
-                              units (16.0f), units (16.0f));
+            first->setBounds (row.first);
+        swapButton.setBounds (row.swap);
         if (second != nullptr)
-            second->setBounds (left + 2 * units (4.0f) + units (16.0f) + w1, top, w2, units (110.0f));
+            second->setBounds (row.second);
         if (shownLooper != nullptr)
         {
             const auto b = shownLooper->getBounds();

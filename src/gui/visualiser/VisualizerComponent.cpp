@@ -395,11 +395,11 @@ bool VisualizerComponent::renderFrame()
         lastTexts.store ((int)renderer.getTexts().size());
         // The typefaces load glyph outlines into lists of their own that the message thread's
         // drawing uses: the text goes over with the frame and is drawn when the frame is painted.
-        auto texts = renderer.getTexts();
+        backTexts = renderer.getTexts();
         {
             const juce::ScopedLock sl (frameLock);
             std::swap (front, back);
-            std::swap (frontTexts, texts);
+            std::swap (frontTexts, backTexts);
         }
         triggerAsyncUpdate();
     }

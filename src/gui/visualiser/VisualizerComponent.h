@@ -129,6 +129,7 @@ private:
     juce::CriticalSection frameLock;
     juce::Image front, back;
     std::vector<VisualizerText> frontTexts;
+    std::vector<VisualizerText> backTexts; // the render thread's, its room kept between frames
 
     std::atomic<float> sampleRate{48000.0f};
     std::atomic<bool> paused{false};
