@@ -276,6 +276,8 @@ void ArtFramePainter::paint (juce::Graphics& g, juce::Image& picture,
     // The background's pixels, while tiles of the start are still to be copied back.
     std::optional<juce::Image::BitmapData> backgroundPixels;
     TileRestore restore{k, nullptr, nullptr};
+    // The kept strokes, then the kept fills: every layer is in the art's one colour, and laying
+    // one colour over itself at two opacities gives the same in either order.
     const auto blendKept = [&]
     {
         if (k != nullptr && k->restoring)
@@ -285,9 +287,25 @@ void ArtFramePainter::paint (juce::Graphics& g, juce::Image& picture,
             restore.source = &*backgroundPixels;
             restore.target = &*pixels;
             strokes.blendQueued (*pixels, &ArtFramePainter::restoreTile, &restore);
+            fills.blendQueued (*pixels, &ArtFramePainter::restoreTile, &restore);
         }
         else
+        {
             strokes.blendQueued (*pixels);
+            fills.blendQueued (*pixels);
+        }
+    };
+    const auto takePixels = [&]
+    {
+        if (pixels.has_value())
+            return;
+        pixels.emplace (picture, juce::Image::BitmapData::readWrite);
+        strokes.setSize (picture.getWidth(), picture.getHeight());
+        strokes.vectorised = vectorised;
+        strokes.clearInkedTiles();
+        fills.setSize (picture.getWidth(), picture.getHeight());
+        fills.vectorised = vectorised;
+        fills.clearInkedTiles();
     };
     const auto restoreAll = [&]
     {
@@ -304,21 +322,25 @@ void ArtFramePainter::paint (juce::Graphics& g, juce::Image& picture,
         const auto colour =
             artColour.withAlpha (juce::jlimit (0.0f, 1.0f, layer.opacity * frame.opacityFactor));
         const float width = widthToPixels * widthScale * layer.width;
-        if (!frameworkStrokes && !layer.isImage() && !layer.isText() && !layer.filled && !layer.linesCross &&
-            ArtStrokeRaster::suits (width) && std::isfinite (width))
+        const bool path = !frameworkStrokes && !layer.isImage() && !layer.isText();
+        if (path && !layer.filled && !layer.linesCross && ArtStrokeRaster::suits (width) &&
+            std::isfinite (width))
         {
-            if (!pixels.has_value())
-            {
-                pixels.emplace (picture, juce::Image::BitmapData::readWrite);
-                strokes.setSize (picture.getWidth(), picture.getHeight());
-                strokes.vectorised = vectorised;
-                strokes.clearInkedTiles();
-            }
+            takePixels();
             strokes.addStroke (layer.path, toPicture, width);
             // Layers are kept and blended together, each tile once for all of them, while their
             // coverage tiles stay within the caches.
             strokes.queueBlend (colour);
             if (strokes.getQueuedTileCount() >= keptTilesMost)
+                blendKept();
+            continue;
+        }
+        if (path && layer.filled)
+        {
+            takePixels();
+            fills.addFill (layer.path, toPicture);
+            fills.queueBlend (colour);
+            if (fills.getQueuedTileCount() >= keptTilesMost)
                 blendKept();
             continue;
         }
@@ -355,9 +377,11 @@ void ArtFramePainter::paint (juce::Graphics& g, juce::Image& picture,
     {
         k->started = false;
         const auto& inked = strokes.getInkedTiles();
-        if (pixels.has_value() && k->known && inked.size() == k->inked.size())
+        const auto& filled = fills.getInkedTiles();
+        if (pixels.has_value() && k->known && inked.size() == k->inked.size() &&
+            filled.size() == inked.size())
             for (size_t n = 0; n < inked.size(); ++n)
-                k->inked[n] |= inked[n];
+                k->inked[n] |= inked[n] | filled[n];
     }
 }
 

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "gui/art/ArtFillRaster.h"
 #include "gui/art/ArtFrame.h"
 #include "gui/art/ArtStrokeRaster.h"
 #include "gui/art/PictureDifference.h"
@@ -8,17 +9,18 @@
 
 namespace qs::gui
 {
-// Draws a finished frame's layers into a software picture: thin strokes through the stroke raster,
-// straight into the picture's pixels, everything else through the framework. Outlining a thin
-// stroke and filling the outline costs several times more than the raster's spans. One painter
-// per thread.
+// Draws a finished frame's layers into a software picture: thin strokes through the stroke raster
+// and filled paths through the fill raster, straight into the picture's pixels, everything else
+// through the framework. Outlining a thin stroke and filling the outline costs several times more
+// than the raster's spans, and the framework's fill of a path of many parts several times more than
+// the fill raster's. One painter per thread.
 class ArtFramePainter
 {
 public:
-    // Every stroke outlined and filled by the framework, as frames were drawn before the raster
-    // took the thin ones (kept as the benchmark's baseline).
+    // Every stroke outlined and filled and every path filled by the framework, as frames were drawn
+    // before the rasters (kept as the benchmark's baseline).
     bool frameworkStrokes = false;
-    // Whether the raster's runs and blends take the machine's vector form (the same picture).
+    // Whether the rasters' runs and blends take the machine's vector form (the same picture).
     bool vectorised = true;
 
     // g draws into picture with pageToPicture applied (page coordinates in, the picture's pixels
@@ -77,6 +79,7 @@ private:
                                 const juce::AffineTransform& toPicture, float margin) noexcept;
 
     ArtStrokeRaster strokes;
+    ArtFillRaster fills;
     std::vector<KeptPicture> kept; // the last two started (the worker's two pictures)
 };
 

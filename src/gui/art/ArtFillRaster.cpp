@@ -1,0 +1,446 @@
+#include "gui/art/ArtFillRaster.h"
+
+#include "gui/art/ArtFillKernels.h"
+#include "gui/art/ArtStrokeKernels.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstring>
+#include <type_traits>
+
+namespace qs::gui
+{
+using namespace strokeKernels;
+
+void ArtFillRaster::setSize (int w, int h)
+{
+    w = std::max (0, w);
+    h = std::max (0, h);
+    edges.clear();
+    queued.clear();
+    queuedColours.clear();
+    blockCount = 0;
+    if (w == width && h == height)
+        return;
+    width = w;
+    height = h;
+    tileColumns = (w + tileWidth - 1) / tileWidth;
+    tileRows = (h + tileHeight - 1) / tileHeight;
+    columnSum.assign ((size_t)tileColumns, -1);
+    tileInked.assign ((size_t)(tileColumns * tileRows), 0);
+}
+
+void ArtFillRaster::addFill (const juce::Path& path, const juce::AffineTransform& transform)
+{
+    if (width <= 0 || height <= 0)
+        return;
+    evenOdd = !path.isUsingNonZeroWinding();
+    bool curved = false;
+    for (juce::Path::Iterator it (path); it.next() && !curved;)
+        curved = it.elementType == juce::Path::Iterator::quadraticTo ||
+                 it.elementType == juce::Path::Iterator::cubicTo;
+    if (curved)
+    {
+        // The framework's flattening, so that curves take the same straight steps.
+        for (juce::PathFlatteningIterator it (path, transform); it.next();)
+            addEdge (it.x1, it.y1, it.x2, it.y2);
+        return;
+    }
+    // Straight edges as that flattening gives them (each part closed), without its set-up.
+    float startX = 0, startY = 0, lastX = 0, lastY = 0;
+    bool open = false;
+    for (juce::Path::Iterator it (path); it.next();)
+    {
+        float x = it.x1, y = it.y1;
+        switch (it.elementType)
+        {
+        case juce::Path::Iterator::startNewSubPath:
+            if (open)
+                addEdge (lastX, lastY, startX, startY);
+            transform.transformPoint (x, y);
+            startX = lastX = x;
+            startY = lastY = y;
+            open = true;
+            break;
+        case juce::Path::Iterator::lineTo:
+            transform.transformPoint (x, y);
+            addEdge (lastX, lastY, x, y);
+            lastX = x;
+            lastY = y;
+            break;
+        case juce::Path::Iterator::closePath:
+            if (open)
+                addEdge (lastX, lastY, startX, startY);
+            lastX = startX;
+            lastY = startY;
+            break;
+        case juce::Path::Iterator::quadraticTo:
+        case juce::Path::Iterator::cubicTo:
+            break;
+        }
+    }
+    if (open)
+        addEdge (lastX, lastY, startX, startY);
+}
+
+void ArtFillRaster::addEdge (float x0, float y0, float x1, float y1)
+{
+    if (!std::isfinite (x0) || !std::isfinite (y0) || !std::isfinite (x1) || !std::isfinite (y1) ||
+        y0 == y1 || std::max (y0, y1) <= 0.0f || std::min (y0, y1) >= (float)height)
+        return;
+    const float right = (float)width;
+    if (x0 >= right && x1 >= right)
+        return;
+    if (x0 <= 0.0f && x1 <= 0.0f)
+    {
+        addLine (0.0f, y0, 0.0f, y1);
+        return;
+    }
+    if (x0 >= 0.0f && x1 >= 0.0f && x0 <= right && x1 <= right)
+    {
+        addLine (x0, y0, x1, y1);
+        return;
+    }
+    // Cut where it crosses the left and right edges, in doubles (an end may lie very far out).
+    const double dx = (double)x1 - x0, dy = (double)y1 - y0;
+    double cuts[4] = {0.0, 1.0, 1.0, 1.0};
+    int count = 1;
+    for (const double edge : {0.0, (double)right})
+        if (const double t = (edge - x0) / dx; t > 0.0 && t < 1.0)
+            cuts[count++] = t;
+    if (count == 3 && cuts[2] < cuts[1])
+        std::swap (cuts[1], cuts[2]);
+    cuts[count++] = 1.0;
+    for (int i = 0; i + 1 < count; ++i)
+    {
+        const double xa = x0 + dx * cuts[i], xb = x0 + dx * cuts[i + 1];
+        const auto ya = (float)(y0 + dy * cuts[i]), yb = (float)(y0 + dy * cuts[i + 1]);
+        const double middle = 0.5 * (xa + xb);
+        if (middle >= right)
+            continue;
+        if (middle <= 0.0)
+            addLine (0.0f, ya, 0.0f, yb);
+        else
+            addLine ((float)juce::jlimit (0.0, (double)right, xa), ya,
+                     (float)juce::jlimit (0.0, (double)right, xb), yb);
+    }
+}
+
+float* ArtFillRaster::takeSums (int column)
+{
+    int block = columnSum[(size_t)column];
+    if (block < 0)
+    {
+        block = (int)touchedColumns.size();
+        // Sums are kept clear: the sweep clears each as it reads it.
+        if ((size_t)(block + 1) * tileBytes > sums.size())
+            sums.resize ((size_t)(block + 1) * tileBytes, 0.0f);
+        columnSum[(size_t)column] = block;
+        touchedColumns.push_back (column);
+    }
+    return sums.data() + (size_t)block * tileBytes;
+}
+
+void ArtFillRaster::addLine (float x0, float y0, float x1, float y1)
+{
+    if (y0 == y1)
+        return;
+    float direction = 1.0f;
+    if (y0 > y1)
+    {
+        std::swap (x0, x1);
+        std::swap (y0, y1);
+        direction = -1.0f;
+    }
+    const float dxdy = (x1 - x0) / (y1 - y0);
+    if (y0 < 0.0f)
+    {
+        x0 = juce::jlimit (0.0f, (float)width, x0 - y0 * dxdy);
+        y0 = 0.0f;
+    }
+    edges.push_back ({x0, y0, std::min (y1, (float)height), dxdy, direction});
+}
+
+void ArtFillRaster::coverBand (const Edge& e, int top, int bottom)
+{
+    // Each row the edge crosses: the area it leaves to its right in each pixel, as the change
+    // from the pixel before (the sweep along the row sums them into the winding's share).
+    const float from = std::max (e.y0, (float)top), to = std::min (e.y1, (float)bottom);
+    if (!(from < to))
+        return;
+    const float right = (float)width;
+    float x = from > e.y0 ? juce::jlimit (0.0f, right, e.x0 + (from - e.y0) * e.dxdy) : e.x0;
+    const int rowStart = (int)from, rowEnd = std::min (bottom, (int)std::ceil (to));
+    for (int y = rowStart; y < rowEnd; ++y)
+    {
+        // A row's areas go to columns left to right: each tile's sums are looked up once.
+        const auto rowInTile = (unsigned)(y - top);
+        int column = -1;
+        float* tile = nullptr;
+        const auto addArea = [&] (int at, float area)
+        {
+            if (at >= width)
+                return;
+            if ((unsigned)at / tileWidth != (unsigned)column)
+            {
+                column = (int)((unsigned)at / tileWidth);
+                tile = takeSums (column);
+            }
+            tile[((unsigned)at % tileWidth) * tileHeight + rowInTile] += area;
+        };
+        const float dy = std::min ((float)(y + 1), to) - std::max ((float)y, from);
+        const float next = juce::jlimit (0.0f, right, x + e.dxdy * dy);
+        const float d = dy * e.direction;
+        const float a = std::min (x, next), b = std::max (x, next);
+        const float aFloor = std::floor (a), bCeil = std::ceil (b);
+        const int ai = (int)aFloor, bi = (int)bCeil;
+        if (bi <= ai + 1)
+        {
+            const float middle = 0.5f * (x + next) - aFloor;
+            addArea (ai, d - d * middle);
+            addArea (ai + 1, d * middle);
+        }
+        else
+        {
+            const float s = 1.0f / (b - a);
+            const float af = a - aFloor, bf = b - bCeil + 1.0f;
+            const float first = 0.5f * s * (1.0f - af) * (1.0f - af), last = 0.5f * s * bf * bf;
+            addArea (ai, d * first);
+            if (bi == ai + 2)
+                addArea (ai + 1, d * (1.0f - first - last));
+            else
+            {
+                const float second = s * (1.5f - af);
+                addArea (ai + 1, d * (second - first));
+                for (int xi = ai + 2; xi < bi - 1; ++xi)
+                    addArea (xi, d * s);
+                const float beforeLast = second + (float)(bi - ai - 3) * s;
+                addArea (bi - 1, d * (1.0f - beforeLast - last));
+            }
+            addArea (bi, d * last);
+        }
+        x = next;
+    }
+}
+
+std::uint8_t ArtFillRaster::level (float winding) const noexcept
+{
+    // As the framework's edge table: the winding's share of 256, a whole pixel or more at 255.
+    float v = std::abs (winding);
+    if (evenOdd)
+    {
+        v = std::fmod (v, 2.0f);
+        if (v > 1.0f)
+            v = 2.0f - v;
+    }
+    return (std::uint8_t) (int)std::min (v * 256.0f, 255.0f);
+}
+
+std::uint8_t* ArtFillRaster::keepTile (int tile, int layer)
+{
+    if ((size_t)(blockCount + 1) * tileBytes > blocks.size())
+        blocks.resize (std::max ((size_t)(blockCount + 1) * tileBytes, 2 * blocks.size()));
+    queued.push_back ({tile, layer, blockCount});
+    return blocks.data() + (size_t)blockCount++ * tileBytes;
+}
+
+void ArtFillRaster::dropTile() noexcept
+{
+    queued.pop_back();
+    --blockCount;
+}
+
+void ArtFillRaster::sweepLayer (int layer)
+{
+    // The edges by the row of tiles each starts in, then row by row those reaching it are
+    // covered and the row swept: only one row's sums are in use at a time.
+    if (edges.empty())
+        return;
+    edgeStarts.assign ((size_t)tileRows + 1, 0);
+    for (const auto& e : edges)
+        ++edgeStarts[(size_t)((int)e.y0 / tileHeight) + 1];
+    for (size_t r = 1; r < edgeStarts.size(); ++r)
+        edgeStarts[r] += edgeStarts[r - 1];
+    sortedEdges.resize (edges.size());
+    for (const auto& e : edges)
+        sortedEdges[(size_t)edgeStarts[(size_t)((int)e.y0 / tileHeight)]++] = e;
+    active.clear();
+    size_t taken = 0;
+    for (int row = 0; row < tileRows; ++row)
+    {
+        const int top = row * tileHeight, bottom = std::min (height, top + tileHeight);
+        while (taken < sortedEdges.size() && (int)sortedEdges[taken].y0 < bottom)
+            active.push_back (sortedEdges[taken++]);
+        if (active.empty())
+        {
+            if (taken == sortedEdges.size())
+                break;
+            continue;
+        }
+        size_t kept = 0;
+        for (size_t i = 0; i < active.size(); ++i)
+        {
+            coverBand (active[i], top, bottom);
+            if (active[i].y1 > (float)bottom)
+                active[kept++] = active[i];
+        }
+        active.resize (kept);
+        sweepBand (row, layer);
+    }
+    edges.clear();
+}
+
+void ArtFillRaster::sweepBand (int row, int layer)
+{
+    std::sort (touchedColumns.begin(), touchedColumns.end());
+    float winding[tileHeight] = {};
+    int next = 0; // the row's first column not yet swept
+    // Columns from next up to end lie wholly inside or outside: each of their rows holds the
+    // winding carried in.
+    const auto fillBetween = [&] (int end)
+    {
+        std::uint8_t levels[tileHeight];
+        bool any = false;
+        for (int r = 0; r < tileHeight; ++r)
+        {
+            levels[r] = level (winding[r]);
+            any = any || levels[r] != 0;
+        }
+        if (!any)
+            return;
+        for (int c = next; c < end; ++c)
+        {
+            const int n = row * tileColumns + c;
+            auto* coverage = keepTile (n, layer);
+            const auto columns = (size_t)std::min (tileWidth, width - c * tileWidth);
+            for (int r = 0; r < tileHeight; ++r)
+            {
+                std::memset (coverage + r * tileWidth, levels[r], columns);
+                std::memset (coverage + r * tileWidth + columns, 0, (size_t)tileWidth - columns);
+            }
+            tileInked[(size_t)n] |= inkedWords (coverage);
+        }
+    };
+    for (const int c : touchedColumns)
+    {
+        fillBetween (c);
+        const int n = row * tileColumns + c;
+        float* sum = sums.data() + (size_t)columnSum[(size_t)c] * tileBytes;
+        columnSum[(size_t)c] = -1;
+        auto* coverage = keepTile (n, layer);
+        bool any = false;
+        if (evenOdd)
+            for (int x = 0; x < tileWidth; ++x)
+                for (int r = 0; r < tileHeight; ++r)
+                {
+                    winding[r] += sum[x * tileHeight + r];
+                    sum[x * tileHeight + r] = 0.0f;
+                    coverage[r * tileWidth + x] = level (winding[r]);
+                    any = any || coverage[r * tileWidth + x] != 0;
+                }
+#if QS_ART_VECTOR
+        else if (vectorised && artVectorFormRuns())
+            any = fillKernels::sweepTileAvx2 (sum, winding, coverage);
+#endif
+        else
+            any = fillKernels::sweepTile (sum, winding, coverage);
+        // Past the picture's right edge the winding carried in stays: nothing is drawn there.
+        if (const int columns = width - c * tileWidth; columns < tileWidth)
+            for (int r = 0; r < tileHeight; ++r)
+                std::memset (coverage + r * tileWidth + columns, 0, (size_t)(tileWidth - columns));
+        if (any)
+            tileInked[(size_t)n] |= inkedWords (coverage);
+        else
+            dropTile();
+        next = c + 1;
+    }
+    fillBetween (tileColumns);
+    touchedColumns.clear();
+}
+
+void ArtFillRaster::queueBlend (juce::Colour colour)
+{
+    const int layer = (int)queuedColours.size();
+    queuedColours.push_back (colour.getPixelARGB());
+    sweepLayer (layer);
+}
+
+template <typename Pixel>
+void ArtFillRaster::blendQueuedTiles (juce::Image::BitmapData& picture, void (*beforeTile) (void*, int),
+                                      void* context)
+{
+#if QS_ART_VECTOR
+    const bool wide = std::is_same_v<Pixel, juce::PixelARGB> && vectorised && artVectorFormRuns() &&
+                      picture.pixelStride == 4;
+#endif
+    constexpr int most = 64; // layers a tile takes in one pass
+    const std::uint8_t* coverage[most];
+    juce::PixelARGB colours[most];
+    for (size_t first = 0; first < queued.size();)
+    {
+        const int n = queued[first].tile;
+        size_t end = first;
+        while (end < queued.size() && queued[end].tile == n)
+            ++end;
+        const int x0 = (n % tileColumns) * tileWidth, y0 = (n / tileColumns) * tileHeight;
+        const int x1 = std::min (width, x0 + tileWidth), y1 = std::min (height, y0 + tileHeight);
+        if (beforeTile != nullptr)
+            beforeTile (context, n);
+        for (size_t from = first; from < end; from += most)
+        {
+            const int layers = (int)std::min ((size_t)most, end - from);
+            for (int l = 0; l < layers; ++l)
+            {
+                coverage[l] = blocks.data() + (size_t)queued[from + (size_t)l].block * tileBytes;
+                colours[l] = queuedColours[(size_t)queued[from + (size_t)l].layer];
+            }
+#if QS_ART_VECTOR
+            if (wide)
+            {
+                blendTileArgbAvx2 (coverage, colours, layers, picture, x0, x1, y0, y1, tileWidth);
+                continue;
+            }
+#endif
+            for (int y = y0; y < y1; ++y)
+            {
+                auto* line = picture.getLinePointer (y);
+                for (int l = 0; l < layers; ++l)
+                {
+                    const auto* row = coverage[l] + (y - y0) * tileWidth;
+                    for (int x = x0; x < x1; ++x)
+                        if (const std::uint32_t v = row[x - x0]; v != 0)
+                            blendAtLevel (*reinterpret_cast<Pixel*> (line + x * picture.pixelStride),
+                                          colours[l], v);
+                }
+            }
+        }
+        first = end;
+    }
+}
+
+void ArtFillRaster::blendQueued (juce::Image::BitmapData& picture, void (*beforeTile) (void*, int),
+                                 void* context)
+{
+    // Tile by tile in memory order, each tile's layers in the order they were kept (they were
+    // kept layer by layer).
+    std::stable_sort (queued.begin(), queued.end(),
+                      [] (const QueuedTile& a, const QueuedTile& b) { return a.tile < b.tile; });
+    switch (picture.pixelFormat)
+    {
+    case juce::Image::ARGB:
+        blendQueuedTiles<juce::PixelARGB> (picture, beforeTile, context);
+        break;
+    case juce::Image::RGB:
+        blendQueuedTiles<juce::PixelRGB> (picture, beforeTile, context);
+        break;
+    case juce::Image::SingleChannel:
+        blendQueuedTiles<juce::PixelAlpha> (picture, beforeTile, context);
+        break;
+    case juce::Image::UnknownFormat:
+        break;
+    }
+    queued.clear();
+    queuedColours.clear();
+    blockCount = 0;
+}
+} // namespace qs::gui

@@ -1,0 +1,92 @@
+#pragma once
+
+#include "gui/art/ArtStrokeRaster.h"
+
+#include <juce_graphics/juce_graphics.h>
+
+#include <cstdint>
+#include <vector>
+
+namespace qs::gui
+{
+// Fills paths straight into a picture's pixels, as the framework's fill leaves them (the path's
+// winding rule, each pixel taking the share of its area inside), much faster than the framework's
+// edge table for paths of many small parts: each edge adds its signed area to the tiles it crosses,
+// and a sweep along each row of tiles turns the running sums into coverage. The kept layers are
+// blended tile by tile, as the stroke raster blends its own, in tiles of the stroke raster's size
+// (so that the inked tiles of both read alike). Art worker only.
+class ArtFillRaster
+{
+public:
+    // Sizes the raster for a picture of that size; nothing is kept.
+    void setSize (int width, int height);
+
+    // Adds the path's fill, after the transform (to picture pixels), to the layer.
+    void addFill (const juce::Path& path, const juce::AffineTransform& transform);
+
+    // Keeps the layer, to be blended in that colour by blendQueued, and starts a new one.
+    void queueBlend (juce::Colour colour);
+    // Blends the kept layers over a picture of any format (at least the raster's size) in the order
+    // they were kept, each picture tile taking all of its layers in one pass. beforeTile (context,
+    // tile), when given, is called for each tile just before its blend.
+    void blendQueued (juce::Image::BitmapData& picture, void (*beforeTile) (void*, int) = nullptr,
+                      void* context = nullptr);
+    // The coverage tiles the kept layers hold.
+    int getQueuedTileCount() const noexcept { return (int)queued.size(); }
+
+    // Whether the blend takes the machine's vector form (the same picture).
+    bool vectorised = true;
+
+    // As ArtStrokeRaster::getInkedTiles: the words of each tile a blend has laid coverage over
+    // since the mask was last cleared.
+    const std::vector<std::uint32_t>& getInkedTiles() const noexcept { return tileInked; }
+    void clearInkedTiles() { std::fill (tileInked.begin(), tileInked.end(), 0u); }
+
+private:
+    static constexpr int tileWidth = ArtStrokeRaster::inkTileWidth,
+                         tileHeight = ArtStrokeRaster::inkTileHeight, tileBytes = tileWidth * tileHeight;
+
+    // An edge within columns 0 to width (past the right edge cut off, left of the left edge moved
+    // onto it, where it still turns the winding of the pixels to its right).
+    void addEdge (float x0, float y0, float x1, float y1);
+    // Keeps such an edge for the sweep, from its top within the picture.
+    void addLine (float x0, float y0, float x1, float y1);
+    struct Edge
+    {
+        float x0, y0, y1, dxdy, direction; // x0 at y0, y0 < y1
+    };
+    // Adds the edge's signed areas within rows top to bottom (one row of tiles) to the sums.
+    void coverBand (const Edge& edge, int top, int bottom);
+    // Column's sums in the row of tiles being swept, clear ones given if it has none.
+    float* takeSums (int column);
+    // The layer's edges, row of tiles by row, swept into coverage tiles and kept.
+    void sweepLayer (int layer);
+    void sweepBand (int row, int layer);
+    // A coverage tile kept for that layer (its bytes to be written), and the last one given back.
+    std::uint8_t* keepTile (int tile, int layer);
+    void dropTile() noexcept;
+    std::uint8_t level (float winding) const noexcept;
+    template <typename Pixel>
+    void blendQueuedTiles (juce::Image::BitmapData& picture, void (*beforeTile) (void*, int), void* context);
+
+    int width = 0, height = 0, tileColumns = 0, tileRows = 0;
+    bool evenOdd = false;
+    std::vector<Edge> edges, sortedEdges, active; // of the layer being added
+    std::vector<int> edgeStarts;
+    // The signed areas of the row of tiles being swept, in tiles of floats column by column (a
+    // column's rows together), given out as its edges reach them.
+    std::vector<float> sums;
+    std::vector<int> columnSum; // by column: its sums, or -1
+    std::vector<int> touchedColumns;
+    // The kept layers' coverage, row by row in each tile.
+    std::vector<std::uint8_t> blocks;
+    int blockCount = 0;
+    struct QueuedTile
+    {
+        int tile, layer, block;
+    };
+    std::vector<QueuedTile> queued;
+    std::vector<juce::PixelARGB> queuedColours;
+    std::vector<std::uint32_t> tileInked;
+};
+} // namespace qs::gui
