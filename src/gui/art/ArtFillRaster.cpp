@@ -126,19 +126,15 @@ void ArtFillRaster::addEdge (float x0, float y0, float x1, float y1)
     }
 }
 
-float* ArtFillRaster::takeSums (int column)
+float* ArtFillRaster::giveSums (int column)
 {
-    int block = columnSum[(size_t)column];
-    if (block < 0)
-    {
-        block = (int)touchedColumns.size();
-        // Sums are kept clear: the sweep clears each as it reads it.
-        if ((size_t)(block + 1) * tileBytes > sums.size())
-            sums.resize ((size_t)(block + 1) * tileBytes, 0.0f);
-        columnSum[(size_t)column] = block;
-        touchedColumns.push_back (column);
-    }
-    return sums.data() + (size_t)block * tileBytes;
+    const auto block = touchedColumns.size();
+    // Sums are kept clear: the sweep clears each as it reads it.
+    if ((block + 1) * tileBytes > sums.size())
+        sums.resize ((block + 1) * tileBytes, 0.0f);
+    columnSum[(size_t)column] = (int)block;
+    touchedColumns.push_back (column);
+    return sums.data() + block * tileBytes;
 }
 
 void ArtFillRaster::addLine (float x0, float y0, float x1, float y1)
@@ -171,6 +167,27 @@ void ArtFillRaster::coverBand (const Edge& e, int top, int bottom)
     const float right = (float)width;
     float x = from > e.y0 ? juce::jlimit (0.0f, right, e.x0 + (from - e.y0) * e.dxdy) : e.x0;
     const int rowStart = (int)from, rowEnd = std::min (bottom, (int)std::ceil (to));
+    if (e.dxdy == 0.0f)
+    {
+        // Upright (the sides of boxes, and of whatever lies past the left edge): the same two
+        // pixels every row.
+        const int at = (int)x;
+        if (at >= width)
+            return;
+        const float share = x - (float)at;
+        float* tile = takeSums (at / tileWidth) + (at % tileWidth) * tileHeight;
+        float* nextTile = nullptr;
+        if (at + 1 < width)
+            nextTile = (at + 1) % tileWidth != 0 ? tile + tileHeight : takeSums ((at + 1) / tileWidth);
+        for (int y = rowStart; y < rowEnd; ++y)
+        {
+            const float d = (std::min ((float)(y + 1), to) - std::max ((float)y, from)) * e.direction;
+            tile[y - top] += d - d * share;
+            if (nextTile != nullptr)
+                nextTile[y - top] += d * share;
+        }
+        return;
+    }
     for (int y = rowStart; y < rowEnd; ++y)
     {
         // A row's areas go to columns left to right: each tile's sums are looked up once.
@@ -192,8 +209,9 @@ void ArtFillRaster::coverBand (const Edge& e, int top, int bottom)
         const float next = juce::jlimit (0.0f, right, x + e.dxdy * dy);
         const float d = dy * e.direction;
         const float a = std::min (x, next), b = std::max (x, next);
-        const float aFloor = std::floor (a), bCeil = std::ceil (b);
-        const int ai = (int)aFloor, bi = (int)bCeil;
+        // Both within 0 to width: whole parts by truncation.
+        const int ai = (int)a, bi = (int)b + ((float)(int)b < b ? 1 : 0);
+        const auto aFloor = (float)ai, bCeil = (float)bi;
         if (bi <= ai + 1)
         {
             const float middle = 0.5f * (x + next) - aFloor;
@@ -365,6 +383,20 @@ void ArtFillRaster::queueBlend (juce::Colour colour)
     sweepLayer (layer);
 }
 
+void ArtFillRaster::prefetchTile (const juce::Image::BitmapData& picture, int n) const noexcept
+{
+    const int x0 = (n % tileColumns) * tileWidth, y0 = (n / tileColumns) * tileHeight;
+    const int x1 = std::min (width, x0 + tileWidth), y1 = std::min (height, y0 + tileHeight);
+    const int bytes = (x1 - x0) * picture.pixelStride;
+    for (int y = y0; y < y1; ++y)
+    {
+        const auto* line = picture.getPixelPointer (x0, y);
+        for (int b = 0; b < bytes; b += 64)
+            __builtin_prefetch (line + b, 1);
+        __builtin_prefetch (line + bytes - 1, 1);
+    }
+}
+
 template <typename Pixel>
 void ArtFillRaster::blendQueuedTiles (juce::Image::BitmapData& picture, void (*beforeTile) (void*, int),
                                       void* context)
@@ -384,6 +416,9 @@ void ArtFillRaster::blendQueuedTiles (juce::Image::BitmapData& picture, void (*b
             ++end;
         const int x0 = (n % tileColumns) * tileWidth, y0 = (n / tileColumns) * tileHeight;
         const int x1 = std::min (width, x0 + tileWidth), y1 = std::min (height, y0 + tileHeight);
+        // The pixels of a tile a few ahead asked for now: a tile's rows lie far apart.
+        if (first + prefetchAhead < queued.size())
+            prefetchTile (picture, queued[first + prefetchAhead].tile);
         if (beforeTile != nullptr)
             beforeTile (context, n);
         for (size_t from = first; from < end; from += most)
@@ -422,9 +457,16 @@ void ArtFillRaster::blendQueued (juce::Image::BitmapData& picture, void (*before
                                  void* context)
 {
     // Tile by tile in memory order, each tile's layers in the order they were kept (they were
-    // kept layer by layer).
-    std::stable_sort (queued.begin(), queued.end(),
-                      [] (const QueuedTile& a, const QueuedTile& b) { return a.tile < b.tile; });
+    // kept layer by layer): counted into place by tile.
+    tileStarts.assign (tileInked.size() + 1, 0);
+    for (const auto& q : queued)
+        ++tileStarts[(size_t)q.tile + 1];
+    for (size_t n = 1; n < tileStarts.size(); ++n)
+        tileStarts[n] += tileStarts[n - 1];
+    sortedQueue.resize (queued.size());
+    for (const auto& q : queued)
+        sortedQueue[(size_t)tileStarts[(size_t)q.tile]++] = q;
+    queued.swap (sortedQueue);
     switch (picture.pixelFormat)
     {
     case juce::Image::ARGB:

@@ -58,7 +58,12 @@ private:
     // Adds the edge's signed areas within rows top to bottom (one row of tiles) to the sums.
     void coverBand (const Edge& edge, int top, int bottom);
     // Column's sums in the row of tiles being swept, clear ones given if it has none.
-    float* takeSums (int column);
+    float* takeSums (int column)
+    {
+        const int block = columnSum[(size_t)column];
+        return block >= 0 ? sums.data() + (size_t)block * tileBytes : giveSums (column);
+    }
+    float* giveSums (int column);
     // The layer's edges, row of tiles by row, swept into coverage tiles and kept.
     void sweepLayer (int layer);
     void sweepBand (int row, int layer);
@@ -85,7 +90,11 @@ private:
     {
         int tile, layer, block;
     };
-    std::vector<QueuedTile> queued;
+    std::vector<QueuedTile> queued, sortedQueue;
+    std::vector<int> tileStarts;
+    // Asks for a tile's pixels ahead of their blend.
+    void prefetchTile (const juce::Image::BitmapData& picture, int tile) const noexcept;
+    static constexpr size_t prefetchAhead = 4;
     std::vector<juce::PixelARGB> queuedColours;
     std::vector<std::uint32_t> tileInked;
 };
