@@ -27,6 +27,7 @@ void ArtFillRaster::setSize (int w, int h)
     tileColumns = (w + tileWidth - 1) / tileWidth;
     tileRows = (h + tileHeight - 1) / tileHeight;
     columnSum.assign ((size_t)tileColumns, -1);
+    sums.assign ((size_t)tileColumns * tileBytes, 0.0f);
     tileInked.assign ((size_t)(tileColumns * tileRows), 0);
 }
 
@@ -128,10 +129,8 @@ void ArtFillRaster::addEdge (float x0, float y0, float x1, float y1)
 
 float* ArtFillRaster::giveSums (int column)
 {
+    // Sums are kept clear (the sweep clears each as it reads it), room for a whole row of tiles.
     const auto block = touchedColumns.size();
-    // Sums are kept clear: the sweep clears each as it reads it.
-    if ((block + 1) * tileBytes > sums.size())
-        sums.resize ((block + 1) * tileBytes, 0.0f);
     columnSum[(size_t)column] = (int)block;
     touchedColumns.push_back (column);
     return sums.data() + block * tileBytes;
