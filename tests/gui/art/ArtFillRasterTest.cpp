@@ -144,7 +144,8 @@ struct Shape
 std::vector<Shape> shapes()
 {
     const auto one = [] (juce::Path p) { return [p] { return std::vector<juce::Path>{p}; }; };
-    juce::Path circle, rounded, ring, overlapping, evenOddStar, thinBar, speck, beyond, farOff, wide;
+    juce::Path upright, circle, rounded, ring, overlapping, evenOddStar, thinBar, speck, beyond, farOff, wide;
+    upright.addRectangle (31.5f, 3.25f, 64.0f, 50.0f); // each side on the last column of a tile
     circle.addEllipse (20.3f, 8.7f, 41.0f, 41.0f);
     rounded.addRoundedRectangle (3.5f, 4.25f, 120.0f, 30.0f, 9.0f);
     // A ring: the inner circle wound the other way leaves a hole.
@@ -165,6 +166,7 @@ std::vector<Shape> shapes()
     farOff.addEllipse (300.0f, 300.0f, 20.0f, 20.0f);    // wholly outside
     wide.addRectangle (0.0f, 0.0f, 150.0f, 70.0f);
     return {
+        {"a box whose sides straddle tiles", one (upright), {1.0f}, {}},
         {"convex, a circle", one (circle), {1.0f}, {}},
         {"convex, a turned square", one (polygon ({{75, 5}, {105, 35}, {75, 65}, {45, 35}})), {0.7f}, {}},
         {"convex with curved corners, in two tiles' rows", one (rounded), {0.5f}, {}},
