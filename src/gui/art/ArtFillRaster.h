@@ -10,18 +10,21 @@
 namespace qs::gui
 {
 // Fills paths straight into a picture's pixels, as the framework's fill leaves them (the path's
-// winding rule, each pixel taking the share of its area inside), much faster than the framework's
-// edge table for paths of many small parts: each edge adds its signed area to the tiles it crosses,
-// and a sweep along each row of tiles turns the running sums into coverage. The kept layers are
-// blended tile by tile, as the stroke raster blends its own, in tiles of the stroke raster's size
-// (so that the inked tiles of both read alike). Art worker only.
+// winding rule, each pixel taking the share of its area inside, the framework's own flattening of
+// curves), faster than the framework's edge table over the path's whole box: each edge adds its
+// signed area to the tiles it crosses, a row of tiles at a time, and a sweep along the row turns the
+// running sums into coverage. The kept layers are blended tile by tile, as the stroke raster blends
+// its own, in tiles of the stroke raster's size (so that the inked tiles of both read alike). Where
+// edges cross inside a pixel the windings are summed over the whole pixel before the rule is taken.
+// Art worker only.
 class ArtFillRaster
 {
 public:
     // Sizes the raster for a picture of that size; nothing is kept.
     void setSize (int width, int height);
 
-    // Adds the path's fill, after the transform (to picture pixels), to the layer.
+    // Adds the path's fill, after the transform (to picture pixels), to the layer (whose winding
+    // rule is the last path's).
     void addFill (const juce::Path& path, const juce::AffineTransform& transform);
 
     // Keeps the layer, to be blended in that colour by blendQueued, and starts a new one.
@@ -71,6 +74,9 @@ private:
     std::uint8_t* keepTile (int tile, int layer);
     void dropTile() noexcept;
     std::uint8_t level (float winding) const noexcept;
+    // Asks for a tile's pixels ahead of their blend.
+    void prefetchTile (const juce::Image::BitmapData& picture, int tile) const noexcept;
+    static constexpr size_t prefetchAhead = 4;
     template <typename Pixel>
     void blendQueuedTiles (juce::Image::BitmapData& picture, void (*beforeTile) (void*, int), void* context);
 
@@ -92,9 +98,6 @@ private:
     };
     std::vector<QueuedTile> queued, sortedQueue;
     std::vector<int> tileStarts;
-    // Asks for a tile's pixels ahead of their blend.
-    void prefetchTile (const juce::Image::BitmapData& picture, int tile) const noexcept;
-    static constexpr size_t prefetchAhead = 4;
     std::vector<juce::PixelARGB> queuedColours;
     std::vector<std::uint32_t> tileInked;
 };
