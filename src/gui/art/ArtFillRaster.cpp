@@ -187,12 +187,12 @@ void ArtFillRaster::coverBand (const Edge& e, int top, int bottom)
         }
         return;
     }
+    // Each tile's sums are looked up as the edge reaches its column (they hold the band's rows).
+    int column = -1;
+    float* tile = nullptr;
     for (int y = rowStart; y < rowEnd; ++y)
     {
-        // A row's areas go to columns left to right: each tile's sums are looked up once.
         const auto rowInTile = (unsigned)(y - top);
-        int column = -1;
-        float* tile = nullptr;
         const auto addArea = [&] (int at, float area)
         {
             if (at >= width)
@@ -286,14 +286,7 @@ void ArtFillRaster::sweepLayer (int layer)
     for (int row = 0; row < tileRows; ++row)
     {
         const int top = row * tileHeight, bottom = std::min (height, top + tileHeight);
-        while (taken < sortedEdges.size() && (int)sortedEdges[taken].y0 < bottom)
-            active.push_back (sortedEdges[taken++]);
-        if (active.empty())
-        {
-            if (taken == sortedEdges.size())
-                break;
-            continue;
-        }
+        // Those from rows above first, then those starting here (most end here too).
         size_t kept = 0;
         for (size_t i = 0; i < active.size(); ++i)
         {
@@ -302,7 +295,16 @@ void ArtFillRaster::sweepLayer (int layer)
                 active[kept++] = active[i];
         }
         active.resize (kept);
-        sweepBand (row, layer);
+        for (; taken < sortedEdges.size() && (int)sortedEdges[taken].y0 < bottom; ++taken)
+        {
+            coverBand (sortedEdges[taken], top, bottom);
+            if (sortedEdges[taken].y1 > (float)bottom)
+                active.push_back (sortedEdges[taken]);
+        }
+        if (!touchedColumns.empty())
+            sweepBand (row, layer);
+        else if (active.empty() && taken == sortedEdges.size())
+            break;
     }
     edges.clear();
 }
