@@ -457,6 +457,11 @@ void ArtFillRaster::blendQueuedTiles (juce::Image::BitmapData& picture, void (*b
 void ArtFillRaster::blendQueued (juce::Image::BitmapData& picture, void (*beforeTile) (void*, int),
                                  void* context)
 {
+    if (queued.empty())
+    {
+        queuedColours.clear();
+        return;
+    }
     // Tile by tile in memory order, each tile's layers in the order they were kept (they were
     // kept layer by layer): counted into place by tile.
     tileStarts.assign (tileInked.size() + 1, 0);
