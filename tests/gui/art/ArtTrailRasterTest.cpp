@@ -1,0 +1,136 @@
+// The trail raster against the framework's fill of the stroke's outline, on lines that cross and
+// run over one another.
+#include "gui/art/ArtTrailRaster.h"
+#include "support/ImageTools.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <functional>
+
+using namespace qs::gui;
+
+namespace
+{
+constexpr int W = 200, H = 150;
+
+juce::Image frameworkTrail (const juce::Path& path, float width, float opacity)
+{
+    juce::Image image (juce::Image::SingleChannel, W, H, true, juce::SoftwareImageType());
+    juce::Graphics g (image);
+    g.setColour (juce::Colours::white.withAlpha (opacity));
+    g.strokePath (path,
+                  juce::PathStrokeType (width, juce::PathStrokeType::curved, juce::PathStrokeType::rounded));
+    return image;
+}
+
+juce::Image rasterTrail (const juce::Path& path, float width, float opacity)
+{
+    juce::Image image (juce::Image::SingleChannel, W, H, true, juce::SoftwareImageType());
+    strokeArtTrail (image, path, {}, width, juce::Colours::white.withAlpha (opacity));
+    return image;
+}
+
+juce::Path polyline (const std::vector<juce::Point<float>>& points)
+{
+    juce::Path p;
+    p.startNewSubPath (points.front());
+    for (size_t i = 1; i < points.size(); ++i)
+        p.lineTo (points[i]);
+    return p;
+}
+} // namespace
+
+// Where lines cross or run over one another the framework's fill adds their shares up (to a whole
+// pixel), where two segments of one line meet it counts them once: the raster leaves the same
+// ink, at the widths the art draws such trails.
+TEST (ArtTrailRaster, DrawsWhatTheFrameworkFillOfTheOutlineDraws)
+{
+    struct Case
+    {
+        const char* name;
+        std::function<juce::Path()> make;
+    };
+    const std::vector<Case> cases = {
+        {"two lines crossing",
+         []
+         {
+             juce::Path p;
+             p.startNewSubPath (10.3f, 12.7f);
+             p.lineTo (188.1f, 139.4f);
+             p.startNewSubPath (15.6f, 131.2f);
+             p.lineTo (181.9f, 18.8f);
+             return p;
+         }},
+        {"a star of lines through one point",
+         []
+         {
+             juce::Path p;
+             for (int i = 0; i < 12; ++i)
+             {
+                 const float a = 0.2618f * (float)i + 0.1f;
+                 p.startNewSubPath (100.2f - 70.0f * std::cos (a), 75.4f - 60.0f * std::sin (a));
+                 p.lineTo (100.2f + 70.0f * std::cos (a), 75.4f + 60.0f * std::sin (a));
+             }
+             return p;
+         }},
+        {"a triangle run round sixty times (an orbit that settled on a cycle)",
+         []
+         {
+             std::vector<juce::Point<float>> points;
+             for (int i = 0; i < 180; ++i)
+                 points.push_back (i % 3 == 0   ? juce::Point<float> (20.4f, 14.2f)
+                                   : i % 3 == 1 ? juce::Point<float> (181.3f, 70.6f)
+                                                : juce::Point<float> (33.8f, 136.1f));
+             return polyline (points);
+         }},
+        {"a trail through a cloud",
+         []
+         {
+             juce::Random random (83);
+             std::vector<juce::Point<float>> points;
+             for (int i = 0; i < 300; ++i)
+                 points.push_back ({8.0f + 184.0f * random.nextFloat(), 6.0f + 138.0f * random.nextFloat()});
+             return polyline (points);
+         }},
+        {"a zigzag folding back on itself",
+         []
+         {
+             std::vector<juce::Point<float>> points;
+             for (int i = 0; i < 24; ++i)
+                 points.push_back ({i % 2 == 0 ? 15.0f + 0.7f * (float)i : 185.0f - 0.4f * (float)i,
+                                    20.0f + 4.3f * (float)i});
+             return polyline (points);
+         }},
+        {"a spiral of curves",
+         []
+         {
+             juce::Path p;
+             p.startNewSubPath (100.0f, 75.0f);
+             for (int i = 1; i < 14; ++i)
+             {
+                 const float r = 5.0f * (float)i, a = 1.3f * (float)i;
+                 p.quadraticTo (100.0f + r * std::cos (a - 0.6f), 75.0f + 0.8f * r * std::sin (a - 0.6f),
+                                100.0f + r * std::cos (a), 75.0f + 0.8f * r * std::sin (a));
+             }
+             return p;
+         }},
+    };
+    for (const auto& c : cases)
+        for (const float width : {0.5f, 1.0f, 2.0f, 4.0f})
+            for (const float opacity : {1.0f, 0.15f})
+            {
+                SCOPED_TRACE (juce::String (c.name) + ", width " + juce::String (width) + ", opacity " +
+                              juce::String (opacity));
+                const auto path = c.make();
+                const auto reference = frameworkTrail (path, width, opacity);
+                const auto drawn = rasterTrail (path, width, opacity);
+                const auto d = qs::test::compareInk (reference, drawn, juce::Colours::transparentBlack);
+                EXPECT_GT (d.inkA, 0.0);
+                // Joints of short segments (the curves) come out a little brighter than the
+                // framework's, whose outline dips there.
+                EXPECT_NEAR (d.inkRatio(), 1.0, 0.06);
+                EXPECT_LT (d.meanOnInk, 8.0);
+                EXPECT_LT (d.overSixteen, d.inked / 8);
+            }
+}
