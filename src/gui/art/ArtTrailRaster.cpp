@@ -19,17 +19,6 @@ void ArtTrailRaster::addHeight (int x, int y, float share)
     inked[(size_t)((y - bandTop) * chunks + x / chunk)] = 1;
 }
 
-void ArtTrailRaster::addSpan (int x, int y, float from, float to)
-{
-    // The 32nds whose middles lie within from to to (the pixel's own width 0 to 1).
-    const int first = std::max (0, (int)std::ceil (from * 32.0f - 0.5f));
-    const int last = std::min (31, (int)std::floor (to * 32.0f - 0.5f));
-    if (first > last)
-        return;
-    spans[(size_t)((y - bandTop) * width + x)] |= (0xFFFFFFFFu >> (31 - last)) & (0xFFFFFFFFu << first);
-    inked[(size_t)((y - bandTop) * chunks + x / chunk)] = 1;
-}
-
 namespace
 {
 struct Span
@@ -120,25 +109,48 @@ void ArtTrailRaster::addSegment (const Segment& s, float half)
     if (rows)
     {
         const int parts = 1 + (int)std::abs (slope);
+        const float partHeight = 1.0f / (float)parts;
         // A part whose winding fills the pixel (a steep line, or one the path runs over often)
         // joins the other such spans of the row; a lighter one adds its share.
-        const float weight = std::min (1.0f, (float)s.times / (float)parts);
+        const float weight = std::min (1.0f, (float)s.times * partHeight);
         for (int v = first; v <= last; ++v)
+        {
+            const size_t row = (size_t)(v - bandTop);
+            auto* rowSpans = spans.data() + row * (size_t)width;
+            auto* rowHeights = heights.data() + row * (size_t)width;
+            auto* rowInked = inked.data() + row * (size_t)chunks;
             for (int part = 0; part < parts; ++part)
             {
-                const auto span = spanAt ((float)v + ((float)part + 0.5f) / (float)parts);
+                const auto span = spanAt ((float)v + ((float)part + 0.5f) * partHeight);
                 if (span.empty())
                     continue;
-                const int a = std::max (lowestCell, (int)std::floor (span.from));
+                const int a = std::max (0, (int)std::floor (span.from));
                 const int b = std::min (cells - 1, (int)std::floor (span.to));
+                if (weight >= 1.0f)
+                {
+                    // The 32nds whose middles lie within the span.
+                    const int first32 = (int)std::ceil (span.from * 32.0f - 0.5f);
+                    const int last32 = (int)std::floor (span.to * 32.0f - 0.5f);
+                    for (int q = a; q <= b; ++q)
+                    {
+                        const int low = std::max (0, first32 - 32 * q), high = std::min (31, last32 - 32 * q);
+                        if (low > high)
+                            continue;
+                        rowSpans[q] |= (0xFFFFFFFFu >> (31 - high)) & (0xFFFFFFFFu << low);
+                        rowInked[q / chunk] = 1;
+                    }
+                    continue;
+                }
                 for (int q = a; q <= b; ++q)
                 {
-                    if (weight >= 1.0f)
-                        addSpan (q, v, span.from - (float)q, span.to - (float)q);
-                    else
-                        addHeight (q, v, weight * covered (span, q));
+                    const int level = (int)(weight * covered (span, q) * 256.0f + 0.5f);
+                    if (level <= 0)
+                        continue;
+                    rowHeights[q] = (std::uint8_t)std::min (255, rowHeights[q] + level);
+                    rowInked[q / chunk] = 1;
                 }
             }
+        }
         return;
     }
     // One the path runs over several times fills a pixel wherever it is there: its height is
@@ -306,6 +318,8 @@ void ArtTrailRaster::blendBand (juce::Image::BitmapData& picture, juce::PixelARG
             auto* rowHeights = heights.data() + (size_t)((y - bandTop) * width);
             for (int x = c * chunk; x < x1; ++x)
             {
+                if ((rowSpans[x] | rowHeights[x]) == 0)
+                    continue;
                 // Heights lie over the pixel's width evenly: the spans' part takes none more.
                 const auto covered = bitCount (rowSpans[x]);
                 const auto level = covered * 8u + ((32u - covered) * rowHeights[x] >> 5);

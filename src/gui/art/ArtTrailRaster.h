@@ -45,9 +45,6 @@ private:
     // Adds the shares of the segment's pixels within the band.
     void addSegment (const Segment& s, float half);
     void addHeight (int x, int y, float share);
-    // Which 32nds of its width the pixel's row has covered by a steep line, from to to (0 to 1
-    // its own width).
-    void addSpan (int x, int y, float from, float to);
     template <typename Pixel> void blendBand (juce::Image::BitmapData& picture, juce::PixelARGB colour);
 
     // The picture is drawn a band of rows at a time, its coverage within the caches.
