@@ -304,8 +304,22 @@ template <typename Pixel>
 void ArtTrailRaster::blendBand (juce::Image::BitmapData& picture, juce::PixelARGB colour)
 {
     const int stride = picture.pixelStride;
+    // The pixels of the next row's inked chunks asked for a row ahead: a thin line's pixels lie
+    // apart in the picture.
+    const auto prefetchRow = [&] (int y)
+    {
+        if (y >= bandBottom)
+            return;
+        const auto* line = picture.getLinePointer (y);
+        const auto* flags = inked.data() + (size_t)((y - bandTop) * chunks);
+        for (int c = 0; c < chunks; ++c)
+            if (flags[c] != 0)
+                __builtin_prefetch (line + c * chunk * stride, 1);
+    };
+    prefetchRow (bandTop);
     for (int y = bandTop; y < bandBottom; ++y)
     {
+        prefetchRow (y + 1);
         auto* line = picture.getLinePointer (y);
         for (int c = 0; c < chunks; ++c)
         {
