@@ -102,8 +102,12 @@ void ArtTrailRaster::addSegment (const Segment& s, float half)
         from = std::max (from, std::min (a, b));
         to = std::min (to, std::max (a, b));
     }
-    const int first = std::max (lowest, (int)std::floor (from));
-    const int last = std::min (lines - 1, (int)std::floor (to));
+    // Kept to the picture before any is made a whole number: a path may run far off it.
+    const int first = (int)std::floor (std::max ((float)lowest, from));
+    const int last = (int)std::floor (std::min ((float)lines - 0.5f, to));
+    const auto clip = [cells] (Span span) {
+        return Span{std::max (span.from, -1.0f), std::min (span.to, (float)cells + 1.0f)};
+    };
     const auto covered = [] (const Span& span, int q)
     { return std::max (0.0f, std::min ((float)q + 1.0f, span.to) - std::max ((float)q, span.from)); };
     if (rows)
@@ -121,7 +125,7 @@ void ArtTrailRaster::addSegment (const Segment& s, float half)
             auto* rowInked = inked.data() + row * (size_t)chunks;
             for (int part = 0; part < parts; ++part)
             {
-                const auto span = spanAt ((float)v + ((float)part + 0.5f) * partHeight);
+                const auto span = clip (spanAt ((float)v + ((float)part + 0.5f) * partHeight));
                 if (span.empty())
                     continue;
                 const int a = std::max (0, (int)std::floor (span.from));
@@ -162,7 +166,7 @@ void ArtTrailRaster::addSegment (const Segment& s, float half)
         float low = 1.0e30f, high = -1.0e30f;
         for (int k = 0; k < samples; ++k)
         {
-            parts[k] = spanAt ((float)v + ((float)k + 0.5f) / (float)samples);
+            parts[k] = clip (spanAt ((float)v + ((float)k + 0.5f) / (float)samples));
             if (!parts[k].empty())
             {
                 low = std::min (low, parts[k].from);

@@ -134,3 +134,39 @@ TEST (ArtTrailRaster, DrawsWhatTheFrameworkFillOfTheOutlineDraws)
                 EXPECT_LT (d.overSixteen, d.inked / 8);
             }
 }
+
+// Points millions of pixels away (a diverging orbit) lose the framework's outline its precision;
+// the raster draws what the same lines cut a little way past the picture draw there.
+TEST (ArtTrailRaster, LinesRunningFarOffThePictureDrawTheirPartWithin)
+{
+    const std::vector<juce::Point<float>> points = {
+        {100.0f, 75.0f}, {3.0e6f, 1.1e6f}, {-2.0e7f, 90.0f}, {60.0f, 40.0f}, {95.0f, -4.0e8f}};
+    juce::Path far, cut;
+    far.startNewSubPath (points.front());
+    for (size_t i = 1; i < points.size(); ++i)
+    {
+        far.lineTo (points[i]);
+        // The part within a box a thousand pixels round the picture.
+        const double x0 = points[i - 1].x, y0 = points[i - 1].y, dx = points[i].x - x0, dy = points[i].y - y0;
+        double from = 0.0, to = 1.0;
+        for (const auto& [p, q] : {std::pair{-dx, x0 + 1000.0}, std::pair{dx, W + 1000.0 - x0},
+                                   std::pair{-dy, y0 + 1000.0}, std::pair{dy, H + 1000.0 - y0}})
+            if (p != 0.0)
+                (p < 0.0 ? from : to) = p < 0.0 ? std::max (from, q / p) : std::min (to, q / p);
+        if (from < to)
+        {
+            cut.startNewSubPath ((float)(x0 + from * dx), (float)(y0 + from * dy));
+            cut.lineTo ((float)(x0 + to * dx), (float)(y0 + to * dy));
+        }
+    }
+    for (const float width : {0.5f, 2.0f})
+    {
+        SCOPED_TRACE (width);
+        const auto d = qs::test::compareInk (frameworkTrail (cut, width, 1.0f),
+                                             rasterTrail (far, width, 1.0f), juce::Colours::transparentBlack);
+        EXPECT_GT (d.inkA, 0.0);
+        EXPECT_NEAR (d.inkRatio(), 1.0, 0.06);
+        EXPECT_LT (d.meanOnInk, 8.0);
+        EXPECT_LT (d.overSixteen, d.inked / 8);
+    }
+}
