@@ -1,6 +1,7 @@
 // The trail raster against the framework's fill of the stroke's outline, on lines that cross and
 // run over one another.
 #include "gui/art/ArtTrailRaster.h"
+#include "gui/art/ArtFramePainter.h"
 #include "support/ImageTools.h"
 
 #include <gtest/gtest.h>
@@ -169,4 +170,53 @@ TEST (ArtTrailRaster, LinesRunningFarOffThePictureDrawTheirPartWithin)
         EXPECT_LT (d.meanOnInk, 8.0);
         EXPECT_LT (d.overSixteen, d.inked / 8);
     }
+}
+
+// A frame's crossing trail (an orbit's first points, then the cycle it settles on) through the
+// painter, which hands it to the raster, against the framework's stroke of it, in the worker's
+// pictures and over nothing, at both pixel scales.
+TEST (ArtTrailRaster, ThePainterDrawsAFramesCrossingTrailAsTheFrameworkDoes)
+{
+    juce::Random random (8);
+    juce::Path trail;
+    trail.startNewSubPath (100.0f, 75.0f);
+    for (int i = 0; i < 40; ++i)
+        trail.lineTo (10.0f + 180.0f * random.nextFloat(), 8.0f + 134.0f * random.nextFloat());
+    for (int i = 0; i < 90; ++i)
+        trail.lineTo (i % 3 == 0   ? juce::Point<float> (30.2f, 20.7f)
+                      : i % 3 == 1 ? juce::Point<float> (170.6f, 64.1f)
+                                   : juce::Point<float> (52.3f, 131.8f));
+    ArtFrame frame;
+    addArtPath (frame.layers, std::move (trail), 0.5f, 0.6f, false);
+    frame.layers.back().linesCross = true;
+    const struct
+    {
+        juce::Image::PixelFormat format;
+        juce::Colour background, art;
+    } targets[] = {{juce::Image::RGB, juce::Colour (0xFF1B1E23), juce::Colour (0xFFE6A040)},
+                   {juce::Image::ARGB, juce::Colour (0xFF1B1E23), juce::Colour (0xFF40A0E6)},
+                   {juce::Image::ARGB, juce::Colours::transparentBlack, juce::Colours::white}};
+    for (const float scale : {1.0f, 2.0f})
+        for (const auto& target : targets)
+        {
+            SCOPED_TRACE (juce::String (scale) + " " + target.background.toString());
+            const auto draw = [&] (bool frameworkStrokes)
+            {
+                juce::Image picture (target.format, juce::roundToInt (W * scale),
+                                     juce::roundToInt (H * scale), true, juce::SoftwareImageType());
+                juce::Graphics g (picture);
+                if (!target.background.isTransparent())
+                    g.fillAll (target.background);
+                g.addTransform (juce::AffineTransform::scale (scale));
+                ArtFramePainter painter;
+                painter.frameworkStrokes = frameworkStrokes;
+                painter.paint (g, picture, juce::AffineTransform::scale (scale), frame, target.art, nullptr);
+                return picture;
+            };
+            const auto d = qs::test::compareInk (draw (true), draw (false), target.background);
+            EXPECT_GT (d.inked, 500);
+            EXPECT_NEAR (d.inkRatio(), 1.0, 0.06);
+            EXPECT_LT (d.meanOnInk, 8.0);
+            EXPECT_LT (d.overSixteen, d.inked / 8);
+        }
 }
