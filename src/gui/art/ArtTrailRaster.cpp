@@ -41,20 +41,21 @@ Span keepSide (Span span, float nq, float nv, float atQ, float atV, float v) noe
     return span;
 }
 
-// A span cut to one end of its segment (u the segment's direction from that end inwards).
-Span cutTo (Span band, const ArtTrailRaster::Cut& cut, float nq, float nv, float uq, float uv, float atQ,
+// The stroke's strip across one line cut to one end of its segment (u the segment's direction
+// from that end inwards).
+Span cutTo (Span strip, const ArtTrailRaster::Cut& cut, float nq, float nv, float uq, float uv, float atQ,
             float atV, float v, float half) noexcept
 {
     if (cut.turned)
-        band = keepSide (band, nq, nv, atQ, atV, v);
-    auto kept = cut.turned ? keepSide (band, uq, uv, atQ, atV, v) : keepSide (band, nq, nv, atQ, atV, v);
+        strip = keepSide (strip, nq, nv, atQ, atV, v);
+    auto kept = cut.turned ? keepSide (strip, uq, uv, atQ, atV, v) : keepSide (strip, nq, nv, atQ, atV, v);
     if (!cut.round && !cut.turned)
         return kept;
     const float dv = v - atV, chord2 = half * half - dv * dv;
     if (chord2 <= 0.0f)
         return kept;
     const float chord = std::sqrt (chord2);
-    const Span disc{std::max (band.from, atQ - chord), std::min (band.to, atQ + chord)};
+    const Span disc{std::max (strip.from, atQ - chord), std::min (strip.to, atQ + chord)};
     if (disc.empty())
         return kept;
     if (kept.empty())
@@ -79,15 +80,15 @@ void ArtTrailRaster::addSegment (const Segment& s, float half)
     const float sq = rows ? s.start.normalX : s.start.normalY, sv = rows ? s.start.normalY : s.start.normalX;
     const float eq = rows ? s.end.normalX : s.end.normalY, ev = rows ? s.end.normalY : s.end.normalX;
     const float length = std::sqrt (dx * dx + dy * dy), uq = (q1 - q0) / length, uv = (v1 - v0) / length;
-    // Past this far from both ends the cuts leave the band as it is.
+    // Past this far from both ends the cuts leave the strip as it is.
     const float nearEnd = 2.0f * (across + half) + 1.0f;
     const auto spanAt = [&] (float v)
     {
         const float centre = q0 + (v - v0) * slope;
-        const Span band{centre - across, centre + across};
+        const Span strip{centre - across, centre + across};
         if (std::abs (v - v0) > nearEnd && std::abs (v - v1) > nearEnd && (v - v0) * (v - v1) < 0.0f)
-            return band;
-        const auto started = cutTo (band, s.start, sq, sv, uq, uv, q0, v0, v, half);
+            return strip;
+        const auto started = cutTo (strip, s.start, sq, sv, uq, uv, q0, v0, v, half);
         return started.empty() ? started : cutTo (started, s.end, eq, ev, -uq, -uv, q1, v1, v, half);
     };
     // Only the band's rows: the lines (rows) or cells (columns) within it.
