@@ -1,5 +1,7 @@
 #include "gui/art/ArtFramePainter.h"
 
+#include "gui/art/ArtTrailRaster.h"
+
 #include <algorithm>
 #include <cmath>
 #include <cstring>
@@ -367,6 +369,9 @@ void ArtFramePainter::paint (juce::Graphics& g, juce::Image& picture,
             if (textOutlines != nullptr && i < textOutlines->size())
                 g.fillPath ((*textOutlines)[i]);
         }
+        else if (layer.linesCross && !layer.filled && !layer.isImage() && !frameworkStrokes &&
+                 ArtTrailRaster::suits (width))
+            strokeArtTrail (picture, layer.path, toPicture, width, colour);
         else
             drawArtLayer (g, layer, widthScale);
     }
