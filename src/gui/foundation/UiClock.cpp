@@ -1,5 +1,6 @@
 #include "gui/foundation/UiClock.h"
 
+#include "gui/foundation/DesktopMousePoll.h"
 #include "gui/foundation/PerformanceMonitor.h"
 #include "platform/WindowVisibility.h"
 
@@ -226,6 +227,9 @@ void UiClock::tickAt (double now)
     }
 
     auto& monitor = qs::perf::PerformanceMonitor::instance();
+    // Started again by every mouse event, and stopped here before it asks (it waits 100 ms).
+    if (onMessageThread())
+        qs::gui::stopDesktopMousePollAtRest();
 
     const juce::ScopedLock sl (lock);
     const bool nested = dispatching;

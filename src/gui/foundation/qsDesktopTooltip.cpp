@@ -44,7 +44,8 @@ void qsDesktopTooltip::hear (juce::Component* under)
                         heardWindows.end());
     top->addMouseListener (this, true);
     heardWindows.emplace_back (top);
-    pointerFromEvents.reset(); // heard in another window: asked for until this one's first event
+    // Until the window's first event, where the mouse is now: asked once.
+    pointerFromEvents = juce::Desktop::getInstance().getMainMouseSource().getScreenPosition();
 }
 
 bool qsDesktopTooltip::isHearing (const juce::Component& topLevel) const

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include "gui/foundation/DesktopMousePoll.h"
 #include "gui/foundation/PerformanceMonitor.h"
 #include "gui/foundation/UiClock.h"
 #include "support/AllocationCounter.h"
@@ -396,6 +397,49 @@ TEST (UiClock, ADisplayThatReportsNoRefreshRateTakesTheClocksRate)
     clock.removeEditor (editor);
 }
 #endif
+
+// Every text editor of the framework is a global mouse listener, which keeps the desktop asking
+// the display where the mouse is: a tick stops that unless a menu or dialog (modal) is up or a
+// button is held.
+TEST (UiClock, TicksStopTheDesktopsMousePollUnlessAModalComponentIsUpOrAButtonIsHeld)
+{
+    struct Listener : juce::MouseListener
+    {
+    } listener;
+    juce::TextEditor textEditor;
+    ASSERT_TRUE (qs::gui::isDesktopMousePollRunning());
+    UiClock clock;
+    clock.tick();
+    EXPECT_FALSE (qs::gui::isDesktopMousePollRunning()) << "at rest";
+
+    juce::Component modal;
+    const auto savedModifiers = juce::ModifierKeys::currentModifiers;
+    const struct
+    {
+        const char* name;
+        bool modal, buttonHeld, pollKept;
+    } cases[] = {
+        {"a modal component", true, false, true},
+        {"a held button", false, true, true},
+        {"neither", false, false, false},
+    };
+    for (const auto& c : cases)
+    {
+        // A new listener starts the poll as every mouse event does.
+        juce::Desktop::getInstance().addGlobalMouseListener (&listener);
+        ASSERT_TRUE (qs::gui::isDesktopMousePollRunning()) << c.name;
+        if (c.modal)
+            modal.enterModalState (false);
+        juce::ModifierKeys::currentModifiers =
+            c.buttonHeld ? juce::ModifierKeys (juce::ModifierKeys::leftButtonModifier) : juce::ModifierKeys();
+        clock.tick();
+        EXPECT_EQ (qs::gui::isDesktopMousePollRunning(), c.pollKept) << c.name;
+        juce::ModifierKeys::currentModifiers = savedModifiers;
+        if (c.modal)
+            modal.exitModalState (0);
+        juce::Desktop::getInstance().removeGlobalMouseListener (&listener);
+    }
+}
 
 TEST (UiClock, CallbacksAreTimedOnlyWhileTheMonitorIsOn)
 {
