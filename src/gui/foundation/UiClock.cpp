@@ -87,6 +87,47 @@ private:
     UiClock& clock;
 };
 
+class UiClock::WindowWatch : private juce::ComponentListener
+{
+public:
+    explicit WindowWatch (UiClock& owner) : clock (owner)
+    {
+        for (int i = 0; i < juce::ComponentPeer::getNumPeers(); ++i)
+        {
+            auto& window = juce::ComponentPeer::getPeer (i)->getComponent();
+            window.addComponentListener (this);
+            windows.emplace_back (&window);
+        }
+    }
+    ~WindowWatch() override
+    {
+        for (auto& window : windows)
+            if (auto* c = window.getComponent())
+                c->removeComponentListener (this);
+    }
+
+private:
+    void componentVisibilityChanged (juce::Component& c) override
+    {
+        if (c.isVisible())
+            wake();
+    }
+    void componentBroughtToFront (juce::Component&) override { wake(); }
+    void wake()
+    {
+        // Not from inside this listener's own call: the clock deletes the watch as it wakes.
+        juce::MessageManager::callAsync (
+            [weak = std::weak_ptr<bool> (clock.alive), &c = clock]
+            {
+                if (!weak.expired())
+                    c.wakeWindows();
+            });
+    }
+
+    UiClock& clock;
+    std::vector<juce::Component::SafePointer<juce::Component>> windows;
+};
+
 //==============================================================================
 ClockedTimer::~ClockedTimer()
 {
@@ -194,6 +235,8 @@ UiClock::UiClock()
 
 UiClock::~UiClock()
 {
+    if (windowsResting && onMessageThread())
+        wakeWindows();
     *alive = false;
     qs::perf::PerformanceMonitor::instance().removeTweaks (this);
     attachment = juce::VBlankAttachment();
@@ -312,6 +355,11 @@ void UiClock::tickAt (double now)
             driver.reset();
         }
     }
+    if (!nested && onMessageThread())
+    {
+        const juce::ScopedUnlock unlocked (lock);
+        followWindowSight (now);
+    }
 }
 
 void UiClock::setGlobalRate (int hz)
@@ -334,6 +382,8 @@ void UiClock::rateDisplaysWithoutOne()
     // The framework's windows here take their vertical blank from a timer of their own at their
     // display's rate, 100 Hz where the display reports none (a virtual or remote display). Such a
     // display is given the clock's rate instead: nothing drawn changes faster.
+    if (windowsResting)
+        return; // waking gives the rates back, then rates these again
     auto& displays = const_cast<juce::Displays&> (juce::Desktop::getInstance().getDisplays());
     const double rate = (double)getGlobalRate();
     for (auto& display : displays.displays)
@@ -507,7 +557,7 @@ void UiClock::watchdogAt (double now)
         tickAt (now);
         return;
     }
-    const bool vblankDriving = tickOnVBlank && attachedToDisplay;
+    const bool vblankDriving = tickOnVBlank && attachedToDisplay && !windowsResting;
     if (clockRules::watchdogShouldTick (vblankDriving, now, lastTickTime, vblank.tickIntervalMs,
                                         getGlobalRate()))
     {
@@ -524,7 +574,8 @@ void UiClock::watchdogAt (double now)
 
 void UiClock::onVBlank (double stampSeconds)
 {
-    if (resting)
+    // Resting windows blank once a second: the driver ticks instead.
+    if (resting || windowsResting)
         return;
     if (vblank.onVBlank (stampSeconds, getGlobalRate()))
         postTick();
@@ -577,12 +628,16 @@ void UiClock::attachToDisplay()
 }
 bool UiClock::isWindowViewableRecently (juce::ComponentPeer& peer)
 {
+    return isWindowViewableRecently (peer, juce::Time::getMillisecondCounterHiRes());
+}
+
+bool UiClock::isWindowViewableRecently (juce::ComponentPeer& peer, double now)
+{
     // Each read is a round trip to the window system, so a state read serves every job for the
     // next quarter second: a window shown again shows its last picture until then, and a hidden
     // one stops as soon.
     // A window is known by its peer and native handle together: a new peer may take the address
     // of one just deleted.
-    const double now = juce::Time::getMillisecondCounterHiRes();
     auto* handle = peer.getNativeHandle();
     for (auto& state : windowStates)
         if (state.peer == &peer && state.handle == handle)
@@ -600,5 +655,65 @@ bool UiClock::isWindowViewableRecently (juce::ComponentPeer& peer)
                         windowStates.end());
     windowStates.push_back ({&peer, handle, now, qs::platform::isWindowViewable (handle)});
     return windowStates.back().viewable;
+}
+
+void UiClock::followWindowSight (double now)
+{
+#if JUCE_LINUX || JUCE_BSD
+    const int count = juce::ComponentPeer::getNumPeers();
+    if (count == 0)
+        return;
+    bool anySeen = false;
+    for (int i = 0; i < count && !anySeen; ++i)
+        if (auto* peer = juce::ComponentPeer::getPeer (i))
+            anySeen = peer->getComponent().isVisible() && isWindowViewableRecently (*peer, now);
+    if (!anySeen && !windowsResting)
+        restWindows();
+    else if (anySeen && windowsResting)
+        wakeWindows();
+#else
+    juce::ignoreUnused (now);
+#endif
+}
+
+void UiClock::restWindows()
+{
+    windowsResting = true;
+    auto& displays = const_cast<juce::Displays&> (juce::Desktop::getInstance().getDisplays());
+    ratesBeforeRest.clear();
+    for (auto& display : displays.displays)
+    {
+        ratesBeforeRest.emplace_back (display.totalArea, display.verticalFrequencyHz);
+        display.verticalFrequencyHz = restingWindowRate;
+    }
+    rereadWindowRates();
+    windowWatch = std::make_unique<WindowWatch> (*this);
+    const juce::ScopedLock sl (lock);
+    vblankTicking = false;
+    updateDriver();
+}
+
+void UiClock::wakeWindows()
+{
+    if (!windowsResting)
+        return;
+    windowsResting = false;
+    windowWatch.reset();
+    auto& displays = const_cast<juce::Displays&> (juce::Desktop::getInstance().getDisplays());
+    for (auto& display : displays.displays)
+        for (const auto& [area, rate] : ratesBeforeRest)
+            if (area == display.totalArea)
+                display.verticalFrequencyHz = rate;
+    ratesBeforeRest.clear();
+    if (!editors.empty())
+        rateDisplaysWithoutOne();
+    rereadWindowRates();
+}
+
+void UiClock::rereadWindowRates()
+{
+    for (int i = 0; i < juce::ComponentPeer::getNumPeers(); ++i)
+        if (auto* peer = juce::ComponentPeer::getPeer (i))
+            qs::platform::rereadWindowRate (peer->getNativeHandle());
 }
 } // namespace qs::core

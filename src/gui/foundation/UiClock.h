@@ -8,6 +8,8 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <optional>
+#include <utility>
 #include <vector>
 
 namespace qs::core
@@ -148,6 +150,14 @@ public:
     // (isHiddenFromView).
     static constexpr double windowStateLifeMs = 250.0;
     bool isWindowViewableRecently (juce::ComponentPeer& peer);
+    bool isWindowViewableRecently (juce::ComponentPeer& peer, double nowMs);
+
+    // Linux: the framework runs every window's vertical-blank timer at its display's rate whether
+    // the window can be seen or not. While none of the program's windows can be seen (each tick
+    // looks), the displays are given restingWindowRate and the windows take it; once one can be
+    // seen again (shown, mapped, or found so by a tick) they take their rates back.
+    static constexpr double restingWindowRate = 1.0;
+    bool areWindowsResting() const noexcept { return windowsResting; }
 
 private:
     class Driver;
@@ -159,6 +169,10 @@ private:
     void postTick();
     void waitForCallbackOf (const ClockedTimer& job);
     void rateDisplaysWithoutOne();
+    void followWindowSight (double nowMs);
+    void restWindows();
+    void wakeWindows();
+    void rereadWindowRates();
 
     std::unique_ptr<Driver> driver;
     bool driverDeletionPending = false;
@@ -198,6 +212,12 @@ private:
         bool viewable = true;
     };
     std::vector<WindowState> windowStates;
+    bool windowsResting = false;
+    // The displays' rates before the windows rested, by display area.
+    std::vector<std::pair<juce::Rectangle<int>, std::optional<double>>> ratesBeforeRest;
+    // Hears a resting window shown or brought to the front (as a map does) to wake them at once.
+    class WindowWatch;
+    std::unique_ptr<WindowWatch> windowWatch;
 
     JUCE_DECLARE_NON_COPYABLE (UiClock)
 };

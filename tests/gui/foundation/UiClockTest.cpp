@@ -441,6 +441,58 @@ TEST (UiClock, TicksStopTheDesktopsMousePollUnlessAModalComponentIsUpOrAButtonIs
     }
 }
 
+#if JUCE_LINUX || JUCE_BSD
+// The framework's windows here run their vertical-blank timers at the display's rate even unmapped.
+TEST (UiClock, WhileNoWindowCanBeSeenTheDisplaysRestAtOneBlankASecond)
+{
+    if (juce::Desktop::getInstance().getDisplays().getPrimaryDisplay() == nullptr)
+        GTEST_SKIP() << "needs a display";
+    auto& displays = juce::Desktop::getInstance().getDisplays().displays;
+    std::vector<std::optional<double>> reported;
+    for (const auto& d : displays)
+        reported.push_back (d.verticalFrequencyHz);
+    const auto expectRates = [&] (std::function<double (size_t)> rate, const char* what)
+    {
+        for (size_t i = 0; i < (size_t)displays.size() && i < reported.size(); ++i)
+            EXPECT_EQ (displays.getReference ((int)i).verticalFrequencyHz.value_or (0.0), rate (i))
+                << what << ", display " << i;
+    };
+    const auto asReported = [&] (size_t i) { return reported[i].value_or (0.0); };
+    const auto resting = [] (size_t) { return UiClock::restingWindowRate; };
+
+    auto clock = std::make_unique<UiClock>();
+    juce::Component window, other;
+    for (auto* w : {&window, &other})
+    {
+        w->setSize (200, 100);
+        w->addToDesktop (0);
+    }
+    window.setVisible (true);
+    const double start = now();
+    clock->tickAt (start);
+    EXPECT_FALSE (clock->areWindowsResting()) << "a window is shown";
+    expectRates (asReported, "shown");
+
+    window.setVisible (false);
+    clock->tickAt (start + 2 * UiClock::windowStateLifeMs);
+    EXPECT_TRUE (clock->areWindowsResting()) << "no window can be seen";
+    expectRates (resting, "hidden");
+
+    other.setVisible (true);
+    ASSERT_TRUE (qs::test::pumpMessagesUntil ([&] { return !clock->areWindowsResting(); }))
+        << "a window shown wakes them";
+    expectRates (asReported, "another window shown");
+
+    other.setVisible (false);
+    clock->tickAt (start + 4 * UiClock::windowStateLifeMs);
+    EXPECT_TRUE (clock->areWindowsResting());
+    clock.reset();
+    expectRates (asReported, "the clock gone");
+    for (auto* w : {&window, &other})
+        w->removeFromDesktop();
+}
+#endif
+
 TEST (UiClock, CallbacksAreTimedOnlyWhileTheMonitorIsOn)
 {
     auto& monitor = qs::perf::PerformanceMonitor::instance();
