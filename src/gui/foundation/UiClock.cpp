@@ -128,6 +128,34 @@ private:
     std::vector<juce::Component::SafePointer<juce::Component>> windows;
 };
 
+class UiClock::PeerWatch : private juce::ComponentListener
+{
+public:
+    PeerWatch (UiClock& owner, juce::Component& editorToWatch)
+        : clock (owner), editor (&editorToWatch), peer (editorToWatch.getPeer())
+    {
+        editorToWatch.addComponentListener (this);
+    }
+    ~PeerWatch() override
+    {
+        if (auto* c = editor.getComponent())
+            c->removeComponentListener (this);
+    }
+
+private:
+    void componentParentHierarchyChanged (juce::Component& c) override
+    {
+        if (c.getPeer() == peer)
+            return;
+        peer = c.getPeer();
+        clock.vblankStopped();
+    }
+
+    UiClock& clock;
+    juce::Component::SafePointer<juce::Component> editor;
+    const juce::ComponentPeer* peer;
+};
+
 //==============================================================================
 ClockedTimer::~ClockedTimer()
 {
@@ -239,6 +267,7 @@ UiClock::~UiClock()
         wakeWindows();
     *alive = false;
     qs::perf::PerformanceMonitor::instance().removeTweaks (this);
+    peerWatch.reset();
     attachment = juce::VBlankAttachment();
     const juce::ScopedLock sl (lock);
     for (auto* job : jobs)
@@ -523,8 +552,9 @@ void UiClock::updateDriver()
         if (driver == nullptr)
             driver = std::make_unique<Driver> (*this);
         // While the vertical blank ticks, the driver only watches for it to stop.
-        const int interval =
-            resting || vblankTicking ? restProbeMs : clockRules::driverIntervalMs (globalRate);
+        const int interval = resting         ? restProbeMs
+                             : vblankTicking ? vblankWatchMs
+                                             : clockRules::driverIntervalMs (globalRate);
         if (!(driver->isTimerRunning() && driver->getTimerInterval() == interval))
             driver->startTimer (interval);
         return;
@@ -605,8 +635,18 @@ void UiClock::postTick()
         tickPending = false;
 }
 
+void UiClock::vblankStopped()
+{
+    if (!vblankTicking)
+        return;
+    const juce::ScopedLock sl (lock);
+    vblankTicking = false;
+    updateDriver();
+}
+
 void UiClock::attachToDisplay()
 {
+    peerWatch.reset();
     attachment = juce::VBlankAttachment();
     attachedToDisplay = false;
     vblank.reset();
@@ -624,6 +664,7 @@ void UiClock::attachToDisplay()
         attachment = juce::VBlankAttachment (
             newest, [this] { onVBlank (juce::Time::getMillisecondCounterHiRes() / 1000.0); });
         attachedToDisplay = true;
+        peerWatch = std::make_unique<PeerWatch> (*this, *newest);
     }
 }
 bool UiClock::isWindowViewableRecently (juce::ComponentPeer& peer)

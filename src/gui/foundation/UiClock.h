@@ -83,7 +83,7 @@ bool isShownOnScreen (const juce::Component& component);
 
 // The one clock of the user interface: ticks on the message thread at the global rate, from the
 // vertical blank of the editor opened last when that is on, else from a framework timer that also
-// stays as a watchdog (looking every restProbeMs while the vertical blank ticks). Any number of editors may
+// stays as a watchdog (looking every vblankWatchMs while the vertical blank ticks). Any number of editors may
 // be open at once (one per plug-in instance).
 class UiClock
 {
@@ -138,6 +138,10 @@ public:
     // Whether the last tick found every job resting: the driver then ticks every restProbeMs, and
     // the vertical blank posts no ticks.
     static constexpr int restProbeMs = 250;
+    // While the vertical blank ticks, how often the driver looks whether it still does. A window
+    // change of the editor the clock follows (its peer going or another taking its place) stops
+    // the blank's ticks at once; the look is for what no such change tells.
+    static constexpr int vblankWatchMs = 1000;
     bool isResting() const noexcept { return resting; }
     // Whether the job would rest now (see ClockedTimer). Message thread.
     static bool jobRests (ClockedTimer& job);
@@ -218,6 +222,10 @@ private:
     // Hears a resting window shown or brought to the front (as a map does) to wake them at once.
     class WindowWatch;
     std::unique_ptr<WindowWatch> windowWatch;
+    // Hears the followed editor change windows: its vertical blank then stops or moves.
+    class PeerWatch;
+    std::unique_ptr<PeerWatch> peerWatch;
+    void vblankStopped();
 
     JUCE_DECLARE_NON_COPYABLE (UiClock)
 };

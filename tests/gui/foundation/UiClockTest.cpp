@@ -347,22 +347,37 @@ TEST (UiClock, WhileTheVerticalBlankTicksTheDriverOnlyWatchesForItToStop)
     clock.onVBlank (t0 + period);
     ASSERT_TRUE (qs::test::pumpMessagesUntil ([&] { return !clock.isTickPending(); }));
     EXPECT_EQ (job.ticks.size(), 1u);
-    EXPECT_EQ (clock.getDriverInterval(), UiClock::restProbeMs);
+    EXPECT_EQ (clock.getDriverInterval(), UiClock::vblankWatchMs);
 
     // A gap: the vertical blank stopped, so the driver ticks at the rate again.
     const double last = now();
     clock.tickAt (last);
     clock.watchdogAt (last + 40.0);
-    EXPECT_EQ (clock.getDriverInterval(), UiClock::restProbeMs);
+    EXPECT_EQ (clock.getDriverInterval(), UiClock::vblankWatchMs);
     clock.watchdogAt (last + 260.0);
     EXPECT_EQ (job.ticks.size(), 3u);
     EXPECT_EQ (clock.getDriverInterval(), 33);
 
     clock.onVBlank (t0 + 2 * period);
     ASSERT_TRUE (qs::test::pumpMessagesUntil ([&] { return !clock.isTickPending(); }));
-    EXPECT_EQ (clock.getDriverInterval(), UiClock::restProbeMs);
+    EXPECT_EQ (clock.getDriverInterval(), UiClock::vblankWatchMs);
+
+    // The editor put on a window of its own: the blank it followed stops, and the driver ticks
+    // without waiting for its look.
+    editor.setSize (100, 100);
+    editor.setVisible (true);
+    editor.addToDesktop (0);
+    EXPECT_EQ (clock.getDriverInterval(), 33) << "on another window";
+    ASSERT_TRUE (
+        qs::test::pumpMessagesUntil ([&] { return clock.getDriverInterval() == UiClock::vblankWatchMs; }))
+        << "the new window's blank ticks";
+    juce::Component parent;
+    parent.addChildComponent (editor);
+    EXPECT_EQ (clock.getDriverInterval(), 33) << "off its window";
+
     clock.removeEditor (editor);
     EXPECT_EQ (clock.getDriverInterval(), 33) << "detached, the driver ticks";
+    parent.removeChildComponent (&editor);
 }
 
 #if JUCE_LINUX || JUCE_BSD
