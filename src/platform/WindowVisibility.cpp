@@ -23,5 +23,25 @@ bool isWindowViewable (void* nativeWindowHandle)
         return false;
     return attributes.map_state == IsViewable;
 }
+
+void rereadWindowRate (void* nativeWindowHandle)
+{
+    auto* windowSystem = juce::XWindowSystem::getInstanceWithoutCreating();
+    auto* display = windowSystem != nullptr ? windowSystem->getDisplay() : nullptr;
+    if (display == nullptr || nativeWindowHandle == nullptr)
+        return;
+    const auto window = (::Window) (juce::pointer_sized_uint)nativeWindowHandle;
+    // The framework reads the window's place and size from the display on such a report; the
+    // event's own fields only name the window.
+    XEvent event{};
+    event.xconfigure.type = ConfigureNotify;
+    event.xconfigure.display = display;
+    event.xconfigure.event = window;
+    event.xconfigure.window = window;
+    const juce::XWindowSystemUtilities::ScopedXLock lock;
+    auto* x11 = juce::X11Symbols::getInstance();
+    x11->xSendEvent (display, window, False, StructureNotifyMask, &event);
+    x11->xFlush (display);
+}
 } // namespace qs::platform
 #endif

@@ -15,5 +15,7 @@ bool isWindowViewable (void* nativeWindowHandle)
     auto* root = ::GetAncestor (window, GA_ROOT);
     return !::IsIconic (root != nullptr ? root : window);
 }
+
+void rereadWindowRate (void*) {}
 } // namespace qs::platform
 #endif

@@ -10,8 +10,6 @@ namespace qs
 {
 namespace
 {
-// About once a second at the 16 ms tick.
-constexpr int ticksPerDevicePoll = 62;
 
 struct Registry
 {
@@ -120,6 +118,15 @@ void MidiLearn::startLearning (const juce::String& parameterId)
 {
     collectParameters();
     learnTarget.store (findMapping (parameterId));
+    // A controller plugged in since the last look is heard at once.
+    if (started)
+        lookForNewDevices();
+}
+
+void MidiLearn::lookForNewDevices()
+{
+    if (juce::MidiInput::getAvailableDevices() != knownDevices)
+        refreshInputs();
 }
 
 void MidiLearn::cancelLearning()
@@ -299,10 +306,10 @@ void MidiLearn::timerCallback()
         loadMappings();
         refreshInputs();
         // From now on the timer only looks for new devices.
-        startTimer (16 * ticksPerDevicePoll);
+        startTimer (devicePollMs);
     }
-    else if (juce::MidiInput::getAvailableDevices() != knownDevices)
-        refreshInputs();
+    else
+        lookForNewDevices();
     serveControllers();
 }
 

@@ -16,7 +16,7 @@ namespace qs
 // Controller-to-parameter mapping of one processor. Only the standalone program registers it and
 // starts its timer; in the plug-in it stays idle. A controller message is handed to the message
 // thread through a trigger (the MIDI thread neither locks nor allocates); the timer looks for new
-// MIDI devices about once a second.
+// MIDI devices every devicePollMs, and a learn that starts looks at once.
 class MidiLearn : public juce::MidiInputCallback, public juce::Timer
 {
 public:
@@ -48,7 +48,11 @@ public:
     void handlePartialSysexMessage (juce::MidiInput*, const juce::uint8*, int, double) override {}
     void timerCallback() override;
 
+    // Each look opens the sequencer device (three times where there is none): rarely, at rest.
+    static constexpr int devicePollMs = 5000;
+
 private:
+    void lookForNewDevices();
     static constexpr int numControllers = 128;
 
     void serveArrivedControllers();

@@ -90,6 +90,14 @@ TEST_F (MidiLearnRig, LearningReplacesTheParametersEarlierControllerAndIsSaved)
     EXPECT_FLOAT_EQ (processor.value ("gain"), before);
 }
 
+TEST_F (MidiLearnRig, AfterTheFirstTickDevicesAreLookedForOnlyEveryFewSeconds)
+{
+    qs::MidiLearn learner (processor);
+    learner.timerCallback();
+    EXPECT_GE (learner.getTimerInterval(), 5000) << "each look opens the sequencer device";
+    learner.stopTimer();
+}
+
 TEST_F (MidiLearnRig, LearningATakenControllerMovesItToTheNewParameter)
 {
     qs::MidiLearn learner (processor);

@@ -298,6 +298,8 @@ juce::RectangleList<int> ParameterArtComponent::getFrameRepaintArea() const
     juce::RectangleList<int> area (getLocalBounds());
     if (coveredArea)
         area.subtract (coveredArea());
+    // As few rectangles as cover it: each is a copy to the display and an event back.
+    area.consolidate();
     return area;
 }
 

@@ -1,5 +1,6 @@
 #include "gui/foundation/UiClock.h"
 
+#include "gui/foundation/DesktopMousePoll.h"
 #include "gui/foundation/PerformanceMonitor.h"
 #include "platform/WindowVisibility.h"
 
@@ -84,6 +85,75 @@ public:
 
 private:
     UiClock& clock;
+};
+
+class UiClock::WindowWatch : private juce::ComponentListener
+{
+public:
+    explicit WindowWatch (UiClock& owner) : clock (owner)
+    {
+        for (int i = 0; i < juce::ComponentPeer::getNumPeers(); ++i)
+        {
+            auto& window = juce::ComponentPeer::getPeer (i)->getComponent();
+            window.addComponentListener (this);
+            windows.emplace_back (&window);
+        }
+    }
+    ~WindowWatch() override
+    {
+        for (auto& window : windows)
+            if (auto* c = window.getComponent())
+                c->removeComponentListener (this);
+    }
+
+private:
+    void componentVisibilityChanged (juce::Component& c) override
+    {
+        if (c.isVisible())
+            wake();
+    }
+    void componentBroughtToFront (juce::Component&) override { wake(); }
+    void wake()
+    {
+        // Not from inside this listener's own call: the clock deletes the watch as it wakes.
+        juce::MessageManager::callAsync (
+            [weak = std::weak_ptr<bool> (clock.alive), &c = clock]
+            {
+                if (!weak.expired())
+                    c.wakeWindows();
+            });
+    }
+
+    UiClock& clock;
+    std::vector<juce::Component::SafePointer<juce::Component>> windows;
+};
+
+class UiClock::PeerWatch : private juce::ComponentListener
+{
+public:
+    PeerWatch (UiClock& owner, juce::Component& editorToWatch)
+        : clock (owner), editor (&editorToWatch), peer (editorToWatch.getPeer())
+    {
+        editorToWatch.addComponentListener (this);
+    }
+    ~PeerWatch() override
+    {
+        if (auto* c = editor.getComponent())
+            c->removeComponentListener (this);
+    }
+
+private:
+    void componentParentHierarchyChanged (juce::Component& c) override
+    {
+        if (c.getPeer() == peer)
+            return;
+        peer = c.getPeer();
+        clock.vblankStopped();
+    }
+
+    UiClock& clock;
+    juce::Component::SafePointer<juce::Component> editor;
+    const juce::ComponentPeer* peer;
 };
 
 //==============================================================================
@@ -193,8 +263,11 @@ UiClock::UiClock()
 
 UiClock::~UiClock()
 {
+    if (windowsResting && onMessageThread())
+        wakeWindows();
     *alive = false;
     qs::perf::PerformanceMonitor::instance().removeTweaks (this);
+    peerWatch.reset();
     attachment = juce::VBlankAttachment();
     const juce::ScopedLock sl (lock);
     for (auto* job : jobs)
@@ -226,6 +299,9 @@ void UiClock::tickAt (double now)
     }
 
     auto& monitor = qs::perf::PerformanceMonitor::instance();
+    // Started again by every mouse event, and stopped here before it asks (it waits 100 ms).
+    if (onMessageThread())
+        qs::gui::stopDesktopMousePollAtRest();
 
     const juce::ScopedLock sl (lock);
     const bool nested = dispatching;
@@ -308,6 +384,11 @@ void UiClock::tickAt (double now)
             driver.reset();
         }
     }
+    if (!nested && onMessageThread())
+    {
+        const juce::ScopedUnlock unlocked (lock);
+        followWindowSight (now);
+    }
 }
 
 void UiClock::setGlobalRate (int hz)
@@ -330,6 +411,8 @@ void UiClock::rateDisplaysWithoutOne()
     // The framework's windows here take their vertical blank from a timer of their own at their
     // display's rate, 100 Hz where the display reports none (a virtual or remote display). Such a
     // display is given the clock's rate instead: nothing drawn changes faster.
+    if (windowsResting)
+        return; // waking gives the rates back, then rates these again
     auto& displays = const_cast<juce::Displays&> (juce::Desktop::getInstance().getDisplays());
     const double rate = (double)getGlobalRate();
     for (auto& display : displays.displays)
@@ -469,8 +552,9 @@ void UiClock::updateDriver()
         if (driver == nullptr)
             driver = std::make_unique<Driver> (*this);
         // While the vertical blank ticks, the driver only watches for it to stop.
-        const int interval =
-            resting || vblankTicking ? restProbeMs : clockRules::driverIntervalMs (globalRate);
+        const int interval = resting         ? restProbeMs
+                             : vblankTicking ? vblankWatchMs
+                                             : clockRules::driverIntervalMs (globalRate);
         if (!(driver->isTimerRunning() && driver->getTimerInterval() == interval))
             driver->startTimer (interval);
         return;
@@ -503,7 +587,7 @@ void UiClock::watchdogAt (double now)
         tickAt (now);
         return;
     }
-    const bool vblankDriving = tickOnVBlank && attachedToDisplay;
+    const bool vblankDriving = tickOnVBlank && attachedToDisplay && !windowsResting;
     if (clockRules::watchdogShouldTick (vblankDriving, now, lastTickTime, vblank.tickIntervalMs,
                                         getGlobalRate()))
     {
@@ -520,7 +604,8 @@ void UiClock::watchdogAt (double now)
 
 void UiClock::onVBlank (double stampSeconds)
 {
-    if (resting)
+    // Resting windows blank once a second: the driver ticks instead.
+    if (resting || windowsResting)
         return;
     if (vblank.onVBlank (stampSeconds, getGlobalRate()))
         postTick();
@@ -550,8 +635,18 @@ void UiClock::postTick()
         tickPending = false;
 }
 
+void UiClock::vblankStopped()
+{
+    if (!vblankTicking)
+        return;
+    const juce::ScopedLock sl (lock);
+    vblankTicking = false;
+    updateDriver();
+}
+
 void UiClock::attachToDisplay()
 {
+    peerWatch.reset();
     attachment = juce::VBlankAttachment();
     attachedToDisplay = false;
     vblank.reset();
@@ -569,16 +664,21 @@ void UiClock::attachToDisplay()
         attachment = juce::VBlankAttachment (
             newest, [this] { onVBlank (juce::Time::getMillisecondCounterHiRes() / 1000.0); });
         attachedToDisplay = true;
+        peerWatch = std::make_unique<PeerWatch> (*this, *newest);
     }
 }
 bool UiClock::isWindowViewableRecently (juce::ComponentPeer& peer)
+{
+    return isWindowViewableRecently (peer, juce::Time::getMillisecondCounterHiRes());
+}
+
+bool UiClock::isWindowViewableRecently (juce::ComponentPeer& peer, double now)
 {
     // Each read is a round trip to the window system, so a state read serves every job for the
     // next quarter second: a window shown again shows its last picture until then, and a hidden
     // one stops as soon.
     // A window is known by its peer and native handle together: a new peer may take the address
     // of one just deleted.
-    const double now = juce::Time::getMillisecondCounterHiRes();
     auto* handle = peer.getNativeHandle();
     for (auto& state : windowStates)
         if (state.peer == &peer && state.handle == handle)
@@ -596,5 +696,65 @@ bool UiClock::isWindowViewableRecently (juce::ComponentPeer& peer)
                         windowStates.end());
     windowStates.push_back ({&peer, handle, now, qs::platform::isWindowViewable (handle)});
     return windowStates.back().viewable;
+}
+
+void UiClock::followWindowSight (double now)
+{
+#if JUCE_LINUX || JUCE_BSD
+    const int count = juce::ComponentPeer::getNumPeers();
+    if (count == 0)
+        return;
+    bool anySeen = false;
+    for (int i = 0; i < count && !anySeen; ++i)
+        if (auto* peer = juce::ComponentPeer::getPeer (i))
+            anySeen = peer->getComponent().isVisible() && isWindowViewableRecently (*peer, now);
+    if (!anySeen && !windowsResting)
+        restWindows();
+    else if (anySeen && windowsResting)
+        wakeWindows();
+#else
+    juce::ignoreUnused (now);
+#endif
+}
+
+void UiClock::restWindows()
+{
+    windowsResting = true;
+    auto& displays = const_cast<juce::Displays&> (juce::Desktop::getInstance().getDisplays());
+    ratesBeforeRest.clear();
+    for (auto& display : displays.displays)
+    {
+        ratesBeforeRest.emplace_back (display.totalArea, display.verticalFrequencyHz);
+        display.verticalFrequencyHz = restingWindowRate;
+    }
+    rereadWindowRates();
+    windowWatch = std::make_unique<WindowWatch> (*this);
+    const juce::ScopedLock sl (lock);
+    vblankTicking = false;
+    updateDriver();
+}
+
+void UiClock::wakeWindows()
+{
+    if (!windowsResting)
+        return;
+    windowsResting = false;
+    windowWatch.reset();
+    auto& displays = const_cast<juce::Displays&> (juce::Desktop::getInstance().getDisplays());
+    for (auto& display : displays.displays)
+        for (const auto& [area, rate] : ratesBeforeRest)
+            if (area == display.totalArea)
+                display.verticalFrequencyHz = rate;
+    ratesBeforeRest.clear();
+    if (!editors.empty())
+        rateDisplaysWithoutOne();
+    rereadWindowRates();
+}
+
+void UiClock::rereadWindowRates()
+{
+    for (int i = 0; i < juce::ComponentPeer::getNumPeers(); ++i)
+        if (auto* peer = juce::ComponentPeer::getPeer (i))
+            qs::platform::rereadWindowRate (peer->getNativeHandle());
 }
 } // namespace qs::core

@@ -8,6 +8,8 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <optional>
+#include <utility>
 #include <vector>
 
 namespace qs::core
@@ -81,7 +83,7 @@ bool isShownOnScreen (const juce::Component& component);
 
 // The one clock of the user interface: ticks on the message thread at the global rate, from the
 // vertical blank of the editor opened last when that is on, else from a framework timer that also
-// stays as a watchdog (looking every restProbeMs while the vertical blank ticks). Any number of editors may
+// stays as a watchdog (looking every vblankWatchMs while the vertical blank ticks). Any number of editors may
 // be open at once (one per plug-in instance).
 class UiClock
 {
@@ -136,6 +138,10 @@ public:
     // Whether the last tick found every job resting: the driver then ticks every restProbeMs, and
     // the vertical blank posts no ticks.
     static constexpr int restProbeMs = 250;
+    // While the vertical blank ticks, how often the driver looks whether it still does. A window
+    // change of the editor the clock follows (its peer going or another taking its place) stops
+    // the blank's ticks at once; the look is for what no such change tells.
+    static constexpr int vblankWatchMs = 1000;
     bool isResting() const noexcept { return resting; }
     // Whether the job would rest now (see ClockedTimer). Message thread.
     static bool jobRests (ClockedTimer& job);
@@ -148,6 +154,14 @@ public:
     // (isHiddenFromView).
     static constexpr double windowStateLifeMs = 250.0;
     bool isWindowViewableRecently (juce::ComponentPeer& peer);
+    bool isWindowViewableRecently (juce::ComponentPeer& peer, double nowMs);
+
+    // Linux: the framework runs every window's vertical-blank timer at its display's rate whether
+    // the window can be seen or not. While none of the program's windows can be seen (each tick
+    // looks), the displays are given restingWindowRate and the windows take it; once one can be
+    // seen again (shown, mapped, or found so by a tick) they take their rates back.
+    static constexpr double restingWindowRate = 1.0;
+    bool areWindowsResting() const noexcept { return windowsResting; }
 
 private:
     class Driver;
@@ -159,6 +173,10 @@ private:
     void postTick();
     void waitForCallbackOf (const ClockedTimer& job);
     void rateDisplaysWithoutOne();
+    void followWindowSight (double nowMs);
+    void restWindows();
+    void wakeWindows();
+    void rereadWindowRates();
 
     std::unique_ptr<Driver> driver;
     bool driverDeletionPending = false;
@@ -198,6 +216,16 @@ private:
         bool viewable = true;
     };
     std::vector<WindowState> windowStates;
+    bool windowsResting = false;
+    // The displays' rates before the windows rested, by display area.
+    std::vector<std::pair<juce::Rectangle<int>, std::optional<double>>> ratesBeforeRest;
+    // Hears a resting window shown or brought to the front (as a map does) to wake them at once.
+    class WindowWatch;
+    std::unique_ptr<WindowWatch> windowWatch;
+    // Hears the followed editor change windows: its vertical blank then stops or moves.
+    class PeerWatch;
+    std::unique_ptr<PeerWatch> peerWatch;
+    void vblankStopped();
 
     JUCE_DECLARE_NON_COPYABLE (UiClock)
 };

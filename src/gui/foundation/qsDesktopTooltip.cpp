@@ -2,6 +2,8 @@
 
 #include "gui/foundation/qsCustomLookAndFeel.h"
 
+#include <algorithm>
+
 qsDesktopTooltip::qsDesktopTooltip (qsCustomLookAndFeel* customLookAndFeel) : laf (customLookAndFeel)
 {
     setAlwaysOnTop (true);
@@ -23,9 +25,33 @@ void qsDesktopTooltip::followMouse (bool on)
         return;
     followingMouse = on;
     if (on)
-        juce::Desktop::getInstance().addGlobalMouseListener (this);
-    else
-        juce::Desktop::getInstance().removeGlobalMouseListener (this);
+        return; // the windows are heard again as the mouse goes over them
+    for (auto& window : heardWindows)
+        if (auto* top = window.getComponent())
+            top->removeMouseListener (this);
+    heardWindows.clear();
+}
+
+void qsDesktopTooltip::hear (juce::Component* under)
+{
+    if (!followingMouse || under == nullptr)
+        return;
+    auto* top = under->getTopLevelComponent();
+    if (top == this || isHearing (*top))
+        return;
+    heardWindows.erase (std::remove_if (heardWindows.begin(), heardWindows.end(),
+                                        [] (const auto& w) { return w.getComponent() == nullptr; }),
+                        heardWindows.end());
+    top->addMouseListener (this, true);
+    heardWindows.emplace_back (top);
+    // Until the window's first event, where the mouse is now: asked once.
+    pointerFromEvents = juce::Desktop::getInstance().getMainMouseSource().getScreenPosition();
+}
+
+bool qsDesktopTooltip::isHearing (const juce::Component& topLevel) const
+{
+    return std::any_of (heardWindows.begin(), heardWindows.end(),
+                        [&] (const auto& w) { return w.getComponent() == &topLevel; });
 }
 
 juce::String qsDesktopTooltip::tooltipOf (juce::Component* component)
@@ -56,6 +82,7 @@ void qsDesktopTooltip::trackMouse()
         trackMouseAt (nullptr, lastMousePosition, source.isDragging());
         return;
     }
+    hear (under);
     // The position of the mouse's last event: it moves only with events, and asking the display
     // waits behind whatever the window is still drawing.
     auto position = pointerFromEvents.has_value() ? *pointerFromEvents : source.getScreenPosition();
@@ -67,6 +94,7 @@ void qsDesktopTooltip::trackMouse()
 
 void qsDesktopTooltip::trackMouseAt (juce::Component* under, juce::Point<int> position, bool buttonDown)
 {
+    hear (under);
     if (buttonDown)
     {
         if (under != nullptr)

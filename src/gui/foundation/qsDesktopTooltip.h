@@ -5,6 +5,7 @@
 #include <juce_gui_basics/juce_gui_basics.h>
 
 #include <optional>
+#include <vector>
 
 class qsCustomLookAndFeel;
 
@@ -18,11 +19,15 @@ public:
 
     // Follows the main mouse source; the editor's update job calls it on every tick.
     void trackMouse();
-    // Off while the editor cannot be seen: the desktop then stops asking where the mouse is (it
-    // does so every 100 ms for a global listener); trackMouse turns it on again.
+    // Off while the editor cannot be seen; trackMouse turns it on again. The tip hears the mouse
+    // events of the windows the mouse has been over, as a listener on their top-level components:
+    // a listener on the desktop would have the desktop ask the display where the mouse is 10 to 50
+    // times a second for as long as the program runs.
     void followMouse (bool on);
-    // The same step with the readings given.
+    // The same step with the readings given; a component under the mouse has its window heard.
     void trackMouseAt (juce::Component* underMouse, juce::Point<int> position, bool buttonDown);
+    // Whether the tip hears the mouse events of the window of that top-level component.
+    bool isHearing (const juce::Component& topLevel) const;
     // The delay ran out: shows the pending text.
     void showPendingTip (bool buttonDown, juce::Component* underMouse);
     void hideTip();
@@ -66,4 +71,6 @@ private:
     juce::Component* lastComponent = nullptr;
     juce::Component::SafePointer<juce::Component> clickedComponent;
     bool followingMouse = false;
+    void hear (juce::Component* underMouse);
+    std::vector<juce::Component::SafePointer<juce::Component>> heardWindows;
 };

@@ -666,3 +666,29 @@ TEST (ParameterArtComponent, OnlyTheModeThatFollowsThePointerAsksWhereItIs)
             << page.getActiveMode().getId();
     }
 }
+
+// Each rectangle a frame repaints is one copy to the display and one event back that wakes the
+// message thread: the page around the panels is covered by as few as the free area needs, and by
+// exactly that area.
+TEST (ParameterArtComponent, TheFrameRepaintAreaAroundPanelsIsAFewRectanglesOfExactlyTheFreeArea)
+{
+    PageRig r;
+    r.page->setSize (1100, 600);
+    juce::RectangleList<int> panels;
+    // Two rows of three panels with gaps between them, as the editor's pages place them.
+    for (int row = 0; row < 2; ++row)
+        for (int column = 0; column < 3; ++column)
+            panels.addWithoutMerging ({20 + column * 300, 30 + row * 150, 280, 135});
+    r.page->setCoveredAreaProvider ([&] { return panels; });
+
+    const auto area = r.page->getFrameRepaintArea();
+    // Above, between and below the rows, and beside and between the panels of each row.
+    EXPECT_LE (area.getNumRectangles(), 11);
+    juce::RectangleList<int> expected (r.page->getLocalBounds());
+    expected.subtract (panels);
+    for (const auto& piece : area)
+        EXPECT_FALSE (panels.intersects (piece)) << piece.toString();
+    juce::RectangleList<int> rest (expected);
+    rest.subtract (area);
+    EXPECT_TRUE (rest.isEmpty()) << "the free area is all repainted";
+}

@@ -294,6 +294,32 @@ TEST (DesktopTooltip, WaitsStaysStillWithinFourPixelsAndStaysAwayAfterAClick)
     EXPECT_FALSE (r.tip.isWaiting());
 }
 
+TEST (DesktopTooltip, HearsTheWindowsUnderTheMouseWithoutTheDesktopAskingWhereTheMouseIs)
+{
+    // The desktop's timer runs while it has a mouse listener: it asks the display for the mouse.
+    const auto desktopAsks = [] { return ((juce::Timer&)juce::Desktop::getInstance()).isTimerRunning(); };
+    ASSERT_FALSE (desktopAsks());
+    TooltipRig r;
+    r.a.setSize (80, 30);
+    qs::test::OnDesktop shown (r.a);
+    r.tip.trackMouseAt (&r.a, {100, 100}, false);
+    EXPECT_FALSE (desktopAsks());
+    EXPECT_TRUE (r.tip.isHearing (shown.window));
+    EXPECT_FALSE (r.tip.isHearing (r.b)) << "a window the mouse was not over";
+
+    r.tip.showPendingTip (false, &r.a);
+    ASSERT_TRUE (r.tip.isVisible());
+    qs::test::wheelOver (r.a, 1.0f);
+    EXPECT_FALSE (r.tip.isVisible()) << "a wheel turn in the heard window hides the tip";
+
+    r.tip.followMouse (false);
+    EXPECT_FALSE (r.tip.isHearing (shown.window));
+    r.tip.followMouse (true);
+    r.tip.trackMouseAt (&r.a, {100, 100}, false);
+    EXPECT_TRUE (r.tip.isHearing (shown.window)) << "heard again once the mouse is over it";
+    EXPECT_FALSE (desktopAsks());
+}
+
 TEST (DesktopTooltip, ShowsAfterTheDelayUnderTheClock)
 {
     TooltipRig r;

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include "gui/foundation/DesktopMousePoll.h"
 #include "gui/foundation/PerformanceMonitor.h"
 #include "gui/foundation/UiClock.h"
 #include "support/AllocationCounter.h"
@@ -346,22 +347,37 @@ TEST (UiClock, WhileTheVerticalBlankTicksTheDriverOnlyWatchesForItToStop)
     clock.onVBlank (t0 + period);
     ASSERT_TRUE (qs::test::pumpMessagesUntil ([&] { return !clock.isTickPending(); }));
     EXPECT_EQ (job.ticks.size(), 1u);
-    EXPECT_EQ (clock.getDriverInterval(), UiClock::restProbeMs);
+    EXPECT_EQ (clock.getDriverInterval(), UiClock::vblankWatchMs);
 
     // A gap: the vertical blank stopped, so the driver ticks at the rate again.
     const double last = now();
     clock.tickAt (last);
     clock.watchdogAt (last + 40.0);
-    EXPECT_EQ (clock.getDriverInterval(), UiClock::restProbeMs);
+    EXPECT_EQ (clock.getDriverInterval(), UiClock::vblankWatchMs);
     clock.watchdogAt (last + 260.0);
     EXPECT_EQ (job.ticks.size(), 3u);
     EXPECT_EQ (clock.getDriverInterval(), 33);
 
     clock.onVBlank (t0 + 2 * period);
     ASSERT_TRUE (qs::test::pumpMessagesUntil ([&] { return !clock.isTickPending(); }));
-    EXPECT_EQ (clock.getDriverInterval(), UiClock::restProbeMs);
+    EXPECT_EQ (clock.getDriverInterval(), UiClock::vblankWatchMs);
+
+    // The editor put on a window of its own: the blank it followed stops, and the driver ticks
+    // without waiting for its look.
+    editor.setSize (100, 100);
+    editor.setVisible (true);
+    editor.addToDesktop (0);
+    EXPECT_EQ (clock.getDriverInterval(), 33) << "on another window";
+    ASSERT_TRUE (
+        qs::test::pumpMessagesUntil ([&] { return clock.getDriverInterval() == UiClock::vblankWatchMs; }))
+        << "the new window's blank ticks";
+    juce::Component parent;
+    parent.addChildComponent (editor);
+    EXPECT_EQ (clock.getDriverInterval(), 33) << "off its window";
+
     clock.removeEditor (editor);
     EXPECT_EQ (clock.getDriverInterval(), 33) << "detached, the driver ticks";
+    parent.removeChildComponent (&editor);
 }
 
 #if JUCE_LINUX || JUCE_BSD
@@ -394,6 +410,101 @@ TEST (UiClock, ADisplayThatReportsNoRefreshRateTakesTheClocksRate)
     clock.setGlobalRate (30);
     expectRates (30.0);
     clock.removeEditor (editor);
+}
+#endif
+
+// Every text editor of the framework is a global mouse listener, which keeps the desktop asking
+// the display where the mouse is: a tick stops that unless a menu or dialog (modal) is up or a
+// button is held.
+TEST (UiClock, TicksStopTheDesktopsMousePollUnlessAModalComponentIsUpOrAButtonIsHeld)
+{
+    struct Listener : juce::MouseListener
+    {
+    } listener;
+    juce::TextEditor textEditor;
+    ASSERT_TRUE (qs::gui::isDesktopMousePollRunning());
+    UiClock clock;
+    clock.tick();
+    EXPECT_FALSE (qs::gui::isDesktopMousePollRunning()) << "at rest";
+
+    juce::Component modal;
+    const auto savedModifiers = juce::ModifierKeys::currentModifiers;
+    const struct
+    {
+        const char* name;
+        bool modal, buttonHeld, pollKept;
+    } cases[] = {
+        {"a modal component", true, false, true},
+        {"a held button", false, true, true},
+        {"neither", false, false, false},
+    };
+    for (const auto& c : cases)
+    {
+        // A new listener starts the poll as every mouse event does.
+        juce::Desktop::getInstance().addGlobalMouseListener (&listener);
+        ASSERT_TRUE (qs::gui::isDesktopMousePollRunning()) << c.name;
+        if (c.modal)
+            modal.enterModalState (false);
+        juce::ModifierKeys::currentModifiers =
+            c.buttonHeld ? juce::ModifierKeys (juce::ModifierKeys::leftButtonModifier) : juce::ModifierKeys();
+        clock.tick();
+        EXPECT_EQ (qs::gui::isDesktopMousePollRunning(), c.pollKept) << c.name;
+        juce::ModifierKeys::currentModifiers = savedModifiers;
+        if (c.modal)
+            modal.exitModalState (0);
+        juce::Desktop::getInstance().removeGlobalMouseListener (&listener);
+    }
+}
+
+#if JUCE_LINUX || JUCE_BSD
+// The framework's windows here run their vertical-blank timers at the display's rate even unmapped.
+TEST (UiClock, WhileNoWindowCanBeSeenTheDisplaysRestAtOneBlankASecond)
+{
+    if (juce::Desktop::getInstance().getDisplays().getPrimaryDisplay() == nullptr)
+        GTEST_SKIP() << "needs a display";
+    auto& displays = juce::Desktop::getInstance().getDisplays().displays;
+    std::vector<std::optional<double>> reported;
+    for (const auto& d : displays)
+        reported.push_back (d.verticalFrequencyHz);
+    const auto expectRates = [&] (std::function<double (size_t)> rate, const char* what)
+    {
+        for (size_t i = 0; i < (size_t)displays.size() && i < reported.size(); ++i)
+            EXPECT_EQ (displays.getReference ((int)i).verticalFrequencyHz.value_or (0.0), rate (i))
+                << what << ", display " << i;
+    };
+    const auto asReported = [&] (size_t i) { return reported[i].value_or (0.0); };
+    const auto resting = [] (size_t) { return UiClock::restingWindowRate; };
+
+    auto clock = std::make_unique<UiClock>();
+    juce::Component window, other;
+    for (auto* w : {&window, &other})
+    {
+        w->setSize (200, 100);
+        w->addToDesktop (0);
+    }
+    window.setVisible (true);
+    const double start = now();
+    clock->tickAt (start);
+    EXPECT_FALSE (clock->areWindowsResting()) << "a window is shown";
+    expectRates (asReported, "shown");
+
+    window.setVisible (false);
+    clock->tickAt (start + 2 * UiClock::windowStateLifeMs);
+    EXPECT_TRUE (clock->areWindowsResting()) << "no window can be seen";
+    expectRates (resting, "hidden");
+
+    other.setVisible (true);
+    ASSERT_TRUE (qs::test::pumpMessagesUntil ([&] { return !clock->areWindowsResting(); }))
+        << "a window shown wakes them";
+    expectRates (asReported, "another window shown");
+
+    other.setVisible (false);
+    clock->tickAt (start + 4 * UiClock::windowStateLifeMs);
+    EXPECT_TRUE (clock->areWindowsResting());
+    clock.reset();
+    expectRates (asReported, "the clock gone");
+    for (auto* w : {&window, &other})
+        w->removeFromDesktop();
 }
 #endif
 
