@@ -208,26 +208,7 @@ float SoundTerrainMode::noteRangeAt (float r, float f) const noexcept
 
 float SoundTerrainMode::ripples (float x, float z) const noexcept
 {
-    float sum = 0.0f;
-    for (int k = 0; k < activeCount; ++k)
-    {
-        const auto& a = active[(size_t)k];
-        const auto& s = *a.source;
-        const float dx = x - s.centreX, dz = z - s.centreZ;
-        const float squared = dx * dx + dz * dz;
-        if (squared > a.outerBound || squared < a.innerBound ||
-            (squared > a.hollowFrom && squared < a.hollowTo) || squared < a.hollowCore)
-            continue;
-        const auto o = s.offsetFromOutline (x, z);
-        const float l = std::sqrt (o.x * o.x + o.y * o.y);
-        if (l > a.outer || (l < a.inner && l > 1.05f))
-            continue;
-        const float m = l - a.radius;
-        // The soft ridge on the outline is below 2e-6 beyond 1.2 units and is left out there.
-        const float ridge = l < 1.2f ? std::exp (-l * l / 0.12f) * 0.3f : 0.0f;
-        sum += (std::exp (-m * m / 0.08f) * std::sin (16.0f * m) * 0.1f + ridge) * a.amplitude;
-    }
-    return sum;
+    return rippleLanes.sum (x, z);
 }
 
 RippleSource SoundTerrainMode::makeRippleSource (float note, float x, float z)
@@ -335,6 +316,7 @@ std::optional<SoundTerrainMode::Onset> SoundTerrainMode::updateAudio (float dt,
 void SoundTerrainMode::buildActiveRipples()
 {
     activeCount = 0;
+    rippleLanes.clear();
     for (const auto& slot : rippleSlots)
     {
         if (slot.age > 7.0f)
@@ -342,7 +324,8 @@ void SoundTerrainMode::buildActiveRipples()
         const float w = std::exp (-0.55f * slot.age) * slot.strength;
         if (w < 0.001f)
             continue;
-        auto& a = active[(size_t)activeCount++];
+        ++activeCount;
+        SoundTerrainRippleLanes::Ripple a;
         a.source = &slot.source;
         a.amplitude = w;
         a.radius = 0.9f * slot.age;
@@ -363,6 +346,7 @@ void SoundTerrainMode::buildActiveRipples()
         a.hollowTo = hollowEnd > from ? hollowEnd * hollowEnd : -1.0f;
         const float core = std::min (slot.source.innerExtent - 1.05f, hollowEnd);
         a.hollowCore = core > 0.0f ? core * core : -1.0f;
+        rippleLanes.add (a);
     }
 }
 } // namespace qs::gui

@@ -3,6 +3,7 @@
 #include "gui/art/ArtMode.h"
 #include "gui/art/ArtRaster.h"
 #include "gui/art/SoundTerrainBeacon.h"
+#include "gui/art/SoundTerrainRipples.h"
 
 #include <array>
 #include <cstdint>
@@ -114,6 +115,7 @@ public:
     const std::vector<float>& getHistory() const noexcept { return history; }
     const std::array<TerrainRipple, kRippleSlots>& getRipples() const noexcept { return rippleSlots; }
     int getActiveRippleCount() const noexcept { return activeCount; }
+    const SoundTerrainRippleLanes& getRippleLanes() const noexcept { return rippleLanes; }
     const unsigned char* getPermutation() const noexcept { return perm; }
 
     // The camera.
@@ -203,20 +205,14 @@ private:
     float uniform() noexcept;
     float gaussian() noexcept;
 
-    struct ActiveRipple
-    {
-        const RippleSource* source = nullptr;
-        float amplitude = 0, radius = 0, outer = 0, inner = 0, outerBound = 0, innerBound = -1;
-        float hollowFrom = 0, hollowTo = -1, hollowCore = -1;
-    };
-
     unsigned char perm[512] = {};
     SoundTerrainSettings terrain;
     float relief = 1, drift = 0.4f, noteLift = 0.8f, swell = 1, bandHalfWidth = 7;
     AudioState audio;
     std::vector<float> profile, hold, history;
     std::array<TerrainRipple, kRippleSlots> rippleSlots;
-    std::array<ActiveRipple, kRippleSlots> active;
+    SoundTerrainRippleLanes rippleLanes;
+    static_assert (kRippleSlots <= SoundTerrainRippleLanes::kCount);
     int activeCount = 0;
 
     Camera camera;
