@@ -65,6 +65,15 @@ SoundTerrainMode::SoundTerrainMode()
     }
     for (int k = 0; k < 512; ++k)
         perm[k] = table[k & 255];
+    corners.resize (256 * 256);
+    for (unsigned i = 0; i < 256; ++i)
+        for (unsigned j = 0; j < 256; ++j)
+        {
+            const unsigned i1 = (i + 1u) & 255u, j1 = (j + 1u) & 255u;
+            corners[i * 256 + j] = (std::uint32_t)perm[perm[i] + j] | (std::uint32_t)perm[perm[i1] + j] << 8 |
+                                   (std::uint32_t)perm[perm[i] + j1] << 16 |
+                                   (std::uint32_t)perm[perm[i1] + j1] << 24;
+        }
 }
 
 float SoundTerrainMode::uniform() noexcept
@@ -84,9 +93,9 @@ float SoundTerrainMode::valueNoise (float x, float y) const noexcept
         return 0.5f; // far beyond any place the camera reaches, or not a number
     const float fx = floorOf (x), fy = floorOf (y);
     const auto i = (unsigned)(int)fx & 255u, j = (unsigned)(int)fy & 255u;
-    const auto i1 = (i + 1u) & 255u, j1 = (j + 1u) & 255u;
-    const float v00 = perm[perm[i] + j], v10 = perm[perm[i1] + j];
-    const float v01 = perm[perm[i] + j1], v11 = perm[perm[i1] + j1];
+    const auto c = corners[i * 256 + j];
+    const float v00 = (float)(c & 255u), v10 = (float)(c >> 8 & 255u);
+    const float v01 = (float)(c >> 16 & 255u), v11 = (float)(c >> 24);
     const float sx = smooth (x - fx), sy = smooth (y - fy);
     const float a = v00 + (v10 - v00) * sx, b = v01 + (v11 - v01) * sx;
     return (a + (b - a) * sy) / 255.0f;
@@ -150,7 +159,11 @@ float SoundTerrainMode::landHeightAt (float x, float z, float r, float f) const 
 
 float SoundTerrainMode::noteLiftAt (float r, float f) const noexcept
 {
-    const float n = noteRangeAt (r, f);
+    return noteLiftOfRange (noteRangeAt (r, f), r, f);
+}
+
+float SoundTerrainMode::noteLiftOfRange (float n, float r, float f) const noexcept
+{
     if (!(n > 0.002f))
         return 0.0f;
     // The texture is fixed to the view and travels with the drift, like the ranges.

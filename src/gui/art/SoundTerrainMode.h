@@ -85,6 +85,7 @@ public:
     float landHeightAt (float x, float z, float r, float f) const noexcept;
     // What the note ranges add at view point (r, f), and the height with that added.
     float noteLiftAt (float r, float f) const noexcept;
+    float noteLiftOfRange (float range, float r, float f) const noexcept;
     float landHeightWithLift (float x, float z, float lift) const noexcept;
     float coarseHeight (float x, float z) const noexcept;
     float maxSwellHeight (float x, float z) const noexcept;
@@ -197,15 +198,18 @@ private:
     void snapSpeck (int i, float largestStep, int steps);
     void snapTarget (int i, float largestStep, int steps, float& x, float& z) const noexcept;
     void beginSpeckMove (int i);
-    Projected projectSpeck (int i) const noexcept;
+    // Where a speck shows, and the note range at its place.
+    Projected projectSpeck (int i, float& range) const noexcept;
     // Draws a speck if it is on the page; false when it is off the page.
-    bool drawSpeck (int i, const Projected& p, const FreeRegionGrid& grid);
+    bool drawSpeck (int i, const Projected& p, float range, const FreeRegionGrid& grid);
     // A box (sharp) or a soft dot into the raster, which holds the page at the render scale.
     void splat (float x, float y, float radius, float alpha, bool sharp);
     float uniform() noexcept;
     float gaussian() noexcept;
 
     unsigned char perm[512] = {};
+    // The four corner values of every lattice cell, packed (v00, v10, v01, v11 from the low byte).
+    std::vector<std::uint32_t> corners;
     SoundTerrainSettings terrain;
     float relief = 1, drift = 0.4f, noteLift = 0.8f, swell = 1, bandHalfWidth = 7;
     AudioState audio;

@@ -119,15 +119,16 @@ void SoundTerrainMode::beginSpeckMove (int i)
     specks.progress[k] = 0.0f;
 }
 
-SoundTerrainMode::Projected SoundTerrainMode::projectSpeck (int i) const noexcept
+SoundTerrainMode::Projected SoundTerrainMode::projectSpeck (int i, float& range) const noexcept
 {
     const auto k = (size_t)i;
     const auto v = toView (specks.x[k], specks.z[k]);
-    const float h = landHeightAt (specks.x[k], specks.z[k], v.x, v.y);
+    range = noteRangeAt (v.x, v.y);
+    const float h = landHeightWithLift (specks.x[k], specks.z[k], noteLiftOfRange (range, v.x, v.y));
     return project (v.x, v.y, h + specks.lift[k] + 0.01f);
 }
 
-bool SoundTerrainMode::drawSpeck (int i, const Projected& p, const FreeRegionGrid& grid)
+bool SoundTerrainMode::drawSpeck (int i, const Projected& p, float range, const FreeRegionGrid& grid)
 {
     const auto k = (size_t)i;
     const auto& page = view.page;
@@ -150,8 +151,7 @@ bool SoundTerrainMode::drawSpeck (int i, const Projected& p, const FreeRegionGri
     const float age = specks.age[k], lifetime = specks.lifetime[k];
     const float lf = clampf (std::min ((lifetime - age) / 0.8f, age / 0.8f), 0.0f, 1.0f);
     const float radius = (0.5f * lf + 0.5f) * reach;
-    const auto v = toView (specks.x[k], specks.z[k]);
-    const float g = noteRangeAt (v.x, v.y);
+    const float g = range;
     const float q = std::min (0.25f * audio.level + std::min (2.2f * g, 1.0f) * 0.55f + 0.45f, 1.0f);
     const float m = (0.3f * specks.shade[k] + 0.7f) * q;
     const float alpha = std::min ((hazeFade (p.depth) * m * 0.55f + 0.45f) * brightness * 1.7f /
@@ -260,7 +260,8 @@ void SoundTerrainMode::runSpecks (float dt, int frameCounter, const FreeRegionGr
         specks.vx[k] *= damping;
         specks.vz[k] *= damping;
 
-        auto projected = projectSpeck (i);
+        float range = 0;
+        auto projected = projectSpeck (i, range);
         const bool alive = (escaped || (specks.age[k] <= specks.lifetime[k] && specks.unseen[k] <= 3.0f)) &&
                            margin.contains (projected.x, projected.y) && hazeFade (projected.depth) > 0.02f &&
                            specks.lift[k] <= 12.0f;
@@ -281,9 +282,9 @@ void SoundTerrainMode::runSpecks (float dt, int frameCounter, const FreeRegionGr
                 continue;
             }
             respawnSpeck (i, margin);
-            projected = projectSpeck (i);
+            projected = projectSpeck (i, range);
         }
-        if (!drawSpeck (i, projected, grid))
+        if (!drawSpeck (i, projected, range, grid))
         {
             specks.unseen[k] += dt;
             if (specks.escaped[k] == 0)
@@ -302,7 +303,9 @@ void SoundTerrainMode::runSpecks (float dt, int frameCounter, const FreeRegionGr
         candidates[at] = candidates.back();
         candidates.pop_back();
         respawnSpeck (i, view.page);
-        if (!drawSpeck (i, projectSpeck (i), grid))
+        float range = 0;
+        const auto projected = projectSpeck (i, range);
+        if (!drawSpeck (i, projected, range, grid))
             specks.unseen[(size_t)i] += dt;
         --shortfall;
     }
