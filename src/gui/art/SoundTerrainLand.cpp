@@ -14,13 +14,6 @@ float finiteOr (float v, float fallback) noexcept
 {
     return std::isfinite (v) ? v : fallback;
 }
-
-// floor without a library call, for the noise lattice (inputs checked to be in range).
-inline float floorOf (float v) noexcept
-{
-    const auto i = (float)(int)v;
-    return i > v ? i - 1.0f : i;
-}
 } // namespace
 
 juce::Point<float> RippleSource::offsetFromOutline (float px, float pz) const noexcept
@@ -65,15 +58,7 @@ SoundTerrainMode::SoundTerrainMode()
     }
     for (int k = 0; k < 512; ++k)
         perm[k] = table[k & 255];
-    corners.resize (256 * 256);
-    for (unsigned i = 0; i < 256; ++i)
-        for (unsigned j = 0; j < 256; ++j)
-        {
-            const unsigned i1 = (i + 1u) & 255u, j1 = (j + 1u) & 255u;
-            corners[i * 256 + j] = (std::uint32_t)perm[perm[i] + j] | (std::uint32_t)perm[perm[i1] + j] << 8 |
-                                   (std::uint32_t)perm[perm[i] + j1] << 16 |
-                                   (std::uint32_t)perm[perm[i1] + j1] << 24;
-        }
+    lattice.build (perm);
 }
 
 float SoundTerrainMode::uniform() noexcept
@@ -89,29 +74,12 @@ float SoundTerrainMode::gaussian() noexcept
 
 float SoundTerrainMode::valueNoise (float x, float y) const noexcept
 {
-    if (!(std::abs (x) < 1.0e9f && std::abs (y) < 1.0e9f))
-        return 0.5f; // far beyond any place the camera reaches, or not a number
-    const float fx = floorOf (x), fy = floorOf (y);
-    const auto i = (unsigned)(int)fx & 255u, j = (unsigned)(int)fy & 255u;
-    const auto c = corners[i * 256 + j];
-    const float v00 = (float)(c & 255u), v10 = (float)(c >> 8 & 255u);
-    const float v01 = (float)(c >> 16 & 255u), v11 = (float)(c >> 24);
-    const float sx = smooth (x - fx), sy = smooth (y - fy);
-    const float a = v00 + (v10 - v00) * sx, b = v01 + (v11 - v01) * sx;
-    return (a + (b - a) * sy) / 255.0f;
+    return lattice.value (x, y);
 }
 
 float SoundTerrainMode::fractalNoise (float x, float y, int octaves) const noexcept
 {
-    float sum = 0.0f, weights = 0.0f, q = 1.0f, a = 0.5f;
-    for (int k = 0; k < octaves; ++k)
-    {
-        sum += a * valueNoise (q * x, q * y);
-        weights += a;
-        q *= 2.03f;
-        a *= 0.5f;
-    }
-    return weights > 0.0f ? sum / weights : 0.0f;
+    return lattice.fractal (x, y, octaves);
 }
 
 float SoundTerrainMode::baseHeight (float x, float z) const noexcept

@@ -3,6 +3,7 @@
 #include "gui/art/ArtMode.h"
 #include "gui/art/ArtRaster.h"
 #include "gui/art/SoundTerrainBeacon.h"
+#include "gui/art/SoundTerrainNoise.h"
 #include "gui/art/SoundTerrainRipples.h"
 
 #include <array>
@@ -208,8 +209,7 @@ private:
     float gaussian() noexcept;
 
     unsigned char perm[512] = {};
-    // The four corner values of every lattice cell, packed (v00, v10, v01, v11 from the low byte).
-    std::vector<std::uint32_t> corners;
+    soundTerrain::NoiseLattice lattice;
     SoundTerrainSettings terrain;
     float relief = 1, drift = 0.4f, noteLift = 0.8f, swell = 1, bandHalfWidth = 7;
     AudioState audio;

@@ -1,0 +1,57 @@
+#pragma once
+
+#include <cmath>
+#include <cstdint>
+#include <vector>
+
+#include "gui/art/ArtVectorForm.h"
+
+namespace qs::gui::soundTerrain
+{
+// floor without a library call, for values within +-1e9.
+inline float floorOf (float v) noexcept
+{
+    const auto i = (float)(int)v;
+    return i > v ? i - 1.0f : i;
+}
+
+// The land's value-noise lattice: 256 x 256 cells repeating, each cell's four corner values
+// packed in one word (v00, v10, v01, v11 from the low byte).
+struct NoiseLattice
+{
+    static constexpr int kLanes = 8;
+    std::vector<std::uint32_t> corners;
+    // For the wide form, tables that stay in the first-level cache: rows[i] holds the
+    // permutation at i and at i + 1 (16 bits each); pairs[a] the permutation at a and at a + 1.
+    std::uint32_t rows[256] = {}, pairs[511] = {};
+
+    // From a permutation of 0..255 read twice over (512 entries).
+    void build (const unsigned char* perm);
+
+    // The noise at (x, y), 0..1; 0.5 far beyond any place the camera reaches, or not a number.
+    float value (float x, float y) const noexcept
+    {
+        if (!(std::abs (x) < 1.0e9f && std::abs (y) < 1.0e9f))
+            return 0.5f;
+        const float fx = floorOf (x), fy = floorOf (y);
+        const auto i = (unsigned)(int)fx & 255u, j = (unsigned)(int)fy & 255u;
+        const auto c = corners[i * 256 + j];
+        const float v00 = (float)(c & 255u), v10 = (float)(c >> 8 & 255u);
+        const float v01 = (float)(c >> 16 & 255u), v11 = (float)(c >> 24);
+        const float tx = x - fx, ty = y - fy;
+        const float sx = tx * tx * (3.0f - 2.0f * tx), sy = ty * ty * (3.0f - 2.0f * ty);
+        const float a = v00 + (v10 - v00) * sx, b = v01 + (v11 - v01) * sx;
+        return (a + (b - a) * sy) / 255.0f;
+    }
+
+    // The sum of octaves 0..n-1 of the noise at (x, y), each 2.03 times finer and half as strong
+    // as the one before, over the sum of their strengths. wide: the octaves side by side in the
+    // AVX2 form where the machine runs it; both forms give the same value.
+    float fractal (float x, float y, int octaves, bool wide = true) const noexcept;
+    float fractalPlain (float x, float y, int octaves) const noexcept;
+#if QS_ART_VECTOR
+    // The values of the first eight octaves.
+    void octavesAvx2 (float x, float y, float* out) const noexcept;
+#endif
+};
+} // namespace qs::gui::soundTerrain
