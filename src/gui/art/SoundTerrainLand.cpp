@@ -82,24 +82,105 @@ float SoundTerrainMode::fractalNoise (float x, float y, int octaves) const noexc
     return lattice.fractal (x, y, octaves);
 }
 
+namespace
+{
+// The base land's lattice point and height from its noise.
+void baseLatticePoint (float x, float z, float& u, float& v) noexcept
+{
+    u = 0.045f * x + 31.0f;
+    v = 0.045f * z - 17.0f;
+}
+
+float baseFromNoise (float n) noexcept
+{
+    return (n - 0.5f) * 3.2f;
+}
+} // namespace
+
 float SoundTerrainMode::baseHeight (float x, float z) const noexcept
 {
-    return (fractalNoise (0.045f * x + 31.0f, 0.045f * z - 17.0f, 3) - 0.5f) * 3.2f;
+    float u = 0, v = 0;
+    baseLatticePoint (x, z, u, v);
+    return baseFromNoise (fractalNoise (u, v, 3));
 }
 
 float SoundTerrainMode::detailHeight (float x, float z) const noexcept
 {
-    float u = 0.42f * x, v = 0.42f * z;
+    float detail = 0, base = 0;
+    heightParts<1> (&x, &z, &detail, &base);
+    return detail;
+}
+
+template <int N>
+void SoundTerrainMode::heightParts (const float* x, const float* z, float* detail, float* base) const noexcept
+{
+    // Each stage's noises are taken side by side: the base with the first step of the warp, or
+    // with the detail where there is no warp.
+    constexpr auto n = (std::size_t)N;
+    float u[n], v[n], px[2 * n], py[2 * n], noise[2 * n];
+    int octaves[2 * n];
     const float g = audio.agitation, w = audio.warpPhase;
+    for (int p = 0; p < N; ++p)
+    {
+        u[p] = 0.42f * x[p];
+        v[p] = 0.42f * z[p];
+        baseLatticePoint (x[p], z[p], px[N + p], py[N + p]);
+        octaves[N + p] = 3;
+    }
+    const auto detailPoints = [&]
+    {
+        for (int p = 0; p < N; ++p)
+        {
+            px[p] = u[p];
+            py[p] = v[p];
+            octaves[p] = audio.detailOctaves;
+        }
+    };
     if (g > 0.01f)
     {
-        u += 0.9f * g * (fractalNoise (1.07f * u + 0.6f * w, 1.07f * v, 2) - 0.5f);
-        v += 0.9f * g * (fractalNoise (1.07f * u, 1.07f * v - 0.5f * w, 2) - 0.5f);
+        for (int p = 0; p < N; ++p)
+        {
+            px[p] = 1.07f * u[p] + 0.6f * w;
+            py[p] = 1.07f * v[p];
+            octaves[p] = 2;
+        }
+        lattice.fractals<2 * N> (px, py, octaves, noise);
+        for (int p = 0; p < N; ++p)
+        {
+            base[p] = baseFromNoise (noise[N + p]);
+            u[p] += 0.9f * g * (noise[p] - 0.5f);
+            px[p] = 1.07f * u[p];
+            py[p] = 1.07f * v[p] - 0.5f * w;
+        }
+        lattice.fractals<N> (px, py, octaves, noise);
+        for (int p = 0; p < N; ++p)
+            v[p] += 0.9f * g * (noise[p] - 0.5f);
+        detailPoints();
+        if (g > 0.05f)
+        {
+            for (int p = 0; p < N; ++p)
+            {
+                px[N + p] = 6.2f * u[p] - 2.0f * w;
+                py[N + p] = 6.2f * v[p] + 1.6f * w;
+                octaves[N + p] = 2;
+            }
+            lattice.fractals<2 * N> (px, py, octaves, noise);
+            for (int p = 0; p < N; ++p)
+                detail[p] = (noise[p] - 0.47f) * 1.15f + (noise[N + p] - 0.5f) * 0.12f * g * g;
+            return;
+        }
+        lattice.fractals<N> (px, py, octaves, noise);
+        for (int p = 0; p < N; ++p)
+            detail[p] = (noise[p] - 0.47f) * 1.15f;
+        return;
     }
-    float d = (fractalNoise (u, v, audio.detailOctaves) - 0.47f) * 1.15f;
-    if (g > 0.05f)
-        d += (fractalNoise (6.2f * u - 2.0f * w, 6.2f * v + 1.6f * w, 2) - 0.5f) * 0.12f * g * g;
-    return d;
+    detailPoints();
+    lattice.fractals<2 * N> (px, py, octaves, noise);
+    for (int p = 0; p < N; ++p)
+    {
+        detail[p] = (noise[p] - 0.47f) * 1.15f;
+        base[p] = baseFromNoise (noise[N + p]);
+    }
 }
 
 juce::Point<float> SoundTerrainMode::toView (float x, float z) const noexcept
@@ -142,21 +223,44 @@ float SoundTerrainMode::noteLiftOfRange (float n, float r, float f) const noexce
 
 float SoundTerrainMode::landHeightWithLift (float x, float z, float lift) const noexcept
 {
-    const float m = (0.5f * audio.level + 0.12f * audio.attack) * swell + 0.8f;
-    const float e = detailHeight (x, z) * m + lift + ripples (x, z);
-    return (baseHeight (x, z) + e - view.groundOffset) * relief;
+    float h = 0;
+    landHeightsWithLift<1> (&x, &z, lift, &h);
+    return h;
 }
+
+template <int N>
+void SoundTerrainMode::landHeightsWithLift (const float* x, const float* z, float lift,
+                                            float* heights) const noexcept
+{
+    constexpr auto n = (std::size_t)N;
+    float detail[n], base[n];
+    heightParts<N> (x, z, detail, base);
+    const float m = (0.5f * audio.level + 0.12f * audio.attack) * swell + 0.8f;
+    for (int p = 0; p < N; ++p)
+    {
+        const float e = detail[p] * m + lift + ripples (x[p], z[p]);
+        heights[p] = (base[p] + e - view.groundOffset) * relief;
+    }
+}
+
+template void SoundTerrainMode::landHeightsWithLift<3> (const float*, const float*, float,
+                                                        float*) const noexcept;
 
 float SoundTerrainMode::coarseHeight (float x, float z) const noexcept
 {
-    const float d = (fractalNoise (0.42f * x, 0.42f * z, 2) - 0.47f) * 1.15f;
-    return (d * (0.5f * audio.level * swell + 0.8f) + baseHeight (x, z) - view.groundOffset) * relief;
+    float px[2] = {0.42f * x, 0}, py[2] = {0.42f * z, 0}, noise[2];
+    const int octaves[2] = {2, 3};
+    baseLatticePoint (x, z, px[1], py[1]);
+    lattice.fractals<2> (px, py, octaves, noise);
+    const float d = (noise[0] - 0.47f) * 1.15f;
+    return (d * (0.5f * audio.level * swell + 0.8f) + baseFromNoise (noise[1]) - view.groundOffset) * relief;
 }
 
 float SoundTerrainMode::maxSwellHeight (float x, float z) const noexcept
 {
-    const float d = detailHeight (x, z);
-    return (baseHeight (x, z) + std::max (d * (0.62f * swell + 0.8f), 0.8f * d) - view.groundOffset) * relief;
+    float d = 0, base = 0;
+    heightParts<1> (&x, &z, &d, &base);
+    return (base + std::max (d * (0.62f * swell + 0.8f), 0.8f * d) - view.groundOffset) * relief;
 }
 
 float SoundTerrainMode::noteRangeAt (float r, float f) const noexcept

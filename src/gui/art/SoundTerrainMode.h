@@ -88,6 +88,9 @@ public:
     float noteLiftAt (float r, float f) const noexcept;
     float noteLiftOfRange (float range, float r, float f) const noexcept;
     float landHeightWithLift (float x, float z, float lift) const noexcept;
+    // The same for N points that share a lift, side by side.
+    template <int N>
+    void landHeightsWithLift (const float* x, const float* z, float lift, float* heights) const noexcept;
     float coarseHeight (float x, float z) const noexcept;
     float maxSwellHeight (float x, float z) const noexcept;
     float noteRangeAt (float r, float f) const noexcept;
@@ -184,6 +187,9 @@ public:
 
 private:
     void resetState (const ArtRenderContext& context);
+    // The detail and base heights at N points.
+    template <int N>
+    void heightParts (const float* x, const float* z, float* detail, float* base) const noexcept;
     Place targetPlace (const ArtFrameInput& frame) const noexcept;
     void chooseArrangement (const ArtRenderContext& context, float dt);
     // The flight toward the target place, the dials, the flight arc and the orbit.

@@ -19,25 +19,40 @@ void NoiseLattice::build (const unsigned char* perm)
         }
 }
 
-float NoiseLattice::fractal (float x, float y, int octaves, [[maybe_unused]] bool wide) const noexcept
+template <int N>
+void NoiseLattice::fractals (const float* x, const float* y, const int* octaves, float* out,
+                             [[maybe_unused]] bool wide) const noexcept
 {
 #if QS_ART_VECTOR
-    if (wide && octaves <= kLanes && artVectorFormRuns())
+    bool fits = wide && artVectorFormRuns();
+    for (int p = 0; p < N; ++p)
+        fits = fits && octaves[p] <= kLanes;
+    if (fits)
     {
-        float values[kLanes];
-        octavesAvx2 (x, y, values);
-        float sum = 0.0f, weights = 0.0f, a = 0.5f;
-        for (int k = 0; k < octaves; ++k)
+        float values[(std::size_t)(N * kLanes)];
+        octavesAvx2<N> (x, y, values);
+        for (int p = 0; p < N; ++p)
         {
-            sum += a * values[k];
-            weights += a;
-            a *= 0.5f;
+            float sum = 0.0f, weights = 0.0f, a = 0.5f;
+            for (int k = 0; k < octaves[p]; ++k)
+            {
+                sum += a * values[p * kLanes + k];
+                weights += a;
+                a *= 0.5f;
+            }
+            out[p] = weights > 0.0f ? sum / weights : 0.0f;
         }
-        return weights > 0.0f ? sum / weights : 0.0f;
+        return;
     }
 #endif
-    return fractalPlain (x, y, octaves);
+    for (int p = 0; p < N; ++p)
+        out[p] = fractalPlain (x[p], y[p], octaves[p]);
 }
+
+template void NoiseLattice::fractals<1> (const float*, const float*, const int*, float*, bool) const noexcept;
+template void NoiseLattice::fractals<2> (const float*, const float*, const int*, float*, bool) const noexcept;
+template void NoiseLattice::fractals<3> (const float*, const float*, const int*, float*, bool) const noexcept;
+template void NoiseLattice::fractals<6> (const float*, const float*, const int*, float*, bool) const noexcept;
 
 float NoiseLattice::fractalPlain (float x, float y, int octaves) const noexcept
 {

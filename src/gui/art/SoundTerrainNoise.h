@@ -47,11 +47,20 @@ struct NoiseLattice
     // The sum of octaves 0..n-1 of the noise at (x, y), each 2.03 times finer and half as strong
     // as the one before, over the sum of their strengths. wide: the octaves side by side in the
     // AVX2 form where the machine runs it; both forms give the same value.
-    float fractal (float x, float y, int octaves, bool wide = true) const noexcept;
+    float fractal (float x, float y, int octaves, bool wide = true) const noexcept
+    {
+        float out = 0;
+        fractals<1> (&x, &y, &octaves, &out, wide);
+        return out;
+    }
+    // N of them at once (N is 1, 2, 3 or 6), so that their reads overlap.
+    template <int N>
+    void fractals (const float* x, const float* y, const int* octaves, float* out,
+                   bool wide = true) const noexcept;
     float fractalPlain (float x, float y, int octaves) const noexcept;
 #if QS_ART_VECTOR
-    // The values of the first eight octaves.
-    void octavesAvx2 (float x, float y, float* out) const noexcept;
+    // The values of the first eight octaves at N points, eight to a point.
+    template <int N> void octavesAvx2 (const float* x, const float* y, float* out) const noexcept;
 #endif
 };
 } // namespace qs::gui::soundTerrain

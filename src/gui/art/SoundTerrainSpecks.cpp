@@ -50,9 +50,12 @@ void SoundTerrainMode::snapTarget (int i, float largestStep, int steps, float& x
             // The three samples share the view coordinates, so the note lift is taken once.
             const auto v = toView (x, z);
             const float lift = noteLiftAt (v.x, v.y);
-            const float h = landHeightWithLift (x, z, lift);
-            const float gx = (landHeightWithLift (x + 0.04f, z, lift) - h) / 0.04f;
-            const float gz = (landHeightWithLift (x, z + 0.04f, lift) - h) / 0.04f;
+            const float xs[3] = {x, x + 0.04f, x}, zs[3] = {z, z, z + 0.04f};
+            float heights[3];
+            landHeightsWithLift<3> (xs, zs, lift, heights);
+            const float h = heights[0];
+            const float gx = (heights[1] - h) / 0.04f;
+            const float gz = (heights[2] - h) / 0.04f;
             const float g2 = gx * gx + gz * gz;
             if (g2 < 0.00001f)
                 break;
