@@ -79,7 +79,7 @@ float SoundTerrainMode::valueNoise (float x, float y) const noexcept
 
 float SoundTerrainMode::fractalNoise (float x, float y, int octaves) const noexcept
 {
-    return lattice.fractal (x, y, octaves);
+    return lattice.fractal (x, y, octaves, wideForms);
 }
 
 namespace
@@ -144,7 +144,7 @@ void SoundTerrainMode::heightParts (const float* x, const float* z, float* detai
             py[p] = 1.07f * v[p];
             octaves[p] = 2;
         }
-        lattice.fractals<2 * N> (px, py, octaves, noise);
+        lattice.fractals<2 * N> (px, py, octaves, noise, wideForms);
         for (int p = 0; p < N; ++p)
         {
             base[p] = baseFromNoise (noise[N + p]);
@@ -152,7 +152,7 @@ void SoundTerrainMode::heightParts (const float* x, const float* z, float* detai
             px[p] = 1.07f * u[p];
             py[p] = 1.07f * v[p] - 0.5f * w;
         }
-        lattice.fractals<N> (px, py, octaves, noise);
+        lattice.fractals<N> (px, py, octaves, noise, wideForms);
         for (int p = 0; p < N; ++p)
             v[p] += 0.9f * g * (noise[p] - 0.5f);
         detailPoints();
@@ -164,18 +164,18 @@ void SoundTerrainMode::heightParts (const float* x, const float* z, float* detai
                 py[N + p] = 6.2f * v[p] + 1.6f * w;
                 octaves[N + p] = 2;
             }
-            lattice.fractals<2 * N> (px, py, octaves, noise);
+            lattice.fractals<2 * N> (px, py, octaves, noise, wideForms);
             for (int p = 0; p < N; ++p)
                 detail[p] = (noise[p] - 0.47f) * 1.15f + (noise[N + p] - 0.5f) * 0.12f * g * g;
             return;
         }
-        lattice.fractals<N> (px, py, octaves, noise);
+        lattice.fractals<N> (px, py, octaves, noise, wideForms);
         for (int p = 0; p < N; ++p)
             detail[p] = (noise[p] - 0.47f) * 1.15f;
         return;
     }
     detailPoints();
-    lattice.fractals<2 * N> (px, py, octaves, noise);
+    lattice.fractals<2 * N> (px, py, octaves, noise, wideForms);
     for (int p = 0; p < N; ++p)
     {
         detail[p] = (noise[p] - 0.47f) * 1.15f;
@@ -251,7 +251,7 @@ float SoundTerrainMode::coarseHeight (float x, float z) const noexcept
     float px[2] = {0.42f * x, 0}, py[2] = {0.42f * z, 0}, noise[2];
     const int octaves[2] = {2, 3};
     baseLatticePoint (x, z, px[1], py[1]);
-    lattice.fractals<2> (px, py, octaves, noise);
+    lattice.fractals<2> (px, py, octaves, noise, wideForms);
     const float d = (noise[0] - 0.47f) * 1.15f;
     return (d * (0.5f * audio.level * swell + 0.8f) + baseFromNoise (noise[1]) - view.groundOffset) * relief;
 }
@@ -284,8 +284,10 @@ float SoundTerrainMode::noteRangeAt (float r, float f) const noexcept
     if (g >= (float)(kHistoryRows - 2))
         return 0.0f;
     const int gi = (int)g;
-    const int newer = ((audio.writeIndex - gi) % kHistoryRows + kHistoryRows) % kHistoryRows;
-    const int older = (newer + kHistoryRows - 1) % kHistoryRows;
+    // The rows wrap round the ring; gi lies in 0..kHistoryRows - 3.
+    const int back = audio.writeIndex - gi;
+    const int newer = back < 0 ? back + kHistoryRows : back;
+    const int older = newer == 0 ? kHistoryRows - 1 : newer - 1;
     const float v0 = readRow (history.data() + newer * kColumns),
                 v1 = readRow (history.data() + older * kColumns);
     return v0 + (v1 - v0) * (u - g);
@@ -293,7 +295,7 @@ float SoundTerrainMode::noteRangeAt (float r, float f) const noexcept
 
 float SoundTerrainMode::ripples (float x, float z) const noexcept
 {
-    return rippleLanes.sum (x, z);
+    return rippleLanes.sum (x, z, wideForms);
 }
 
 RippleSource SoundTerrainMode::makeRippleSource (float note, float x, float z)

@@ -77,6 +77,11 @@ public:
     // Fixes the specks' and ripples' draws (the land never depends on them).
     void setRandomSeed (juce::int64 seed) { random.setSeed (seed); }
 
+    // For tests: the land's noise and ripples by their plain forms rather than the AVX2 ones
+    // (wideForms false), and every height taken anew rather than kept while the land stands
+    // still (keepsStillHeights false). Neither changes a value.
+    bool wideForms = true, keepsStillHeights = true;
+
     // The land. Heights in land units, up positive; (r, f) are view coordinates.
     float valueNoise (float x, float y) const noexcept;
     float fractalNoise (float x, float y, int octaves) const noexcept;
@@ -203,10 +208,14 @@ private:
     void runSpecks (float dt, int frameCounter, const FreeRegionGrid& grid);
     void respawnSpeck (int i, juce::Rectangle<float> area);
     void snapSpeck (int i, float largestStep, int steps);
-    void snapTarget (int i, float largestStep, int steps, float& x, float& z) const noexcept;
+    void snapTarget (int i, float largestStep, int steps, float& x, float& z) noexcept;
     void beginSpeckMove (int i);
     // Where a speck shows, and the note range at its place.
-    Projected projectSpeck (int i, float& range) const noexcept;
+    Projected projectSpeck (int i, float& range) noexcept;
+    // Whether the land stands still this frame (no ripples, no warp), and the count that moves
+    // on whenever it does not or its heights change; a speck's kept heights hold while the
+    // count is the one they were taken at and the speck has not moved.
+    void markStillLand();
     // Draws a speck if it is on the page; false when it is off the page.
     bool drawSpeck (int i, const Projected& p, float range, const FreeRegionGrid& grid);
     // A box (sharp) or a soft dot into the raster, which holds the page at the render scale.
@@ -233,6 +242,23 @@ private:
     float pendingTime = 0, visibleShare = 0;
     int visibleCount = 0, drawnCount = 0;
     std::vector<int> candidates;
+
+    struct HeightMemo
+    {
+        float x = 0, z = 0, height = 0;
+        int generation = -1;
+    };
+    struct SnapMemo
+    {
+        float x = 0, z = 0, heights[3] = {};
+        int generation = -1;
+    };
+    std::vector<HeightMemo> heightMemo;
+    std::vector<SnapMemo> snapMemo;
+    bool landStill = false;
+    int landGeneration = 0;
+    float stillSwell = 0, stillGround = 0, stillRelief = 0;
+    int stillOctaves = 0;
 
     ArtRaster raster;
     float pixelScale = 1;

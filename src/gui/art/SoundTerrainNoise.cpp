@@ -29,7 +29,7 @@ void NoiseLattice::fractals (const float* x, const float* y, const int* octaves,
         fits = fits && octaves[p] <= kLanes;
     if (fits)
     {
-        float values[(std::size_t)(N * kLanes)];
+        float values[(std::size_t) (N * kLanes)];
         octavesAvx2<N> (x, y, values);
         for (int p = 0; p < N; ++p)
         {

@@ -33,7 +33,22 @@ void SoundTerrainMode::chooseArrangement (const ArtRenderContext& context, float
     arrangement = wanted;
 }
 
-void SoundTerrainMode::snapTarget (int i, float largestStep, int steps, float& x, float& z) const noexcept
+void SoundTerrainMode::markStillLand()
+{
+    const float m = (0.5f * audio.level + 0.12f * audio.attack) * swell + 0.8f;
+    const bool still = keepsStillHeights && activeCount == 0 && !(audio.agitation > 0.01f);
+    const bool same = still && landStill && m == stillSwell && view.groundOffset == stillGround &&
+                      relief == stillRelief && audio.detailOctaves == stillOctaves;
+    if (!same)
+        ++landGeneration;
+    landStill = still;
+    stillSwell = m;
+    stillGround = view.groundOffset;
+    stillRelief = relief;
+    stillOctaves = audio.detailOctaves;
+}
+
+void SoundTerrainMode::snapTarget (int i, float largestStep, int steps, float& x, float& z) noexcept
 {
     const int a = specks.arrangement[(size_t)i];
     if (a == 1)
@@ -52,7 +67,21 @@ void SoundTerrainMode::snapTarget (int i, float largestStep, int steps, float& x
             const float lift = noteLiftAt (v.x, v.y);
             const float xs[3] = {x, x + 0.04f, x}, zs[3] = {z, z, z + 0.04f};
             float heights[3];
-            landHeightsWithLift<3> (xs, zs, lift, heights);
+            auto& memo = snapMemo[(size_t)i];
+            const bool kept = landStill && lift == 0.0f;
+            if (kept && memo.generation == landGeneration && memo.x == x && memo.z == z)
+                std::copy (memo.heights, memo.heights + 3, heights);
+            else
+            {
+                landHeightsWithLift<3> (xs, zs, lift, heights);
+                if (kept)
+                {
+                    memo.x = x;
+                    memo.z = z;
+                    std::copy (heights, heights + 3, memo.heights);
+                    memo.generation = landGeneration;
+                }
+            }
             const float h = heights[0];
             const float gx = (heights[1] - h) / 0.04f;
             const float gz = (heights[2] - h) / 0.04f;
@@ -122,12 +151,23 @@ void SoundTerrainMode::beginSpeckMove (int i)
     specks.progress[k] = 0.0f;
 }
 
-SoundTerrainMode::Projected SoundTerrainMode::projectSpeck (int i, float& range) const noexcept
+SoundTerrainMode::Projected SoundTerrainMode::projectSpeck (int i, float& range) noexcept
 {
     const auto k = (size_t)i;
-    const auto v = toView (specks.x[k], specks.z[k]);
+    const float x = specks.x[k], z = specks.z[k];
+    const auto v = toView (x, z);
     range = noteRangeAt (v.x, v.y);
-    const float h = landHeightWithLift (specks.x[k], specks.z[k], noteLiftOfRange (range, v.x, v.y));
+    const float lift = noteLiftOfRange (range, v.x, v.y);
+    auto& memo = heightMemo[k];
+    float h = 0;
+    if (landStill && lift == 0.0f && memo.generation == landGeneration && memo.x == x && memo.z == z)
+        h = memo.height;
+    else
+    {
+        h = landHeightWithLift (x, z, lift);
+        if (landStill && lift == 0.0f)
+            memo = {x, z, h, landGeneration};
+    }
     return project (v.x, v.y, h + specks.lift[k] + 0.01f);
 }
 
@@ -281,6 +321,8 @@ void SoundTerrainMode::runSpecks (float dt, int frameCounter, const FreeRegionGr
                     (*column)[k] = (*column)[last];
                 specks.escaped[k] = specks.escaped[last];
                 specks.arrangement[k] = specks.arrangement[last];
+                heightMemo[k] = heightMemo[last];
+                snapMemo[k] = snapMemo[last];
                 --liveCount;
                 continue;
             }

@@ -5,7 +5,10 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstring>
+#include <functional>
 #include <limits>
+#include <memory>
 #include <set>
 
 using namespace qs::gui;
@@ -814,6 +817,98 @@ TEST (SoundTerrainFrame, ThePlayingSnapshotStandsAsABeaconWithItsAddress)
 
 namespace
 {
+// The wide forms of the noise and the ripples, and the heights kept while the land stands still,
+// move and draw every speck as the plain forms taking every height anew do, through stillness,
+// a changed setting, a swell, an onset's ripples, their end and a flight.
+TEST (SoundTerrainFrame, FastPathsMoveAndDrawTheSpecksAsThePlainOnesDo)
+{
+    struct Variant
+    {
+        const char* name;
+        bool wide, keep;
+    };
+    const Variant variants[] = {
+        {"kept heights", false, true}, {"wide forms", true, false}, {"both", true, true}};
+    TerrainRig reference;
+    reference.mode.wideForms = reference.mode.keepsStillHeights = false;
+    std::vector<std::unique_ptr<TerrainRig>> rigs;
+    for (const auto& v : variants)
+    {
+        rigs.push_back (std::make_unique<TerrainRig>());
+        rigs.back()->mode.wideForms = v.wide;
+        rigs.back()->mode.keepsStillHeights = v.keep;
+    }
+    struct Phase
+    {
+        const char* name;
+        int frames;
+        std::function<void (TerrainRig&)> change;
+    };
+    const Phase phases[] = {
+        {"still", 40, [] (TerrainRig& r) { r.terrain().arrangement = 2; }},
+        {"relief changed", 10, [] (TerrainRig& r) { r.terrain().relief = 1.6f; }},
+        {"swell", 20, [] (TerrainRig& r) { r.playLoud (0.5f); }},
+        {"onset", 20, [] (TerrainRig& r) { r.features.onsetCount = 1; }},
+        {"quiet until the ripples end", 45,
+         [] (TerrainRig& r)
+         {
+             r.features.valid = 0;
+             r.frame.dt = 0.2f;
+         }},
+        {"flight", 30,
+         [] (TerrainRig& r)
+         {
+             r.frame.dt = 1.0f / 30.0f;
+             r.frame.offsetX = 40.0f;
+         }},
+    };
+    const auto sameSpecks = [] (const SoundTerrainMode& a, const SoundTerrainMode& b)
+    {
+        if (a.getLiveCount() != b.getLiveCount())
+            return false;
+        const auto n = (size_t)a.getLiveCount() * sizeof (float);
+        const auto &sa = a.getSpecks(), &sb = b.getSpecks();
+        return std::memcmp (sa.x.data(), sb.x.data(), n) == 0 &&
+               std::memcmp (sa.z.data(), sb.z.data(), n) == 0 &&
+               std::memcmp (sa.lift.data(), sb.lift.data(), n) == 0;
+    };
+    const auto samePicture = [] (const ArtLayerList& a, const ArtLayerList& b)
+    {
+        if (a.empty() || b.empty() || !a.front().isImage() || !b.front().isImage())
+            return a.empty() == b.empty();
+        const auto &ia = a.front().image, &ib = b.front().image;
+        if (ia.getBounds() != ib.getBounds() || a.front().imageX != b.front().imageX ||
+            a.front().imageY != b.front().imageY)
+            return false;
+        for (int y = 0; y < ia.getHeight(); ++y)
+            for (int x = 0; x < ia.getWidth(); ++x)
+                if (ia.getPixelAt (x, y) != ib.getPixelAt (x, y))
+                    return false;
+        return true;
+    };
+    for (const auto& phase : phases)
+    {
+        phase.change (reference);
+        for (auto& rig : rigs)
+            phase.change (*rig);
+        for (int f = 0; f < phase.frames; ++f)
+        {
+            reference.render();
+            for (size_t v = 0; v < rigs.size(); ++v)
+            {
+                rigs[v]->render();
+                ASSERT_TRUE (sameSpecks (rigs[v]->mode, reference.mode))
+                    << variants[v].name << ", " << phase.name << ", frame " << f;
+            }
+        }
+        for (size_t v = 0; v < rigs.size(); ++v)
+            EXPECT_TRUE (samePicture (rigs[v]->layers, reference.layers))
+                << variants[v].name << ", " << phase.name;
+    }
+    EXPECT_EQ (reference.mode.getActiveRippleCount(), 0);
+    EXPECT_GT (reference.mode.getLiveCount(), 1000);
+}
+
 // The specks leave the beacon's label free, so that it reads on a dense land.
 TEST (SoundTerrainFrame, TheSpecksLeaveTheBeaconsLabelFree)
 {
