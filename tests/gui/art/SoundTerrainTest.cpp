@@ -1,6 +1,7 @@
 // The Sound Terrain mode's land, camera, specks and frame, driven with synthetic features.
 #include "gui/art/SoundTerrainMode.h"
 #include "support/AllocationCounter.h"
+#include "support/ImageTools.h"
 
 #include <gtest/gtest.h>
 
@@ -54,6 +55,21 @@ struct TerrainRig
         const int frames = (int)std::lround (seconds / frame.dt);
         for (int i = 0; i < frames; ++i)
             render();
+    }
+
+    // A loud sound with an onset every 0.4 s, each of its own ripple shape and place.
+    void raiseRipples (int count)
+    {
+        playLoud (0.5f);
+        terrain().scatter = 1.0f;
+        for (int i = 0; i < count; ++i)
+        {
+            features.onsetCount = i;
+            features.onsetCentroid = (float)(i % 8) / 8.0f;
+            terrain().rippleShape = i % 5;
+            frame.dt = 0.4f;
+            render();
+        }
     }
 
     // A loud, bright, broadband sound.
@@ -257,16 +273,7 @@ TEST (SoundTerrainLand, RippleCullingLeavesTheHeightsAsTheFullSumGivesThem)
 {
     // Ripples of every shape and several ages; the culled sum must match the sum over every slot.
     TerrainRig rig;
-    rig.playLoud (0.5f);
-    rig.terrain().scatter = 1.0f;
-    for (int i = 0; i < 16; ++i)
-    {
-        rig.features.onsetCount = i;
-        rig.features.onsetCentroid = (float)(i % 8) / 8.0f;
-        rig.terrain().rippleShape = i % 5;
-        rig.frame.dt = 0.4f;
-        rig.render();
-    }
+    rig.raiseRipples (16);
     const auto full = [&rig] (float x, float z)
     {
         float sum = 0.0f;
@@ -297,6 +304,31 @@ TEST (SoundTerrainLand, RippleCullingLeavesTheHeightsAsTheFullSumGivesThem)
             touched += std::abs (expected) > 0.001f ? 1 : 0;
         }
     EXPECT_GT (touched, 100);
+}
+
+TEST (SoundTerrainLand, TheRipplesWideSumIsThePlainSum)
+{
+#if QS_ART_VECTOR
+    if (!artVectorFormRuns())
+        GTEST_SKIP() << "no AVX2 here";
+    TerrainRig rig;
+    rig.raiseRipples (16);
+    const auto& lanes = rig.mode.getRippleLanes();
+    ASSERT_GT (lanes.groups, 1);
+    const auto centre = rig.mode.getCamera();
+    int touched = 0;
+    for (float dz = -14.0f; dz <= 14.0f; dz += 0.173f)
+        for (float dx = -14.0f; dx <= 14.0f; dx += 0.191f)
+        {
+            const float x = centre.cx + dx, z = centre.cz + dz;
+            const float plain = lanes.sumPlain (x, z);
+            ASSERT_EQ (lanes.sumAvx2 (x, z), plain) << dx << "," << dz;
+            touched += std::abs (plain) > 0.001f ? 1 : 0;
+        }
+    EXPECT_GT (touched, 1000);
+#else
+    GTEST_SKIP() << "no AVX2 form in this build";
+#endif
 }
 
 TEST (SoundTerrainLand, OnlyALevelAboveTheThresholdThrowsSpecksUp)
@@ -876,15 +908,8 @@ TEST (SoundTerrainFrame, FastPathsMoveAndDrawTheSpecksAsThePlainOnesDo)
     {
         if (a.empty() || b.empty() || !a.front().isImage() || !b.front().isImage())
             return a.empty() == b.empty();
-        const auto &ia = a.front().image, &ib = b.front().image;
-        if (ia.getBounds() != ib.getBounds() || a.front().imageX != b.front().imageX ||
-            a.front().imageY != b.front().imageY)
-            return false;
-        for (int y = 0; y < ia.getHeight(); ++y)
-            for (int x = 0; x < ia.getWidth(); ++x)
-                if (ia.getPixelAt (x, y) != ib.getPixelAt (x, y))
-                    return false;
-        return true;
+        return a.front().imageX == b.front().imageX && a.front().imageY == b.front().imageY &&
+               qs::test::countDifferingPixels (a.front().image, b.front().image) == 0;
     };
     for (const auto& phase : phases)
     {
