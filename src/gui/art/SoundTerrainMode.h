@@ -246,17 +246,17 @@ private:
     struct HeightMemo
     {
         float x = 0, z = 0, height = 0;
-        int generation = -1;
+        std::uint32_t generation = 0;
     };
     struct SnapMemo
     {
         float x = 0, z = 0, heights[3] = {};
-        int generation = -1;
+        std::uint32_t generation = 0;
     };
     std::vector<HeightMemo> heightMemo;
     std::vector<SnapMemo> snapMemo;
     bool landStill = false;
-    int landGeneration = 0;
+    std::uint32_t landGeneration = 1; // not the new kept heights' 0
     float stillSwell = 0, stillGround = 0, stillRelief = 0;
     int stillOctaves = 0;
 
