@@ -114,73 +114,60 @@ float SoundTerrainMode::detailHeight (float x, float z) const noexcept
 template <int N>
 void SoundTerrainMode::heightParts (const float* x, const float* z, float* detail, float* base) const noexcept
 {
-    // Each stage's noises are taken side by side: the base with the first step of the warp, or
-    // with the detail where there is no warp.
+    // Each stage's noises are taken side by side: the base with the first step of the warp or,
+    // where there is no warp, with the detail; the detail with its fine grain.
     constexpr auto n = (std::size_t)N;
-    float u[n], v[n], px[2 * n], py[2 * n], noise[2 * n];
-    int octaves[2 * n];
+    float u[n], v[n], bu[n], bv[n], px[n], py[n], noise[n], baseNoise[n];
     const float g = audio.agitation, w = audio.warpPhase;
+    const int octaves = audio.detailOctaves;
     for (int p = 0; p < N; ++p)
     {
         u[p] = 0.42f * x[p];
         v[p] = 0.42f * z[p];
-        baseLatticePoint (x[p], z[p], px[N + p], py[N + p]);
-        octaves[N + p] = 3;
+        baseLatticePoint (x[p], z[p], bu[p], bv[p]);
     }
-    const auto detailPoints = [&]
+    if (!(g > 0.01f))
     {
+        lattice.fractalPairs<N> (u, v, octaves, bu, bv, 3, noise, baseNoise, wideForms);
         for (int p = 0; p < N; ++p)
         {
-            px[p] = u[p];
-            py[p] = v[p];
-            octaves[p] = audio.detailOctaves;
-        }
-    };
-    if (g > 0.01f)
-    {
-        for (int p = 0; p < N; ++p)
-        {
-            px[p] = 1.07f * u[p] + 0.6f * w;
-            py[p] = 1.07f * v[p];
-            octaves[p] = 2;
-        }
-        lattice.fractals<2 * N> (px, py, octaves, noise, wideForms);
-        for (int p = 0; p < N; ++p)
-        {
-            base[p] = baseFromNoise (noise[N + p]);
-            u[p] += 0.9f * g * (noise[p] - 0.5f);
-            px[p] = 1.07f * u[p];
-            py[p] = 1.07f * v[p] - 0.5f * w;
-        }
-        lattice.fractals<N> (px, py, octaves, noise, wideForms);
-        for (int p = 0; p < N; ++p)
-            v[p] += 0.9f * g * (noise[p] - 0.5f);
-        detailPoints();
-        if (g > 0.05f)
-        {
-            for (int p = 0; p < N; ++p)
-            {
-                px[N + p] = 6.2f * u[p] - 2.0f * w;
-                py[N + p] = 6.2f * v[p] + 1.6f * w;
-                octaves[N + p] = 2;
-            }
-            lattice.fractals<2 * N> (px, py, octaves, noise, wideForms);
-            for (int p = 0; p < N; ++p)
-                detail[p] = (noise[p] - 0.47f) * 1.15f + (noise[N + p] - 0.5f) * 0.12f * g * g;
-            return;
-        }
-        lattice.fractals<N> (px, py, octaves, noise, wideForms);
-        for (int p = 0; p < N; ++p)
             detail[p] = (noise[p] - 0.47f) * 1.15f;
+            base[p] = baseFromNoise (baseNoise[p]);
+        }
         return;
     }
-    detailPoints();
-    lattice.fractals<2 * N> (px, py, octaves, noise, wideForms);
     for (int p = 0; p < N; ++p)
     {
-        detail[p] = (noise[p] - 0.47f) * 1.15f;
-        base[p] = baseFromNoise (noise[N + p]);
+        px[p] = 1.07f * u[p] + 0.6f * w;
+        py[p] = 1.07f * v[p];
     }
+    lattice.fractalPairs<N> (px, py, 2, bu, bv, 3, noise, baseNoise, wideForms);
+    for (int p = 0; p < N; ++p)
+    {
+        base[p] = baseFromNoise (baseNoise[p]);
+        u[p] += 0.9f * g * (noise[p] - 0.5f);
+        px[p] = 1.07f * u[p];
+        py[p] = 1.07f * v[p] - 0.5f * w;
+    }
+    lattice.fractals<N> (px, py, 2, noise, wideForms);
+    for (int p = 0; p < N; ++p)
+        v[p] += 0.9f * g * (noise[p] - 0.5f);
+    if (g > 0.05f)
+    {
+        float grain[n];
+        for (int p = 0; p < N; ++p)
+        {
+            px[p] = 6.2f * u[p] - 2.0f * w;
+            py[p] = 6.2f * v[p] + 1.6f * w;
+        }
+        lattice.fractalPairs<N> (u, v, octaves, px, py, 2, noise, grain, wideForms);
+        for (int p = 0; p < N; ++p)
+            detail[p] = (noise[p] - 0.47f) * 1.15f + (grain[p] - 0.5f) * 0.12f * g * g;
+        return;
+    }
+    lattice.fractals<N> (u, v, octaves, noise, wideForms);
+    for (int p = 0; p < N; ++p)
+        detail[p] = (noise[p] - 0.47f) * 1.15f;
 }
 
 juce::Point<float> SoundTerrainMode::toView (float x, float z) const noexcept
@@ -248,12 +235,12 @@ template void SoundTerrainMode::landHeightsWithLift<3> (const float*, const floa
 
 float SoundTerrainMode::coarseHeight (float x, float z) const noexcept
 {
-    float px[2] = {0.42f * x, 0}, py[2] = {0.42f * z, 0}, noise[2];
-    const int octaves[2] = {2, 3};
-    baseLatticePoint (x, z, px[1], py[1]);
-    lattice.fractals<2> (px, py, octaves, noise, wideForms);
-    const float d = (noise[0] - 0.47f) * 1.15f;
-    return (d * (0.5f * audio.level * swell + 0.8f) + baseFromNoise (noise[1]) - view.groundOffset) * relief;
+    const float u = 0.42f * x, v = 0.42f * z;
+    float bu = 0, bv = 0, noise = 0, baseNoise = 0;
+    baseLatticePoint (x, z, bu, bv);
+    lattice.fractalPairs<1> (&u, &v, 2, &bu, &bv, 3, &noise, &baseNoise, wideForms);
+    const float d = (noise - 0.47f) * 1.15f;
+    return (d * (0.5f * audio.level * swell + 0.8f) + baseFromNoise (baseNoise) - view.groundOffset) * relief;
 }
 
 float SoundTerrainMode::maxSwellHeight (float x, float z) const noexcept

@@ -19,40 +19,67 @@ void NoiseLattice::build (const unsigned char* perm)
         }
 }
 
+namespace
+{
+// The octaves' sum over their strengths, in the plain form's order.
+float octaveSum (const float* values, int octaves) noexcept
+{
+    float sum = 0.0f, weights = 0.0f, a = 0.5f;
+    for (int k = 0; k < octaves; ++k)
+    {
+        sum += a * values[k];
+        weights += a;
+        a *= 0.5f;
+    }
+    return weights > 0.0f ? sum / weights : 0.0f;
+}
+} // namespace
+
 template <int N>
-void NoiseLattice::fractals (const float* x, const float* y, const int* octaves, float* out,
+void NoiseLattice::fractals (const float* x, const float* y, int octaves, float* out,
                              [[maybe_unused]] bool wide) const noexcept
 {
 #if QS_ART_VECTOR
-    bool fits = wide && artVectorFormRuns();
-    for (int p = 0; p < N; ++p)
-        fits = fits && octaves[p] <= kLanes;
-    if (fits)
+    if (wide && octaves <= kLanes && artVectorFormRuns())
     {
         float values[(std::size_t) (N * kLanes)];
-        octavesAvx2<N> (x, y, values);
+        octavesAvx2<N> (x, y, x, y, kLanes, values);
         for (int p = 0; p < N; ++p)
-        {
-            float sum = 0.0f, weights = 0.0f, a = 0.5f;
-            for (int k = 0; k < octaves[p]; ++k)
-            {
-                sum += a * values[p * kLanes + k];
-                weights += a;
-                a *= 0.5f;
-            }
-            out[p] = weights > 0.0f ? sum / weights : 0.0f;
-        }
+            out[p] = octaveSum (values + p * kLanes, octaves);
         return;
     }
 #endif
     for (int p = 0; p < N; ++p)
-        out[p] = fractalPlain (x[p], y[p], octaves[p]);
+        out[p] = fractalPlain (x[p], y[p], octaves);
 }
 
-template void NoiseLattice::fractals<1> (const float*, const float*, const int*, float*, bool) const noexcept;
-template void NoiseLattice::fractals<2> (const float*, const float*, const int*, float*, bool) const noexcept;
-template void NoiseLattice::fractals<3> (const float*, const float*, const int*, float*, bool) const noexcept;
-template void NoiseLattice::fractals<6> (const float*, const float*, const int*, float*, bool) const noexcept;
+template <int N>
+void NoiseLattice::fractalPairs (const float* ax, const float* ay, int aOctaves, const float* bx,
+                                 const float* by, int bOctaves, float* a, float* b, bool wide) const noexcept
+{
+#if QS_ART_VECTOR
+    if (wide && aOctaves >= 0 && bOctaves >= 0 && aOctaves + bOctaves <= kLanes && artVectorFormRuns())
+    {
+        float values[(std::size_t) (N * kLanes)];
+        octavesAvx2<N> (ax, ay, bx, by, aOctaves, values);
+        for (int p = 0; p < N; ++p)
+        {
+            a[p] = octaveSum (values + p * kLanes, aOctaves);
+            b[p] = octaveSum (values + p * kLanes + aOctaves, bOctaves);
+        }
+        return;
+    }
+#endif
+    fractals<N> (ax, ay, aOctaves, a, wide);
+    fractals<N> (bx, by, bOctaves, b, wide);
+}
+
+template void NoiseLattice::fractals<1> (const float*, const float*, int, float*, bool) const noexcept;
+template void NoiseLattice::fractals<3> (const float*, const float*, int, float*, bool) const noexcept;
+template void NoiseLattice::fractalPairs<1> (const float*, const float*, int, const float*, const float*, int,
+                                             float*, float*, bool) const noexcept;
+template void NoiseLattice::fractalPairs<3> (const float*, const float*, int, const float*, const float*, int,
+                                             float*, float*, bool) const noexcept;
 
 float NoiseLattice::fractalPlain (float x, float y, int octaves) const noexcept
 {

@@ -50,17 +50,24 @@ struct NoiseLattice
     float fractal (float x, float y, int octaves, bool wide = true) const noexcept
     {
         float out = 0;
-        fractals<1> (&x, &y, &octaves, &out, wide);
+        fractals<1> (&x, &y, octaves, &out, wide);
         return out;
     }
-    // N of them at once (N is 1, 2, 3 or 6), so that their reads overlap.
+    // N of them at once (N is 1 or 3), so that their reads overlap.
     template <int N>
-    void fractals (const float* x, const float* y, const int* octaves, float* out,
-                   bool wide = true) const noexcept;
+    void fractals (const float* x, const float* y, int octaves, float* out, bool wide = true) const noexcept;
+    // N pairs of them: a at (ax, ay), b at (bx, by); where their octaves fit in one wide step
+    // together they take one.
+    template <int N>
+    void fractalPairs (const float* ax, const float* ay, int aOctaves, const float* bx, const float* by,
+                       int bOctaves, float* a, float* b, bool wide = true) const noexcept;
     float fractalPlain (float x, float y, int octaves) const noexcept;
 #if QS_ART_VECTOR
-    // The values of the first eight octaves at N points, eight to a point.
-    template <int N> void octavesAvx2 (const float* x, const float* y, float* out) const noexcept;
+    // The values of eight octaves at N points, eight to a point: lanes below split are the
+    // octaves at a, from split on those at b.
+    template <int N>
+    void octavesAvx2 (const float* ax, const float* ay, const float* bx, const float* by, int split,
+                      float* out) const noexcept;
 #endif
 };
 } // namespace qs::gui::soundTerrain

@@ -73,14 +73,19 @@ TEST (SoundTerrainNoise, WideOctavesAreThePlainOctaves)
                 ASSERT_EQ (lattice.fractal (x, y, octaves, true), plain)
                     << place.name << " " << octaves << " " << x << "," << y;
                 ASSERT_EQ (lattice.fractal (x, y, octaves, false), plain);
-                // Several points side by side give each point's own value.
-                const float xs[6] = {x, y, nan, x * 0.5f, -y, x + 0.04f},
-                            ys[6] = {y, x, 0.0f, y * 0.25f, x, y + 0.04f};
-                const int counts[6] = {octaves, 3, 2, octaves, 1, octaves};
-                float many[6];
-                lattice.fractals<6> (xs, ys, counts, many);
-                for (int p = 0; p < 6; ++p)
-                    ASSERT_EQ (many[p], lattice.fractalPlain (xs[p], ys[p], counts[p]))
+                // Several points side by side, and pairs of them, give each point's own value.
+                const float xs[3] = {x, nan, x + 0.04f}, ys[3] = {y, 0.0f, y + 0.04f};
+                const float bxs[3] = {y, -x, 1.0e10f}, bys[3] = {x, y * 0.25f, y};
+                float many[3], pairedA[3], pairedB[3];
+                lattice.fractals<3> (xs, ys, octaves, many);
+                lattice.fractalPairs<3> (xs, ys, octaves, bxs, bys, 3, pairedA, pairedB);
+                for (int p = 0; p < 3; ++p)
+                {
+                    const float own = lattice.fractalPlain (xs[p], ys[p], octaves);
+                    ASSERT_EQ (many[p], own) << place.name << " " << p;
+                    ASSERT_EQ (pairedA[p], own) << place.name << " " << p;
+                    ASSERT_EQ (pairedB[p], lattice.fractalPlain (bxs[p], bys[p], 3))
                         << place.name << " " << p;
+                }
             }
 }
