@@ -103,8 +103,8 @@ float SoundTerrainRippleLanes::sumPlain (float x, float z) const noexcept
             if (d > outer[k] || (d < inner[k] && d > 1.05f))
                 continue;
             const float m = d - radius[k];
-            const float ridge = d < 1.2f ? rippleExp (-d * d / 0.12f) * 0.3f : 0.0f;
-            lanes[l] += (rippleExp (-m * m / 0.08f) * rippleSin (16.0f * m) * 0.1f + ridge) * amplitude[k];
+            const float ridge = d < 1.2f ? rippleExp (d * d * ridgeFall) * 0.3f : 0.0f;
+            lanes[l] += (rippleExp (m * m * waveFall) * rippleSin (16.0f * m) * 0.1f + ridge) * amplitude[k];
         }
     float total = 0.0f;
     for (float v : lanes)

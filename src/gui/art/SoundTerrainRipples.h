@@ -14,6 +14,10 @@ struct RippleSource;
 
 namespace soundTerrain
 {
+// The ring's wave and the outline's ridge fall off as exp (m * m * waveFall) and
+// exp (d * d * ridgeFall), with m the distance from the ring and d that from the outline.
+constexpr float waveFall = -1.0f / 0.08f, ridgeFall = -1.0f / 0.12f;
+
 // exp for x <= 0 (below -87 it gives about 1e-38 where the library gives 0), within 2 ulps of the
 // library's. The wide form takes the same steps.
 inline float rippleExp (float x) noexcept

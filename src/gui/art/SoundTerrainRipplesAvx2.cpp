@@ -87,17 +87,21 @@ __attribute__ ((target ("avx2"))) float SoundTerrainRippleLanes::sumAvx2 (float 
         if (_mm256_movemask_ps (skipped) == 0xFF)
             continue;
         const __m256 m = _mm256_sub_ps (d, _mm256_load_ps (radius + k));
-        const __m256 negative = _mm256_set1_ps (-0.0f);
-        const __m256 ridge = _mm256_and_ps (
-            _mm256_cmp_ps (d, _mm256_set1_ps (1.2f), _CMP_LT_OQ),
-            _mm256_mul_ps (expLanes (_mm256_div_ps (_mm256_mul_ps (_mm256_xor_ps (d, negative), d),
-                                                    _mm256_set1_ps (0.12f))),
-                           _mm256_set1_ps (0.3f)));
-        const __m256 wave = _mm256_mul_ps (
-            _mm256_mul_ps (expLanes (_mm256_div_ps (_mm256_mul_ps (_mm256_xor_ps (m, negative), m),
-                                                    _mm256_set1_ps (0.08f))),
-                           sinLanes (_mm256_mul_ps (_mm256_set1_ps (16.0f), m))),
-            _mm256_set1_ps (0.1f));
+        // The ridge only where a lane is near its outline.
+        const __m256 near = _mm256_andnot_ps (skipped, _mm256_cmp_ps (d, _mm256_set1_ps (1.2f), _CMP_LT_OQ));
+        const __m256 ridge =
+            _mm256_movemask_ps (near) == 0
+                ? _mm256_setzero_ps()
+                : _mm256_and_ps (
+                      near,
+                      _mm256_mul_ps (expLanes (_mm256_mul_ps (_mm256_mul_ps (d, d),
+                                                              _mm256_set1_ps (soundTerrain::ridgeFall))),
+                                     _mm256_set1_ps (0.3f)));
+        const __m256 wave =
+            _mm256_mul_ps (_mm256_mul_ps (expLanes (_mm256_mul_ps (_mm256_mul_ps (m, m),
+                                                                   _mm256_set1_ps (soundTerrain::waveFall))),
+                                          sinLanes (_mm256_mul_ps (_mm256_set1_ps (16.0f), m))),
+                           _mm256_set1_ps (0.1f));
         const __m256 added = _mm256_mul_ps (_mm256_add_ps (wave, ridge), _mm256_load_ps (amplitude + k));
         lanes = _mm256_add_ps (lanes, _mm256_andnot_ps (skipped, added));
     }
