@@ -19,6 +19,7 @@ void NoiseLattice::build (const unsigned char* perm)
         }
 }
 
+#if QS_ART_VECTOR
 namespace
 {
 // The octaves' sum over their strengths, in the plain form's order.
@@ -34,6 +35,7 @@ float octaveSum (const float* values, int octaves) noexcept
     return weights > 0.0f ? sum / weights : 0.0f;
 }
 } // namespace
+#endif
 
 template <int N>
 void NoiseLattice::fractals (const float* x, const float* y, int octaves, float* out,
