@@ -8,15 +8,6 @@ void NoiseLattice::build (const unsigned char* perm)
         rows[i] = (std::uint32_t)perm[i] | (std::uint32_t)perm[i + 1] << 16;
     for (unsigned a = 0; a < 511; ++a)
         pairs[a] = (std::uint32_t)perm[a] | (std::uint32_t)perm[a + 1] << 8;
-    corners.resize (256 * 256);
-    for (unsigned i = 0; i < 256; ++i)
-        for (unsigned j = 0; j < 256; ++j)
-        {
-            const unsigned i1 = (i + 1u) & 255u, j1 = (j + 1u) & 255u;
-            corners[i * 256 + j] = (std::uint32_t)perm[perm[i] + j] | (std::uint32_t)perm[perm[i1] + j] << 8 |
-                                   (std::uint32_t)perm[perm[i] + j1] << 16 |
-                                   (std::uint32_t)perm[perm[i1] + j1] << 24;
-        }
 }
 
 #if QS_ART_VECTOR

@@ -2,7 +2,6 @@
 
 #include <cmath>
 #include <cstdint>
-#include <vector>
 
 #include "gui/art/ArtVectorForm.h"
 
@@ -15,14 +14,13 @@ inline float floorOf (float v) noexcept
     return i > v ? i - 1.0f : i;
 }
 
-// The land's value-noise lattice: 256 x 256 cells repeating, each cell's four corner values
-// packed in one word (v00, v10, v01, v11 from the low byte).
+// The land's value-noise lattice: 256 x 256 cells repeating, read through a permutation P of
+// 0..255 held twice over. rows[i] holds P at i and at i + 1 (16 bits each), pairs[a] P at a and at
+// a + 1 (8 bits each): a cell's corners are pairs[P[i] + j] and pairs[P[i + 1] + j], also where
+// j + 1 wraps to 0, as P[P[i] + 256] is P[P[i]]. Both tables stay in the first-level cache.
 struct NoiseLattice
 {
     static constexpr int kLanes = 8;
-    std::vector<std::uint32_t> corners;
-    // For the wide form, tables that stay in the first-level cache: rows[i] holds the
-    // permutation at i and at i + 1 (16 bits each); pairs[a] the permutation at a and at a + 1.
     std::uint32_t rows[256] = {}, pairs[511] = {};
 
     // From a permutation of 0..255 read twice over (512 entries).
@@ -35,9 +33,10 @@ struct NoiseLattice
             return 0.5f;
         const float fx = floorOf (x), fy = floorOf (y);
         const auto i = (unsigned)(int)fx & 255u, j = (unsigned)(int)fy & 255u;
-        const auto c = corners[i * 256 + j];
-        const float v00 = (float)(c & 255u), v10 = (float)(c >> 8 & 255u);
-        const float v01 = (float)(c >> 16 & 255u), v11 = (float)(c >> 24);
+        const auto r = rows[i];
+        const auto low = pairs[(r & 0xFFFFu) + j], high = pairs[(r >> 16) + j];
+        const float v00 = (float)(low & 255u), v01 = (float)(low >> 8);
+        const float v10 = (float)(high & 255u), v11 = (float)(high >> 8);
         const float tx = x - fx, ty = y - fy;
         const float sx = tx * tx * (3.0f - 2.0f * tx), sy = ty * ty * (3.0f - 2.0f * ty);
         const float a = v00 + (v10 - v00) * sx, b = v01 + (v11 - v01) * sx;

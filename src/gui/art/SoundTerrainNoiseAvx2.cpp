@@ -37,8 +37,6 @@ noiseLanes (const std::uint32_t* rows, const std::uint32_t* pairs, __m256 x, __m
     const __m256i mask = _mm256_set1_epi32 (255);
     const __m256i i = _mm256_and_si256 (_mm256_cvttps_epi32 (fx), mask),
                   j = _mm256_and_si256 (_mm256_cvttps_epi32 (fy), mask);
-    // The corners through the permutation: with P read twice over, P[P[i] + j + 1] is the
-    // corner at j + 1 also where j + 1 wraps to 0.
     const __m256i row = _mm256_i32gather_epi32 (reinterpret_cast<const int*> (rows), i, 4);
     const __m256i low =
         _mm256_i32gather_epi32 (reinterpret_cast<const int*> (pairs),
