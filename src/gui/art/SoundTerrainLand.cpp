@@ -235,13 +235,33 @@ template void SoundTerrainMode::landHeightsWithLift<3> (const float*, const floa
 
 float SoundTerrainMode::coarseHeight (float x, float z) const noexcept
 {
-    const float u = 0.42f * x, v = 0.42f * z;
-    float bu = 0, bv = 0, noise = 0, baseNoise = 0;
-    baseLatticePoint (x, z, bu, bv);
-    lattice.fractalPairs<1> (&u, &v, 2, &bu, &bv, 3, &noise, &baseNoise, wideForms);
-    const float d = (noise - 0.47f) * 1.15f;
-    return (d * (0.5f * audio.level * swell + 0.8f) + baseFromNoise (baseNoise) - view.groundOffset) * relief;
+    float h = 0;
+    coarseHeights<1> (&x, &z, &h);
+    return h;
 }
+
+template <int N>
+void SoundTerrainMode::coarseHeights (const float* x, const float* z, float* heights) const noexcept
+{
+    constexpr auto n = (std::size_t)N;
+    float u[n], v[n], bu[n], bv[n], noise[n], baseNoise[n];
+    for (int p = 0; p < N; ++p)
+    {
+        u[p] = 0.42f * x[p];
+        v[p] = 0.42f * z[p];
+        baseLatticePoint (x[p], z[p], bu[p], bv[p]);
+    }
+    lattice.fractalPairs<N> (u, v, 2, bu, bv, 3, noise, baseNoise, wideForms);
+    for (int p = 0; p < N; ++p)
+    {
+        const float d = (noise[p] - 0.47f) * 1.15f;
+        heights[p] =
+            (d * (0.5f * audio.level * swell + 0.8f) + baseFromNoise (baseNoise[p]) - view.groundOffset) *
+            relief;
+    }
+}
+
+template void SoundTerrainMode::coarseHeights<3> (const float*, const float*, float*) const noexcept;
 
 float SoundTerrainMode::maxSwellHeight (float x, float z) const noexcept
 {

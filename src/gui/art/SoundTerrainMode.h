@@ -97,6 +97,7 @@ public:
     template <int N>
     void landHeightsWithLift (const float* x, const float* z, float lift, float* heights) const noexcept;
     float coarseHeight (float x, float z) const noexcept;
+    template <int N> void coarseHeights (const float* x, const float* z, float* heights) const noexcept;
     float maxSwellHeight (float x, float z) const noexcept;
     float noteRangeAt (float r, float f) const noexcept;
     float ripples (float x, float z) const noexcept;
