@@ -58,20 +58,35 @@ bool SoundTerrainMode::unprojectToLand (float sx, float sy, float& r, float& f) 
         const auto land = toLand (t * gx, forwardAt (t));
         return coarseHeight (land.x, land.y);
     };
+    // The march's steps three at a time, so that their land reads overlap; a step past the
+    // end costs a read and changes nothing.
     float t = 0.3f, previous = t;
     bool hit = false;
-    for (int step = 0; step < 48; ++step)
+    for (int step = 0; step < 48 && !hit; step += 3)
     {
-        const float forward = forwardAt (t);
-        if (forward > view.farLimit || forward < view.nearLimit - 1.0f || !std::isfinite (forward))
-            return false;
-        if (groundAt (t) >= rayHeight (t))
+        float ts[3] = {t, 0, 0}, xs[3], zs[3], grounds[3];
+        for (int k = 0; k < 3; ++k)
         {
-            hit = true;
-            break;
+            if (k > 0)
+                ts[k] = 1.22f * ts[k - 1] + 0.05f;
+            const auto land = toLand (ts[k] * gx, forwardAt (ts[k]));
+            xs[k] = land.x;
+            zs[k] = land.y;
         }
-        previous = t;
-        t = 1.22f * t + 0.05f;
+        coarseHeights<3> (xs, zs, grounds);
+        for (int k = 0; k < 3; ++k)
+        {
+            const float forward = forwardAt (t);
+            if (forward > view.farLimit || forward < view.nearLimit - 1.0f || !std::isfinite (forward))
+                return false;
+            if (grounds[k] >= rayHeight (t))
+            {
+                hit = true;
+                break;
+            }
+            previous = t;
+            t = 1.22f * t + 0.05f;
+        }
     }
     if (!hit)
         return false;

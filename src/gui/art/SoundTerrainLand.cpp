@@ -14,13 +14,6 @@ float finiteOr (float v, float fallback) noexcept
 {
     return std::isfinite (v) ? v : fallback;
 }
-
-// floor without a library call, for the noise lattice (inputs checked to be in range).
-inline float floorOf (float v) noexcept
-{
-    const auto i = (float)(int)v;
-    return i > v ? i - 1.0f : i;
-}
 } // namespace
 
 juce::Point<float> RippleSource::offsetFromOutline (float px, float pz) const noexcept
@@ -65,6 +58,7 @@ SoundTerrainMode::SoundTerrainMode()
     }
     for (int k = 0; k < 512; ++k)
         perm[k] = table[k & 255];
+    lattice.build (perm);
 }
 
 float SoundTerrainMode::uniform() noexcept
@@ -80,49 +74,100 @@ float SoundTerrainMode::gaussian() noexcept
 
 float SoundTerrainMode::valueNoise (float x, float y) const noexcept
 {
-    if (!(std::abs (x) < 1.0e9f && std::abs (y) < 1.0e9f))
-        return 0.5f; // far beyond any place the camera reaches, or not a number
-    const float fx = floorOf (x), fy = floorOf (y);
-    const auto i = (unsigned)(int)fx & 255u, j = (unsigned)(int)fy & 255u;
-    const auto i1 = (i + 1u) & 255u, j1 = (j + 1u) & 255u;
-    const float v00 = perm[perm[i] + j], v10 = perm[perm[i1] + j];
-    const float v01 = perm[perm[i] + j1], v11 = perm[perm[i1] + j1];
-    const float sx = smooth (x - fx), sy = smooth (y - fy);
-    const float a = v00 + (v10 - v00) * sx, b = v01 + (v11 - v01) * sx;
-    return (a + (b - a) * sy) / 255.0f;
+    return lattice.value (x, y);
 }
 
 float SoundTerrainMode::fractalNoise (float x, float y, int octaves) const noexcept
 {
-    float sum = 0.0f, weights = 0.0f, q = 1.0f, a = 0.5f;
-    for (int k = 0; k < octaves; ++k)
-    {
-        sum += a * valueNoise (q * x, q * y);
-        weights += a;
-        q *= 2.03f;
-        a *= 0.5f;
-    }
-    return weights > 0.0f ? sum / weights : 0.0f;
+    return lattice.fractal (x, y, octaves, wideForms);
 }
+
+namespace
+{
+// The base land's lattice point and height from its noise.
+void baseLatticePoint (float x, float z, float& u, float& v) noexcept
+{
+    u = 0.045f * x + 31.0f;
+    v = 0.045f * z - 17.0f;
+}
+
+float baseFromNoise (float n) noexcept
+{
+    return (n - 0.5f) * 3.2f;
+}
+} // namespace
 
 float SoundTerrainMode::baseHeight (float x, float z) const noexcept
 {
-    return (fractalNoise (0.045f * x + 31.0f, 0.045f * z - 17.0f, 3) - 0.5f) * 3.2f;
+    float u = 0, v = 0;
+    baseLatticePoint (x, z, u, v);
+    return baseFromNoise (fractalNoise (u, v, 3));
 }
 
 float SoundTerrainMode::detailHeight (float x, float z) const noexcept
 {
-    float u = 0.42f * x, v = 0.42f * z;
+    float detail = 0, base = 0;
+    heightParts<1> (&x, &z, &detail, &base);
+    return detail;
+}
+
+template <int N>
+void SoundTerrainMode::heightParts (const float* x, const float* z, float* detail, float* base) const noexcept
+{
+    // Each stage's noises are taken side by side: the base with the first step of the warp or,
+    // where there is no warp, with the detail; the detail with its fine grain.
+    constexpr auto n = (std::size_t)N;
+    float u[n], v[n], bu[n], bv[n], px[n], py[n], noise[n], baseNoise[n];
     const float g = audio.agitation, w = audio.warpPhase;
-    if (g > 0.01f)
+    const int octaves = audio.detailOctaves;
+    for (int p = 0; p < N; ++p)
     {
-        u += 0.9f * g * (fractalNoise (1.07f * u + 0.6f * w, 1.07f * v, 2) - 0.5f);
-        v += 0.9f * g * (fractalNoise (1.07f * u, 1.07f * v - 0.5f * w, 2) - 0.5f);
+        u[p] = 0.42f * x[p];
+        v[p] = 0.42f * z[p];
+        baseLatticePoint (x[p], z[p], bu[p], bv[p]);
     }
-    float d = (fractalNoise (u, v, audio.detailOctaves) - 0.47f) * 1.15f;
+    if (!(g > 0.01f))
+    {
+        lattice.fractalPairs<N> (u, v, octaves, bu, bv, 3, noise, baseNoise, wideForms);
+        for (int p = 0; p < N; ++p)
+        {
+            detail[p] = (noise[p] - 0.47f) * 1.15f;
+            base[p] = baseFromNoise (baseNoise[p]);
+        }
+        return;
+    }
+    for (int p = 0; p < N; ++p)
+    {
+        px[p] = 1.07f * u[p] + 0.6f * w;
+        py[p] = 1.07f * v[p];
+    }
+    lattice.fractalPairs<N> (px, py, 2, bu, bv, 3, noise, baseNoise, wideForms);
+    for (int p = 0; p < N; ++p)
+    {
+        base[p] = baseFromNoise (baseNoise[p]);
+        u[p] += 0.9f * g * (noise[p] - 0.5f);
+        px[p] = 1.07f * u[p];
+        py[p] = 1.07f * v[p] - 0.5f * w;
+    }
+    lattice.fractals<N> (px, py, 2, noise, wideForms);
+    for (int p = 0; p < N; ++p)
+        v[p] += 0.9f * g * (noise[p] - 0.5f);
     if (g > 0.05f)
-        d += (fractalNoise (6.2f * u - 2.0f * w, 6.2f * v + 1.6f * w, 2) - 0.5f) * 0.12f * g * g;
-    return d;
+    {
+        float grain[n];
+        for (int p = 0; p < N; ++p)
+        {
+            px[p] = 6.2f * u[p] - 2.0f * w;
+            py[p] = 6.2f * v[p] + 1.6f * w;
+        }
+        lattice.fractalPairs<N> (u, v, octaves, px, py, 2, noise, grain, wideForms);
+        for (int p = 0; p < N; ++p)
+            detail[p] = (noise[p] - 0.47f) * 1.15f + (grain[p] - 0.5f) * 0.12f * g * g;
+        return;
+    }
+    lattice.fractals<N> (u, v, octaves, noise, wideForms);
+    for (int p = 0; p < N; ++p)
+        detail[p] = (noise[p] - 0.47f) * 1.15f;
 }
 
 juce::Point<float> SoundTerrainMode::toView (float x, float z) const noexcept
@@ -150,7 +195,11 @@ float SoundTerrainMode::landHeightAt (float x, float z, float r, float f) const 
 
 float SoundTerrainMode::noteLiftAt (float r, float f) const noexcept
 {
-    const float n = noteRangeAt (r, f);
+    return noteLiftOfRange (noteRangeAt (r, f), r, f);
+}
+
+float SoundTerrainMode::noteLiftOfRange (float n, float r, float f) const noexcept
+{
     if (!(n > 0.002f))
         return 0.0f;
     // The texture is fixed to the view and travels with the drift, like the ranges.
@@ -161,21 +210,64 @@ float SoundTerrainMode::noteLiftAt (float r, float f) const noexcept
 
 float SoundTerrainMode::landHeightWithLift (float x, float z, float lift) const noexcept
 {
-    const float m = (0.5f * audio.level + 0.12f * audio.attack) * swell + 0.8f;
-    const float e = detailHeight (x, z) * m + lift + ripples (x, z);
-    return (baseHeight (x, z) + e - view.groundOffset) * relief;
+    float h = 0;
+    landHeightsWithLift<1> (&x, &z, lift, &h);
+    return h;
 }
+
+template <int N>
+void SoundTerrainMode::landHeightsWithLift (const float* x, const float* z, float lift,
+                                            float* heights) const noexcept
+{
+    constexpr auto n = (std::size_t)N;
+    float detail[n], base[n];
+    heightParts<N> (x, z, detail, base);
+    const float m = (0.5f * audio.level + 0.12f * audio.attack) * swell + 0.8f;
+    for (int p = 0; p < N; ++p)
+    {
+        const float e = detail[p] * m + lift + ripples (x[p], z[p]);
+        heights[p] = (base[p] + e - view.groundOffset) * relief;
+    }
+}
+
+template void SoundTerrainMode::landHeightsWithLift<3> (const float*, const float*, float,
+                                                        float*) const noexcept;
 
 float SoundTerrainMode::coarseHeight (float x, float z) const noexcept
 {
-    const float d = (fractalNoise (0.42f * x, 0.42f * z, 2) - 0.47f) * 1.15f;
-    return (d * (0.5f * audio.level * swell + 0.8f) + baseHeight (x, z) - view.groundOffset) * relief;
+    float h = 0;
+    coarseHeights<1> (&x, &z, &h);
+    return h;
 }
+
+template <int N>
+void SoundTerrainMode::coarseHeights (const float* x, const float* z, float* heights) const noexcept
+{
+    constexpr auto n = (std::size_t)N;
+    float u[n], v[n], bu[n], bv[n], noise[n], baseNoise[n];
+    for (int p = 0; p < N; ++p)
+    {
+        u[p] = 0.42f * x[p];
+        v[p] = 0.42f * z[p];
+        baseLatticePoint (x[p], z[p], bu[p], bv[p]);
+    }
+    lattice.fractalPairs<N> (u, v, 2, bu, bv, 3, noise, baseNoise, wideForms);
+    for (int p = 0; p < N; ++p)
+    {
+        const float d = (noise[p] - 0.47f) * 1.15f;
+        heights[p] =
+            (d * (0.5f * audio.level * swell + 0.8f) + baseFromNoise (baseNoise[p]) - view.groundOffset) *
+            relief;
+    }
+}
+
+template void SoundTerrainMode::coarseHeights<3> (const float*, const float*, float*) const noexcept;
 
 float SoundTerrainMode::maxSwellHeight (float x, float z) const noexcept
 {
-    const float d = detailHeight (x, z);
-    return (baseHeight (x, z) + std::max (d * (0.62f * swell + 0.8f), 0.8f * d) - view.groundOffset) * relief;
+    float d = 0, base = 0;
+    heightParts<1> (&x, &z, &d, &base);
+    return (base + std::max (d * (0.62f * swell + 0.8f), 0.8f * d) - view.groundOffset) * relief;
 }
 
 float SoundTerrainMode::noteRangeAt (float r, float f) const noexcept
@@ -199,8 +291,10 @@ float SoundTerrainMode::noteRangeAt (float r, float f) const noexcept
     if (g >= (float)(kHistoryRows - 2))
         return 0.0f;
     const int gi = (int)g;
-    const int newer = ((audio.writeIndex - gi) % kHistoryRows + kHistoryRows) % kHistoryRows;
-    const int older = (newer + kHistoryRows - 1) % kHistoryRows;
+    // The rows wrap round the ring; gi lies in 0..kHistoryRows - 3.
+    const int back = audio.writeIndex - gi;
+    const int newer = back < 0 ? back + kHistoryRows : back;
+    const int older = newer == 0 ? kHistoryRows - 1 : newer - 1;
     const float v0 = readRow (history.data() + newer * kColumns),
                 v1 = readRow (history.data() + older * kColumns);
     return v0 + (v1 - v0) * (u - g);
@@ -208,26 +302,7 @@ float SoundTerrainMode::noteRangeAt (float r, float f) const noexcept
 
 float SoundTerrainMode::ripples (float x, float z) const noexcept
 {
-    float sum = 0.0f;
-    for (int k = 0; k < activeCount; ++k)
-    {
-        const auto& a = active[(size_t)k];
-        const auto& s = *a.source;
-        const float dx = x - s.centreX, dz = z - s.centreZ;
-        const float squared = dx * dx + dz * dz;
-        if (squared > a.outerBound || squared < a.innerBound ||
-            (squared > a.hollowFrom && squared < a.hollowTo) || squared < a.hollowCore)
-            continue;
-        const auto o = s.offsetFromOutline (x, z);
-        const float l = std::sqrt (o.x * o.x + o.y * o.y);
-        if (l > a.outer || (l < a.inner && l > 1.05f))
-            continue;
-        const float m = l - a.radius;
-        // The soft ridge on the outline is below 2e-6 beyond 1.2 units and is left out there.
-        const float ridge = l < 1.2f ? std::exp (-l * l / 0.12f) * 0.3f : 0.0f;
-        sum += (std::exp (-m * m / 0.08f) * std::sin (16.0f * m) * 0.1f + ridge) * a.amplitude;
-    }
-    return sum;
+    return rippleLanes.sum (x, z, wideForms);
 }
 
 RippleSource SoundTerrainMode::makeRippleSource (float note, float x, float z)
@@ -335,6 +410,7 @@ std::optional<SoundTerrainMode::Onset> SoundTerrainMode::updateAudio (float dt,
 void SoundTerrainMode::buildActiveRipples()
 {
     activeCount = 0;
+    rippleLanes.clear();
     for (const auto& slot : rippleSlots)
     {
         if (slot.age > 7.0f)
@@ -342,7 +418,8 @@ void SoundTerrainMode::buildActiveRipples()
         const float w = std::exp (-0.55f * slot.age) * slot.strength;
         if (w < 0.001f)
             continue;
-        auto& a = active[(size_t)activeCount++];
+        ++activeCount;
+        SoundTerrainRippleLanes::Ripple a;
         a.source = &slot.source;
         a.amplitude = w;
         a.radius = 0.9f * slot.age;
@@ -363,6 +440,7 @@ void SoundTerrainMode::buildActiveRipples()
         a.hollowTo = hollowEnd > from ? hollowEnd * hollowEnd : -1.0f;
         const float core = std::min (slot.source.innerExtent - 1.05f, hollowEnd);
         a.hollowCore = core > 0.0f ? core * core : -1.0f;
+        rippleLanes.add (a);
     }
 }
 } // namespace qs::gui

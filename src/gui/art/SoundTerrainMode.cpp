@@ -50,6 +50,9 @@ void SoundTerrainMode::resetState (const ArtRenderContext& context)
     specks.arrangement.assign ((size_t)kMaxSpecks, 0);
     candidates.clear();
     candidates.reserve ((size_t)kMaxSpecks);
+    heightMemo.assign ((size_t)kMaxSpecks, {});
+    snapMemo.assign ((size_t)kMaxSpecks, {});
+    ++landGeneration;
     previousArrangement = arrangement;
     liveCount = 0;
 }
@@ -179,6 +182,7 @@ void SoundTerrainMode::render (const ArtRenderContext& context, ArtLayerList& la
                   (view.farLimit - kViewCentreForward) * view.sinP * view.focal / view.farDepth -
                   0.2f * page.getHeight();
 
+    markStillLand();
     populate();
     runSpecks (dt, frame.frameCounter, context.grid);
     previousArrangement = arrangement;

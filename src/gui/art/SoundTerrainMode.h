@@ -3,6 +3,8 @@
 #include "gui/art/ArtMode.h"
 #include "gui/art/ArtRaster.h"
 #include "gui/art/SoundTerrainBeacon.h"
+#include "gui/art/SoundTerrainNoise.h"
+#include "gui/art/SoundTerrainRipples.h"
 
 #include <array>
 #include <cstdint>
@@ -75,6 +77,11 @@ public:
     // Fixes the specks' and ripples' draws (the land never depends on them).
     void setRandomSeed (juce::int64 seed) { random.setSeed (seed); }
 
+    // For tests: the land's noise and ripples by their plain forms rather than the AVX2 ones
+    // (wideForms false), and every height taken anew rather than kept while the land stands
+    // still (keepsStillHeights false). Neither changes a value.
+    bool wideForms = true, keepsStillHeights = true;
+
     // The land. Heights in land units, up positive; (r, f) are view coordinates.
     float valueNoise (float x, float y) const noexcept;
     float fractalNoise (float x, float y, int octaves) const noexcept;
@@ -84,8 +91,13 @@ public:
     float landHeightAt (float x, float z, float r, float f) const noexcept;
     // What the note ranges add at view point (r, f), and the height with that added.
     float noteLiftAt (float r, float f) const noexcept;
+    float noteLiftOfRange (float range, float r, float f) const noexcept;
     float landHeightWithLift (float x, float z, float lift) const noexcept;
+    // The same for N points that share a lift, side by side.
+    template <int N>
+    void landHeightsWithLift (const float* x, const float* z, float lift, float* heights) const noexcept;
     float coarseHeight (float x, float z) const noexcept;
+    template <int N> void coarseHeights (const float* x, const float* z, float* heights) const noexcept;
     float maxSwellHeight (float x, float z) const noexcept;
     float noteRangeAt (float r, float f) const noexcept;
     float ripples (float x, float z) const noexcept;
@@ -114,6 +126,7 @@ public:
     const std::vector<float>& getHistory() const noexcept { return history; }
     const std::array<TerrainRipple, kRippleSlots>& getRipples() const noexcept { return rippleSlots; }
     int getActiveRippleCount() const noexcept { return activeCount; }
+    const SoundTerrainRippleLanes& getRippleLanes() const noexcept { return rippleLanes; }
     const unsigned char* getPermutation() const noexcept { return perm; }
 
     // The camera.
@@ -180,6 +193,9 @@ public:
 
 private:
     void resetState (const ArtRenderContext& context);
+    // The detail and base heights at N points.
+    template <int N>
+    void heightParts (const float* x, const float* z, float* detail, float* base) const noexcept;
     Place targetPlace (const ArtFrameInput& frame) const noexcept;
     void chooseArrangement (const ArtRenderContext& context, float dt);
     // The flight toward the target place, the dials, the flight arc and the orbit.
@@ -193,30 +209,30 @@ private:
     void runSpecks (float dt, int frameCounter, const FreeRegionGrid& grid);
     void respawnSpeck (int i, juce::Rectangle<float> area);
     void snapSpeck (int i, float largestStep, int steps);
-    void snapTarget (int i, float largestStep, int steps, float& x, float& z) const noexcept;
+    void snapTarget (int i, float largestStep, int steps, float& x, float& z) noexcept;
     void beginSpeckMove (int i);
-    Projected projectSpeck (int i) const noexcept;
+    // Where a speck shows, and the note range at its place.
+    Projected projectSpeck (int i, float& range) noexcept;
+    // Whether the land stands still this frame (no ripples, no warp), and the count that moves
+    // on whenever it does not or its heights change; a speck's kept heights hold while the
+    // count is the one they were taken at and the speck has not moved.
+    void markStillLand();
     // Draws a speck if it is on the page; false when it is off the page.
-    bool drawSpeck (int i, const Projected& p, const FreeRegionGrid& grid);
+    bool drawSpeck (int i, const Projected& p, float range, const FreeRegionGrid& grid);
     // A box (sharp) or a soft dot into the raster, which holds the page at the render scale.
     void splat (float x, float y, float radius, float alpha, bool sharp);
     float uniform() noexcept;
     float gaussian() noexcept;
 
-    struct ActiveRipple
-    {
-        const RippleSource* source = nullptr;
-        float amplitude = 0, radius = 0, outer = 0, inner = 0, outerBound = 0, innerBound = -1;
-        float hollowFrom = 0, hollowTo = -1, hollowCore = -1;
-    };
-
     unsigned char perm[512] = {};
+    soundTerrain::NoiseLattice lattice;
     SoundTerrainSettings terrain;
     float relief = 1, drift = 0.4f, noteLift = 0.8f, swell = 1, bandHalfWidth = 7;
     AudioState audio;
     std::vector<float> profile, hold, history;
     std::array<TerrainRipple, kRippleSlots> rippleSlots;
-    std::array<ActiveRipple, kRippleSlots> active;
+    SoundTerrainRippleLanes rippleLanes;
+    static_assert (kRippleSlots <= SoundTerrainRippleLanes::kCount);
     int activeCount = 0;
 
     Camera camera;
@@ -227,6 +243,23 @@ private:
     float pendingTime = 0, visibleShare = 0;
     int visibleCount = 0, drawnCount = 0;
     std::vector<int> candidates;
+
+    struct HeightMemo
+    {
+        float x = 0, z = 0, height = 0;
+        std::uint32_t generation = 0;
+    };
+    struct SnapMemo
+    {
+        float x = 0, z = 0, heights[3] = {};
+        std::uint32_t generation = 0;
+    };
+    std::vector<HeightMemo> heightMemo;
+    std::vector<SnapMemo> snapMemo;
+    bool landStill = false;
+    std::uint32_t landGeneration = 1; // not the new kept heights' 0
+    float stillSwell = 0, stillGround = 0, stillRelief = 0;
+    int stillOctaves = 0;
 
     ArtRaster raster;
     float pixelScale = 1;

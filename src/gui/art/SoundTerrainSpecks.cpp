@@ -33,7 +33,22 @@ void SoundTerrainMode::chooseArrangement (const ArtRenderContext& context, float
     arrangement = wanted;
 }
 
-void SoundTerrainMode::snapTarget (int i, float largestStep, int steps, float& x, float& z) const noexcept
+void SoundTerrainMode::markStillLand()
+{
+    const float m = (0.5f * audio.level + 0.12f * audio.attack) * swell + 0.8f;
+    const bool still = keepsStillHeights && activeCount == 0 && !(audio.agitation > 0.01f);
+    const bool same = still && landStill && m == stillSwell && view.groundOffset == stillGround &&
+                      relief == stillRelief && audio.detailOctaves == stillOctaves;
+    if (!same)
+        ++landGeneration;
+    landStill = still;
+    stillSwell = m;
+    stillGround = view.groundOffset;
+    stillRelief = relief;
+    stillOctaves = audio.detailOctaves;
+}
+
+void SoundTerrainMode::snapTarget (int i, float largestStep, int steps, float& x, float& z) noexcept
 {
     const int a = specks.arrangement[(size_t)i];
     if (a == 1)
@@ -50,9 +65,26 @@ void SoundTerrainMode::snapTarget (int i, float largestStep, int steps, float& x
             // The three samples share the view coordinates, so the note lift is taken once.
             const auto v = toView (x, z);
             const float lift = noteLiftAt (v.x, v.y);
-            const float h = landHeightWithLift (x, z, lift);
-            const float gx = (landHeightWithLift (x + 0.04f, z, lift) - h) / 0.04f;
-            const float gz = (landHeightWithLift (x, z + 0.04f, lift) - h) / 0.04f;
+            const float xs[3] = {x, x + 0.04f, x}, zs[3] = {z, z, z + 0.04f};
+            float heights[3];
+            auto& memo = snapMemo[(size_t)i];
+            const bool kept = landStill && lift == 0.0f;
+            if (kept && memo.generation == landGeneration && memo.x == x && memo.z == z)
+                std::copy (memo.heights, memo.heights + 3, heights);
+            else
+            {
+                landHeightsWithLift<3> (xs, zs, lift, heights);
+                if (kept)
+                {
+                    memo.x = x;
+                    memo.z = z;
+                    std::copy (heights, heights + 3, memo.heights);
+                    memo.generation = landGeneration;
+                }
+            }
+            const float h = heights[0];
+            const float gx = (heights[1] - h) / 0.04f;
+            const float gz = (heights[2] - h) / 0.04f;
             const float g2 = gx * gx + gz * gz;
             if (g2 < 0.00001f)
                 break;
@@ -119,15 +151,27 @@ void SoundTerrainMode::beginSpeckMove (int i)
     specks.progress[k] = 0.0f;
 }
 
-SoundTerrainMode::Projected SoundTerrainMode::projectSpeck (int i) const noexcept
+SoundTerrainMode::Projected SoundTerrainMode::projectSpeck (int i, float& range) noexcept
 {
     const auto k = (size_t)i;
-    const auto v = toView (specks.x[k], specks.z[k]);
-    const float h = landHeightAt (specks.x[k], specks.z[k], v.x, v.y);
+    const float x = specks.x[k], z = specks.z[k];
+    const auto v = toView (x, z);
+    range = noteRangeAt (v.x, v.y);
+    const float lift = noteLiftOfRange (range, v.x, v.y);
+    auto& memo = heightMemo[k];
+    float h = 0;
+    if (landStill && lift == 0.0f && memo.generation == landGeneration && memo.x == x && memo.z == z)
+        h = memo.height;
+    else
+    {
+        h = landHeightWithLift (x, z, lift);
+        if (landStill && lift == 0.0f)
+            memo = {x, z, h, landGeneration};
+    }
     return project (v.x, v.y, h + specks.lift[k] + 0.01f);
 }
 
-bool SoundTerrainMode::drawSpeck (int i, const Projected& p, const FreeRegionGrid& grid)
+bool SoundTerrainMode::drawSpeck (int i, const Projected& p, float range, const FreeRegionGrid& grid)
 {
     const auto k = (size_t)i;
     const auto& page = view.page;
@@ -150,8 +194,7 @@ bool SoundTerrainMode::drawSpeck (int i, const Projected& p, const FreeRegionGri
     const float age = specks.age[k], lifetime = specks.lifetime[k];
     const float lf = clampf (std::min ((lifetime - age) / 0.8f, age / 0.8f), 0.0f, 1.0f);
     const float radius = (0.5f * lf + 0.5f) * reach;
-    const auto v = toView (specks.x[k], specks.z[k]);
-    const float g = noteRangeAt (v.x, v.y);
+    const float g = range;
     const float q = std::min (0.25f * audio.level + std::min (2.2f * g, 1.0f) * 0.55f + 0.45f, 1.0f);
     const float m = (0.3f * specks.shade[k] + 0.7f) * q;
     const float alpha = std::min ((hazeFade (p.depth) * m * 0.55f + 0.45f) * brightness * 1.7f /
@@ -260,7 +303,8 @@ void SoundTerrainMode::runSpecks (float dt, int frameCounter, const FreeRegionGr
         specks.vx[k] *= damping;
         specks.vz[k] *= damping;
 
-        auto projected = projectSpeck (i);
+        float range = 0;
+        auto projected = projectSpeck (i, range);
         const bool alive = (escaped || (specks.age[k] <= specks.lifetime[k] && specks.unseen[k] <= 3.0f)) &&
                            margin.contains (projected.x, projected.y) && hazeFade (projected.depth) > 0.02f &&
                            specks.lift[k] <= 12.0f;
@@ -277,13 +321,15 @@ void SoundTerrainMode::runSpecks (float dt, int frameCounter, const FreeRegionGr
                     (*column)[k] = (*column)[last];
                 specks.escaped[k] = specks.escaped[last];
                 specks.arrangement[k] = specks.arrangement[last];
+                heightMemo[k] = heightMemo[last];
+                snapMemo[k] = snapMemo[last];
                 --liveCount;
                 continue;
             }
             respawnSpeck (i, margin);
-            projected = projectSpeck (i);
+            projected = projectSpeck (i, range);
         }
-        if (!drawSpeck (i, projected, grid))
+        if (!drawSpeck (i, projected, range, grid))
         {
             specks.unseen[k] += dt;
             if (specks.escaped[k] == 0)
@@ -302,7 +348,9 @@ void SoundTerrainMode::runSpecks (float dt, int frameCounter, const FreeRegionGr
         candidates[at] = candidates.back();
         candidates.pop_back();
         respawnSpeck (i, view.page);
-        if (!drawSpeck (i, projectSpeck (i), grid))
+        float range = 0;
+        const auto projected = projectSpeck (i, range);
+        if (!drawSpeck (i, projected, range, grid))
             specks.unseen[(size_t)i] += dt;
         --shortfall;
     }

@@ -1,11 +1,15 @@
 // The Sound Terrain mode's land, camera, specks and frame, driven with synthetic features.
 #include "gui/art/SoundTerrainMode.h"
 #include "support/AllocationCounter.h"
+#include "support/ImageTools.h"
 
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstring>
+#include <functional>
 #include <limits>
+#include <memory>
 #include <set>
 
 using namespace qs::gui;
@@ -51,6 +55,21 @@ struct TerrainRig
         const int frames = (int)std::lround (seconds / frame.dt);
         for (int i = 0; i < frames; ++i)
             render();
+    }
+
+    // A loud sound with an onset every 0.4 s, each of its own ripple shape and place.
+    void raiseRipples (int count)
+    {
+        playLoud (0.5f);
+        terrain().scatter = 1.0f;
+        for (int i = 0; i < count; ++i)
+        {
+            features.onsetCount = i;
+            features.onsetCentroid = (float)(i % 8) / 8.0f;
+            terrain().rippleShape = i % 5;
+            frame.dt = 0.4f;
+            render();
+        }
     }
 
     // A loud, bright, broadband sound.
@@ -254,16 +273,7 @@ TEST (SoundTerrainLand, RippleCullingLeavesTheHeightsAsTheFullSumGivesThem)
 {
     // Ripples of every shape and several ages; the culled sum must match the sum over every slot.
     TerrainRig rig;
-    rig.playLoud (0.5f);
-    rig.terrain().scatter = 1.0f;
-    for (int i = 0; i < 16; ++i)
-    {
-        rig.features.onsetCount = i;
-        rig.features.onsetCentroid = (float)(i % 8) / 8.0f;
-        rig.terrain().rippleShape = i % 5;
-        rig.frame.dt = 0.4f;
-        rig.render();
-    }
+    rig.raiseRipples (16);
     const auto full = [&rig] (float x, float z)
     {
         float sum = 0.0f;
@@ -294,6 +304,31 @@ TEST (SoundTerrainLand, RippleCullingLeavesTheHeightsAsTheFullSumGivesThem)
             touched += std::abs (expected) > 0.001f ? 1 : 0;
         }
     EXPECT_GT (touched, 100);
+}
+
+TEST (SoundTerrainLand, TheRipplesWideSumIsThePlainSum)
+{
+#if QS_ART_VECTOR
+    if (!artVectorFormRuns())
+        GTEST_SKIP() << "no AVX2 here";
+    TerrainRig rig;
+    rig.raiseRipples (16);
+    const auto& lanes = rig.mode.getRippleLanes();
+    ASSERT_GT (lanes.groups, 1);
+    const auto centre = rig.mode.getCamera();
+    int touched = 0;
+    for (float dz = -14.0f; dz <= 14.0f; dz += 0.173f)
+        for (float dx = -14.0f; dx <= 14.0f; dx += 0.191f)
+        {
+            const float x = centre.cx + dx, z = centre.cz + dz;
+            const float plain = lanes.sumPlain (x, z);
+            ASSERT_EQ (lanes.sumAvx2 (x, z), plain) << dx << "," << dz;
+            touched += std::abs (plain) > 0.001f ? 1 : 0;
+        }
+    EXPECT_GT (touched, 1000);
+#else
+    GTEST_SKIP() << "no AVX2 form in this build";
+#endif
 }
 
 TEST (SoundTerrainLand, OnlyALevelAboveTheThresholdThrowsSpecksUp)
@@ -814,6 +849,91 @@ TEST (SoundTerrainFrame, ThePlayingSnapshotStandsAsABeaconWithItsAddress)
 
 namespace
 {
+// The wide forms of the noise and the ripples, and the heights kept while the land stands still,
+// move and draw every speck as the plain forms taking every height anew do, through stillness,
+// a changed setting, a swell, an onset's ripples, their end and a flight.
+TEST (SoundTerrainFrame, FastPathsMoveAndDrawTheSpecksAsThePlainOnesDo)
+{
+    struct Variant
+    {
+        const char* name;
+        bool wide, keep;
+    };
+    const Variant variants[] = {
+        {"kept heights", false, true}, {"wide forms", true, false}, {"both", true, true}};
+    TerrainRig reference;
+    reference.mode.wideForms = reference.mode.keepsStillHeights = false;
+    std::vector<std::unique_ptr<TerrainRig>> rigs;
+    for (const auto& v : variants)
+    {
+        rigs.push_back (std::make_unique<TerrainRig>());
+        rigs.back()->mode.wideForms = v.wide;
+        rigs.back()->mode.keepsStillHeights = v.keep;
+    }
+    struct Phase
+    {
+        const char* name;
+        int frames;
+        std::function<void (TerrainRig&)> change;
+    };
+    const Phase phases[] = {
+        {"still", 40, [] (TerrainRig& r) { r.terrain().arrangement = 2; }},
+        {"relief changed", 10, [] (TerrainRig& r) { r.terrain().relief = 1.6f; }},
+        {"swell", 20, [] (TerrainRig& r) { r.playLoud (0.5f); }},
+        {"onset", 20, [] (TerrainRig& r) { r.features.onsetCount = 1; }},
+        {"quiet until the ripples end", 45,
+         [] (TerrainRig& r)
+         {
+             r.features.valid = 0;
+             r.frame.dt = 0.2f;
+         }},
+        {"flight", 30,
+         [] (TerrainRig& r)
+         {
+             r.frame.dt = 1.0f / 30.0f;
+             r.frame.offsetX = 40.0f;
+         }},
+    };
+    const auto sameSpecks = [] (const SoundTerrainMode& a, const SoundTerrainMode& b)
+    {
+        if (a.getLiveCount() != b.getLiveCount())
+            return false;
+        const auto n = (size_t)a.getLiveCount() * sizeof (float);
+        const auto &sa = a.getSpecks(), &sb = b.getSpecks();
+        return std::memcmp (sa.x.data(), sb.x.data(), n) == 0 &&
+               std::memcmp (sa.z.data(), sb.z.data(), n) == 0 &&
+               std::memcmp (sa.lift.data(), sb.lift.data(), n) == 0;
+    };
+    const auto samePicture = [] (const ArtLayerList& a, const ArtLayerList& b)
+    {
+        if (a.empty() || b.empty() || !a.front().isImage() || !b.front().isImage())
+            return a.empty() == b.empty();
+        return a.front().imageX == b.front().imageX && a.front().imageY == b.front().imageY &&
+               qs::test::countDifferingPixels (a.front().image, b.front().image) == 0;
+    };
+    for (const auto& phase : phases)
+    {
+        phase.change (reference);
+        for (auto& rig : rigs)
+            phase.change (*rig);
+        for (int f = 0; f < phase.frames; ++f)
+        {
+            reference.render();
+            for (size_t v = 0; v < rigs.size(); ++v)
+            {
+                rigs[v]->render();
+                ASSERT_TRUE (sameSpecks (rigs[v]->mode, reference.mode))
+                    << variants[v].name << ", " << phase.name << ", frame " << f;
+            }
+        }
+        for (size_t v = 0; v < rigs.size(); ++v)
+            EXPECT_TRUE (samePicture (rigs[v]->layers, reference.layers))
+                << variants[v].name << ", " << phase.name;
+    }
+    EXPECT_EQ (reference.mode.getActiveRippleCount(), 0);
+    EXPECT_GT (reference.mode.getLiveCount(), 1000);
+}
+
 // The specks leave the beacon's label free, so that it reads on a dense land.
 TEST (SoundTerrainFrame, TheSpecksLeaveTheBeaconsLabelFree)
 {
