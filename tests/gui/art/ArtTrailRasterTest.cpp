@@ -57,8 +57,8 @@ juce::Path cloudTrail (int points, float w, float h)
 void expectLikeTheFramework (const qs::test::InkDifference& d, float opacity)
 {
     EXPECT_GT (d.inkRatio(), 0.97);
-    EXPECT_LT (d.inkRatio(), 1.06);
-    EXPECT_LT (d.meanOnInk, 8.0 * opacity);
+    EXPECT_LT (d.inkRatio(), 1.05);
+    EXPECT_LT (d.meanOnInk, 7.0 * opacity);
     EXPECT_LE (d.worst, 210.0 * opacity);
     EXPECT_LT (d.overSixteen, std::max (2, d.inked / 8));
 }
@@ -151,8 +151,6 @@ TEST (ArtTrailRaster, DrawsWhatTheFrameworkFillOfTheOutlineDraws)
                 const auto drawn = rasterTrail (path, width, opacity);
                 const auto d = qs::test::compareInk (reference, drawn, juce::Colours::transparentBlack);
                 EXPECT_GT (d.inkA, 0.0);
-                // Joints of short segments (the curves) come out a little brighter than the
-                // framework's, whose outline dips there.
                 expectLikeTheFramework (d, opacity);
             }
 }
@@ -341,7 +339,7 @@ TEST (ArtTrailRaster, ThePainterDrawsAFramesCrossingTrailAsTheFrameworkDoes)
             const auto d = qs::test::compareInk (draw (true), painted, target.background);
             EXPECT_GT (d.inked, 500);
             EXPECT_GT (d.inkRatio(), 0.99);
-            EXPECT_LT (d.inkRatio(), 1.03);
+            EXPECT_LT (d.inkRatio(), 1.025);
             EXPECT_LT (d.meanOnInk, 2.0);
             EXPECT_LE (d.worst, 96);
             EXPECT_LT (d.overSixteen, d.inked / 60);
