@@ -126,6 +126,14 @@ TEST (ArtTrailRaster, DrawsWhatTheFrameworkFillOfTheOutlineDraws)
                                     20.0f + 4.3f * (float)i});
              return polyline (points);
          }},
+        {"a gentle wave of short steps (a slow orbit's trail)",
+         []
+         {
+             std::vector<juce::Point<float>> points;
+             for (int i = 0; i < 60; ++i)
+                 points.push_back ({10.0f + 3.0f * (float)i, 75.0f + 20.0f * std::sin (0.09f * (float)i)});
+             return polyline (points);
+         }},
         {"a spiral of curves",
          []
          {
