@@ -312,7 +312,8 @@ void ArtTrailRaster::findSegments (const juce::Path& path, const juce::AffineTra
 
     // A segment the path runs over again and again (an orbit settled on a cycle, its points
     // the same to a 64th of a pixel) is drawn once, knowing how often. Where its copies end
-    // differently, that end is round, which holds each of their shapes.
+    // differently, that end is round, which holds each of their shapes. Places within the
+    // picture and its margin fit 32 bits in 64ths.
     const auto grid = [] (float v) { return (std::int32_t)std::lround (v * 64.0f); };
     keys.clear();
     for (size_t i = 0; i < segments.size(); ++i)
