@@ -4,7 +4,6 @@
 
 #include <algorithm>
 #include <cmath>
-#include <cstring>
 #include <tuple>
 
 namespace qs::gui
@@ -79,7 +78,7 @@ void ArtTrailRaster::addSegment (const Segment& s, float half)
     const float slope = (q1 - q0) / (v1 - v0), across = half * std::sqrt (1.0f + slope * slope);
     const float sq = rows ? s.start.normalX : s.start.normalY, sv = rows ? s.start.normalY : s.start.normalX;
     const float eq = rows ? s.end.normalX : s.end.normalY, ev = rows ? s.end.normalY : s.end.normalX;
-    const float length = std::sqrt (dx * dx + dy * dy), uq = (q1 - q0) / length, uv = (v1 - v0) / length;
+    const float uq = rows ? s.ux : s.uy, uv = rows ? s.uy : s.ux;
     // Past this far from both ends the cuts leave the strip as it is.
     const float nearEnd = 2.0f * (across + half) + 1.0f;
     const auto spanAt = [&] (float v)
@@ -103,9 +102,12 @@ void ArtTrailRaster::addSegment (const Segment& s, float half)
         from = std::max (from, std::min (a, b));
         to = std::min (to, std::max (a, b));
     }
-    // Kept to the picture before any is made a whole number: a path may run far off it.
-    const int first = (int)std::floor (std::max ((float)lowest, from));
-    const int last = (int)std::floor (std::min ((float)lines - 0.5f, to));
+    // Kept to the band before any is made a whole number: a line may pass far off it.
+    from = std::max ((float)lowest, from);
+    to = std::min ((float)lines - 0.5f, to);
+    if (!(from <= to))
+        return;
+    const int first = (int)std::floor (from), last = (int)std::floor (to);
     const auto clip = [cells] (Span span) {
         return Span{std::max (span.from, -1.0f), std::min (span.to, (float)cells + 1.0f)};
     };
@@ -192,107 +194,169 @@ void ArtTrailRaster::addSegment (const Segment& s, float half)
 void ArtTrailRaster::findSegments (const juce::Path& path, const juce::AffineTransform& transform)
 {
     segments.clear();
-    const auto direction = [] (const Segment& s)
-    {
-        const float dx = s.x1 - s.x0, dy = s.y1 - s.y0, length = std::sqrt (dx * dx + dy * dy);
-        return juce::Point<float> (dx / length, dy / length);
-    };
     // Two segments of one line meet at the bisector of their turn; past a right angle each is
     // squared off there and the later one gets the round join.
-    const auto join = [&direction] (Segment& a, Segment& b)
+    const auto join = [] (Segment& a, Segment& b)
     {
-        const auto ua = direction (a), ub = direction (b);
-        if (ua.x * ub.x + ua.y * ub.y >= 0.0f)
+        if (a.ux * b.ux + a.uy * b.uy >= 0.0f)
         {
-            const auto m = ua + ub;
-            const float length = std::sqrt (m.x * m.x + m.y * m.y);
-            a.end = {-m.x / length, -m.y / length, false, true};
-            b.start = {m.x / length, m.y / length, false, true};
+            const float mx = a.ux + b.ux, my = a.uy + b.uy, length = std::sqrt (mx * mx + my * my);
+            a.end = {-mx / length, -my / length, false, true};
+            b.start = {mx / length, my / length, false, true};
         }
         else
         {
-            a.end = {-ua.x, -ua.y, false, false};
-            b.start = {ub.x, ub.y, true, false};
+            a.end = {-a.ux, -a.uy, false, false};
+            b.start = {b.ux, b.uy, true, false};
         }
     };
-    // Each run of joined segments: round ends, or joined round if it closes on itself.
+    // Each run of joined segments: round ends, or joined round if it closes on itself whole.
     size_t runStart = 0;
-    int subPath = -1;
-    float lastX = 0, lastY = 0;
+    bool runWhole = true;
     const auto endRun = [&] (bool closed)
     {
         if (runStart < segments.size())
         {
-            if (closed && segments.size() - runStart > 1)
+            if (closed && runWhole && segments.size() - runStart > 1)
                 join (segments.back(), segments[runStart]);
             else
             {
-                const auto u0 = direction (segments[runStart]), u1 = direction (segments.back());
-                segments[runStart].start = {u0.x, u0.y, true, false};
-                segments.back().end = {-u1.x, -u1.y, true, false};
+                auto &first = segments[runStart], &last = segments.back();
+                first.start = {first.ux, first.uy, true, false};
+                last.end = {-last.ux, -last.uy, true, false};
             }
         }
         runStart = segments.size();
+        runWhole = true;
     };
+    // A segment is kept to the picture and a margin its ends' shapes do not reach across, in
+    // double: a path may run far off it. The run breaks where it is cut.
+    const double margin = 64.0, left = -margin, top = -margin, right = width + margin,
+                 bottom = height + margin;
+    const auto addPiece = [&] (double x0, double y0, double x1, double y1, double length)
+    {
+        const double dx = x1 - x0, dy = y1 - y0;
+        double t0 = 0.0, t1 = 1.0;
+        for (const auto& [p, q] : {std::pair{-dx, x0 - left}, std::pair{dx, right - x0},
+                                   std::pair{-dy, y0 - top}, std::pair{dy, bottom - y0}})
+        {
+            if (p == 0.0)
+            {
+                if (q < 0.0)
+                    t1 = -1.0;
+            }
+            else if (p < 0.0)
+                t0 = std::max (t0, q / p);
+            else
+                t1 = std::min (t1, q / p);
+        }
+        Segment s;
+        s.x0 = (float)(x0 + t0 * dx);
+        s.y0 = (float)(y0 + t0 * dy);
+        s.x1 = (float)(x0 + t1 * dx);
+        s.y1 = (float)(y0 + t1 * dy);
+        if (!((t1 - t0) * length >= shortest) || (s.x0 == s.x1 && s.y0 == s.y1))
+        {
+            endRun (false);
+            return;
+        }
+        s.ux = (float)(dx / length);
+        s.uy = (float)(dy / length);
+        if (t0 > 0.0)
+            endRun (false);
+        if (segments.size() > runStart)
+            join (segments.back(), s);
+        segments.push_back (s);
+        if (t0 > 0.0 || t1 < 1.0)
+            runWhole = false;
+        if (t1 < 1.0)
+            endRun (false);
+    };
+    bool continues = false;
+    float lastX = 0, lastY = 0;
+    // Where the next segment starts: a step shorter than the shortest is added to the next one.
+    double fromX = 0, fromY = 0;
     for (juce::PathFlatteningIterator it (path, transform); it.next();)
     {
         if (!std::isfinite (it.x1) || !std::isfinite (it.y1) || !std::isfinite (it.x2) ||
             !std::isfinite (it.y2))
         {
             endRun (false);
-            subPath = -1;
+            continues = false;
             continue;
         }
-        if (it.subPathIndex != subPath || it.x1 != lastX || it.y1 != lastY)
+        // The iterator counts a sub-path's lines from 0.
+        if (it.subPathIndex == 0 || !continues || it.x1 != lastX || it.y1 != lastY)
+        {
             endRun (false);
-        subPath = it.subPathIndex;
+            fromX = it.x1;
+            fromY = it.y1;
+        }
+        continues = true;
         lastX = it.x2;
         lastY = it.y2;
-        if (it.x1 != it.x2 || it.y1 != it.y2)
+        const double dx = it.x2 - fromX, dy = it.y2 - fromY, length = std::sqrt (dx * dx + dy * dy);
+        if (length >= shortest)
         {
-            Segment s;
-            s.x0 = it.x1;
-            s.y0 = it.y1;
-            s.x1 = it.x2;
-            s.y1 = it.y2;
-            if (segments.size() > runStart)
-                join (segments.back(), s);
-            segments.push_back (s);
+            addPiece (fromX, fromY, it.x2, it.y2, length);
+            fromX = it.x2;
+            fromY = it.y2;
         }
         if (it.closesSubPath)
         {
             endRun (true);
-            subPath = -1;
+            continues = false;
         }
     }
     endRun (false);
 
     // A segment the path runs over again and again (an orbit settled on a cycle, its points
-    // the same to a 64th of a pixel) is drawn once, knowing how often.
-    const auto grid = [] (float v)
-    { return (long long)std::llround (juce::jlimit (-1.0e7f, 1.0e7f, v) * 64.0f); };
-    const auto key = [&grid] (const Segment& s)
-    { return std::make_tuple (grid (s.x0), grid (s.y0), grid (s.x1), grid (s.y1)); };
-    for (auto& s : segments)
-        if (std::make_tuple (grid (s.x1), grid (s.y1)) < std::make_tuple (grid (s.x0), grid (s.y0)))
+    // the same to a 64th of a pixel) is drawn once, knowing how often. Where its copies end
+    // differently, that end is round, which holds each of their shapes. Places within the
+    // picture and its margin fit 32 bits in 64ths.
+    const auto grid = [] (float v) { return (std::int32_t)std::lround (v * 64.0f); };
+    keys.clear();
+    for (size_t i = 0; i < segments.size(); ++i)
+    {
+        auto& s = segments[i];
+        Keyed k{{grid (s.x0), grid (s.y0), grid (s.x1), grid (s.y1)}, (std::uint32_t)i};
+        if (std::tie (k.key[2], k.key[3]) < std::tie (k.key[0], k.key[1]))
         {
             std::swap (s.x0, s.x1);
             std::swap (s.y0, s.y1);
             std::swap (s.start, s.end);
+            s.ux = -s.ux;
+            s.uy = -s.uy;
+            k.key = {k.key[2], k.key[3], k.key[0], k.key[1]};
         }
-    std::stable_sort (segments.begin(), segments.end(),
-                      [&key] (const Segment& a, const Segment& b) { return key (a) < key (b); });
-    size_t kept = 0;
-    for (size_t i = 0; i < segments.size();)
+        keys.push_back (k);
+    }
+    std::sort (keys.begin(), keys.end(),
+               [] (const Keyed& a, const Keyed& b)
+               { return std::tie (a.key, a.index) < std::tie (b.key, b.index); });
+    const auto same = [] (const Cut& a, const Cut& b)
     {
-        auto s = segments[i];
+        return a.round == b.round && a.turned == b.turned && std::abs (a.normalX - b.normalX) < 1.0e-3f &&
+               std::abs (a.normalY - b.normalY) < 1.0e-3f;
+    };
+    merged.clear();
+    for (size_t i = 0; i < keys.size();)
+    {
+        auto s = segments[keys[i].index];
         size_t j = i + 1;
-        for (; j < segments.size() && key (segments[j]) == key (s); ++j)
+        for (; j < keys.size() && keys[j].key == keys[i].key; ++j)
+        {
+            const auto& copy = segments[keys[j].index];
             ++s.times;
-        segments[kept++] = s;
+            if (!same (copy.start, s.start))
+                s.start = {s.ux, s.uy, true, false};
+            if (!same (copy.end, s.end))
+                s.end = {-s.ux, -s.uy, true, false};
+        }
+        merged.push_back (s);
         i = j;
     }
-    segments.resize (kept);
+    segments.swap (merged);
 }
 
 namespace

@@ -2,17 +2,15 @@
 
 #include <juce_graphics/juce_graphics.h>
 
+#include <array>
 #include <cstdint>
 #include <vector>
 
 namespace qs::gui
 {
-// Strokes a thin path whose lines cross one another all over (a trail through a cloud) straight
-// into a picture, as the framework's fill of the stroke's outline would: that fill sums the
-// outline's windings row by row, each edge taken at the middle of the row (a steep one) or of
-// a part of it (a shallow one). So steep lines that cross or run over one another cover the
-// union of their spans in a row, shallow ones add their heights up to a whole pixel, and each
-// segment of one line covers only its own stretch. Art worker only.
+// Strokes a thin path whose lines cross all over (a trail through a cloud) into a picture as the
+// framework's fill of the stroke's outline would: crossing steep lines cover the union of their
+// spans in a row, shallow ones add up to a whole pixel. One thread at a time.
 class ArtTrailRaster
 {
 public:
@@ -32,10 +30,11 @@ public:
         float normalX = 0, normalY = 0;
         bool round = false, turned = false;
     };
-    // A segment in picture pixels, with its two cuts; times is how often the path runs over it.
+    // A segment in picture pixels, its direction, its two cuts; times is how often the path runs
+    // over it.
     struct Segment
     {
-        float x0 = 0, y0 = 0, x1 = 0, y1 = 0;
+        float x0 = 0, y0 = 0, x1 = 0, y1 = 0, ux = 0, uy = 0;
         Cut start, end;
         int times = 1;
     };
@@ -49,11 +48,20 @@ private:
 
     // The picture is drawn a band of rows at a time, its coverage within the caches.
     static constexpr int bandRows = 16, chunk = 8;
+    // Steps shorter than this (picture pixels) are added to the next.
+    static constexpr double shortest = 1.0 / 256.0;
     int width = 0, height = 0, bandTop = 0, bandBottom = 0, chunks = 0;
     std::vector<std::uint32_t> spans;  // by pixel of the band: which 32nds a steep line's row covers
     std::vector<std::uint8_t> heights; // by pixel of the band: the shallow lines' shares, 255 whole
     std::vector<std::uint8_t> inked;   // by row of the band and chunk of eight pixels: given anything
-    std::vector<Segment> segments;
+    std::vector<Segment> segments, merged;
+    // A segment's ends to a 64th of a pixel, and its place, for finding its copies.
+    struct Keyed
+    {
+        std::array<std::int32_t, 4> key;
+        std::uint32_t index;
+    };
+    std::vector<Keyed> keys;
     std::vector<float> segmentTops, segmentBottoms;
 };
 

@@ -8,6 +8,7 @@
 
 #include <cmath>
 #include <functional>
+#include <limits>
 
 using namespace qs::gui;
 
@@ -15,9 +16,9 @@ namespace
 {
 constexpr int W = 200, H = 150;
 
-juce::Image frameworkTrail (const juce::Path& path, float width, float opacity)
+juce::Image frameworkTrail (const juce::Path& path, float width, float opacity, int w = W, int h = H)
 {
-    juce::Image image (juce::Image::SingleChannel, W, H, true, juce::SoftwareImageType());
+    juce::Image image (juce::Image::SingleChannel, w, h, true, juce::SoftwareImageType());
     juce::Graphics g (image);
     g.setColour (juce::Colours::white.withAlpha (opacity));
     g.strokePath (path,
@@ -25,9 +26,9 @@ juce::Image frameworkTrail (const juce::Path& path, float width, float opacity)
     return image;
 }
 
-juce::Image rasterTrail (const juce::Path& path, float width, float opacity)
+juce::Image rasterTrail (const juce::Path& path, float width, float opacity, int w = W, int h = H)
 {
-    juce::Image image (juce::Image::SingleChannel, W, H, true, juce::SoftwareImageType());
+    juce::Image image (juce::Image::SingleChannel, w, h, true, juce::SoftwareImageType());
     strokeArtTrail (image, path, {}, width, juce::Colours::white.withAlpha (opacity));
     return image;
 }
@@ -39,6 +40,27 @@ juce::Path polyline (const std::vector<juce::Point<float>>& points)
     for (size_t i = 1; i < points.size(); ++i)
         p.lineTo (points[i]);
     return p;
+}
+
+juce::Path cloudTrail (int points, float w, float h)
+{
+    juce::Random random (83);
+    std::vector<juce::Point<float>> cloud;
+    for (int i = 0; i < points; ++i)
+        cloud.push_back (
+            {0.04f * w + 0.92f * w * random.nextFloat(), 0.04f * h + 0.92f * h * random.nextFloat()});
+    return polyline (cloud);
+}
+
+// The raster's single-channel picture (ink at that opacity) against the framework's: the figures
+// its approximations give, the differences scaled to the ink's full value.
+void expectLikeTheFramework (const qs::test::InkDifference& d, float opacity)
+{
+    EXPECT_GT (d.inkRatio(), 0.97);
+    EXPECT_LT (d.inkRatio(), 1.05);
+    EXPECT_LT (d.meanOnInk, 7.0 * opacity);
+    EXPECT_LE (d.worst, 210.0 * opacity);
+    EXPECT_LT (d.overSixteen, std::max (2, d.inked / 8));
 }
 } // namespace
 
@@ -85,13 +107,14 @@ TEST (ArtTrailRaster, DrawsWhatTheFrameworkFillOfTheOutlineDraws)
                                                 : juce::Point<float> (33.8f, 136.1f));
              return polyline (points);
          }},
-        {"a trail through a cloud",
+        {"a trail through a cloud", [] { return cloudTrail (300, (float)W, (float)H); }},
+        {"a short segment run back and forth (an orbit on a cycle of two)",
          []
          {
-             juce::Random random (83);
              std::vector<juce::Point<float>> points;
-             for (int i = 0; i < 300; ++i)
-                 points.push_back ({8.0f + 184.0f * random.nextFloat(), 6.0f + 138.0f * random.nextFloat()});
+             for (int i = 0; i < 21; ++i)
+                 points.push_back (i % 2 == 0 ? juce::Point<float> (90.3f, 70.2f)
+                                              : juce::Point<float> (108.6f, 78.9f));
              return polyline (points);
          }},
         {"a zigzag folding back on itself",
@@ -101,6 +124,14 @@ TEST (ArtTrailRaster, DrawsWhatTheFrameworkFillOfTheOutlineDraws)
              for (int i = 0; i < 24; ++i)
                  points.push_back ({i % 2 == 0 ? 15.0f + 0.7f * (float)i : 185.0f - 0.4f * (float)i,
                                     20.0f + 4.3f * (float)i});
+             return polyline (points);
+         }},
+        {"a gentle wave of short steps (a slow orbit's trail)",
+         []
+         {
+             std::vector<juce::Point<float>> points;
+             for (int i = 0; i < 60; ++i)
+                 points.push_back ({10.0f + 3.0f * (float)i, 75.0f + 20.0f * std::sin (0.09f * (float)i)});
              return polyline (points);
          }},
         {"a spiral of curves",
@@ -128,48 +159,143 @@ TEST (ArtTrailRaster, DrawsWhatTheFrameworkFillOfTheOutlineDraws)
                 const auto drawn = rasterTrail (path, width, opacity);
                 const auto d = qs::test::compareInk (reference, drawn, juce::Colours::transparentBlack);
                 EXPECT_GT (d.inkA, 0.0);
-                // Joints of short segments (the curves) come out a little brighter than the
-                // framework's, whose outline dips there.
-                EXPECT_NEAR (d.inkRatio(), 1.0, 0.06);
-                EXPECT_LT (d.meanOnInk, 8.0);
-                EXPECT_LT (d.overSixteen, d.inked / 8);
+                expectLikeTheFramework (d, opacity);
             }
 }
 
 // Points millions of pixels away (a diverging orbit) lose the framework's outline its precision;
-// the raster draws what the same lines cut a little way past the picture draw there.
+// the raster draws what the same lines cut a little way past the picture draw there. Lines that
+// pass far off it (however long), far-off lines apart from one another and steps far too short
+// to have a direction add nothing of their own.
 TEST (ArtTrailRaster, LinesRunningFarOffThePictureDrawTheirPartWithin)
 {
-    const std::vector<juce::Point<float>> points = {
-        {100.0f, 75.0f}, {3.0e6f, 1.1e6f}, {-2.0e7f, 90.0f}, {60.0f, 40.0f}, {95.0f, -4.0e8f}};
+    const std::vector<std::vector<juce::Point<float>>> lines = {
+        {{100.0f, 75.0f}, {3.0e6f, 1.1e6f}, {-2.0e7f, 90.0f}, {60.0f, 40.0f}, {95.0f, -4.0e8f}},
+        {{0.0f, -3000.0f}, {1.0e10f, 9000.0f}},
+        {{-5000.0f, 40.0f}, {-4000.0f, 1.0e10f}},
+        {{30.0f, 120.0f}, {80.0f, 100.0f}, {-4.0e19f, -1.0e19f}},
+        {{150.0f, 20.0f}, {3.0e7f, 2.0e7f}},
+        {{150.0f, 20.0f}, {2.0e7f, 3.0e7f}},
+        {{40.0f, 60.0f}, {3.0e-23f, 1.0e-23f}, {0.0f, 0.0f}, {70.0f, 10.0f}},
+    };
     juce::Path far, cut;
-    far.startNewSubPath (points.front());
-    for (size_t i = 1; i < points.size(); ++i)
+    for (const auto& points : lines)
     {
-        far.lineTo (points[i]);
-        // The part within a box a thousand pixels round the picture.
-        const double x0 = points[i - 1].x, y0 = points[i - 1].y, dx = points[i].x - x0, dy = points[i].y - y0;
-        double from = 0.0, to = 1.0;
-        for (const auto& [p, q] : {std::pair{-dx, x0 + 1000.0}, std::pair{dx, W + 1000.0 - x0},
-                                   std::pair{-dy, y0 + 1000.0}, std::pair{dy, H + 1000.0 - y0}})
-            if (p != 0.0)
-                (p < 0.0 ? from : to) = p < 0.0 ? std::max (from, q / p) : std::min (to, q / p);
-        if (from < to)
+        far.startNewSubPath (points.front());
+        for (size_t i = 1; i < points.size(); ++i)
         {
-            cut.startNewSubPath ((float)(x0 + from * dx), (float)(y0 + from * dy));
-            cut.lineTo ((float)(x0 + to * dx), (float)(y0 + to * dy));
+            far.lineTo (points[i]);
+            // The part within a box a thousand pixels round the picture.
+            const double x0 = points[i - 1].x, y0 = points[i - 1].y, dx = points[i].x - x0,
+                         dy = points[i].y - y0;
+            if (std::hypot (dx, dy) < 1.0e-3)
+                continue;
+            double from = 0.0, to = 1.0;
+            for (const auto& [p, q] : {std::pair{-dx, x0 + 1000.0}, std::pair{dx, W + 1000.0 - x0},
+                                       std::pair{-dy, y0 + 1000.0}, std::pair{dy, H + 1000.0 - y0}})
+                if (p != 0.0)
+                    (p < 0.0 ? from : to) = p < 0.0 ? std::max (from, q / p) : std::min (to, q / p);
+            if (from < to)
+            {
+                cut.startNewSubPath ((float)(x0 + from * dx), (float)(y0 + from * dy));
+                cut.lineTo ((float)(x0 + to * dx), (float)(y0 + to * dy));
+            }
         }
     }
-    for (const float width : {0.5f, 2.0f})
+    for (const float width : {0.5f, 2.0f, 4.0f})
     {
         SCOPED_TRACE (width);
         const auto d = qs::test::compareInk (frameworkTrail (cut, width, 1.0f),
                                              rasterTrail (far, width, 1.0f), juce::Colours::transparentBlack);
         EXPECT_GT (d.inkA, 0.0);
-        EXPECT_NEAR (d.inkRatio(), 1.0, 0.06);
-        EXPECT_LT (d.meanOnInk, 8.0);
-        EXPECT_LT (d.overSixteen, d.inked / 8);
+        expectLikeTheFramework (d, 1.0f);
     }
+}
+
+// Pictures whose edges cut the raster's bands and chunks, lines leaving every edge, points that
+// are not finite (the runs between them drawn as lines of their own), nothing to draw, and the
+// widest and thinnest strokes the raster takes.
+TEST (ArtTrailRaster, EdgesOfPicturesAndPathsDrawAsTheFrameworkDoes)
+{
+    constexpr float nan = std::numeric_limits<float>::quiet_NaN(),
+                    inf = std::numeric_limits<float>::infinity();
+    struct Case
+    {
+        const char* name;
+        int w, h;
+        float width;
+        std::vector<std::vector<juce::Point<float>>> lines, expected; // expected: lines when empty
+    };
+    const auto cloud = [] (int n, float w, float h)
+    {
+        std::vector<juce::Point<float>> points;
+        for (juce::PathFlatteningIterator it (cloudTrail (n, w, h)); it.next();)
+            points.push_back ({it.x1, it.y1});
+        return points;
+    };
+    const std::vector<Case> cases = {
+        {"a picture not a multiple of eight wide", 203, 150, 1.0f, {cloud (200, 203.0f, 150.0f)}, {}},
+        {"a picture shorter than one band",
+         200,
+         11,
+         1.0f,
+         {{{-10.0f, 3.2f}, {210.0f, 8.7f}, {-10.0f, 5.1f}}, {{30.0f, -5.0f}, {60.0f, 16.0f}, {90.0f, -5.0f}}},
+         {}},
+        {"a small picture with lines leaving every edge",
+         37,
+         23,
+         2.0f,
+         {{{-8.0f, 4.0f}, {45.0f, 19.0f}},
+          {{12.0f, -6.0f}, {25.0f, 30.0f}},
+          {{40.0f, 2.0f}, {-3.0f, 14.0f}},
+          {{18.5f, 11.5f}, {14.0f, 28.0f}, {30.0f, -9.0f}}},
+         {}},
+        {"points not finite",
+         W,
+         H,
+         2.0f,
+         {{{20.0f, 20.0f},
+           {180.0f, 40.0f},
+           {nan, 60.0f},
+           {30.0f, 130.0f},
+           {170.0f, 110.0f},
+           {inf, 3.0f},
+           {-inf, nan},
+           {100.0f, 10.0f},
+           {110.0f, 140.0f},
+           {60.0f, 75.0f}}},
+         {{{20.0f, 20.0f}, {180.0f, 40.0f}},
+          {{30.0f, 130.0f}, {170.0f, 110.0f}},
+          {{100.0f, 10.0f}, {110.0f, 140.0f}, {60.0f, 75.0f}}}},
+        {"an empty path", W, H, 2.0f, {}, {}},
+        {"a lone point", W, H, 2.0f, {{{100.0f, 75.0f}, {100.0f, 75.0f}}}, {}},
+        {"the widest stroke the raster takes", W, H, 4.5f, {cloud (120, (float)W, (float)H)}, {}},
+        {"a hairline", W, H, 0.4f, {cloud (300, (float)W, (float)H)}, {}},
+    };
+    const auto make = [] (const std::vector<std::vector<juce::Point<float>>>& lines)
+    {
+        juce::Path p;
+        for (const auto& points : lines)
+        {
+            p.startNewSubPath (points.front());
+            for (size_t i = 1; i < points.size(); ++i)
+                p.lineTo (points[i]);
+        }
+        return p;
+    };
+    for (const auto& c : cases)
+        for (const float opacity : {1.0f, 0.15f})
+        {
+            SCOPED_TRACE (juce::String (c.name) + ", opacity " + juce::String (opacity));
+            const auto reference =
+                frameworkTrail (make (c.expected.empty() ? c.lines : c.expected), c.width, opacity, c.w, c.h);
+            const auto drawn = rasterTrail (make (c.lines), c.width, opacity, c.w, c.h);
+            const auto d = qs::test::compareInk (reference, drawn, juce::Colours::transparentBlack);
+            if (d.inkA == 0.0)
+                EXPECT_EQ (d.inked, 0);
+            else
+                expectLikeTheFramework (d, opacity);
+        }
 }
 
 // A frame's crossing trail (an orbit's first points, then the cycle it settles on) through the
@@ -200,10 +326,14 @@ TEST (ArtTrailRaster, ThePainterDrawsAFramesCrossingTrailAsTheFrameworkDoes)
         for (const auto& target : targets)
         {
             SCOPED_TRACE (juce::String (scale) + " " + target.background.toString());
+            const auto size = [&]
+            {
+                return juce::Image (target.format, juce::roundToInt (W * scale), juce::roundToInt (H * scale),
+                                    true, juce::SoftwareImageType());
+            };
             const auto draw = [&] (bool frameworkStrokes)
             {
-                juce::Image picture (target.format, juce::roundToInt (W * scale),
-                                     juce::roundToInt (H * scale), true, juce::SoftwareImageType());
+                auto picture = size();
                 juce::Graphics g (picture);
                 if (!target.background.isTransparent())
                     g.fillAll (target.background);
@@ -213,10 +343,20 @@ TEST (ArtTrailRaster, ThePainterDrawsAFramesCrossingTrailAsTheFrameworkDoes)
                 painter.paint (g, picture, juce::AffineTransform::scale (scale), frame, target.art, nullptr);
                 return picture;
             };
-            const auto d = qs::test::compareInk (draw (true), draw (false), target.background);
+            const auto painted = draw (false);
+            const auto d = qs::test::compareInk (draw (true), painted, target.background);
             EXPECT_GT (d.inked, 500);
-            EXPECT_NEAR (d.inkRatio(), 1.0, 0.06);
-            EXPECT_LT (d.meanOnInk, 8.0);
-            EXPECT_LT (d.overSixteen, d.inked / 8);
+            EXPECT_GT (d.inkRatio(), 0.99);
+            EXPECT_LT (d.inkRatio(), 1.025);
+            EXPECT_LT (d.meanOnInk, 2.0);
+            EXPECT_LE (d.worst, 96);
+            EXPECT_LT (d.overSixteen, d.inked / 60);
+            // The painter's picture is the raster's own.
+            auto direct = size();
+            if (!target.background.isTransparent())
+                juce::Graphics (direct).fillAll (target.background);
+            strokeArtTrail (direct, frame.layers.back().path, juce::AffineTransform::scale (scale),
+                            0.5f * scale, target.art.withAlpha (0.6f));
+            EXPECT_EQ (qs::test::countDifferingPixels (painted, direct), 0);
         }
 }
