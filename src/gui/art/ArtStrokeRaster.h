@@ -119,6 +119,7 @@ private:
     struct QueuedTile
     {
         int tile, layer, block;
+        std::uint32_t words; // the words of eight inked, as tileInked marks them
     };
     std::vector<QueuedTile> queued, sortedQueue;
     std::vector<int> tileStarts;

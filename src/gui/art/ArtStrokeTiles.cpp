@@ -58,8 +58,10 @@ void ArtStrokeRaster::queueBlend (juce::Colour colour)
     queuedColours.push_back (colour.getPixelARGB());
     for (const int n : touchedTiles)
     {
-        queued.push_back ({n, layer, tileBlock[(size_t)n]});
-        tileInked[(size_t)n] |= strokeKernels::inkedWords (tileCoverage (tileBlock[(size_t)n]));
+        const auto words = strokeKernels::inkedWords (tileCoverage (tileBlock[(size_t)n]));
+        if (words != 0)
+            queued.push_back ({n, layer, tileBlock[(size_t)n], words});
+        tileInked[(size_t)n] |= words;
         tileBlock[(size_t)n] = -1;
     }
     touchedTiles.clear();
