@@ -350,6 +350,92 @@ TEST (FlowTrace, DiscardsLinesThatNeverEnterThePageAndEndsWhereTheyLeave)
     EXPECT_TRUE (p.isEmpty());
 }
 
+namespace
+{
+// A line traced step by step on its own, without kept cells: what every trace must give.
+std::vector<juce::Point<float>> tracedAlone (const FlowNoise& noise, const ArtFrameInput& frame,
+                                             const FlowTraceRequest& r, bool unsnapped)
+{
+    const auto bounds = frame.getBounds();
+    const auto inside = [&bounds] (juce::Point<float> q)
+    {
+        return q.x >= bounds.getX() && q.x <= bounds.getRight() && q.y >= bounds.getY() &&
+               q.y <= bounds.getBottom();
+    };
+    const auto walk = [&] (int steps, bool backward)
+    {
+        std::vector<juce::Point<float>> out{r.start};
+        auto p = r.start;
+        bool wasInside = inside (p);
+        for (int i = 0; i < steps; ++i)
+        {
+            float a = noise.angleAt (frame, p.x, p.y, r.octaves, unsnapped);
+            if (backward)
+                a += juce::MathConstants<float>::pi;
+            p.x += fastSin (a + juce::MathConstants<float>::halfPi) * r.stepLength;
+            p.y += fastSin (a) * r.stepLength;
+            out.push_back (p);
+            if (inside (p))
+                wasInside = true;
+            else if (wasInside)
+                break;
+        }
+        return out;
+    };
+    std::vector<juce::Point<float>> points;
+    if (frame.settings.traceDirection == 2)
+    {
+        const auto back = walk (r.steps / 2, true), forth = walk (r.steps / 2, false);
+        points.assign (back.rbegin(), back.rend());
+        points.insert (points.end(), forth.begin() + 1, forth.end());
+    }
+    else
+        points = walk (r.steps, frame.settings.traceDirection == 1);
+    const bool anyInside = std::any_of (points.begin(), points.end(), inside);
+    if (points.size() < 2 || !anyInside)
+        points.clear();
+    return points;
+}
+} // namespace
+
+// Lines traced together, their steps taken in turn, each give the line traced alone: every
+// direction, snapped or not, lines of no steps, lines that never reach the page and lines that
+// leave it early among them, over several frames of one group.
+TEST (FlowTrace, LinesTracedTogetherAreEachTheLineTracedAlone)
+{
+    FlowNoise noise;
+    noise.reset();
+    ArtFrameInput frame;
+    frame.width = 300;
+    frame.height = 200;
+    frame.zoom = 1.5f;
+    const FlowTraceRequest requests[] = {
+        {{150, 100}, 400, 2.5f, 3},  {{20, 30}, 0, 3.0f, 1},     {{5000, 5000}, 50, 2.0f, 3},
+        {{299, 199}, 1200, 4.0f, 8}, {{-10, 100}, 300, 2.0f, 2}, {{60, 150}, 1, 2.0f, 5},
+    };
+    FlowTraceGroup group;
+    FlowTrace alone;
+    for (const int direction : {0, 1, 2})
+        for (const bool unsnapped : {false, true})
+            for (const int count : {1, 3, FlowTraceGroup::most})
+                for (int offset = 0; offset + count <= (int)std::size (requests); offset += 2)
+                {
+                    frame.settings.traceDirection = direction;
+                    frame.time = (float)offset;
+                    group.trace (noise, frame, requests + offset, count, unsnapped);
+                    for (int i = 0; i < count; ++i)
+                    {
+                        const auto& r = requests[offset + i];
+                        const auto expected = tracedAlone (noise, frame, r, unsnapped);
+                        EXPECT_EQ (group.line (i).points, expected)
+                            << "direction " << direction << ", unsnapped " << unsnapped << ", line "
+                            << offset + i << " of " << count;
+                        alone.trace (noise, frame, r.start, r.steps, r.stepLength, r.octaves, unsnapped);
+                        EXPECT_EQ (alone.points, expected);
+                    }
+                }
+}
+
 TEST (Contours, TraceContourMarchesTheCasesAndSkipsMaskedCells)
 {
     // A 3 x 3 grid with a peak in the middle: level 0.5 cuts a diamond of four segments.
