@@ -44,6 +44,8 @@ void coverPiecesAvx2 (const ArtStrokeRaster::SegmentRun& s, const ArtStrokeRaste
 void blendTileArgbAvx2 (const std::uint8_t* const* coverage, const juce::PixelARGB* colours,
                         const std::uint32_t* words, int layers, juce::Image::BitmapData& picture, int x0,
                         int x1, int y0, int y1, int rowBytes) noexcept;
+// The words of eight of a coverage tile that hold any coverage, as inkedWords finds them.
+std::uint32_t inkedWordsAvx2 (const std::uint8_t* tile) noexcept;
 // Screens 32 single-channel pixels at that alpha and clears their coverage.
 void screenThirtyTwoAvx2 (std::uint8_t* coverage, std::uint8_t* pixels, std::uint32_t alpha) noexcept;
 #endif

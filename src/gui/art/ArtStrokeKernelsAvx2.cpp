@@ -148,6 +148,21 @@ __attribute__ ((target ("avx2"))) void blendTileArgbAvx2 (const std::uint8_t* co
     }
 }
 
+// Four words of eight a read, each word's lane compared whole with nothing.
+__attribute__ ((target ("avx2"))) std::uint32_t inkedWordsAvx2 (const std::uint8_t* tile) noexcept
+{
+    std::uint32_t mask = 0;
+    const __m256i zero = _mm256_setzero_si256();
+    for (int i = 0; i < 8; ++i)
+    {
+        const __m256i words = _mm256_loadu_si256 (reinterpret_cast<const __m256i*> (tile + 32 * i));
+        const auto bare =
+            (std::uint32_t)_mm256_movemask_pd (_mm256_castsi256_pd (_mm256_cmpeq_epi64 (words, zero)));
+        mask |= (~bare & 15u) << (4 * i);
+    }
+    return mask;
+}
+
 // Screens 32 pixels and clears their coverage.
 __attribute__ ((target ("avx2"))) void screenThirtyTwoAvx2 (std::uint8_t* coverage, std::uint8_t* pixels,
                                                             std::uint32_t alpha) noexcept

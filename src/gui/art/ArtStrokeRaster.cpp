@@ -294,7 +294,7 @@ template <typename RowFunction> void ArtStrokeRaster::forEachTouchedRow (RowFunc
     {
         auto* tile = tileCoverage (tileBlock[(size_t)n]);
         tileBlock[(size_t)n] = -1;
-        tileInked[(size_t)n] |= inkedWords (tile);
+        tileInked[(size_t)n] |= inkedWordsOf (tile);
         const int x0 = (n % tileColumns) * tileWidth, y0 = (n / tileColumns) * tileHeight;
         const int x1 = std::min (width, x0 + tileWidth), y1 = std::min (height, y0 + tileHeight);
         for (int y = y0; y < y1; ++y)

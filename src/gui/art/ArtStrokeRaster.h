@@ -81,6 +81,8 @@ private:
     void takeTiles (int x0, int y0, int x1, int y1);
     // Tile n's coverage tile in the layer, a clear one given if it has none.
     int takeTile (int n);
+    // The words of eight of a coverage tile that hold any coverage (bit 4 r + w, as tileInked).
+    std::uint32_t inkedWordsOf (const std::uint8_t* tile) const noexcept;
     std::uint8_t* tileCoverage (int block) noexcept { return blocks.data() + (size_t)block * tileBytes; }
     // Calls function (coverage row, y, x0, x1) for each row of each touched tile, in memory order
     // (the row's entry 0 is pixel x0); the layer is cleared afterwards.

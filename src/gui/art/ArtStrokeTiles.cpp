@@ -52,13 +52,22 @@ void ArtStrokeRaster::releaseTiles() noexcept
         blockCount = 0;
 }
 
+std::uint32_t ArtStrokeRaster::inkedWordsOf (const std::uint8_t* tile) const noexcept
+{
+#if QS_ART_VECTOR
+    if (vectorised && artVectorFormRuns())
+        return strokeKernels::inkedWordsAvx2 (tile);
+#endif
+    return strokeKernels::inkedWords (tile);
+}
+
 void ArtStrokeRaster::queueBlend (juce::Colour colour)
 {
     const int layer = (int)queuedColours.size();
     queuedColours.push_back (colour.getPixelARGB());
     for (const int n : touchedTiles)
     {
-        const auto words = strokeKernels::inkedWords (tileCoverage (tileBlock[(size_t)n]));
+        const auto words = inkedWordsOf (tileCoverage (tileBlock[(size_t)n]));
         if (words != 0)
             queued.push_back ({n, layer, tileBlock[(size_t)n], words});
         tileInked[(size_t)n] |= words;

@@ -241,6 +241,51 @@ TEST (ArtStrokeRaster, TheVectorFormBlendsWhatThePlainFormBlends)
             }
 }
 
+// Both forms mark the same inked words, which are those whose pixels the strokes changed, for
+// pictures whose rows are not whole tiles.
+TEST (ArtStrokeRaster, TheVectorFormMarksTheWordsThePlainFormMarks)
+{
+    if (!artVectorFormRuns())
+        GTEST_SKIP() << "no vector form on this machine";
+    const auto paths = wordEdgePaths();
+    for (const int w : {37, 101})
+        for (const float width : {0.4f, 1.0f, 4.5f})
+        {
+            std::vector<std::uint32_t> marks[2];
+            juce::Image pictures[2];
+            for (const bool vectorised : {false, true})
+            {
+                juce::Image image (juce::Image::ARGB, w, 71, true, juce::SoftwareImageType());
+                ArtStrokeRaster raster;
+                raster.vectorised = vectorised;
+                raster.setSize (w, 71);
+                juce::Image::BitmapData data (image, juce::Image::BitmapData::readWrite);
+                for (const auto& path : paths)
+                {
+                    raster.addStroke (path, {}, width);
+                    raster.queueBlend (juce::Colour (0xFFE6EBF1));
+                }
+                raster.blendQueued (data);
+                marks[vectorised ? 1 : 0] = raster.getInkedTiles();
+                pictures[vectorised ? 1 : 0] = image;
+            }
+            SCOPED_TRACE ("picture width " + std::to_string (w) + ", stroke width " + std::to_string (width));
+            EXPECT_EQ (marks[0], marks[1]);
+            // Every pixel drawn lies in a marked word.
+            const int columns = (w + ArtStrokeRaster::inkTileWidth - 1) / ArtStrokeRaster::inkTileWidth;
+            for (int y = 0; y < 71; ++y)
+                for (int x = 0; x < w; ++x)
+                    if (pictures[1].getPixelAt (x, y).getAlpha() != 0)
+                    {
+                        const int tile = (y / ArtStrokeRaster::inkTileHeight) * columns +
+                                         x / ArtStrokeRaster::inkTileWidth;
+                        const int word = 4 * (y % ArtStrokeRaster::inkTileHeight) +
+                                         (x % ArtStrokeRaster::inkTileWidth) / 8;
+                        ASSERT_NE (marks[1][(size_t)tile] & (1u << word), 0u) << x << ", " << y;
+                    }
+        }
+}
+
 TEST (ArtStrokeRaster, LayersScreenAndStayInsideThePicture)
 {
     // Two strokes of one layer crossing count once; a second layer screens over the first.
