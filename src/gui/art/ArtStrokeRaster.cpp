@@ -248,6 +248,33 @@ void ArtStrokeRaster::addSegment (float x0, float y0, float x1, float y1, float 
     const int boxTiles = ((columnEnd - 1) / tileWidth - columnStart / tileWidth + 1) *
                          ((rowEnd - 1) / tileHeight - rowStart / tileHeight + 1);
     const bool tileByTile = !narrow && boxTiles > 8;
+    if (narrow)
+    {
+        // Each tile of the box given once, its rows' pieces laid out from it: a narrow box spans
+        // two tile columns at most.
+        reserveTiles (boxTiles);
+        if (pieces.size() < (size_t)(2 * (rowEnd - rowStart)))
+            pieces.resize ((size_t)(2 * (rowEnd - rowStart)));
+        size_t count = 0;
+        const int firstColumn = columnStart / tileWidth, lastColumn = (columnEnd - 1) / tileWidth;
+        for (int ty = rowStart / tileHeight; ty <= (rowEnd - 1) / tileHeight; ++ty)
+        {
+            const int y0Row = std::max (rowStart, ty * tileHeight),
+                      y1Row = std::min (rowEnd, (ty + 1) * tileHeight);
+            for (int tx = firstColumn; tx <= lastColumn; ++tx)
+            {
+                auto* tile = tileCoverage (takeTile (ty * tileColumns + tx));
+                const int origin = tx * tileWidth;
+                const int from = std::max (columnStart, origin),
+                          to = std::min (columnEnd, origin + tileWidth);
+                for (int y = y0Row; y < y1Row; ++y)
+                    pieces[count++] = {tile + (y % tileHeight) * tileWidth, origin, from, to,
+                                       (float)y + 0.5f - y0};
+            }
+        }
+        coverPieces (run, pieces.data(), count);
+        return;
+    }
     if (!tileByTile)
         takeTiles (columnStart, rowStart, columnEnd, rowEnd);
     pieces.clear();

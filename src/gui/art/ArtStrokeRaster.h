@@ -79,6 +79,8 @@ private:
     void addSegment (float x0, float y0, float x1, float y1, float halfWidth);
     // Gives every tile of the box (pixels, ends excluded) a clear coverage tile in the layer.
     void takeTiles (int x0, int y0, int x1, int y1);
+    // Room in blocks for that many more coverage tiles, so that places taken meanwhile stay put.
+    void reserveTiles (int count);
     // Tile n's coverage tile in the layer, a clear one given if it has none.
     int takeTile (int n);
     // The words of eight of a coverage tile that hold any coverage (bit 4 r + w, as tileInked).

@@ -31,12 +31,17 @@ int ArtStrokeRaster::takeTile (int n)
 {
     if (const int block = tileBlock[(size_t)n]; block >= 0)
         return block;
-    if ((size_t)(blockCount + 1) * tileBytes > blocks.size())
-        blocks.resize (std::max ((size_t)(blockCount + 1) * tileBytes, 2 * blocks.size()));
+    reserveTiles (1);
     std::memset (tileCoverage (blockCount), 0, tileBytes);
     tileBlock[(size_t)n] = blockCount;
     touchedTiles.push_back (n);
     return blockCount++;
+}
+
+void ArtStrokeRaster::reserveTiles (int count)
+{
+    if ((size_t)(blockCount + count) * tileBytes > blocks.size())
+        blocks.resize (std::max ((size_t)(blockCount + count) * tileBytes, 2 * blocks.size()));
 }
 
 void ArtStrokeRaster::takeTiles (int x0, int y0, int x1, int y1)
