@@ -161,6 +161,24 @@ std::vector<juce::Path> wordEdgePaths()
     return {dashes, lines, curves};
 }
 
+// The paths stroked at that width and blended over the image in one form, a layer each; the
+// raster's inked tiles afterwards.
+std::vector<std::uint32_t> blendPaths (juce::Image& image, const std::vector<juce::Path>& paths, float width,
+                                       juce::Colour colour, bool vectorised)
+{
+    ArtStrokeRaster raster;
+    raster.vectorised = vectorised;
+    raster.setSize (image.getWidth(), image.getHeight());
+    juce::Image::BitmapData data (image, juce::Image::BitmapData::readWrite);
+    for (const auto& path : paths)
+    {
+        raster.addStroke (path, {}, width);
+        raster.queueBlend (colour);
+    }
+    raster.blendQueued (data);
+    return raster.getInkedTiles();
+}
+
 int differingPixels (const juce::Image& a, const juce::Image& b)
 {
     int differing = 0;
@@ -224,16 +242,7 @@ TEST (ArtStrokeRaster, TheVectorFormBlendsWhatThePlainFormBlends)
                                               c.background == 1
                                                   ? juce::Colour (0xFF1B1E23)
                                                   : juce::Colour ((juce::uint32)random.nextInt()));
-                    ArtStrokeRaster raster;
-                    raster.vectorised = vectorised;
-                    raster.setSize (w, 71);
-                    juce::Image::BitmapData data (image, juce::Image::BitmapData::readWrite);
-                    for (const auto& path : paths)
-                    {
-                        raster.addStroke (path, {}, width);
-                        raster.queueBlend (c.colour);
-                    }
-                    raster.blendQueued (data);
+                    blendPaths (image, paths, width, c.colour, vectorised);
                     return image;
                 };
                 EXPECT_EQ (differingPixels (picture (false), picture (true)), 0)
@@ -256,17 +265,8 @@ TEST (ArtStrokeRaster, TheVectorFormMarksTheWordsThePlainFormMarks)
             for (const bool vectorised : {false, true})
             {
                 juce::Image image (juce::Image::ARGB, w, 71, true, juce::SoftwareImageType());
-                ArtStrokeRaster raster;
-                raster.vectorised = vectorised;
-                raster.setSize (w, 71);
-                juce::Image::BitmapData data (image, juce::Image::BitmapData::readWrite);
-                for (const auto& path : paths)
-                {
-                    raster.addStroke (path, {}, width);
-                    raster.queueBlend (juce::Colour (0xFFE6EBF1));
-                }
-                raster.blendQueued (data);
-                marks[vectorised ? 1 : 0] = raster.getInkedTiles();
+                marks[vectorised ? 1 : 0] =
+                    blendPaths (image, paths, width, juce::Colour (0xFFE6EBF1), vectorised);
                 pictures[vectorised ? 1 : 0] = image;
             }
             SCOPED_TRACE ("picture width " + std::to_string (w) + ", stroke width " + std::to_string (width));
