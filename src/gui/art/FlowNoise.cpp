@@ -336,7 +336,9 @@ float snapAngleToEightDirections (float a, float k) noexcept
     float c = std::fmod (a, twoPi);
     if (c < 0.0f)
         c += twoPi;
-    const float d = std::round (c / quarter) * quarter;
+    // std::round of a share at or above 0, without the call: the fraction after truncation is exact.
+    const float share = c / quarter, whole = (float)(std::int32_t)share;
+    const float d = (whole + (float)(share - whole >= 0.5f)) * quarter;
     c -= d;
     if (c > pi)
         c -= twoPi;

@@ -17,7 +17,7 @@ float hashToUnit (std::uint32_t s) noexcept;
 inline float fastSin (float a) noexcept
 {
     constexpr float pi = juce::MathConstants<float>::pi, twoPi = juce::MathConstants<float>::twoPi;
-    a -= twoPi * std::floor (a / twoPi + 0.5f);
+    a -= twoPi * std::floor (a * (1.0f / twoPi) + 0.5f);
     const float y = (4.0f / pi) * a - (4.0f / (pi * pi)) * a * std::abs (a);
     return y + 0.225f * (y * std::abs (y) - y);
 }

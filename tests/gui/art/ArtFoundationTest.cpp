@@ -314,6 +314,46 @@ TEST (FlowNoise, SnappingAtCurvinessZeroGivesTheEightDirections)
     EXPECT_NEAR (snapAngleToEightDirections (quarter / 2.0f - 0.001f, 1.0f), quarter / 2.0f, 0.01f);
 }
 
+// The snapping's rounding, worked out without a library call, gives the angle that std::round
+// gives, bit for bit: whole turns and halves of a direction each side, far and negative angles
+// among them.
+TEST (FlowNoise, SnappingGivesTheAngleOfTheLibraryRemainder)
+{
+    constexpr float pi = juce::MathConstants<float>::pi, twoPi = juce::MathConstants<float>::twoPi;
+    const auto reference = [] (float a, float k)
+    {
+        const float quarter = pi / 4.0f;
+        float c = std::fmod (a, twoPi);
+        if (c < 0.0f)
+            c += twoPi;
+        const float d = std::round (c / quarter) * quarter;
+        c -= d;
+        if (c > pi)
+            c -= twoPi;
+        else if (c < -pi)
+            c += twoPi;
+        const float e = 2.0f * std::abs (c) / quarter;
+        return d + c * (k * e * e * (3.0f - 2.0f * e) + 0.5f * k * (1.0f - k));
+    };
+    std::vector<float> angles = {0.0f,         -0.0f,  1.0e-30f, -1.0e-30f, twoPi,  -twoPi,
+                                 3.0f * twoPi, 1.0e5f, -1.0e5f,  2.0e6f,    -3.0e7f};
+    for (int n = -40; n <= 40; ++n)
+    {
+        const float whole = (float)n * twoPi, half = ((float)n + 0.5f) * (pi / 4.0f);
+        for (const float at : {whole, half})
+            for (const float nudge : {-1.0e-5f, 0.0f, 1.0e-5f})
+                angles.push_back (at + nudge);
+        angles.push_back (std::nextafter (whole, 1.0e9f));
+        angles.push_back (std::nextafter (whole, -1.0e9f));
+    }
+    juce::Random random (83);
+    for (int n = 0; n < 2000; ++n)
+        angles.push_back ((random.nextFloat() - 0.5f) * 200.0f);
+    for (const float a : angles)
+        for (const float k : {0.0f, 0.2f, 1.0f})
+            ASSERT_EQ (snapAngleToEightDirections (a, k), reference (a, k)) << a << " " << k;
+}
+
 TEST (FlowNoise, FastSinFollowsTheSine)
 {
     for (float a = -20.0f; a < 20.0f; a += 0.05f)
