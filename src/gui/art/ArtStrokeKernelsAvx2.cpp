@@ -38,18 +38,18 @@ __attribute__ ((target ("avx2"))) void coverPiecesAvx2 (const ArtStrokeRaster::S
             const __m256 position = _mm256_blendv_ps (
                 _mm256_min_ps (_mm256_add_ps (_mm256_mul_ps (distance2, steps), half), last), last,
                 _mm256_castsi256_ps (outside));
-            // Each lane's entry, the low byte of a four-byte read (the table has room past its end).
-            const __m256i entries =
-                _mm256_and_si256 (_mm256_i32gather_epi32 (reinterpret_cast<const int*> (shares),
-                                                          _mm256_cvttps_epi32 (position), 1),
-                                  _mm256_set1_epi32 (0xFF));
-            const __m256i pairs = _mm256_packus_epi32 (entries, entries);
-            const __m128i levels =
-                _mm_packus_epi16 (_mm256_castsi256_si128 (pairs), _mm256_extracti128_si256 (pairs, 1));
-            // Bytes 0 to 3 and 8 to 11 hold the eight lanes.
-            const __m128i word8 = _mm_shuffle_epi32 (levels, _MM_SHUFFLE (3, 1, 2, 0));
+            // The entries read one by one: a gather costs more than eight reads on some machines.
+            const __m256i index = _mm256_cvttps_epi32 (position);
+            const __m128i lo = _mm256_castsi256_si128 (index), hi = _mm256_extracti128_si256 (index, 1);
+            const auto at = [shares] (int i, int shift) { return (std::uint64_t)shares[i] << shift; };
+            const std::uint64_t levels =
+                at (_mm_cvtsi128_si32 (lo), 0) | at (_mm_extract_epi32 (lo, 1), 8) |
+                at (_mm_extract_epi32 (lo, 2), 16) | at (_mm_extract_epi32 (lo, 3), 24) |
+                at (_mm_cvtsi128_si32 (hi), 32) | at (_mm_extract_epi32 (hi, 1), 40) |
+                at (_mm_extract_epi32 (hi, 2), 48) | at (_mm_extract_epi32 (hi, 3), 56);
             auto* word = reinterpret_cast<__m128i*> (piece.row + (x - piece.origin));
-            _mm_storel_epi64 (word, _mm_max_epu8 (_mm_loadl_epi64 (word), word8));
+            _mm_storel_epi64 (word,
+                              _mm_max_epu8 (_mm_loadl_epi64 (word), _mm_cvtsi64_si128 ((long long)levels)));
         }
     }
 }
