@@ -112,18 +112,30 @@ inline float laneFloor (float v) noexcept
 } // namespace
 #endif
 
-void FlowNoise::hashLanes (FlowNoiseCells& cells, int lanes, const float* scales,
-                           const std::uint32_t* laneSeeds, float x, float y, float zoom,
+void FlowNoise::hashLanes (FlowNoiseCells& cells, int lanes, float f, float x, float y, float zoom,
                            float* out) const noexcept
 {
+    // Lane 0 at 0.002 with seed 10, lane 1 + i at f times 2 to the i with seed i.
+    float scales[4] = {0.002f, f, 2.0f * f, 4.0f * f};
+    std::uint32_t laneSeeds[4] = {seeds[10], seeds[0], seeds[1], seeds[2]};
     for (int group = 0; group < lanes; group += 4)
     {
+        if (group > 0)
+        {
+            const float first = 8.0f * f * (float)(1 << (group - 4));
+            for (int l = 0; l < 4; ++l)
+            {
+                scales[l] = first * (float)(1 << l);
+                laneSeeds[l] = seeds[group - 1 + l];
+            }
+        }
         float fx[4], fy[4];
         std::int32_t ix[4], iy[4];
         int kept = 0; // a bit a lane whose cell is kept
 #if defined(__SSE2__)
         {
-            const __m128 scale = _mm_loadu_ps (scales + group), one = _mm_set1_ps (1.0f);
+            const __m128 scale = _mm_setr_ps (scales[0], scales[1], scales[2], scales[3]),
+                         one = _mm_set1_ps (1.0f);
             const __m128 px = _mm_mul_ps (_mm_mul_ps (scale, _mm_set1_ps (x)), _mm_set1_ps (zoom));
             const __m128 py = _mm_mul_ps (_mm_mul_ps (scale, _mm_set1_ps (y)), _mm_set1_ps (zoom));
             const auto lanesFloor = [one] (__m128 v)
@@ -142,7 +154,9 @@ void FlowNoise::hashLanes (FlowNoiseCells& cells, int lanes, const float* scales
             const __m128i same = _mm_and_si128 (
                 _mm_and_si128 (_mm_cmpeq_epi32 (cx, lanesOf (cells.ix + group)),
                                _mm_cmpeq_epi32 (cy, lanesOf (cells.iy + group))),
-                _mm_and_si128 (_mm_cmpeq_epi32 (lanesOf (laneSeeds + group), lanesOf (cells.seed + group)),
+                _mm_and_si128 (_mm_cmpeq_epi32 (_mm_setr_epi32 ((int)laneSeeds[0], (int)laneSeeds[1],
+                                                                (int)laneSeeds[2], (int)laneSeeds[3]),
+                                                lanesOf (cells.seed + group)),
                                lanesOf (cells.valid + group)));
             kept = _mm_movemask_ps (_mm_castsi128_ps (same));
         }
@@ -150,14 +164,14 @@ void FlowNoise::hashLanes (FlowNoiseCells& cells, int lanes, const float* scales
         for (int l = 0; l < 4; ++l)
         {
             const int k = group + l;
-            const float px = scales[k] * x * zoom, py = scales[k] * y * zoom;
+            const float px = scales[l] * x * zoom, py = scales[l] * y * zoom;
             const float floorX = laneFloor (px), floorY = laneFloor (py);
             ix[l] = (std::int32_t)floorX;
             iy[l] = (std::int32_t)floorY;
             fx[l] = px - floorX;
             fy[l] = py - floorY;
             if (cells.valid[k] != 0 && cells.ix[k] == ix[l] && cells.iy[k] == iy[l] &&
-                cells.seed[k] == laneSeeds[k])
+                cells.seed[k] == laneSeeds[l])
                 kept |= 1 << l;
         }
 #endif
@@ -166,7 +180,7 @@ void FlowNoise::hashLanes (FlowNoiseCells& cells, int lanes, const float* scales
             {
                 const int k = group + l;
                 const auto cx = (std::uint32_t)ix[l], cy = (std::uint32_t)iy[l];
-                const auto seed = laneSeeds[k];
+                const auto seed = laneSeeds[l];
                 cells.ix[k] = ix[l];
                 cells.iy[k] = iy[l];
                 cells.seed[k] = seed;
@@ -295,15 +309,8 @@ float FlowNoise::angleAt (const ArtFrameInput& frame, float x, float y, int octa
     if (type == 1 && cells != nullptr && octaves >= 1 && octaves <= 8)
     {
         // The hashed noise of the curviness and every octave, four lanes at a time.
-        float scales[FlowNoiseCells::lanes] = {0.002f}, sampled[FlowNoiseCells::lanes];
-        std::uint32_t laneSeeds[FlowNoiseCells::lanes] = {seeds[10]};
-        for (int i = 0; i < FlowNoiseCells::lanes - 1; ++i)
-        {
-            scales[i + 1] = f;
-            laneSeeds[i + 1] = seeds[i % 32];
-            f *= 2.0f;
-        }
-        hashLanes (*cells, octaves + 1, scales, laneSeeds, x, y, frame.zoom, sampled);
+        float sampled[FlowNoiseCells::lanes];
+        hashLanes (*cells, octaves + 1, f, x, y, frame.zoom, sampled);
         for (int i = 0; i < octaves; ++i)
         {
             sum += (sampled[i + 1] - 0.5f) * amplitude;

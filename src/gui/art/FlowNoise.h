@@ -58,10 +58,11 @@ public:
 private:
     float permutationNoise (float x, float y, std::uint32_t seed) const noexcept;
     float hashNoise (float x, float y, std::uint32_t seed) const noexcept;
-    // The hashed noise of the first lanes of cells (the curviness, then the octaves) at x, y, into
-    // out: lane l at x and y times scales[l] and the zoom, with laneSeeds[l] (whole groups of four).
-    void hashLanes (FlowNoiseCells& cells, int lanes, const float* scales, const std::uint32_t* laneSeeds,
-                    float x, float y, float zoom, float* out) const noexcept;
+    // The hashed noise of the first lanes of cells at x, y, into out (whole groups of four): lane 0,
+    // the curviness, at x and y times 0.002 and the zoom with seeds[10]; lane 1 + i at f times 2
+    // to the i with seeds[i].
+    void hashLanes (FlowNoiseCells& cells, int lanes, float f, float x, float y, float zoom,
+                    float* out) const noexcept;
     float simplexNoise (float x, float y, std::uint32_t seed) const noexcept;
     float cellularNoise (float x, float y, std::uint32_t seed) const noexcept;
 };
