@@ -31,7 +31,6 @@ struct FlowNoiseCells
     std::int32_t ix[lanes] = {}, iy[lanes] = {};
     std::uint32_t seed[lanes] = {};
     std::int32_t valid[lanes] = {}; // -1 where the lane's corners are held
-
     float c00[lanes] = {}, c10[lanes] = {}, c01[lanes] = {}, c11[lanes] = {};
 };
 

@@ -317,7 +317,7 @@ TEST (FlowNoise, SnappingAtCurvinessZeroGivesTheEightDirections)
 // The snapping's rounding, worked out without a library call, gives the angle that std::round
 // gives, bit for bit: whole turns and halves of a direction each side, far and negative angles
 // among them.
-TEST (FlowNoise, SnappingGivesTheAngleOfTheLibraryRemainder)
+TEST (FlowNoise, SnappingGivesTheAngleOfTheLibraryRounding)
 {
     constexpr float pi = juce::MathConstants<float>::pi, twoPi = juce::MathConstants<float>::twoPi;
     const auto reference = [] (float a, float k)
