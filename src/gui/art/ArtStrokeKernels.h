@@ -40,10 +40,12 @@ inline std::uint32_t inkedWords (const std::uint8_t* tile) noexcept
 void coverPiecesAvx2 (const ArtStrokeRaster::SegmentRun& s, const ArtStrokeRaster::RowPiece* pieces,
                       size_t count) noexcept;
 // Blends the layers of one tile of ARGB pixels, columns x0 to x1 (x0 a multiple of eight), rows
-// y0 to y1, each layer's coverage rows rowBytes apart.
-void blendTileArgbAvx2 (const std::uint8_t* const* coverage, const juce::PixelARGB* colours, int layers,
-                        juce::Image::BitmapData& picture, int x0, int x1, int y0, int y1,
-                        int rowBytes) noexcept;
+// y0 to y1, each layer's coverage rows rowBytes apart and its inked words of eight set in words.
+void blendTileArgbAvx2 (const std::uint8_t* const* coverage, const juce::PixelARGB* colours,
+                        const std::uint32_t* words, int layers, juce::Image::BitmapData& picture, int x0,
+                        int x1, int y0, int y1, int rowBytes) noexcept;
+// The words of eight of a coverage tile that hold any coverage, as inkedWords finds them.
+std::uint32_t inkedWordsAvx2 (const std::uint8_t* tile) noexcept;
 // Screens 32 single-channel pixels at that alpha and clears their coverage.
 void screenThirtyTwoAvx2 (std::uint8_t* coverage, std::uint8_t* pixels, std::uint32_t alpha) noexcept;
 #endif

@@ -88,66 +88,79 @@ __attribute__ ((target ("avx2"))) inline __m256i spreadColourAvx2 (juce::PixelAR
 
 // One tile of ARGB pixels, columns x0 to x1 (x0 a multiple of eight) and rows y0 to y1, blended
 // with each layer's premultiplied colour at its coverage in turn as the plain form does (a covered
-// share of each channel, the pixel kept by the share the colour leaves): the pixels are read and
-// written once whatever the number of layers, and bare words are passed over.
+// share of each channel, the pixel kept by the share the colour leaves): the pixels of each inked
+// word are read and written once whatever the number of layers, and bare words are not visited.
 __attribute__ ((target ("avx2"))) void blendTileArgbAvx2 (const std::uint8_t* const* coverage,
-                                                          const juce::PixelARGB* colours, int layers,
+                                                          const juce::PixelARGB* colours,
+                                                          const std::uint32_t* words, int layers,
                                                           juce::Image::BitmapData& picture, int x0, int x1,
                                                           int y0, int y1, int rowBytes) noexcept
 {
     constexpr int most = 64;
     __m256i colour16[most];
+    std::uint32_t inked = 0;
     for (int l = 0; l < layers; ++l)
+    {
         colour16[l] = spreadColourAvx2 (colours[l]);
+        inked |= words[l];
+    }
     // Unpacked bytes hold pixels 0, 1 | 4, 5 (low) and 2, 3 | 6, 7 (high).
     const __m256i spreadLow = _mm256_setr_epi8 (0, 1, 0, 1, 0, 1, 0, 1, 2, 3, 2, 3, 2, 3, 2, 3, 8, 9, 8, 9, 8,
                                                 9, 8, 9, 10, 11, 10, 11, 10, 11, 10, 11);
     const __m256i spreadHigh = _mm256_setr_epi8 (4, 5, 4, 5, 4, 5, 4, 5, 6, 7, 6, 7, 6, 7, 6, 7, 12, 13, 12,
                                                  13, 12, 13, 12, 13, 14, 15, 14, 15, 14, 15, 14, 15);
     const __m256i zero = _mm256_setzero_si256();
-    for (int y = y0; y < y1; ++y)
+    for (; inked != 0; inked &= inked - 1)
     {
+        const int w = __builtin_ctz (inked), y = y0 + w / 4, x = x0 + 8 * (w % 4);
+        if (y >= y1)
+            break;
+        const auto bit = 1u << w;
         auto* line = picture.getLinePointer (y);
-        const int rowStart = (y - y0) * rowBytes;
-        for (int x = x0; x < x1; x += 8)
+        const int at = (y - y0) * rowBytes + (x - x0);
+        if (x + 8 > x1)
         {
-            const int at = rowStart + (x - x0);
-            if (x + 8 > x1)
-            {
-                for (int l = 0; l < layers; ++l)
+            for (int l = 0; l < layers; ++l)
+                if ((words[l] & bit) != 0)
                     for (int i = x; i < x1; ++i)
                         if (const std::uint32_t level = coverage[l][at + i - x]; level != 0)
                             blendAtLevel (*reinterpret_cast<juce::PixelARGB*> (line + i * 4), colours[l],
                                           level);
-                continue;
-            }
-            auto* pixels = reinterpret_cast<__m256i*> (line + x * 4);
-            __m256i low = zero, high = zero;
-            bool loaded = false;
-            for (int l = 0; l < layers; ++l)
-            {
-                const __m128i word = _mm_loadl_epi64 (reinterpret_cast<const __m128i*> (coverage[l] + at));
-                if (_mm_cvtsi128_si64 (word) == 0)
-                    continue;
-                if (!loaded)
-                {
-                    const __m256i p = _mm256_loadu_si256 (pixels);
-                    low = _mm256_unpacklo_epi8 (p, zero);
-                    high = _mm256_unpackhi_epi8 (p, zero);
-                    loaded = true;
-                }
-                __m128i levels = _mm_cvtepu8_epi16 (word);
-                // A whole pixel takes the colour as it is.
-                levels = _mm_add_epi16 (levels, _mm_and_si128 (_mm_cmpeq_epi16 (levels, _mm_set1_epi16 (255)),
-                                                               _mm_set1_epi16 (1)));
-                const __m256i both = _mm256_broadcastsi128_si256 (levels);
-                low = blendHalfAvx2 (low, _mm256_shuffle_epi8 (both, spreadLow), colour16[l]);
-                high = blendHalfAvx2 (high, _mm256_shuffle_epi8 (both, spreadHigh), colour16[l]);
-            }
-            if (loaded)
-                _mm256_storeu_si256 (pixels, _mm256_packus_epi16 (low, high));
+            continue;
         }
+        auto* pixels = reinterpret_cast<__m256i*> (line + x * 4);
+        const __m256i p = _mm256_loadu_si256 (pixels);
+        __m256i low = _mm256_unpacklo_epi8 (p, zero), high = _mm256_unpackhi_epi8 (p, zero);
+        for (int l = 0; l < layers; ++l)
+        {
+            if ((words[l] & bit) == 0)
+                continue;
+            __m128i levels =
+                _mm_cvtepu8_epi16 (_mm_loadl_epi64 (reinterpret_cast<const __m128i*> (coverage[l] + at)));
+            // A whole pixel takes the colour as it is.
+            levels = _mm_add_epi16 (
+                levels, _mm_and_si128 (_mm_cmpeq_epi16 (levels, _mm_set1_epi16 (255)), _mm_set1_epi16 (1)));
+            const __m256i both = _mm256_broadcastsi128_si256 (levels);
+            low = blendHalfAvx2 (low, _mm256_shuffle_epi8 (both, spreadLow), colour16[l]);
+            high = blendHalfAvx2 (high, _mm256_shuffle_epi8 (both, spreadHigh), colour16[l]);
+        }
+        _mm256_storeu_si256 (pixels, _mm256_packus_epi16 (low, high));
     }
+}
+
+// Four words of eight a read, each word's lane compared whole with nothing.
+__attribute__ ((target ("avx2"))) std::uint32_t inkedWordsAvx2 (const std::uint8_t* tile) noexcept
+{
+    std::uint32_t mask = 0;
+    const __m256i zero = _mm256_setzero_si256();
+    for (int i = 0; i < 8; ++i)
+    {
+        const __m256i words = _mm256_loadu_si256 (reinterpret_cast<const __m256i*> (tile + 32 * i));
+        const auto bare =
+            (std::uint32_t)_mm256_movemask_pd (_mm256_castsi256_pd (_mm256_cmpeq_epi64 (words, zero)));
+        mask |= (~bare & 15u) << (4 * i);
+    }
+    return mask;
 }
 
 // Screens 32 pixels and clears their coverage.

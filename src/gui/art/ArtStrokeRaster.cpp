@@ -248,6 +248,33 @@ void ArtStrokeRaster::addSegment (float x0, float y0, float x1, float y1, float 
     const int boxTiles = ((columnEnd - 1) / tileWidth - columnStart / tileWidth + 1) *
                          ((rowEnd - 1) / tileHeight - rowStart / tileHeight + 1);
     const bool tileByTile = !narrow && boxTiles > 8;
+    if (narrow)
+    {
+        // Each tile of the box given once, its rows' pieces laid out from it: a narrow box spans
+        // two tile columns at most.
+        reserveTiles (boxTiles);
+        if (pieces.size() < (size_t)(2 * (rowEnd - rowStart)))
+            pieces.resize ((size_t)(2 * (rowEnd - rowStart)));
+        size_t count = 0;
+        const int firstColumn = columnStart / tileWidth, lastColumn = (columnEnd - 1) / tileWidth;
+        for (int ty = rowStart / tileHeight; ty <= (rowEnd - 1) / tileHeight; ++ty)
+        {
+            const int y0Row = std::max (rowStart, ty * tileHeight),
+                      y1Row = std::min (rowEnd, (ty + 1) * tileHeight);
+            for (int tx = firstColumn; tx <= lastColumn; ++tx)
+            {
+                auto* tile = tileCoverage (takeTile (ty * tileColumns + tx));
+                const int origin = tx * tileWidth;
+                const int from = std::max (columnStart, origin),
+                          to = std::min (columnEnd, origin + tileWidth);
+                for (int y = y0Row; y < y1Row; ++y)
+                    pieces[count++] = {tile + (y % tileHeight) * tileWidth, origin, from, to,
+                                       (float)y + 0.5f - y0};
+            }
+        }
+        coverPieces (run, pieces.data(), count);
+        return;
+    }
     if (!tileByTile)
         takeTiles (columnStart, rowStart, columnEnd, rowEnd);
     pieces.clear();
@@ -294,7 +321,7 @@ template <typename RowFunction> void ArtStrokeRaster::forEachTouchedRow (RowFunc
     {
         auto* tile = tileCoverage (tileBlock[(size_t)n]);
         tileBlock[(size_t)n] = -1;
-        tileInked[(size_t)n] |= inkedWords (tile);
+        tileInked[(size_t)n] |= inkedWordsOf (tile);
         const int x0 = (n % tileColumns) * tileWidth, y0 = (n / tileColumns) * tileHeight;
         const int x1 = std::min (width, x0 + tileWidth), y1 = std::min (height, y0 + tileHeight);
         for (int y = y0; y < y1; ++y)
@@ -358,6 +385,7 @@ void ArtStrokeRaster::blendQueuedTiles (juce::Image::BitmapData& picture, void (
     constexpr int most = 64; // layers a tile takes in one pass
     const std::uint8_t* coverage[most];
     juce::PixelARGB colours[most];
+    std::uint32_t words[most];
     for (size_t first = 0; first < queued.size();)
     {
         const int n = queued[first].tile;
@@ -377,37 +405,33 @@ void ArtStrokeRaster::blendQueuedTiles (juce::Image::BitmapData& picture, void (
             const int layers = (int)std::min ((size_t)most, end - from);
             for (int l = 0; l < layers; ++l)
             {
-                coverage[l] = tileCoverage (queued[from + (size_t)l].block);
-                colours[l] = queuedColours[(size_t)queued[from + (size_t)l].layer];
+                const auto& q = queued[from + (size_t)l];
+                coverage[l] = tileCoverage (q.block);
+                colours[l] = queuedColours[(size_t)q.layer];
+                words[l] = q.words;
             }
 #if QS_ART_VECTOR
             if (wide)
             {
-                blendTileArgbAvx2 (coverage, colours, layers, picture, x0, x1, y0, y1, tileWidth);
+                blendTileArgbAvx2 (coverage, colours, words, layers, picture, x0, x1, y0, y1, tileWidth);
                 continue;
             }
 #endif
+            // Thin strokes leave most of a tile bare: only the inked words are visited.
             for (int l = 0; l < layers; ++l)
-                for (int y = y0; y < y1; ++y)
+                for (auto set = words[l]; set != 0; set &= set - 1)
                 {
+                    const int w = __builtin_ctz (set), y = y0 + w / 4, x = x0 + 8 * (w % 4);
                     auto* line = picture.getLinePointer (y);
                     const auto* row = coverage[l] + (y - y0) * tileWidth;
-                    // Thin strokes leave most of a tile bare: whole bare words are passed over.
-                    for (int x = x0; x < x1; x += 8)
+                    const int wordEnd = std::min (x1, x + 8);
+                    for (int i = x; i < wordEnd; ++i)
                     {
-                        std::uint64_t word;
-                        std::memcpy (&word, row + (x - x0), sizeof (word));
-                        if (word == 0)
+                        const std::uint32_t level = row[i - x0];
+                        if (level == 0)
                             continue;
-                        const int wordEnd = std::min (x1, x + 8);
-                        for (int i = x; i < wordEnd; ++i)
-                        {
-                            const std::uint32_t level = row[i - x0];
-                            if (level == 0)
-                                continue;
-                            blendAtLevel (*reinterpret_cast<Pixel*> (line + i * picture.pixelStride),
-                                          colours[l], level);
-                        }
+                        blendAtLevel (*reinterpret_cast<Pixel*> (line + i * picture.pixelStride), colours[l],
+                                      level);
                     }
                 }
         }

@@ -79,8 +79,12 @@ private:
     void addSegment (float x0, float y0, float x1, float y1, float halfWidth);
     // Gives every tile of the box (pixels, ends excluded) a clear coverage tile in the layer.
     void takeTiles (int x0, int y0, int x1, int y1);
+    // Room in blocks for that many more coverage tiles, so that places taken meanwhile stay put.
+    void reserveTiles (int count);
     // Tile n's coverage tile in the layer, a clear one given if it has none.
     int takeTile (int n);
+    // The words of eight of a coverage tile that hold any coverage (bit 4 r + w, as tileInked).
+    std::uint32_t inkedWordsOf (const std::uint8_t* tile) const noexcept;
     std::uint8_t* tileCoverage (int block) noexcept { return blocks.data() + (size_t)block * tileBytes; }
     // Calls function (coverage row, y, x0, x1) for each row of each touched tile, in memory order
     // (the row's entry 0 is pixel x0); the layer is cleared afterwards.
@@ -119,6 +123,7 @@ private:
     struct QueuedTile
     {
         int tile, layer, block;
+        std::uint32_t words; // the words of eight inked, as tileInked marks them
     };
     std::vector<QueuedTile> queued, sortedQueue;
     std::vector<int> tileStarts;

@@ -31,12 +31,17 @@ int ArtStrokeRaster::takeTile (int n)
 {
     if (const int block = tileBlock[(size_t)n]; block >= 0)
         return block;
-    if ((size_t)(blockCount + 1) * tileBytes > blocks.size())
-        blocks.resize (std::max ((size_t)(blockCount + 1) * tileBytes, 2 * blocks.size()));
+    reserveTiles (1);
     std::memset (tileCoverage (blockCount), 0, tileBytes);
     tileBlock[(size_t)n] = blockCount;
     touchedTiles.push_back (n);
     return blockCount++;
+}
+
+void ArtStrokeRaster::reserveTiles (int count)
+{
+    if ((size_t)(blockCount + count) * tileBytes > blocks.size())
+        blocks.resize (std::max ((size_t)(blockCount + count) * tileBytes, 2 * blocks.size()));
 }
 
 void ArtStrokeRaster::takeTiles (int x0, int y0, int x1, int y1)
@@ -52,14 +57,25 @@ void ArtStrokeRaster::releaseTiles() noexcept
         blockCount = 0;
 }
 
+std::uint32_t ArtStrokeRaster::inkedWordsOf (const std::uint8_t* tile) const noexcept
+{
+#if QS_ART_VECTOR
+    if (vectorised && artVectorFormRuns())
+        return strokeKernels::inkedWordsAvx2 (tile);
+#endif
+    return strokeKernels::inkedWords (tile);
+}
+
 void ArtStrokeRaster::queueBlend (juce::Colour colour)
 {
     const int layer = (int)queuedColours.size();
     queuedColours.push_back (colour.getPixelARGB());
     for (const int n : touchedTiles)
     {
-        queued.push_back ({n, layer, tileBlock[(size_t)n]});
-        tileInked[(size_t)n] |= strokeKernels::inkedWords (tileCoverage (tileBlock[(size_t)n]));
+        const auto words = inkedWordsOf (tileCoverage (tileBlock[(size_t)n]));
+        if (words != 0)
+            queued.push_back ({n, layer, tileBlock[(size_t)n], words});
+        tileInked[(size_t)n] |= words;
         tileBlock[(size_t)n] = -1;
     }
     touchedTiles.clear();

@@ -1,5 +1,6 @@
 #include "gui/art/FlowField.h"
 
+#include <algorithm>
 #include <array>
 #include <cmath>
 
@@ -34,62 +35,137 @@ const std::vector<FlowLineRandoms>& flowLineRandomTable (const FlowNoise& noise)
     return table;
 }
 
-void FlowTrace::run (const FlowNoise& noise, const ArtFrameInput& frame, juce::Point<float> p, int steps,
-                     float stepLength, int octaves, bool unsnapped, bool backward,
-                     std::vector<juce::Point<float>>& out)
+namespace
 {
-    const auto bounds = frame.getBounds();
-    const auto inside = [&bounds] (juce::Point<float> q)
+// One end of a traced line, stepped along the field a step at a time.
+struct FlowWalker
+{
+    juce::Point<float> p;
+    std::vector<juce::Point<float>>* out = nullptr;
+    FlowNoiseCells* cells = nullptr;
+    int stepsLeft = 0, octaves = 1;
+    float stepLength = 0;
+    bool backward = false, wasInside = false;
+
+    // Takes one step; false once the walker is done.
+    bool step (const FlowNoise& noise, const ArtFrameInput& frame, const juce::Rectangle<float>& bounds,
+               bool unsnapped)
     {
-        return q.x >= bounds.getX() && q.x <= bounds.getRight() && q.y >= bounds.getY() &&
-               q.y <= bounds.getBottom();
-    };
-    out.push_back (p);
-    bool wasInside = inside (p);
-    for (int i = 0; i < steps; ++i)
-    {
-        float a = noise.angleAt (frame, p.x, p.y, octaves, unsnapped, &cells);
+        if (stepsLeft <= 0)
+            return false;
+        --stepsLeft;
+        float a = noise.angleAt (frame, p.x, p.y, octaves, unsnapped, cells);
         if (backward)
             a += juce::MathConstants<float>::pi;
         p.x += fastSin (a + halfPi) * stepLength;
         p.y += fastSin (a) * stepLength;
-        out.push_back (p);
-        if (inside (p))
+        out->push_back (p);
+        if (isInside (bounds, p))
             wasInside = true;
         else if (wasInside)
-            break;
+            stepsLeft = 0;
+        return stepsLeft > 0;
+    }
+
+    void begin (const juce::Rectangle<float>& bounds)
+    {
+        out->push_back (p);
+        wasInside = isInside (bounds, p);
+    }
+
+    static bool isInside (const juce::Rectangle<float>& bounds, juce::Point<float> q) noexcept
+    {
+        return q.x >= bounds.getX() && q.x <= bounds.getRight() && q.y >= bounds.getY() &&
+               q.y <= bounds.getBottom();
+    }
+};
+
+// Steps every walker in turn until all are done.
+void walkAll (const FlowNoise& noise, const ArtFrameInput& frame, FlowWalker* walkers, int count,
+              bool unsnapped)
+{
+    const auto bounds = frame.getBounds();
+    for (int w = 0; w < count; ++w)
+        walkers[w].begin (bounds);
+    for (bool any = true; any;)
+    {
+        any = false;
+        for (int w = 0; w < count; ++w)
+            any = walkers[w].step (noise, frame, bounds, unsnapped) || any;
     }
 }
+} // namespace
 
 void FlowTrace::trace (const FlowNoise& noise, const ArtFrameInput& frame, juce::Point<float> start,
                        int steps, float stepLength, int octaves, bool unsnapped)
 {
-    points.clear();
-    const int direction = frame.settings.traceDirection;
-    if (direction == 2)
-    {
-        backwardHalf.clear();
-        forwardHalf.clear();
-        run (noise, frame, start, steps / 2, stepLength, octaves, unsnapped, true, backwardHalf);
-        run (noise, frame, start, steps / 2, stepLength, octaves, unsnapped, false, forwardHalf);
-        points.insert (points.end(), backwardHalf.rbegin(), backwardHalf.rend());
-        if (forwardHalf.size() > 1)
-            points.insert (points.end(), forwardHalf.begin() + 1, forwardHalf.end());
-    }
-    else
-        run (noise, frame, start, steps, stepLength, octaves, unsnapped, direction == 1, points);
+    const FlowTraceRequest request{start, steps, stepLength, octaves};
+    traceLines (noise, frame, this, &request, 1, unsnapped);
+}
 
+void FlowTrace::keepIfOnPage (const ArtFrameInput& frame)
+{
     const auto bounds = frame.getBounds();
-    bool anyInside = false;
-    for (const auto& q : points)
-        if (q.x >= bounds.getX() && q.x <= bounds.getRight() && q.y >= bounds.getY() &&
-            q.y <= bounds.getBottom())
-        {
-            anyInside = true;
-            break;
-        }
+    const bool anyInside =
+        std::any_of (points.begin(), points.end(),
+                     [&bounds] (juce::Point<float> q) { return FlowWalker::isInside (bounds, q); });
     if (points.size() < 2 || !anyInside)
         points.clear();
+}
+
+void FlowTrace::traceLines (const FlowNoise& noise, const ArtFrameInput& frame, FlowTrace* lines,
+                            const FlowTraceRequest* requests, int count, bool unsnapped)
+{
+    const int direction = frame.settings.traceDirection;
+    constexpr int most = FlowTraceGroup::most;
+    FlowWalker walkers[2 * most];
+    int walkerCount = 0;
+    count = std::min (count, most);
+    for (int i = 0; i < count; ++i)
+    {
+        const auto& r = requests[i];
+        auto& line = lines[i];
+        line.points.clear();
+        const auto add =
+            [&] (std::vector<juce::Point<float>>& out, FlowNoiseCells& cells, int steps, bool backward)
+        {
+            out.clear();
+            auto& w = walkers[walkerCount++];
+            w = {};
+            w.p = r.start;
+            w.out = &out;
+            w.cells = &cells;
+            w.stepsLeft = steps;
+            w.octaves = r.octaves;
+            w.stepLength = r.stepLength;
+            w.backward = backward;
+        };
+        if (direction == 2)
+        {
+            add (line.backwardHalf, line.cells, r.steps / 2, true);
+            add (line.forwardHalf, line.forwardCells, r.steps / 2, false);
+        }
+        else
+            add (line.points, line.cells, r.steps, direction == 1);
+    }
+    walkAll (noise, frame, walkers, walkerCount, unsnapped);
+    for (int i = 0; i < count; ++i)
+    {
+        auto& line = lines[i];
+        if (direction == 2)
+        {
+            line.points.insert (line.points.end(), line.backwardHalf.rbegin(), line.backwardHalf.rend());
+            if (line.forwardHalf.size() > 1)
+                line.points.insert (line.points.end(), line.forwardHalf.begin() + 1, line.forwardHalf.end());
+        }
+        line.keepIfOnPage (frame);
+    }
+}
+
+void FlowTraceGroup::trace (const FlowNoise& noise, const ArtFrameInput& frame,
+                            const FlowTraceRequest* requests, int count, bool unsnapped)
+{
+    FlowTrace::traceLines (noise, frame, lines, requests, count, unsnapped);
 }
 
 void FlowTrace::writeTo (juce::Path& path) const

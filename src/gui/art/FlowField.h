@@ -19,6 +19,15 @@ FlowLineRandoms flowLineRandoms (std::uint32_t seedValue) noexcept;
 // 1000 entries, built once per process (thread-safe) from the generator's seeds.
 const std::vector<FlowLineRandoms>& flowLineRandomTable (const FlowNoise& noise);
 
+// Where and how far a line is traced.
+struct FlowTraceRequest
+{
+    juce::Point<float> start;
+    int steps = 0;
+    float stepLength = 0;
+    int octaves = 1;
+};
+
 // A line traced through the flow field; reused from frame to frame by its owner.
 class FlowTrace
 {
@@ -30,12 +39,31 @@ public:
     void writeTo (juce::Path& path) const;
 
 private:
-    void run (const FlowNoise& noise, const ArtFrameInput& frame, juce::Point<float> start, int steps,
-              float stepLength, int octaves, bool unsnapped, bool backward,
-              std::vector<juce::Point<float>>& out);
+    friend class FlowTraceGroup;
+    // Traces up to FlowTraceGroup::most lines, each into its own trace, their steps in turn.
+    static void traceLines (const FlowNoise& noise, const ArtFrameInput& frame, FlowTrace* lines,
+                            const FlowTraceRequest* requests, int count, bool unsnapped);
+    // Empties points where the line has fewer than two or never enters the page.
+    void keepIfOnPage (const ArtFrameInput& frame);
 
     std::vector<juce::Point<float>> backwardHalf, forwardHalf;
-    FlowNoiseCells cells;
+    FlowNoiseCells cells, forwardCells;
+};
+
+// A few lines traced at once, each as FlowTrace::trace traces it alone: a line's steps follow one
+// from another, so the steps of several lines are taken in turn, each line's next step worked
+// out while the others' are. Reused from frame to frame by its owner.
+class FlowTraceGroup
+{
+public:
+    static constexpr int most = 4;
+
+    void trace (const FlowNoise& noise, const ArtFrameInput& frame, const FlowTraceRequest* requests,
+                int count, bool unsnapped);
+    const FlowTrace& line (int i) const noexcept { return lines[(size_t)i]; }
+
+private:
+    FlowTrace lines[most];
 };
 
 // The animation of one noise field for one frame.

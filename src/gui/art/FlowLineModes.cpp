@@ -113,30 +113,52 @@ void FlowLinesMode::render (const ArtRenderContext& context, ArtLayerList& layer
     const float pulse = lerp (1.0f, frame.level, juce::jlimit (0.0f, 1.0f, s.lineAudioPulse));
     const auto& table = flowLineRandomTable (context.noise);
 
-    for (int i = 0; i < N; ++i)
+    // Lines a group at a time, traced together, then laid down in order.
+    constexpr int most = FlowTraceGroup::most;
+    for (int first = 0; first < N; first += most)
     {
-        const auto& rr = table[(size_t)i];
-        const auto* r = rr.r;
-        const int type = markerTypeFor (s.markerType, r[8]);
-        const float radius = lerp (s.markerSizeMin, s.markerSizeMax, r[5]);
-        const float opacity = lerp (s.opacityMin, s.opacityMax, r[3]) * pulse;
-        const float width = lerp (s.widthMin, s.widthMax, r[4]);
-        const auto start = flowLineStart (frame, rr, i, N, true);
-        if (!(s.markerOnlyRatio > r[9]))
+        const int count = std::min (most, N - first);
+        struct Line
         {
+            juce::Point<float> start;
+            int type = 0, traced = -1;
+            float radius = 0, opacity = 0, width = 0;
+        } lines[most];
+        FlowTraceRequest requests[most];
+        int tracedCount = 0;
+        for (int j = 0; j < count; ++j)
+        {
+            const int i = first + j;
+            const auto& rr = table[(size_t)i];
+            const auto* r = rr.r;
+            auto& line = lines[j];
+            line.type = markerTypeFor (s.markerType, r[8]);
+            line.radius = lerp (s.markerSizeMin, s.markerSizeMax, r[5]);
+            line.opacity = lerp (s.opacityMin, s.opacityMax, r[3]) * pulse;
+            line.width = lerp (s.widthMin, s.widthMax, r[4]);
+            line.start = flowLineStart (frame, rr, i, N, true);
+            if (s.markerOnlyRatio > r[9])
+                continue;
             const int steps = s.stepsMin + (int)((float)(s.stepsMax - s.stepsMin) * r[2]);
-            if (steps > 0)
+            if (steps <= 0)
+                continue;
+            const int octaves =
+                juce::jlimit (1, 8, s.octavesMin + (int)((float)(s.octavesMax - s.octavesMin) * r[6]));
+            line.traced = tracedCount;
+            requests[tracedCount++] = {line.start, std::min (steps, 4096), 2.0f + 2.0f * r[10], octaves};
+        }
+        tracers.trace (context.noise, frame, requests, tracedCount, s.flowlineDisableSnapping);
+        for (int j = 0; j < count; ++j)
+        {
+            const auto& line = lines[j];
+            if (line.traced >= 0)
             {
-                const int octaves =
-                    juce::jlimit (1, 8, s.octavesMin + (int)((float)(s.octavesMax - s.octavesMin) * r[6]));
-                tracer.trace (context.noise, frame, start, std::min (steps, 4096), 2.0f + 2.0f * r[10],
-                              octaves, s.flowlineDisableSnapping);
-                tracer.writeTo (scratch);
-                addArtPath (layers, std::move (scratch), width, opacity, false);
+                tracers.line (line.traced).writeTo (scratch);
+                addArtPath (layers, std::move (scratch), line.width, line.opacity, false);
                 scratch = juce::Path();
             }
+            addMarker (line.type, line.start.x, line.start.y, line.radius, line.opacity, line.width);
         }
-        addMarker (type, start.x, start.y, radius, opacity, width);
     }
 
     for (size_t k = 0; k < frame.pivots.size(); ++k)
@@ -191,23 +213,35 @@ void StreamlinesMode::render (const ArtRenderContext& context, ArtLayerList& lay
     layers.reserve (layers.size() + (size_t)N);
     const float pulse = lerp (1.0f, frame.level, juce::jlimit (0.0f, 1.0f, s.lineAudioPulse));
     const auto& table = flowLineRandomTable (context.noise);
-    for (int i = 0; i < N; ++i)
+    constexpr int most = FlowTraceGroup::most;
+    for (int first = 0; first < N; first += most)
     {
-        const auto& rr = table[(size_t)(i % 1000)];
-        const auto* r = rr.r;
-        const int steps = std::min (4096, s.stepsMin + (int)((float)(s.stepsMax - s.stepsMin) * r[2]));
-        const int octaves =
-            juce::jlimit (1, 8, s.octavesMin + (int)((float)(s.octavesMax - s.octavesMin) * r[6]));
-        tracer.trace (context.noise, frame, flowLineStart (frame, rr, i, N, false), steps,
-                      2.0f + 2.0f * r[10], octaves, s.isolineDisableSnapping);
-        if (tracer.points.size() < 2)
-            continue;
-        tracer.writeTo (scratch);
-        if (s.isolineSmoothing > 0.0f)
-            scratch = smoothPath (scratch, 1 + (int)(3.0f * s.isolineSmoothing));
-        const float opacity = juce::jlimit (0.0f, 1.0f, lerp (s.opacityMin, s.opacityMax, r[3]) * pulse);
-        addArtPath (layers, std::move (scratch), lerp (s.widthMin, s.widthMax, r[4]), opacity, false);
-        scratch = juce::Path();
+        const int count = std::min (most, N - first);
+        FlowTraceRequest requests[most];
+        for (int j = 0; j < count; ++j)
+        {
+            const int i = first + j;
+            const auto& rr = table[(size_t)(i % 1000)];
+            const auto* r = rr.r;
+            const int steps = std::min (4096, s.stepsMin + (int)((float)(s.stepsMax - s.stepsMin) * r[2]));
+            const int octaves =
+                juce::jlimit (1, 8, s.octavesMin + (int)((float)(s.octavesMax - s.octavesMin) * r[6]));
+            requests[j] = {flowLineStart (frame, rr, i, N, false), steps, 2.0f + 2.0f * r[10], octaves};
+        }
+        tracers.trace (context.noise, frame, requests, count, s.isolineDisableSnapping);
+        for (int j = 0; j < count; ++j)
+        {
+            const auto& traced = tracers.line (j);
+            if (traced.points.size() < 2)
+                continue;
+            const auto* r = table[(size_t)((first + j) % 1000)].r;
+            traced.writeTo (scratch);
+            if (s.isolineSmoothing > 0.0f)
+                scratch = smoothPath (scratch, 1 + (int)(3.0f * s.isolineSmoothing));
+            const float opacity = juce::jlimit (0.0f, 1.0f, lerp (s.opacityMin, s.opacityMax, r[3]) * pulse);
+            addArtPath (layers, std::move (scratch), lerp (s.widthMin, s.widthMax, r[4]), opacity, false);
+            scratch = juce::Path();
+        }
     }
     itemCount = N;
 }

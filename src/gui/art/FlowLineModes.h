@@ -38,7 +38,7 @@ private:
     };
     void addMarker (int type, float x, float y, float radius, float opacity, float width);
 
-    FlowTrace tracer;
+    FlowTraceGroup tracers;
     juce::Path scratch;
     std::vector<MarkerBucket> markers;
     std::atomic<int> itemCount{0};
@@ -62,7 +62,7 @@ public:
     ArtMotion* getMotion (ArtSettings& settings) override { return &settings.lineMotion; }
 
 private:
-    FlowTrace tracer;
+    FlowTraceGroup tracers;
     juce::Path scratch;
     std::atomic<int> itemCount{0};
 };

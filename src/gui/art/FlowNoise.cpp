@@ -5,6 +5,10 @@
 #include <algorithm>
 #include <cmath>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 namespace qs::gui
 {
 namespace
@@ -96,20 +100,118 @@ float FlowNoise::hashNoise (float x, float y, std::uint32_t seed) const noexcept
     return blend (v (0, 0), v (1, 0), v (0, 1), v (1, 1), x - fxFloor, y - fyFloor);
 }
 
-// In place in each octave of a traced line's step, where mostly the kept corners are blended.
-[[gnu::always_inline]] inline float FlowNoise::hashNoise (float x, float y, std::uint32_t seed,
-                                                          FlowNoiseCells::Cell& cell) const noexcept
+#if !defined(__SSE2__)
+namespace
 {
-    const float fxFloor = std::floor (x), fyFloor = std::floor (y);
-    const auto ix = (std::uint32_t) (std::int32_t)fxFloor, iy = (std::uint32_t) (std::int32_t)fyFloor;
-    if (!cell.valid || cell.ix != ix || cell.iy != iy || cell.seed != seed)
+// std::floor's value as the wide form finds it: the truncation, one less below it.
+inline float laneFloor (float v) noexcept
+{
+    const float t = (float)(std::int32_t)v;
+    return t > v ? t - 1.0f : t;
+}
+} // namespace
+#endif
+
+void FlowNoise::hashLanes (FlowNoiseCells& cells, int lanes, float f, float x, float y, float zoom,
+                           float* out) const noexcept
+{
+    // Lane 0 at 0.002 with seed 10, lane 1 + i at f times 2 to the i with seed i.
+    float scales[4] = {0.002f, f, 2.0f * f, 4.0f * f};
+    std::uint32_t laneSeeds[4] = {seeds[10], seeds[0], seeds[1], seeds[2]};
+    for (int group = 0; group < lanes; group += 4)
     {
-        const auto v = [&] (std::uint32_t dx, std::uint32_t dy)
-        { return hashCorner (seed, ix + dx, iy + dy); };
-        cell = {ix, iy, seed, true, {v (0, 0), v (1, 0), v (0, 1), v (1, 1)}};
+        if (group > 0)
+        {
+            const float first = 8.0f * f * (float)(1 << (group - 4));
+            for (int l = 0; l < 4; ++l)
+            {
+                scales[l] = first * (float)(1 << l);
+                laneSeeds[l] = seeds[group - 1 + l];
+            }
+        }
+        float fx[4], fy[4];
+        std::int32_t ix[4], iy[4];
+        int kept = 0; // a bit a lane whose cell is kept
+#if defined(__SSE2__)
+        {
+            const __m128 scale = _mm_setr_ps (scales[0], scales[1], scales[2], scales[3]),
+                         one = _mm_set1_ps (1.0f);
+            const __m128 px = _mm_mul_ps (_mm_mul_ps (scale, _mm_set1_ps (x)), _mm_set1_ps (zoom));
+            const __m128 py = _mm_mul_ps (_mm_mul_ps (scale, _mm_set1_ps (y)), _mm_set1_ps (zoom));
+            const auto lanesFloor = [one] (__m128 v)
+            {
+                const __m128 t = _mm_cvtepi32_ps (_mm_cvttps_epi32 (v));
+                return _mm_sub_ps (t, _mm_and_ps (_mm_cmpgt_ps (t, v), one));
+            };
+            const __m128 floorX = lanesFloor (px), floorY = lanesFloor (py);
+            const __m128i cx = _mm_cvttps_epi32 (floorX), cy = _mm_cvttps_epi32 (floorY);
+            _mm_storeu_ps (fx, _mm_sub_ps (px, floorX));
+            _mm_storeu_ps (fy, _mm_sub_ps (py, floorY));
+            _mm_storeu_si128 (reinterpret_cast<__m128i*> (ix), cx);
+            _mm_storeu_si128 (reinterpret_cast<__m128i*> (iy), cy);
+            const auto lanesOf = [] (const void* p)
+            { return _mm_loadu_si128 (static_cast<const __m128i*> (p)); };
+            const __m128i same = _mm_and_si128 (
+                _mm_and_si128 (_mm_cmpeq_epi32 (cx, lanesOf (cells.ix + group)),
+                               _mm_cmpeq_epi32 (cy, lanesOf (cells.iy + group))),
+                _mm_and_si128 (_mm_cmpeq_epi32 (_mm_setr_epi32 ((int)laneSeeds[0], (int)laneSeeds[1],
+                                                                (int)laneSeeds[2], (int)laneSeeds[3]),
+                                                lanesOf (cells.seed + group)),
+                               lanesOf (cells.valid + group)));
+            kept = _mm_movemask_ps (_mm_castsi128_ps (same));
+        }
+#else
+        for (int l = 0; l < 4; ++l)
+        {
+            const int k = group + l;
+            const float px = scales[l] * x * zoom, py = scales[l] * y * zoom;
+            const float floorX = laneFloor (px), floorY = laneFloor (py);
+            ix[l] = (std::int32_t)floorX;
+            iy[l] = (std::int32_t)floorY;
+            fx[l] = px - floorX;
+            fy[l] = py - floorY;
+            if (cells.valid[k] != 0 && cells.ix[k] == ix[l] && cells.iy[k] == iy[l] &&
+                cells.seed[k] == laneSeeds[l])
+                kept |= 1 << l;
+        }
+#endif
+        for (int l = 0; l < 4; ++l)
+            if ((kept & (1 << l)) == 0)
+            {
+                const int k = group + l;
+                const auto cx = (std::uint32_t)ix[l], cy = (std::uint32_t)iy[l];
+                const auto seed = laneSeeds[l];
+                cells.ix[k] = ix[l];
+                cells.iy[k] = iy[l];
+                cells.seed[k] = seed;
+                cells.valid[k] = -1;
+                cells.c00[k] = hashCorner (seed, cx, cy);
+                cells.c10[k] = hashCorner (seed, cx + 1u, cy);
+                cells.c01[k] = hashCorner (seed, cx, cy + 1u);
+                cells.c11[k] = hashCorner (seed, cx + 1u, cy + 1u);
+            }
+#if defined(__SSE2__)
+        {
+            const auto smoothLanes = [] (__m128 t)
+            {
+                return _mm_mul_ps (_mm_mul_ps (t, t),
+                                   _mm_sub_ps (_mm_set1_ps (3.0f), _mm_mul_ps (_mm_set1_ps (2.0f), t)));
+            };
+            const __m128 sx = smoothLanes (_mm_loadu_ps (fx)), sy = smoothLanes (_mm_loadu_ps (fy));
+            const __m128 c00 = _mm_loadu_ps (cells.c00 + group), c10 = _mm_loadu_ps (cells.c10 + group);
+            const __m128 c01 = _mm_loadu_ps (cells.c01 + group), c11 = _mm_loadu_ps (cells.c11 + group);
+            const __m128 top = _mm_add_ps (c00, _mm_mul_ps (_mm_sub_ps (c10, c00), sx));
+            const __m128 bottom = _mm_add_ps (c01, _mm_mul_ps (_mm_sub_ps (c11, c01), sx));
+            _mm_storeu_ps (out + group, _mm_add_ps (top, _mm_mul_ps (_mm_sub_ps (bottom, top), sy)));
+        }
+#else
+        for (int l = 0; l < 4; ++l)
+        {
+            const int k = group + l;
+            out[k] = blend (cells.c00[k], cells.c10[k], cells.c01[k], cells.c11[k], fx[l], fy[l]);
+        }
+#endif
     }
-    const auto* c = cell.corners;
-    return blend (c[0], c[1], c[2], c[3], x - fxFloor, y - fyFloor);
 }
 
 float FlowNoise::simplexNoise (float x, float y, std::uint32_t seed) const noexcept
@@ -187,14 +289,6 @@ float FlowNoise::sample (unsigned type, float x, float y, std::uint32_t seed) co
     }
 }
 
-[[gnu::always_inline]] inline float FlowNoise::sample (unsigned type, float x, float y, std::uint32_t seed,
-                                                       FlowNoiseCells* cells, int slot) const noexcept
-{
-    if (type == 1 && cells != nullptr)
-        return hashNoise (x, y, seed, cells->cells[slot]);
-    return sample (type, x, y, seed);
-}
-
 float FlowNoise::angleAt (const ArtFrameInput& frame, float x, float y, int octaves, bool unsnapped,
                           FlowNoiseCells* cells) const noexcept
 {
@@ -208,22 +302,39 @@ float FlowNoise::angleAt (const ArtFrameInput& frame, float x, float y, int octa
     }
     const auto& s = frame.settings;
     const auto type = (unsigned)s.noiseType;
+    const float spread = 0.8f * frame.fieldSpread + 1.0f;
+    const float turn = s.lineAudioTilt * frame.level + 0.01f * frame.time + pi * s.animationOffset;
+    const float curviness = s.curvinessMax - s.curvinessMin;
     float f = (0.6f * frame.fieldDetail + 0.6f) * 0.005f, amplitude = 1.0f, sum = 0.0f, total = 0.0f;
+    if (type == 1 && cells != nullptr && octaves >= 1 && octaves <= 8)
+    {
+        // The hashed noise of the curviness and every octave, four lanes at a time.
+        float sampled[FlowNoiseCells::lanes];
+        hashLanes (*cells, octaves + 1, f, x, y, frame.zoom, sampled);
+        for (int i = 0; i < octaves; ++i)
+        {
+            sum += (sampled[i + 1] - 0.5f) * amplitude;
+            total += amplitude;
+            amplitude *= 0.5f;
+        }
+        const float angle = turn + sum / total * twoPi * spread;
+        if (unsnapped)
+            return angle;
+        return snapAngleToEightDirections (angle, s.curvinessMin + curviness * sampled[0]);
+    }
     for (int i = 0; i < octaves; ++i)
     {
-        const float n =
-            sample (type, f * x * frame.zoom, f * y * frame.zoom, seeds[i % 32], cells, std::min (i, 7));
+        const float n = sample (type, f * x * frame.zoom, f * y * frame.zoom, seeds[i % 32]);
         sum += (n - 0.5f) * amplitude;
         total += amplitude;
         f *= 2.0f;
         amplitude *= 0.5f;
     }
-    const float angle = s.lineAudioTilt * frame.level + 0.01f * frame.time + pi * s.animationOffset +
-                        (total > 0.0f ? sum / total : 0.0f) * twoPi * (0.8f * frame.fieldSpread + 1.0f);
+    const float angle = turn + (total > 0.0f ? sum / total : 0.0f) * twoPi * spread;
     if (unsnapped)
         return angle;
-    const float c = sample (type, 0.002f * x * frame.zoom, 0.002f * y * frame.zoom, seeds[10], cells, 8);
-    return snapAngleToEightDirections (angle, s.curvinessMin + (s.curvinessMax - s.curvinessMin) * c);
+    const float c = sample (type, 0.002f * x * frame.zoom, 0.002f * y * frame.zoom, seeds[10]);
+    return snapAngleToEightDirections (angle, s.curvinessMin + curviness * c);
 }
 
 float snapAngleToEightDirections (float a, float k) noexcept
@@ -232,7 +343,9 @@ float snapAngleToEightDirections (float a, float k) noexcept
     float c = std::fmod (a, twoPi);
     if (c < 0.0f)
         c += twoPi;
-    const float d = std::round (c / quarter) * quarter;
+    // std::round of a share at or above 0, without the call: the fraction after truncation is exact.
+    const float share = c / quarter, whole = (float)(std::int32_t)share;
+    const float d = (whole + (float)(share - whole >= 0.5f)) * quarter;
     c -= d;
     if (c > pi)
         c -= twoPi;

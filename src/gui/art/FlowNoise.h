@@ -17,22 +17,21 @@ float hashToUnit (std::uint32_t s) noexcept;
 inline float fastSin (float a) noexcept
 {
     constexpr float pi = juce::MathConstants<float>::pi, twoPi = juce::MathConstants<float>::twoPi;
-    a -= twoPi * std::floor (a / twoPi + 0.5f);
+    a -= twoPi * std::floor (a * (1.0f / twoPi) + 0.5f);
     const float y = (4.0f / pi) * a - (4.0f / (pi * pi)) * a * std::abs (a);
     return y + 0.225f * (y * std::abs (y) - y);
 }
 
-// The four hashed corner values of the noise cells a caller sampled last, one cell per octave and
-// one for the curviness: a traced line's next step mostly lands in the same cells. One per thread.
+// The four hashed corner values of the noise cells a caller sampled last, lane 0 for the
+// curviness and lane 1 + i for octave i: a traced line's next step mostly lands in the same cells.
+// The lanes lie side by side, so that four are sampled at once. One per thread.
 struct FlowNoiseCells
 {
-    struct Cell
-    {
-        std::uint32_t ix = 0, iy = 0, seed = 0;
-        bool valid = false;
-        float corners[4] = {};
-    };
-    Cell cells[9];
+    static constexpr int lanes = 12; // the curviness, eight octaves, and the rest of a group of four
+    std::int32_t ix[lanes] = {}, iy[lanes] = {};
+    std::uint32_t seed[lanes] = {};
+    std::int32_t valid[lanes] = {}; // -1 where the lane's corners are held
+    float c00[lanes] = {}, c10[lanes] = {}, c01[lanes] = {}, c11[lanes] = {};
 };
 
 // The shared two-dimensional noise of the art modes: eight algorithms over fixed tables, so every
@@ -58,9 +57,11 @@ public:
 private:
     float permutationNoise (float x, float y, std::uint32_t seed) const noexcept;
     float hashNoise (float x, float y, std::uint32_t seed) const noexcept;
-    float hashNoise (float x, float y, std::uint32_t seed, FlowNoiseCells::Cell& cell) const noexcept;
-    float sample (unsigned type, float x, float y, std::uint32_t seed, FlowNoiseCells* cells,
-                  int slot) const noexcept;
+    // The hashed noise of the first lanes of cells at x, y, into out (whole groups of four): lane 0,
+    // the curviness, at x and y times 0.002 and the zoom with seeds[10]; lane 1 + i at f times 2
+    // to the i with seeds[i].
+    void hashLanes (FlowNoiseCells& cells, int lanes, float f, float x, float y, float zoom,
+                    float* out) const noexcept;
     float simplexNoise (float x, float y, std::uint32_t seed) const noexcept;
     float cellularNoise (float x, float y, std::uint32_t seed) const noexcept;
 };

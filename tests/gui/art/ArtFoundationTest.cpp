@@ -314,6 +314,46 @@ TEST (FlowNoise, SnappingAtCurvinessZeroGivesTheEightDirections)
     EXPECT_NEAR (snapAngleToEightDirections (quarter / 2.0f - 0.001f, 1.0f), quarter / 2.0f, 0.01f);
 }
 
+// The snapping's rounding, worked out without a library call, gives the angle that std::round
+// gives, bit for bit: whole turns and halves of a direction each side, far and negative angles
+// among them.
+TEST (FlowNoise, SnappingGivesTheAngleOfTheLibraryRounding)
+{
+    constexpr float pi = juce::MathConstants<float>::pi, twoPi = juce::MathConstants<float>::twoPi;
+    const auto reference = [] (float a, float k)
+    {
+        const float quarter = pi / 4.0f;
+        float c = std::fmod (a, twoPi);
+        if (c < 0.0f)
+            c += twoPi;
+        const float d = std::round (c / quarter) * quarter;
+        c -= d;
+        if (c > pi)
+            c -= twoPi;
+        else if (c < -pi)
+            c += twoPi;
+        const float e = 2.0f * std::abs (c) / quarter;
+        return d + c * (k * e * e * (3.0f - 2.0f * e) + 0.5f * k * (1.0f - k));
+    };
+    std::vector<float> angles = {0.0f,         -0.0f,  1.0e-30f, -1.0e-30f, twoPi,  -twoPi,
+                                 3.0f * twoPi, 1.0e5f, -1.0e5f,  2.0e6f,    -3.0e7f};
+    for (int n = -40; n <= 40; ++n)
+    {
+        const float whole = (float)n * twoPi, half = ((float)n + 0.5f) * (pi / 4.0f);
+        for (const float at : {whole, half})
+            for (const float nudge : {-1.0e-5f, 0.0f, 1.0e-5f})
+                angles.push_back (at + nudge);
+        angles.push_back (std::nextafter (whole, 1.0e9f));
+        angles.push_back (std::nextafter (whole, -1.0e9f));
+    }
+    juce::Random random (83);
+    for (int n = 0; n < 2000; ++n)
+        angles.push_back ((random.nextFloat() - 0.5f) * 200.0f);
+    for (const float a : angles)
+        for (const float k : {0.0f, 0.2f, 1.0f})
+            ASSERT_EQ (snapAngleToEightDirections (a, k), reference (a, k)) << a << " " << k;
+}
+
 TEST (FlowNoise, FastSinFollowsTheSine)
 {
     for (float a = -20.0f; a < 20.0f; a += 0.05f)
@@ -348,6 +388,92 @@ TEST (FlowTrace, DiscardsLinesThatNeverEnterThePageAndEndsWhereTheyLeave)
     single.points = {{1, 1}};
     single.writeTo (p);
     EXPECT_TRUE (p.isEmpty());
+}
+
+namespace
+{
+// A line traced step by step on its own, without kept cells: what every trace must give.
+std::vector<juce::Point<float>> tracedAlone (const FlowNoise& noise, const ArtFrameInput& frame,
+                                             const FlowTraceRequest& r, bool unsnapped)
+{
+    const auto bounds = frame.getBounds();
+    const auto inside = [&bounds] (juce::Point<float> q)
+    {
+        return q.x >= bounds.getX() && q.x <= bounds.getRight() && q.y >= bounds.getY() &&
+               q.y <= bounds.getBottom();
+    };
+    const auto walk = [&] (int steps, bool backward)
+    {
+        std::vector<juce::Point<float>> out{r.start};
+        auto p = r.start;
+        bool wasInside = inside (p);
+        for (int i = 0; i < steps; ++i)
+        {
+            float a = noise.angleAt (frame, p.x, p.y, r.octaves, unsnapped);
+            if (backward)
+                a += juce::MathConstants<float>::pi;
+            p.x += fastSin (a + juce::MathConstants<float>::halfPi) * r.stepLength;
+            p.y += fastSin (a) * r.stepLength;
+            out.push_back (p);
+            if (inside (p))
+                wasInside = true;
+            else if (wasInside)
+                break;
+        }
+        return out;
+    };
+    std::vector<juce::Point<float>> points;
+    if (frame.settings.traceDirection == 2)
+    {
+        const auto back = walk (r.steps / 2, true), forth = walk (r.steps / 2, false);
+        points.assign (back.rbegin(), back.rend());
+        points.insert (points.end(), forth.begin() + 1, forth.end());
+    }
+    else
+        points = walk (r.steps, frame.settings.traceDirection == 1);
+    const bool anyInside = std::any_of (points.begin(), points.end(), inside);
+    if (points.size() < 2 || !anyInside)
+        points.clear();
+    return points;
+}
+} // namespace
+
+// Lines traced together, their steps taken in turn, each give the line traced alone: every
+// direction, snapped or not, lines of no steps, lines that never reach the page and lines that
+// leave it early among them, over several frames of one group.
+TEST (FlowTrace, LinesTracedTogetherAreEachTheLineTracedAlone)
+{
+    FlowNoise noise;
+    noise.reset();
+    ArtFrameInput frame;
+    frame.width = 300;
+    frame.height = 200;
+    frame.zoom = 1.5f;
+    const FlowTraceRequest requests[] = {
+        {{150, 100}, 400, 2.5f, 3},  {{20, 30}, 0, 3.0f, 1},     {{5000, 5000}, 50, 2.0f, 3},
+        {{299, 199}, 1200, 4.0f, 8}, {{-10, 100}, 300, 2.0f, 2}, {{60, 150}, 1, 2.0f, 5},
+    };
+    FlowTraceGroup group;
+    FlowTrace alone;
+    for (const int direction : {0, 1, 2})
+        for (const bool unsnapped : {false, true})
+            for (const int count : {1, 3, FlowTraceGroup::most})
+                for (int offset = 0; offset + count <= (int)std::size (requests); offset += 2)
+                {
+                    frame.settings.traceDirection = direction;
+                    frame.time = (float)offset;
+                    group.trace (noise, frame, requests + offset, count, unsnapped);
+                    for (int i = 0; i < count; ++i)
+                    {
+                        const auto& r = requests[offset + i];
+                        const auto expected = tracedAlone (noise, frame, r, unsnapped);
+                        EXPECT_EQ (group.line (i).points, expected)
+                            << "direction " << direction << ", unsnapped " << unsnapped << ", line "
+                            << offset + i << " of " << count;
+                        alone.trace (noise, frame, r.start, r.steps, r.stepLength, r.octaves, unsnapped);
+                        EXPECT_EQ (alone.points, expected);
+                    }
+                }
 }
 
 TEST (Contours, TraceContourMarchesTheCasesAndSkipsMaskedCells)

@@ -161,6 +161,24 @@ std::vector<juce::Path> wordEdgePaths()
     return {dashes, lines, curves};
 }
 
+// The paths stroked at that width and blended over the image in one form, a layer each; the
+// raster's inked tiles afterwards.
+std::vector<std::uint32_t> blendPaths (juce::Image& image, const std::vector<juce::Path>& paths, float width,
+                                       juce::Colour colour, bool vectorised)
+{
+    ArtStrokeRaster raster;
+    raster.vectorised = vectorised;
+    raster.setSize (image.getWidth(), image.getHeight());
+    juce::Image::BitmapData data (image, juce::Image::BitmapData::readWrite);
+    for (const auto& path : paths)
+    {
+        raster.addStroke (path, {}, width);
+        raster.queueBlend (colour);
+    }
+    raster.blendQueued (data);
+    return raster.getInkedTiles();
+}
+
 int differingPixels (const juce::Image& a, const juce::Image& b)
 {
     int differing = 0;
@@ -224,21 +242,48 @@ TEST (ArtStrokeRaster, TheVectorFormBlendsWhatThePlainFormBlends)
                                               c.background == 1
                                                   ? juce::Colour (0xFF1B1E23)
                                                   : juce::Colour ((juce::uint32)random.nextInt()));
-                    ArtStrokeRaster raster;
-                    raster.vectorised = vectorised;
-                    raster.setSize (w, 71);
-                    juce::Image::BitmapData data (image, juce::Image::BitmapData::readWrite);
-                    for (const auto& path : paths)
-                    {
-                        raster.addStroke (path, {}, width);
-                        raster.queueBlend (c.colour);
-                    }
-                    raster.blendQueued (data);
+                    blendPaths (image, paths, width, c.colour, vectorised);
                     return image;
                 };
                 EXPECT_EQ (differingPixels (picture (false), picture (true)), 0)
                     << c.name << ", picture width " << w << ", stroke width " << width;
             }
+}
+
+// Both forms mark the same inked words, which are those whose pixels the strokes changed, for
+// pictures whose rows are not whole tiles.
+TEST (ArtStrokeRaster, TheVectorFormMarksTheWordsThePlainFormMarks)
+{
+    if (!artVectorFormRuns())
+        GTEST_SKIP() << "no vector form on this machine";
+    const auto paths = wordEdgePaths();
+    for (const int w : {37, 101})
+        for (const float width : {0.4f, 1.0f, 4.5f})
+        {
+            std::vector<std::uint32_t> marks[2];
+            juce::Image pictures[2];
+            for (const bool vectorised : {false, true})
+            {
+                juce::Image image (juce::Image::ARGB, w, 71, true, juce::SoftwareImageType());
+                marks[vectorised ? 1 : 0] =
+                    blendPaths (image, paths, width, juce::Colour (0xFFE6EBF1), vectorised);
+                pictures[vectorised ? 1 : 0] = image;
+            }
+            SCOPED_TRACE ("picture width " + std::to_string (w) + ", stroke width " + std::to_string (width));
+            EXPECT_EQ (marks[0], marks[1]);
+            // Every pixel drawn lies in a marked word.
+            const int columns = (w + ArtStrokeRaster::inkTileWidth - 1) / ArtStrokeRaster::inkTileWidth;
+            for (int y = 0; y < 71; ++y)
+                for (int x = 0; x < w; ++x)
+                    if (pictures[1].getPixelAt (x, y).getAlpha() != 0)
+                    {
+                        const int tile = (y / ArtStrokeRaster::inkTileHeight) * columns +
+                                         x / ArtStrokeRaster::inkTileWidth;
+                        const int word = 4 * (y % ArtStrokeRaster::inkTileHeight) +
+                                         (x % ArtStrokeRaster::inkTileWidth) / 8;
+                        ASSERT_NE (marks[1][(size_t)tile] & (1u << word), 0u) << x << ", " << y;
+                    }
+        }
 }
 
 TEST (ArtStrokeRaster, LayersScreenAndStayInsideThePicture)
