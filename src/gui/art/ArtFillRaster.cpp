@@ -12,6 +12,14 @@ namespace qs::gui
 {
 using namespace strokeKernels;
 
+namespace
+{
+bool finite (float x, float y) noexcept
+{
+    return std::isfinite (x) && std::isfinite (y);
+}
+} // namespace
+
 void ArtFillRaster::setSize (int w, int h)
 {
     w = std::max (0, w);
@@ -43,34 +51,62 @@ void ArtFillRaster::addFill (const juce::Path& path, const juce::AffineTransform
     if (curved)
     {
         // The framework's flattening, so that curves take the same straight steps.
+        size_t partStart = edges.size();
+        bool broken = false;
         for (juce::PathFlatteningIterator it (path, transform); it.next();)
-            addEdge (it.x1, it.y1, it.x2, it.y2);
+        {
+            if (it.subPathIndex == 0)
+            {
+                if (broken)
+                    edges.resize (partStart);
+                partStart = edges.size();
+                broken = false;
+            }
+            broken = broken || !finite (it.x1, it.y1) || !finite (it.x2, it.y2);
+            if (!broken)
+                addEdge (it.x1, it.y1, it.x2, it.y2);
+        }
+        if (broken)
+            edges.resize (partStart);
         return;
     }
-    // Straight edges as that flattening gives them (each part closed), without its set-up.
+    // Straight edges as that flattening gives them (each part closed), without its set-up. A part
+    // with a point that is not finite is dropped whole.
     float startX = 0, startY = 0, lastX = 0, lastY = 0;
-    bool open = false;
+    bool open = false, broken = false;
+    size_t partStart = edges.size();
+    const auto endPart = [&]
+    {
+        if (broken)
+            edges.resize (partStart);
+        else if (open)
+            addEdge (lastX, lastY, startX, startY);
+        open = broken = false;
+    };
     for (juce::Path::Iterator it (path); it.next();)
     {
         float x = it.x1, y = it.y1;
         switch (it.elementType)
         {
         case juce::Path::Iterator::startNewSubPath:
-            if (open)
-                addEdge (lastX, lastY, startX, startY);
+            endPart();
             transform.transformPoint (x, y);
+            partStart = edges.size();
             startX = lastX = x;
             startY = lastY = y;
             open = true;
+            broken = !finite (x, y);
             break;
         case juce::Path::Iterator::lineTo:
             transform.transformPoint (x, y);
-            addEdge (lastX, lastY, x, y);
+            broken = broken || !finite (x, y);
+            if (!broken)
+                addEdge (lastX, lastY, x, y);
             lastX = x;
             lastY = y;
             break;
         case juce::Path::Iterator::closePath:
-            if (open)
+            if (open && !broken)
                 addEdge (lastX, lastY, startX, startY);
             lastX = startX;
             lastY = startY;
@@ -80,14 +116,12 @@ void ArtFillRaster::addFill (const juce::Path& path, const juce::AffineTransform
             break;
         }
     }
-    if (open)
-        addEdge (lastX, lastY, startX, startY);
+    endPart();
 }
 
 void ArtFillRaster::addEdge (float x0, float y0, float x1, float y1)
 {
-    if (!std::isfinite (x0) || !std::isfinite (y0) || !std::isfinite (x1) || !std::isfinite (y1) ||
-        y0 == y1 || std::max (y0, y1) <= 0.0f || std::min (y0, y1) >= (float)height)
+    if (y0 == y1 || std::max (y0, y1) <= 0.0f || std::min (y0, y1) >= (float)height)
         return;
     const float right = (float)width;
     if (x0 >= right && x1 >= right)
@@ -138,8 +172,6 @@ float* ArtFillRaster::giveSums (int column)
 
 void ArtFillRaster::addLine (float x0, float y0, float x1, float y1)
 {
-    if (y0 == y1)
-        return;
     float direction = 1.0f;
     if (y0 > y1)
     {
@@ -147,13 +179,18 @@ void ArtFillRaster::addLine (float x0, float y0, float x1, float y1)
         std::swap (y0, y1);
         direction = -1.0f;
     }
+    // A piece cut from a longer edge may lie wholly above or below the picture: it is dropped, so
+    // that every edge kept starts and ends within rows 0 to height.
+    const float bottom = std::min (y1, (float)height);
+    if (!(std::max (y0, 0.0f) < bottom))
+        return;
     const float dxdy = (x1 - x0) / (y1 - y0);
     if (y0 < 0.0f)
     {
         x0 = juce::jlimit (0.0f, (float)width, x0 - y0 * dxdy);
         y0 = 0.0f;
     }
-    edges.push_back ({x0, y0, std::min (y1, (float)height), dxdy, direction});
+    edges.push_back ({x0, y0, bottom, dxdy, direction});
 }
 
 void ArtFillRaster::coverBand (const Edge& e, int top, int bottom)

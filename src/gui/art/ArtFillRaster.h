@@ -16,7 +16,8 @@ namespace qs::gui
 // running sums into coverage. The kept layers are blended tile by tile, as the stroke raster blends
 // its own, in tiles of the stroke raster's size (so that the inked tiles of both read alike). Where
 // edges cross inside a pixel the windings are summed over the whole pixel before the rule is taken.
-// Art worker only.
+// A sub-path with a point that is not finite (or not once transformed) is left out whole, the rest
+// of the path drawn. Art worker only.
 class ArtFillRaster
 {
 public:
@@ -52,11 +53,11 @@ private:
     // An edge within columns 0 to width (past the right edge cut off, left of the left edge moved
     // onto it, where it still turns the winding of the pixels to its right).
     void addEdge (float x0, float y0, float x1, float y1);
-    // Keeps such an edge for the sweep, from its top within the picture.
+    // Keeps the part of such an edge within rows 0 to height for the sweep, if any.
     void addLine (float x0, float y0, float x1, float y1);
     struct Edge
     {
-        float x0, y0, y1, dxdy, direction; // x0 at y0, y0 < y1
+        float x0, y0, y1, dxdy, direction; // x0 at y0, 0 <= y0 < y1 <= height
     };
     // Adds the edge's signed areas within rows top to bottom (one row of tiles) to the sums.
     void coverBand (const Edge& edge, int top, int bottom);

@@ -279,7 +279,8 @@ void ArtFramePainter::paint (juce::Graphics& g, juce::Image& picture,
     std::optional<juce::Image::BitmapData> backgroundPixels;
     TileRestore restore{k, nullptr, nullptr};
     // The kept strokes, then the kept fills: every layer is in the art's one colour, and laying
-    // one colour over itself at two opacities gives the same in either order.
+    // one colour over itself at two opacities gives the same in either order, within a level or
+    // two of rounding.
     const auto blendKept = [&]
     {
         if (k != nullptr && k->restoring)

@@ -21,7 +21,8 @@ struct ArtLayer
     juce::Rectangle<float> textArea;
     int justification = juce::Justification::centred;
     // Its lines cross one another all over (a trail through a cloud): where two cross in one pixel
-    // the stroke raster keeps one line's share, so the painter leaves such a stroke to the framework.
+    // the stroke raster keeps one line's share, so the painter hands such a stroke to the trail
+    // raster, which sums their windings as the framework's fill does.
     bool linesCross = false;
 
     bool isImage() const noexcept { return image.isValid(); }

@@ -4,8 +4,10 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <functional>
+#include <limits>
 
 using namespace qs::gui;
 
@@ -139,7 +141,18 @@ struct Shape
     // Its edges cross inside pixels: there the raster sums the windings over the whole pixel, the
     // framework along each pixel row only, before each takes the rule.
     bool crossing = false;
+    bool inks = true;
+    // What the framework fills instead, when it cannot take the shape itself (its fixed point
+    // overflows some way past the picture): the same within the picture.
+    std::function<std::vector<juce::Path>()> frameworkMake = nullptr;
+    int worst = 18;
 };
+
+// The point on the line through a and b at height y.
+juce::Point<float> atHeight (juce::Point<double> a, juce::Point<double> b, double y)
+{
+    return {(float)(a.x + (b.x - a.x) * (y - a.y) / (b.y - a.y)), (float)y};
+}
 
 std::vector<Shape> shapes()
 {
@@ -178,12 +191,38 @@ std::vector<Shape> shapes()
          {},
          true},
         {"self-crossing, a star by even-odd", one (evenOddStar), {1.0f}, {}, true},
-        {"overlapping parts of one path: their union", one (overlapping), {0.6f}, {}},
+        {"overlapping parts of one path: their union", one (overlapping), {0.6f}, {}, true},
         {"many small dots", one (dots()), {0.8f}, {}, true},
         {"sub-pixel thin bars", one (thinBar), {1.0f}, {}},
         {"sub-pixel specks", one (speck), {1.0f}, {}},
         {"off the picture's edges", one (beyond), {1.0f}, {}},
         {"far off and wholly outside", one (farOff), {1.0f}, {}},
+        // Edges from past the left edge and below the picture: the piece cut off at the left edge
+        // lies wholly below.
+        {"an edge from far below, past the left edge",
+         one (polygon ({{-10.0f, 1.0e7f}, {50.0f, 10.0f}, {120.0f, 40.0f}})),
+         {1.0f},
+         {},
+         false,
+         true,
+         one (polygon ({atHeight ({-10.0, 1.0e7}, {50.0, 10.0}, 1000.0),
+                        {50.0f, 10.0f},
+                        {120.0f, 40.0f},
+                        atHeight ({-10.0, 1.0e7}, {120.0, 40.0}, 1000.0)}))},
+        // A slope near one, where the framework's steps misplace the edge a little more.
+        {"an edge from below, past the left edge",
+         one (polygon ({{-100.0f, 200.0f}, {50.0f, 10.0f}, {140.0f, 50.0f}})),
+         {1.0f},
+         {},
+         false,
+         true,
+         {},
+         20},
+        {"an edge cut off at the left edge just below the picture",
+         one (polygon ({{-10.0f, 71.9f}, {10.0f, 69.1f}, {140.0f, 5.0f}})),
+         {1.0f},
+         {}},
+        {"an empty path", one (juce::Path()), {1.0f}, {}, false, false},
         {"the whole picture", one (wide), {0.3f}, {}},
         {"turned and scaled",
          one (polygon ({{10, 10}, {60, 12}, {40, 40}})),
@@ -212,15 +251,19 @@ TEST (ArtFillRaster, FillsAsTheFrameworkFills)
         {
             SCOPED_TRACE (juce::String (shape.name) + (format == juce::Image::RGB ? " in RGB" : " in ARGB"));
             const auto layers = shape.make();
-            const auto reference = frameworkFill (format, layers, shape.alphas, shape.transform);
+            const auto reference = frameworkFill (
+                format, shape.frameworkMake ? shape.frameworkMake() : layers, shape.alphas, shape.transform);
             const auto drawn = rasterFill (format, layers, shape.alphas, shape.transform);
             const auto d = compare (reference, drawn);
-            EXPECT_GT (d.inked, 0);
+            if (shape.inks)
+                EXPECT_GT (d.inked, 0);
+            else
+                EXPECT_EQ (d.inked, 0);
             EXPECT_LT (d.mean, 1.5);
             if (shape.crossing)
                 EXPECT_LE (d.overEighteen, d.inked / 50);
             else
-                EXPECT_LE (d.worst, 18);
+                EXPECT_LE (d.worst, shape.worst);
             if (artVectorFormRuns())
             {
                 const auto plain = rasterFill (format, layers, shape.alphas, shape.transform, false);
@@ -229,8 +272,7 @@ TEST (ArtFillRaster, FillsAsTheFrameworkFills)
         }
 }
 
-// The tiles a fill inks are marked, and only those: a picture copied back where they lie is the
-// whole picture's copy.
+// The tiles a fill inks are marked: every pixel it changes lies in a marked part of a tile.
 TEST (ArtFillRaster, MarksEveryTileItInks)
 {
     for (const auto& shape : shapes())
@@ -252,16 +294,59 @@ TEST (ArtFillRaster, MarksEveryTileItInks)
             raster.blendQueued (pixels);
         }
         const auto& inked = raster.getInkedTiles();
-        const int columns = (pictureWidth + 31) / 32;
+        constexpr int tileWidth = ArtStrokeRaster::inkTileWidth, tileHeight = ArtStrokeRaster::inkTileHeight;
+        // Each word holds a bit per row of the tile and quarter of its width.
+        constexpr int quarter = tileWidth / 4;
+        const int columns = (pictureWidth + tileWidth - 1) / tileWidth;
         int outside = 0;
         for (int y = 0; y < pictureHeight; ++y)
             for (int x = 0; x < pictureWidth; ++x)
             {
-                const auto words = inked[(size_t)((y / 8) * columns + x / 32)];
-                const bool marked = ((words >> (4 * (y % 8) + (x % 32) / 8)) & 1u) != 0;
+                const auto words = inked[(size_t)((y / tileHeight) * columns + x / tileWidth)];
+                const bool marked = ((words >> (4 * (y % tileHeight) + (x % tileWidth) / quarter)) & 1u) != 0;
                 if (!marked && picture.getPixelAt (x, y) != before.getPixelAt (x, y))
                     ++outside;
             }
         EXPECT_EQ (outside, 0);
     }
+}
+
+// A sub-path with a point that is not finite, before or after the transform, is left out whole
+// and the rest drawn: its outline is not left open (which would fill its rows out to the right).
+TEST (ArtFillRaster, LeavesOutAPartWithAPointNotFinite)
+{
+    const float nan = std::numeric_limits<float>::quiet_NaN(), inf = std::numeric_limits<float>::infinity();
+    juce::Path box;
+    box.addRectangle (100.0f, 20.0f, 30.0f, 30.0f);
+    const auto withBox = [&box] (juce::Path part)
+    {
+        part.addPath (box);
+        return part;
+    };
+    juce::Path curve;
+    curve.startNewSubPath (10.0f, 10.0f);
+    curve.quadraticTo (nan, 30.0f, 40.0f, 50.0f);
+    curve.closeSubPath();
+    const struct
+    {
+        const char* name;
+        juce::Path path;
+        juce::AffineTransform transform;
+    } cases[] = {
+        {"a NaN corner", withBox (polygon ({{10, 10}, {nan, 40}, {60, 60}})), {}},
+        {"a NaN start", withBox (polygon ({{nan, 10}, {20, 40}, {60, 60}})), {}},
+        {"an infinite corner", withBox (polygon ({{10, 10}, {50, -inf}, {60, 60}})), {}},
+        {"a curve's NaN control point", withBox (curve), {}},
+        {"a corner the transform takes past the largest float",
+         withBox (polygon ({{10, 10}, {3.0e38f, 40}, {60, 60}})),
+         juce::AffineTransform::scale (2.0f).translated (-120.0f, -20.0f)},
+    };
+    for (const auto& c : cases)
+        for (const auto format : {juce::Image::RGB, juce::Image::ARGB})
+        {
+            SCOPED_TRACE (c.name);
+            const auto drawn = rasterFill (format, {c.path}, {1.0f}, c.transform);
+            const auto boxOnly = rasterFill (format, {box}, {1.0f}, c.transform);
+            EXPECT_EQ (compare (drawn, boxOnly).differing, 0);
+        }
 }
