@@ -203,7 +203,7 @@ void InterferenceMode::IsoLineTracer::addStraightened (const std::vector<juce::P
     {
         // Whether every point after start and before end lies within the straightness of the line from start
         // to end, each ahead of the one before.
-        bool straight = end < line.size() && end - start <= 24 && limit > 0.0f;
+        bool straight = end < line.size() && end - start <= 16 && limit > 0.0f;
         if (straight)
         {
             const auto a = line[start], b = line[end];
@@ -238,7 +238,9 @@ void InterferenceMode::IsoLineTracer::trace (const float* g, int columns, int ro
     cellsAt.resize (levels.size());
     for (auto& cells : cellsAt)
         cells.clear();
-    const int cellColumns = columns - 1;
+    const int cellColumns = columns - 1, count = (int)levels.size();
+    // The first level at or above the cell's lowest corner, moved on from the last cell's.
+    int first = 0;
     for (int i = 0; i < rows - 1; ++i)
         for (int j = 0; j < cellColumns; ++j)
         {
@@ -249,9 +251,12 @@ void InterferenceMode::IsoLineTracer::trace (const float* g, int columns, int ro
             const float c = g[(i + 1) * columns + j], d = g[(i + 1) * columns + j + 1];
             const float low = std::min (std::min (a, b), std::min (c, d)),
                         high = std::max (std::max (a, b), std::max (c, d));
-            const auto first = std::lower_bound (levels.begin(), levels.end(), low);
-            for (auto level = first; level != levels.end() && *level < high; ++level)
-                cellsAt[(size_t)(level - levels.begin())].push_back ({n, i});
+            while (first > 0 && !(levels[(size_t)(first - 1)] < low))
+                --first;
+            while (first < count && levels[(size_t)first] < low)
+                ++first;
+            for (int level = first; level < count && levels[(size_t)level] < high; ++level)
+                cellsAt[(size_t)level].push_back ({n, i});
         }
     for (size_t n = 0; n < levels.size(); ++n)
         traceLevel (g, columns, rows, cell, origin, levels[n], cellsAt[n], paths[n]);
@@ -266,9 +271,11 @@ void InterferenceMode::IsoLineTracer::traceLevel (const float* g, int columns, i
     const int edges = horizontal + (rows - 1) * columns;
     if ((int)edgeEnds.size() != edges)
         edgeEnds.assign ((size_t)edges, -1);
-    segmentEdges.clear();
-    segmentPoints.clear();
-    partners.clear();
+    // At most two segments a cell.
+    segmentEdges.resize (4 * cells.size());
+    segmentPoints.resize (4 * cells.size());
+    partners.resize (4 * cells.size());
+    int ends = 0;
     const auto crossing = [level] (float from, float to)
     {
         if (std::abs (to - from) < 0.000001f)
@@ -286,20 +293,20 @@ void InterferenceMode::IsoLineTracer::traceLevel (const float* g, int columns, i
         const float y = origin.y + (float)row * cell;
         return juce::Point<float> (origin.x + (float)column * cell, y + crossing (from, to) * cell);
     };
-    const auto join = [this] (int from, juce::Point<float> p, int to, juce::Point<float> q)
+    const auto join = [this, &ends] (int from, juce::Point<float> p, int to, juce::Point<float> q)
     {
-        for (const int edge : {from, to})
+        for (const auto& [edge, point] : {std::pair (from, p), std::pair (to, q)})
         {
             // The first end on an edge waits there for the second, its partner.
-            const int end = (int)segmentEdges.size(), waiting = edgeEnds[(size_t)edge];
-            partners.push_back (waiting);
+            const auto end = (size_t)ends++;
+            const int waiting = edgeEnds[(size_t)edge];
+            partners[end] = waiting;
             if (waiting >= 0)
-                partners[(size_t)waiting] = end;
-            edgeEnds[(size_t)edge] = end;
-            segmentEdges.push_back (edge);
+                partners[(size_t)waiting] = (int)end;
+            edgeEnds[(size_t)edge] = (int)end;
+            segmentEdges[end] = edge;
+            segmentPoints[end] = point;
         }
-        segmentPoints.push_back (p);
-        segmentPoints.push_back (q);
     };
     for (const auto [n, i] : cells)
     {
@@ -357,8 +364,9 @@ void InterferenceMode::IsoLineTracer::traceLevel (const float* g, int columns, i
             break;
         }
     }
-    const int segments = (int)segmentEdges.size() / 2;
+    const int segments = ends / 2;
     done.assign ((size_t)segments, 0);
+    path.preallocateSpace (3 * ends);
     // From end e on, the points of the line until it stops or comes round.
     const auto walk = [&] (int e, std::vector<juce::Point<float>>& points)
     {
@@ -384,8 +392,8 @@ void InterferenceMode::IsoLineTracer::traceLevel (const float* g, int columns, i
         behind.insert (behind.end(), ahead.begin(), ahead.end());
         addStraightened (behind, path);
     }
-    for (const int edge : segmentEdges)
-        edgeEnds[(size_t)edge] = -1;
+    for (int e = 0; e < ends; ++e)
+        edgeEnds[(size_t)segmentEdges[(size_t)e]] = -1;
 }
 
 void InterferenceMode::render (const ArtRenderContext& context, ArtLayerList& layers)
