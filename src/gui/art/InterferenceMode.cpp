@@ -34,7 +34,8 @@ bool hasBit (const std::vector<std::uint32_t>& bits, int n) noexcept
 }
 
 // fastSin with the nearest whole turn taken by adding and taking away 1.5 x 2^23 (no call, no
-// branch), so that a loop of them runs in vectors; the same curve for arguments within a million turns.
+// branch), so that a loop of them runs in vectors: the same curve for the few thousand turns a
+// tank's distances reach.
 inline float sineOf (float a) noexcept
 {
     constexpr float pi = juce::MathConstants<float>::pi, twoPi = juce::MathConstants<float>::twoPi;

@@ -152,7 +152,8 @@ int subPathsOf (const juce::Path& path)
 } // namespace
 
 // Every level's segments are those of one segment a cell, run on into lines, in open and masked
-// fields; a source's rings come out as one closed line each.
+// fields; a straight line is drawn from end to end in few segments; a source's rings come out as
+// one closed line each.
 TEST (InterferenceMode, TracerJoinsTheSegmentsOfEveryCell)
 {
     constexpr int columns = 61, rows = 41;
@@ -187,6 +188,35 @@ TEST (InterferenceMode, TracerJoinsTheSegmentsOfEveryCell)
             EXPECT_LT (subPathsOf (paths[n]) * 4, subPathsOf (each)) << levels[n];
         }
     }
+    // A tilted plane's lines, straight, keep their ends and one point in sixteen at most.
+    std::vector<float> plane ((size_t)(columns * rows));
+    for (int i = 0; i < rows; ++i)
+        for (int j = 0; j < columns; ++j)
+            plane[(size_t)(i * columns + j)] = (float)j * 0.3f + (float)i * 0.7f;
+    std::vector<juce::Path> lines;
+    tracer.straightness = 0.1f;
+    tracer.trace (plane.data(), columns, rows, 4.0f, origin, {10.05f}, nullptr, lines);
+    juce::Path each;
+    traceContour (plane.data(), columns, rows, 4.0f, 4.0f, origin, 10.05f, nullptr, each);
+    const auto cellSegments = segmentsOf (each);
+    const auto kept = segmentsOf (lines[0]);
+    ASSERT_EQ (subPathsOf (lines[0]), 1);
+    EXPECT_LE (kept.size(), cellSegments.size() / 16 + 1);
+    const auto ends = [] (const std::vector<Segment>& segments)
+    {
+        std::vector<std::pair<float, float>> points;
+        for (const auto& s : segments)
+            for (const auto& p : {std::pair (s[0], s[1]), std::pair (s[2], s[3])})
+                if (const auto at = std::find (points.begin(), points.end(), p); at != points.end())
+                    points.erase (at);
+                else
+                    points.push_back (p);
+        std::sort (points.begin(), points.end());
+        return points;
+    };
+    EXPECT_EQ (ends (kept), ends (cellSegments));
+    tracer.straightness = 0.0f;
+
     std::vector<juce::Path> paths;
     tracer.trace (rings.data(), columns, rows, 4.0f, origin, {3.5f, 11.5f, 17.5f}, nullptr, paths);
     for (const auto& ring : paths)
