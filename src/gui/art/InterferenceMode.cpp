@@ -231,7 +231,10 @@ void InterferenceMode::IsoLineTracer::trace (const float* g, int columns, int ro
                                              juce::Point<float> origin, const std::vector<float>& levels,
                                              const std::uint32_t* mask, std::vector<juce::Path>& paths)
 {
+    // A path the last frame left (one that did not show was not taken) starts empty.
     paths.resize (levels.size());
+    for (auto& path : paths)
+        path.clear();
     if (g == nullptr || columns < 2 || rows < 2 || levels.empty())
         return;
     // Each cell in the lists of the levels that cross it (a corner above the level, one at or

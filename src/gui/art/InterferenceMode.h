@@ -40,7 +40,7 @@ public:
                     const std::vector<float>& levels, const std::uint32_t* mask,
                     std::vector<juce::Path>& paths);
         // Points of a line that lie within this distance of the straight line through the points
-        // kept either side of them (sixteen at most in a row) are left out; 0 keeps every one.
+        // kept either side of them (fifteen at most in a row) are left out; 0 keeps every one.
         float straightness = 0.0f;
 
     private:

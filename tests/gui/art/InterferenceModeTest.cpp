@@ -307,3 +307,32 @@ TEST (InterferenceMode, DrawsTheIsoLinesItDrewBefore)
         EXPECT_LT (rasterNow.overSixteen, rasterThen.overSixteen + rasterNow.inked / 200);
     }
 }
+
+// A level too faint to show leaves its lines behind for the next frame, which must not draw them.
+TEST (InterferenceMode, ALevelThatDidNotShowKeepsNoLinesForTheNextFrame)
+{
+    Tank tank;
+    auto& s = tank.frame.settings.interference;
+    s.showSources = false;
+    tank.features.level = 0.3f;
+    s.opacityMin = 0.0f;
+    for (int n = 0; n < 3; ++n)
+        tank.render();
+    s.opacityMin = 0.2f;
+    const auto layers = tank.render();
+    const auto before = tank.renderBefore();
+    ASSERT_EQ (layers.size(), before.size());
+    for (size_t n = 0; n < layers.size(); ++n)
+    {
+        // The same lines, to the rounding of the field's distances.
+        const auto a = layers[n].path.getBounds(), b = before[n].path.getBounds();
+        EXPECT_NEAR (a.getX(), b.getX(), 0.01f) << n;
+        EXPECT_NEAR (a.getY(), b.getY(), 0.01f) << n;
+        EXPECT_NEAR (a.getRight(), b.getRight(), 0.01f) << n;
+        EXPECT_NEAR (a.getBottom(), b.getBottom(), 0.01f) << n;
+    }
+    const auto again = tank.render();
+    ASSERT_EQ (again.size(), layers.size());
+    for (size_t n = 0; n < layers.size(); ++n)
+        EXPECT_EQ (subPathsOf (again[n].path), subPathsOf (layers[n].path)) << n;
+}
