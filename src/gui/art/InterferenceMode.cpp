@@ -1,7 +1,8 @@
 #include "gui/art/InterferenceMode.h"
 
-#include "gui/art/FlowField.h"
+#include "gui/art/FlowNoise.h"
 
+#include <algorithm>
 #include <cmath>
 
 namespace qs::gui
@@ -30,6 +31,18 @@ void setBit (std::vector<std::uint32_t>& bits, int n) noexcept
 bool hasBit (const std::vector<std::uint32_t>& bits, int n) noexcept
 {
     return (bits[(size_t)(n / 32)] & (1u << (n % 32))) != 0;
+}
+
+// fastSin with the nearest whole turn taken by adding and taking away 1.5 x 2^23 (no call, no
+// branch), so that a loop of them runs in vectors: the same curve for the few thousand turns a
+// tank's distances reach.
+inline float sineOf (float a) noexcept
+{
+    constexpr float pi = juce::MathConstants<float>::pi, twoPi = juce::MathConstants<float>::twoPi;
+    constexpr float shift = 12582912.0f;
+    a -= twoPi * ((a / twoPi + shift) - shift);
+    const float y = (4.0f / pi) * a - (4.0f / (pi * pi)) * a * std::abs (a);
+    return y + 0.225f * (y * std::abs (y) - y);
 }
 
 float pixelUnit (const ArtFrameInput& frame) noexcept
@@ -120,7 +133,7 @@ void InterferenceMode::buildSources (const ArtRenderContext& context, int count,
             3.0f * cell);
         source.waveNumber = twoPi / lambda;
         source.damping = dampingSetting / lambda;
-        source.phase = sourceRandom (g, 0xE543938Du) * twoPi + phaseSpeed * twoPi * T;
+        source.phase = std::fmod (sourceRandom (g, 0xE543938Du) * twoPi + phaseSpeed * twoPi * T, twoPi);
         float energy;
         if (features.valid != 0)
         {
@@ -139,6 +152,252 @@ void InterferenceMode::buildSources (const ArtRenderContext& context, int count,
             source.amplitude += std::exp (-q * q) * onsetAmount * 0.8f * features.onsetEnvelope;
         }
     }
+}
+
+int InterferenceMode::sampleField (float vx, float vy, float cell, int columns, int rows, bool masked)
+{
+    field.assign ((size_t)(columns * rows), 0.0f);
+    int evaluated = 0;
+    for (int i = 0; i < rows; ++i)
+    {
+        // The row's points from the first to the last one a drawn cell needs.
+        int from = 0, to = columns;
+        if (masked)
+        {
+            while (from < columns && !hasBit (sampleMask, i * columns + from))
+                ++from;
+            while (to > from && !hasBit (sampleMask, i * columns + to - 1))
+                --to;
+            for (int j = from; j < to; ++j)
+                evaluated += hasBit (sampleMask, i * columns + j) ? 1 : 0;
+        }
+        else
+            evaluated += columns;
+        if (to <= from)
+            continue;
+        float* row = field.data() + (size_t)(i * columns);
+        const float y = vy + (float)i * cell;
+        // Source by source along the row, so that the points go through in vectors.
+        for (const auto& source : sources)
+        {
+            const float dy = y - source.y, dy2 = dy * dy;
+            const float sx = source.x, k = source.waveNumber, phase = source.phase;
+            const float amplitude = source.amplitude, damping = source.damping;
+            for (int j = from; j < to; ++j)
+            {
+                const float dx = vx + (float)j * cell - sx;
+                const float d = std::sqrt (dx * dx + dy2);
+                row[j] += sineOf (d * k - phase) * amplitude / (d * damping + 1.0f);
+            }
+        }
+    }
+    return evaluated;
+}
+
+void InterferenceMode::IsoLineTracer::addStraightened (const std::vector<juce::Point<float>>& line,
+                                                       juce::Path& path) const
+{
+    path.startNewSubPath (line[0]);
+    const float limit = straightness * straightness;
+    size_t start = 0;
+    for (size_t end = 2; end <= line.size(); ++end)
+    {
+        // Whether every point after start and before end lies within the straightness of the line from start
+        // to end, each ahead of the one before.
+        bool straight = end < line.size() && end - start <= 16 && limit > 0.0f;
+        if (straight)
+        {
+            const auto a = line[start], b = line[end];
+            const float dx = b.x - a.x, dy = b.y - a.y, length2 = dx * dx + dy * dy;
+            float along = 0.0f;
+            straight = length2 > 1.0e-12f;
+            for (size_t i = start + 1; straight && i < end; ++i)
+            {
+                const float ex = line[i].x - a.x, ey = line[i].y - a.y;
+                const float cross = ex * dy - ey * dx, dot = ex * dx + ey * dy;
+                straight = cross * cross <= limit * length2 && dot >= along && dot <= length2;
+                along = dot;
+            }
+        }
+        if (!straight)
+        {
+            path.lineTo (line[end - 1]);
+            start = end - 1;
+        }
+    }
+}
+
+void InterferenceMode::IsoLineTracer::trace (const float* g, int columns, int rows, float cell,
+                                             juce::Point<float> origin, const std::vector<float>& levels,
+                                             const std::uint32_t* mask, std::vector<juce::Path>& paths)
+{
+    // A path the last frame left (one that did not show was not taken) starts empty.
+    paths.resize (levels.size());
+    for (auto& path : paths)
+        path.clear();
+    if (g == nullptr || columns < 2 || rows < 2 || levels.empty())
+        return;
+    // Each cell in the lists of the levels that cross it (a corner above the level, one at or
+    // below it), in cell order: one pass over the cells for every level.
+    cellsAt.resize (levels.size());
+    for (auto& cells : cellsAt)
+        cells.clear();
+    const int cellColumns = columns - 1, count = (int)levels.size();
+    // The first level at or above the cell's lowest corner, moved on from the last cell's.
+    int first = 0;
+    for (int i = 0; i < rows - 1; ++i)
+        for (int j = 0; j < cellColumns; ++j)
+        {
+            const int n = i * cellColumns + j;
+            if (mask != nullptr && (mask[n / 32] & (1u << (n % 32))) == 0)
+                continue;
+            const float a = g[i * columns + j], b = g[i * columns + j + 1];
+            const float c = g[(i + 1) * columns + j], d = g[(i + 1) * columns + j + 1];
+            const float low = std::min (std::min (a, b), std::min (c, d)),
+                        high = std::max (std::max (a, b), std::max (c, d));
+            while (first > 0 && !(levels[(size_t)(first - 1)] < low))
+                --first;
+            while (first < count && levels[(size_t)first] < low)
+                ++first;
+            for (int level = first; level < count && levels[(size_t)level] < high; ++level)
+                cellsAt[(size_t)level].push_back ({n, i});
+        }
+    for (size_t n = 0; n < levels.size(); ++n)
+        traceLevel (g, columns, rows, cell, origin, levels[n], cellsAt[n], paths[n]);
+}
+
+void InterferenceMode::IsoLineTracer::traceLevel (const float* g, int columns, int rows, float cell,
+                                                  juce::Point<float> origin, float level,
+                                                  const std::vector<Cell>& cells, juce::Path& path)
+{
+    // Edges: the rows' horizontal ones, then the columns' vertical ones.
+    const int cellColumns = columns - 1, horizontal = rows * cellColumns;
+    const int edges = horizontal + (rows - 1) * columns;
+    if ((int)edgeEnds.size() != edges)
+        edgeEnds.assign ((size_t)edges, -1);
+    // At most two segments a cell.
+    segmentEdges.resize (4 * cells.size());
+    segmentPoints.resize (4 * cells.size());
+    partners.resize (4 * cells.size());
+    int ends = 0;
+    const auto crossing = [level] (float from, float to)
+    {
+        if (std::abs (to - from) < 0.000001f)
+            return 0.5f;
+        return juce::jlimit (0.0f, 1.0f, (level - from) / (to - from));
+    };
+    // A crossing's point from its edge's own corners, whichever cell finds it.
+    const auto across = [&] (int row, int column, float from, float to)
+    {
+        const float x = origin.x + (float)column * cell;
+        return juce::Point<float> (x + crossing (from, to) * cell, origin.y + (float)row * cell);
+    };
+    const auto down = [&] (int row, int column, float from, float to)
+    {
+        const float y = origin.y + (float)row * cell;
+        return juce::Point<float> (origin.x + (float)column * cell, y + crossing (from, to) * cell);
+    };
+    const auto join = [this, &ends] (int from, juce::Point<float> p, int to, juce::Point<float> q)
+    {
+        for (const auto& [edge, point] : {std::pair (from, p), std::pair (to, q)})
+        {
+            // The first end on an edge waits there for the second, its partner.
+            const auto end = (size_t)ends++;
+            const int waiting = edgeEnds[(size_t)edge];
+            partners[end] = waiting;
+            if (waiting >= 0)
+                partners[(size_t)waiting] = (int)end;
+            edgeEnds[(size_t)edge] = (int)end;
+            segmentEdges[end] = edge;
+            segmentPoints[end] = point;
+        }
+    };
+    for (const auto [n, i] : cells)
+    {
+        const int j = n - i * cellColumns;
+        const float a = g[i * columns + j], b = g[i * columns + j + 1];
+        const float c = g[(i + 1) * columns + j], d = g[(i + 1) * columns + j + 1];
+        const int kind =
+            (level < c ? 8 : 0) + (level < d ? 4 : 0) + (level < b ? 2 : 0) + (level < a ? 1 : 0);
+        const int top = n, bottom = top + cellColumns;
+        const int left = horizontal + i * columns + j, right = left + 1;
+        const auto topPoint = [&] { return across (i, j, a, b); };
+        const auto bottomPoint = [&] { return across (i + 1, j, c, d); };
+        const auto leftPoint = [&] { return down (i, j, a, c); };
+        const auto rightPoint = [&] { return down (i, j + 1, b, d); };
+        switch (kind)
+        {
+        case 1:
+        case 14:
+            join (left, leftPoint(), top, topPoint());
+            break;
+        case 2:
+        case 13:
+            join (top, topPoint(), right, rightPoint());
+            break;
+        case 3:
+        case 12:
+            join (left, leftPoint(), right, rightPoint());
+            break;
+        case 4:
+        case 11:
+            join (right, rightPoint(), bottom, bottomPoint());
+            break;
+        case 6:
+        case 9:
+            join (top, topPoint(), bottom, bottomPoint());
+            break;
+        case 7:
+        case 8:
+            join (left, leftPoint(), bottom, bottomPoint());
+            break;
+        case 5:
+        case 10: // saddles, split as the cell's mean says
+            if ((level < (a + b + c + d) * 0.25f) == (kind == 5))
+            {
+                join (left, leftPoint(), top, topPoint());
+                join (right, rightPoint(), bottom, bottomPoint());
+            }
+            else
+            {
+                join (left, leftPoint(), bottom, bottomPoint());
+                join (top, topPoint(), right, rightPoint());
+            }
+            break;
+        default:
+            break;
+        }
+    }
+    const int segments = ends / 2;
+    done.assign ((size_t)segments, 0);
+    path.preallocateSpace (3 * ends);
+    // From end e on, the points of the line until it stops or comes round.
+    const auto walk = [&] (int e, std::vector<juce::Point<float>>& points)
+    {
+        points.clear();
+        for (;;)
+        {
+            points.push_back (segmentPoints[(size_t)e]);
+            const int next = partners[(size_t)e];
+            if (next < 0 || done[(size_t)(next / 2)] != 0)
+                return;
+            done[(size_t)(next / 2)] = 1;
+            e = next ^ 1;
+        }
+    };
+    for (int s = 0; s < segments; ++s)
+    {
+        if (done[(size_t)s] != 0)
+            continue;
+        done[(size_t)s] = 1;
+        walk (2 * s, behind);
+        walk (2 * s + 1, ahead);
+        std::reverse (behind.begin(), behind.end());
+        behind.insert (behind.end(), ahead.begin(), ahead.end());
+        addStraightened (behind, path);
+    }
+    for (int e = 0; e < ends; ++e)
+        edgeEnds[(size_t)segmentEdges[(size_t)e]] = -1;
 }
 
 void InterferenceMode::render (const ArtRenderContext& context, ArtLayerList& layers)
@@ -165,7 +424,6 @@ void InterferenceMode::render (const ArtRenderContext& context, ArtLayerList& la
               rows = (int)std::floor (view.getHeight() / cell);
     const int pointColumns = cols + 2, pointRows = rows + 2;
     const int cellColumns = cols + 1;
-    field.assign ((size_t)(pointColumns * pointRows), 0.0f);
     const bool masked = !grid.allFree;
     if (masked)
     {
@@ -181,26 +439,7 @@ void InterferenceMode::render (const ArtRenderContext& context, ArtLayerList& la
                         setBit (sampleMask, corner);
                 }
     }
-
-    int evaluated = 0;
-    for (int i = 0; i < pointRows; ++i)
-        for (int j = 0; j < pointColumns; ++j)
-        {
-            const int index = i * pointColumns + j;
-            if (masked && !hasBit (sampleMask, index))
-                continue;
-            const float x = vx + (float)j * cell, y = vy + (float)i * cell;
-            float sum = 0.0f;
-            for (const auto& source : sources)
-            {
-                const float d = std::hypot (x - source.x, y - source.y);
-                sum += fastSin (d * source.waveNumber - source.phase) * source.amplitude /
-                       (d * source.damping + 1.0f);
-            }
-            field[(size_t)index] = sum;
-            ++evaluated;
-        }
-    itemCount = evaluated * n;
+    itemCount = sampleField (vx, vy, cell, pointColumns, pointRows, masked) * n;
 
     float G = 0.0f;
     for (const auto& source : sources)
@@ -208,20 +447,33 @@ void InterferenceMode::render (const ArtRenderContext& context, ArtLayerList& la
     const float lineWidth = juce::jlimit (0.2f, 4.0f, s.lineWidth);
     const float opacityMin = juce::jlimit (0.0f, 1.0f, s.opacityMin);
     const float opacityMax = juce::jlimit (0.0f, 1.0f, s.opacityMax);
+    // A tenth of a picture pixel: the stroke raster's own straightness is half that.
+    const float pixels =
+        std::isfinite (frame.renderScale) && frame.renderScale > 0.0f ? frame.renderScale : 1.0f;
+    tracer.straightness = 0.1f / pixels;
     if (G > 0.0001f)
+    {
+        // Troughs from the lowest up, then crests.
+        levelValues.resize ((size_t)(2 * levels));
         for (int j = 1; j <= levels; ++j)
         {
             const float level = (float)j * G * 0.8f / (float)levels;
+            levelValues[(size_t)(levels - j)] = -level;
+            levelValues[(size_t)(levels + j - 1)] = level;
+        }
+        tracer.trace (field.data(), pointColumns, pointRows, cell, {vx, vy}, levelValues,
+                      masked ? cellMask.data() : nullptr, levelPaths);
+        for (int j = 1; j <= levels; ++j)
+        {
             const float width = j % 2 == 1 ? lineWidth : lineWidth * 0.65f;
             const float o = opacityMin + (opacityMax - opacityMin) *
                                              (levels < 2 ? 1.0f : (float)(j - 1) / (float)(levels - 1));
-            juce::Path crest, trough;
-            const auto* mask = masked ? cellMask.data() : nullptr;
-            traceContour (field.data(), pointColumns, pointRows, cell, cell, {vx, vy}, level, mask, crest);
-            traceContour (field.data(), pointColumns, pointRows, cell, cell, {vx, vy}, -level, mask, trough);
-            addArtPath (layers, std::move (crest), width, juce::jlimit (0.0f, 1.0f, o), false);
-            addArtPath (layers, std::move (trough), width, juce::jlimit (0.0f, 1.0f, 0.85f * o), false);
+            addArtPath (layers, std::move (levelPaths[(size_t)(levels + j - 1)]), width,
+                        juce::jlimit (0.0f, 1.0f, o), false);
+            addArtPath (layers, std::move (levelPaths[(size_t)(levels - j)]), width,
+                        juce::jlimit (0.0f, 1.0f, 0.85f * o), false);
         }
+    }
 
     if (s.showSources)
     {

@@ -29,12 +29,49 @@ public:
 
     const std::vector<WaveSource>& getSources() const noexcept { return sources; }
 
+    // The iso-lines of a field of columns x rows points, cell apart from origin, at each of the
+    // levels (ascending), one path a level: marching squares over the cells whose bit is set in
+    // mask (every cell without one), the segments joined where they meet into lines that run on
+    // from cell to cell.
+    class IsoLineTracer
+    {
+    public:
+        void trace (const float* field, int columns, int rows, float cell, juce::Point<float> origin,
+                    const std::vector<float>& levels, const std::uint32_t* mask,
+                    std::vector<juce::Path>& paths);
+        // Points of a line that lie within this distance of the straight line through the points
+        // kept either side of them (fifteen at most in a row) are left out; 0 keeps every one.
+        float straightness = 0.0f;
+
+    private:
+        struct Cell
+        {
+            int index, row;
+        };
+        void traceLevel (const float* field, int columns, int rows, float cell, juce::Point<float> origin,
+                         float level, const std::vector<Cell>& cells, juce::Path& path);
+        void addStraightened (const std::vector<juce::Point<float>>& line, juce::Path& path) const;
+
+        std::vector<std::vector<Cell>> cellsAt; // by level: the cells it crosses
+        std::vector<int> edgeEnds;              // by grid edge: the last segment end on it, -1 for none
+        // By segment end (2 s and 2 s + 1): its edge, its crossing and the other segment's end
+        // on that edge (-1 for none).
+        std::vector<int> segmentEdges, partners;
+        std::vector<juce::Point<float>> segmentPoints;
+        std::vector<std::uint8_t> done; // by segment
+        std::vector<juce::Point<float>> behind, ahead;
+    };
+
 private:
     void buildSources (const ArtRenderContext& context, int count, float cell, juce::Rectangle<float> view);
+    int sampleField (float vx, float vy, float cell, int columns, int rows, bool masked);
 
     std::atomic<int> itemCount{0};
     std::vector<WaveSource> sources;
     std::vector<float> field;
     std::vector<std::uint32_t> cellMask, sampleMask;
+    IsoLineTracer tracer;
+    std::vector<float> levelValues;
+    std::vector<juce::Path> levelPaths;
 };
 } // namespace qs::gui
