@@ -446,6 +446,11 @@ void ArtFillRaster::blendQueuedTiles (juce::Image::BitmapData& picture, void (*b
     constexpr int most = 64; // layers a tile takes in one pass
     const std::uint8_t* coverage[most];
     juce::PixelARGB colours[most];
+#if QS_ART_VECTOR
+    // A fill's tile is blended whole: its coverage seldom leaves a word bare.
+    std::uint32_t words[most];
+    std::fill (std::begin (words), std::end (words), ArtStrokeRaster::wholeTile);
+#endif
     for (size_t first = 0; first < queued.size();)
     {
         const int n = queued[first].tile;
@@ -470,7 +475,7 @@ void ArtFillRaster::blendQueuedTiles (juce::Image::BitmapData& picture, void (*b
 #if QS_ART_VECTOR
             if (wide)
             {
-                blendTileArgbAvx2 (coverage, colours, layers, picture, x0, x1, y0, y1, tileWidth);
+                blendTileArgbAvx2 (coverage, colours, words, layers, picture, x0, x1, y0, y1, tileWidth);
                 continue;
             }
 #endif
