@@ -393,7 +393,10 @@ void ArtStrokeRaster::blendQueuedTiles (juce::Image::BitmapData& picture, void (
         while (end < queued.size() && queued[end].tile == n)
             ++end;
         const int x0 = (n % tileColumns) * tileWidth, y0 = (n / tileColumns) * tileHeight;
-        const int x1 = std::min (width, x0 + tileWidth), y1 = std::min (height, y0 + tileHeight);
+        const int x1 = std::min (width, x0 + tileWidth);
+#if QS_ART_VECTOR
+        const int y1 = std::min (height, y0 + tileHeight);
+#endif
         // The pixels of a tile a few ahead asked for now: a tile's rows lie far apart, and few
         // tiles follow one another in memory.
         if (first + prefetchAhead < queued.size())
