@@ -31,9 +31,9 @@ void ArtRaster::reset (juce::Rectangle<float> bounds)
             for (int n = 0; n < maskWords; ++n)
                 for (auto bits = std::exchange (words[n], 0); bits != 0; bits &= bits - 1)
                 {
-                    const int x = 32 * (64 * n + __builtin_ctzll (bits));
+                    const int x = (64 * n + __builtin_ctzll (bits)) * wordColumns;
                     std::memset (cells.data() + y * width + x, 0,
-                                 sizeof (std::uint16_t) * (size_t)std::min (32, width - x));
+                                 sizeof (std::uint16_t) * (size_t)std::min (wordColumns, width - x));
                 }
         }
     }
@@ -42,7 +42,7 @@ void ArtRaster::reset (juce::Rectangle<float> bounds)
         width = w;
         height = h;
         cells.assign ((size_t)(w * h), 0);
-        maskWords = (w + 2047) / 2048;
+        maskWords = (w + 64 * wordColumns - 1) / (64 * wordColumns);
         marked.assign ((size_t)(maskWords * h), 0);
         for (auto& bits : inked)
             bits.clear();
@@ -64,7 +64,7 @@ void ArtRaster::grow (int x0, int y0, int x1, int y1) noexcept
 
 void ArtRaster::mark (int x0, int y0, int x1, int y1) noexcept
 {
-    const int w0 = x0 >> 5, w1 = (x1 - 1) >> 5;
+    const int w0 = x0 / wordColumns, w1 = (x1 - 1) / wordColumns;
     for (int n = w0 >> 6; n <= w1 >> 6; ++n)
     {
         const int from = std::max (w0 - 64 * n, 0), to = std::min (w1 - 64 * n, 63);
@@ -260,7 +260,7 @@ void ArtRaster::flushTo (ArtLayerList& layers, juce::Colour colour, float opacit
     {
         // A blank cell is entry 0 whatever its dither, a clear pixel.
         juce::Image::BitmapData data (image, juce::Image::BitmapData::writeOnly);
-        const int w0 = dirtyMinX >> 5, w1 = (dirtyMaxX - 1) >> 5;
+        const int w0 = dirtyMinX / wordColumns, w1 = (dirtyMaxX - 1) / wordColumns;
         for (int y = dirtyMinY; y < dirtyMaxY; ++y)
         {
             auto* line = reinterpret_cast<std::uint32_t*> (data.getLinePointer (y));
@@ -269,7 +269,8 @@ void ArtRaster::flushTo (ArtLayerList& layers, juce::Colour colour, float opacit
             int run = -1;
             for (int w = w0; w <= w1 + 1; ++w)
             {
-                const int from = std::max (32 * w, dirtyMinX), to = std::min (32 * w + 32, dirtyMaxX);
+                const int from = std::max (w * wordColumns, dirtyMinX),
+                          to = std::min ((w + 1) * wordColumns, dirtyMaxX);
                 const auto bit = std::uint64_t{1} << (w & 63);
                 const bool ink = w <= w1 && (!skipsBlankWords || (marks[w >> 6] & bit) != 0);
                 if (ink)
@@ -287,7 +288,8 @@ void ArtRaster::flushTo (ArtLayerList& layers, juce::Colour colour, float opacit
                     std::memset (line + from, 0, sizeof (std::uint32_t) * (size_t)(to - from));
                 if (holds != nullptr)
                 {
-                    const bool whole = from == 32 * w && to == std::min (32 * w + 32, width);
+                    const bool whole =
+                        from == w * wordColumns && to == std::min ((w + 1) * wordColumns, width);
                     holds[w >> 6] = ink ? holds[w >> 6] | bit : whole ? holds[w >> 6] & ~bit : holds[w >> 6];
                 }
             }

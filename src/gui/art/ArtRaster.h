@@ -53,7 +53,8 @@ private:
 
     std::vector<std::unique_ptr<ArtStamp>> stamps;
     juce::Image images[3];
-    // Per row, a bit for each 32-column word: the cells' marked words, and the words each image may
+    static constexpr int wordColumns = 32;
+    // Per row, a bit for each word of columns: the cells' marked words, and the words each image may
     // hold other than clear pixels in.
     int maskWords = 0;
     std::vector<std::uint64_t> marked, inked[3];

@@ -27,7 +27,7 @@ struct Flushed
     std::vector<std::uint32_t> pixels;
 };
 
-DotSet scattered (std::uint32_t seed, int count, float w, float h, float rMin, float rMax)
+DotSet scattered (std::uint32_t seed, int count, float w, float h, float rMin, float rMax, float oMax = 1.0f)
 {
     std::mt19937 random (seed);
     const auto uniform = [&random] (float a, float b)
@@ -35,7 +35,7 @@ DotSet scattered (std::uint32_t seed, int count, float w, float h, float rMin, f
     DotSet dots;
     for (int i = 0; i < count; ++i)
         dots.push_back ({uniform (-8.0f, w + 8.0f), uniform (-8.0f, h + 8.0f), uniform (rMin, rMax),
-                         uniform (0.0f, 1.0f), i % 7 == 3});
+                         uniform (0.0f, oMax), i % 7 == 3});
     return dots;
 }
 
@@ -92,7 +92,7 @@ TEST (ArtRaster, SkippingAndWideFlushGiveThePlainFlushesBytes)
         std::vector<DotSet> frames;
     };
     const auto page = juce::Rectangle<float> (0.3f, -0.6f, 301.0f, 97.0f);
-    // Wider than one mask word of rows, with dots across the 2048-column seam.
+    // Two mask words to a row, with dots across the seam between them (64 words of columns).
     const auto wide = juce::Rectangle<float> (-5.0f, 2.0f, 2210.0f, 40.0f);
     const DotSet cover = {{150, 48, 200, 1, true}};
     const DotSet edges = {
@@ -117,10 +117,15 @@ TEST (ArtRaster, SkippingAndWideFlushGiveThePlainFlushesBytes)
         {"edges and off the picture", page, {edges}},
         {"sub-pixel radii", page, {fine}},
         {"opacity extremes", page, {opacities}},
+        // Cells near the first table entries, where the dither decides.
+        {"faint", page, {scattered (4u, 500, 301, 97, 0.5f, 8.0f, 0.0008f)}},
         {"dense then sparse then none", page, {cover, far, {}, fine, cover, edges, far}},
         {"across the mask seam",
          wide,
-         {{{2040.0f, 20.0f, 12.0f, 1.0f}, {2046.5f, 5.0f, 3.0f, 0.6f}, {2049.0f, 30.0f, 0.4f, 1.0f}},
+         {{{2040.0f, 20.0f, 12.0f, 1.0f},
+           {511.5f, 20.0f, 2.0f, 1.0f},
+           {2046.5f, 5.0f, 3.0f, 0.6f},
+           {2049.0f, 30.0f, 0.4f, 1.0f}},
           scattered (3u, 600, 2210, 40, 0.2f, 30.0f),
           {{2100.0f, 20.0f, 1.0f, 1.0f}}}},
     };
