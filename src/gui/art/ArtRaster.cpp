@@ -44,8 +44,9 @@ void ArtRaster::reset (juce::Rectangle<float> bounds)
         cells.assign ((size_t)(w * h), 0);
         maskWords = (w + 64 * wordColumns - 1) / (64 * wordColumns);
         marked.assign ((size_t)(maskWords * h), 0);
+        // The images keep what they held; each word may hold anything until a flush writes it.
         for (auto& bits : inked)
-            bits.clear();
+            bits.assign (marked.size(), ~std::uint64_t{0});
     }
     dirtyMinX = width;
     dirtyMinY = height;

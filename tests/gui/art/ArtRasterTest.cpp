@@ -41,17 +41,19 @@ DotSet scattered (std::uint32_t seed, int count, float w, float h, float rMin, f
 
 // Draws each set as one frame through one raster, keeping the previous frame's picture alive as a
 // painter would, so that the raster's images are reused with what they held before.
-std::vector<Flushed> drawFrames (juce::Rectangle<float> bounds, const std::vector<DotSet>& frames,
-                                 bool vectorised, bool skips, juce::Colour colour)
+std::vector<Flushed> drawFrames (const std::vector<juce::Rectangle<float>>& bounds,
+                                 const std::vector<DotSet>& frames, bool vectorised, bool skips,
+                                 juce::Colour colour)
 {
     ArtRaster raster;
     raster.vectorised = vectorised;
     raster.skipsBlankWords = skips;
     std::vector<Flushed> out;
     ArtLayerList previous;
-    for (const auto& dots : frames)
+    for (size_t n = 0; n < frames.size(); ++n)
     {
-        raster.reset (bounds);
+        const auto& dots = frames[n];
+        raster.reset (bounds[n % bounds.size()]);
         for (const auto& d : dots)
             if (d.box)
                 raster.addBox (d.x, d.y, d.radius, d.opacity);
@@ -88,7 +90,7 @@ TEST (ArtRaster, SkippingAndWideFlushGiveThePlainFlushesBytes)
     struct Case
     {
         const char* name;
-        juce::Rectangle<float> bounds;
+        std::vector<juce::Rectangle<float>> bounds; // frame by frame, in turn
         std::vector<DotSet> frames;
     };
     const auto page = juce::Rectangle<float> (0.3f, -0.6f, 301.0f, 97.0f);
@@ -110,18 +112,20 @@ TEST (ArtRaster, SkippingAndWideFlushGiveThePlainFlushesBytes)
                               {120.0f, 20.0f, 2.0f, 0.002f, true}};
     const DotSet far = {{3.0f, 3.0f, 1.5f, 1.0f}, {290.0f, 90.0f, 1.5f, 1.0f}};
     const Case cases[] = {
-        {"few", page, {{{10.2f, 10.7f, 1.3f, 0.9f}, {11.0f, 11.0f, 2.0f, 0.5f}}}},
+        {"few", {page}, {{{10.2f, 10.7f, 1.3f, 0.9f}, {11.0f, 11.0f, 2.0f, 0.5f}}}},
         {"many overlapping",
-         page,
+         {page},
          {scattered (1u, 4000, 60, 40, 0.3f, 6.0f), scattered (2u, 200, 301, 97, 1, 20)}},
-        {"edges and off the picture", page, {edges}},
-        {"sub-pixel radii", page, {fine}},
-        {"opacity extremes", page, {opacities}},
+        {"edges and off the picture", {page}, {edges}},
+        {"sub-pixel radii", {page}, {fine}},
+        {"opacity extremes", {page}, {opacities}},
         // Cells near the first table entries, where the dither decides.
-        {"faint", page, {scattered (4u, 500, 301, 97, 0.5f, 8.0f, 0.0008f)}},
-        {"dense then sparse then none", page, {cover, far, {}, fine, cover, edges, far}},
+        {"faint", {page}, {scattered (4u, 500, 301, 97, 0.5f, 8.0f, 0.0008f)}},
+        {"dense then sparse then none", {page}, {cover, far, {}, fine, cover, edges, far}},
+        // A size with nothing drawn between two frames of the same size.
+        {"resized between", {page, wide, page, page}, {cover, {}, far, far}},
         {"across the mask seam",
-         wide,
+         {wide},
          {{{2040.0f, 20.0f, 12.0f, 1.0f},
            {511.5f, 20.0f, 2.0f, 1.0f},
            {2046.5f, 5.0f, 3.0f, 0.6f},
@@ -165,7 +169,7 @@ TEST (ArtRaster, BlankAreaBetweenDotsFlushesClear)
         {{150, 50, 200, 1, true}},
         {{3, 3, 1.5f, 1}, {290, 90, 1.5f, 1}},
     };
-    const auto got = drawFrames (bounds, frames, true, true, juce::Colours::white);
+    const auto got = drawFrames ({bounds}, frames, true, true, juce::Colours::white);
     const auto& last = got.back();
     ASSERT_TRUE (last.drawn);
     ASSERT_GT (last.width, 250);
