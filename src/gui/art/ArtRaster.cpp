@@ -1,6 +1,10 @@
 #include "gui/art/ArtRaster.h"
 
+#include "gui/art/ArtRasterKernels.h"
+
 #include <cmath>
+#include <cstring>
+#include <utility>
 
 namespace qs::gui
 {
@@ -21,15 +25,28 @@ void ArtRaster::reset (juce::Rectangle<float> bounds)
     originY = y0;
     if (w == width && h == height && (int)cells.size() == w * h)
     {
-        if (!dirtyIsEmpty())
-            for (int y = dirtyMinY; y < dirtyMaxY; ++y)
-                std::fill (cells.begin() + y * width + dirtyMinX, cells.begin() + y * width + dirtyMaxX, 0);
+        for (int y = dirtyMinY; y < dirtyMaxY; ++y)
+        {
+            auto* words = marked.data() + y * maskWords;
+            for (int n = 0; n < maskWords; ++n)
+                for (auto bits = std::exchange (words[n], 0); bits != 0; bits &= bits - 1)
+                {
+                    const int x = (64 * n + __builtin_ctzll (bits)) * wordColumns;
+                    std::memset (cells.data() + y * width + x, 0,
+                                 sizeof (std::uint16_t) * (size_t)std::min (wordColumns, width - x));
+                }
+        }
     }
     else
     {
         width = w;
         height = h;
         cells.assign ((size_t)(w * h), 0);
+        maskWords = (w + 64 * wordColumns - 1) / (64 * wordColumns);
+        marked.assign ((size_t)(maskWords * h), 0);
+        // The images keep what they held; each word may hold anything until a flush writes it.
+        for (auto& bits : inked)
+            bits.assign (marked.size(), ~std::uint64_t{0});
     }
     dirtyMinX = width;
     dirtyMinY = height;
@@ -44,6 +61,18 @@ void ArtRaster::grow (int x0, int y0, int x1, int y1) noexcept
     dirtyMinY = std::min (dirtyMinY, y0);
     dirtyMaxX = std::max (dirtyMaxX, x1);
     dirtyMaxY = std::max (dirtyMaxY, y1);
+}
+
+void ArtRaster::mark (int x0, int y0, int x1, int y1) noexcept
+{
+    const int w0 = x0 / wordColumns, w1 = (x1 - 1) / wordColumns;
+    for (int n = w0 >> 6; n <= w1 >> 6; ++n)
+    {
+        const int from = std::max (w0 - 64 * n, 0), to = std::min (w1 - 64 * n, 63);
+        const auto bits = (~std::uint64_t{0} >> (63 - to)) & (~std::uint64_t{0} << from);
+        for (int y = y0; y < y1; ++y)
+            marked[(size_t)(y * maskWords + n)] |= bits;
+    }
 }
 
 void ArtRaster::stampClassFor (float r, float fx, float fy, int& s, int& qx, int& qy)
@@ -97,6 +126,19 @@ const ArtStamp& ArtRaster::stampFor (int s, int qx, int qy)
                                   d + 0.5f - std::hypot ((float)j + 0.5f - cx, (float)i + 0.5f - cy));
             stamp->coverage[(size_t)(i * stamp->side + j)] = (std::uint16_t) (int)(u * 65535.0f + 0.5f);
         }
+    stamp->first.assign ((size_t)stamp->side, 0);
+    stamp->end.assign ((size_t)stamp->side, 0);
+    for (int i = 0; i < stamp->side; ++i)
+    {
+        const auto* row = stamp->coverage.data() + i * stamp->side;
+        int a = 0, b = stamp->side;
+        while (a < b && row[a] == 0)
+            ++a;
+        while (b > a && row[b - 1] == 0)
+            --b;
+        stamp->first[(size_t)i] = (std::uint16_t)a;
+        stamp->end[(size_t)i] = (std::uint16_t)b;
+    }
     return *stamp;
 }
 
@@ -120,11 +162,15 @@ void ArtRaster::addDot (float x, float y, float r, float opacity)
     if (c1 <= c0 || r1 <= r0)
         return;
     grow (std::max (x0, 0), std::max (y0, 0), x0 + c1, y0 + r1);
-    for (int i = r0; i < r1; ++i)
+    mark (std::max (x0, 0), std::max (y0, 0), x0 + c1, y0 + r1);
+    // A stamp's zero cells screen nothing, so each row runs over its covered span only.
+    const auto* src = stamp.coverage.data() + r0 * stamp.side;
+    auto* dst = cells.data() + (y0 + r0) * width + x0;
+    for (int i = r0; i < r1; ++i, src += stamp.side, dst += width)
     {
-        const auto* src = stamp.coverage.data() + i * stamp.side;
-        auto* dst = cells.data() + (y0 + i) * width + x0;
-        for (int j = c0; j < c1; ++j)
+        const int from = std::max (c0, (int)stamp.first[(size_t)i]),
+                  to = std::min (c1, (int)stamp.end[(size_t)i]);
+        for (int j = from; j < to; ++j)
             screen (dst[j], ((std::uint32_t)src[j] * A) >> 16);
     }
 }
@@ -141,6 +187,7 @@ void ArtRaster::addBox (float x, float y, float h, float opacity)
     if (c1 <= c0 || r1 <= r0)
         return;
     grow (c0, r0, c1, r1);
+    mark (c0, r0, c1, r1);
     for (int i = r0; i < r1; ++i)
     {
         const float vy = (std::min (B, (float)i + 1.0f) - std::max (T, (float)i)) * o;
@@ -152,22 +199,42 @@ void ArtRaster::addBox (float x, float y, float h, float opacity)
     }
 }
 
+void ArtRaster::convertRow (std::uint32_t* line, int y, int from, int to,
+                            const std::uint32_t* table) const noexcept
+{
+    const auto* row = cells.data() + y * width;
+#if QS_ART_VECTOR
+    if (vectorised && artVectorFormRuns())
+    {
+        rasterKernels::ditherRunAvx2 (line, row, y, from, to, table);
+        return;
+    }
+#endif
+    rasterKernels::ditherRun (line, row, y, from, to, table);
+}
+
 void ArtRaster::flushTo (ArtLayerList& layers, juce::Colour colour, float opacity)
 {
     if (dirtyIsEmpty())
         return;
     juce::Image image;
-    for (auto& slot : images)
+    // What the chosen image may hold other than clear pixels; none for an image made elsewhere.
+    std::vector<std::uint64_t>* held = nullptr;
+    for (int n = 0; n < 3; ++n)
     {
+        auto& slot = images[n];
         if (!slot.isValid() || slot.getWidth() != width || slot.getHeight() != height)
         {
-            slot = juce::Image (juce::Image::ARGB, width, height, false, juce::SoftwareImageType());
+            slot = juce::Image (juce::Image::ARGB, width, height, true, juce::SoftwareImageType());
+            inked[n].assign (marked.size(), 0);
             image = slot;
+            held = &inked[n];
             break;
         }
         if (slot.getPixelData()->getReferenceCount() <= 1)
         {
             image = slot;
+            held = &inked[n];
             break;
         }
     }
@@ -188,16 +255,45 @@ void ArtRaster::flushTo (ArtLayerList& layers, juce::Colour colour, float opacit
                               (juce::uint8) ((colour.getGreen() * ai + 127) >> 8),
                               (juce::uint8) ((colour.getBlue() * ai + 127) >> 8));
     }
-    static constexpr int dither[4][4] = {
-        {0, 128, 32, 160}, {192, 64, 224, 96}, {48, 176, 16, 144}, {240, 112, 208, 80}};
+    static_assert (sizeof (juce::PixelARGB) == sizeof (std::uint32_t));
+    std::uint32_t words[256];
+    std::memcpy (words, table, sizeof (words));
     {
+        // A blank cell is entry 0 whatever its dither, a clear pixel.
         juce::Image::BitmapData data (image, juce::Image::BitmapData::writeOnly);
+        const int w0 = dirtyMinX / wordColumns, w1 = (dirtyMaxX - 1) / wordColumns;
         for (int y = dirtyMinY; y < dirtyMaxY; ++y)
         {
-            auto* line = reinterpret_cast<juce::PixelARGB*> (data.getLinePointer (y));
-            const auto* row = cells.data() + y * width;
-            for (int x = dirtyMinX; x < dirtyMaxX; ++x)
-                line[x] = table[std::min (255, ((int)row[x] + dither[y & 3][x & 3]) >> 8)];
+            auto* line = reinterpret_cast<std::uint32_t*> (data.getLinePointer (y));
+            const auto* marks = marked.data() + y * maskWords;
+            auto* holds = held != nullptr ? held->data() + y * maskWords : nullptr;
+            int run = -1;
+            for (int w = w0; w <= w1 + 1; ++w)
+            {
+                const int from = std::max (w * wordColumns, dirtyMinX),
+                          to = std::min ((w + 1) * wordColumns, dirtyMaxX);
+                const auto bit = std::uint64_t{1} << (w & 63);
+                const bool ink = w <= w1 && (!skipsBlankWords || (marks[w >> 6] & bit) != 0);
+                if (ink)
+                {
+                    run = run < 0 ? from : run;
+                }
+                else if (run >= 0)
+                {
+                    convertRow (line, y, run, std::min (from, dirtyMaxX), words);
+                    run = -1;
+                }
+                if (w > w1)
+                    break;
+                if (!ink && (holds == nullptr || (holds[w >> 6] & bit) != 0))
+                    std::memset (line + from, 0, sizeof (std::uint32_t) * (size_t)(to - from));
+                if (holds != nullptr)
+                {
+                    const bool whole =
+                        from == w * wordColumns && to == std::min ((w + 1) * wordColumns, width);
+                    holds[w >> 6] = ink ? holds[w >> 6] | bit : whole ? holds[w >> 6] & ~bit : holds[w >> 6];
+                }
+            }
         }
     }
     const auto picture =

@@ -14,16 +14,22 @@ struct ArtStamp
     int side = 0;
     float offset = 0;
     std::vector<std::uint16_t> coverage;
+    // Each row's columns from first to end hold all its coverage (first == end: none).
+    std::vector<std::uint16_t> first, end;
 };
 
 // A 16-bit coverage raster that many soft dots are splatted into and that becomes one image layer.
-// Art worker only.
+// Cells hold coverage only within the 32-column words of each row that a dot or box marked; a
+// flush converts those and clears only what its picture held before. Art worker only.
 class ArtRaster
 {
 public:
     int originX = 0, originY = 0, width = 0, height = 0;
     std::vector<std::uint16_t> cells;
     int dirtyMinX = 0, dirtyMinY = 0, dirtyMaxX = 0, dirtyMaxY = 0;
+    // The AVX2 form of the flush where the machine runs it, and the skipping of unmarked words;
+    // with both off the flush converts every cell of the dirty rectangle one by one.
+    bool vectorised = true, skipsBlankWords = true;
 
     void reset (juce::Rectangle<float> bounds);
     void addDot (float x, float y, float radius, float opacity);
@@ -41,8 +47,16 @@ private:
         cell = (std::uint16_t) (cell + ((c * (65535u - cell)) >> 16));
     }
     void grow (int x0, int y0, int x1, int y1) noexcept;
+    // Marks columns x0 to x1 of rows y0 to y1 as holding coverage.
+    void mark (int x0, int y0, int x1, int y1) noexcept;
+    void convertRow (std::uint32_t* line, int y, int from, int to, const std::uint32_t* table) const noexcept;
 
     std::vector<std::unique_ptr<ArtStamp>> stamps;
     juce::Image images[3];
+    static constexpr int wordColumns = 32;
+    // Per row, a bit for each word of columns: the cells' marked words, and the words each image may
+    // hold other than clear pixels in.
+    int maskWords = 0;
+    std::vector<std::uint64_t> marked, inked[3];
 };
 } // namespace qs::gui
