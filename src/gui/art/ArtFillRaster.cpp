@@ -29,8 +29,8 @@ void ArtFillRaster::setSize (int w, int h)
         return;
     width = w;
     height = h;
-    tileColumns = (w + tileWidth - 1) / tileWidth;
-    tileRows = (h + tileHeight - 1) / tileHeight;
+    tileColumns = tiles.getColumns();
+    tileRows = tiles.getRows();
     columnSum.assign ((size_t)tileColumns, -1);
     sums.assign ((size_t)tileColumns * tileBytes, 0.0f);
     tileInked.assign ((size_t)(tileColumns * tileRows), 0);

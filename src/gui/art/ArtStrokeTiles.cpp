@@ -17,12 +17,12 @@ void ArtStrokeRaster::setSize (int w, int h)
         return;
     width = w;
     height = h;
-    tileColumns = (w + tileWidth - 1) / tileWidth;
-    tileRows = (h + tileHeight - 1) / tileHeight;
+    tiles.setSize (w, h);
+    tileColumns = tiles.getColumns();
+    tileRows = tiles.getRows();
     tileBlock.assign ((size_t)(tileColumns * tileRows), -1);
     tileInked.assign ((size_t)(tileColumns * tileRows), 0);
     touchedTiles.clear();
-    tiles.setSize (w, h);
 }
 
 int ArtStrokeRaster::takeTile (int n)

@@ -14,7 +14,8 @@ void ArtTileQueue::setSize (int w, int h)
     width = std::max (0, w);
     height = std::max (0, h);
     tileColumns = (width + tileWidth - 1) / tileWidth;
-    tileCount = tileColumns * ((height + tileHeight - 1) / tileHeight);
+    tileRows = (height + tileHeight - 1) / tileHeight;
+    tileCount = tileColumns * tileRows;
     queued.clear();
     colours.clear();
     blockCount = 0;

@@ -19,6 +19,9 @@ public:
 
     // Sizes the queue for a picture of that size and drops what it keeps.
     void setSize (int width, int height);
+    // The picture's tiles across and down.
+    int getColumns() const noexcept { return tileColumns; }
+    int getRows() const noexcept { return tileRows; }
 
     // Room for that many more coverage tiles, so that places taken meanwhile stay put.
     void reserveBlocks (int count);
@@ -63,7 +66,7 @@ private:
     void blendTiles (juce::Image::BitmapData& picture, bool vectorised, void (*beforeTile) (void*, int),
                      void* context);
 
-    int width = 0, height = 0, tileColumns = 0, tileCount = 0;
+    int width = 0, height = 0, tileColumns = 0, tileRows = 0, tileCount = 0;
     std::vector<std::uint8_t> blocks;
     int blockCount = 0;
     struct QueuedTile
