@@ -16,6 +16,19 @@ inline juce::Image drawInto (int width, int height, const std::function<void (ju
     return image;
 }
 
+// The framework's own stroke of the path (curved joins, round caps) in white at that opacity, on a
+// clear single-channel picture: what the art's rasters are measured against.
+inline juce::Image frameworkStroke (int width, int height, const juce::Path& path, float strokeWidth,
+                                    float opacity)
+{
+    juce::Image image (juce::Image::SingleChannel, width, height, true, juce::SoftwareImageType());
+    juce::Graphics g (image);
+    g.setColour (juce::Colours::white.withAlpha (opacity));
+    g.strokePath (path, juce::PathStrokeType (strokeWidth, juce::PathStrokeType::curved,
+                                              juce::PathStrokeType::rounded));
+    return image;
+}
+
 // A component painted (with its children) into an image at a scale.
 inline juce::Image renderComponent (juce::Component& component, float scale = 1.0f)
 {

@@ -6,7 +6,6 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
-#include <type_traits>
 
 namespace qs::gui
 {
@@ -25,15 +24,13 @@ void ArtFillRaster::setSize (int w, int h)
     w = std::max (0, w);
     h = std::max (0, h);
     edges.clear();
-    queued.clear();
-    queuedColours.clear();
-    blockCount = 0;
+    tiles.setSize (w, h);
     if (w == width && h == height)
         return;
     width = w;
     height = h;
-    tileColumns = (w + tileWidth - 1) / tileWidth;
-    tileRows = (h + tileHeight - 1) / tileHeight;
+    tileColumns = tiles.getColumns();
+    tileRows = tiles.getRows();
     columnSum.assign ((size_t)tileColumns, -1);
     sums.assign ((size_t)tileColumns * tileBytes, 0.0f);
     tileInked.assign ((size_t)(tileColumns * tileRows), 0);
@@ -292,16 +289,16 @@ std::uint8_t ArtFillRaster::level (float winding) const noexcept
 
 std::uint8_t* ArtFillRaster::keepTile (int tile, int layer)
 {
-    if ((size_t)(blockCount + 1) * tileBytes > blocks.size())
-        blocks.resize (std::max ((size_t)(blockCount + 1) * tileBytes, 2 * blocks.size()));
-    queued.push_back ({tile, layer, blockCount});
-    return blocks.data() + (size_t)blockCount++ * tileBytes;
+    // A fill's tile is blended whole: its coverage seldom leaves a word bare.
+    const int block = tiles.takeBlock();
+    tiles.keep (tile, layer, block, ArtTileQueue::wholeTile);
+    return tiles.coverage (block);
 }
 
 void ArtFillRaster::dropTile() noexcept
 {
-    queued.pop_back();
-    --blockCount;
+    tiles.dropLast();
+    tiles.dropLastBlock();
 }
 
 void ArtFillRaster::sweepLayer (int layer)
@@ -416,121 +413,13 @@ void ArtFillRaster::sweepBand (int row, int layer)
 
 void ArtFillRaster::queueBlend (juce::Colour colour)
 {
-    const int layer = (int)queuedColours.size();
-    queuedColours.push_back (colour.getPixelARGB());
-    sweepLayer (layer);
-}
-
-void ArtFillRaster::prefetchTile (const juce::Image::BitmapData& picture, int n) const noexcept
-{
-    const int x0 = (n % tileColumns) * tileWidth, y0 = (n / tileColumns) * tileHeight;
-    const int x1 = std::min (width, x0 + tileWidth), y1 = std::min (height, y0 + tileHeight);
-    const int bytes = (x1 - x0) * picture.pixelStride;
-    for (int y = y0; y < y1; ++y)
-    {
-        const auto* line = picture.getPixelPointer (x0, y);
-        for (int b = 0; b < bytes; b += 64)
-            __builtin_prefetch (line + b, 1);
-        __builtin_prefetch (line + bytes - 1, 1);
-    }
-}
-
-template <typename Pixel>
-void ArtFillRaster::blendQueuedTiles (juce::Image::BitmapData& picture, void (*beforeTile) (void*, int),
-                                      void* context)
-{
-#if QS_ART_VECTOR
-    const bool wide = std::is_same_v<Pixel, juce::PixelARGB> && vectorised && artVectorFormRuns() &&
-                      picture.pixelStride == 4;
-#endif
-    constexpr int most = 64; // layers a tile takes in one pass
-    const std::uint8_t* coverage[most];
-    juce::PixelARGB colours[most];
-#if QS_ART_VECTOR
-    // A fill's tile is blended whole: its coverage seldom leaves a word bare.
-    std::uint32_t words[most];
-    std::fill (std::begin (words), std::end (words), ArtStrokeRaster::wholeTile);
-#endif
-    for (size_t first = 0; first < queued.size();)
-    {
-        const int n = queued[first].tile;
-        size_t end = first;
-        while (end < queued.size() && queued[end].tile == n)
-            ++end;
-        const int x0 = (n % tileColumns) * tileWidth, y0 = (n / tileColumns) * tileHeight;
-        const int x1 = std::min (width, x0 + tileWidth), y1 = std::min (height, y0 + tileHeight);
-        // The pixels of a tile a few ahead asked for now: a tile's rows lie far apart.
-        if (first + prefetchAhead < queued.size())
-            prefetchTile (picture, queued[first + prefetchAhead].tile);
-        if (beforeTile != nullptr)
-            beforeTile (context, n);
-        for (size_t from = first; from < end; from += most)
-        {
-            const int layers = (int)std::min ((size_t)most, end - from);
-            for (int l = 0; l < layers; ++l)
-            {
-                coverage[l] = blocks.data() + (size_t)queued[from + (size_t)l].block * tileBytes;
-                colours[l] = queuedColours[(size_t)queued[from + (size_t)l].layer];
-            }
-#if QS_ART_VECTOR
-            if (wide)
-            {
-                blendTileArgbAvx2 (coverage, colours, words, layers, picture, x0, x1, y0, y1, tileWidth);
-                continue;
-            }
-#endif
-            for (int y = y0; y < y1; ++y)
-            {
-                auto* line = picture.getLinePointer (y);
-                for (int l = 0; l < layers; ++l)
-                {
-                    const auto* row = coverage[l] + (y - y0) * tileWidth;
-                    for (int x = x0; x < x1; ++x)
-                        if (const std::uint32_t v = row[x - x0]; v != 0)
-                            blendAtLevel (*reinterpret_cast<Pixel*> (line + x * picture.pixelStride),
-                                          colours[l], v);
-                }
-            }
-        }
-        first = end;
-    }
+    sweepLayer (tiles.addLayer (colour));
 }
 
 void ArtFillRaster::blendQueued (juce::Image::BitmapData& picture, void (*beforeTile) (void*, int),
                                  void* context)
 {
-    if (queued.empty())
-    {
-        queuedColours.clear();
-        return;
-    }
-    // Tile by tile in memory order, each tile's layers in the order they were kept (they were
-    // kept layer by layer): counted into place by tile.
-    tileStarts.assign (tileInked.size() + 1, 0);
-    for (const auto& q : queued)
-        ++tileStarts[(size_t)q.tile + 1];
-    for (size_t n = 1; n < tileStarts.size(); ++n)
-        tileStarts[n] += tileStarts[n - 1];
-    sortedQueue.resize (queued.size());
-    for (const auto& q : queued)
-        sortedQueue[(size_t)tileStarts[(size_t)q.tile]++] = q;
-    queued.swap (sortedQueue);
-    switch (picture.pixelFormat)
-    {
-    case juce::Image::ARGB:
-        blendQueuedTiles<juce::PixelARGB> (picture, beforeTile, context);
-        break;
-    case juce::Image::RGB:
-        blendQueuedTiles<juce::PixelRGB> (picture, beforeTile, context);
-        break;
-    case juce::Image::SingleChannel:
-        blendQueuedTiles<juce::PixelAlpha> (picture, beforeTile, context);
-        break;
-    case juce::Image::UnknownFormat:
-        break;
-    }
-    queued.clear();
-    queuedColours.clear();
-    blockCount = 0;
+    tiles.blend (picture, vectorised, beforeTile, context);
+    tiles.releaseBlocks();
 }
 } // namespace qs::gui

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "gui/art/ArtStrokeRaster.h"
+#include "gui/art/ArtTileQueue.h"
 
 #include <juce_graphics/juce_graphics.h>
 
@@ -36,7 +37,7 @@ public:
     void blendQueued (juce::Image::BitmapData& picture, void (*beforeTile) (void*, int) = nullptr,
                       void* context = nullptr);
     // The coverage tiles the kept layers hold.
-    int getQueuedTileCount() const noexcept { return (int)queued.size(); }
+    int getQueuedTileCount() const noexcept { return tiles.size(); }
 
     // Whether the blend takes the machine's vector form (the same picture).
     bool vectorised = true;
@@ -47,8 +48,8 @@ public:
     void clearInkedTiles() { std::fill (tileInked.begin(), tileInked.end(), 0u); }
 
 private:
-    static constexpr int tileWidth = ArtStrokeRaster::inkTileWidth,
-                         tileHeight = ArtStrokeRaster::inkTileHeight, tileBytes = tileWidth * tileHeight;
+    static constexpr int tileWidth = ArtTileQueue::tileWidth, tileHeight = ArtTileQueue::tileHeight,
+                         tileBytes = ArtTileQueue::tileBytes;
 
     // An edge within columns 0 to width (past the right edge cut off, left of the left edge moved
     // onto it, where it still turns the winding of the pixels to its right).
@@ -75,11 +76,6 @@ private:
     std::uint8_t* keepTile (int tile, int layer);
     void dropTile() noexcept;
     std::uint8_t level (float winding) const noexcept;
-    // Asks for a tile's pixels ahead of their blend.
-    void prefetchTile (const juce::Image::BitmapData& picture, int tile) const noexcept;
-    static constexpr size_t prefetchAhead = 4;
-    template <typename Pixel>
-    void blendQueuedTiles (juce::Image::BitmapData& picture, void (*beforeTile) (void*, int), void* context);
 
     int width = 0, height = 0, tileColumns = 0, tileRows = 0;
     bool evenOdd = false;
@@ -90,16 +86,8 @@ private:
     std::vector<float> sums;
     std::vector<int> columnSum; // by column: its sums, or -1
     std::vector<int> touchedColumns;
-    // The kept layers' coverage, row by row in each tile.
-    std::vector<std::uint8_t> blocks;
-    int blockCount = 0;
-    struct QueuedTile
-    {
-        int tile, layer, block;
-    };
-    std::vector<QueuedTile> queued, sortedQueue;
-    std::vector<int> tileStarts;
-    std::vector<juce::PixelARGB> queuedColours;
+    // The kept layers' coverage tiles.
+    ArtTileQueue tiles;
     std::vector<std::uint32_t> tileInked;
 };
 } // namespace qs::gui

@@ -5,7 +5,6 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
-#include <type_traits>
 
 namespace qs::gui
 {
@@ -252,7 +251,7 @@ void ArtStrokeRaster::addSegment (float x0, float y0, float x1, float y1, float 
     {
         // Each tile of the box given once, its rows' pieces laid out from it: a narrow box spans
         // two tile columns at most.
-        reserveTiles (boxTiles);
+        tiles.reserveBlocks (boxTiles);
         if (pieces.size() < (size_t)(2 * (rowEnd - rowStart)))
             pieces.resize ((size_t)(2 * (rowEnd - rowStart)));
         size_t count = 0;
@@ -310,7 +309,7 @@ void ArtStrokeRaster::addSegment (float x0, float y0, float x1, float y1, float 
     // The tiles given, their places are final.
     if (tileByTile)
         for (size_t i = 0; i < pieces.size(); ++i)
-            pieces[i].row = blocks.data() + pieceAt[i];
+            pieces[i].row = tiles.blockData() + pieceAt[i];
     coverPieces (run, pieces.data(), pieces.size());
 }
 
@@ -360,108 +359,10 @@ void ArtStrokeRaster::screenInto (juce::Image::BitmapData& picture, juce::uint8 
         });
 }
 
-void ArtStrokeRaster::prefetchTile (const juce::Image::BitmapData& picture, int n) const noexcept
-{
-    const int x0 = (n % tileColumns) * tileWidth, y0 = (n / tileColumns) * tileHeight;
-    const int x1 = std::min (width, x0 + tileWidth), y1 = std::min (height, y0 + tileHeight);
-    const int bytes = (x1 - x0) * picture.pixelStride;
-    for (int y = y0; y < y1; ++y)
-    {
-        const auto* line = picture.getPixelPointer (x0, y);
-        for (int b = 0; b < bytes; b += 64)
-            __builtin_prefetch (line + b, 1);
-        __builtin_prefetch (line + bytes - 1, 1);
-    }
-}
-
-template <typename Pixel>
-void ArtStrokeRaster::blendQueuedTiles (juce::Image::BitmapData& picture, void (*beforeTile) (void*, int),
-                                        void* context)
-{
-#if QS_ART_VECTOR
-    const bool wide = std::is_same_v<Pixel, juce::PixelARGB> && vectorised && artVectorFormRuns() &&
-                      picture.pixelStride == 4;
-#endif
-    constexpr int most = 64; // layers a tile takes in one pass
-    const std::uint8_t* coverage[most];
-    juce::PixelARGB colours[most];
-    std::uint32_t words[most];
-    for (size_t first = 0; first < queued.size();)
-    {
-        const int n = queued[first].tile;
-        size_t end = first;
-        while (end < queued.size() && queued[end].tile == n)
-            ++end;
-        const int x0 = (n % tileColumns) * tileWidth, y0 = (n / tileColumns) * tileHeight;
-        const int x1 = std::min (width, x0 + tileWidth);
-#if QS_ART_VECTOR
-        const int y1 = std::min (height, y0 + tileHeight);
-#endif
-        // The pixels of a tile a few ahead asked for now: a tile's rows lie far apart, and few
-        // tiles follow one another in memory.
-        if (first + prefetchAhead < queued.size())
-            prefetchTile (picture, queued[first + prefetchAhead].tile);
-        if (beforeTile != nullptr)
-            beforeTile (context, n);
-        for (size_t from = first; from < end; from += most)
-        {
-            const int layers = (int)std::min ((size_t)most, end - from);
-            for (int l = 0; l < layers; ++l)
-            {
-                const auto& q = queued[from + (size_t)l];
-                coverage[l] = tileCoverage (q.block);
-                colours[l] = queuedColours[(size_t)q.layer];
-                words[l] = q.words;
-            }
-#if QS_ART_VECTOR
-            if (wide)
-            {
-                blendTileArgbAvx2 (coverage, colours, words, layers, picture, x0, x1, y0, y1, tileWidth);
-                continue;
-            }
-#endif
-            // Thin strokes leave most of a tile bare: only the inked words are visited.
-            for (int l = 0; l < layers; ++l)
-                for (auto set = words[l]; set != 0; set &= set - 1)
-                {
-                    const int w = __builtin_ctz (set), y = y0 + w / 4, x = x0 + 8 * (w % 4);
-                    auto* line = picture.getLinePointer (y);
-                    const auto* row = coverage[l] + (y - y0) * tileWidth;
-                    const int wordEnd = std::min (x1, x + 8);
-                    for (int i = x; i < wordEnd; ++i)
-                    {
-                        const std::uint32_t level = row[i - x0];
-                        if (level == 0)
-                            continue;
-                        blendAtLevel (*reinterpret_cast<Pixel*> (line + i * picture.pixelStride), colours[l],
-                                      level);
-                    }
-                }
-        }
-        first = end;
-    }
-}
-
 void ArtStrokeRaster::blendQueued (juce::Image::BitmapData& picture, void (*beforeTile) (void*, int),
                                    void* context)
 {
-    sortQueued();
-    switch (picture.pixelFormat)
-    {
-    case juce::Image::ARGB:
-        blendQueuedTiles<juce::PixelARGB> (picture, beforeTile, context);
-        break;
-    case juce::Image::RGB:
-        blendQueuedTiles<juce::PixelRGB> (picture, beforeTile, context);
-        break;
-    case juce::Image::SingleChannel:
-        blendQueuedTiles<juce::PixelAlpha> (picture, beforeTile, context);
-        break;
-    case juce::Image::UnknownFormat:
-        break;
-    }
-    queued.clear();
-    queuedColours.clear();
+    tiles.blend (picture, vectorised, beforeTile, context);
     releaseTiles();
 }
 

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "gui/art/ArtTileQueue.h"
+
 #include <juce_graphics/juce_graphics.h>
 
 #include <algorithm>
@@ -42,7 +44,7 @@ public:
     void blendQueued (juce::Image::BitmapData& picture, void (*beforeTile) (void*, int) = nullptr,
                       void* context = nullptr);
     // The coverage tiles the kept layers hold (tileBytes each).
-    int getQueuedTileCount() const noexcept { return (int)queued.size(); }
+    int getQueuedTileCount() const noexcept { return tiles.size(); }
 
     // Whether runs of pixels are covered, screened and blended eight or more at a time where the
     // machine allows it (artVectorFormRuns); the same picture either way.
@@ -51,8 +53,8 @@ public:
     // Tiles of this size, row by row, that a blend or screen has laid coverage over since the mask
     // was last cleared: one entry a tile, bit 4 r + w set where word w (pixels 8 w to 8 w + 7) of
     // the tile's row r was inked.
-    static constexpr int inkTileWidth = 32, inkTileHeight = 8;
-    static constexpr std::uint32_t wholeTile = 0xFFFFFFFFu;
+    static constexpr int inkTileWidth = ArtTileQueue::tileWidth, inkTileHeight = ArtTileQueue::tileHeight;
+    static constexpr std::uint32_t wholeTile = ArtTileQueue::wholeTile;
     const std::vector<std::uint32_t>& getInkedTiles() const noexcept { return tileInked; }
     void clearInkedTiles() { std::fill (tileInked.begin(), tileInked.end(), 0u); }
 
@@ -79,25 +81,16 @@ private:
     void addSegment (float x0, float y0, float x1, float y1, float halfWidth);
     // Gives every tile of the box (pixels, ends excluded) a clear coverage tile in the layer.
     void takeTiles (int x0, int y0, int x1, int y1);
-    // Room in blocks for that many more coverage tiles, so that places taken meanwhile stay put.
-    void reserveTiles (int count);
     // Tile n's coverage tile in the layer, a clear one given if it has none.
     int takeTile (int n);
     // The words of eight of a coverage tile that hold any coverage (bit 4 r + w, as tileInked).
     std::uint32_t inkedWordsOf (const std::uint8_t* tile) const noexcept;
-    std::uint8_t* tileCoverage (int block) noexcept { return blocks.data() + (size_t)block * tileBytes; }
+    std::uint8_t* tileCoverage (int block) noexcept { return tiles.coverage (block); }
     // Calls function (coverage row, y, x0, x1) for each row of each touched tile, in memory order
     // (the row's entry 0 is pixel x0); the layer is cleared afterwards.
     template <typename RowFunction> void forEachTouchedRow (RowFunction&& function);
-    template <typename Pixel>
-    void blendQueuedTiles (juce::Image::BitmapData& picture, void (*beforeTile) (void*, int), void* context);
-    // Asks for a tile's pixels ahead of their blend.
-    void prefetchTile (const juce::Image::BitmapData& picture, int tile) const noexcept;
-    static constexpr size_t prefetchAhead = 4;
     // Frees the layers' coverage tiles once none is kept and none is being added.
     void releaseTiles() noexcept;
-    // Puts the kept tiles in memory order, each tile's layers in the order they were kept.
-    void sortQueued();
 
     static constexpr int tileWidth = inkTileWidth, tileHeight = inkTileHeight, tableSteps = SegmentRun::steps,
                          slopeClasses = 16;
@@ -112,21 +105,12 @@ private:
     int width = 0, height = 0, tileColumns = 0, tileRows = 0;
     // Coverage lives in tiles of tileBytes, row by row within the tile, given out as a layer's
     // segments reach them: a tile's rows lie together, and the kept layers' tiles stay apart.
-    static constexpr int tileBytes = tileWidth * tileHeight;
-    std::vector<std::uint8_t> blocks;
-    int blockCount = 0;
+    static constexpr int tileBytes = ArtTileQueue::tileBytes;
+    ArtTileQueue tiles;
     std::vector<int> tileBlock; // by picture tile: its coverage tile in the layer being added, or -1
     std::vector<std::uint32_t> tileInked;
     std::vector<int> touchedTiles; // of the layer being added
     std::vector<RowPiece> pieces;  // of the segment being added
     std::vector<size_t> pieceAt;   // each piece's place in blocks, while tiles are still being given
-    struct QueuedTile
-    {
-        int tile, layer, block;
-        std::uint32_t words; // the words of eight inked, as tileInked marks them
-    };
-    std::vector<QueuedTile> queued, sortedQueue;
-    std::vector<int> tileStarts;
-    std::vector<juce::PixelARGB> queuedColours; // by kept layer
 };
 } // namespace qs::gui

@@ -17,31 +17,23 @@ void ArtStrokeRaster::setSize (int w, int h)
         return;
     width = w;
     height = h;
-    tileColumns = (w + tileWidth - 1) / tileWidth;
-    tileRows = (h + tileHeight - 1) / tileHeight;
+    tiles.setSize (w, h);
+    tileColumns = tiles.getColumns();
+    tileRows = tiles.getRows();
     tileBlock.assign ((size_t)(tileColumns * tileRows), -1);
     tileInked.assign ((size_t)(tileColumns * tileRows), 0);
     touchedTiles.clear();
-    queued.clear();
-    queuedColours.clear();
-    blockCount = 0;
 }
 
 int ArtStrokeRaster::takeTile (int n)
 {
     if (const int block = tileBlock[(size_t)n]; block >= 0)
         return block;
-    reserveTiles (1);
-    std::memset (tileCoverage (blockCount), 0, tileBytes);
-    tileBlock[(size_t)n] = blockCount;
+    const int block = tiles.takeBlock();
+    std::memset (tileCoverage (block), 0, tileBytes);
+    tileBlock[(size_t)n] = block;
     touchedTiles.push_back (n);
-    return blockCount++;
-}
-
-void ArtStrokeRaster::reserveTiles (int count)
-{
-    if ((size_t)(blockCount + count) * tileBytes > blocks.size())
-        blocks.resize (std::max ((size_t)(blockCount + count) * tileBytes, 2 * blocks.size()));
+    return block;
 }
 
 void ArtStrokeRaster::takeTiles (int x0, int y0, int x1, int y1)
@@ -53,8 +45,8 @@ void ArtStrokeRaster::takeTiles (int x0, int y0, int x1, int y1)
 
 void ArtStrokeRaster::releaseTiles() noexcept
 {
-    if (queued.empty() && touchedTiles.empty())
-        blockCount = 0;
+    if (tiles.empty() && touchedTiles.empty())
+        tiles.releaseBlocks();
 }
 
 std::uint32_t ArtStrokeRaster::inkedWordsOf (const std::uint8_t* tile) const noexcept
@@ -68,38 +60,16 @@ std::uint32_t ArtStrokeRaster::inkedWordsOf (const std::uint8_t* tile) const noe
 
 void ArtStrokeRaster::queueBlend (juce::Colour colour)
 {
-    const int layer = (int)queuedColours.size();
-    queuedColours.push_back (colour.getPixelARGB());
+    const int layer = tiles.addLayer (colour);
     for (const int n : touchedTiles)
     {
         const auto words = inkedWordsOf (tileCoverage (tileBlock[(size_t)n]));
         if (words != 0)
-            queued.push_back ({n, layer, tileBlock[(size_t)n], words});
+            tiles.keep (n, layer, tileBlock[(size_t)n], words);
         tileInked[(size_t)n] |= words;
         tileBlock[(size_t)n] = -1;
     }
     touchedTiles.clear();
 }
 
-void ArtStrokeRaster::sortQueued()
-{
-    // Tile by tile in memory order, each tile's layers in the order they were kept: many entries
-    // counted into place by tile, a few sorted.
-    if (queued.size() * 8 < tileBlock.size())
-        std::sort (queued.begin(), queued.end(),
-                   [] (const QueuedTile& a, const QueuedTile& b)
-                   { return a.tile != b.tile ? a.tile < b.tile : a.layer < b.layer; });
-    else
-    {
-        tileStarts.assign (tileBlock.size() + 1, 0);
-        for (const auto& q : queued)
-            ++tileStarts[(size_t)q.tile + 1];
-        for (size_t n = 1; n < tileStarts.size(); ++n)
-            tileStarts[n] += tileStarts[n - 1];
-        sortedQueue.resize (queued.size());
-        for (const auto& q : queued)
-            sortedQueue[(size_t)tileStarts[(size_t)q.tile]++] = q;
-        queued.swap (sortedQueue);
-    }
-}
 } // namespace qs::gui

@@ -6,6 +6,7 @@
 #include "gui/art/PortraitMode.h"
 #include "gui/art/RecurrenceMode.h"
 #include "gui/art/SpectralTerrainMode.h"
+#include "support/ArtModeRig.h"
 
 #include <gtest/gtest.h>
 
@@ -15,36 +16,16 @@ using namespace qs::gui;
 
 namespace
 {
-struct AudioModeRig
+struct AudioModeRig : qs::test::ArtModeRig
 {
-    FlowNoise noise;
-    ArtFrameInput frame;
-    ArtAudioFeatures features;
-    FreeRegionGrid grid;
-    ArtNoteList notes;
-    ArtModeSet modes = createArtModes();
-
-    AudioModeRig (float width = 800, float height = 600)
+    AudioModeRig (float width = 800, float height = 600) : ArtModeRig (width, height)
     {
-        noise.reset();
-        frame.width = width;
-        frame.height = height;
-        frame.time = 3.0f;
         frame.dt = 1.0f / 30.0f;
-    }
-
-    template <typename Mode> Mode& mode (int index)
-    {
-        return *dynamic_cast<Mode*> (modes[(size_t)index].get());
     }
 
     ArtLayerList render (int index, bool reset = false, bool fullyCovered = false)
     {
-        grid.build ({}, frame.getBounds(), fullyCovered);
-        ArtLayerList layers;
-        const ArtRenderContext context{frame, features, noise, grid, reset, notes};
-        modes[(size_t)index]->render (context, layers);
-        return layers;
+        return renderMode (index, reset, fullyCovered);
     }
 
     // A sine of the given period in samples, at amplitude 0.5, in the analysed waveform.

@@ -1,6 +1,7 @@
 // The field modes: Flow Lines, Streamlines, Contours, Halftone, Lattice and Ridgelines.
 #include "gui/art/ArtMode.h"
 #include "gui/art/FlowLineModes.h"
+#include "support/ArtModeRig.h"
 
 #include <gtest/gtest.h>
 
@@ -8,21 +9,10 @@ using namespace qs::gui;
 
 namespace
 {
-struct ModeRig
+struct ModeRig : qs::test::ArtModeRig
 {
-    FlowNoise noise;
-    ArtFrameInput frame;
-    ArtAudioFeatures features;
-    FreeRegionGrid grid;
-    ArtNoteList notes;
-    ArtModeSet modes = createArtModes();
-
-    ModeRig (float width = 800, float height = 600)
+    ModeRig (float width = 800, float height = 600) : ArtModeRig (width, height)
     {
-        noise.reset();
-        frame.width = width;
-        frame.height = height;
-        frame.time = 3.0f;
         frame.slowTime = 1.0f;
         frame.pivotX = width / 2;
         frame.pivotY = height / 2;
@@ -30,11 +20,7 @@ struct ModeRig
 
     ArtLayerList render (int mode, bool fullyCovered = false)
     {
-        grid.build ({}, frame.getBounds(), fullyCovered);
-        ArtLayerList layers;
-        const ArtRenderContext context{frame, features, noise, grid, false, notes};
-        modes[(size_t)mode]->render (context, layers);
-        return layers;
+        return renderMode (mode, false, fullyCovered);
     }
 };
 } // namespace

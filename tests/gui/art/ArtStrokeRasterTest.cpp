@@ -28,15 +28,7 @@ juce::Path line (float x0, float y0, float x1, float y1)
     return p;
 }
 
-juce::Image frameworkStroke (int w, int h, const juce::Path& path, float width, float opacity)
-{
-    juce::Image image (juce::Image::SingleChannel, w, h, true, juce::SoftwareImageType());
-    juce::Graphics g (image);
-    g.setColour (juce::Colours::white.withAlpha (opacity));
-    g.strokePath (path,
-                  juce::PathStrokeType (width, juce::PathStrokeType::curved, juce::PathStrokeType::rounded));
-    return image;
-}
+using qs::test::frameworkStroke;
 
 juce::Image rasterStroke (int w, int h, const juce::Path& path, float width, float opacity,
                           bool vectorised = true, int backgroundSeed = 0)

@@ -16,16 +16,6 @@ namespace
 {
 constexpr int W = 200, H = 150;
 
-juce::Image frameworkTrail (const juce::Path& path, float width, float opacity, int w = W, int h = H)
-{
-    juce::Image image (juce::Image::SingleChannel, w, h, true, juce::SoftwareImageType());
-    juce::Graphics g (image);
-    g.setColour (juce::Colours::white.withAlpha (opacity));
-    g.strokePath (path,
-                  juce::PathStrokeType (width, juce::PathStrokeType::curved, juce::PathStrokeType::rounded));
-    return image;
-}
-
 juce::Image rasterTrail (const juce::Path& path, float width, float opacity, int w = W, int h = H)
 {
     juce::Image image (juce::Image::SingleChannel, w, h, true, juce::SoftwareImageType());
@@ -155,7 +145,7 @@ TEST (ArtTrailRaster, DrawsWhatTheFrameworkFillOfTheOutlineDraws)
                 SCOPED_TRACE (juce::String (c.name) + ", width " + juce::String (width) + ", opacity " +
                               juce::String (opacity));
                 const auto path = c.make();
-                const auto reference = frameworkTrail (path, width, opacity);
+                const auto reference = qs::test::frameworkStroke (W, H, path, width, opacity);
                 const auto drawn = rasterTrail (path, width, opacity);
                 const auto d = qs::test::compareInk (reference, drawn, juce::Colours::transparentBlack);
                 EXPECT_GT (d.inkA, 0.0);
@@ -205,7 +195,7 @@ TEST (ArtTrailRaster, LinesRunningFarOffThePictureDrawTheirPartWithin)
     for (const float width : {0.5f, 2.0f, 4.0f})
     {
         SCOPED_TRACE (width);
-        const auto d = qs::test::compareInk (frameworkTrail (cut, width, 1.0f),
+        const auto d = qs::test::compareInk (qs::test::frameworkStroke (W, H, cut, width, 1.0f),
                                              rasterTrail (far, width, 1.0f), juce::Colours::transparentBlack);
         EXPECT_GT (d.inkA, 0.0);
         expectLikeTheFramework (d, 1.0f);
@@ -287,8 +277,8 @@ TEST (ArtTrailRaster, EdgesOfPicturesAndPathsDrawAsTheFrameworkDoes)
         for (const float opacity : {1.0f, 0.15f})
         {
             SCOPED_TRACE (juce::String (c.name) + ", opacity " + juce::String (opacity));
-            const auto reference =
-                frameworkTrail (make (c.expected.empty() ? c.lines : c.expected), c.width, opacity, c.w, c.h);
+            const auto reference = qs::test::frameworkStroke (
+                c.w, c.h, make (c.expected.empty() ? c.lines : c.expected), c.width, opacity);
             const auto drawn = rasterTrail (make (c.lines), c.width, opacity, c.w, c.h);
             const auto d = qs::test::compareInk (reference, drawn, juce::Colours::transparentBlack);
             if (d.inkA == 0.0)

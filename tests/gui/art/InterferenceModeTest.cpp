@@ -3,6 +3,7 @@
 #include "gui/art/InterferenceMode.h"
 #include "gui/art/ArtFramePainter.h"
 #include "gui/art/FlowField.h"
+#include "support/ArtModeRig.h"
 #include "support/ImageTools.h"
 
 #include <gtest/gtest.h>
@@ -18,38 +19,21 @@ namespace
 constexpr int interference = 9;
 
 // A tank in a page of 1429 x 937 at an interface scale, hearing the given features.
-struct Tank
+struct Tank : qs::test::ArtModeRig
 {
-    FlowNoise noise;
-    ArtFrameInput frame;
-    ArtAudioFeatures features;
-    FreeRegionGrid grid;
-    ArtNoteList notes;
-    ArtModeSet modes = createArtModes();
     juce::Array<juce::Rectangle<int>> free;
 
-    explicit Tank (float scale = 1.0f)
+    explicit Tank (float scale = 1.0f) : ArtModeRig (1429.0f * scale, 937.0f * scale)
     {
-        noise.reset();
-        frame.width = 1429.0f * scale;
-        frame.height = 937.0f * scale;
         frame.uiScale = scale;
-        frame.time = 3.0f;
         frame.dt = 1.0f / 30.0f;
         for (int i = 0; i < 4; ++i)
             frame.signature[i] = 0.2f + 0.2f * (float)i;
     }
 
-    InterferenceMode& mode() { return dynamic_cast<InterferenceMode&> (*modes[interference]); }
+    InterferenceMode& mode() { return ArtModeRig::mode<InterferenceMode> (interference); }
 
-    ArtLayerList render()
-    {
-        grid.build (free, frame.getBounds());
-        ArtLayerList layers;
-        const ArtRenderContext context{frame, features, noise, grid, false, notes};
-        modes[interference]->render (context, layers);
-        return layers;
-    }
+    ArtLayerList render() { return renderMode (interference, false, false, free); }
 
     // The layers as they were drawn before, from the sources the last render placed.
     ArtLayerList renderBefore()

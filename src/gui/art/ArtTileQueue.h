@@ -1,0 +1,81 @@
+#pragma once
+
+#include <juce_graphics/juce_graphics.h>
+
+#include <cstdint>
+#include <vector>
+
+namespace qs::gui
+{
+// The coverage tiles a raster keeps for its layers until they are blended, and their blend: each
+// picture tile takes all of its layers in one pass, in the order the layers were kept. A tile's
+// coverage lies row by row (tileWidth bytes a row); its inked words (bit 4 r + w set where pixels
+// 8 w to 8 w + 7 of row r may hold coverage) bound what the blend visits. Art worker only.
+class ArtTileQueue
+{
+public:
+    static constexpr int tileWidth = 32, tileHeight = 8, tileBytes = tileWidth * tileHeight;
+    static constexpr std::uint32_t wholeTile = 0xFFFFFFFFu;
+
+    // Sizes the queue for a picture of that size and drops what it keeps.
+    void setSize (int width, int height);
+    // The picture's tiles across and down.
+    int getColumns() const noexcept { return tileColumns; }
+    int getRows() const noexcept { return tileRows; }
+
+    // Room for that many more coverage tiles, so that places taken meanwhile stay put.
+    void reserveBlocks (int count);
+    // A coverage tile (its bytes not cleared), given after the ones in use.
+    int takeBlock()
+    {
+        reserveBlocks (1);
+        return blockCount++;
+    }
+    void dropLastBlock() noexcept { --blockCount; }
+    // Frees every coverage tile.
+    void releaseBlocks() noexcept { blockCount = 0; }
+    int getBlockCount() const noexcept { return blockCount; }
+    std::uint8_t* blockData() noexcept { return blocks.data(); }
+    std::uint8_t* coverage (int block) noexcept { return blocks.data() + (size_t)block * tileBytes; }
+
+    // Starts a layer to be blended in that colour; its index.
+    int addLayer (juce::Colour colour);
+    // Keeps a coverage tile of that layer for picture tile n.
+    void keep (int n, int layer, int block, std::uint32_t words)
+    {
+        queued.push_back ({n, layer, block, words});
+    }
+    void dropLast() noexcept { queued.pop_back(); }
+    bool empty() const noexcept { return queued.empty(); }
+    int size() const noexcept { return (int)queued.size(); }
+
+    // Blends the kept tiles over a picture of any format (at least the queue's size), the wide
+    // form where vectorised and the machine allows it, and forgets them (their coverage tiles
+    // stay taken). beforeTile (context, tile), when given, is called for each tile just before
+    // its blend.
+    void blend (juce::Image::BitmapData& picture, bool vectorised, void (*beforeTile) (void*, int),
+                void* context);
+
+private:
+    // Puts the kept tiles in memory order, each tile's layers in the order they were kept.
+    void sort();
+    // Asks for a tile's pixels ahead of their blend.
+    void prefetchTile (const juce::Image::BitmapData& picture, int tile) const noexcept;
+    static constexpr size_t prefetchAhead = 4;
+    template <typename Pixel>
+    void blendTiles (juce::Image::BitmapData& picture, bool vectorised, void (*beforeTile) (void*, int),
+                     void* context);
+
+    int width = 0, height = 0, tileColumns = 0, tileRows = 0, tileCount = 0;
+    std::vector<std::uint8_t> blocks;
+    int blockCount = 0;
+    struct QueuedTile
+    {
+        int tile, layer, block;
+        std::uint32_t words;
+    };
+    std::vector<QueuedTile> queued, sortedQueue;
+    std::vector<int> tileStarts;
+    std::vector<juce::PixelARGB> colours; // by kept layer
+};
+} // namespace qs::gui
