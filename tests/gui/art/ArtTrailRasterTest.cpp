@@ -102,9 +102,15 @@ TEST (ArtTrailRaster, DrawsWhatTheFrameworkFillOfTheOutlineDraws)
          []
          {
              std::vector<juce::Point<float>> points;
+             // Each turn a little short of a half turn (every second visit a thousandth of a
+             // pixel aside, within the same 64th): at an exact half turn the framework's round
+             // join takes its arc either way round, as the maths library rounds.
              for (int i = 0; i < 21; ++i)
-                 points.push_back (i % 2 == 0 ? juce::Point<float> (90.3f, 70.2f)
-                                              : juce::Point<float> (108.6f, 78.9f));
+             {
+                 const float aside = i % 4 < 2 ? 0.0f : 0.001f;
+                 points.push_back (i % 2 == 0 ? juce::Point<float> (90.3f, 70.2f + aside)
+                                              : juce::Point<float> (108.6f, 78.9f + aside));
+             }
              return polyline (points);
          }},
         {"a zigzag folding back on itself",
