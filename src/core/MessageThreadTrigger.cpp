@@ -40,7 +40,7 @@ public:
         if (isMessageThreadOrNone())
             self.reset();
         else
-            self->wakeToRetire();
+            self->keepPolling(); // the next tick, off the message thread, ends the poller
     }
 
     ~MessageThreadTriggerPoller() override
@@ -56,11 +56,7 @@ public:
     }
 
 private:
-    MessageThreadTriggerPoller()
-    {
-        MessageThreadTrigger::pollerAsleep.store (false);
-        startTimer (MessageThreadTrigger::pollIntervalMs);
-    }
+    MessageThreadTriggerPoller() { keepPolling(); }
 
     static bool isMessageThreadOrNone()
     {
@@ -68,8 +64,8 @@ private:
         return manager == nullptr || manager->isThisTheMessageThread();
     }
 
-    // Under the lock, off the message thread: the next tick ends the poller.
-    void wakeToRetire()
+    // Under the lock (or while being made): the poller awake and ticking.
+    void keepPolling()
     {
         MessageThreadTrigger::pollerAsleep.store (false);
         startTimer (MessageThreadTrigger::pollIntervalMs);
@@ -91,9 +87,8 @@ private:
         auto* self = instance().get();
         if (self != woken)
             return;
-        MessageThreadTrigger::pollerAsleep.store (false);
         self->quietPolls = 0;
-        self->startTimer (MessageThreadTrigger::pollIntervalMs);
+        self->keepPolling();
         self->timerCallback();
     }
 
@@ -147,8 +142,7 @@ private:
             for (auto* trigger : triggers)
                 if (trigger->pending.load())
                 {
-                    MessageThreadTrigger::pollerAsleep.store (false);
-                    startTimer (MessageThreadTrigger::pollIntervalMs);
+                    keepPolling();
                     break;
                 }
             return;

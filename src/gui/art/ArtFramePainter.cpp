@@ -370,8 +370,7 @@ void ArtFramePainter::paint (juce::Graphics& g, juce::Image& picture,
             if (textOutlines != nullptr && i < textOutlines->size())
                 g.fillPath ((*textOutlines)[i]);
         }
-        else if (layer.linesCross && !layer.filled && !layer.isImage() && !frameworkStrokes &&
-                 ArtTrailRaster::suits (width))
+        else if (path && layer.linesCross && !layer.filled && ArtTrailRaster::suits (width))
             strokeArtTrail (picture, layer.path, toPicture, width, colour);
         else
             drawArtLayer (g, layer, widthScale);

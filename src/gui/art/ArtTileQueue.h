@@ -34,7 +34,6 @@ public:
     void dropLastBlock() noexcept { --blockCount; }
     // Frees every coverage tile.
     void releaseBlocks() noexcept { blockCount = 0; }
-    int getBlockCount() const noexcept { return blockCount; }
     std::uint8_t* blockData() noexcept { return blocks.data(); }
     std::uint8_t* coverage (int block) noexcept { return blocks.data() + (size_t)block * tileBytes; }
 

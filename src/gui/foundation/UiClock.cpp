@@ -10,6 +10,12 @@ namespace qs::core
 {
 namespace
 {
+// The framework's displays, whose refresh rates the clock sets (it hands them out as const only).
+juce::Displays& writableDisplays()
+{
+    return const_cast<juce::Displays&> (juce::Desktop::getInstance().getDisplays());
+}
+
 bool onMessageThread()
 {
     auto* manager = juce::MessageManager::getInstanceWithoutCreating();
@@ -413,7 +419,7 @@ void UiClock::rateDisplaysWithoutOne()
     // display is given the clock's rate instead: nothing drawn changes faster.
     if (windowsResting)
         return; // waking gives the rates back, then rates these again
-    auto& displays = const_cast<juce::Displays&> (juce::Desktop::getInstance().getDisplays());
+    auto& displays = writableDisplays();
     const double rate = (double)getGlobalRate();
     for (auto& display : displays.displays)
     {
@@ -720,7 +726,7 @@ void UiClock::followWindowSight (double now)
 void UiClock::restWindows()
 {
     windowsResting = true;
-    auto& displays = const_cast<juce::Displays&> (juce::Desktop::getInstance().getDisplays());
+    auto& displays = writableDisplays();
     ratesBeforeRest.clear();
     for (auto& display : displays.displays)
     {
@@ -740,7 +746,7 @@ void UiClock::wakeWindows()
         return;
     windowsResting = false;
     windowWatch.reset();
-    auto& displays = const_cast<juce::Displays&> (juce::Desktop::getInstance().getDisplays());
+    auto& displays = writableDisplays();
     for (auto& display : displays.displays)
         for (const auto& [area, rate] : ratesBeforeRest)
             if (area == display.totalArea)
