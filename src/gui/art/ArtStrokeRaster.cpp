@@ -120,26 +120,6 @@ void ArtStrokeRaster::addStroke (const juce::Path& path, const juce::AffineTrans
                         half);
         runCount = 0;
     };
-    // Whether every inner point of the run lies within the straightness of the line from its start to p,
-    // each ahead of the one before.
-    const auto staysStraight = [&] (juce::Point<float> p)
-    {
-        const auto start = runPoints[0];
-        const float dx = p.x - start.x, dy = p.y - start.y, length2 = dx * dx + dy * dy;
-        if (!(length2 > 1.0e-12f))
-            return false;
-        const float limit = straightness * straightness * length2;
-        float along = 0.0f;
-        for (int i = 1; i < runCount; ++i)
-        {
-            const float ex = runPoints[i].x - start.x, ey = runPoints[i].y - start.y;
-            const float cross = ex * dy - ey * dx, dot = ex * dx + ey * dy;
-            if (cross * cross > limit || dot < along || dot > length2)
-                return false;
-            along = dot;
-        }
-        return true;
-    };
     for (juce::PathFlatteningIterator it (path, transform, 0.6f); it.next();)
     {
         const juce::Point<float> from (it.x1, it.y1), to (it.x2, it.y2);
@@ -151,7 +131,8 @@ void ArtStrokeRaster::addStroke (const juce::Path& path, const juce::AffineTrans
             runCount = 1;
         }
         subPath = it.subPathIndex;
-        if (runCount >= 2 && (runCount == longestRun || !staysStraight (to)))
+        if (runCount >= 2 &&
+            (runCount == longestRun || !staysStraight (runPoints, runCount, to, straightness)))
         {
             const auto last = runPoints[runCount - 1];
             flush();

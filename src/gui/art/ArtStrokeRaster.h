@@ -10,6 +10,28 @@
 
 namespace qs::gui
 {
+// Whether the points run[1] to run[count - 1] lie within straightness of the line from run[0] to
+// end, each ahead of the one before: the run may then be drawn as that one line.
+inline bool staysStraight (const juce::Point<float>* run, int count, juce::Point<float> end,
+                           float straightness) noexcept
+{
+    const auto start = run[0];
+    const float dx = end.x - start.x, dy = end.y - start.y, length2 = dx * dx + dy * dy;
+    if (!(length2 > 1.0e-12f))
+        return false;
+    const float limit = straightness * straightness * length2;
+    float along = 0.0f;
+    for (int i = 1; i < count; ++i)
+    {
+        const float ex = run[i].x - start.x, ey = run[i].y - start.y;
+        const float cross = ex * dy - ey * dx, dot = ex * dx + ey * dy;
+        if (cross * cross > limit || dot < along || dot > length2)
+            return false;
+        along = dot;
+    }
+    return true;
+}
+
 // Strokes paths with round joins and caps straight into a single-channel picture, much faster than
 // outlining the stroke and filling the outline: each segment adds its pixels' covered area to a
 // layer buffer (a pixel takes the most any segment of the layer gives it), and the finished layer

@@ -1,5 +1,6 @@
 #include "gui/art/InterferenceMode.h"
 
+#include "gui/art/ArtStrokeRaster.h"
 #include "gui/art/FlowNoise.h"
 
 #include <algorithm>
@@ -198,27 +199,11 @@ void InterferenceMode::IsoLineTracer::addStraightened (const std::vector<juce::P
                                                        juce::Path& path) const
 {
     path.startNewSubPath (line[0]);
-    const float limit = straightness * straightness;
     size_t start = 0;
     for (size_t end = 2; end <= line.size(); ++end)
     {
-        // Whether every point after start and before end lies within the straightness of the line from start
-        // to end, each ahead of the one before.
-        bool straight = end < line.size() && end - start <= 16 && limit > 0.0f;
-        if (straight)
-        {
-            const auto a = line[start], b = line[end];
-            const float dx = b.x - a.x, dy = b.y - a.y, length2 = dx * dx + dy * dy;
-            float along = 0.0f;
-            straight = length2 > 1.0e-12f;
-            for (size_t i = start + 1; straight && i < end; ++i)
-            {
-                const float ex = line[i].x - a.x, ey = line[i].y - a.y;
-                const float cross = ex * dy - ey * dx, dot = ex * dx + ey * dy;
-                straight = cross * cross <= limit * length2 && dot >= along && dot <= length2;
-                along = dot;
-            }
-        }
+        const bool straight = end < line.size() && end - start <= 16 && straightness > 0.0f &&
+                              staysStraight (&line[start], (int)(end - start), line[end], straightness);
         if (!straight)
         {
             path.lineTo (line[end - 1]);
