@@ -217,7 +217,7 @@ void ParameterArtComponent::timerCallback()
     next.pointerKnown = getActiveMode().followsPointer();
     if (next.pointerKnown)
     {
-        const auto local = getLocalPoint (nullptr, mouse.getScreenPosition());
+        const auto local = getLocalPoint (nullptr, pointer.get());
         next.pointerX = local.x;
         next.pointerY = local.y;
     }

@@ -4,6 +4,7 @@
 #include "gui/art/ArtFramePainter.h"
 #include "gui/art/ArtTextOutlines.h"
 #include "gui/foundation/UiClock.h"
+#include "platform/PointerPosition.h"
 
 #include <juce_audio_processors/juce_audio_processors.h>
 
@@ -197,6 +198,7 @@ private:
     double lastTickMs = 0.0;
     bool animating = true;
     juce::Point<float> lastMouse;
+    qs::platform::PointerPosition pointer; // for the modes that follow it
     int draggedPivot = -1;
 };
 } // namespace qs::gui
