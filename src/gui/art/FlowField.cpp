@@ -37,6 +37,8 @@ const std::vector<FlowLineRandoms>& flowLineRandomTable (const FlowNoise& noise)
 
 namespace
 {
+constexpr float pi = juce::MathConstants<float>::pi;
+
 // One end of a traced line, stepped along the field a step at a time.
 struct FlowWalker
 {
@@ -48,15 +50,14 @@ struct FlowWalker
     bool backward = false, wasInside = false;
 
     // Takes one step; false once the walker is done.
-    bool step (const FlowNoise& noise, const ArtFrameInput& frame, const juce::Rectangle<float>& bounds,
-               bool unsnapped)
+    bool step (const FlowAngleField& field, const juce::Rectangle<float>& bounds, bool unsnapped)
     {
         if (stepsLeft <= 0)
             return false;
         --stepsLeft;
-        float a = noise.angleAt (frame, p.x, p.y, octaves, unsnapped, cells);
+        float a = field.angleAt (p.x, p.y, octaves, unsnapped, cells);
         if (backward)
-            a += juce::MathConstants<float>::pi;
+            a += pi;
         p.x += fastSin (a + halfPi) * stepLength;
         p.y += fastSin (a) * stepLength;
         out->push_back (p);
@@ -69,6 +70,7 @@ struct FlowWalker
 
     void begin (const juce::Rectangle<float>& bounds)
     {
+        out->reserve ((size_t)stepsLeft + 1);
         out->push_back (p);
         wasInside = isInside (bounds, p);
     }
@@ -80,18 +82,247 @@ struct FlowWalker
     }
 };
 
+#if defined(__SSE2__)
+inline __m128 selectLanes (__m128 mask, __m128 a, __m128 b) noexcept
+{
+    return _mm_or_ps (_mm_and_ps (mask, a), _mm_andnot_ps (mask, b));
+}
+
+// std::floor of four values: the truncation, one less below it; values past 2^23 are whole.
+inline __m128 floorLanes (__m128 v) noexcept
+{
+    const __m128 t = _mm_cvtepi32_ps (_mm_cvttps_epi32 (v));
+    const __m128 below = _mm_sub_ps (t, _mm_and_ps (_mm_cmpgt_ps (t, v), _mm_set1_ps (1.0f)));
+    const __m128 whole = _mm_cmpnlt_ps (_mm_andnot_ps (_mm_set1_ps (-0.0f), v), _mm_set1_ps (8388608.0f));
+    return selectLanes (whole, v, below);
+}
+
+// fastSin of four angles.
+inline __m128 fastSinLanes (__m128 a) noexcept
+{
+    constexpr float twoPi = juce::MathConstants<float>::twoPi;
+    const __m128 signBit = _mm_set1_ps (-0.0f);
+    const __m128 turns =
+        floorLanes (_mm_add_ps (_mm_mul_ps (a, _mm_set1_ps (1.0f / twoPi)), _mm_set1_ps (0.5f)));
+    a = _mm_sub_ps (a, _mm_mul_ps (_mm_set1_ps (twoPi), turns));
+    const __m128 y =
+        _mm_sub_ps (_mm_mul_ps (_mm_set1_ps (4.0f / pi), a),
+                    _mm_mul_ps (_mm_mul_ps (_mm_set1_ps (4.0f / (pi * pi)), a), _mm_andnot_ps (signBit, a)));
+    return _mm_add_ps (
+        y, _mm_mul_ps (_mm_set1_ps (0.225f), _mm_sub_ps (_mm_mul_ps (y, _mm_andnot_ps (signBit, y)), y)));
+}
+
+inline __m128 smoothLanes (__m128 t) noexcept
+{
+    return _mm_mul_ps (_mm_mul_ps (t, t),
+                       _mm_sub_ps (_mm_set1_ps (3.0f), _mm_mul_ps (_mm_set1_ps (2.0f), t)));
+}
+
+// Four walkers on the hashed noise stepped together, a lane each: each lane's noise, snapping and
+// step worked out as FlowWalker::step works out its walker's alone, with the noise cells of every
+// lane kept.
+class FlowWalkerLanes
+{
+public:
+    static constexpr int width = 4;
+
+    void begin (const FlowAngleField& field, const FlowWalker* walkers, int count) noexcept
+    {
+        alignas (16) float xs[width] = {}, ys[width] = {}, lengths[width] = {}, totals[width];
+        alignas (16) std::int32_t steps[width] = {}, back[width] = {}, inside[width] = {};
+        int laneOctaves[width] = {};
+        octaves = 1;
+        for (int l = 0; l < width; ++l)
+        {
+            totals[l] = 1.0f;
+            out[l] = nullptr;
+            if (l >= count)
+                continue;
+            const auto& w = walkers[l];
+            xs[l] = w.p.x;
+            ys[l] = w.p.y;
+            lengths[l] = w.stepLength;
+            steps[l] = w.stepsLeft;
+            back[l] = w.backward ? -1 : 0;
+            inside[l] = w.wasInside ? -1 : 0;
+            laneOctaves[l] = w.octaves;
+            totals[l] = field.totals[w.octaves - 1];
+            out[l] = w.out;
+            octaves = std::max (octaves, w.octaves);
+        }
+        x = _mm_load_ps (xs);
+        y = _mm_load_ps (ys);
+        stepLength = _mm_load_ps (lengths);
+        total = _mm_load_ps (totals);
+        stepsLeft = _mm_load_si128 (reinterpret_cast<const __m128i*> (steps));
+        backward = _mm_castsi128_ps (_mm_load_si128 (reinterpret_cast<const __m128i*> (back)));
+        wasInside = _mm_castsi128_ps (_mm_load_si128 (reinterpret_cast<const __m128i*> (inside)));
+        float amplitude = 1.0f;
+        for (int i = 0; i < FlowAngleField::mostOctaves; ++i)
+        {
+            alignas (16) float weights[width];
+            for (int l = 0; l < width; ++l)
+                weights[l] = i < laneOctaves[l] ? amplitude : 0.0f;
+            weight[i] = _mm_load_ps (weights);
+            amplitude *= 0.5f;
+        }
+        for (auto& lane : held)
+            std::fill (std::begin (lane), std::end (lane), 0);
+    }
+
+    // Steps every lane not yet done; false once all are.
+    bool step (const FlowAngleField& field, const juce::Rectangle<float>& bounds, bool unsnapped) noexcept
+    {
+        const __m128i zero = _mm_setzero_si128();
+        const __m128i activeInts = _mm_cmpgt_epi32 (stepsLeft, zero);
+        const __m128 active = _mm_castsi128_ps (activeInts);
+        const int activeBits = _mm_movemask_ps (active);
+        if (activeBits == 0)
+            return false;
+        stepsLeft = _mm_add_epi32 (stepsLeft, activeInts);
+
+        __m128 nx = _mm_add_ps (x, _mm_set1_ps (field.offsetX)),
+               ny = _mm_add_ps (y, _mm_set1_ps (field.offsetY));
+        if (field.rotated)
+        {
+            const __m128 dx = _mm_sub_ps (nx, _mm_set1_ps (field.pivotX)),
+                         dy = _mm_sub_ps (ny, _mm_set1_ps (field.pivotY));
+            const __m128 c = _mm_set1_ps (field.cosRotation), s = _mm_set1_ps (field.sinRotation);
+            nx = _mm_add_ps (_mm_sub_ps (_mm_mul_ps (c, dx), _mm_mul_ps (s, dy)), _mm_set1_ps (field.pivotX));
+            ny = _mm_add_ps (_mm_add_ps (_mm_mul_ps (s, dx), _mm_mul_ps (c, dy)), _mm_set1_ps (field.pivotY));
+        }
+        const __m128 zoom = _mm_set1_ps (field.zoom), half = _mm_set1_ps (0.5f);
+        __m128 sum = _mm_setzero_ps(), bend = _mm_setzero_ps();
+        for (int lane = unsnapped ? 1 : 0; lane <= octaves; ++lane)
+        {
+            const __m128 scale = _mm_set1_ps (field.scales[lane]);
+            const __m128 px = _mm_mul_ps (_mm_mul_ps (scale, nx), zoom),
+                         py = _mm_mul_ps (_mm_mul_ps (scale, ny), zoom);
+            const __m128 floorX = floorLanes (px), floorY = floorLanes (py);
+            const __m128i cx = _mm_cvttps_epi32 (floorX), cy = _mm_cvttps_epi32 (floorY);
+            const __m128i same = _mm_and_si128 (_mm_and_si128 (_mm_cmpeq_epi32 (cx, lanesOf (cellX[lane])),
+                                                               _mm_cmpeq_epi32 (cy, lanesOf (cellY[lane]))),
+                                                lanesOf (held[lane]));
+            const int stale = activeBits & ~_mm_movemask_ps (_mm_castsi128_ps (same));
+            if (stale != 0)
+                refresh (lane, field.laneSeeds[lane], cx, cy, stale);
+            const __m128 sx = smoothLanes (_mm_sub_ps (px, floorX)),
+                         sy = smoothLanes (_mm_sub_ps (py, floorY));
+            const __m128 v00 = _mm_load_ps (c00[lane]), v10 = _mm_load_ps (c10[lane]);
+            const __m128 v01 = _mm_load_ps (c01[lane]), v11 = _mm_load_ps (c11[lane]);
+            const __m128 top = _mm_add_ps (v00, _mm_mul_ps (_mm_sub_ps (v10, v00), sx));
+            const __m128 bottom = _mm_add_ps (v01, _mm_mul_ps (_mm_sub_ps (v11, v01), sx));
+            const __m128 n = _mm_add_ps (top, _mm_mul_ps (_mm_sub_ps (bottom, top), sy));
+            if (lane == 0)
+                bend = n;
+            else // a lane past its line's octaves adds a zero
+                sum = _mm_add_ps (sum, _mm_mul_ps (_mm_sub_ps (n, half), weight[lane - 1]));
+        }
+        __m128 angle = _mm_add_ps (
+            _mm_set1_ps (field.turn),
+            _mm_mul_ps (_mm_mul_ps (_mm_div_ps (sum, total), _mm_set1_ps (juce::MathConstants<float>::twoPi)),
+                        _mm_set1_ps (field.spread)));
+        if (!unsnapped)
+            angle = snapAnglesToEightDirections (
+                angle, _mm_add_ps (_mm_set1_ps (field.curvinessMin),
+                                   _mm_mul_ps (_mm_set1_ps (field.curviness), bend)));
+        angle = selectLanes (backward, _mm_add_ps (angle, _mm_set1_ps (pi)), angle);
+        const __m128 across = fastSinLanes (_mm_add_ps (angle, _mm_set1_ps (halfPi))),
+                     along = fastSinLanes (angle);
+        x = selectLanes (active, _mm_add_ps (x, _mm_mul_ps (across, stepLength)), x);
+        y = selectLanes (active, _mm_add_ps (y, _mm_mul_ps (along, stepLength)), y);
+
+        alignas (16) float xs[width], ys[width];
+        _mm_store_ps (xs, x);
+        _mm_store_ps (ys, y);
+        for (int l = 0; l < width; ++l)
+            if ((activeBits & (1 << l)) != 0)
+                out[l]->push_back ({xs[l], ys[l]});
+        const __m128 inside = _mm_and_ps (_mm_and_ps (_mm_cmpge_ps (x, _mm_set1_ps (bounds.getX())),
+                                                      _mm_cmple_ps (x, _mm_set1_ps (bounds.getRight()))),
+                                          _mm_and_ps (_mm_cmpge_ps (y, _mm_set1_ps (bounds.getY())),
+                                                      _mm_cmple_ps (y, _mm_set1_ps (bounds.getBottom()))));
+        const __m128 leaving = _mm_and_ps (_mm_andnot_ps (inside, wasInside), active);
+        wasInside = _mm_or_ps (wasInside, inside);
+        stepsLeft = _mm_andnot_si128 (_mm_castps_si128 (leaving), stepsLeft);
+        return _mm_movemask_ps (_mm_castsi128_ps (_mm_cmpgt_epi32 (stepsLeft, zero))) != 0;
+    }
+
+private:
+    static constexpr int noiseLanes = FlowAngleField::mostOctaves + 1;
+
+    static __m128i lanesOf (const std::int32_t* p) noexcept
+    {
+        return _mm_load_si128 (reinterpret_cast<const __m128i*> (p));
+    }
+
+    // The corners of the walkers' new cells in one noise lane.
+    void refresh (int lane, std::uint32_t seed, __m128i cx, __m128i cy, int stale) noexcept
+    {
+        alignas (16) std::int32_t xs[width], ys[width];
+        _mm_store_si128 (reinterpret_cast<__m128i*> (xs), cx);
+        _mm_store_si128 (reinterpret_cast<__m128i*> (ys), cy);
+        for (int l = 0; l < width; ++l)
+            if ((stale & (1 << l)) != 0)
+            {
+                const auto ix = (std::uint32_t)xs[l], iy = (std::uint32_t)ys[l];
+                cellX[lane][l] = xs[l];
+                cellY[lane][l] = ys[l];
+                held[lane][l] = -1;
+                c00[lane][l] = hashCorner (seed, ix, iy);
+                c10[lane][l] = hashCorner (seed, ix + 1u, iy);
+                c01[lane][l] = hashCorner (seed, ix, iy + 1u);
+                c11[lane][l] = hashCorner (seed, ix + 1u, iy + 1u);
+            }
+    }
+
+    __m128 x, y, stepLength, total, backward, wasInside;
+    __m128i stepsLeft;
+    // Octave i's amplitude where the lane's line has the octave, else 0.
+    __m128 weight[FlowAngleField::mostOctaves];
+    int octaves = 1; // the most of the lanes'
+    std::vector<juce::Point<float>>* out[width];
+    alignas (16) std::int32_t cellX[noiseLanes][width], cellY[noiseLanes][width], held[noiseLanes][width];
+    alignas (16) float c00[noiseLanes][width], c10[noiseLanes][width], c01[noiseLanes][width],
+        c11[noiseLanes][width];
+};
+#endif
+
 // Steps every walker in turn until all are done.
 void walkAll (const FlowNoise& noise, const ArtFrameInput& frame, FlowWalker* walkers, int count,
               bool unsnapped)
 {
     const auto bounds = frame.getBounds();
+    const FlowAngleField field (noise, frame);
     for (int w = 0; w < count; ++w)
         walkers[w].begin (bounds);
+#if defined(__SSE2__)
+    const bool allHashed =
+        field.type == 1 && std::all_of (walkers, walkers + count,
+                                        [] (const FlowWalker& w) {
+                                            return w.octaves >= 1 && w.octaves <= FlowAngleField::mostOctaves;
+                                        });
+    if (allHashed)
+    {
+        constexpr int width = FlowWalkerLanes::width;
+        FlowWalkerLanes lanes[(2 * FlowTraceGroup::most + width - 1) / width];
+        const int groups = (count + width - 1) / width;
+        for (int g = 0; g < groups; ++g)
+            lanes[g].begin (field, walkers + g * width, std::min (width, count - g * width));
+        for (bool any = true; any;)
+        {
+            any = false;
+            for (int g = 0; g < groups; ++g)
+                any = lanes[g].step (field, bounds, unsnapped) || any;
+        }
+        return;
+    }
+#endif
     for (bool any = true; any;)
     {
         any = false;
         for (int w = 0; w < count; ++w)
-            any = walkers[w].step (noise, frame, bounds, unsnapped) || any;
+            any = walkers[w].step (field, bounds, unsnapped) || any;
     }
 }
 } // namespace

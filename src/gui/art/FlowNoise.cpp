@@ -5,10 +5,6 @@
 #include <algorithm>
 #include <cmath>
 
-#if defined(__SSE2__)
-#include <emmintrin.h>
-#endif
-
 namespace qs::gui
 {
 namespace
@@ -45,15 +41,6 @@ float hashToUnit (std::uint32_t s) noexcept
 {
     return (float)((double)pcgHash (s) * (1.0 / 4294967296.0));
 }
-
-namespace
-{
-// The hashed noise's value at the corner of cells ix, iy.
-inline float hashCorner (std::uint32_t seed, std::uint32_t ix, std::uint32_t iy) noexcept
-{
-    return hashToUnit (murmurStep (seed ^ murmurStep ((ix + 1000u) ^ (iy + 1000u))));
-}
-} // namespace
 
 void FlowNoise::reset() noexcept
 {
@@ -289,28 +276,50 @@ float FlowNoise::sample (unsigned type, float x, float y, std::uint32_t seed) co
     }
 }
 
-float FlowNoise::angleAt (const ArtFrameInput& frame, float x, float y, int octaves, bool unsnapped,
-                          FlowNoiseCells* cells) const noexcept
+FlowAngleField::FlowAngleField (const FlowNoise& n, const ArtFrameInput& frame) noexcept
+    : noise (n), offsetX (frame.offsetX), offsetY (frame.offsetY), pivotX (frame.pivotX),
+      pivotY (frame.pivotY), cosRotation (frame.cosRotation), sinRotation (frame.sinRotation),
+      rotated (std::abs (frame.rotation) > 0.001f)
 {
-    x += frame.offsetX;
-    y += frame.offsetY;
-    if (std::abs (frame.rotation) > 0.001f)
-    {
-        const float dx = x - frame.pivotX, dy = y - frame.pivotY;
-        x = frame.cosRotation * dx - frame.sinRotation * dy + frame.pivotX;
-        y = frame.sinRotation * dx + frame.cosRotation * dy + frame.pivotY;
-    }
     const auto& s = frame.settings;
-    const auto type = (unsigned)s.noiseType;
-    const float spread = 0.8f * frame.fieldSpread + 1.0f;
-    const float turn = s.lineAudioTilt * frame.level + 0.01f * frame.time + pi * s.animationOffset;
-    const float curviness = s.curvinessMax - s.curvinessMin;
-    float f = (0.6f * frame.fieldDetail + 0.6f) * 0.005f, amplitude = 1.0f, sum = 0.0f, total = 0.0f;
-    if (type == 1 && cells != nullptr && octaves >= 1 && octaves <= 8)
+    type = (unsigned)s.noiseType;
+    zoom = frame.zoom;
+    spread = 0.8f * frame.fieldSpread + 1.0f;
+    turn = s.lineAudioTilt * frame.level + 0.01f * frame.time + pi * s.animationOffset;
+    curvinessMin = s.curvinessMin;
+    curviness = s.curvinessMax - s.curvinessMin;
+    frequency = (0.6f * frame.fieldDetail + 0.6f) * 0.005f;
+    scales[0] = 0.002f;
+    laneSeeds[0] = noise.seeds[10];
+    float f = frequency, amplitude = 1.0f, total = 0.0f;
+    for (int i = 0; i < mostOctaves; ++i)
+    {
+        scales[1 + i] = f;
+        laneSeeds[1 + i] = noise.seeds[i];
+        total += amplitude;
+        totals[i] = total;
+        f *= 2.0f;
+        amplitude *= 0.5f;
+    }
+}
+
+float FlowAngleField::angleAt (float x, float y, int octaves, bool unsnapped,
+                               FlowNoiseCells* cells) const noexcept
+{
+    x += offsetX;
+    y += offsetY;
+    if (rotated)
+    {
+        const float dx = x - pivotX, dy = y - pivotY;
+        x = cosRotation * dx - sinRotation * dy + pivotX;
+        y = sinRotation * dx + cosRotation * dy + pivotY;
+    }
+    float f = frequency, amplitude = 1.0f, sum = 0.0f, total = 0.0f;
+    if (type == 1 && cells != nullptr && octaves >= 1 && octaves <= mostOctaves)
     {
         // The hashed noise of the curviness and every octave, four lanes at a time.
         float sampled[FlowNoiseCells::lanes];
-        hashLanes (*cells, octaves + 1, f, x, y, frame.zoom, sampled);
+        noise.hashLanes (*cells, octaves + 1, f, x, y, zoom, sampled);
         for (int i = 0; i < octaves; ++i)
         {
             sum += (sampled[i + 1] - 0.5f) * amplitude;
@@ -320,11 +329,11 @@ float FlowNoise::angleAt (const ArtFrameInput& frame, float x, float y, int octa
         const float angle = turn + sum / total * twoPi * spread;
         if (unsnapped)
             return angle;
-        return snapAngleToEightDirections (angle, s.curvinessMin + curviness * sampled[0]);
+        return snapAngleToEightDirections (angle, curvinessMin + curviness * sampled[0]);
     }
     for (int i = 0; i < octaves; ++i)
     {
-        const float n = sample (type, f * x * frame.zoom, f * y * frame.zoom, seeds[i % 32]);
+        const float n = noise.sample (type, f * x * zoom, f * y * zoom, noise.seeds[i % 32]);
         sum += (n - 0.5f) * amplitude;
         total += amplitude;
         f *= 2.0f;
@@ -333,16 +342,51 @@ float FlowNoise::angleAt (const ArtFrameInput& frame, float x, float y, int octa
     const float angle = turn + (total > 0.0f ? sum / total : 0.0f) * twoPi * spread;
     if (unsnapped)
         return angle;
-    const float c = sample (type, 0.002f * x * frame.zoom, 0.002f * y * frame.zoom, seeds[10]);
-    return snapAngleToEightDirections (angle, s.curvinessMin + curviness * c);
+    const float c = noise.sample (type, 0.002f * x * zoom, 0.002f * y * zoom, noise.seeds[10]);
+    return snapAngleToEightDirections (angle, curvinessMin + curviness * c);
 }
+
+float FlowNoise::angleAt (const ArtFrameInput& frame, float x, float y, int octaves, bool unsnapped,
+                          FlowNoiseCells* cells) const noexcept
+{
+    return FlowAngleField (*this, frame).angleAt (x, y, octaves, unsnapped, cells);
+}
+
+namespace
+{
+constexpr float quarter = pi / 4.0f;
+constexpr double turnInDoubles = (double)twoPi;
+// Below this, an angle less its whole turns is exact in doubles: the turns' count times the turn's
+// 24 bits, and the difference, all fit.
+constexpr float wrapsExactlyBelow = 268435456.0f;
+
+// The angle's remainder after whole turns, in [0, twoPi), as std::fmod and one turn more below
+// zero give it.
+float wrapToTurn (float a) noexcept
+{
+    if (!(std::abs (a) < wrapsExactlyBelow))
+    {
+        const float c = std::fmod (a, twoPi);
+        return c < 0.0f ? c + twoPi : c;
+    }
+    const double v = a, q = v * (1.0 / turnInDoubles);
+    double n = (double)(std::int32_t)q;
+    if (n > q)
+        n -= 1.0;
+    // The count is at most one off: each way back is exact. Only an angle just below zero rounds
+    // (once, as the float sum would), and may come to a whole turn.
+    double r = v - n * turnInDoubles;
+    if (r < 0.0)
+        r += turnInDoubles;
+    else if (r >= turnInDoubles && std::abs (v) >= 1.0)
+        r -= turnInDoubles;
+    return (float)r;
+}
+} // namespace
 
 float snapAngleToEightDirections (float a, float k) noexcept
 {
-    constexpr float quarter = pi / 4.0f;
-    float c = std::fmod (a, twoPi);
-    if (c < 0.0f)
-        c += twoPi;
+    float c = wrapToTurn (a);
     // std::round of a share at or above 0, without the call: the fraction after truncation is exact.
     const float share = c / quarter, whole = (float)(std::int32_t)share;
     const float d = (whole + (float)(share - whole >= 0.5f)) * quarter;
@@ -354,4 +398,65 @@ float snapAngleToEightDirections (float a, float k) noexcept
     const float e = 2.0f * std::abs (c) / quarter;
     return d + c * (k * e * e * (3.0f - 2.0f * e) + 0.5f * k * (1.0f - k));
 }
+
+#if defined(__SSE2__)
+namespace
+{
+inline __m128 selectLanes (__m128 mask, __m128 a, __m128 b) noexcept
+{
+    return _mm_or_ps (_mm_and_ps (mask, a), _mm_andnot_ps (mask, b));
+}
+
+// wrapToTurn of two angles in doubles.
+inline __m128 wrapPairToTurn (__m128d v) noexcept
+{
+    const __m128d T = _mm_set1_pd (turnInDoubles), one = _mm_set1_pd (1.0);
+    const __m128d q = _mm_mul_pd (v, _mm_set1_pd (1.0 / turnInDoubles));
+    __m128d n = _mm_cvtepi32_pd (_mm_cvttpd_epi32 (q));
+    n = _mm_sub_pd (n, _mm_and_pd (_mm_cmpgt_pd (n, q), one));
+    __m128d r = _mm_sub_pd (v, _mm_mul_pd (n, T));
+    const __m128d below = _mm_cmplt_pd (r, _mm_setzero_pd());
+    const __m128d magnitude = _mm_andnot_pd (_mm_set1_pd (-0.0), v);
+    const __m128d above = _mm_and_pd (_mm_cmpge_pd (r, T), _mm_cmpge_pd (magnitude, one));
+    r = _mm_add_pd (r, _mm_and_pd (below, T));
+    r = _mm_sub_pd (r, _mm_and_pd (above, T));
+    return _mm_cvtpd_ps (r);
+}
+} // namespace
+
+__m128 snapAnglesToEightDirections (__m128 a, __m128 k) noexcept
+{
+    const __m128 signBit = _mm_set1_ps (-0.0f), one = _mm_set1_ps (1.0f), half = _mm_set1_ps (0.5f),
+                 two = _mm_set1_ps (2.0f), quarters = _mm_set1_ps (quarter);
+    __m128 c = _mm_movelh_ps (wrapPairToTurn (_mm_cvtps_pd (a)),
+                              wrapPairToTurn (_mm_cvtps_pd (_mm_movehl_ps (a, a))));
+    const __m128 share = _mm_div_ps (c, quarters), whole = _mm_cvtepi32_ps (_mm_cvttps_epi32 (share));
+    const __m128 up = _mm_and_ps (_mm_cmpge_ps (_mm_sub_ps (share, whole), half), one);
+    const __m128 d = _mm_mul_ps (_mm_add_ps (whole, up), quarters);
+    c = _mm_sub_ps (c, d);
+    const __m128 twoPis = _mm_set1_ps (twoPi);
+    c = selectLanes (_mm_cmpgt_ps (c, _mm_set1_ps (pi)), _mm_sub_ps (c, twoPis),
+                     selectLanes (_mm_cmplt_ps (c, _mm_set1_ps (-pi)), _mm_add_ps (c, twoPis), c));
+    const __m128 e = _mm_div_ps (_mm_mul_ps (two, _mm_andnot_ps (signBit, c)), quarters);
+    const __m128 bend = _mm_add_ps (
+        _mm_mul_ps (_mm_mul_ps (_mm_mul_ps (k, e), e), _mm_sub_ps (_mm_set1_ps (3.0f), _mm_mul_ps (two, e))),
+        _mm_mul_ps (_mm_mul_ps (half, k), _mm_sub_ps (one, k)));
+    __m128 snapped = _mm_add_ps (d, _mm_mul_ps (c, bend));
+    // Far or not finite angles: the plain form's library remainder.
+    const int far =
+        _mm_movemask_ps (_mm_cmpnlt_ps (_mm_andnot_ps (signBit, a), _mm_set1_ps (wrapsExactlyBelow)));
+    if (far != 0)
+    {
+        alignas (16) float angles[4], bends[4], out[4];
+        _mm_store_ps (angles, a);
+        _mm_store_ps (bends, k);
+        _mm_store_ps (out, snapped);
+        for (int l = 0; l < 4; ++l)
+            if ((far & (1 << l)) != 0)
+                out[l] = snapAngleToEightDirections (angles[l], bends[l]);
+        snapped = _mm_load_ps (out);
+    }
+    return snapped;
+}
+#endif
 } // namespace qs::gui

@@ -5,6 +5,10 @@
 #include <cmath>
 #include <cstdint>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 namespace qs::gui
 {
 struct ArtFrameInput;
@@ -13,6 +17,11 @@ struct ArtFrameInput;
 std::uint32_t murmurStep (std::uint32_t k) noexcept;
 std::uint32_t pcgHash (std::uint32_t s) noexcept;
 float hashToUnit (std::uint32_t s) noexcept;
+// The hashed noise's value at the corner of cells ix, iy.
+inline float hashCorner (std::uint32_t seed, std::uint32_t ix, std::uint32_t iy) noexcept
+{
+    return hashToUnit (murmurStep (seed ^ murmurStep ((ix + 1000u) ^ (iy + 1000u))));
+}
 // Here, so that a traced line's two per step are worked out in place rather than called.
 inline float fastSin (float a) noexcept
 {
@@ -38,6 +47,8 @@ struct FlowNoiseCells
 // instance draws the same field for the same settings. Read-only after reset, so threads share it.
 class FlowNoise
 {
+    friend struct FlowAngleField;
+
 public:
     static constexpr int numTypes = 8;
 
@@ -66,5 +77,32 @@ private:
     float cellularNoise (float x, float y, std::uint32_t seed) const noexcept;
 };
 
+// What FlowNoise::angleAt works out once a frame, kept for the frame's many samples.
+struct FlowAngleField
+{
+    static constexpr int mostOctaves = 8;
+
+    FlowAngleField (const FlowNoise& noise, const ArtFrameInput& frame) noexcept;
+
+    // FlowNoise::angleAt's angle.
+    float angleAt (float x, float y, int octaves, bool unsnapped,
+                   FlowNoiseCells* cells = nullptr) const noexcept;
+
+    const FlowNoise& noise;
+    float offsetX, offsetY, pivotX, pivotY, cosRotation, sinRotation;
+    bool rotated;
+    unsigned type;
+    float zoom, turn, spread, curvinessMin, curviness, frequency;
+    // The hashed noise's lanes: 0 the curviness, 1 + i octave i; their frequencies and seeds.
+    float scales[mostOctaves + 1];
+    std::uint32_t laneSeeds[mostOctaves + 1];
+    // The sum of the octaves' amplitudes, by octave count - 1.
+    float totals[mostOctaves];
+};
+
 float snapAngleToEightDirections (float angle, float curviness) noexcept;
+#if defined(__SSE2__)
+// Four angles snapped at once, each lane as snapAngleToEightDirections snaps it.
+__m128 snapAnglesToEightDirections (__m128 angles, __m128 curviness) noexcept;
+#endif
 } // namespace qs::gui
