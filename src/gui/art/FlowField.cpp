@@ -88,11 +88,18 @@ inline __m128 selectLanes (__m128 mask, __m128 a, __m128 b) noexcept
     return _mm_or_ps (_mm_and_ps (mask, a), _mm_andnot_ps (mask, b));
 }
 
-// std::floor of four values: the truncation, one less below it; values past 2^23 are whole.
-inline __m128 floorLanes (__m128 v) noexcept
+// std::floor of four values within the int range, as the noise cells are: the truncation, one less
+// below it.
+inline __m128 cellFloorLanes (__m128 v) noexcept
 {
     const __m128 t = _mm_cvtepi32_ps (_mm_cvttps_epi32 (v));
-    const __m128 below = _mm_sub_ps (t, _mm_and_ps (_mm_cmpgt_ps (t, v), _mm_set1_ps (1.0f)));
+    return _mm_sub_ps (t, _mm_and_ps (_mm_cmpgt_ps (t, v), _mm_set1_ps (1.0f)));
+}
+
+// std::floor of any four values: past 2^23 they are whole.
+inline __m128 floorLanes (__m128 v) noexcept
+{
+    const __m128 below = cellFloorLanes (v);
     const __m128 whole = _mm_cmpnlt_ps (_mm_andnot_ps (_mm_set1_ps (-0.0f), v), _mm_set1_ps (8388608.0f));
     return selectLanes (whole, v, below);
 }
@@ -126,7 +133,7 @@ class FlowWalkerLanes
 public:
     static constexpr int width = 4;
 
-    void begin (const FlowAngleField& field, const FlowWalker* walkers, int count) noexcept
+    void begin (const FlowAngleField& field, const FlowWalker* walkers, int count)
     {
         alignas (16) float xs[width] = {}, ys[width] = {}, lengths[width] = {}, totals[width];
         alignas (16) std::int32_t steps[width] = {}, back[width] = {}, inside[width] = {};
@@ -136,6 +143,7 @@ public:
         {
             totals[l] = 1.0f;
             out[l] = nullptr;
+            cursor[l] = &spare;
             if (l >= count)
                 continue;
             const auto& w = walkers[l];
@@ -148,6 +156,9 @@ public:
             laneOctaves[l] = w.octaves;
             totals[l] = field.totals[w.octaves - 1];
             out[l] = w.out;
+            // Room for every step, and one more for the lane's writes once it is done.
+            w.out->resize ((size_t)w.stepsLeft + 2);
+            cursor[l] = w.out->data() + 1;
             octaves = std::max (octaves, w.octaves);
         }
         x = _mm_load_ps (xs);
@@ -198,7 +209,7 @@ public:
             const __m128 scale = _mm_set1_ps (field.scales[lane]);
             const __m128 px = _mm_mul_ps (_mm_mul_ps (scale, nx), zoom),
                          py = _mm_mul_ps (_mm_mul_ps (scale, ny), zoom);
-            const __m128 floorX = floorLanes (px), floorY = floorLanes (py);
+            const __m128 floorX = cellFloorLanes (px), floorY = cellFloorLanes (py);
             const __m128i cx = _mm_cvttps_epi32 (floorX), cy = _mm_cvttps_epi32 (floorY);
             const __m128i same = _mm_and_si128 (_mm_and_si128 (_mm_cmpeq_epi32 (cx, lanesOf (cellX[lane])),
                                                                _mm_cmpeq_epi32 (cy, lanesOf (cellY[lane]))),
@@ -232,12 +243,14 @@ public:
         x = selectLanes (active, _mm_add_ps (x, _mm_mul_ps (across, stepLength)), x);
         y = selectLanes (active, _mm_add_ps (y, _mm_mul_ps (along, stepLength)), y);
 
-        alignas (16) float xs[width], ys[width];
-        _mm_store_ps (xs, x);
-        _mm_store_ps (ys, y);
+        // Every lane writes its point; only a lane not yet done moves on past it.
+        const __m128 firstTwo = _mm_unpacklo_ps (x, y), lastTwo = _mm_unpackhi_ps (x, y);
+        _mm_storel_pi (reinterpret_cast<__m64*> (cursor[0]), firstTwo);
+        _mm_storeh_pi (reinterpret_cast<__m64*> (cursor[1]), firstTwo);
+        _mm_storel_pi (reinterpret_cast<__m64*> (cursor[2]), lastTwo);
+        _mm_storeh_pi (reinterpret_cast<__m64*> (cursor[3]), lastTwo);
         for (int l = 0; l < width; ++l)
-            if ((activeBits & (1 << l)) != 0)
-                out[l]->push_back ({xs[l], ys[l]});
+            cursor[l] += (activeBits >> l) & 1;
         const __m128 inside = _mm_and_ps (_mm_and_ps (_mm_cmpge_ps (x, _mm_set1_ps (bounds.getX())),
                                                       _mm_cmple_ps (x, _mm_set1_ps (bounds.getRight()))),
                                           _mm_and_ps (_mm_cmpge_ps (y, _mm_set1_ps (bounds.getY())),
@@ -246,6 +259,14 @@ public:
         wasInside = _mm_or_ps (wasInside, inside);
         stepsLeft = _mm_andnot_si128 (_mm_castps_si128 (leaving), stepsLeft);
         return _mm_movemask_ps (_mm_castsi128_ps (_mm_cmpgt_epi32 (stepsLeft, zero))) != 0;
+    }
+
+    // Cuts every lane's points to those it took.
+    void end() noexcept
+    {
+        for (int l = 0; l < width; ++l)
+            if (out[l] != nullptr)
+                out[l]->resize ((size_t)(cursor[l] - out[l]->data()));
     }
 
 private:
@@ -282,6 +303,8 @@ private:
     __m128 weight[FlowAngleField::mostOctaves];
     int octaves = 1; // the most of the lanes'
     std::vector<juce::Point<float>>* out[width];
+    juce::Point<float>* cursor[width];
+    juce::Point<float> spare;
     alignas (16) std::int32_t cellX[noiseLanes][width], cellY[noiseLanes][width], held[noiseLanes][width];
     alignas (16) float c00[noiseLanes][width], c10[noiseLanes][width], c01[noiseLanes][width],
         c11[noiseLanes][width];
@@ -315,6 +338,8 @@ void walkAll (const FlowNoise& noise, const ArtFrameInput& frame, FlowWalker* wa
             for (int g = 0; g < groups; ++g)
                 any = lanes[g].step (field, bounds, unsnapped) || any;
         }
+        for (int g = 0; g < groups; ++g)
+            lanes[g].end();
         return;
     }
 #endif

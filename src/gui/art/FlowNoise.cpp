@@ -25,23 +25,6 @@ float blend (float v00, float v10, float v01, float v11, float fx, float fy) noe
 }
 } // namespace
 
-std::uint32_t murmurStep (std::uint32_t k) noexcept
-{
-    return ((k << 13) | (k >> 19)) * 5u + 0xE6546B64u;
-}
-
-std::uint32_t pcgHash (std::uint32_t s) noexcept
-{
-    s = s * 747796405u + 0xAC564B05u;
-    std::uint32_t w = ((s >> ((s >> 28) + 4u)) ^ s) * 277803737u;
-    return w ^ (w >> 22);
-}
-
-float hashToUnit (std::uint32_t s) noexcept
-{
-    return (float)((double)pcgHash (s) * (1.0 / 4294967296.0));
-}
-
 void FlowNoise::reset() noexcept
 {
     std::uint32_t x = 0x12345678u;

@@ -14,9 +14,23 @@ namespace qs::gui
 struct ArtFrameInput;
 
 // MurmurHash3's block step, the PCG hash scaled to [0, 1), and a fast sine good to about 0.1 %.
-std::uint32_t murmurStep (std::uint32_t k) noexcept;
-std::uint32_t pcgHash (std::uint32_t s) noexcept;
-float hashToUnit (std::uint32_t s) noexcept;
+inline std::uint32_t murmurStep (std::uint32_t k) noexcept
+{
+    return ((k << 13) | (k >> 19)) * 5u + 0xE6546B64u;
+}
+
+inline std::uint32_t pcgHash (std::uint32_t s) noexcept
+{
+    s = s * 747796405u + 0xAC564B05u;
+    std::uint32_t w = ((s >> ((s >> 28) + 4u)) ^ s) * 277803737u;
+    return w ^ (w >> 22);
+}
+
+inline float hashToUnit (std::uint32_t s) noexcept
+{
+    return (float)((double)pcgHash (s) * (1.0 / 4294967296.0));
+}
+
 // The hashed noise's value at the corner of cells ix, iy.
 inline float hashCorner (std::uint32_t seed, std::uint32_t ix, std::uint32_t iy) noexcept
 {
