@@ -1,5 +1,7 @@
 #include "gui/art/FlowField.h"
 
+#include "gui/art/FlowNoiseLanes.h"
+
 #include <algorithm>
 #include <array>
 #include <cmath>
@@ -70,7 +72,7 @@ struct FlowWalker
 
     void begin (const juce::Rectangle<float>& bounds)
     {
-        out->reserve ((size_t)stepsLeft + 1);
+        out->reserve ((size_t)stepsLeft + 2);
         out->push_back (p);
         wasInside = isInside (bounds, p);
     }
@@ -83,113 +85,86 @@ struct FlowWalker
 };
 
 #if defined(__SSE2__)
-inline __m128 selectLanes (__m128 mask, __m128 a, __m128 b) noexcept
-{
-    return _mm_or_ps (_mm_and_ps (mask, a), _mm_andnot_ps (mask, b));
-}
+using flowLanes::cellFloorLanes, flowLanes::fastSinLanes, flowLanes::selectLanes, flowLanes::smoothLanes,
+    flowLanes::snapAnglesToEightDirections;
 
-// std::floor of four values within the int range, as the noise cells are: the truncation, one less
-// below it.
-inline __m128 cellFloorLanes (__m128 v) noexcept
-{
-    const __m128 t = _mm_cvtepi32_ps (_mm_cvttps_epi32 (v));
-    return _mm_sub_ps (t, _mm_and_ps (_mm_cmpgt_ps (t, v), _mm_set1_ps (1.0f)));
-}
-
-// std::floor of any four values: past 2^23 they are whole.
-inline __m128 floorLanes (__m128 v) noexcept
-{
-    const __m128 below = cellFloorLanes (v);
-    const __m128 whole = _mm_cmpnlt_ps (_mm_andnot_ps (_mm_set1_ps (-0.0f), v), _mm_set1_ps (8388608.0f));
-    return selectLanes (whole, v, below);
-}
-
-// fastSin of four angles.
-inline __m128 fastSinLanes (__m128 a) noexcept
-{
-    constexpr float twoPi = juce::MathConstants<float>::twoPi;
-    const __m128 signBit = _mm_set1_ps (-0.0f);
-    const __m128 turns =
-        floorLanes (_mm_add_ps (_mm_mul_ps (a, _mm_set1_ps (1.0f / twoPi)), _mm_set1_ps (0.5f)));
-    a = _mm_sub_ps (a, _mm_mul_ps (_mm_set1_ps (twoPi), turns));
-    const __m128 y =
-        _mm_sub_ps (_mm_mul_ps (_mm_set1_ps (4.0f / pi), a),
-                    _mm_mul_ps (_mm_mul_ps (_mm_set1_ps (4.0f / (pi * pi)), a), _mm_andnot_ps (signBit, a)));
-    return _mm_add_ps (
-        y, _mm_mul_ps (_mm_set1_ps (0.225f), _mm_sub_ps (_mm_mul_ps (y, _mm_andnot_ps (signBit, y)), y)));
-}
-
-inline __m128 smoothLanes (__m128 t) noexcept
-{
-    return _mm_mul_ps (_mm_mul_ps (t, t),
-                       _mm_sub_ps (_mm_set1_ps (3.0f), _mm_mul_ps (_mm_set1_ps (2.0f), t)));
-}
-
-// Four walkers on the hashed noise stepped together, a lane each: each lane's noise, snapping and
-// step worked out as FlowWalker::step works out its walker's alone, with the noise cells of every
-// lane kept.
+// Four lanes of walkers on the hashed noise stepped together: each lane's noise, snapping and step
+// worked out as FlowWalker::step works out its walker's alone, with the noise cells of every lane
+// kept. A lane whose walker is done takes the next.
 class FlowWalkerLanes
 {
 public:
     static constexpr int width = 4;
 
-    void begin (const FlowAngleField& field, const FlowWalker* walkers, int count)
+    // Every lane empty; octaves, the most any walker taken will have.
+    void start (int mostOctaves) noexcept
     {
-        alignas (16) float xs[width] = {}, ys[width] = {}, lengths[width] = {}, totals[width];
-        alignas (16) std::int32_t steps[width] = {}, back[width] = {}, inside[width] = {};
-        int laneOctaves[width] = {};
-        octaves = 1;
+        octaves = mostOctaves;
+        x = y = stepLength = backward = wasInside = _mm_setzero_ps();
+        total = _mm_set1_ps (1.0f);
+        stepsLeft = _mm_setzero_si128();
+        for (auto& w : weight)
+            w = _mm_setzero_ps();
         for (int l = 0; l < width; ++l)
         {
-            totals[l] = 1.0f;
             out[l] = nullptr;
             cursor[l] = &spare;
-            if (l >= count)
-                continue;
-            const auto& w = walkers[l];
-            xs[l] = w.p.x;
-            ys[l] = w.p.y;
-            lengths[l] = w.stepLength;
-            steps[l] = w.stepsLeft;
-            back[l] = w.backward ? -1 : 0;
-            inside[l] = w.wasInside ? -1 : 0;
-            laneOctaves[l] = w.octaves;
-            totals[l] = field.totals[w.octaves - 1];
-            out[l] = w.out;
-            // Room for every step, and one more for the lane's writes once it is done.
-            w.out->resize ((size_t)w.stepsLeft + 2);
-            cursor[l] = w.out->data() + 1;
-            octaves = std::max (octaves, w.octaves);
         }
-        x = _mm_load_ps (xs);
-        y = _mm_load_ps (ys);
-        stepLength = _mm_load_ps (lengths);
-        total = _mm_load_ps (totals);
-        stepsLeft = _mm_load_si128 (reinterpret_cast<const __m128i*> (steps));
-        backward = _mm_castsi128_ps (_mm_load_si128 (reinterpret_cast<const __m128i*> (back)));
-        wasInside = _mm_castsi128_ps (_mm_load_si128 (reinterpret_cast<const __m128i*> (inside)));
-        float amplitude = 1.0f;
-        for (int i = 0; i < FlowAngleField::mostOctaves; ++i)
-        {
-            alignas (16) float weights[width];
-            for (int l = 0; l < width; ++l)
-                weights[l] = i < laneOctaves[l] ? amplitude : 0.0f;
-            weight[i] = _mm_load_ps (weights);
-            amplitude *= 0.5f;
-        }
-        for (auto& lane : held)
-            std::fill (std::begin (lane), std::end (lane), 0);
+        holding = 0;
     }
 
-    // Steps every lane not yet done; false once all are.
-    bool step (const FlowAngleField& field, const juce::Rectangle<float>& bounds, bool unsnapped) noexcept
+    // Puts the walker, begun, into empty lane l.
+    void take (int l, const FlowAngleField& field, const FlowWalker& w)
+    {
+        setLane (x, l, w.p.x);
+        setLane (y, l, w.p.y);
+        setLane (stepLength, l, w.stepLength);
+        setLane (total, l, field.totals[w.octaves - 1]);
+        setLane (backward, l, w.backward);
+        setLane (wasInside, l, w.wasInside);
+        alignas (16) std::int32_t steps[width];
+        _mm_store_si128 (reinterpret_cast<__m128i*> (steps), stepsLeft);
+        steps[l] = w.stepsLeft;
+        stepsLeft = _mm_load_si128 (reinterpret_cast<const __m128i*> (steps));
+        float amplitude = 1.0f;
+        for (int i = 0; i < FlowAngleField::mostOctaves; ++i, amplitude *= 0.5f)
+            setLane (weight[i], l, i < w.octaves ? amplitude : 0.0f);
+        for (auto& lane : held)
+            lane[l] = 0;
+        // Room for every step, and one more for the lane's writes once it is done.
+        out[l] = w.out;
+        w.out->resize ((size_t)w.stepsLeft + 2);
+        cursor[l] = w.out->data() + 1;
+        holding |= 1 << l;
+    }
+
+    // The lanes whose walkers are done.
+    int finished() const noexcept
+    {
+        return holding &
+               ~_mm_movemask_ps (_mm_castsi128_ps (_mm_cmpgt_epi32 (stepsLeft, _mm_setzero_si128())));
+    }
+
+    // Cuts lane l's points to those its walker took, and empties the lane.
+    void release (int l) noexcept
+    {
+        out[l]->resize ((size_t)(cursor[l] - out[l]->data()));
+        out[l] = nullptr;
+        cursor[l] = &spare;
+        holding &= ~(1 << l);
+    }
+
+    bool busy() const noexcept { return holding != 0; }
+
+    // Steps every lane whose walker is not yet done.
+    void step (const FlowAngleField& field, const juce::Rectangle<float>& bounds, bool unsnapped) noexcept
     {
         const __m128i zero = _mm_setzero_si128();
         const __m128i activeInts = _mm_cmpgt_epi32 (stepsLeft, zero);
         const __m128 active = _mm_castsi128_ps (activeInts);
         const int activeBits = _mm_movemask_ps (active);
         if (activeBits == 0)
-            return false;
+            return;
         stepsLeft = _mm_add_epi32 (stepsLeft, activeInts);
 
         __m128 nx = _mm_add_ps (x, _mm_set1_ps (field.offsetX)),
@@ -258,19 +233,26 @@ public:
         const __m128 leaving = _mm_and_ps (_mm_andnot_ps (inside, wasInside), active);
         wasInside = _mm_or_ps (wasInside, inside);
         stepsLeft = _mm_andnot_si128 (_mm_castps_si128 (leaving), stepsLeft);
-        return _mm_movemask_ps (_mm_castsi128_ps (_mm_cmpgt_epi32 (stepsLeft, zero))) != 0;
-    }
-
-    // Cuts every lane's points to those it took.
-    void end() noexcept
-    {
-        for (int l = 0; l < width; ++l)
-            if (out[l] != nullptr)
-                out[l]->resize ((size_t)(cursor[l] - out[l]->data()));
     }
 
 private:
     static constexpr int noiseLanes = FlowAngleField::mostOctaves + 1;
+
+    static void setLane (__m128& v, int l, float value) noexcept
+    {
+        alignas (16) float lanes[width];
+        _mm_store_ps (lanes, v);
+        lanes[l] = value;
+        v = _mm_load_ps (lanes);
+    }
+
+    static void setLane (__m128& mask, int l, bool on) noexcept
+    {
+        alignas (16) std::int32_t lanes[width];
+        _mm_store_si128 (reinterpret_cast<__m128i*> (lanes), _mm_castps_si128 (mask));
+        lanes[l] = on ? -1 : 0;
+        mask = _mm_castsi128_ps (_mm_load_si128 (reinterpret_cast<const __m128i*> (lanes)));
+    }
 
     static __m128i lanesOf (const std::int32_t* p) noexcept
     {
@@ -301,7 +283,7 @@ private:
     __m128i stepsLeft;
     // Octave i's amplitude where the lane's line has the octave, else 0.
     __m128 weight[FlowAngleField::mostOctaves];
-    int octaves = 1; // the most of the lanes'
+    int octaves = 1, holding = 0; // a bit a lane with a walker
     std::vector<juce::Point<float>>* out[width];
     juce::Point<float>* cursor[width];
     juce::Point<float> spare;
@@ -327,19 +309,38 @@ void walkAll (const FlowNoise& noise, const ArtFrameInput& frame, FlowWalker* wa
                                         });
     if (allHashed)
     {
-        constexpr int width = FlowWalkerLanes::width;
-        FlowWalkerLanes lanes[(2 * FlowTraceGroup::most + width - 1) / width];
-        const int groups = (count + width - 1) / width;
-        for (int g = 0; g < groups; ++g)
-            lanes[g].begin (field, walkers + g * width, std::min (width, count - g * width));
+        // Each lane, once its walker is done, takes the next; the lanes' steps in turn.
+        constexpr int width = FlowWalkerLanes::width, groups = 3;
+        FlowWalkerLanes lanes[groups];
+        int mostOctaves = 1;
+        for (int w = 0; w < count; ++w)
+            mostOctaves = std::max (mostOctaves, walkers[w].octaves);
+        int next = 0;
+        for (auto& group : lanes)
+        {
+            group.start (mostOctaves);
+            for (int l = 0; l < width && next < count; ++l)
+                group.take (l, field, walkers[next++]);
+        }
         for (bool any = true; any;)
         {
             any = false;
-            for (int g = 0; g < groups; ++g)
-                any = lanes[g].step (field, bounds, unsnapped) || any;
+            for (auto& group : lanes)
+            {
+                if (!group.busy())
+                    continue;
+                group.step (field, bounds, unsnapped);
+                const int done = group.finished();
+                for (int l = 0; l < width && done != 0; ++l)
+                    if ((done & (1 << l)) != 0)
+                    {
+                        group.release (l);
+                        if (next < count)
+                            group.take (l, field, walkers[next++]);
+                    }
+                any = group.busy() || any;
+            }
         }
-        for (int g = 0; g < groups; ++g)
-            lanes[g].end();
         return;
     }
 #endif

@@ -5,6 +5,10 @@
 #include <algorithm>
 #include <cmath>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 namespace qs::gui
 {
 namespace
@@ -339,15 +343,12 @@ namespace
 {
 constexpr float quarter = pi / 4.0f;
 constexpr double turnInDoubles = (double)twoPi;
-// Below this, an angle less its whole turns is exact in doubles: the turns' count times the turn's
-// 24 bits, and the difference, all fit.
-constexpr float wrapsExactlyBelow = 268435456.0f;
 
 // The angle's remainder after whole turns, in [0, twoPi), as std::fmod and one turn more below
 // zero give it.
 float wrapToTurn (float a) noexcept
 {
-    if (!(std::abs (a) < wrapsExactlyBelow))
+    if (!(std::abs (a) < snapWrapsExactlyBelow))
     {
         const float c = std::fmod (a, twoPi);
         return c < 0.0f ? c + twoPi : c;
@@ -382,64 +383,4 @@ float snapAngleToEightDirections (float a, float k) noexcept
     return d + c * (k * e * e * (3.0f - 2.0f * e) + 0.5f * k * (1.0f - k));
 }
 
-#if defined(__SSE2__)
-namespace
-{
-inline __m128 selectLanes (__m128 mask, __m128 a, __m128 b) noexcept
-{
-    return _mm_or_ps (_mm_and_ps (mask, a), _mm_andnot_ps (mask, b));
-}
-
-// wrapToTurn of two angles in doubles.
-inline __m128 wrapPairToTurn (__m128d v) noexcept
-{
-    const __m128d T = _mm_set1_pd (turnInDoubles), one = _mm_set1_pd (1.0);
-    const __m128d q = _mm_mul_pd (v, _mm_set1_pd (1.0 / turnInDoubles));
-    __m128d n = _mm_cvtepi32_pd (_mm_cvttpd_epi32 (q));
-    n = _mm_sub_pd (n, _mm_and_pd (_mm_cmpgt_pd (n, q), one));
-    __m128d r = _mm_sub_pd (v, _mm_mul_pd (n, T));
-    const __m128d below = _mm_cmplt_pd (r, _mm_setzero_pd());
-    const __m128d magnitude = _mm_andnot_pd (_mm_set1_pd (-0.0), v);
-    const __m128d above = _mm_and_pd (_mm_cmpge_pd (r, T), _mm_cmpge_pd (magnitude, one));
-    r = _mm_add_pd (r, _mm_and_pd (below, T));
-    r = _mm_sub_pd (r, _mm_and_pd (above, T));
-    return _mm_cvtpd_ps (r);
-}
-} // namespace
-
-__m128 snapAnglesToEightDirections (__m128 a, __m128 k) noexcept
-{
-    const __m128 signBit = _mm_set1_ps (-0.0f), one = _mm_set1_ps (1.0f), half = _mm_set1_ps (0.5f),
-                 two = _mm_set1_ps (2.0f), quarters = _mm_set1_ps (quarter);
-    __m128 c = _mm_movelh_ps (wrapPairToTurn (_mm_cvtps_pd (a)),
-                              wrapPairToTurn (_mm_cvtps_pd (_mm_movehl_ps (a, a))));
-    const __m128 share = _mm_div_ps (c, quarters), whole = _mm_cvtepi32_ps (_mm_cvttps_epi32 (share));
-    const __m128 up = _mm_and_ps (_mm_cmpge_ps (_mm_sub_ps (share, whole), half), one);
-    const __m128 d = _mm_mul_ps (_mm_add_ps (whole, up), quarters);
-    c = _mm_sub_ps (c, d);
-    const __m128 twoPis = _mm_set1_ps (twoPi);
-    c = selectLanes (_mm_cmpgt_ps (c, _mm_set1_ps (pi)), _mm_sub_ps (c, twoPis),
-                     selectLanes (_mm_cmplt_ps (c, _mm_set1_ps (-pi)), _mm_add_ps (c, twoPis), c));
-    const __m128 e = _mm_div_ps (_mm_mul_ps (two, _mm_andnot_ps (signBit, c)), quarters);
-    const __m128 bend = _mm_add_ps (
-        _mm_mul_ps (_mm_mul_ps (_mm_mul_ps (k, e), e), _mm_sub_ps (_mm_set1_ps (3.0f), _mm_mul_ps (two, e))),
-        _mm_mul_ps (_mm_mul_ps (half, k), _mm_sub_ps (one, k)));
-    __m128 snapped = _mm_add_ps (d, _mm_mul_ps (c, bend));
-    // Far or not finite angles: the plain form's library remainder.
-    const int far =
-        _mm_movemask_ps (_mm_cmpnlt_ps (_mm_andnot_ps (signBit, a), _mm_set1_ps (wrapsExactlyBelow)));
-    if (far != 0)
-    {
-        alignas (16) float angles[4], bends[4], out[4];
-        _mm_store_ps (angles, a);
-        _mm_store_ps (bends, k);
-        _mm_store_ps (out, snapped);
-        for (int l = 0; l < 4; ++l)
-            if ((far & (1 << l)) != 0)
-                out[l] = snapAngleToEightDirections (angles[l], bends[l]);
-        snapped = _mm_load_ps (out);
-    }
-    return snapped;
-}
-#endif
 } // namespace qs::gui

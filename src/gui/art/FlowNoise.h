@@ -5,10 +5,6 @@
 #include <cmath>
 #include <cstdint>
 
-#if defined(__SSE2__)
-#include <emmintrin.h>
-#endif
-
 namespace qs::gui
 {
 struct ArtFrameInput;
@@ -115,8 +111,7 @@ struct FlowAngleField
 };
 
 float snapAngleToEightDirections (float angle, float curviness) noexcept;
-#if defined(__SSE2__)
-// Four angles snapped at once, each lane as snapAngleToEightDirections snaps it.
-__m128 snapAnglesToEightDirections (__m128 angles, __m128 curviness) noexcept;
-#endif
+// Below this, the snapping's angle less its whole turns is exact in doubles: the turns' count times
+// the turn's 24 bits, and the difference, all fit.
+inline constexpr float snapWrapsExactlyBelow = 268435456.0f;
 } // namespace qs::gui
