@@ -88,6 +88,28 @@ struct FlowWalker
 using flowLanes::cellFloorLanes, flowLanes::fastSinLanes, flowLanes::selectLanes, flowLanes::smoothLanes,
     flowLanes::snapAnglesToEightDirections;
 
+// A frame's flow field and page bounds, each value in every lane.
+struct FlowFieldLanes
+{
+    FlowFieldLanes (const FlowAngleField& f, const juce::Rectangle<float>& bounds) noexcept
+        : field (f), offsetX (_mm_set1_ps (f.offsetX)), offsetY (_mm_set1_ps (f.offsetY)),
+          pivotX (_mm_set1_ps (f.pivotX)), pivotY (_mm_set1_ps (f.pivotY)),
+          cosRotation (_mm_set1_ps (f.cosRotation)), sinRotation (_mm_set1_ps (f.sinRotation)),
+          zoom (_mm_set1_ps (f.zoom)), turn (_mm_set1_ps (f.turn)), spread (_mm_set1_ps (f.spread)),
+          curvinessMin (_mm_set1_ps (f.curvinessMin)), curviness (_mm_set1_ps (f.curviness)),
+          left (_mm_set1_ps (bounds.getX())), right (_mm_set1_ps (bounds.getRight())),
+          top (_mm_set1_ps (bounds.getY())), bottom (_mm_set1_ps (bounds.getBottom()))
+    {
+        for (int i = 0; i <= FlowAngleField::mostOctaves; ++i)
+            scales[i] = _mm_set1_ps (f.scales[i]);
+    }
+
+    const FlowAngleField& field;
+    __m128 offsetX, offsetY, pivotX, pivotY, cosRotation, sinRotation, zoom, turn, spread, curvinessMin,
+        curviness, left, right, top, bottom;
+    __m128 scales[FlowAngleField::mostOctaves + 1];
+};
+
 // Four lanes of walkers on the hashed noise stepped together: each lane's noise, snapping and step
 // worked out as FlowWalker::step works out its walker's alone, with the noise cells of every lane
 // kept. A lane whose walker is done takes the next.
@@ -157,7 +179,7 @@ public:
     bool busy() const noexcept { return holding != 0; }
 
     // Steps every lane whose walker is not yet done.
-    void step (const FlowAngleField& field, const juce::Rectangle<float>& bounds, bool unsnapped) noexcept
+    void step (const FlowFieldLanes& f, bool unsnapped) noexcept
     {
         const __m128i zero = _mm_setzero_si128();
         const __m128i activeInts = _mm_cmpgt_epi32 (stepsLeft, zero);
@@ -167,21 +189,19 @@ public:
             return;
         stepsLeft = _mm_add_epi32 (stepsLeft, activeInts);
 
-        __m128 nx = _mm_add_ps (x, _mm_set1_ps (field.offsetX)),
-               ny = _mm_add_ps (y, _mm_set1_ps (field.offsetY));
-        if (field.rotated)
+        __m128 nx = _mm_add_ps (x, f.offsetX), ny = _mm_add_ps (y, f.offsetY);
+        if (f.field.rotated)
         {
-            const __m128 dx = _mm_sub_ps (nx, _mm_set1_ps (field.pivotX)),
-                         dy = _mm_sub_ps (ny, _mm_set1_ps (field.pivotY));
-            const __m128 c = _mm_set1_ps (field.cosRotation), s = _mm_set1_ps (field.sinRotation);
-            nx = _mm_add_ps (_mm_sub_ps (_mm_mul_ps (c, dx), _mm_mul_ps (s, dy)), _mm_set1_ps (field.pivotX));
-            ny = _mm_add_ps (_mm_add_ps (_mm_mul_ps (s, dx), _mm_mul_ps (c, dy)), _mm_set1_ps (field.pivotY));
+            const __m128 dx = _mm_sub_ps (nx, f.pivotX), dy = _mm_sub_ps (ny, f.pivotY);
+            const __m128 c = f.cosRotation, s = f.sinRotation;
+            nx = _mm_add_ps (_mm_sub_ps (_mm_mul_ps (c, dx), _mm_mul_ps (s, dy)), f.pivotX);
+            ny = _mm_add_ps (_mm_add_ps (_mm_mul_ps (s, dx), _mm_mul_ps (c, dy)), f.pivotY);
         }
-        const __m128 zoom = _mm_set1_ps (field.zoom), half = _mm_set1_ps (0.5f);
+        const __m128 zoom = f.zoom, half = _mm_set1_ps (0.5f);
         __m128 sum = _mm_setzero_ps(), bend = _mm_setzero_ps();
         for (int lane = unsnapped ? 1 : 0; lane <= octaves; ++lane)
         {
-            const __m128 scale = _mm_set1_ps (field.scales[lane]);
+            const __m128 scale = f.scales[lane];
             const __m128 px = _mm_mul_ps (_mm_mul_ps (scale, nx), zoom),
                          py = _mm_mul_ps (_mm_mul_ps (scale, ny), zoom);
             const __m128 floorX = cellFloorLanes (px), floorY = cellFloorLanes (py);
@@ -191,7 +211,7 @@ public:
                                                 lanesOf (held[lane]));
             const int stale = activeBits & ~_mm_movemask_ps (_mm_castsi128_ps (same));
             if (stale != 0)
-                refresh (lane, field.laneSeeds[lane], cx, cy, stale);
+                refresh (lane, f.field.laneSeeds[lane], cx, cy, stale);
             const __m128 sx = smoothLanes (_mm_sub_ps (px, floorX)),
                          sy = smoothLanes (_mm_sub_ps (py, floorY));
             const __m128 v00 = _mm_load_ps (c00[lane]), v10 = _mm_load_ps (c10[lane]);
@@ -205,13 +225,12 @@ public:
                 sum = _mm_add_ps (sum, _mm_mul_ps (_mm_sub_ps (n, half), weight[lane - 1]));
         }
         __m128 angle = _mm_add_ps (
-            _mm_set1_ps (field.turn),
+            f.turn,
             _mm_mul_ps (_mm_mul_ps (_mm_div_ps (sum, total), _mm_set1_ps (juce::MathConstants<float>::twoPi)),
-                        _mm_set1_ps (field.spread)));
+                        f.spread));
         if (!unsnapped)
-            angle = snapAnglesToEightDirections (
-                angle, _mm_add_ps (_mm_set1_ps (field.curvinessMin),
-                                   _mm_mul_ps (_mm_set1_ps (field.curviness), bend)));
+            angle = snapAnglesToEightDirections (angle,
+                                                 _mm_add_ps (f.curvinessMin, _mm_mul_ps (f.curviness, bend)));
         angle = selectLanes (backward, _mm_add_ps (angle, _mm_set1_ps (pi)), angle);
         const __m128 across = fastSinLanes (_mm_add_ps (angle, _mm_set1_ps (halfPi))),
                      along = fastSinLanes (angle);
@@ -226,10 +245,8 @@ public:
         _mm_storeh_pi (reinterpret_cast<__m64*> (cursor[3]), lastTwo);
         for (int l = 0; l < width; ++l)
             cursor[l] += (activeBits >> l) & 1;
-        const __m128 inside = _mm_and_ps (_mm_and_ps (_mm_cmpge_ps (x, _mm_set1_ps (bounds.getX())),
-                                                      _mm_cmple_ps (x, _mm_set1_ps (bounds.getRight()))),
-                                          _mm_and_ps (_mm_cmpge_ps (y, _mm_set1_ps (bounds.getY())),
-                                                      _mm_cmple_ps (y, _mm_set1_ps (bounds.getBottom()))));
+        const __m128 inside = _mm_and_ps (_mm_and_ps (_mm_cmpge_ps (x, f.left), _mm_cmple_ps (x, f.right)),
+                                          _mm_and_ps (_mm_cmpge_ps (y, f.top), _mm_cmple_ps (y, f.bottom)));
         const __m128 leaving = _mm_and_ps (_mm_andnot_ps (inside, wasInside), active);
         wasInside = _mm_or_ps (wasInside, inside);
         stepsLeft = _mm_andnot_si128 (_mm_castps_si128 (leaving), stepsLeft);
@@ -312,6 +329,7 @@ void walkAll (const FlowNoise& noise, const ArtFrameInput& frame, FlowWalker* wa
         // Each lane, once its walker is done, takes the next; the lanes' steps in turn.
         constexpr int width = FlowWalkerLanes::width, groups = 3;
         FlowWalkerLanes lanes[groups];
+        const FlowFieldLanes broadcast (field, bounds);
         int mostOctaves = 1;
         for (int w = 0; w < count; ++w)
             mostOctaves = std::max (mostOctaves, walkers[w].octaves);
@@ -329,7 +347,7 @@ void walkAll (const FlowNoise& noise, const ArtFrameInput& frame, FlowWalker* wa
             {
                 if (!group.busy())
                     continue;
-                group.step (field, bounds, unsnapped);
+                group.step (broadcast, unsnapped);
                 const int done = group.finished();
                 for (int l = 0; l < width && done != 0; ++l)
                     if ((done & (1 << l)) != 0)
