@@ -56,7 +56,7 @@ private:
 class FlowTraceGroup
 {
 public:
-    static constexpr int most = 4;
+    static constexpr int most = 64;
 
     void trace (const FlowNoise& noise, const ArtFrameInput& frame, const FlowTraceRequest* requests,
                 int count, bool unsnapped);

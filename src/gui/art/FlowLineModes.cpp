@@ -161,6 +161,7 @@ void FlowLinesMode::render (const ArtRenderContext& context, ArtLayerList& layer
         }
     }
 
+    const FlowAngleField field (context.noise, frame);
     for (size_t k = 0; k < frame.pivots.size(); ++k)
     {
         const auto rr = flowLineRandoms ((std::uint32_t)k * 9973u + 12345u);
@@ -178,7 +179,7 @@ void FlowLinesMode::render (const ArtRenderContext& context, ArtLayerList& layer
         path.startNewSubPath (p);
         for (int step = 0; step < steps; ++step)
         {
-            const float a = context.noise.angleAt (frame, p.x, p.y, octaves, false);
+            const float a = field.angleAt (p.x, p.y, octaves, false);
             p.x += fastSin (a + halfPi) * stepLength;
             p.y += fastSin (a) * stepLength;
             path.lineTo (p);

@@ -29,32 +29,6 @@ float blend (float v00, float v10, float v01, float v11, float fx, float fy) noe
 }
 } // namespace
 
-std::uint32_t murmurStep (std::uint32_t k) noexcept
-{
-    return ((k << 13) | (k >> 19)) * 5u + 0xE6546B64u;
-}
-
-std::uint32_t pcgHash (std::uint32_t s) noexcept
-{
-    s = s * 747796405u + 0xAC564B05u;
-    std::uint32_t w = ((s >> ((s >> 28) + 4u)) ^ s) * 277803737u;
-    return w ^ (w >> 22);
-}
-
-float hashToUnit (std::uint32_t s) noexcept
-{
-    return (float)((double)pcgHash (s) * (1.0 / 4294967296.0));
-}
-
-namespace
-{
-// The hashed noise's value at the corner of cells ix, iy.
-inline float hashCorner (std::uint32_t seed, std::uint32_t ix, std::uint32_t iy) noexcept
-{
-    return hashToUnit (murmurStep (seed ^ murmurStep ((ix + 1000u) ^ (iy + 1000u))));
-}
-} // namespace
-
 void FlowNoise::reset() noexcept
 {
     std::uint32_t x = 0x12345678u;
@@ -289,28 +263,50 @@ float FlowNoise::sample (unsigned type, float x, float y, std::uint32_t seed) co
     }
 }
 
-float FlowNoise::angleAt (const ArtFrameInput& frame, float x, float y, int octaves, bool unsnapped,
-                          FlowNoiseCells* cells) const noexcept
+FlowAngleField::FlowAngleField (const FlowNoise& n, const ArtFrameInput& frame) noexcept
+    : noise (n), offsetX (frame.offsetX), offsetY (frame.offsetY), pivotX (frame.pivotX),
+      pivotY (frame.pivotY), cosRotation (frame.cosRotation), sinRotation (frame.sinRotation),
+      rotated (std::abs (frame.rotation) > 0.001f)
 {
-    x += frame.offsetX;
-    y += frame.offsetY;
-    if (std::abs (frame.rotation) > 0.001f)
-    {
-        const float dx = x - frame.pivotX, dy = y - frame.pivotY;
-        x = frame.cosRotation * dx - frame.sinRotation * dy + frame.pivotX;
-        y = frame.sinRotation * dx + frame.cosRotation * dy + frame.pivotY;
-    }
     const auto& s = frame.settings;
-    const auto type = (unsigned)s.noiseType;
-    const float spread = 0.8f * frame.fieldSpread + 1.0f;
-    const float turn = s.lineAudioTilt * frame.level + 0.01f * frame.time + pi * s.animationOffset;
-    const float curviness = s.curvinessMax - s.curvinessMin;
-    float f = (0.6f * frame.fieldDetail + 0.6f) * 0.005f, amplitude = 1.0f, sum = 0.0f, total = 0.0f;
-    if (type == 1 && cells != nullptr && octaves >= 1 && octaves <= 8)
+    type = (unsigned)s.noiseType;
+    zoom = frame.zoom;
+    spread = 0.8f * frame.fieldSpread + 1.0f;
+    turn = s.lineAudioTilt * frame.level + 0.01f * frame.time + pi * s.animationOffset;
+    curvinessMin = s.curvinessMin;
+    curviness = s.curvinessMax - s.curvinessMin;
+    frequency = (0.6f * frame.fieldDetail + 0.6f) * 0.005f;
+    scales[0] = 0.002f;
+    laneSeeds[0] = noise.seeds[10];
+    float f = frequency, amplitude = 1.0f, total = 0.0f;
+    for (int i = 0; i < mostOctaves; ++i)
+    {
+        scales[1 + i] = f;
+        laneSeeds[1 + i] = noise.seeds[i];
+        total += amplitude;
+        totals[i] = total;
+        f *= 2.0f;
+        amplitude *= 0.5f;
+    }
+}
+
+float FlowAngleField::angleAt (float x, float y, int octaves, bool unsnapped,
+                               FlowNoiseCells* cells) const noexcept
+{
+    x += offsetX;
+    y += offsetY;
+    if (rotated)
+    {
+        const float dx = x - pivotX, dy = y - pivotY;
+        x = cosRotation * dx - sinRotation * dy + pivotX;
+        y = sinRotation * dx + cosRotation * dy + pivotY;
+    }
+    float f = frequency, amplitude = 1.0f, sum = 0.0f, total = 0.0f;
+    if (type == 1 && cells != nullptr && octaves >= 1 && octaves <= mostOctaves)
     {
         // The hashed noise of the curviness and every octave, four lanes at a time.
         float sampled[FlowNoiseCells::lanes];
-        hashLanes (*cells, octaves + 1, f, x, y, frame.zoom, sampled);
+        noise.hashLanes (*cells, octaves + 1, f, x, y, zoom, sampled);
         for (int i = 0; i < octaves; ++i)
         {
             sum += (sampled[i + 1] - 0.5f) * amplitude;
@@ -320,11 +316,11 @@ float FlowNoise::angleAt (const ArtFrameInput& frame, float x, float y, int octa
         const float angle = turn + sum / total * twoPi * spread;
         if (unsnapped)
             return angle;
-        return snapAngleToEightDirections (angle, s.curvinessMin + curviness * sampled[0]);
+        return snapAngleToEightDirections (angle, curvinessMin + curviness * sampled[0]);
     }
     for (int i = 0; i < octaves; ++i)
     {
-        const float n = sample (type, f * x * frame.zoom, f * y * frame.zoom, seeds[i % 32]);
+        const float n = noise.sample (type, f * x * zoom, f * y * zoom, noise.seeds[i % 32]);
         sum += (n - 0.5f) * amplitude;
         total += amplitude;
         f *= 2.0f;
@@ -333,16 +329,48 @@ float FlowNoise::angleAt (const ArtFrameInput& frame, float x, float y, int octa
     const float angle = turn + (total > 0.0f ? sum / total : 0.0f) * twoPi * spread;
     if (unsnapped)
         return angle;
-    const float c = sample (type, 0.002f * x * frame.zoom, 0.002f * y * frame.zoom, seeds[10]);
-    return snapAngleToEightDirections (angle, s.curvinessMin + curviness * c);
+    const float c = noise.sample (type, 0.002f * x * zoom, 0.002f * y * zoom, noise.seeds[10]);
+    return snapAngleToEightDirections (angle, curvinessMin + curviness * c);
 }
+
+float FlowNoise::angleAt (const ArtFrameInput& frame, float x, float y, int octaves, bool unsnapped,
+                          FlowNoiseCells* cells) const noexcept
+{
+    return FlowAngleField (*this, frame).angleAt (x, y, octaves, unsnapped, cells);
+}
+
+namespace
+{
+constexpr float quarter = pi / 4.0f;
+constexpr double turnInDoubles = (double)twoPi;
+
+// The angle's remainder after whole turns, in [0, twoPi), as std::fmod and one turn more below
+// zero give it.
+float wrapToTurn (float a) noexcept
+{
+    if (!(std::abs (a) < snapWrapsExactlyBelow))
+    {
+        const float c = std::fmod (a, twoPi);
+        return c < 0.0f ? c + twoPi : c;
+    }
+    const double v = a, q = v * (1.0 / turnInDoubles);
+    double n = (double)(std::int32_t)q;
+    if (n > q)
+        n -= 1.0;
+    // The count is at most one off: each way back is exact. Only an angle just below zero rounds
+    // (once, as the float sum would), and may come to a whole turn.
+    double r = v - n * turnInDoubles;
+    if (r < 0.0)
+        r += turnInDoubles;
+    else if (r >= turnInDoubles && std::abs (v) >= 1.0)
+        r -= turnInDoubles;
+    return (float)r;
+}
+} // namespace
 
 float snapAngleToEightDirections (float a, float k) noexcept
 {
-    constexpr float quarter = pi / 4.0f;
-    float c = std::fmod (a, twoPi);
-    if (c < 0.0f)
-        c += twoPi;
+    float c = wrapToTurn (a);
     // std::round of a share at or above 0, without the call: the fraction after truncation is exact.
     const float share = c / quarter, whole = (float)(std::int32_t)share;
     const float d = (whole + (float)(share - whole >= 0.5f)) * quarter;
@@ -354,4 +382,5 @@ float snapAngleToEightDirections (float a, float k) noexcept
     const float e = 2.0f * std::abs (c) / quarter;
     return d + c * (k * e * e * (3.0f - 2.0f * e) + 0.5f * k * (1.0f - k));
 }
+
 } // namespace qs::gui

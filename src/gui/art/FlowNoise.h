@@ -10,9 +10,28 @@ namespace qs::gui
 struct ArtFrameInput;
 
 // MurmurHash3's block step, the PCG hash scaled to [0, 1), and a fast sine good to about 0.1 %.
-std::uint32_t murmurStep (std::uint32_t k) noexcept;
-std::uint32_t pcgHash (std::uint32_t s) noexcept;
-float hashToUnit (std::uint32_t s) noexcept;
+inline std::uint32_t murmurStep (std::uint32_t k) noexcept
+{
+    return ((k << 13) | (k >> 19)) * 5u + 0xE6546B64u;
+}
+
+inline std::uint32_t pcgHash (std::uint32_t s) noexcept
+{
+    s = s * 747796405u + 0xAC564B05u;
+    std::uint32_t w = ((s >> ((s >> 28) + 4u)) ^ s) * 277803737u;
+    return w ^ (w >> 22);
+}
+
+inline float hashToUnit (std::uint32_t s) noexcept
+{
+    return (float)((double)pcgHash (s) * (1.0 / 4294967296.0));
+}
+
+// The hashed noise's value at the corner of cells ix, iy.
+inline float hashCorner (std::uint32_t seed, std::uint32_t ix, std::uint32_t iy) noexcept
+{
+    return hashToUnit (murmurStep (seed ^ murmurStep ((ix + 1000u) ^ (iy + 1000u))));
+}
 // Here, so that a traced line's two per step are worked out in place rather than called.
 inline float fastSin (float a) noexcept
 {
@@ -38,6 +57,8 @@ struct FlowNoiseCells
 // instance draws the same field for the same settings. Read-only after reset, so threads share it.
 class FlowNoise
 {
+    friend struct FlowAngleField;
+
 public:
     static constexpr int numTypes = 8;
 
@@ -66,5 +87,31 @@ private:
     float cellularNoise (float x, float y, std::uint32_t seed) const noexcept;
 };
 
+// What FlowNoise::angleAt works out once a frame, kept for the frame's many samples.
+struct FlowAngleField
+{
+    static constexpr int mostOctaves = 8;
+
+    FlowAngleField (const FlowNoise& noise, const ArtFrameInput& frame) noexcept;
+
+    // FlowNoise::angleAt's angle.
+    float angleAt (float x, float y, int octaves, bool unsnapped,
+                   FlowNoiseCells* cells = nullptr) const noexcept;
+
+    const FlowNoise& noise;
+    float offsetX, offsetY, pivotX, pivotY, cosRotation, sinRotation;
+    bool rotated;
+    unsigned type;
+    float zoom, turn, spread, curvinessMin, curviness, frequency;
+    // The hashed noise's lanes: 0 the curviness, 1 + i octave i; their frequencies and seeds.
+    float scales[mostOctaves + 1];
+    std::uint32_t laneSeeds[mostOctaves + 1];
+    // The sum of the octaves' amplitudes, by octave count - 1.
+    float totals[mostOctaves];
+};
+
 float snapAngleToEightDirections (float angle, float curviness) noexcept;
+// Below this, the snapping's angle less its whole turns is exact in doubles: the turns' count times
+// the turn's 24 bits, and the difference, all fit.
+inline constexpr float snapWrapsExactlyBelow = 268435456.0f;
 } // namespace qs::gui

@@ -3,6 +3,8 @@
 #include "gui/art/ArtMode.h"
 #include "gui/art/ArtRaster.h"
 #include "gui/art/FlowField.h"
+#include "gui/art/FlowLineModes.h"
+#include "gui/art/FlowNoiseLanes.h"
 
 #include <gtest/gtest.h>
 
@@ -314,29 +316,39 @@ TEST (FlowNoise, SnappingAtCurvinessZeroGivesTheEightDirections)
     EXPECT_NEAR (snapAngleToEightDirections (quarter / 2.0f - 0.001f, 1.0f), quarter / 2.0f, 0.01f);
 }
 
+namespace
+{
+// The snapping as the library's remainder and rounding give it.
+float librarySnapped (float a, float k)
+{
+    constexpr float pi = juce::MathConstants<float>::pi, twoPi = juce::MathConstants<float>::twoPi;
+    const float quarter = pi / 4.0f;
+    float c = std::fmod (a, twoPi);
+    if (c < 0.0f)
+        c += twoPi;
+    const float d = std::round (c / quarter) * quarter;
+    c -= d;
+    if (c > pi)
+        c -= twoPi;
+    else if (c < -pi)
+        c += twoPi;
+    const float e = 2.0f * std::abs (c) / quarter;
+    return d + c * (k * e * e * (3.0f - 2.0f * e) + 0.5f * k * (1.0f - k));
+}
+} // namespace
+
 // The snapping's rounding, worked out without a library call, gives the angle that std::round
 // gives, bit for bit: whole turns and halves of a direction each side, far and negative angles
 // among them.
 TEST (FlowNoise, SnappingGivesTheAngleOfTheLibraryRounding)
 {
     constexpr float pi = juce::MathConstants<float>::pi, twoPi = juce::MathConstants<float>::twoPi;
-    const auto reference = [] (float a, float k)
-    {
-        const float quarter = pi / 4.0f;
-        float c = std::fmod (a, twoPi);
-        if (c < 0.0f)
-            c += twoPi;
-        const float d = std::round (c / quarter) * quarter;
-        c -= d;
-        if (c > pi)
-            c -= twoPi;
-        else if (c < -pi)
-            c += twoPi;
-        const float e = 2.0f * std::abs (c) / quarter;
-        return d + c * (k * e * e * (3.0f - 2.0f * e) + 0.5f * k * (1.0f - k));
-    };
-    std::vector<float> angles = {0.0f,         -0.0f,  1.0e-30f, -1.0e-30f, twoPi,  -twoPi,
-                                 3.0f * twoPi, 1.0e5f, -1.0e5f,  2.0e6f,    -3.0e7f};
+    const auto reference = librarySnapped;
+    // Far angles among them, where the wrap in doubles gives way to the library's remainder.
+    std::vector<float> angles = {0.0f,          -0.0f,  1.0e-30f, -1.0e-30f,    twoPi,         -twoPi,
+                                 3.0f * twoPi,  1.0e5f, -1.0e5f,  2.0e6f,       -3.0e7f,       -1.0e-8f,
+                                 -0.999999f,    -1.0f,  -4.0f,    2.6843542e8f, -2.6843542e8f, 2.6843546e8f,
+                                 -2.6843546e8f, 3.0e9f, -7.0e12f};
     for (int n = -40; n <= 40; ++n)
     {
         const float whole = (float)n * twoPi, half = ((float)n + 0.5f) * (pi / 4.0f);
@@ -352,6 +364,18 @@ TEST (FlowNoise, SnappingGivesTheAngleOfTheLibraryRounding)
     for (const float a : angles)
         for (const float k : {0.0f, 0.2f, 1.0f})
             ASSERT_EQ (snapAngleToEightDirections (a, k), reference (a, k)) << a << " " << k;
+#if defined(__SSE2__)
+    // Four at once, far and near angles side by side.
+    for (size_t i = 0; i + 4 <= angles.size(); ++i)
+        for (const float k : {0.0f, 0.2f, 1.0f})
+        {
+            alignas (16) float snapped[4];
+            _mm_store_ps (
+                snapped, flowLanes::snapAnglesToEightDirections (_mm_loadu_ps (&angles[i]), _mm_set1_ps (k)));
+            for (size_t l = 0; l < 4; ++l)
+                ASSERT_EQ (snapped[l], reference (angles[i + l], k)) << angles[i + l] << " " << k;
+        }
+#endif
 }
 
 TEST (FlowNoise, FastSinFollowsTheSine)
@@ -393,7 +417,9 @@ TEST (FlowTrace, DiscardsLinesThatNeverEnterThePageAndEndsWhereTheyLeave)
 namespace
 {
 // A line traced step by step on its own, without kept cells: what every trace must give.
-std::vector<juce::Point<float>> tracedAlone (const FlowNoise& noise, const ArtFrameInput& frame,
+using FlowAngle = std::function<float (float x, float y, int octaves, bool unsnapped)>;
+
+std::vector<juce::Point<float>> tracedAlone (const FlowAngle& angleAt, const ArtFrameInput& frame,
                                              const FlowTraceRequest& r, bool unsnapped)
 {
     const auto bounds = frame.getBounds();
@@ -409,7 +435,7 @@ std::vector<juce::Point<float>> tracedAlone (const FlowNoise& noise, const ArtFr
         bool wasInside = inside (p);
         for (int i = 0; i < steps; ++i)
         {
-            float a = noise.angleAt (frame, p.x, p.y, r.octaves, unsnapped);
+            float a = angleAt (p.x, p.y, r.octaves, unsnapped);
             if (backward)
                 a += juce::MathConstants<float>::pi;
             p.x += fastSin (a + juce::MathConstants<float>::halfPi) * r.stepLength;
@@ -436,6 +462,14 @@ std::vector<juce::Point<float>> tracedAlone (const FlowNoise& noise, const ArtFr
         points.clear();
     return points;
 }
+
+std::vector<juce::Point<float>> tracedAlone (const FlowNoise& noise, const ArtFrameInput& frame,
+                                             const FlowTraceRequest& r, bool unsnapped)
+{
+    return tracedAlone ([&] (float x, float y, int octaves, bool plain)
+                        { return noise.angleAt (frame, x, y, octaves, plain); },
+                        frame, r, unsnapped);
+}
 } // namespace
 
 // Lines traced together, their steps taken in turn, each give the line traced alone: every
@@ -449,23 +483,30 @@ TEST (FlowTrace, LinesTracedTogetherAreEachTheLineTracedAlone)
     frame.width = 300;
     frame.height = 200;
     frame.zoom = 1.5f;
-    const FlowTraceRequest requests[] = {
+    std::vector<FlowTraceRequest> requests = {
         {{150, 100}, 400, 2.5f, 3},  {{20, 30}, 0, 3.0f, 1},     {{5000, 5000}, 50, 2.0f, 3},
         {{299, 199}, 1200, 4.0f, 8}, {{-10, 100}, 300, 2.0f, 2}, {{60, 150}, 1, 2.0f, 5},
     };
+    // More lines than are stepped at once, of many lengths: lanes whose lines are done take the next.
+    juce::Random random (83);
+    for (int i = 0; i < 30; ++i)
+        requests.push_back ({{random.nextFloat() * 340.0f - 20.0f, random.nextFloat() * 240.0f - 20.0f},
+                             random.nextInt (600),
+                             2.0f + 2.0f * random.nextFloat(),
+                             1 + random.nextInt (8)});
     FlowTraceGroup group;
     FlowTrace alone;
     for (const int direction : {0, 1, 2})
         for (const bool unsnapped : {false, true})
-            for (const int count : {1, 3, FlowTraceGroup::most})
-                for (int offset = 0; offset + count <= (int)std::size (requests); offset += 2)
+            for (const int count : {1, 3, 17, (int)requests.size()})
+                for (int offset = 0; offset + count <= (int)requests.size(); offset += count < 4 ? 2 : 5)
                 {
                     frame.settings.traceDirection = direction;
                     frame.time = (float)offset;
-                    group.trace (noise, frame, requests + offset, count, unsnapped);
+                    group.trace (noise, frame, requests.data() + offset, count, unsnapped);
                     for (int i = 0; i < count; ++i)
                     {
-                        const auto& r = requests[offset + i];
+                        const auto& r = requests[(size_t)(offset + i)];
                         const auto expected = tracedAlone (noise, frame, r, unsnapped);
                         EXPECT_EQ (group.line (i).points, expected)
                             << "direction " << direction << ", unsnapped " << unsnapped << ", line "
@@ -474,6 +515,110 @@ TEST (FlowTrace, LinesTracedTogetherAreEachTheLineTracedAlone)
                         EXPECT_EQ (alone.points, expected);
                     }
                 }
+}
+
+namespace
+{
+// The flow angle from the noise's plain samples and the library's snapping, as the lines were
+// traced before.
+float libraryAngle (const FlowNoise& noise, const ArtFrameInput& frame, float x, float y, int octaves,
+                    bool unsnapped)
+{
+    constexpr float pi = juce::MathConstants<float>::pi, twoPi = juce::MathConstants<float>::twoPi;
+    x += frame.offsetX;
+    y += frame.offsetY;
+    if (std::abs (frame.rotation) > 0.001f)
+    {
+        const float dx = x - frame.pivotX, dy = y - frame.pivotY;
+        x = frame.cosRotation * dx - frame.sinRotation * dy + frame.pivotX;
+        y = frame.sinRotation * dx + frame.cosRotation * dy + frame.pivotY;
+    }
+    const auto& s = frame.settings;
+    const auto type = (unsigned)s.noiseType;
+    const float spread = 0.8f * frame.fieldSpread + 1.0f;
+    const float turn = s.lineAudioTilt * frame.level + 0.01f * frame.time + pi * s.animationOffset;
+    float f = (0.6f * frame.fieldDetail + 0.6f) * 0.005f, amplitude = 1.0f, sum = 0.0f, total = 0.0f;
+    for (int i = 0; i < octaves; ++i)
+    {
+        sum += (noise.sample (type, f * x * frame.zoom, f * y * frame.zoom, noise.seeds[i % 32]) - 0.5f) *
+               amplitude;
+        total += amplitude;
+        f *= 2.0f;
+        amplitude *= 0.5f;
+    }
+    const float angle = turn + sum / total * twoPi * spread;
+    if (unsnapped)
+        return angle;
+    const float c = noise.sample (type, 0.002f * x * frame.zoom, 0.002f * y * frame.zoom, noise.seeds[10]);
+    return librarySnapped (angle, s.curvinessMin + (s.curvinessMax - s.curvinessMin) * c);
+}
+} // namespace
+
+// A whole frame's lines, started and traced as Flow Lines traces them, against the lines from the
+// plain samples and the library's snapping: a still field, and a turned, zoomed one whose angles
+// have gone many turns, with lines of many lengths and octaves. The largest difference over every
+// point is asserted; none is measured (the same points, bit for bit).
+TEST (FlowTrace, AFramesLinesAreTheLinesOfThePlainSamplesAndTheLibrarySnapping)
+{
+    FlowNoise noise;
+    noise.reset();
+    const auto& table = flowLineRandomTable (noise);
+    FlowTraceGroup group;
+    float largest = 0.0f;
+    size_t points = 0;
+    for (const bool turned : {false, true})
+        for (const bool unsnapped : {false, true})
+        {
+            ArtFrameInput frame;
+            frame.x = 12.0f;
+            frame.y = 2.0f;
+            frame.width = 1429.0f;
+            frame.height = 937.0f;
+            frame.level = 0.4f;
+            frame.time = turned ? 4000.0f : 3.0f;
+            auto& s = frame.settings;
+            if (turned)
+            {
+                frame.zoom = 1.7f;
+                frame.offsetX = 230.0f;
+                frame.offsetY = -80.0f;
+                frame.rotation = 0.4f;
+                frame.cosRotation = std::cos (0.4f);
+                frame.sinRotation = std::sin (0.4f);
+                frame.pivotX = 700.0f;
+                frame.pivotY = 450.0f;
+                s.stepsMin = 20;
+                s.stepsMax = 500;
+                s.octavesMin = 1;
+                s.octavesMax = 8;
+                s.curvinessMax = 0.9f;
+            }
+            const int lineCount = std::min (s.lineCount, FlowTraceGroup::most);
+            std::vector<FlowTraceRequest> requests;
+            for (int i = 0; i < lineCount; ++i)
+            {
+                const auto* r = table[(size_t)i].r;
+                requests.push_back (
+                    {flowLineStart (frame, table[(size_t)i], i, lineCount, true),
+                     s.stepsMin + (int)((float)(s.stepsMax - s.stepsMin) * r[2]), 2.0f + 2.0f * r[10],
+                     juce::jlimit (1, 8, s.octavesMin + (int)((float)(s.octavesMax - s.octavesMin) * r[6]))});
+            }
+            group.trace (noise, frame, requests.data(), lineCount, unsnapped);
+            const FlowAngle before = [&] (float x, float y, int octaves, bool plain)
+            { return libraryAngle (noise, frame, x, y, octaves, plain); };
+            for (int i = 0; i < lineCount; ++i)
+            {
+                const auto expected = tracedAlone (before, frame, requests[(size_t)i], unsnapped);
+                const auto& traced = group.line (i).points;
+                ASSERT_EQ (traced.size(), expected.size()) << turned << unsnapped << " line " << i;
+                for (size_t j = 0; j < traced.size(); ++j)
+                    largest = std::max ({largest, std::abs (traced[j].x - expected[j].x),
+                                         std::abs (traced[j].y - expected[j].y)});
+                points += traced.size();
+            }
+        }
+    EXPECT_GT (points, 20000u);
+    EXPECT_EQ (largest, 0.0f);
 }
 
 TEST (Contours, TraceContourMarchesTheCasesAndSkipsMaskedCells)
