@@ -314,6 +314,12 @@ void ParameterArtComponent::setCoveredAreaProvider (std::function<juce::Rectangl
     coveredArea = std::move (provider);
 }
 
+juce::RectangleList<int> ParameterArtComponent::getCoveredArea() const
+{
+    const juce::SpinLock::ScopedLockType lock (inputLock);
+    return canvas.covered;
+}
+
 juce::RectangleList<int> ParameterArtComponent::getFrameRepaintArea() const
 {
     juce::RectangleList<int> area (getLocalBounds());

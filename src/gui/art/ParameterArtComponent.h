@@ -61,6 +61,8 @@ public:
     void setCoveredAreaProvider (std::function<juce::RectangleList<int>()> provider);
     // The area a new frame repaints.
     juce::RectangleList<int> getFrameRepaintArea() const;
+    // The covered area the next frame is drawn with, as last asked (under the input lock).
+    juce::RectangleList<int> getCoveredArea() const;
 
     ArtSettings& getSettings() noexcept { return settings; }
     FinishSettings& getFinishSettings() noexcept { return finishSettings; }
