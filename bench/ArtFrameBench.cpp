@@ -157,6 +157,85 @@ BENCHMARK (BM_ArtWorkerFrame)
     ->ArgsProduct ({benchmark::CreateDenseRange (0, 13, 1), {1, 2}})
     ->Unit (benchmark::kMillisecond);
 
+// The art worker's frame on the editor's art page (1453 x 619) behind the default Pre page, whose
+// six opaque panels cover 30 % of it, at the display's pixel scale (argument 1: 1 or 2): the frame,
+// its picture drawn over the background into the worker's two pictures in turn and compared with
+// the one before. Each frame is drawn twice in the same run, into pictures of their own: over the
+// whole page (the baseline) and with the panels' area given, whose tiles the painter leaves out;
+// "ratio" is the whole frame's time with the panels over that without.
+void BM_ArtWorkerFrameUnderPanels (benchmark::State& state)
+{
+    static const auto recording = voiceLikeTone();
+    const int scale = (int)state.range (1);
+    qs::test::RecordedArtSource source (recording);
+    qs::test::ArtFrameRig rig ({12.0f, 2.0f, 1429.0f, 610.0f}, 20240601u);
+    rig.analyser.setSampleRate (48000.0);
+    rig.analyser.setSource (&source);
+    rig.input.renderScale = (float)scale;
+    qs::gui::ArtSettings settings;
+    settings.mode = (int)state.range (0);
+    const int W = 1453 * scale, H = 619 * scale;
+    juce::Image background (juce::Image::ARGB, W, H, false, juce::SoftwareImageType());
+    background.clear (background.getBounds(), juce::Colour (rig.input.backgroundColour));
+    juce::RectangleList<int> panels;
+    for (const auto& r : {juce::Rectangle<int> (40, 33, 163, 135),
+                          {223, 33, 565, 135},
+                          {808, 33, 335, 135},
+                          {40, 178, 370, 135},
+                          {430, 178, 375, 135},
+                          {825, 178, 190, 135}})
+        panels.addWithoutMerging (r);
+    struct Worker
+    {
+        qs::gui::ArtFramePainter painter;
+        juce::Image pictures[2];
+        qs::gui::PossibleChanges scratch;
+        double ms = 0.0;
+    } whole, covered;
+    covered.painter.setCoveredArea (panels, (float)scale);
+    const auto toPicture = juce::AffineTransform::scale ((float)scale);
+    int frame = 0;
+    const auto draw = [&] (Worker& w, const std::vector<juce::Path>& text)
+    {
+        const auto started = juce::Time::getMillisecondCounterHiRes();
+        auto& target = w.pictures[frame % 2];
+        if (target.isNull())
+            target = juce::Image (juce::Image::ARGB, W, H, true, juce::SoftwareImageType());
+        w.painter.startPicture (background, target);
+        {
+            juce::Graphics g (target);
+            g.addTransform (toPicture);
+            w.painter.paint (g, target, toPicture, rig.frame, juce::Colour (rig.input.artColour), &text);
+        }
+        benchmark::DoNotOptimize (
+            w.painter.findChangedArea (w.pictures[1 - frame % 2], target, 6, w.scratch));
+        w.ms += juce::Time::getMillisecondCounterHiRes() - started;
+    };
+    std::int64_t position = 48000;
+    double renderMs = 0.0;
+    for (auto _ : state)
+    {
+        renderMs += nextFrame (rig, source, position, settings);
+        const auto started = juce::Time::getMillisecondCounterHiRes();
+        const auto text = qs::gui::makeArtTextOutlines (rig.frame, juce::Font (13.0f));
+        renderMs += juce::Time::getMillisecondCounterHiRes() - started;
+        draw (whole, text);
+        draw (covered, text);
+        ++frame;
+    }
+    const double n = (double)state.iterations();
+    state.counters["render_ms"] = renderMs / n;
+    state.counters["draw_ms_whole"] = whole.ms / n;
+    state.counters["draw_ms"] = covered.ms / n;
+    state.counters["draw_ratio"] = covered.ms / whole.ms;
+    state.counters["ratio"] = (renderMs + covered.ms) / (renderMs + whole.ms);
+    state.SetLabel (qs::gui::getArtModeDisplayName (settings.mode).toStdString() +
+                    (scale == 1 ? "" : " @ render 2"));
+}
+BENCHMARK (BM_ArtWorkerFrameUnderPanels)
+    ->ArgsProduct ({benchmark::CreateDenseRange (0, 13, 1), {1, 2}})
+    ->Unit (benchmark::kMillisecond);
+
 // The same frames painted into an image, as the page's paint does.
 void BM_ArtPaint (benchmark::State& state)
 {

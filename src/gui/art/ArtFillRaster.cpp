@@ -364,6 +364,8 @@ void ArtFillRaster::sweepBand (int row, int layer)
         for (int c = next; c < end; ++c)
         {
             const int n = row * tileColumns + c;
+            if (hidden != nullptr && hidden->at (n))
+                continue;
             auto* coverage = keepTile (n, layer);
             const auto columns = (size_t)std::min (tileWidth, width - c * tileWidth);
             for (int r = 0; r < tileHeight; ++r)
@@ -380,7 +382,8 @@ void ArtFillRaster::sweepBand (int row, int layer)
         const int n = row * tileColumns + c;
         float* sum = sums.data() + (size_t)columnSum[(size_t)c] * tileBytes;
         columnSum[(size_t)c] = -1;
-        auto* coverage = keepTile (n, layer);
+        const bool bare = hidden != nullptr && hidden->at (n);
+        auto* coverage = bare ? hiddenCoverage : keepTile (n, layer);
         bool any = false;
         if (evenOdd)
             for (int x = 0; x < tileWidth; ++x)
@@ -401,9 +404,9 @@ void ArtFillRaster::sweepBand (int row, int layer)
         if (const int columns = width - c * tileWidth; columns < tileWidth)
             for (int r = 0; r < tileHeight; ++r)
                 std::memset (coverage + r * tileWidth + columns, 0, (size_t)(tileWidth - columns));
-        if (any)
+        if (any && !bare)
             tileInked[(size_t)n] |= inkedWords (coverage);
-        else
+        else if (!bare)
             dropTile();
         next = c + 1;
     }

@@ -39,6 +39,10 @@ public:
     // The coverage tiles the kept layers hold.
     int getQueuedTileCount() const noexcept { return tiles.size(); }
 
+    // Tiles left bare (none when null; of the raster's size, kept by the caller): their coverage is
+    // swept only for the winding it carries along the row, and never kept or blended.
+    void setHiddenTiles (const ArtHiddenTiles* hiddenTiles) noexcept { hidden = hiddenTiles; }
+
     // Whether the blend takes the machine's vector form (the same picture).
     bool vectorised = true;
 
@@ -89,5 +93,7 @@ private:
     // The kept layers' coverage tiles.
     ArtTileQueue tiles;
     std::vector<std::uint32_t> tileInked;
+    const ArtHiddenTiles* hidden = nullptr;
+    std::uint8_t hiddenCoverage[tileBytes]; // a hidden tile's sweep, not kept
 };
 } // namespace qs::gui

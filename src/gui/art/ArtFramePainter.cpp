@@ -258,12 +258,45 @@ void ArtFramePainter::drawnElsewhere (const juce::Image& picture)
         k->known = false;
 }
 
+void ArtFramePainter::setCoveredArea (const juce::RectangleList<int>& coveredOnPage, float pixelScale)
+{
+    if (pixelScale == coveredScale && coveredOnPage.getNumRectangles() == covered.getNumRectangles() &&
+        std::equal (coveredOnPage.begin(), coveredOnPage.end(), covered.begin()))
+        return;
+    covered = coveredOnPage;
+    coveredScale = pixelScale;
+    hiddenValid = false;
+}
+
+const ArtHiddenTiles* ArtFramePainter::hiddenTilesOf (const juce::Image& picture)
+{
+    if (covered.isEmpty())
+        return nullptr;
+    if (!hiddenValid || !hidden.fits (picture.getWidth(), picture.getHeight()))
+        hidden.cover (covered, coveredScale, picture.getWidth(), picture.getHeight());
+    hiddenValid = true;
+    return hidden.any() ? &hidden : nullptr;
+}
+
 void ArtFramePainter::paint (juce::Graphics& g, juce::Image& picture,
                              const juce::AffineTransform& pageToPicture, const ArtFrame& frame,
                              juce::Colour artColour, const std::vector<juce::Path>* textOutlines)
 {
-    const juce::Graphics::ScopedSaveState state (g);
-    g.addTransform (frame.transform);
+    // Where tiles are hidden, the framework draws through a context of its own on the picture
+    // whose clip leaves them out, in the picture's pixels (g's transform would round a tile's
+    // edges to whole page units): as g, with the hidden tiles clipped away.
+    const auto* hiddenTiles = hiddenTilesOf (picture);
+    std::optional<juce::Graphics> clipped;
+    if (hiddenTiles != nullptr)
+    {
+        clipped.emplace (picture);
+        for (const auto& r : hiddenTiles->getArea())
+            clipped->excludeClipRegion (r);
+        clipped->addTransform (pageToPicture);
+    }
+    auto& framework = clipped.has_value() ? *clipped : g;
+    const juce::Graphics::ScopedSaveState state (framework);
+    framework.addTransform (frame.transform);
     const auto toPicture = frame.transform.followedBy (pageToPicture);
     // The frame's transform keeps shapes (scale, turn, move): a width grows by its one scale.
     const float widthToPixels =
@@ -306,9 +339,11 @@ void ArtFramePainter::paint (juce::Graphics& g, juce::Image& picture,
         strokes.setSize (picture.getWidth(), picture.getHeight());
         strokes.vectorised = vectorised;
         strokes.clearInkedTiles();
+        strokes.setHiddenTiles (hiddenTiles);
         fills.setSize (picture.getWidth(), picture.getHeight());
         fills.vectorised = vectorised;
         fills.clearInkedTiles();
+        fills.setHiddenTiles (hiddenTiles);
     };
     const auto restoreAll = [&]
     {
@@ -364,16 +399,16 @@ void ArtFramePainter::paint (juce::Graphics& g, juce::Image& picture,
             else
                 markInkedParts (*k, layer.path, toPicture, 2.0f + (layer.filled ? 0.0f : 0.5f * width));
         }
-        g.setColour (colour);
+        framework.setColour (colour);
         if (layer.isText())
         {
             if (textOutlines != nullptr && i < textOutlines->size())
-                g.fillPath ((*textOutlines)[i]);
+                framework.fillPath ((*textOutlines)[i]);
         }
         else if (path && layer.linesCross && !layer.filled && ArtTrailRaster::suits (width))
-            strokeArtTrail (picture, layer.path, toPicture, width, colour);
+            strokeArtTrail (picture, layer.path, toPicture, width, colour, hiddenTiles);
         else
-            drawArtLayer (g, layer, widthScale);
+            drawArtLayer (framework, layer, widthScale);
     }
     if (pixels.has_value())
         blendKept();
@@ -387,6 +422,11 @@ void ArtFramePainter::paint (juce::Graphics& g, juce::Image& picture,
             filled.size() == inked.size())
             for (size_t n = 0; n < inked.size(); ++n)
                 k->inked[n] |= inked[n] | filled[n];
+        // Nothing drew into the hidden tiles.
+        if (hiddenTiles != nullptr && k->known && (int)k->inked.size() == inkTileCount (picture))
+            for (size_t n = 0; n < k->inked.size(); ++n)
+                if (hiddenTiles->at ((int)n))
+                    k->inked[n] = 0;
     }
 }
 

@@ -29,6 +29,13 @@ public:
     void paint (juce::Graphics& g, juce::Image& picture, const juce::AffineTransform& pageToPicture,
                 const ArtFrame& frame, juce::Colour artColour, const std::vector<juce::Path>* textOutlines);
 
+    // The area of the page that opaque components in front of it cover (page coordinates; empty:
+    // none), for pictures drawn at that pixel scale. The tiles of a picture wholly within it are
+    // hidden: the rasters draw nothing into them and the framework's drawing is clipped out of
+    // them, so that a picture started from a background holds the background there.
+    void setCoveredArea (const juce::RectangleList<int>& coveredOnPage, float pixelScale);
+    const ArtHiddenTiles& getHiddenTiles() const noexcept { return hidden; }
+
     // Makes picture a copy of the opaque background of its size (RGB or ARGB), as copyOpaquePixels
     // does. Where the painter's last paint into this same picture started here from this same
     // background and drew only through the raster, just the tiles that paint inked are copied back:
@@ -78,8 +85,15 @@ private:
     static void markInkedParts (KeptPicture& k, const juce::Path& path,
                                 const juce::AffineTransform& toPicture, float margin) noexcept;
 
+    // The hidden tiles of a picture of that size, or null where none are.
+    const ArtHiddenTiles* hiddenTilesOf (const juce::Image& picture);
+
     ArtStrokeRaster strokes;
     ArtFillRaster fills;
+    juce::RectangleList<int> covered;
+    float coveredScale = 1.0f;
+    bool hiddenValid = false;
+    ArtHiddenTiles hidden;
     std::vector<KeptPicture> kept; // the last two started (the worker's two pictures)
 };
 

@@ -210,6 +210,8 @@ void ArtStrokeRaster::addSegment (float x0, float y0, float x1, float y1, float 
     const int columnEnd = std::min (width, (int)std::floor (right - 0.5f) + 1);
     if (rowEnd <= rowStart || columnEnd <= columnStart)
         return;
+    if (hidden != nullptr && hidden->covers (columnStart, rowStart, columnEnd, rowEnd))
+        return;
     SegmentRun run;
     run.x0 = x0;
     run.dx = dx;
@@ -243,6 +245,8 @@ void ArtStrokeRaster::addSegment (float x0, float y0, float x1, float y1, float 
                       y1Row = std::min (rowEnd, (ty + 1) * tileHeight);
             for (int tx = firstColumn; tx <= lastColumn; ++tx)
             {
+                if (hiddenTile (ty * tileColumns + tx))
+                    continue;
                 auto* tile = tileCoverage (takeTile (ty * tileColumns + tx));
                 const int origin = tx * tileWidth;
                 const int from = std::max (columnStart, origin),
@@ -277,6 +281,8 @@ void ArtStrokeRaster::addSegment (float x0, float y0, float x1, float y1, float 
         const int rowInTile = (y % tileHeight) * tileWidth, tileRow = (y / tileHeight) * tileColumns;
         for (int tx = c0 / tileWidth; tx <= (c1 - 1) / tileWidth; ++tx)
         {
+            if (hiddenTile (tileRow + tx))
+                continue;
             const int origin = tx * tileWidth;
             std::uint8_t* row = nullptr;
             if (tileByTile)

@@ -68,6 +68,10 @@ public:
     // The coverage tiles the kept layers hold (tileBytes each).
     int getQueuedTileCount() const noexcept { return tiles.size(); }
 
+    // Tiles no segment covers (none when null; of the raster's size, kept by the caller): they take
+    // no coverage tile, so nothing is blended into them.
+    void setHiddenTiles (const ArtHiddenTiles* hiddenTiles) noexcept { hidden = hiddenTiles; }
+
     // Whether runs of pixels are covered, screened and blended eight or more at a time where the
     // machine allows it (artVectorFormRuns); the same picture either way.
     bool vectorised = true;
@@ -113,6 +117,7 @@ private:
     template <typename RowFunction> void forEachTouchedRow (RowFunction&& function);
     // Frees the layers' coverage tiles once none is kept and none is being added.
     void releaseTiles() noexcept;
+    bool hiddenTile (int n) const noexcept { return hidden != nullptr && hidden->at (n); }
 
     static constexpr int tileWidth = inkTileWidth, tileHeight = inkTileHeight, tableSteps = SegmentRun::steps,
                          slopeClasses = 16;
@@ -134,5 +139,6 @@ private:
     std::vector<int> touchedTiles; // of the layer being added
     std::vector<RowPiece> pieces;  // of the segment being added
     std::vector<size_t> pieceAt;   // each piece's place in blocks, while tiles are still being given
+    const ArtHiddenTiles* hidden = nullptr;
 };
 } // namespace qs::gui

@@ -40,7 +40,8 @@ void ArtStrokeRaster::takeTiles (int x0, int y0, int x1, int y1)
 {
     for (int ty = y0 / tileHeight; ty <= (y1 - 1) / tileHeight; ++ty)
         for (int tx = x0 / tileWidth; tx <= (x1 - 1) / tileWidth; ++tx)
-            takeTile (ty * tileColumns + tx);
+            if (!hiddenTile (ty * tileColumns + tx))
+                takeTile (ty * tileColumns + tx);
 }
 
 void ArtStrokeRaster::releaseTiles() noexcept

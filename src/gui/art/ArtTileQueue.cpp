@@ -3,11 +3,123 @@
 #include "gui/art/ArtStrokeKernels.h"
 
 #include <algorithm>
+#include <cmath>
 #include <type_traits>
+#include <utility>
 
 namespace qs::gui
 {
 using namespace strokeKernels;
+
+namespace
+{
+using Spans = std::vector<std::pair<int, int>>; // sorted, apart, each from first to second (excluded)
+
+// The covered columns of row y: the union of the rectangles' spans there.
+void coveredSpansOf (const std::vector<juce::Rectangle<int>>& covered, int y, Spans& spans)
+{
+    spans.clear();
+    for (const auto& r : covered)
+        if (r.getY() <= y && y < r.getBottom())
+            spans.emplace_back (r.getX(), r.getRight());
+    std::sort (spans.begin(), spans.end());
+    size_t kept = 0;
+    for (const auto& s : spans)
+        if (kept > 0 && s.first <= spans[kept - 1].second)
+            spans[kept - 1].second = std::max (spans[kept - 1].second, s.second);
+        else
+            spans[kept++] = s;
+    spans.resize (kept);
+}
+
+// What of a is also in b.
+void keepCommon (Spans& a, const Spans& b, Spans& scratch)
+{
+    scratch.clear();
+    for (size_t i = 0, j = 0; i < a.size() && j < b.size();)
+    {
+        const int from = std::max (a[i].first, b[j].first), to = std::min (a[i].second, b[j].second);
+        if (from < to)
+            scratch.emplace_back (from, to);
+        if (a[i].second < b[j].second)
+            ++i;
+        else
+            ++j;
+    }
+    a.swap (scratch);
+}
+} // namespace
+
+void ArtHiddenTiles::cover (const juce::RectangleList<int>& coveredOnPage, float pixelScale, int width,
+                            int height)
+{
+    constexpr int tileWidth = ArtTileQueue::tileWidth, tileHeight = ArtTileQueue::tileHeight;
+    pictureWidth = std::max (0, width);
+    pictureHeight = std::max (0, height);
+    columns = (pictureWidth + tileWidth - 1) / tileWidth;
+    rows = (pictureHeight + tileHeight - 1) / tileHeight;
+    hidden.assign ((size_t)(columns * rows), 0);
+    hiddenCount = 0;
+    area.clear();
+    const float scale = pixelScale > 0.0f && std::isfinite (pixelScale) ? pixelScale : 1.0f;
+    const int margin = scale == std::round (scale) ? 0 : 2;
+    // Each rectangle's whole pixels in the picture.
+    std::vector<juce::Rectangle<int>> covered;
+    for (const auto& r : coveredOnPage)
+    {
+        const auto x0 = (int)std::ceil ((float)r.getX() * scale) + margin;
+        const auto y0 = (int)std::ceil ((float)r.getY() * scale) + margin;
+        const auto x1 = std::min (pictureWidth, (int)std::floor ((float)r.getRight() * scale) - margin);
+        const auto y1 = std::min (pictureHeight, (int)std::floor ((float)r.getBottom() * scale) - margin);
+        if (x1 > x0 && y1 > y0)
+            covered.push_back (juce::Rectangle<int>::leftTopRightBottom (x0, y0, x1, y1));
+    }
+    Spans band, row, scratch;
+    for (int tileRow = 0; tileRow < rows && !covered.empty(); ++tileRow)
+    {
+        // The columns covered on every row of the band.
+        const int top = tileRow * tileHeight, bottom = std::min (pictureHeight, top + tileHeight);
+        coveredSpansOf (covered, top, band);
+        for (int y = top + 1; y < bottom && !band.empty(); ++y)
+        {
+            coveredSpansOf (covered, y, row);
+            keepCommon (band, row, scratch);
+        }
+        for (const auto& [from, to] : band)
+        {
+            int first = (std::max (0, from) + tileWidth - 1) / tileWidth, end = first;
+            while (end < columns && std::min (pictureWidth, (end + 1) * tileWidth) <= to)
+                hidden[(size_t)(tileRow * columns + end++)] = 1;
+            if (end > first)
+            {
+                hiddenCount += end - first;
+                area.add (juce::Rectangle<int>::leftTopRightBottom (
+                    first * tileWidth, top, std::min (pictureWidth, end * tileWidth), bottom));
+            }
+        }
+    }
+    area.consolidate();
+    sums.assign ((size_t)((columns + 1) * (rows + 1)), 0);
+    for (int r = 0; r < rows; ++r)
+        for (int c = 0; c < columns; ++c)
+            sums[(size_t)((r + 1) * (columns + 1) + c + 1)] =
+                sums[(size_t)(r * (columns + 1) + c + 1)] + sums[(size_t)((r + 1) * (columns + 1) + c)] -
+                sums[(size_t)(r * (columns + 1) + c)] + hidden[(size_t)(r * columns + c)];
+}
+
+bool ArtHiddenTiles::covers (int x0, int y0, int x1, int y1) const noexcept
+{
+    if (hiddenCount == 0 || x1 <= x0 || y1 <= y0)
+        return false;
+    const int c0 = std::max (0, x0 / ArtTileQueue::tileWidth),
+              c1 = std::min (columns, (x1 - 1) / ArtTileQueue::tileWidth + 1);
+    const int r0 = std::max (0, y0 / ArtTileQueue::tileHeight),
+              r1 = std::min (rows, (y1 - 1) / ArtTileQueue::tileHeight + 1);
+    if (c1 <= c0 || r1 <= r0)
+        return false;
+    const auto sum = [this] (int r, int c) { return sums[(size_t)(r * (columns + 1) + c)]; };
+    return sum (r1, c1) - sum (r0, c1) - sum (r1, c0) + sum (r0, c0) == (c1 - c0) * (r1 - r0);
+}
 
 void ArtTileQueue::setSize (int w, int h)
 {

@@ -7,6 +7,39 @@
 
 namespace qs::gui
 {
+// The tiles of a picture (ArtTileQueue's, row by row) that opaque components in front of it cover
+// whole, so that nothing drawn into them is seen: the rasters leave them out. Art worker only.
+class ArtHiddenTiles
+{
+public:
+    // The tiles of a picture of that size (its pixels) that lie wholly within the covered area of
+    // the page (page coordinates, the picture drawn at that pixel scale). At a scale that is not
+    // whole the picture's pixels are shown resampled: the area is taken a few pixels smaller.
+    void cover (const juce::RectangleList<int>& coveredOnPage, float pixelScale, int width, int height);
+    void clear() noexcept { cover ({}, 1.0f, 0, 0); }
+
+    int getColumns() const noexcept { return columns; }
+    int getRows() const noexcept { return rows; }
+    bool any() const noexcept { return hiddenCount > 0; }
+    // Whether the mask is for a picture of that size.
+    bool fits (int width, int height) const noexcept
+    {
+        return width == pictureWidth && height == pictureHeight;
+    }
+    bool at (int n) const noexcept { return hidden[(size_t)n] != 0; }
+    // Whether every tile of the box (picture pixels, right and bottom ends excluded) is hidden.
+    bool covers (int x0, int y0, int x1, int y1) const noexcept;
+    // The hidden tiles as rectangles of picture pixels: runs of a tile row, runs of equal runs in
+    // the rows below merged.
+    const juce::RectangleList<int>& getArea() const noexcept { return area; }
+
+private:
+    int pictureWidth = 0, pictureHeight = 0, columns = 0, rows = 0, hiddenCount = 0;
+    std::vector<std::uint8_t> hidden;
+    std::vector<int> sums; // (columns + 1) by (rows + 1): hidden tiles above and left of each corner
+    juce::RectangleList<int> area;
+};
+
 // The coverage tiles a raster keeps for its layers until they are blended, and their blend: each
 // picture tile takes all of its layers in one pass, in the order the layers were kept. A tile's
 // coverage lies row by row (tileWidth bytes a row); its inked words (bit 4 r + w set where pixels

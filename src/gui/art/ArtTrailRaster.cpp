@@ -370,8 +370,10 @@ inline std::uint32_t bitCount (std::uint32_t v) noexcept
 } // namespace
 
 template <typename Pixel>
-void ArtTrailRaster::blendBand (juce::Image::BitmapData& picture, juce::PixelARGB colour)
+void ArtTrailRaster::blendBand (juce::Image::BitmapData& picture, juce::PixelARGB colour,
+                                const ArtHiddenTiles* hidden)
 {
+    static_assert (ArtTileQueue::tileWidth % chunk == 0);
     const int stride = picture.pixelStride;
     // The pixels of the next row's inked chunks asked for a row ahead: a thin line's pixels lie
     // apart in the picture.
@@ -399,6 +401,13 @@ void ArtTrailRaster::blendBand (juce::Image::BitmapData& picture, juce::PixelARG
             const int x1 = std::min (width, (c + 1) * chunk);
             auto* rowSpans = spans.data() + (size_t)((y - bandTop) * width);
             auto* rowHeights = heights.data() + (size_t)((y - bandTop) * width);
+            if (hidden != nullptr && hidden->at ((y / ArtTileQueue::tileHeight) * hidden->getColumns() +
+                                                 c * chunk / ArtTileQueue::tileWidth))
+            {
+                std::fill (rowSpans + c * chunk, rowSpans + x1, 0u);
+                std::fill (rowHeights + c * chunk, rowHeights + x1, (std::uint8_t)0);
+                continue;
+            }
             for (int x = c * chunk; x < x1; ++x)
             {
                 if ((rowSpans[x] | rowHeights[x]) == 0)
@@ -417,10 +426,13 @@ void ArtTrailRaster::blendBand (juce::Image::BitmapData& picture, juce::PixelARG
 }
 
 void ArtTrailRaster::stroke (juce::Image::BitmapData& picture, const juce::Path& path,
-                             const juce::AffineTransform& transform, float w, juce::Colour colour)
+                             const juce::AffineTransform& transform, float w, juce::Colour colour,
+                             const ArtHiddenTiles* hidden)
 {
     if (!suits (w) || picture.width <= 0 || picture.height <= 0)
         return;
+    if (hidden != nullptr && (!hidden->any() || !hidden->fits (picture.width, picture.height)))
+        hidden = nullptr;
     if (picture.width != width)
     {
         width = picture.width;
@@ -445,6 +457,8 @@ void ArtTrailRaster::stroke (juce::Image::BitmapData& picture, const juce::Path&
     for (bandTop = 0; bandTop < height; bandTop += bandRows)
     {
         bandBottom = std::min (height, bandTop + bandRows);
+        if (hidden != nullptr && hidden->covers (0, bandTop, width, bandBottom))
+            continue;
         bool any = false;
         for (size_t i = 0; i < segments.size(); ++i)
             if (segmentTops[i] < (float)bandBottom && segmentBottoms[i] > (float)bandTop)
@@ -457,13 +471,13 @@ void ArtTrailRaster::stroke (juce::Image::BitmapData& picture, const juce::Path&
         switch (picture.pixelFormat)
         {
         case juce::Image::ARGB:
-            blendBand<juce::PixelARGB> (picture, argb);
+            blendBand<juce::PixelARGB> (picture, argb, hidden);
             break;
         case juce::Image::RGB:
-            blendBand<juce::PixelRGB> (picture, argb);
+            blendBand<juce::PixelRGB> (picture, argb, hidden);
             break;
         case juce::Image::SingleChannel:
-            blendBand<juce::PixelAlpha> (picture, argb);
+            blendBand<juce::PixelAlpha> (picture, argb, hidden);
             break;
         case juce::Image::UnknownFormat:
             std::fill (spans.begin(), spans.end(), 0u);
@@ -475,11 +489,11 @@ void ArtTrailRaster::stroke (juce::Image::BitmapData& picture, const juce::Path&
 }
 
 void strokeArtTrail (juce::Image& picture, const juce::Path& path, const juce::AffineTransform& transform,
-                     float width, juce::Colour colour)
+                     float width, juce::Colour colour, const ArtHiddenTiles* hidden)
 {
     // Kept per thread, so that its rows are not given again each frame.
     thread_local ArtTrailRaster raster;
     juce::Image::BitmapData pixels (picture, juce::Image::BitmapData::readWrite);
-    raster.stroke (pixels, path, transform, width, colour);
+    raster.stroke (pixels, path, transform, width, colour, hidden);
 }
 } // namespace qs::gui

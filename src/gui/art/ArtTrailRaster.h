@@ -1,5 +1,7 @@
 #pragma once
 
+#include "gui/art/ArtTileQueue.h"
+
 #include <juce_graphics/juce_graphics.h>
 
 #include <array>
@@ -19,8 +21,10 @@ public:
 
     // Strokes the path, after the transform, of that width (picture pixels) into the picture (any
     // format) in that colour, blended as the framework's fill of the stroke's outline would be.
+    // Hidden tiles (when given, of the picture's size) are left as they are.
     void stroke (juce::Image::BitmapData& picture, const juce::Path& path,
-                 const juce::AffineTransform& transform, float width, juce::Colour colour);
+                 const juce::AffineTransform& transform, float width, juce::Colour colour,
+                 const ArtHiddenTiles* hidden = nullptr);
 
     // Where a segment's stretch ends: within the half-plane (p - end) . normal >= 0; with round,
     // the disc of the stroke's half width about the end as well; with turned (the normal then
@@ -44,7 +48,8 @@ private:
     // Adds the shares of the segment's pixels within the band.
     void addSegment (const Segment& s, float half);
     void addHeight (int x, int y, float share);
-    template <typename Pixel> void blendBand (juce::Image::BitmapData& picture, juce::PixelARGB colour);
+    template <typename Pixel>
+    void blendBand (juce::Image::BitmapData& picture, juce::PixelARGB colour, const ArtHiddenTiles* hidden);
 
     // The picture is drawn a band of rows at a time, its coverage within the caches.
     static constexpr int bandRows = 16, chunk = 8;
@@ -67,5 +72,5 @@ private:
 
 // Strokes a crossing-lines layer into the picture through the calling thread's own trail raster.
 void strokeArtTrail (juce::Image& picture, const juce::Path& path, const juce::AffineTransform& transform,
-                     float width, juce::Colour colour);
+                     float width, juce::Colour colour, const ArtHiddenTiles* hidden = nullptr);
 } // namespace qs::gui

@@ -140,8 +140,28 @@ juce::Rectangle<float> ParameterArtComponent::getPageBounds() const
 
 void ParameterArtComponent::requestRender()
 {
+    // What is covered now: a change of the editor's pages asks for its frame here.
+    if (juce::MessageManager::existsAndIsCurrentThread())
+        takeCoveredArea();
+    wakeWorker();
+}
+
+void ParameterArtComponent::wakeWorker()
+{
     frameRequested = true;
     wake.signal();
+}
+
+bool ParameterArtComponent::takeCoveredArea()
+{
+    auto area = coveredArea ? coveredArea() : juce::RectangleList<int>();
+    const juce::SpinLock::ScopedLockType lock (inputLock);
+    auto& last = canvas.covered;
+    if (area.getNumRectangles() == last.getNumRectangles() &&
+        std::equal (area.begin(), area.end(), last.begin()))
+        return false;
+    last.swapWith (area);
+    return true;
 }
 
 void ParameterArtComponent::settingsChanged()
@@ -244,9 +264,10 @@ void ParameterArtComponent::timerCallback()
         canvas.windowFormat = windowFormat;
         canvas.font = laf != nullptr ? laf->getScaledFont() : juce::Font (13.0f);
     }
-    // The finished frame repaints the page; the tick itself draws nothing new.
-    if (shown && animating)
-        requestRender();
+    // The finished frame repaints the page; the tick itself draws nothing new. Tiles just
+    // uncovered show the background until a frame draws them: one is asked for at once.
+    if (takeCoveredArea() || (shown && animating))
+        wakeWorker();
 }
 
 void ParameterArtComponent::setBackgroundPainter (std::function<void (juce::Graphics&)> painter)
@@ -291,6 +312,12 @@ void ParameterArtComponent::refreshBackgroundPicture (float pixelScale)
 void ParameterArtComponent::setCoveredAreaProvider (std::function<juce::RectangleList<int>()> provider)
 {
     coveredArea = std::move (provider);
+}
+
+juce::RectangleList<int> ParameterArtComponent::getCoveredArea() const
+{
+    const juce::SpinLock::ScopedLockType lock (inputLock);
+    return canvas.covered;
 }
 
 juce::RectangleList<int> ParameterArtComponent::getFrameRepaintArea() const
@@ -372,6 +399,8 @@ void ParameterArtComponent::renderWorkerLoop (juce::Thread& thread)
             frameInput = input;
             frameCanvas = canvas;
         }
+        framePainter.setCoveredArea (frameCanvas.covered,
+                                     frameCanvas.pixelScale > 0.0f ? frameCanvas.pixelScale : 1.0f);
         const int back = 1 - frontIndex.load();
         if (!renderer.renderFrame (frameInput, modes, noise, analyser, frames[back]))
             continue;
@@ -484,7 +513,7 @@ void ParameterArtComponent::paint (juce::Graphics& g)
     {
         windowFormat = window->getTargetFormat(); // the next frames are drawn in it
         backgroundValid = false;
-        requestRender();
+        wakeWorker();
     }
     bool drawn = false;
     {
@@ -539,7 +568,7 @@ void ParameterArtComponent::paint (juce::Graphics& g)
 void ParameterArtComponent::resized()
 {
     backgroundValid = false;
-    requestRender();
+    wakeWorker(); // the covered area is asked at the next tick, once the editor's layout is done
 }
 
 void ParameterArtComponent::handleAsyncUpdate()

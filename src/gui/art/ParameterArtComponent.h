@@ -56,10 +56,14 @@ public:
     void setBackgroundPainter (std::function<void (juce::Graphics&)> painter);
     void backgroundChanged();
     // The parts of the page that opaque components in front of it cover (page coordinates): a new
-    // frame repaints only the rest. Asked on every frame; none: the whole page.
+    // frame repaints only the rest, and the worker draws nothing into the picture's tiles that lie
+    // wholly within them. Asked on the message thread on every tick and on requestRender; a
+    // change asks for a new frame at once, which draws the tiles uncovered. None: the whole page.
     void setCoveredAreaProvider (std::function<juce::RectangleList<int>()> provider);
     // The area a new frame repaints.
     juce::RectangleList<int> getFrameRepaintArea() const;
+    // The covered area the next frame is drawn with, as last asked (under the input lock).
+    juce::RectangleList<int> getCoveredArea() const;
 
     ArtSettings& getSettings() noexcept { return settings; }
     FinishSettings& getFinishSettings() noexcept { return finishSettings; }
@@ -120,8 +124,12 @@ private:
         juce::Image background;                                   // physical pixels; null: transparent
         juce::Image::PixelFormat windowFormat = juce::Image::RGB; // of the window's own pixels
         juce::Font font{13.0f};
+        juce::RectangleList<int> covered; // page coordinates, as the covered area provider gave it
     };
 
+    void wakeWorker();
+    // Asks the covered area provider and hands its answer to the canvas; whether it changed.
+    bool takeCoveredArea();
     void renderWorkerLoop (juce::Thread& thread);
     void stopWorker();
     void handleAsyncUpdate() override;

@@ -1,5 +1,6 @@
 // The painter's pictures against the framework's stroke outline and fill of every layer.
 #include "gui/art/ArtFramePainter.h"
+#include "gui/art/ArtTrailRaster.h"
 #include "gui/art/ArtVectorForm.h"
 #include "gui/art/SoundTerrainMode.h"
 #include "support/ArtFrameRig.h"
@@ -7,8 +8,10 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <map>
 
 using namespace qs::gui;
 
@@ -389,4 +392,144 @@ TEST (ArtFramePainter, ChangedAreaHoldsEveryChangedPixel)
         }
         EXPECT_GE (fromInkedTiles, 3 * ArtMode::kNumModes / 2) << "most modes' areas from the tiles inked";
     }
+}
+
+namespace
+{
+// What a frame's layers are drawn by in the painter.
+enum class LayerKind
+{
+    strokeRaster,
+    fillRaster,
+    trailRaster,
+    framework
+};
+
+std::vector<LayerKind> kindsOf (const ArtFrame& frame, float scale)
+{
+    std::vector<LayerKind> kinds;
+    const auto add = [&kinds] (LayerKind k)
+    {
+        if (std::find (kinds.begin(), kinds.end(), k) == kinds.end())
+            kinds.push_back (k);
+    };
+    for (const auto& layer : frame.layers)
+    {
+        const float width = scale * frame.getStrokeWidthScale() * layer.width;
+        if (layer.isImage() || layer.isText())
+            add (LayerKind::framework);
+        else if (layer.filled)
+            add (LayerKind::fillRaster);
+        else if (layer.linesCross)
+            add (ArtTrailRaster::suits (width) ? LayerKind::trailRaster : LayerKind::framework);
+        else
+            add (ArtStrokeRaster::suits (width) ? LayerKind::strokeRaster : LayerKind::framework);
+    }
+    return kinds;
+}
+} // namespace
+
+// Panels in front of the page hide some of the picture's tiles: with that area given, the
+// worker's pictures are, outside the hidden tiles, the very pixels drawn without it, and hold the
+// background inside them, also where an earlier picture had inked a tile now hidden and where a
+// tile hidden before is uncovered again. The changed area still holds every changed pixel. Every
+// mode at the pixel scales 1, 2 and 1.5 (where the page's pixels do not fall on whole tiles).
+TEST (ArtFramePainter, HiddenTilesHoldTheBackgroundAndTheRestIsTheSamePicture)
+{
+    const auto tone = swellingTone();
+    // Three panels of a page and one across the right edge, on no tile's bounds.
+    juce::RectangleList<int> panels;
+    for (const auto& r :
+         {juce::Rectangle<int> (27, 41, 430, 403), juce::Rectangle<int> (470, 41, 430, 403),
+          juce::Rectangle<int> (27, 457, 873, 301), juce::Rectangle<int> (1203, 305, 400, 330)})
+        panels.addWithoutMerging (r);
+    std::map<LayerKind, long long> hiddenInk; // reference pixels inked in tiles hidden, by layer kind
+    for (const float scale : {1.0f, 2.0f, 1.5f})
+    {
+        juce::Image background (juce::Image::ARGB, juce::roundToInt (1453.0f * scale),
+                                juce::roundToInt (946.0f * scale), false, juce::SoftwareImageType());
+        background.clear (background.getBounds(), juce::Colour (0xFF1B1E23));
+        const int w = background.getWidth(), h = background.getHeight();
+        for (int mode = 0; mode < ArtMode::kNumModes; ++mode)
+        {
+            if (scale == 1.5f && mode % 3 != 0)
+                continue; // a few modes there
+            SCOPED_TRACE (getArtModeDisplayName (mode) + " at " + juce::String (scale));
+            ModeFrames frames (tone, mode);
+            frames.rig.input.renderScale = scale;
+            WorkerPictures pictures (background);
+            for (int frame = 0; frame < 7; ++frame)
+            {
+                SCOPED_TRACE (frame);
+                ASSERT_TRUE (frames.step (frame));
+                // Uncovered, covered for three frames (each picture inked before), uncovered again.
+                const bool covering = frame >= 2 && frame <= 4;
+                pictures.painter.setCoveredArea (covering ? panels : juce::RectangleList<int>(), scale);
+                pictures.paint (frames.rig.frame, frame, scale);
+                const auto& hidden = pictures.painter.getHiddenTiles();
+                if (covering)
+                {
+                    ASSERT_TRUE (hidden.fits (w, h));
+                    ASSERT_TRUE (hidden.any());
+                }
+                ArtFramePainter fresh;
+                juce::Image whole (juce::Image::ARGB, w, h, true, juce::SoftwareImageType());
+                fresh.startPicture (background, whole);
+                {
+                    juce::Graphics g (whole);
+                    g.addTransform (juce::AffineTransform::scale (scale));
+                    const auto text = makeArtTextOutlines (frames.rig.frame, juce::Font (13.0f));
+                    fresh.paint (g, whole, juce::AffineTransform::scale (scale), frames.rig.frame,
+                                 juce::Colour (0xFF40A0E6), &text);
+                }
+                const juce::Image::BitmapData drawn (pictures.next(), juce::Image::BitmapData::readOnly),
+                    reference (whole, juce::Image::BitmapData::readOnly),
+                    bare (background, juce::Image::BitmapData::readOnly);
+                int wrong = 0, inkedHidden = 0, hiddenPixels = 0;
+                juce::Point<int> firstWrong;
+                for (int y = 0; y < h; ++y)
+                {
+                    const auto* p = reinterpret_cast<const juce::uint32*> (drawn.getLinePointer (y));
+                    const auto* q = reinterpret_cast<const juce::uint32*> (reference.getLinePointer (y));
+                    const auto* b = reinterpret_cast<const juce::uint32*> (bare.getLinePointer (y));
+                    for (int x = 0; x < w; ++x)
+                    {
+                        const bool inHidden =
+                            covering && hidden.at ((y / ArtTileQueue::tileHeight) * hidden.getColumns() +
+                                                   x / ArtTileQueue::tileWidth);
+                        hiddenPixels += inHidden ? 1 : 0;
+                        inkedHidden += inHidden && q[x] != b[x] ? 1 : 0;
+                        if (p[x] != (inHidden ? b[x] : q[x]) && wrong++ == 0)
+                            firstWrong = {x, y};
+                    }
+                }
+                EXPECT_EQ (wrong, 0) << "first at " << firstWrong.toString();
+                if (covering)
+                {
+                    // Most of the panels' area is hidden (all but the tiles on their edges).
+                    EXPECT_GT (hiddenPixels, w * h / 3);
+                    for (const auto kind : kindsOf (frames.rig.frame, scale))
+                        hiddenInk[kind] += inkedHidden;
+                }
+                if (frame == 0)
+                    continue;
+                PossibleChanges scratch;
+                const auto area =
+                    pictures.painter.findChangedArea (pictures.shown(), pictures.next(), 6, scratch);
+                const juce::Image::BitmapData shown (pictures.shown(), juce::Image::BitmapData::readOnly);
+                int outside = 0;
+                for (int y = 0; y < h; ++y)
+                {
+                    const auto* p = reinterpret_cast<const juce::uint32*> (shown.getLinePointer (y));
+                    const auto* q = reinterpret_cast<const juce::uint32*> (drawn.getLinePointer (y));
+                    for (int x = 0; x < w; ++x)
+                        outside += p[x] != q[x] && !area.containsPoint ({x, y}) ? 1 : 0;
+                }
+                EXPECT_EQ (outside, 0) << "changed pixels outside the changed area";
+            }
+        }
+    }
+    for (const auto kind :
+         {LayerKind::strokeRaster, LayerKind::fillRaster, LayerKind::trailRaster, LayerKind::framework})
+        EXPECT_GT (hiddenInk[kind], 1000) << "layers of kind " << (int)kind << " had ink to hide";
 }

@@ -692,3 +692,55 @@ TEST (ParameterArtComponent, TheFrameRepaintAreaAroundPanelsIsAFewRectanglesOfEx
     rest.subtract (area);
     EXPECT_TRUE (rest.isEmpty()) << "the free area is all repainted";
 }
+
+// The covered area reaches the worker: a square under a panel is not drawn into the page's
+// picture (its tiles hold the background), and once the panel is gone the next tick asks for a
+// frame of its own, even with the motion stopped, that draws it.
+TEST (ParameterArtComponent, TheWorkerDrawsNothingUnderThePanelsAndDrawsWhatTheyUncover)
+{
+    ArtModeSet modes;
+    auto mode = std::make_unique<SquareMode>();
+    modes.push_back (std::move (mode));
+    ParameterArtComponent page (nullptr, std::move (modes));
+    page.setSize (600, 400);
+    page.setAnimating (false);
+    const auto background = juce::Colour (0xFF1B1E23);
+    page.setBackgroundPainter ([background] (juce::Graphics& g) { g.fillAll (background); });
+    // The square at 100, 100 lies within the tiles of columns 96 to 128 and rows 96 to 112.
+    juce::RectangleList<int> panels ({64, 90, 200, 40});
+    page.setCoveredAreaProvider ([&] { return panels; });
+    const auto idle = [&]
+    {
+        for (int i = 0; i < 5000 && page.isWorkerBusy(); ++i)
+            juce::Thread::sleep (1);
+        return !page.isWorkerBusy();
+    };
+    const auto squareShown = [&]
+    {
+        juce::Image image (juce::Image::ARGB, 600, 400, true, juce::SoftwareImageType());
+        {
+            juce::Graphics g (image);
+            page.paintEntireComponent (g, false);
+        }
+        EXPECT_EQ (image.getPixelAt (300, 300), background) << "the page's background is shown";
+        return image.getPixelAt (105, 105) != background;
+    };
+    ASSERT_TRUE (idle());
+    int before = page.getRenderedFrameCount();
+    page.timerCallback();
+    page.requestRender();
+    ASSERT_TRUE (idle());
+    ASSERT_GT (page.getRenderedFrameCount(), before);
+    EXPECT_FALSE (squareShown()) << "under the panel";
+
+    before = page.getRenderedFrameCount();
+    page.timerCallback();
+    ASSERT_TRUE (idle());
+    EXPECT_EQ (page.getRenderedFrameCount(), before) << "nothing changed, no motion: no frame";
+
+    panels.clear();
+    page.timerCallback();
+    ASSERT_TRUE (idle());
+    EXPECT_EQ (page.getRenderedFrameCount(), before + 1) << "the area uncovered asks for a frame";
+    EXPECT_TRUE (squareShown()) << "uncovered";
+}

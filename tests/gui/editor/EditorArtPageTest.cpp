@@ -11,6 +11,7 @@
 #include "support/MessageLoop.h"
 #include "support/SignalTools.h"
 
+#include <algorithm>
 #include <cmath>
 #include <functional>
 #include <memory>
@@ -367,4 +368,27 @@ TEST (EditorArtPage, NoFreeAreaUnderAnyPanelOrOrderButtonOfTheShownPage)
     }
     // The "reorder effects" and "i" buttons of the Pre and Post pages lie over the art's view.
     EXPECT_GE (buttonsChecked, 4);
+}
+
+// The worker draws each frame with the area the shown page's opaque panels cover: handed over as
+// a tab's page comes up, and another on every tab switch.
+TEST (EditorArtPage, EachTabsCoveredAreaReachesTheArtWorkerAsTheTabComesUp)
+{
+    LargeDisplay display;
+    ProcessorRig rig;
+    Editor editor (*rig);
+    editor.setVisible (true);
+    qs::test::pumpMessagesFor (100); // the Pre page is set up by a posted message
+    auto* art = editor.getArtPage();
+    const auto same = [] (const juce::RectangleList<int>& a, const juce::RectangleList<int>& b)
+    { return a.getNumRectangles() == b.getNumRectangles() && std::equal (a.begin(), a.end(), b.begin()); };
+    const auto pre = editor.computeCoveredArtArea();
+    ASSERT_FALSE (pre.isEmpty()) << "the default Pre page's panels are opaque";
+    EXPECT_TRUE (same (art->getCoveredArea(), pre));
+    for (const int tab : {Editor::toneTab, Editor::postTab, Editor::inputTab, Editor::preTab})
+    {
+        editor.selectTab (tab);
+        qs::test::pumpMessagesFor (100);
+        EXPECT_TRUE (same (art->getCoveredArea(), editor.computeCoveredArtArea())) << tab;
+    }
 }
