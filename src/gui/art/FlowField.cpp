@@ -475,14 +475,9 @@ FieldMotion computeFieldMotion (const ArtFrameInput& frame, const ArtFieldSettin
 float fieldValue (const FlowNoise& noise, const ArtFrameInput& frame, float x, float y, float scale,
                   float morph, float noiseScale, int octaves) noexcept
 {
-    x += frame.offsetX;
-    y += frame.offsetY;
-    if (std::abs (frame.rotation) > 0.001f)
-    {
-        const float dx = x - frame.pivotX, dy = y - frame.pivotY;
-        x = frame.cosRotation * dx - frame.sinRotation * dy + frame.pivotX;
-        y = frame.sinRotation * dx + frame.cosRotation * dy + frame.pivotY;
-    }
+    const auto turned = toNoisePlane (frame, x, y);
+    x = turned.x;
+    y = turned.y;
     const auto type = (unsigned)frame.settings.noiseType;
     // Each octave's offset turns by a fixed angle.
     static const auto turns = []

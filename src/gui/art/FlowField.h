@@ -50,9 +50,9 @@ private:
     FlowNoiseCells cells, forwardCells;
 };
 
-// A few lines traced at once, each as FlowTrace::trace traces it alone: a line's steps follow one
-// from another, so the steps of several lines are taken in turn, each line's next step worked
-// out while the others' are. Reused from frame to frame by its owner.
+// Lines traced at once (a frame's worth), each as FlowTrace::trace traces it alone: a line's steps
+// follow one from another, so the steps of several lines are taken in turn, on the hashed noise
+// four lines in the lanes of one vector. Reused from frame to frame by its owner.
 class FlowTraceGroup
 {
 public:

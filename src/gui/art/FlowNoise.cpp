@@ -333,6 +333,19 @@ float FlowAngleField::angleAt (float x, float y, int octaves, bool unsnapped,
     return snapAngleToEightDirections (angle, curvinessMin + curviness * c);
 }
 
+juce::Point<float> toNoisePlane (const ArtFrameInput& frame, float x, float y) noexcept
+{
+    x += frame.offsetX;
+    y += frame.offsetY;
+    if (std::abs (frame.rotation) > 0.001f)
+    {
+        const float dx = x - frame.pivotX, dy = y - frame.pivotY;
+        x = frame.cosRotation * dx - frame.sinRotation * dy + frame.pivotX;
+        y = frame.sinRotation * dx + frame.cosRotation * dy + frame.pivotY;
+    }
+    return {x, y};
+}
+
 float FlowNoise::angleAt (const ArtFrameInput& frame, float x, float y, int octaves, bool unsnapped,
                           FlowNoiseCells* cells) const noexcept
 {

@@ -1,6 +1,6 @@
 #pragma once
 
-#include <juce_core/juce_core.h>
+#include <juce_graphics/juce_graphics.h>
 
 #include <cmath>
 #include <cstdint>
@@ -109,6 +109,9 @@ struct FlowAngleField
     // The sum of the octaves' amplitudes, by octave count - 1.
     float totals[mostOctaves];
 };
+
+// A page point in the noise's plane: the frame's offset, then its turn about the pivot.
+juce::Point<float> toNoisePlane (const ArtFrameInput& frame, float x, float y) noexcept;
 
 float snapAngleToEightDirections (float angle, float curviness) noexcept;
 // Below this, the snapping's angle less its whole turns is exact in doubles: the turns' count times

@@ -525,14 +525,9 @@ float libraryAngle (const FlowNoise& noise, const ArtFrameInput& frame, float x,
                     bool unsnapped)
 {
     constexpr float pi = juce::MathConstants<float>::pi, twoPi = juce::MathConstants<float>::twoPi;
-    x += frame.offsetX;
-    y += frame.offsetY;
-    if (std::abs (frame.rotation) > 0.001f)
-    {
-        const float dx = x - frame.pivotX, dy = y - frame.pivotY;
-        x = frame.cosRotation * dx - frame.sinRotation * dy + frame.pivotX;
-        y = frame.sinRotation * dx + frame.cosRotation * dy + frame.pivotY;
-    }
+    const auto turned = toNoisePlane (frame, x, y);
+    x = turned.x;
+    y = turned.y;
     const auto& s = frame.settings;
     const auto type = (unsigned)s.noiseType;
     const float spread = 0.8f * frame.fieldSpread + 1.0f;
