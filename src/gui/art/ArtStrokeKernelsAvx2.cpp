@@ -18,10 +18,11 @@ __attribute__ ((target ("avx2"))) void coverWordsAvx2 (const ArtStrokeRaster::Se
     const __m256 steps = _mm256_set1_ps ((float)ArtStrokeRaster::SegmentRun::steps),
                  zero = _mm256_setzero_ps(), one = _mm256_set1_ps (1.0f);
     const auto* shares = s.shares;
+    const float dyAlone = s.dy;
     for (size_t n = 0; n < count; ++n)
     {
         const auto& word = words[n];
-        const __m256 ey = _mm256_set1_ps (word.ey), eyDy = _mm256_set1_ps (word.ey * s.dy);
+        const __m256 ey = _mm256_set1_ps (word.ey), eyDy = _mm256_set1_ps (word.ey * dyAlone);
         const __m256i column = _mm256_add_epi32 (_mm256_set1_epi32 (word.x), lanes);
         const __m256 ex = _mm256_sub_ps (_mm256_add_ps (_mm256_cvtepi32_ps (column), half), x0);
         const __m256 t = _mm256_min_ps (
@@ -38,13 +39,11 @@ __attribute__ ((target ("avx2"))) void coverWordsAvx2 (const ArtStrokeRaster::Se
             _mm256_blendv_ps (_mm256_min_ps (_mm256_add_ps (_mm256_mul_ps (distance2, steps), half), last),
                               last, _mm256_castsi256_ps (outside));
         // The entries read one by one: a gather costs more than eight reads on some machines.
-        const __m256i index = _mm256_cvttps_epi32 (position);
-        const __m128i lo = _mm256_castsi256_si128 (index), hi = _mm256_extracti128_si256 (index, 1);
-        const auto at = [shares] (int i, int shift) { return (std::uint64_t)shares[i] << shift; };
-        const std::uint64_t levels = at (_mm_cvtsi128_si32 (lo), 0) | at (_mm_extract_epi32 (lo, 1), 8) |
-                                     at (_mm_extract_epi32 (lo, 2), 16) | at (_mm_extract_epi32 (lo, 3), 24) |
-                                     at (_mm_cvtsi128_si32 (hi), 32) | at (_mm_extract_epi32 (hi, 1), 40) |
-                                     at (_mm_extract_epi32 (hi, 2), 48) | at (_mm_extract_epi32 (hi, 3), 56);
+        alignas (32) std::uint32_t index[8];
+        _mm256_store_si256 (reinterpret_cast<__m256i*> (index), _mm256_cvttps_epi32 (position));
+        std::uint64_t levels = 0;
+        for (int i = 0; i < 8; ++i)
+            levels |= (std::uint64_t)shares[index[i]] << (8 * i);
         auto* target = reinterpret_cast<__m128i*> (blocks + word.at);
         _mm_storel_epi64 (target,
                           _mm_max_epu8 (_mm_loadl_epi64 (target), _mm_cvtsi64_si128 ((long long)levels)));
