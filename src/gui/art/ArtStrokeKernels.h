@@ -36,9 +36,9 @@ inline std::uint32_t inkedWords (const std::uint8_t* tile) noexcept
 }
 
 #if QS_ART_VECTOR
-// Covers the pieces of one segment's rows, as ArtStrokeRaster's plain form does.
-void coverPiecesAvx2 (const ArtStrokeRaster::SegmentRun& s, const ArtStrokeRaster::RowPiece* pieces,
-                      size_t count) noexcept;
+// Covers one segment's words in the coverage tiles at blocks, as ArtStrokeRaster's plain form does.
+void coverWordsAvx2 (const ArtStrokeRaster::SegmentRun& s, std::uint8_t* blocks,
+                     const ArtStrokeRaster::CoverWord* words, size_t count) noexcept;
 // Blends the layers of one tile of ARGB pixels, columns x0 to x1 (x0 a multiple of eight), rows
 // y0 to y1, each layer's coverage rows rowBytes apart and its inked words of eight set in words.
 void blendTileArgbAvx2 (const std::uint8_t* const* coverage, const juce::PixelARGB* colours,

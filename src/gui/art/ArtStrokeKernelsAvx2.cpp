@@ -5,10 +5,11 @@ namespace qs::gui::strokeKernels
 {
 // The plain form's arithmetic lane by lane, no fused products, on whole aligned words of eight
 // pixels: each read of a word then finds the last write of that word whole. Lanes outside the
-// run read the table's last entry, 0.
-__attribute__ ((target ("avx2"))) void coverPiecesAvx2 (const ArtStrokeRaster::SegmentRun& s,
-                                                        const ArtStrokeRaster::RowPiece* pieces,
-                                                        size_t count) noexcept
+// word's columns read the table's last entry, 0.
+__attribute__ ((target ("avx2"))) void coverWordsAvx2 (const ArtStrokeRaster::SegmentRun& s,
+                                                       std::uint8_t* blocks,
+                                                       const ArtStrokeRaster::CoverWord* words,
+                                                       size_t count) noexcept
 {
     const __m256i lanes = _mm256_setr_epi32 (0, 1, 2, 3, 4, 5, 6, 7);
     const __m256 half = _mm256_set1_ps (0.5f), x0 = _mm256_set1_ps (s.x0), dx = _mm256_set1_ps (s.dx);
@@ -17,40 +18,35 @@ __attribute__ ((target ("avx2"))) void coverPiecesAvx2 (const ArtStrokeRaster::S
     const __m256 steps = _mm256_set1_ps ((float)ArtStrokeRaster::SegmentRun::steps),
                  zero = _mm256_setzero_ps(), one = _mm256_set1_ps (1.0f);
     const auto* shares = s.shares;
+    const float dyAlone = s.dy;
     for (size_t n = 0; n < count; ++n)
     {
-        const auto& piece = pieces[n];
-        const __m256 ey = _mm256_set1_ps (piece.ey), eyDy = _mm256_set1_ps (piece.ey * s.dy);
-        const __m256i first = _mm256_set1_epi32 (piece.from), end = _mm256_set1_epi32 (piece.to - 1);
-        for (int x = piece.from & ~7; x < piece.to; x += 8)
-        {
-            const __m256i column = _mm256_add_epi32 (_mm256_set1_epi32 (x), lanes);
-            const __m256 ex = _mm256_sub_ps (_mm256_add_ps (_mm256_cvtepi32_ps (column), half), x0);
-            const __m256 t = _mm256_min_ps (
-                _mm256_max_ps (_mm256_mul_ps (_mm256_add_ps (_mm256_mul_ps (ex, dx), eyDy), inverseLength2),
-                               zero),
-                one);
-            const __m256 ox = _mm256_sub_ps (ex, _mm256_mul_ps (t, dx)),
-                         oy = _mm256_sub_ps (ey, _mm256_mul_ps (t, dy));
-            const __m256 distance2 = _mm256_add_ps (_mm256_mul_ps (ox, ox), _mm256_mul_ps (oy, oy));
-            const __m256i outside =
-                _mm256_or_si256 (_mm256_cmpgt_epi32 (first, column), _mm256_cmpgt_epi32 (column, end));
-            const __m256 position = _mm256_blendv_ps (
-                _mm256_min_ps (_mm256_add_ps (_mm256_mul_ps (distance2, steps), half), last), last,
-                _mm256_castsi256_ps (outside));
-            // The entries read one by one: a gather costs more than eight reads on some machines.
-            const __m256i index = _mm256_cvttps_epi32 (position);
-            const __m128i lo = _mm256_castsi256_si128 (index), hi = _mm256_extracti128_si256 (index, 1);
-            const auto at = [shares] (int i, int shift) { return (std::uint64_t)shares[i] << shift; };
-            const std::uint64_t levels =
-                at (_mm_cvtsi128_si32 (lo), 0) | at (_mm_extract_epi32 (lo, 1), 8) |
-                at (_mm_extract_epi32 (lo, 2), 16) | at (_mm_extract_epi32 (lo, 3), 24) |
-                at (_mm_cvtsi128_si32 (hi), 32) | at (_mm_extract_epi32 (hi, 1), 40) |
-                at (_mm_extract_epi32 (hi, 2), 48) | at (_mm_extract_epi32 (hi, 3), 56);
-            auto* word = reinterpret_cast<__m128i*> (piece.row + (x - piece.origin));
-            _mm_storel_epi64 (word,
-                              _mm_max_epu8 (_mm_loadl_epi64 (word), _mm_cvtsi64_si128 ((long long)levels)));
-        }
+        const auto& word = words[n];
+        const __m256 ey = _mm256_set1_ps (word.ey), eyDy = _mm256_set1_ps (word.ey * dyAlone);
+        const __m256i column = _mm256_add_epi32 (_mm256_set1_epi32 (word.x), lanes);
+        const __m256 ex = _mm256_sub_ps (_mm256_add_ps (_mm256_cvtepi32_ps (column), half), x0);
+        const __m256 t = _mm256_min_ps (
+            _mm256_max_ps (_mm256_mul_ps (_mm256_add_ps (_mm256_mul_ps (ex, dx), eyDy), inverseLength2),
+                           zero),
+            one);
+        const __m256 ox = _mm256_sub_ps (ex, _mm256_mul_ps (t, dx)),
+                     oy = _mm256_sub_ps (ey, _mm256_mul_ps (t, dy));
+        const __m256 distance2 = _mm256_add_ps (_mm256_mul_ps (ox, ox), _mm256_mul_ps (oy, oy));
+        const __m256i outside =
+            _mm256_or_si256 (_mm256_cmpgt_epi32 (_mm256_set1_epi32 (word.from), column),
+                             _mm256_cmpgt_epi32 (column, _mm256_set1_epi32 (word.to - 1)));
+        const __m256 position =
+            _mm256_blendv_ps (_mm256_min_ps (_mm256_add_ps (_mm256_mul_ps (distance2, steps), half), last),
+                              last, _mm256_castsi256_ps (outside));
+        // The entries read one by one: a gather costs more than eight reads on some machines.
+        alignas (32) std::uint32_t index[8];
+        _mm256_store_si256 (reinterpret_cast<__m256i*> (index), _mm256_cvttps_epi32 (position));
+        std::uint64_t levels = 0;
+        for (int i = 0; i < 8; ++i)
+            levels |= (std::uint64_t)shares[index[i]] << (8 * i);
+        auto* target = reinterpret_cast<__m128i*> (blocks + word.at);
+        _mm_storel_epi64 (target,
+                          _mm_max_epu8 (_mm_loadl_epi64 (target), _mm_cvtsi64_si128 ((long long)levels)));
     }
 }
 

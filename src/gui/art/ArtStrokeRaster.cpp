@@ -44,27 +44,26 @@ struct PixelProfile
 };
 } // namespace
 
-void ArtStrokeRaster::coverPieces (const SegmentRun& s, const RowPiece* rowPieces,
-                                   size_t count) const noexcept
+void ArtStrokeRaster::coverWords (const SegmentRun& s, const CoverWord* coverWords, size_t count) noexcept
 {
+    auto* blocks = tiles.blockData();
 #if QS_ART_VECTOR
     if (vectorised && artVectorFormRuns())
     {
-        coverPiecesAvx2 (s, rowPieces, count);
+        coverWordsAvx2 (s, blocks, coverWords, count);
         return;
     }
 #endif
     for (size_t n = 0; n < count; ++n)
     {
-        const auto& piece = rowPieces[n];
-        for (int x = piece.from; x < piece.to; ++x)
+        const auto& word = coverWords[n];
+        for (int x = word.from; x < word.to; ++x)
         {
             const float ex = (float)x + 0.5f - s.x0;
-            const float t =
-                std::min (1.0f, std::max (0.0f, (ex * s.dx + piece.ey * s.dy) * s.inverseLength2));
-            const float ox = ex - t * s.dx, oy = piece.ey - t * s.dy;
+            const float t = std::min (1.0f, std::max (0.0f, (ex * s.dx + word.ey * s.dy) * s.inverseLength2));
+            const float ox = ex - t * s.dx, oy = word.ey - t * s.dy;
             const float position = std::min ((ox * ox + oy * oy) * (float)SegmentRun::steps + 0.5f, s.last);
-            auto& level = piece.row[x - piece.origin];
+            auto& level = blocks[word.at + (size_t)(x - word.x)];
             level = std::max (level, s.shares[(int)position]);
         }
     }
@@ -223,51 +222,62 @@ void ArtStrokeRaster::addSegment (float x0, float y0, float x1, float y1, float 
     run.last = (float)(current->length - 1);
     // A narrow segment, the usual case, takes every column of its box on every row (those out of
     // reach get nothing or a trace from the table's slope class); a wider one only those within
-    // reach of its line.
+    // reach of its line. Each row's columns go word by word, so that the cover runs through
+    // them in one loop; a tile is given where a word first needs it.
     const bool narrow = columnEnd - columnStart <= 8;
-    // Most boxes are a tile or a few; a long diagonal's may hold many its rows never reach, so its
-    // rows take their tiles one by one.
-    const int boxTiles = ((columnEnd - 1) / tileWidth - columnStart / tileWidth + 1) *
-                         ((rowEnd - 1) / tileHeight - rowStart / tileHeight + 1);
-    const bool tileByTile = !narrow && boxTiles > 8;
+    auto* const words = segmentWords.data();
+    auto* word = words;
+    const auto* const wordsEnd = word + segmentWords.size();
+    const auto makeRoom = [&] (int count)
+    {
+        if (wordsEnd - word < count)
+        {
+            coverWords (run, words, (size_t)(word - words));
+            word = words;
+        }
+    };
     if (narrow)
     {
-        // Each tile of the box given once, its rows' pieces laid out from it: a narrow box spans
-        // two tile columns at most.
-        tiles.reserveBlocks (boxTiles);
-        if (pieces.size() < (size_t)(2 * (rowEnd - rowStart)))
-            pieces.resize ((size_t)(2 * (rowEnd - rowStart)));
-        size_t count = 0;
-        const int firstColumn = columnStart / tileWidth, lastColumn = (columnEnd - 1) / tileWidth;
+        // One or two words on every row, their tiles looked up once a tile row.
+        const int xa = columnStart & ~7, xb = xa + 8;
+        const bool two = columnEnd > xb;
+        const int toA = std::min (columnEnd, xb);
         for (int ty = rowStart / tileHeight; ty <= (rowEnd - 1) / tileHeight; ++ty)
         {
-            const int y0Row = std::max (rowStart, ty * tileHeight),
-                      y1Row = std::min (rowEnd, (ty + 1) * tileHeight);
-            for (int tx = firstColumn; tx <= lastColumn; ++tx)
+            makeRoom (2 * tileHeight);
+            const int tileRow = ty * tileColumns;
+            // A word in a hidden tile is left out.
+            const bool coverA = !hiddenTile (tileRow + xa / tileWidth),
+                       coverB = two && !hiddenTile (tileRow + xb / tileWidth);
+            if (!coverA && !coverB)
+                continue;
+            const size_t a =
+                coverA ? (size_t)takeTile (tileRow + xa / tileWidth) * tileBytes + (size_t)(xa % tileWidth)
+                       : 0;
+            const size_t b =
+                coverB ? (size_t)takeTile (tileRow + xb / tileWidth) * tileBytes + (size_t)(xb % tileWidth)
+                       : 0;
+            const int yEnd = std::min (rowEnd, (ty + 1) * tileHeight);
+            for (int y = std::max (rowStart, ty * tileHeight); y < yEnd; ++y)
             {
-                if (hiddenTile (ty * tileColumns + tx))
-                    continue;
-                auto* tile = tileCoverage (takeTile (ty * tileColumns + tx));
-                const int origin = tx * tileWidth;
-                const int from = std::max (columnStart, origin),
-                          to = std::min (columnEnd, origin + tileWidth);
-                for (int y = y0Row; y < y1Row; ++y)
-                    pieces[count++] = {tile + (y % tileHeight) * tileWidth, origin, from, to,
-                                       (float)y + 0.5f - y0};
+                const size_t rowInTile = (size_t)((y % tileHeight) * tileWidth);
+                const float ey = (float)y + 0.5f - y0;
+                if (coverA)
+                    *word++ = {a + rowInTile, xa, columnStart, toA, ey};
+                if (coverB)
+                    *word++ = {b + rowInTile, xb, xb, columnEnd, ey};
             }
         }
-        coverPieces (run, pieces.data(), count);
+        coverWords (run, words, (size_t)(word - words));
         return;
     }
-    if (!tileByTile)
-        takeTiles (columnStart, rowStart, columnEnd, rowEnd);
-    pieces.clear();
-    pieceAt.clear();
+    const int rowWordsMost = (columnEnd - columnStart + 7) / 8 + 1;
     for (int y = rowStart; y < rowEnd; ++y)
     {
+        makeRoom (rowWordsMost);
         const float py = (float)y + 0.5f;
         int c0 = columnStart, c1 = columnEnd;
-        if (!narrow && std::abs (nx) > 1.0e-6f)
+        if (std::abs (nx) > 1.0e-6f)
         {
             const float c = ny * (py - y0);
             float u = x0 + (-reach - c) / nx, v = x0 + (reach - c) / nx;
@@ -278,26 +288,18 @@ void ArtStrokeRaster::addSegment (float x0, float y0, float x1, float y1, float 
             if (c1 <= c0)
                 continue;
         }
-        const int rowInTile = (y % tileHeight) * tileWidth, tileRow = (y / tileHeight) * tileColumns;
-        for (int tx = c0 / tileWidth; tx <= (c1 - 1) / tileWidth; ++tx)
+        const size_t rowInTile = (size_t)((y % tileHeight) * tileWidth);
+        const int tileRow = (y / tileHeight) * tileColumns;
+        for (int x = c0 & ~7; x < c1; x += 8)
         {
-            if (hiddenTile (tileRow + tx))
+            if (hiddenTile (tileRow + x / tileWidth))
                 continue;
-            const int origin = tx * tileWidth;
-            std::uint8_t* row = nullptr;
-            if (tileByTile)
-                pieceAt.push_back ((size_t)takeTile (tileRow + tx) * tileBytes + (size_t)rowInTile);
-            else
-                row = tileCoverage (tileBlock[(size_t)(tileRow + tx)]) + rowInTile;
-            pieces.push_back (
-                {row, origin, std::max (c0, origin), std::min (c1, origin + tileWidth), py - y0});
+            const int block = takeTile (tileRow + x / tileWidth);
+            *word++ = {(size_t)block * tileBytes + rowInTile + (size_t)(x % tileWidth), x, std::max (c0, x),
+                       std::min (c1, x + 8), py - y0};
         }
     }
-    // The tiles given, their places are final.
-    if (tileByTile)
-        for (size_t i = 0; i < pieces.size(); ++i)
-            pieces[i].row = tiles.blockData() + pieceAt[i];
-    coverPieces (run, pieces.data(), pieces.size());
+    coverWords (run, words, (size_t)(word - words));
 }
 
 template <typename RowFunction> void ArtStrokeRaster::forEachTouchedRow (RowFunction&& function)

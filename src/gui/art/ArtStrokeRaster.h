@@ -91,24 +91,29 @@ public:
         const std::uint8_t* shares = nullptr; // levels by squared distance; the last entry is 0
         float x0 = 0, dx = 0, dy = 0, inverseLength2 = 0, last = 0;
     };
-    // A segment's columns from to to of one row within one coverage tile, whose pixel origin lies
-    // at row[0] (origin a multiple of eight); ey is the row's centre less the segment's start.
-    struct RowPiece
+    // A segment's columns from to to of one word of eight (columns x to x + 7, x a multiple of
+    // eight) of one row, the word at byte at of the coverage tiles; ey is the row's centre less
+    // the segment's start.
+    struct CoverWord
     {
-        std::uint8_t* row;
-        int origin, from, to;
+        size_t at;
+        int x, from, to;
         float ey;
     };
 
 private:
     bool cutToPicture (float& x0, float& y0, float& x1, float& y1, float margin) const noexcept;
-    // Covers the pieces of one segment's rows.
-    void coverPieces (const SegmentRun& s, const RowPiece* pieces, size_t count) const noexcept;
+    // Covers one segment's words.
+    void coverWords (const SegmentRun& s, const CoverWord* words, size_t count) noexcept;
     void addSegment (float x0, float y0, float x1, float y1, float halfWidth);
-    // Gives every tile of the box (pixels, ends excluded) a clear coverage tile in the layer.
-    void takeTiles (int x0, int y0, int x1, int y1);
     // Tile n's coverage tile in the layer, a clear one given if it has none.
-    int takeTile (int n);
+    int takeTile (int n)
+    {
+        const int block = tileBlock[(size_t)n];
+        return block >= 0 ? block : takeClearTile (n);
+    }
+    // Gives tile n a clear coverage tile.
+    int takeClearTile (int n);
     // The words of eight of a coverage tile that hold any coverage (bit 4 r + w, as tileInked).
     std::uint32_t inkedWordsOf (const std::uint8_t* tile) const noexcept;
     std::uint8_t* tileCoverage (int block) noexcept { return tiles.coverage (block); }
@@ -136,9 +141,8 @@ private:
     ArtTileQueue tiles;
     std::vector<int> tileBlock; // by picture tile: its coverage tile in the layer being added, or -1
     std::vector<std::uint32_t> tileInked;
-    std::vector<int> touchedTiles; // of the layer being added
-    std::vector<RowPiece> pieces;  // of the segment being added
-    std::vector<size_t> pieceAt;   // each piece's place in blocks, while tiles are still being given
+    std::vector<int> touchedTiles;       // of the layer being added
+    std::vector<CoverWord> segmentWords; // of the segment being added
     const ArtHiddenTiles* hidden = nullptr;
 };
 } // namespace qs::gui

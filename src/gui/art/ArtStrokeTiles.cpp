@@ -23,25 +23,17 @@ void ArtStrokeRaster::setSize (int w, int h)
     tileBlock.assign ((size_t)(tileColumns * tileRows), -1);
     tileInked.assign ((size_t)(tileColumns * tileRows), 0);
     touchedTiles.clear();
+    // Room for a few rows of any segment's words, and for the widest row.
+    segmentWords.resize ((size_t)std::max (512, w / 8 + 2));
 }
 
-int ArtStrokeRaster::takeTile (int n)
+int ArtStrokeRaster::takeClearTile (int n)
 {
-    if (const int block = tileBlock[(size_t)n]; block >= 0)
-        return block;
     const int block = tiles.takeBlock();
     std::memset (tileCoverage (block), 0, tileBytes);
     tileBlock[(size_t)n] = block;
     touchedTiles.push_back (n);
     return block;
-}
-
-void ArtStrokeRaster::takeTiles (int x0, int y0, int x1, int y1)
-{
-    for (int ty = y0 / tileHeight; ty <= (y1 - 1) / tileHeight; ++ty)
-        for (int tx = x0 / tileWidth; tx <= (x1 - 1) / tileWidth; ++tx)
-            if (!hiddenTile (ty * tileColumns + tx))
-                takeTile (ty * tileColumns + tx);
 }
 
 void ArtStrokeRaster::releaseTiles() noexcept

@@ -227,24 +227,23 @@ void InterferenceMode::IsoLineTracer::trace (const float* g, int columns, int ro
     cellsAt.resize (levels.size());
     for (auto& cells : cellsAt)
         cells.clear();
-    const int cellColumns = columns - 1, count = (int)levels.size();
-    // The first level at or above the cell's lowest corner, moved on from the last cell's.
-    int first = 0;
+    const int cellColumns = columns - 1;
+    // Each point's band, the number of levels below it: a cell's corners' least and greatest bands
+    // bound the levels at or above its lowest corner and below its highest.
+    bands.assign ((size_t)(columns * rows), 0);
+    for (const float level : levels)
+        for (size_t p = 0; p < bands.size(); ++p)
+            bands[p] += level < g[p] ? 1 : 0;
     for (int i = 0; i < rows - 1; ++i)
         for (int j = 0; j < cellColumns; ++j)
         {
             const int n = i * cellColumns + j;
             if (mask != nullptr && (mask[n / 32] & (1u << (n % 32))) == 0)
                 continue;
-            const float a = g[i * columns + j], b = g[i * columns + j + 1];
-            const float c = g[(i + 1) * columns + j], d = g[(i + 1) * columns + j + 1];
-            const float low = std::min (std::min (a, b), std::min (c, d)),
-                        high = std::max (std::max (a, b), std::max (c, d));
-            while (first > 0 && !(levels[(size_t)(first - 1)] < low))
-                --first;
-            while (first < count && levels[(size_t)first] < low)
-                ++first;
-            for (int level = first; level < count && levels[(size_t)level] < high; ++level)
+            const auto* corner = bands.data() + i * columns + j;
+            const int a = corner[0], b = corner[1], c = corner[columns], d = corner[columns + 1];
+            const int high = std::max (std::max (a, b), std::max (c, d));
+            for (int level = std::min (std::min (a, b), std::min (c, d)); level < high; ++level)
                 cellsAt[(size_t)level].push_back ({n, i});
         }
     for (size_t n = 0; n < levels.size(); ++n)
@@ -282,20 +281,26 @@ void InterferenceMode::IsoLineTracer::traceLevel (const float* g, int columns, i
         const float y = origin.y + (float)row * cell;
         return juce::Point<float> (origin.x + (float)column * cell, y + crossing (from, to) * cell);
     };
-    const auto join = [this, &ends] (int from, juce::Point<float> p, int to, juce::Point<float> q)
+    // The first end on an edge waits there for the second, its partner, which takes its point.
+    const auto addEnd = [this, &ends] (int edge, const auto& point)
     {
-        for (const auto& [edge, point] : {std::pair (from, p), std::pair (to, q)})
+        const auto end = (size_t)ends++;
+        const int waiting = edgeEnds[(size_t)edge];
+        partners[end] = waiting;
+        edgeEnds[(size_t)edge] = (int)end;
+        segmentEdges[end] = edge;
+        if (waiting >= 0)
         {
-            // The first end on an edge waits there for the second, its partner.
-            const auto end = (size_t)ends++;
-            const int waiting = edgeEnds[(size_t)edge];
-            partners[end] = waiting;
-            if (waiting >= 0)
-                partners[(size_t)waiting] = (int)end;
-            edgeEnds[(size_t)edge] = (int)end;
-            segmentEdges[end] = edge;
-            segmentPoints[end] = point;
+            partners[(size_t)waiting] = (int)end;
+            segmentPoints[end] = segmentPoints[(size_t)waiting];
         }
+        else
+            segmentPoints[end] = point();
+    };
+    const auto join = [&addEnd] (int from, const auto& p, int to, const auto& q)
+    {
+        addEnd (from, p);
+        addEnd (to, q);
     };
     for (const auto [n, i] : cells)
     {
@@ -314,39 +319,39 @@ void InterferenceMode::IsoLineTracer::traceLevel (const float* g, int columns, i
         {
         case 1:
         case 14:
-            join (left, leftPoint(), top, topPoint());
+            join (left, leftPoint, top, topPoint);
             break;
         case 2:
         case 13:
-            join (top, topPoint(), right, rightPoint());
+            join (top, topPoint, right, rightPoint);
             break;
         case 3:
         case 12:
-            join (left, leftPoint(), right, rightPoint());
+            join (left, leftPoint, right, rightPoint);
             break;
         case 4:
         case 11:
-            join (right, rightPoint(), bottom, bottomPoint());
+            join (right, rightPoint, bottom, bottomPoint);
             break;
         case 6:
         case 9:
-            join (top, topPoint(), bottom, bottomPoint());
+            join (top, topPoint, bottom, bottomPoint);
             break;
         case 7:
         case 8:
-            join (left, leftPoint(), bottom, bottomPoint());
+            join (left, leftPoint, bottom, bottomPoint);
             break;
         case 5:
         case 10: // saddles, split as the cell's mean says
             if ((level < (a + b + c + d) * 0.25f) == (kind == 5))
             {
-                join (left, leftPoint(), top, topPoint());
-                join (right, rightPoint(), bottom, bottomPoint());
+                join (left, leftPoint, top, topPoint);
+                join (right, rightPoint, bottom, bottomPoint);
             }
             else
             {
-                join (left, leftPoint(), bottom, bottomPoint());
-                join (top, topPoint(), right, rightPoint());
+                join (left, leftPoint, bottom, bottomPoint);
+                join (top, topPoint, right, rightPoint);
             }
             break;
         default:
@@ -356,10 +361,9 @@ void InterferenceMode::IsoLineTracer::traceLevel (const float* g, int columns, i
     const int segments = ends / 2;
     done.assign ((size_t)segments, 0);
     path.preallocateSpace (3 * ends);
-    // From end e on, the points of the line until it stops or comes round.
+    // From end e on, the points of the line until it stops or comes round, added to points.
     const auto walk = [&] (int e, std::vector<juce::Point<float>>& points)
     {
-        points.clear();
         for (;;)
         {
             points.push_back (segmentPoints[(size_t)e]);
@@ -375,10 +379,10 @@ void InterferenceMode::IsoLineTracer::traceLevel (const float* g, int columns, i
         if (done[(size_t)s] != 0)
             continue;
         done[(size_t)s] = 1;
+        behind.clear();
         walk (2 * s, behind);
-        walk (2 * s + 1, ahead);
         std::reverse (behind.begin(), behind.end());
-        behind.insert (behind.end(), ahead.begin(), ahead.end());
+        walk (2 * s + 1, behind);
         addStraightened (behind, path);
     }
     for (int e = 0; e < ends; ++e)

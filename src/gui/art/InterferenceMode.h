@@ -53,13 +53,14 @@ public:
         void addStraightened (const std::vector<juce::Point<float>>& line, juce::Path& path) const;
 
         std::vector<std::vector<Cell>> cellsAt; // by level: the cells it crosses
+        std::vector<std::uint16_t> bands;       // by point: the levels below it
         std::vector<int> edgeEnds;              // by grid edge: the last segment end on it, -1 for none
         // By segment end (2 s and 2 s + 1): its edge, its crossing and the other segment's end
         // on that edge (-1 for none).
         std::vector<int> segmentEdges, partners;
         std::vector<juce::Point<float>> segmentPoints;
         std::vector<std::uint8_t> done; // by segment
-        std::vector<juce::Point<float>> behind, ahead;
+        std::vector<juce::Point<float>> behind;
     };
 
 private:

@@ -365,6 +365,55 @@ TEST (ArtStrokeRaster, FarEndsAreCutAtThePicture)
             ASSERT_NEAR (a.getPixelAt (x, y).getAlpha(), b.getPixelAt (x, y).getAlpha(), 1) << x << ", " << y;
 }
 
+// Segments whose rows hold more words than a segment's share of the raster's scratch (a level
+// line across a wide picture, a steep one down a tall picture, long diagonals, in both forms) draw
+// what the same lines cut into short pieces draw, within a level or two nearly everywhere.
+TEST (ArtStrokeRaster, LongSegmentsDrawWhatTheirPiecesDraw)
+{
+    constexpr int w = 4100, h = 1500;
+    struct Case
+    {
+        const char* name;
+        float x0, y0, x1, y1, width;
+    };
+    const Case cases[] = {
+        {"level line", 3.0f, 700.3f, 4090.0f, 702.1f, 4.5f},
+        {"steep line", 2050.2f, 4.0f, 2053.9f, 1490.0f, 1.3f},
+        {"diagonal", 10.0f, 20.0f, 4000.0f, 1480.0f, 2.0f},
+        {"shallow diagonal", 4050.0f, 30.0f, 40.0f, 1400.0f, 0.9f},
+    };
+    for (const auto& c : cases)
+        for (const bool vectorised : {false, true})
+        {
+            SCOPED_TRACE (juce::String (c.name) + (vectorised ? ", vector form" : ", plain form"));
+            // Pieces of about ten pixels, each its own sub-path so that they are not joined again.
+            juce::Path pieces;
+            const int count = (int)(std::hypot (c.x1 - c.x0, c.y1 - c.y0) / 10.0f);
+            for (int i = 0; i < count; ++i)
+            {
+                const float a = (float)i / (float)count, b = (float)(i + 1) / (float)count;
+                pieces.startNewSubPath (c.x0 + (c.x1 - c.x0) * a, c.y0 + (c.y1 - c.y0) * a);
+                pieces.lineTo (c.x0 + (c.x1 - c.x0) * b, c.y0 + (c.y1 - c.y0) * b);
+            }
+            const auto whole = rasterStroke (w, h, line (c.x0, c.y0, c.x1, c.y1), c.width, 1.0f, vectorised);
+            const auto cut = rasterStroke (w, h, pieces, c.width, 1.0f, vectorised);
+            const juce::Image::BitmapData a (whole, juce::Image::BitmapData::readOnly),
+                b (cut, juce::Image::BitmapData::readOnly);
+            int inked = 0, apart = 0;
+            for (int y = 0; y < h; ++y)
+                for (int x = 0; x < w; ++x)
+                {
+                    const int p = a.getLinePointer (y)[x], q = b.getLinePointer (y)[x];
+                    inked += p > 0 ? 1 : 0;
+                    apart += std::abs (p - q) > 2 ? 1 : 0;
+                }
+            EXPECT_GT (inked, 1400);
+            // A narrow piece takes every column of its box, so that a few pixels past the stroke's
+            // reach take a trace from its slope class where the whole line gives them nothing.
+            EXPECT_LE (apart * 1000, inked);
+        }
+}
+
 // A whole frame made twice from one seed: once through the finish at a vignette too small to
 // show, once drawn the framework's way into a mask. The finish's picture keeps the same ink
 // where the same strokes lie.
