@@ -40,8 +40,8 @@ juce::Point<float> PointerPosition::get()
         if (juce::XWindowSystem::getInstanceWithoutCreating() != nullptr)
         {
             const char* name = std::getenv ("DISPLAY");
-            auto* display = juce::X11Symbols::getInstance()->xOpenDisplay (name != nullptr && *name != 0 ? name
-                                                                                                      : ":0.0");
+            auto* display =
+                juce::X11Symbols::getInstance()->xOpenDisplay (name != nullptr && *name != 0 ? name : ":0.0");
             if (display != nullptr)
             {
                 connection = std::make_unique<Connection>();
@@ -56,8 +56,8 @@ juce::Point<float> PointerPosition::get()
     ::Window root = 0, child = 0;
     int x = -1, y = -1, windowX = 0, windowY = 0;
     unsigned int mask = 0;
-    if (x11->xQueryPointer (display, x11->xRootWindow (display, x11->xDefaultScreen (display)), &root, &child, &x,
-                            &y, &windowX, &windowY, &mask) == False)
+    if (x11->xQueryPointer (display, x11->xRootWindow (display, x11->xDefaultScreen (display)), &root, &child,
+                            &x, &y, &windowX, &windowY, &mask) == False)
         x = y = -1;
     // As the framework turns its own answer into desktop coordinates.
     const auto logical = desktop.getDisplays().physicalToLogical (juce::Point<float> ((float)x, (float)y));
