@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <array>
 #include <cmath>
+#include <cstring>
 
 namespace qs::gui
 {
@@ -132,6 +133,14 @@ public:
             out[l] = nullptr;
             cursor[l] = &spare;
         }
+        // Lanes never given a walker still step, masked: on zeros, not on what the memory held.
+        std::memset (cellX, 0, sizeof (cellX));
+        std::memset (cellY, 0, sizeof (cellY));
+        std::memset (held, 0, sizeof (held));
+        std::memset (c00, 0, sizeof (c00));
+        std::memset (c10, 0, sizeof (c10));
+        std::memset (c01, 0, sizeof (c01));
+        std::memset (c11, 0, sizeof (c11));
         holding = 0;
     }
 
@@ -410,7 +419,7 @@ void FlowTrace::traceLines (const FlowNoise& noise, const ArtFrameInput& frame, 
             w.p = r.start;
             w.out = &out;
             w.cells = &cells;
-            w.stepsLeft = steps;
+            w.stepsLeft = std::max (0, steps); // a negative count traces no step, as none
             w.octaves = r.octaves;
             w.stepLength = r.stepLength;
             w.backward = backward;

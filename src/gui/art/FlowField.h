@@ -50,7 +50,7 @@ private:
     FlowNoiseCells cells, forwardCells;
 };
 
-// Lines traced at once (a frame's worth), each as FlowTrace::trace traces it alone: a line's steps
+// Lines traced at once (up to most), each as FlowTrace::trace traces it alone: a line's steps
 // follow one from another, so the steps of several lines are taken in turn, on the hashed noise
 // four lines in the lanes of one vector. Reused from frame to frame by its owner.
 class FlowTraceGroup

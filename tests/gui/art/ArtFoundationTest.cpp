@@ -9,6 +9,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstring>
 #include <functional>
 
 using namespace qs::gui;
@@ -486,6 +487,7 @@ TEST (FlowTrace, LinesTracedTogetherAreEachTheLineTracedAlone)
     std::vector<FlowTraceRequest> requests = {
         {{150, 100}, 400, 2.5f, 3},  {{20, 30}, 0, 3.0f, 1},     {{5000, 5000}, 50, 2.0f, 3},
         {{299, 199}, 1200, 4.0f, 8}, {{-10, 100}, 300, 2.0f, 2}, {{60, 150}, 1, 2.0f, 5},
+        {{100, 80}, -5, 2.0f, 3},
     };
     // More lines than are stepped at once, of many lengths: lanes whose lines are done take the next.
     juce::Random random (83);
@@ -551,16 +553,14 @@ float libraryAngle (const FlowNoise& noise, const ArtFrameInput& frame, float x,
 
 // A whole frame's lines, started and traced as Flow Lines traces them, against the lines from the
 // plain samples and the library's snapping: a still field, and a turned, zoomed one whose angles
-// have gone many turns, with lines of many lengths and octaves. The largest difference over every
-// point is asserted; none is measured (the same points, bit for bit).
+// have gone many turns, with lines of many lengths and octaves: the same points, bit for bit.
 TEST (FlowTrace, AFramesLinesAreTheLinesOfThePlainSamplesAndTheLibrarySnapping)
 {
     FlowNoise noise;
     noise.reset();
     const auto& table = flowLineRandomTable (noise);
     FlowTraceGroup group;
-    float largest = 0.0f;
-    size_t points = 0;
+    size_t points = 0, differing = 0;
     for (const bool turned : {false, true})
         for (const bool unsnapped : {false, true})
         {
@@ -606,14 +606,14 @@ TEST (FlowTrace, AFramesLinesAreTheLinesOfThePlainSamplesAndTheLibrarySnapping)
                 const auto expected = tracedAlone (before, frame, requests[(size_t)i], unsnapped);
                 const auto& traced = group.line (i).points;
                 ASSERT_EQ (traced.size(), expected.size()) << turned << unsnapped << " line " << i;
-                for (size_t j = 0; j < traced.size(); ++j)
-                    largest = std::max ({largest, std::abs (traced[j].x - expected[j].x),
-                                         std::abs (traced[j].y - expected[j].y)});
+                if (!traced.empty())
+                    differing +=
+                        std::memcmp (traced.data(), expected.data(), traced.size() * sizeof (traced[0])) != 0;
                 points += traced.size();
             }
         }
     EXPECT_GT (points, 20000u);
-    EXPECT_EQ (largest, 0.0f);
+    EXPECT_EQ (differing, 0u);
 }
 
 TEST (Contours, TraceContourMarchesTheCasesAndSkipsMaskedCells)
