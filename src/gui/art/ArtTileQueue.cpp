@@ -205,6 +205,13 @@ void ArtTileQueue::blendTiles (juce::Image::BitmapData& picture, [[maybe_unused]
         // tiles follow one another in memory.
         if (first + prefetchAhead < queued.size())
             prefetchTile (picture, queued[first + prefetchAhead].tile);
+        // And the coverage of the entries a few ahead, each once: the blend waits on both reads.
+        for (size_t e = first + 8; e < end + 8 && e < queued.size(); ++e)
+        {
+            const auto* block = blocks.data() + (size_t)queued[e].block * tileBytes;
+            for (int b = 0; b < tileBytes; b += 64)
+                __builtin_prefetch (block + b);
+        }
         if (beforeTile != nullptr)
             beforeTile (context, n);
         for (size_t from = first; from < end; from += most)
