@@ -751,6 +751,14 @@ struct CoveredPage
         ASSERT_TRUE (covered());
         ASSERT_FALSE (squareShown()) << "under the panel";
     }
+    // A panel over the square from a page drawn whole, held still until the worker hides it.
+    void coverTheSquare()
+    {
+        panels = juce::RectangleList<int> ({64, 90, 200, 40});
+        ASSERT_TRUE (idle());
+        tick();
+        settle();
+    }
 };
 } // namespace
 
@@ -776,10 +784,7 @@ TEST (ParameterArtComponent, TheWorkerDrawsNothingUnderPanelsHeldStillAndDrawsWh
 TEST (ParameterArtComponent, WhilePanelsMoveTheWorkerHidesNothing)
 {
     CoveredPage rig;
-    rig.panels = juce::RectangleList<int> ({64, 90, 200, 40});
-    ASSERT_TRUE (rig.idle());
-    rig.tick();
-    rig.settle();
+    rig.coverTheSquare();
     for (int step = 1; step <= 6; ++step)
     {
         SCOPED_TRACE (step);
@@ -796,10 +801,7 @@ TEST (ParameterArtComponent, WhilePanelsMoveTheWorkerHidesNothing)
 TEST (ParameterArtComponent, ALayoutChangeReachesTheWorkerThroughRequestRenderAlone)
 {
     CoveredPage rig;
-    rig.panels = juce::RectangleList<int> ({64, 90, 200, 40});
-    ASSERT_TRUE (rig.idle());
-    rig.tick();
-    rig.settle();
+    rig.coverTheSquare();
 
     const int before = rig.page->getRenderedFrameCount();
     rig.panels = juce::RectangleList<int> ({64, 300, 200, 40});
