@@ -140,9 +140,9 @@ juce::Rectangle<float> ParameterArtComponent::getPageBounds() const
 
 void ParameterArtComponent::requestRender()
 {
-    // What is covered now: a change of the editor's pages asks for its frame here.
+    // What is covered now: a change of the editor's pages is seen here, before the next tick.
     if (juce::MessageManager::existsAndIsCurrentThread())
-        takeCoveredArea();
+        takeCoveredArea (false);
     wakeWorker();
 }
 
@@ -152,15 +152,33 @@ void ParameterArtComponent::wakeWorker()
     wake.signal();
 }
 
-bool ParameterArtComponent::takeCoveredArea()
+namespace
+{
+bool sameArea (const juce::RectangleList<int>& a, const juce::RectangleList<int>& b)
+{
+    return a.getNumRectangles() == b.getNumRectangles() && std::equal (a.begin(), a.end(), b.begin());
+}
+} // namespace
+
+bool ParameterArtComponent::takeCoveredArea (bool tick)
 {
     auto area = coveredArea ? coveredArea() : juce::RectangleList<int>();
+    if (!sameArea (area, coveredSeen))
+    {
+        coveredSeen.swapWith (area);
+        coveredStillTicks = 0;
+    }
+    else if (tick && coveredStillTicks < kCoveredAreaStillTicks)
+        ++coveredStillTicks;
+    // The framework repaints what panels leave at once, from the front picture: while they
+    // move, the worker hides nothing, so that the picture holds the art wherever they go.
+    juce::RectangleList<int> handed;
+    if (coveredStillTicks >= kCoveredAreaStillTicks)
+        handed = coveredSeen;
     const juce::SpinLock::ScopedLockType lock (inputLock);
-    auto& last = canvas.covered;
-    if (area.getNumRectangles() == last.getNumRectangles() &&
-        std::equal (area.begin(), area.end(), last.begin()))
+    if (sameArea (handed, canvas.covered))
         return false;
-    last.swapWith (area);
+    canvas.covered.swapWith (handed);
     return true;
 }
 
@@ -264,9 +282,9 @@ void ParameterArtComponent::timerCallback()
         canvas.windowFormat = windowFormat;
         canvas.font = laf != nullptr ? laf->getScaledFont() : juce::Font (13.0f);
     }
-    // The finished frame repaints the page; the tick itself draws nothing new. Tiles just
-    // uncovered show the background until a frame draws them: one is asked for at once.
-    if (takeCoveredArea() || (shown && animating))
+    // The finished frame repaints the page; the tick itself draws nothing new. A change of the
+    // area the worker hides asks for a frame at once: tiles uncovered are drawn by it.
+    if (takeCoveredArea (true) || (shown && animating))
         wakeWorker();
 }
 

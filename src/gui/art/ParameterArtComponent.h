@@ -57,12 +57,15 @@ public:
     void backgroundChanged();
     // The parts of the page that opaque components in front of it cover (page coordinates): a new
     // frame repaints only the rest, and the worker draws nothing into the picture's tiles that lie
-    // wholly within them. Asked on the message thread on every tick and on requestRender; a
-    // change asks for a new frame at once, which draws the tiles uncovered. None: the whole page.
+    // wholly within them once the area has held still for kCoveredAreaStillTicks ticks (while it
+    // changes, the worker hides nothing). Asked on the message thread on every tick and on
+    // requestRender, where a change starts the hold. A change of what the worker gets asks for a
+    // new frame at once. None: the whole page.
     void setCoveredAreaProvider (std::function<juce::RectangleList<int>()> provider);
+    static constexpr int kCoveredAreaStillTicks = 3;
     // The area a new frame repaints.
     juce::RectangleList<int> getFrameRepaintArea() const;
-    // The covered area the next frame is drawn with, as last asked (under the input lock).
+    // The covered area the next frame is drawn with (under the input lock).
     juce::RectangleList<int> getCoveredArea() const;
 
     ArtSettings& getSettings() noexcept { return settings; }
@@ -128,8 +131,9 @@ private:
     };
 
     void wakeWorker();
-    // Asks the covered area provider and hands its answer to the canvas; whether it changed.
-    bool takeCoveredArea();
+    // Asks the covered area provider; hands its answer to the canvas once it has held still for
+    // kCoveredAreaStillTicks ticks, and none while it changes. Whether the canvas's changed.
+    bool takeCoveredArea (bool tick);
     void renderWorkerLoop (juce::Thread& thread);
     void stopWorker();
     void handleAsyncUpdate() override;
@@ -163,6 +167,8 @@ private:
     juce::Image backgroundPicture;
     bool backgroundValid = false;
     std::function<juce::RectangleList<int>()> coveredArea;
+    juce::RectangleList<int> coveredSeen; // the provider's last answer
+    int coveredStillTicks = 0;            // ticks it has held since it last changed
     std::atomic<int> frontIndex{0};
     mutable juce::SpinLock swapLock;
     // Under swapLock: the page area whose picture changed since the last frame repaint, or all of

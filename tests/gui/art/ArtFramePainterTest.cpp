@@ -99,7 +99,7 @@ struct ModeFrames
     ArtSettings settings;
 };
 
-// The worker's two pictures, painted in turn over one background by one painter.
+// The worker's two pictures, painted in turn over one background by one painter, in its format.
 struct WorkerPictures
 {
     explicit WorkerPictures (const juce::Image& from) : background (from) {}
@@ -109,7 +109,7 @@ struct WorkerPictures
         index = n % 2;
         auto& target = pictures[index];
         if (target.isNull())
-            target = juce::Image (juce::Image::ARGB, background.getWidth(), background.getHeight(), true,
+            target = juce::Image (background.getFormat(), background.getWidth(), background.getHeight(), true,
                                   juce::SoftwareImageType());
         const auto text = makeArtTextOutlines (frame, juce::Font (13.0f));
         const auto toPicture = juce::AffineTransform::scale (scale);
@@ -405,27 +405,38 @@ enum class LayerKind
     framework
 };
 
-std::vector<LayerKind> kindsOf (const ArtFrame& frame, float scale)
+LayerKind kindOf (const ArtFrame& frame, const ArtLayer& layer, float scale)
 {
-    std::vector<LayerKind> kinds;
-    const auto add = [&kinds] (LayerKind k)
-    {
-        if (std::find (kinds.begin(), kinds.end(), k) == kinds.end())
-            kinds.push_back (k);
-    };
-    for (const auto& layer : frame.layers)
-    {
-        const float width = scale * frame.getStrokeWidthScale() * layer.width;
-        if (layer.isImage() || layer.isText())
-            add (LayerKind::framework);
-        else if (layer.filled)
-            add (LayerKind::fillRaster);
-        else if (layer.linesCross)
-            add (ArtTrailRaster::suits (width) ? LayerKind::trailRaster : LayerKind::framework);
-        else
-            add (ArtStrokeRaster::suits (width) ? LayerKind::strokeRaster : LayerKind::framework);
-    }
-    return kinds;
+    const float width = scale * frame.getStrokeWidthScale() * layer.width;
+    if (layer.isImage() || layer.isText())
+        return LayerKind::framework;
+    if (layer.filled)
+        return LayerKind::fillRaster;
+    if (layer.linesCross)
+        return ArtTrailRaster::suits (width) ? LayerKind::trailRaster : LayerKind::framework;
+    return ArtStrokeRaster::suits (width) ? LayerKind::strokeRaster : LayerKind::framework;
+}
+
+// The frame painted by a painter of its own into a picture started from the background.
+juce::Image paintAlone (const ArtFrame& frame, const juce::Image& background, float scale)
+{
+    ArtFramePainter painter;
+    juce::Image picture (background.getFormat(), background.getWidth(), background.getHeight(), true,
+                         juce::SoftwareImageType());
+    painter.startPicture (background, picture);
+    juce::Graphics g (picture);
+    g.addTransform (juce::AffineTransform::scale (scale));
+    const auto text = makeArtTextOutlines (frame, juce::Font (13.0f));
+    painter.paint (g, picture, juce::AffineTransform::scale (scale), frame, juce::Colour (0xFF40A0E6), &text);
+    return picture;
+}
+
+// A pixel of an RGB or ARGB picture's row.
+juce::uint32 pixelAt (const juce::uint8* row, int x, int stride) noexcept
+{
+    const auto* p = row + x * stride;
+    return stride == 4 ? *reinterpret_cast<const juce::uint32*> (p)
+                       : (juce::uint32)p[0] | (juce::uint32)p[1] << 8 | (juce::uint32)p[2] << 16;
 }
 } // namespace
 
@@ -433,7 +444,9 @@ std::vector<LayerKind> kindsOf (const ArtFrame& frame, float scale)
 // worker's pictures are, outside the hidden tiles, the very pixels drawn without it, and hold the
 // background inside them, also where an earlier picture had inked a tile now hidden and where a
 // tile hidden before is uncovered again. The changed area still holds every changed pixel. Every
-// mode at the pixel scales 1, 2 and 1.5 (where the page's pixels do not fall on whole tiles).
+// mode at the pixel scales 1 and 2, a few at 1.5 (where the page's pixels do not fall on whole
+// tiles) and in RGB pictures (the worker's on an RGB window). Each kind of layer drawn alone
+// inks some of the tiles hidden: each kind's hiding is seen.
 TEST (ArtFramePainter, HiddenTilesHoldTheBackgroundAndTheRestIsTheSamePicture)
 {
     const auto tone = swellingTone();
@@ -443,18 +456,30 @@ TEST (ArtFramePainter, HiddenTilesHoldTheBackgroundAndTheRestIsTheSamePicture)
          {juce::Rectangle<int> (27, 41, 430, 403), juce::Rectangle<int> (470, 41, 430, 403),
           juce::Rectangle<int> (27, 457, 873, 301), juce::Rectangle<int> (1203, 305, 400, 330)})
         panels.addWithoutMerging (r);
-    std::map<LayerKind, long long> hiddenInk; // reference pixels inked in tiles hidden, by layer kind
-    for (const float scale : {1.0f, 2.0f, 1.5f})
+    struct Row
     {
-        juce::Image background (juce::Image::ARGB, juce::roundToInt (1453.0f * scale),
+        float scale;
+        juce::Image::PixelFormat format;
+        int modeStep; // every mode, or every third
+    };
+    const Row rows[] = {{1.0f, juce::Image::ARGB, 1},
+                        {2.0f, juce::Image::ARGB, 1},
+                        {1.5f, juce::Image::ARGB, 3},
+                        {1.0f, juce::Image::RGB, 3}};
+    std::map<LayerKind, long long> hiddenInk; // pixels a kind's layers alone ink in hidden tiles
+    for (const auto& row : rows)
+    {
+        const float scale = row.scale;
+        juce::Image background (row.format, juce::roundToInt (1453.0f * scale),
                                 juce::roundToInt (946.0f * scale), false, juce::SoftwareImageType());
         background.clear (background.getBounds(), juce::Colour (0xFF1B1E23));
         const int w = background.getWidth(), h = background.getHeight();
-        for (int mode = 0; mode < ArtMode::kNumModes; ++mode)
+        const juce::Image::BitmapData bare (background, juce::Image::BitmapData::readOnly);
+        const int stride = bare.pixelStride;
+        for (int mode = 0; mode < ArtMode::kNumModes; mode += row.modeStep)
         {
-            if (scale == 1.5f && mode % 3 != 0)
-                continue; // a few modes there
-            SCOPED_TRACE (getArtModeDisplayName (mode) + " at " + juce::String (scale));
+            SCOPED_TRACE (getArtModeDisplayName (mode) + " at " + juce::String (scale) +
+                          (row.format == juce::Image::RGB ? " RGB" : " ARGB"));
             ModeFrames frames (tone, mode);
             frames.rig.input.renderScale = scale;
             WorkerPictures pictures (background);
@@ -472,44 +497,54 @@ TEST (ArtFramePainter, HiddenTilesHoldTheBackgroundAndTheRestIsTheSamePicture)
                     ASSERT_TRUE (hidden.fits (w, h));
                     ASSERT_TRUE (hidden.any());
                 }
-                ArtFramePainter fresh;
-                juce::Image whole (juce::Image::ARGB, w, h, true, juce::SoftwareImageType());
-                fresh.startPicture (background, whole);
+                const auto inHidden = [&] (int x, int y)
                 {
-                    juce::Graphics g (whole);
-                    g.addTransform (juce::AffineTransform::scale (scale));
-                    const auto text = makeArtTextOutlines (frames.rig.frame, juce::Font (13.0f));
-                    fresh.paint (g, whole, juce::AffineTransform::scale (scale), frames.rig.frame,
-                                 juce::Colour (0xFF40A0E6), &text);
-                }
+                    return covering && hidden.at ((y / ArtTileQueue::tileHeight) * hidden.getColumns() +
+                                                  x / ArtTileQueue::tileWidth);
+                };
+                const auto whole = paintAlone (frames.rig.frame, background, scale);
                 const juce::Image::BitmapData drawn (pictures.next(), juce::Image::BitmapData::readOnly),
-                    reference (whole, juce::Image::BitmapData::readOnly),
-                    bare (background, juce::Image::BitmapData::readOnly);
-                int wrong = 0, inkedHidden = 0, hiddenPixels = 0;
+                    reference (whole, juce::Image::BitmapData::readOnly);
+                int wrong = 0, hiddenPixels = 0;
                 juce::Point<int> firstWrong;
                 for (int y = 0; y < h; ++y)
-                {
-                    const auto* p = reinterpret_cast<const juce::uint32*> (drawn.getLinePointer (y));
-                    const auto* q = reinterpret_cast<const juce::uint32*> (reference.getLinePointer (y));
-                    const auto* b = reinterpret_cast<const juce::uint32*> (bare.getLinePointer (y));
                     for (int x = 0; x < w; ++x)
                     {
-                        const bool inHidden =
-                            covering && hidden.at ((y / ArtTileQueue::tileHeight) * hidden.getColumns() +
-                                                   x / ArtTileQueue::tileWidth);
-                        hiddenPixels += inHidden ? 1 : 0;
-                        inkedHidden += inHidden && q[x] != b[x] ? 1 : 0;
-                        if (p[x] != (inHidden ? b[x] : q[x]) && wrong++ == 0)
+                        const bool under = inHidden (x, y);
+                        hiddenPixels += under ? 1 : 0;
+                        const auto p = pixelAt (drawn.getLinePointer (y), x, stride);
+                        if (p != pixelAt ((under ? bare : reference).getLinePointer (y), x, stride) &&
+                            wrong++ == 0)
                             firstWrong = {x, y};
                     }
-                }
                 EXPECT_EQ (wrong, 0) << "first at " << firstWrong.toString();
                 if (covering)
                 {
-                    // Most of the panels' area is hidden (all but the tiles on their edges).
-                    EXPECT_GT (hiddenPixels, w * h / 3);
-                    for (const auto kind : kindsOf (frames.rig.frame, scale))
-                        hiddenInk[kind] += inkedHidden;
+                    EXPECT_GT (hiddenPixels, w * h / 3) << "all but the tiles on the panels' edges";
+                }
+                if (frame == 2)
+                {
+                    std::map<LayerKind, ArtFrame> alone;
+                    for (const auto& layer : frames.rig.frame.layers)
+                    {
+                        const auto kind = kindOf (frames.rig.frame, layer, scale);
+                        if (alone.count (kind) == 0)
+                        {
+                            alone[kind] = frames.rig.frame;
+                            alone[kind].layers.clear();
+                        }
+                        alone[kind].layers.push_back (layer);
+                    }
+                    for (const auto& [kind, only] : alone)
+                    {
+                        const auto picture = paintAlone (only, background, scale);
+                        const juce::Image::BitmapData ink (picture, juce::Image::BitmapData::readOnly);
+                        for (int y = 0; y < h; ++y)
+                            for (int x = 0; x < w; ++x)
+                                hiddenInk[kind] +=
+                                    inHidden (x, y) && pixelAt (ink.getLinePointer (y), x, stride) !=
+                                                           pixelAt (bare.getLinePointer (y), x, stride);
+                    }
                 }
                 if (frame == 0)
                     continue;
@@ -519,17 +554,17 @@ TEST (ArtFramePainter, HiddenTilesHoldTheBackgroundAndTheRestIsTheSamePicture)
                 const juce::Image::BitmapData shown (pictures.shown(), juce::Image::BitmapData::readOnly);
                 int outside = 0;
                 for (int y = 0; y < h; ++y)
-                {
-                    const auto* p = reinterpret_cast<const juce::uint32*> (shown.getLinePointer (y));
-                    const auto* q = reinterpret_cast<const juce::uint32*> (drawn.getLinePointer (y));
                     for (int x = 0; x < w; ++x)
-                        outside += p[x] != q[x] && !area.containsPoint ({x, y}) ? 1 : 0;
-                }
+                        outside += pixelAt (shown.getLinePointer (y), x, stride) !=
+                                               pixelAt (drawn.getLinePointer (y), x, stride) &&
+                                           !area.containsPoint ({x, y})
+                                       ? 1
+                                       : 0;
                 EXPECT_EQ (outside, 0) << "changed pixels outside the changed area";
             }
         }
     }
     for (const auto kind :
          {LayerKind::strokeRaster, LayerKind::fillRaster, LayerKind::trailRaster, LayerKind::framework})
-        EXPECT_GT (hiddenInk[kind], 1000) << "layers of kind " << (int)kind << " had ink to hide";
+        EXPECT_GT (hiddenInk[kind], 1000) << "layers of kind " << (int)kind << " drawn alone had ink to hide";
 }

@@ -693,54 +693,132 @@ TEST (ParameterArtComponent, TheFrameRepaintAreaAroundPanelsIsAFewRectanglesOfEx
     EXPECT_TRUE (rest.isEmpty()) << "the free area is all repainted";
 }
 
-// The covered area reaches the worker: a square under a panel is not drawn into the page's
-// picture (its tiles hold the background), and once the panel is gone the next tick asks for a
-// frame of its own, even with the motion stopped, that draws it.
-TEST (ParameterArtComponent, TheWorkerDrawsNothingUnderThePanelsAndDrawsWhatTheyUncover)
+namespace
 {
-    ArtModeSet modes;
-    auto mode = std::make_unique<SquareMode>();
-    modes.push_back (std::move (mode));
-    ParameterArtComponent page (nullptr, std::move (modes));
-    page.setSize (600, 400);
-    page.setAnimating (false);
-    const auto background = juce::Colour (0xFF1B1E23);
-    page.setBackgroundPainter ([background] (juce::Graphics& g) { g.fillAll (background); });
-    // The square at 100, 100 lies within the tiles of columns 96 to 128 and rows 96 to 112.
-    juce::RectangleList<int> panels ({64, 90, 200, 40});
-    page.setCoveredAreaProvider ([&] { return panels; });
-    const auto idle = [&]
+// A page drawing a square at 100, 100 (within the tiles of columns 96 to 128 and rows 96 to 112)
+// with panels in front of it, its motion stopped: frames come only when asked.
+struct CoveredPage
+{
+    const juce::Colour background{0xFF1B1E23};
+    juce::RectangleList<int> panels;
+    std::unique_ptr<ParameterArtComponent> page;
+
+    CoveredPage()
     {
-        for (int i = 0; i < 5000 && page.isWorkerBusy(); ++i)
+        ArtModeSet modes;
+        modes.push_back (std::make_unique<SquareMode>());
+        page = std::make_unique<ParameterArtComponent> (nullptr, std::move (modes));
+        page->setSize (600, 400);
+        page->setAnimating (false);
+        page->setBackgroundPainter ([this] (juce::Graphics& g) { g.fillAll (background); });
+        page->setCoveredAreaProvider ([this] { return panels; });
+    }
+    bool idle()
+    {
+        for (int i = 0; i < 5000 && page->isWorkerBusy(); ++i)
             juce::Thread::sleep (1);
-        return !page.isWorkerBusy();
-    };
-    const auto squareShown = [&]
+        return !page->isWorkerBusy();
+    }
+    // A tick; how many frames it made the worker draw.
+    int tick()
+    {
+        const int before = page->getRenderedFrameCount();
+        page->timerCallback();
+        EXPECT_TRUE (idle());
+        return page->getRenderedFrameCount() - before;
+    }
+    // Whether the front picture holds the square.
+    bool squareShown()
     {
         juce::Image image (juce::Image::ARGB, 600, 400, true, juce::SoftwareImageType());
         {
             juce::Graphics g (image);
-            page.paintEntireComponent (g, false);
+            page->paintEntireComponent (g, false);
         }
         EXPECT_EQ (image.getPixelAt (300, 300), background) << "the page's background is shown";
         return image.getPixelAt (105, 105) != background;
-    };
-    ASSERT_TRUE (idle());
-    int before = page.getRenderedFrameCount();
-    page.timerCallback();
-    page.requestRender();
-    ASSERT_TRUE (idle());
-    ASSERT_GT (page.getRenderedFrameCount(), before);
-    EXPECT_FALSE (squareShown()) << "under the panel";
+    }
+    bool covered() const { return !page->getCoveredArea().isEmpty(); }
+    // Ticks with the panels still until the worker hides what they cover; it draws a frame then.
+    void settle()
+    {
+        for (int i = 1; i < ParameterArtComponent::kCoveredAreaStillTicks; ++i)
+        {
+            tick();
+            ASSERT_FALSE (covered()) << "still for " << i << " ticks";
+        }
+        ASSERT_EQ (tick(), 1);
+        ASSERT_TRUE (covered());
+        ASSERT_FALSE (squareShown()) << "under the panel";
+    }
+    // A panel over the square from a page drawn whole, held still until the worker hides it.
+    void coverTheSquare()
+    {
+        panels = juce::RectangleList<int> ({64, 90, 200, 40});
+        ASSERT_TRUE (idle());
+        tick();
+        settle();
+    }
+};
+} // namespace
 
-    before = page.getRenderedFrameCount();
-    page.timerCallback();
-    ASSERT_TRUE (idle());
-    EXPECT_EQ (page.getRenderedFrameCount(), before) << "nothing changed, no motion: no frame";
+// Panels that hold still hide the square: its tiles hold the background. Once they are gone, the
+// next tick asks for a frame of its own, even with the motion stopped, that draws it.
+TEST (ParameterArtComponent, TheWorkerDrawsNothingUnderPanelsHeldStillAndDrawsWhatTheyUncover)
+{
+    CoveredPage rig;
+    ASSERT_TRUE (rig.idle());
+    rig.panels = juce::RectangleList<int> ({64, 90, 200, 40});
+    EXPECT_EQ (rig.tick(), 0) << "nothing the worker gets changed";
+    rig.settle();
+    EXPECT_EQ (rig.tick(), 0) << "nothing changed, no motion: no frame";
 
-    panels.clear();
-    page.timerCallback();
-    ASSERT_TRUE (idle());
-    EXPECT_EQ (page.getRenderedFrameCount(), before + 1) << "the area uncovered asks for a frame";
-    EXPECT_TRUE (squareShown()) << "uncovered";
+    rig.panels.clear();
+    EXPECT_EQ (rig.tick(), 1) << "the area uncovered asks for a frame";
+    EXPECT_FALSE (rig.covered());
+    EXPECT_TRUE (rig.squareShown()) << "uncovered";
+}
+
+// The framework repaints what moving panels leave from the front picture at once: while they move
+// (a scroll, a drag), every frame is whole, so that no strip without art trails behind them.
+TEST (ParameterArtComponent, WhilePanelsMoveTheWorkerHidesNothing)
+{
+    CoveredPage rig;
+    rig.coverTheSquare();
+    for (int step = 1; step <= 6; ++step)
+    {
+        SCOPED_TRACE (step);
+        rig.panels = juce::RectangleList<int> ({64, 90 - 2 * step, 200, 40}); // over the square still
+        EXPECT_EQ (rig.tick(), step == 1 ? 1 : 0) << "a frame when what the worker gets changes";
+        EXPECT_FALSE (rig.covered());
+        EXPECT_TRUE (rig.squareShown()) << "the front picture holds the art under the panels";
+    }
+    rig.settle();
+}
+
+// The editor calls requestRender when its layout changes: the change is seen there, before any
+// tick, and starts the hold; a requestRender that sees no change does not start it again.
+TEST (ParameterArtComponent, ALayoutChangeReachesTheWorkerThroughRequestRenderAlone)
+{
+    CoveredPage rig;
+    rig.coverTheSquare();
+
+    const int before = rig.page->getRenderedFrameCount();
+    rig.panels = juce::RectangleList<int> ({64, 300, 200, 40});
+    rig.page->requestRender();
+    EXPECT_FALSE (rig.covered()) << "the worker hides nothing while the change is new";
+    ASSERT_TRUE (rig.idle());
+    EXPECT_EQ (rig.page->getRenderedFrameCount(), before + 1);
+    EXPECT_TRUE (rig.squareShown()) << "the frame asked for draws the area uncovered";
+
+    for (int i = 1; i < ParameterArtComponent::kCoveredAreaStillTicks; ++i)
+    {
+        rig.tick();
+        rig.page->requestRender();
+        ASSERT_TRUE (rig.idle());
+        EXPECT_FALSE (rig.covered()) << i;
+    }
+    rig.tick();
+    EXPECT_TRUE (rig.covered()) << "held still since the change requestRender saw";
+    EXPECT_TRUE (rig.squareShown()) << "not under the panel now";
 }

@@ -370,25 +370,43 @@ TEST (EditorArtPage, NoFreeAreaUnderAnyPanelOrOrderButtonOfTheShownPage)
     EXPECT_GE (buttonsChecked, 4);
 }
 
-// The worker draws each frame with the area the shown page's opaque panels cover: handed over as
-// a tab's page comes up, and another on every tab switch.
-TEST (EditorArtPage, EachTabsCoveredAreaReachesTheArtWorkerAsTheTabComesUp)
+// The worker draws each frame with the area the shown page's opaque panels cover, once the
+// page has held still: on a tab switch the editor's requestRender hands it none at once (the
+// next frame is drawn whole, what the old page's panels left included), then the new page's.
+TEST (EditorArtPage, EachTabsCoveredAreaReachesTheArtWorkerOnceTheTabHoldsStill)
 {
     LargeDisplay display;
     ProcessorRig rig;
     Editor editor (*rig);
     editor.setVisible (true);
-    qs::test::pumpMessagesFor (100); // the Pre page is set up by a posted message
     auto* art = editor.getArtPage();
     const auto same = [] (const juce::RectangleList<int>& a, const juce::RectangleList<int>& b)
     { return a.getNumRectangles() == b.getNumRectangles() && std::equal (a.begin(), a.end(), b.begin()); };
-    const auto pre = editor.computeCoveredArtArea();
-    ASSERT_FALSE (pre.isEmpty()) << "the default Pre page's panels are opaque";
-    EXPECT_TRUE (same (art->getCoveredArea(), pre));
-    for (const int tab : {Editor::toneTab, Editor::postTab, Editor::inputTab, Editor::preTab})
+    const auto settled = [&]
+    {
+        return qs::test::pumpMessagesUntil (
+            [&] { return same (art->getCoveredArea(), editor.computeCoveredArtArea()); });
+    };
+    // The Pre page is set up by a posted message; its panels are opaque.
+    ASSERT_TRUE (qs::test::pumpMessagesUntil ([&] { return !editor.computeCoveredArtArea().isEmpty(); }));
+    ASSERT_TRUE (settled());
+    const int tabs[] = {Editor::toneTab, Editor::postTab, Editor::inputTab, Editor::preTab};
+    for (const int tab : tabs) // each page set up once
     {
         editor.selectTab (tab);
-        qs::test::pumpMessagesFor (100);
-        EXPECT_TRUE (same (art->getCoveredArea(), editor.computeCoveredArtArea())) << tab;
+        EXPECT_TRUE (settled()) << tab;
     }
+    int switches = 0;
+    for (const int tab : tabs)
+    {
+        const auto before = editor.computeCoveredArtArea();
+        editor.selectTab (tab);
+        if (!same (before, editor.computeCoveredArtArea()))
+        {
+            ++switches;
+            EXPECT_TRUE (art->getCoveredArea().isEmpty()) << tab << ": handed over by the switch";
+        }
+        EXPECT_TRUE (settled()) << tab;
+    }
+    EXPECT_GE (switches, 2);
 }
