@@ -18,11 +18,11 @@ __attribute__ ((target ("avx2"))) void coverWordsAvx2 (const ArtStrokeRaster::Se
     const __m256 steps = _mm256_set1_ps ((float)ArtStrokeRaster::SegmentRun::steps),
                  zero = _mm256_setzero_ps(), one = _mm256_set1_ps (1.0f);
     const auto* shares = s.shares;
-    const float dyAlone = s.dy;
+    const float segmentDy = s.dy; // held apart: each byte store would make the compiler read s.dy again
     for (size_t n = 0; n < count; ++n)
     {
         const auto& word = words[n];
-        const __m256 ey = _mm256_set1_ps (word.ey), eyDy = _mm256_set1_ps (word.ey * dyAlone);
+        const __m256 ey = _mm256_set1_ps (word.ey), eyDy = _mm256_set1_ps (word.ey * segmentDy);
         const __m256i column = _mm256_add_epi32 (_mm256_set1_epi32 (word.x), lanes);
         const __m256 ex = _mm256_sub_ps (_mm256_add_ps (_mm256_cvtepi32_ps (column), half), x0);
         const __m256 t = _mm256_min_ps (

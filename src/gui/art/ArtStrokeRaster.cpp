@@ -44,19 +44,19 @@ struct PixelProfile
 };
 } // namespace
 
-void ArtStrokeRaster::coverWords (const SegmentRun& s, const CoverWord* coverWords, size_t count) noexcept
+void ArtStrokeRaster::coverWords (const SegmentRun& s, const CoverWord* words, size_t count) noexcept
 {
     auto* blocks = tiles.blockData();
 #if QS_ART_VECTOR
     if (vectorised && artVectorFormRuns())
     {
-        coverWordsAvx2 (s, blocks, coverWords, count);
+        coverWordsAvx2 (s, blocks, words, count);
         return;
     }
 #endif
     for (size_t n = 0; n < count; ++n)
     {
-        const auto& word = coverWords[n];
+        const auto& word = words[n];
         for (int x = word.from; x < word.to; ++x)
         {
             const float ex = (float)x + 0.5f - s.x0;
@@ -89,7 +89,6 @@ void ArtStrokeRaster::addStroke (const juce::Path& path, const juce::AffineTrans
         made.half = half;
         const float reach = half + 0.75f;
         made.length = (int)std::ceil (reach * reach * (float)tableSteps) + 2;
-        // Four bytes of room past the last class for the vector form's whole-word reads.
         made.shares.assign ((size_t)((slopeClasses + 1) * made.length + 4), 0);
         for (int k = 0; k <= slopeClasses; ++k)
         {

@@ -206,7 +206,7 @@ void ArtTileQueue::blendTiles (juce::Image::BitmapData& picture, [[maybe_unused]
         if (first + prefetchAhead < queued.size())
             prefetchTile (picture, queued[first + prefetchAhead].tile);
         // And the coverage of the entries a few ahead, each once: the blend waits on both reads.
-        for (size_t e = first + 8; e < end + 8 && e < queued.size(); ++e)
+        for (size_t e = first + coverageAhead; e < end + coverageAhead && e < queued.size(); ++e)
         {
             const auto* block = blocks.data() + (size_t)queued[e].block * tileBytes;
             for (int b = 0; b < tileBytes; b += 64)

@@ -56,7 +56,7 @@ public:
     int getColumns() const noexcept { return tileColumns; }
     int getRows() const noexcept { return tileRows; }
 
-    // Room for that many more coverage tiles, so that places taken meanwhile stay put.
+    // Room for that many more coverage tiles.
     void reserveBlocks (int count);
     // A coverage tile (its bytes not cleared), given after the ones in use.
     int takeBlock()
@@ -94,6 +94,7 @@ private:
     // Asks for a tile's pixels ahead of their blend.
     void prefetchTile (const juce::Image::BitmapData& picture, int tile) const noexcept;
     static constexpr size_t prefetchAhead = 4;
+    static constexpr size_t coverageAhead = 8; // queue entries whose coverage is asked for ahead
     template <typename Pixel>
     void blendTiles (juce::Image::BitmapData& picture, bool vectorised, void (*beforeTile) (void*, int),
                      void* context);

@@ -200,6 +200,55 @@ TEST (ArtStrokeRaster, TheVectorFormCoversWhatThePlainFormCovers)
                 }
 }
 
+// With every other tile hidden (a checkerboard, so that each narrow segment's two words meet one
+// hidden and one shown tile either way round), each form draws nothing into the hidden tiles and
+// elsewhere what it draws with none hidden.
+TEST (ArtStrokeRaster, HiddenTilesTakeNothingAndTheRestIsDrawnAsBefore)
+{
+    constexpr int w = 101, h = 71, tw = ArtTileQueue::tileWidth, th = ArtTileQueue::tileHeight;
+    juce::RectangleList<int> checkerboard;
+    for (int ty = 0; ty * th < h; ++ty)
+        for (int tx = (ty % 2); tx * tw < w; tx += 2)
+            checkerboard.addWithoutMerging ({tx * tw, ty * th, tw, th});
+    ArtHiddenTiles hidden;
+    hidden.cover (checkerboard, 1.0f, w, h);
+    ASSERT_TRUE (hidden.any());
+    const auto paths = wordEdgePaths();
+    for (const bool vectorised : {false, true})
+    {
+        if (vectorised && !artVectorFormRuns())
+            continue;
+        for (const float width : {0.4f, 1.0f, 4.5f})
+            for (const auto& path : paths)
+            {
+                const auto draw = [&] (const ArtHiddenTiles* mask)
+                {
+                    juce::Image image (juce::Image::SingleChannel, w, h, true, juce::SoftwareImageType());
+                    ArtStrokeRaster raster;
+                    raster.vectorised = vectorised;
+                    raster.setSize (w, h);
+                    raster.setHiddenTiles (mask);
+                    raster.addStroke (path, {}, width);
+                    juce::Image::BitmapData data (image, juce::Image::BitmapData::readWrite);
+                    raster.screenInto (data, 255);
+                    return image;
+                };
+                const auto whole = draw (nullptr), masked = draw (&hidden);
+                int wrong = 0, hiddenInk = 0;
+                for (int y = 0; y < h; ++y)
+                    for (int x = 0; x < w; ++x)
+                    {
+                        const bool inHidden = hidden.at ((y / th) * hidden.getColumns() + x / tw);
+                        const auto expected = inHidden ? 0 : whole.getPixelAt (x, y).getAlpha();
+                        wrong += masked.getPixelAt (x, y).getAlpha() != expected ? 1 : 0;
+                        hiddenInk += inHidden && whole.getPixelAt (x, y).getAlpha() != 0 ? 1 : 0;
+                    }
+                EXPECT_EQ (wrong, 0) << (vectorised ? "vector" : "plain") << ", stroke width " << width;
+                EXPECT_GT (hiddenInk, 0) << "the strokes reach hidden tiles";
+            }
+    }
+}
+
 // Colour blends in both forms: whole pixels of an opaque colour (which take the colour as it is),
 // translucent colours, over clear, opaque and mixed pictures whose rows are not whole words.
 TEST (ArtStrokeRaster, TheVectorFormBlendsWhatThePlainFormBlends)
@@ -365,7 +414,7 @@ TEST (ArtStrokeRaster, FarEndsAreCutAtThePicture)
             ASSERT_NEAR (a.getPixelAt (x, y).getAlpha(), b.getPixelAt (x, y).getAlpha(), 1) << x << ", " << y;
 }
 
-// Segments whose rows hold more words than a segment's share of the raster's scratch (a level
+// Segments with more words than the raster's word scratch holds (a level
 // line across a wide picture, a steep one down a tall picture, long diagonals, in both forms) draw
 // what the same lines cut into short pieces draw, within a level or two nearly everywhere.
 TEST (ArtStrokeRaster, LongSegmentsDrawWhatTheirPiecesDraw)
