@@ -260,8 +260,7 @@ void ArtFramePainter::drawnElsewhere (const juce::Image& picture)
 
 void ArtFramePainter::setCoveredArea (const juce::RectangleList<int>& coveredOnPage, float pixelScale)
 {
-    if (pixelScale == coveredScale && coveredOnPage.getNumRectangles() == covered.getNumRectangles() &&
-        std::equal (coveredOnPage.begin(), coveredOnPage.end(), covered.begin()))
+    if (pixelScale == coveredScale && sameRectangles (coveredOnPage, covered))
         return;
     covered = coveredOnPage;
     coveredScale = pixelScale;

@@ -5,10 +5,17 @@
 #include "gui/art/ArtStrokeRaster.h"
 #include "gui/art/PictureDifference.h"
 
+#include <algorithm>
 #include <vector>
 
 namespace qs::gui
 {
+// Whether two lists hold the same rectangles in the same order.
+inline bool sameRectangles (const juce::RectangleList<int>& a, const juce::RectangleList<int>& b)
+{
+    return a.getNumRectangles() == b.getNumRectangles() && std::equal (a.begin(), a.end(), b.begin());
+}
+
 // Draws a finished frame's layers into a software picture: thin strokes through the stroke raster
 // and filled paths through the fill raster, straight into the picture's pixels, everything else
 // through the framework. Outlining a thin stroke and filling the outline costs several times more

@@ -89,7 +89,7 @@ void ArtStrokeRaster::addStroke (const juce::Path& path, const juce::AffineTrans
         made.half = half;
         const float reach = half + 0.75f;
         made.length = (int)std::ceil (reach * reach * (float)tableSteps) + 2;
-        made.shares.assign ((size_t)((slopeClasses + 1) * made.length + 4), 0);
+        made.shares.assign ((size_t)((slopeClasses + 1) * made.length), 0);
         for (int k = 0; k <= slopeClasses; ++k)
         {
             const float ratio = (float)k / (float)slopeClasses, p = 1.0f / std::sqrt (1.0f + ratio * ratio);

@@ -5,8 +5,8 @@
 #include <algorithm>
 #include <cstring>
 
-// The stroke raster's tile store: coverage tiles given out as a layer's segments reach them, kept
-// per layer until blended, and handed to the blend tile by tile in memory order.
+// The stroke raster's coverage tiles, given out from its tile queue as a layer's segments reach
+// them and kept there until blended.
 namespace qs::gui
 {
 void ArtStrokeRaster::setSize (int w, int h)

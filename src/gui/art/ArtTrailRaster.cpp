@@ -124,7 +124,6 @@ void ArtTrailRaster::addSegment (const Segment& s, float half)
         {
             const size_t row = (size_t)(v - bandTop);
             auto* rowSpans = spans.data() + row * (size_t)width;
-            auto* rowHeights = heights.data() + row * (size_t)width;
             auto* rowInked = inked.data() + row * (size_t)chunks;
             for (int part = 0; part < parts; ++part)
             {
@@ -149,13 +148,7 @@ void ArtTrailRaster::addSegment (const Segment& s, float half)
                     continue;
                 }
                 for (int q = a; q <= b; ++q)
-                {
-                    const int level = (int)(weight * covered (span, q) * 256.0f + 0.5f);
-                    if (level <= 0)
-                        continue;
-                    rowHeights[q] = (std::uint8_t)std::min (255, rowHeights[q] + level);
-                    rowInked[q / chunk] = 1;
-                }
+                    addHeight (q, v, weight * covered (span, q));
             }
         }
         return;
@@ -361,6 +354,7 @@ void ArtTrailRaster::findSegments (const juce::Path& path, const juce::AffineTra
 
 namespace
 {
+// Without the machine's popcount instruction std::popcount calls a library routine.
 inline std::uint32_t bitCount (std::uint32_t v) noexcept
 {
     v = v - ((v >> 1) & 0x55555555u);

@@ -5,10 +5,6 @@
 #include <algorithm>
 #include <cmath>
 
-#if defined(__SSE2__)
-#include <emmintrin.h>
-#endif
-
 namespace qs::gui
 {
 namespace
@@ -74,17 +70,15 @@ float FlowNoise::hashNoise (float x, float y, std::uint32_t seed) const noexcept
     return blend (v (0, 0), v (1, 0), v (0, 1), v (1, 1), x - fxFloor, y - fyFloor);
 }
 
-#if !defined(__SSE2__)
 namespace
 {
-// std::floor's value as the wide form finds it: the truncation, one less below it.
+// std::floor's value without the call: the truncation, one less below it.
 inline float laneFloor (float v) noexcept
 {
     const float t = (float)(std::int32_t)v;
     return t > v ? t - 1.0f : t;
 }
 } // namespace
-#endif
 
 void FlowNoise::hashLanes (FlowNoiseCells& cells, int lanes, float f, float x, float y, float zoom,
                            float* out) const noexcept
@@ -106,35 +100,6 @@ void FlowNoise::hashLanes (FlowNoiseCells& cells, int lanes, float f, float x, f
         float fx[4], fy[4];
         std::int32_t ix[4], iy[4];
         int kept = 0; // a bit a lane whose cell is kept
-#if defined(__SSE2__)
-        {
-            const __m128 scale = _mm_setr_ps (scales[0], scales[1], scales[2], scales[3]),
-                         one = _mm_set1_ps (1.0f);
-            const __m128 px = _mm_mul_ps (_mm_mul_ps (scale, _mm_set1_ps (x)), _mm_set1_ps (zoom));
-            const __m128 py = _mm_mul_ps (_mm_mul_ps (scale, _mm_set1_ps (y)), _mm_set1_ps (zoom));
-            const auto lanesFloor = [one] (__m128 v)
-            {
-                const __m128 t = _mm_cvtepi32_ps (_mm_cvttps_epi32 (v));
-                return _mm_sub_ps (t, _mm_and_ps (_mm_cmpgt_ps (t, v), one));
-            };
-            const __m128 floorX = lanesFloor (px), floorY = lanesFloor (py);
-            const __m128i cx = _mm_cvttps_epi32 (floorX), cy = _mm_cvttps_epi32 (floorY);
-            _mm_storeu_ps (fx, _mm_sub_ps (px, floorX));
-            _mm_storeu_ps (fy, _mm_sub_ps (py, floorY));
-            _mm_storeu_si128 (reinterpret_cast<__m128i*> (ix), cx);
-            _mm_storeu_si128 (reinterpret_cast<__m128i*> (iy), cy);
-            const auto lanesOf = [] (const void* p)
-            { return _mm_loadu_si128 (static_cast<const __m128i*> (p)); };
-            const __m128i same = _mm_and_si128 (
-                _mm_and_si128 (_mm_cmpeq_epi32 (cx, lanesOf (cells.ix + group)),
-                               _mm_cmpeq_epi32 (cy, lanesOf (cells.iy + group))),
-                _mm_and_si128 (_mm_cmpeq_epi32 (_mm_setr_epi32 ((int)laneSeeds[0], (int)laneSeeds[1],
-                                                                (int)laneSeeds[2], (int)laneSeeds[3]),
-                                                lanesOf (cells.seed + group)),
-                               lanesOf (cells.valid + group)));
-            kept = _mm_movemask_ps (_mm_castsi128_ps (same));
-        }
-#else
         for (int l = 0; l < 4; ++l)
         {
             const int k = group + l;
@@ -148,7 +113,6 @@ void FlowNoise::hashLanes (FlowNoiseCells& cells, int lanes, float f, float x, f
                 cells.seed[k] == laneSeeds[l])
                 kept |= 1 << l;
         }
-#endif
         for (int l = 0; l < 4; ++l)
             if ((kept & (1 << l)) == 0)
             {
@@ -164,27 +128,11 @@ void FlowNoise::hashLanes (FlowNoiseCells& cells, int lanes, float f, float x, f
                 cells.c01[k] = hashCorner (seed, cx, cy + 1u);
                 cells.c11[k] = hashCorner (seed, cx + 1u, cy + 1u);
             }
-#if defined(__SSE2__)
-        {
-            const auto smoothLanes = [] (__m128 t)
-            {
-                return _mm_mul_ps (_mm_mul_ps (t, t),
-                                   _mm_sub_ps (_mm_set1_ps (3.0f), _mm_mul_ps (_mm_set1_ps (2.0f), t)));
-            };
-            const __m128 sx = smoothLanes (_mm_loadu_ps (fx)), sy = smoothLanes (_mm_loadu_ps (fy));
-            const __m128 c00 = _mm_loadu_ps (cells.c00 + group), c10 = _mm_loadu_ps (cells.c10 + group);
-            const __m128 c01 = _mm_loadu_ps (cells.c01 + group), c11 = _mm_loadu_ps (cells.c11 + group);
-            const __m128 top = _mm_add_ps (c00, _mm_mul_ps (_mm_sub_ps (c10, c00), sx));
-            const __m128 bottom = _mm_add_ps (c01, _mm_mul_ps (_mm_sub_ps (c11, c01), sx));
-            _mm_storeu_ps (out + group, _mm_add_ps (top, _mm_mul_ps (_mm_sub_ps (bottom, top), sy)));
-        }
-#else
         for (int l = 0; l < 4; ++l)
         {
             const int k = group + l;
             out[k] = blend (cells.c00[k], cells.c10[k], cells.c01[k], cells.c11[k], fx[l], fy[l]);
         }
-#endif
     }
 }
 
@@ -304,7 +252,7 @@ float FlowAngleField::angleAt (float x, float y, int octaves, bool unsnapped,
     float f = frequency, amplitude = 1.0f, sum = 0.0f, total = 0.0f;
     if (type == 1 && cells != nullptr && octaves >= 1 && octaves <= mostOctaves)
     {
-        // The hashed noise of the curviness and every octave, four lanes at a time.
+        // The hashed noise of the curviness and every octave, through the kept cells.
         float sampled[FlowNoiseCells::lanes];
         noise.hashLanes (*cells, octaves + 1, f, x, y, zoom, sampled);
         for (int i = 0; i < octaves; ++i)

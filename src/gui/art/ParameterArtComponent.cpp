@@ -152,18 +152,10 @@ void ParameterArtComponent::wakeWorker()
     wake.signal();
 }
 
-namespace
-{
-bool sameArea (const juce::RectangleList<int>& a, const juce::RectangleList<int>& b)
-{
-    return a.getNumRectangles() == b.getNumRectangles() && std::equal (a.begin(), a.end(), b.begin());
-}
-} // namespace
-
 bool ParameterArtComponent::takeCoveredArea (bool tick)
 {
     auto area = coveredArea ? coveredArea() : juce::RectangleList<int>();
-    if (!sameArea (area, coveredSeen))
+    if (!sameRectangles (area, coveredSeen))
     {
         coveredSeen.swapWith (area);
         coveredStillTicks = 0;
@@ -172,12 +164,14 @@ bool ParameterArtComponent::takeCoveredArea (bool tick)
         ++coveredStillTicks;
     // The framework repaints what panels leave at once, from the front picture: while they
     // move, the worker hides nothing, so that the picture holds the art wherever they go.
+    // The canvas's area is written only here, on the message thread: it is compared unlocked.
+    const bool held = coveredStillTicks >= kCoveredAreaStillTicks;
+    if (held ? sameRectangles (coveredSeen, canvas.covered) : canvas.covered.isEmpty())
+        return false;
     juce::RectangleList<int> handed;
-    if (coveredStillTicks >= kCoveredAreaStillTicks)
+    if (held)
         handed = coveredSeen;
     const juce::SpinLock::ScopedLockType lock (inputLock);
-    if (sameArea (handed, canvas.covered))
-        return false;
     canvas.covered.swapWith (handed);
     return true;
 }

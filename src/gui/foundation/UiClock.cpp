@@ -597,13 +597,8 @@ void UiClock::watchdogAt (double now)
     if (clockRules::watchdogShouldTick (vblankDriving, now, lastTickTime, vblank.tickIntervalMs,
                                         getGlobalRate()))
     {
-        if (vblankTicking)
-        {
-            // The vertical blank stopped (a hidden window): the driver ticks at the rate again.
-            const juce::ScopedLock sl (lock);
-            vblankTicking = false;
-            updateDriver();
-        }
+        // The vertical blank stopped (a hidden window): the driver ticks at the rate again.
+        vblankStopped();
         tickAt (now);
     }
 }
@@ -656,12 +651,7 @@ void UiClock::attachToDisplay()
     attachment = juce::VBlankAttachment();
     attachedToDisplay = false;
     vblank.reset();
-    if (vblankTicking)
-    {
-        const juce::ScopedLock sl (lock);
-        vblankTicking = false;
-        updateDriver();
-    }
+    vblankStopped();
     if (!editors.empty())
         rateDisplaysWithoutOne();
     auto* newest = editors.empty() ? nullptr : editors.back().component.getComponent();
