@@ -314,3 +314,70 @@ void BM_ArtFinishMask (benchmark::State& state)
 BENCHMARK (BM_ArtFinishMask)
     ->ArgsProduct ({benchmark::CreateDenseRange (0, 13, 1), {0, 1}, {1, 2}})
     ->Unit (benchmark::kMillisecond);
+
+// The stroke raster's own share of a frame: the thin stroke layers of one frame of the mode
+// (argument 0) at the display's pixel scale (argument 1), each added to the raster and kept, then
+// all blended into an ARGB picture, as the painter does. The raster's wide form is timed beside its
+// plain form in the same run; "ratio" is the wide form's stroke time (segments and coverage) over
+// the plain form's.
+void BM_ArtStrokeLayers (benchmark::State& state)
+{
+    static const auto recording = voiceLikeTone();
+    const int scale = (int)state.range (1);
+    qs::test::RecordedArtSource source (recording);
+    qs::test::ArtFrameRig rig (page, 20240601u);
+    rig.analyser.setSampleRate (48000.0);
+    rig.analyser.setSource (&source);
+    rig.input.renderScale = (float)scale;
+    qs::gui::ArtSettings settings;
+    settings.mode = (int)state.range (0);
+    std::int64_t position = 48000;
+    for (int i = 0; i < 4; ++i)
+        nextFrame (rig, source, position, settings);
+    const auto toPicture = rig.frame.transform.followedBy (juce::AffineTransform::scale ((float)scale));
+    const float widthToPixels =
+        std::sqrt (std::abs (toPicture.mat00 * toPicture.mat11 - toPicture.mat01 * toPicture.mat10)) *
+        rig.frame.getStrokeWidthScale();
+    std::vector<const qs::gui::ArtLayer*> layers;
+    for (const auto& layer : rig.frame.layers)
+        if (!layer.isImage() && !layer.isText() && !layer.filled && !layer.linesCross &&
+            qs::gui::ArtStrokeRaster::suits (widthToPixels * layer.width))
+            layers.push_back (&layer);
+    juce::Image picture (juce::Image::ARGB, 1453 * scale, 946 * scale, true, juce::SoftwareImageType());
+    juce::Image::BitmapData pixels (picture, juce::Image::BitmapData::readWrite);
+    qs::gui::ArtStrokeRaster wide, plain;
+    wide.setSize (picture.getWidth(), picture.getHeight());
+    plain.setSize (picture.getWidth(), picture.getHeight());
+    plain.vectorised = false;
+    const auto draw = [&] (qs::gui::ArtStrokeRaster& raster, double& strokeMs, double& blendMs)
+    {
+        const auto started = juce::Time::getMillisecondCounterHiRes();
+        for (const auto* layer : layers)
+        {
+            raster.addStroke (layer->path, toPicture, widthToPixels * layer->width);
+            raster.queueBlend (juce::Colours::white.withAlpha (layer->opacity));
+        }
+        const auto stroked = juce::Time::getMillisecondCounterHiRes();
+        raster.blendQueued (pixels);
+        raster.clearInkedTiles();
+        strokeMs += stroked - started;
+        blendMs += juce::Time::getMillisecondCounterHiRes() - stroked;
+    };
+    double strokeMs = 0.0, blendMs = 0.0, plainStrokeMs = 0.0, plainBlendMs = 0.0;
+    for (auto _ : state)
+    {
+        draw (wide, strokeMs, blendMs);
+        draw (plain, plainStrokeMs, plainBlendMs);
+    }
+    const double n = (double)state.iterations();
+    state.counters["stroke_ms"] = strokeMs / n;
+    state.counters["blend_ms"] = blendMs / n;
+    state.counters["stroke_ms_plain"] = plainStrokeMs / n;
+    state.counters["ratio"] = strokeMs / std::max (plainStrokeMs, 1e-9);
+    state.counters["layers"] = (double)layers.size();
+    state.SetLabel (qs::gui::getArtModeDisplayName (settings.mode).toStdString() +
+                    (scale == 1 ? "" : " @ render 2"));
+}
+BENCHMARK (BM_ArtStrokeLayers)
+    ->ArgsProduct ({benchmark::CreateDenseRange (0, 13, 1), {1, 2}})
+    ->Unit (benchmark::kMillisecond);
