@@ -44,6 +44,18 @@ struct PixelProfile
 };
 } // namespace
 
+namespace
+{
+bool holdsOnlyLines (const juce::Path& path)
+{
+    for (juce::Path::Iterator it (path); it.next();)
+        if (it.elementType == juce::Path::Iterator::quadraticTo ||
+            it.elementType == juce::Path::Iterator::cubicTo)
+            return false;
+    return true;
+}
+} // namespace
+
 void ArtStrokeRaster::coverWords (const SegmentRun& s, const CoverWord* words, size_t count) noexcept
 {
     auto* blocks = tiles.blockData();
@@ -118,17 +130,18 @@ void ArtStrokeRaster::addStroke (const juce::Path& path, const juce::AffineTrans
                         half);
         runCount = 0;
     };
-    for (juce::PathFlatteningIterator it (path, transform, 0.6f); it.next();)
+    // Each line of the path, from its start to its end (the subpath's index as the flattening
+    // iterator counts it).
+    const auto addLine = [&] (juce::Point<float> from, juce::Point<float> to, int index)
     {
-        const juce::Point<float> from (it.x1, it.y1), to (it.x2, it.y2);
-        const bool joined = runCount > 0 && it.subPathIndex == subPath && runPoints[runCount - 1] == from;
+        const bool joined = runCount > 0 && index == subPath && runPoints[runCount - 1] == from;
         if (!joined)
         {
             flush();
             runPoints[0] = from;
             runCount = 1;
         }
-        subPath = it.subPathIndex;
+        subPath = index;
         if (runCount >= 2 &&
             (runCount == longestRun || !staysStraight (runPoints, runCount, to, straightness)))
         {
@@ -138,6 +151,45 @@ void ArtStrokeRaster::addStroke (const juce::Path& path, const juce::AffineTrans
             runCount = 1;
         }
         runPoints[runCount++] = to;
+    };
+    if (holdsOnlyLines (path))
+    {
+        // The elements walked as the flattening iterator walks them, without its copies: the same
+        // points, transformed the same way.
+        const bool identity = transform.isIdentity();
+        const auto place = [&] (float x, float y)
+        {
+            if (!identity)
+                transform.transformPoint (x, y);
+            return juce::Point<float> (x, y);
+        };
+        juce::Point<float> start, last;
+        int index = -1;
+        for (juce::Path::Iterator it (path); it.next();)
+        {
+            if (it.elementType == juce::Path::Iterator::lineTo)
+            {
+                const auto to = place (it.x1, it.y1);
+                addLine (last, to, ++index);
+                last = to;
+            }
+            else if (it.elementType == juce::Path::Iterator::startNewSubPath)
+            {
+                start = last = place (it.x1, it.y1);
+                index = -1;
+            }
+            else if (it.elementType == juce::Path::Iterator::closePath)
+            {
+                if (last != start)
+                    addLine (last, start, index);
+                last = start;
+            }
+        }
+    }
+    else
+    {
+        for (juce::PathFlatteningIterator it (path, transform, 0.6f); it.next();)
+            addLine ({it.x1, it.y1}, {it.x2, it.y2}, it.subPathIndex);
     }
     flush();
 }
