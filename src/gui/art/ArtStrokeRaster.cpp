@@ -122,7 +122,6 @@ void ArtStrokeRaster::addStroke (const juce::Path& path, const juce::AffineTrans
     constexpr int longestRun = 32;
     juce::Point<float> runPoints[longestRun];
     int runCount = 0; // points of the current run, its start first
-    int subPath = -1;
     const auto flush = [&]
     {
         if (runCount >= 2)
@@ -130,18 +129,16 @@ void ArtStrokeRaster::addStroke (const juce::Path& path, const juce::AffineTrans
                         half);
         runCount = 0;
     };
-    // Each line of the path, from its start to its end (the subpath's index as the flattening
-    // iterator counts it).
-    const auto addLine = [&] (juce::Point<float> from, juce::Point<float> to, int index)
+    // Each line of the path, from its start to its end; continues: it follows the line before it
+    // in the same subpath (a run does not go on into another subpath).
+    const auto addLine = [&] (juce::Point<float> from, juce::Point<float> to, bool continues)
     {
-        const bool joined = runCount > 0 && index == subPath && runPoints[runCount - 1] == from;
-        if (!joined)
+        if (!(continues && runCount > 0 && runPoints[runCount - 1] == from))
         {
             flush();
             runPoints[0] = from;
             runCount = 1;
         }
-        subPath = index;
         if (runCount >= 2 &&
             (runCount == longestRun || !staysStraight (runPoints, runCount, to, straightness)))
         {
@@ -164,24 +161,25 @@ void ArtStrokeRaster::addStroke (const juce::Path& path, const juce::AffineTrans
             return juce::Point<float> (x, y);
         };
         juce::Point<float> start, last;
-        int index = -1;
+        bool continues = false;
         for (juce::Path::Iterator it (path); it.next();)
         {
             if (it.elementType == juce::Path::Iterator::lineTo)
             {
                 const auto to = place (it.x1, it.y1);
-                addLine (last, to, ++index);
+                addLine (last, to, continues);
                 last = to;
+                continues = true;
             }
             else if (it.elementType == juce::Path::Iterator::startNewSubPath)
             {
                 start = last = place (it.x1, it.y1);
-                index = -1;
+                continues = false;
             }
             else if (it.elementType == juce::Path::Iterator::closePath)
             {
                 if (last != start)
-                    addLine (last, start, index);
+                    addLine (last, start, continues);
                 last = start;
             }
         }
@@ -189,7 +187,7 @@ void ArtStrokeRaster::addStroke (const juce::Path& path, const juce::AffineTrans
     else
     {
         for (juce::PathFlatteningIterator it (path, transform, 0.6f); it.next();)
-            addLine ({it.x1, it.y1}, {it.x2, it.y2}, it.subPathIndex);
+            addLine ({it.x1, it.y1}, {it.x2, it.y2}, it.subPathIndex > 0 || it.closesSubPath);
     }
     flush();
 }

@@ -596,3 +596,45 @@ TEST (ArtStrokeRaster, KeptLayersBlendAsEachOnItsOwn)
                 EXPECT_EQ (differingPixels (picture (false), picture (true)), 0);
             }
 }
+
+// Joined steps that keep within a twentieth of a pixel of one straight line (a traced line's
+// short steps) are drawn as that line, in both forms; steps that bend further keep their bend.
+TEST (ArtStrokeRaster, StraightRunsOfStepsDrawTheirOneLine)
+{
+    struct Case
+    {
+        const char* name;
+        float x0, y0, x1, y1, wobble; // wobble: each inner point's offset across the line, in turn
+        bool straight;
+    };
+    const Case cases[] = {
+        {"level steps", 4.3f, 20.4f, 90.7f, 22.9f, 0.02f, true},
+        {"steep steps", 40.2f, 3.1f, 47.9f, 60.6f, 0.02f, true},
+        {"diagonal steps", 5.5f, 5.2f, 70.1f, 58.8f, 0.015f, true},
+        {"bent steps", 4.3f, 20.4f, 90.7f, 22.9f, 0.4f, false},
+    };
+    constexpr int steps = 24, w = 101, h = 71;
+    for (const auto& c : cases)
+        for (const bool vectorised : {false, true})
+        {
+            SCOPED_TRACE (juce::String (c.name) + (vectorised ? ", vector form" : ", plain form"));
+            const float dx = c.x1 - c.x0, dy = c.y1 - c.y0, length = std::hypot (dx, dy);
+            juce::Path stepped;
+            stepped.startNewSubPath (c.x0, c.y0);
+            for (int i = 1; i < steps; ++i)
+            {
+                const float t = (float)i / (float)steps, across = (i % 2 == 0 ? 1.0f : -1.0f) * c.wobble;
+                stepped.lineTo (c.x0 + dx * t - dy / length * across, c.y0 + dy * t + dx / length * across);
+            }
+            stepped.lineTo (c.x1, c.y1);
+            for (const float width : {1.0f, 2.3f})
+            {
+                const auto one = rasterStroke (w, h, line (c.x0, c.y0, c.x1, c.y1), width, 1.0f, vectorised);
+                const auto run = rasterStroke (w, h, stepped, width, 1.0f, vectorised);
+                if (c.straight)
+                    EXPECT_EQ (differingPixels (one, run), 0) << "width " << width;
+                else
+                    EXPECT_GT (differingPixels (one, run), 20) << "width " << width;
+            }
+        }
+}
