@@ -241,7 +241,10 @@ void ArtStrokeRaster::addSegment (float x0, float y0, float x1, float y1, float 
     if (!std::isfinite (x0) || !std::isfinite (y0) || !std::isfinite (x1) || !std::isfinite (y1))
         return;
     // Ends past the margin are cut there; its caps then lie outside the picture.
-    if (!cutToPicture (x0, y0, x1, y1, half + 4.0f))
+    const float margin = half + 4.0f;
+    const auto inside = [&] (float x, float y)
+    { return x >= -margin && x <= (float)width + margin && y >= -margin && y <= (float)height + margin; };
+    if (!(inside (x0, y0) && inside (x1, y1)) && !cutToPicture (x0, y0, x1, y1, margin))
         return;
     const float dx = x1 - x0, dy = y1 - y0, length2 = dx * dx + dy * dy;
     if (length2 <= 1.0e-12f)
@@ -258,7 +261,7 @@ void ArtStrokeRaster::addSegment (float x0, float y0, float x1, float y1, float 
     const int columnEnd = std::min (width, (int)std::floor (right - 0.5f) + 1);
     if (rowEnd <= rowStart || columnEnd <= columnStart)
         return;
-    if (hidden != nullptr && hidden->covers (columnStart, rowStart, columnEnd, rowEnd))
+    if (hidden != nullptr && hidden->any() && hidden->covers (columnStart, rowStart, columnEnd, rowEnd))
         return;
     SegmentRun run;
     run.x0 = x0;
