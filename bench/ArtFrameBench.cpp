@@ -44,6 +44,14 @@ double nextFrame (qs::test::ArtFrameRig& rig, qs::test::RecordedArtSource& sourc
     return juce::Time::getMillisecondCounterHiRes() - started;
 }
 
+// The recording played into the rig, its frames drawn at that render scale.
+void playInto (qs::test::ArtFrameRig& rig, qs::test::RecordedArtSource& source, int scale)
+{
+    rig.analyser.setSampleRate (48000.0);
+    rig.analyser.setSource (&source);
+    rig.input.renderScale = (float)scale;
+}
+
 // Arguments: the mode; the finish off (0) or at its heaviest (1: all three amounts 1); the
 // scale (1: the page at scale 1; 2: a display of twice the pixel density, the render scale 2;
 // 3: the editor at scale 2, the page twice as large). The finish-off row of the same mode and
@@ -102,9 +110,7 @@ void BM_ArtWorkerFrame (benchmark::State& state)
     const int scale = (int)state.range (1);
     qs::test::RecordedArtSource source (recording);
     qs::test::ArtFrameRig rig (page, 20240601u);
-    rig.analyser.setSampleRate (48000.0);
-    rig.analyser.setSource (&source);
-    rig.input.renderScale = (float)scale;
+    playInto (rig, source, scale);
     qs::gui::ArtSettings settings;
     settings.mode = (int)state.range (0);
     const int W = 1453 * scale, H = 946 * scale;
@@ -169,9 +175,7 @@ void BM_ArtWorkerFrameUnderPanels (benchmark::State& state)
     const int scale = (int)state.range (1);
     qs::test::RecordedArtSource source (recording);
     qs::test::ArtFrameRig rig ({12.0f, 2.0f, 1429.0f, 610.0f}, 20240601u);
-    rig.analyser.setSampleRate (48000.0);
-    rig.analyser.setSource (&source);
-    rig.input.renderScale = (float)scale;
+    playInto (rig, source, scale);
     qs::gui::ArtSettings settings;
     settings.mode = (int)state.range (0);
     const int W = 1453 * scale, H = 619 * scale;
@@ -326,9 +330,7 @@ void BM_ArtStrokeLayers (benchmark::State& state)
     const int scale = (int)state.range (1);
     qs::test::RecordedArtSource source (recording);
     qs::test::ArtFrameRig rig (page, 20240601u);
-    rig.analyser.setSampleRate (48000.0);
-    rig.analyser.setSource (&source);
-    rig.input.renderScale = (float)scale;
+    playInto (rig, source, scale);
     qs::gui::ArtSettings settings;
     settings.mode = (int)state.range (0);
     std::int64_t position = 48000;
