@@ -39,6 +39,10 @@ inline std::uint32_t inkedWords (const std::uint8_t* tile) noexcept
 // Covers one segment's words in the coverage tiles at blocks, as ArtStrokeRaster's plain form does.
 void coverWordsAvx2 (const ArtStrokeRaster::SegmentRun& s, std::uint8_t* blocks,
                      const ArtStrokeRaster::CoverWord* words, size_t count) noexcept;
+// Covers a narrow segment's rows of one tile row, as ArtStrokeRaster's plain form covers their
+// words.
+void coverNarrowRowsAvx2 (const ArtStrokeRaster::SegmentRun& s, std::uint8_t* blocks,
+                          const ArtStrokeRaster::NarrowRows& rows) noexcept;
 // Blends the layers of one tile of ARGB pixels, columns x0 to x1 (x0 a multiple of eight), rows
 // y0 to y1, each layer's coverage rows rowBytes apart and its inked words of eight set in words.
 void blendTileArgbAvx2 (const std::uint8_t* const* coverage, const juce::PixelARGB* colours,

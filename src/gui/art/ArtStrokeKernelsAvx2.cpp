@@ -3,6 +3,26 @@
 #if QS_ART_VECTOR
 namespace qs::gui::strokeKernels
 {
+// The word of eight at target raised to the table's entries at the lanes' positions. The entries
+// are read one by one (a gather costs more than eight reads on some machines), each put straight
+// into its byte.
+__attribute__ ((target ("avx2"))) inline void
+raiseToEntries (std::uint8_t* target, const std::uint8_t* shares, __m256 position) noexcept
+{
+    alignas (32) std::uint32_t index[8];
+    _mm256_store_si256 (reinterpret_cast<__m256i*> (index), _mm256_cvttps_epi32 (position));
+    __m128i levels = _mm_cvtsi32_si128 (shares[index[0]]);
+    levels = _mm_insert_epi8 (levels, shares[index[1]], 1);
+    levels = _mm_insert_epi8 (levels, shares[index[2]], 2);
+    levels = _mm_insert_epi8 (levels, shares[index[3]], 3);
+    levels = _mm_insert_epi8 (levels, shares[index[4]], 4);
+    levels = _mm_insert_epi8 (levels, shares[index[5]], 5);
+    levels = _mm_insert_epi8 (levels, shares[index[6]], 6);
+    levels = _mm_insert_epi8 (levels, shares[index[7]], 7);
+    auto* word = reinterpret_cast<__m128i*> (target);
+    _mm_storel_epi64 (word, _mm_max_epu8 (_mm_loadl_epi64 (word), levels));
+}
+
 // The plain form's arithmetic lane by lane, no fused products, on whole aligned words of eight
 // pixels: each read of a word then finds the last write of that word whole. Lanes outside the
 // word's columns read the table's last entry, 0.
@@ -38,15 +58,88 @@ __attribute__ ((target ("avx2"))) void coverWordsAvx2 (const ArtStrokeRaster::Se
         const __m256 position =
             _mm256_blendv_ps (_mm256_min_ps (_mm256_add_ps (_mm256_mul_ps (distance2, steps), half), last),
                               last, _mm256_castsi256_ps (outside));
-        // The entries read one by one: a gather costs more than eight reads on some machines.
-        alignas (32) std::uint32_t index[8];
-        _mm256_store_si256 (reinterpret_cast<__m256i*> (index), _mm256_cvttps_epi32 (position));
-        std::uint64_t levels = 0;
-        for (int i = 0; i < 8; ++i)
-            levels |= (std::uint64_t)shares[index[i]] << (8 * i);
-        auto* target = reinterpret_cast<__m128i*> (blocks + word.at);
-        _mm_storel_epi64 (target,
-                          _mm_max_epu8 (_mm_loadl_epi64 (target), _mm_cvtsi64_si128 ((long long)levels)));
+        raiseToEntries (blocks + word.at, shares, position);
+    }
+}
+
+// The terms a segment's words share.
+struct SegmentTermsAvx2
+{
+    __m256 dx, dy, inverseLength2, last;
+    const std::uint8_t* shares;
+};
+
+// One word of eight at target covered as coverWordsAvx2 covers it, from its columns' offsets ex
+// from the segment's start and their products with its dx, the row's offset ey and its product
+// with its dy; the columns set in outside take nothing.
+__attribute__ ((target ("avx2"))) inline void coverWordAvx2 (const SegmentTermsAvx2& s, std::uint8_t* target,
+                                                             __m256 ex, __m256 exDx, __m256i outside,
+                                                             __m256 ey, __m256 eyDy) noexcept
+{
+    const __m256 half = _mm256_set1_ps (0.5f);
+    const __m256 t = _mm256_min_ps (
+        _mm256_max_ps (_mm256_mul_ps (_mm256_add_ps (exDx, eyDy), s.inverseLength2), _mm256_setzero_ps()),
+        _mm256_set1_ps (1.0f));
+    const __m256 ox = _mm256_sub_ps (ex, _mm256_mul_ps (t, s.dx)),
+                 oy = _mm256_sub_ps (ey, _mm256_mul_ps (t, s.dy));
+    const __m256 distance2 = _mm256_add_ps (_mm256_mul_ps (ox, ox), _mm256_mul_ps (oy, oy));
+    const __m256 steps = _mm256_set1_ps ((float)ArtStrokeRaster::SegmentRun::steps);
+    const __m256 position =
+        _mm256_blendv_ps (_mm256_min_ps (_mm256_add_ps (_mm256_mul_ps (distance2, steps), half), s.last),
+                          s.last, _mm256_castsi256_ps (outside));
+    raiseToEntries (target, s.shares, position);
+}
+
+// As coverWordsAvx2 on the rows' words, each column's terms found once for all rows. What the
+// loop reads is held in locals: a byte store may write anywhere, for all the compiler knows.
+__attribute__ ((target ("avx2"))) void coverNarrowRowsAvx2 (const ArtStrokeRaster::SegmentRun& s,
+                                                            std::uint8_t* blocks,
+                                                            const ArtStrokeRaster::NarrowRows& rows) noexcept
+{
+    const SegmentTermsAvx2 terms{_mm256_set1_ps (s.dx), _mm256_set1_ps (s.dy),
+                                 _mm256_set1_ps (s.inverseLength2), _mm256_set1_ps (s.last), s.shares};
+    const __m256i lanes = _mm256_setr_epi32 (0, 1, 2, 3, 4, 5, 6, 7);
+    const __m256 half = _mm256_set1_ps (0.5f), x0 = _mm256_set1_ps (s.x0);
+    const __m256i columnA = _mm256_add_epi32 (_mm256_set1_epi32 (rows.xa), lanes),
+                  columnB = _mm256_add_epi32 (columnA, _mm256_set1_epi32 (8));
+    const __m256 exA = _mm256_sub_ps (_mm256_add_ps (_mm256_cvtepi32_ps (columnA), half), x0),
+                 exB = _mm256_sub_ps (_mm256_add_ps (_mm256_cvtepi32_ps (columnB), half), x0);
+    const __m256 exDxA = _mm256_mul_ps (exA, terms.dx), exDxB = _mm256_mul_ps (exB, terms.dx);
+    const __m256i outsideA = _mm256_or_si256 (_mm256_cmpgt_epi32 (_mm256_set1_epi32 (rows.from), columnA),
+                                              _mm256_cmpgt_epi32 (columnA, _mm256_set1_epi32 (rows.toA - 1)));
+    const __m256i outsideB = _mm256_or_si256 (_mm256_cmpgt_epi32 (_mm256_set1_epi32 (rows.xa + 8), columnB),
+                                              _mm256_cmpgt_epi32 (columnB, _mm256_set1_epi32 (rows.toB - 1)));
+    const float segmentDy = s.dy, y0 = rows.y0;
+    std::uint8_t* const a = rows.coverA ? blocks + rows.a : nullptr;
+    std::uint8_t* const b = rows.coverB ? blocks + rows.b : nullptr;
+    const int yStart = rows.yStart, yEnd = rows.yEnd;
+    if (a != nullptr && b == a + 8)
+    {
+        // Both words in one tile lie side by side: the segment's columns (eight at most) are
+        // covered as one word from its first column.
+        const __m256i column = _mm256_add_epi32 (_mm256_set1_epi32 (rows.from), lanes);
+        const __m256 ex = _mm256_sub_ps (_mm256_add_ps (_mm256_cvtepi32_ps (column), half), x0);
+        const __m256 exDx = _mm256_mul_ps (ex, terms.dx);
+        const __m256i outside = _mm256_cmpgt_epi32 (column, _mm256_set1_epi32 (rows.toB - 1));
+        std::uint8_t* const first = a + (rows.from - rows.xa);
+        for (int y = yStart; y < yEnd; ++y)
+        {
+            const float ey = (float)y + 0.5f - y0;
+            const int rowInTile = (y % ArtStrokeRaster::inkTileHeight) * ArtStrokeRaster::inkTileWidth;
+            coverWordAvx2 (terms, first + rowInTile, ex, exDx, outside, _mm256_set1_ps (ey),
+                           _mm256_set1_ps (ey * segmentDy));
+        }
+        return;
+    }
+    for (int y = yStart; y < yEnd; ++y)
+    {
+        const float ey = (float)y + 0.5f - y0;
+        const __m256 eyRow = _mm256_set1_ps (ey), eyDy = _mm256_set1_ps (ey * segmentDy);
+        const int rowInTile = (y % ArtStrokeRaster::inkTileHeight) * ArtStrokeRaster::inkTileWidth;
+        if (a != nullptr)
+            coverWordAvx2 (terms, a + rowInTile, exA, exDxA, outsideA, eyRow, eyDy);
+        if (b != nullptr)
+            coverWordAvx2 (terms, b + rowInTile, exB, exDxB, outsideB, eyRow, eyDy);
     }
 }
 

@@ -294,6 +294,10 @@ void ArtStrokeRaster::addSegment (float x0, float y0, float x1, float y1, float 
         const int xa = columnStart & ~7, xb = xa + 8;
         const bool two = columnEnd > xb;
         const int toA = std::min (columnEnd, xb);
+#if QS_ART_VECTOR
+        // The wide form covers each tile row's rows as they are found, without a word list.
+        const bool wide = vectorised && artVectorFormRuns();
+#endif
         for (int ty = rowStart / tileHeight; ty <= (rowEnd - 1) / tileHeight; ++ty)
         {
             makeRoom (2 * tileHeight);
@@ -310,6 +314,25 @@ void ArtStrokeRaster::addSegment (float x0, float y0, float x1, float y1, float 
                 coverB ? (size_t)takeTile (tileRow + xb / tileWidth) * tileBytes + (size_t)(xb % tileWidth)
                        : 0;
             const int yEnd = std::min (rowEnd, (ty + 1) * tileHeight);
+#if QS_ART_VECTOR
+            if (wide)
+            {
+                NarrowRows rows;
+                rows.a = (std::uint32_t)a;
+                rows.b = (std::uint32_t)b;
+                rows.xa = xa;
+                rows.from = columnStart;
+                rows.toA = toA;
+                rows.toB = columnEnd;
+                rows.yStart = std::max (rowStart, ty * tileHeight);
+                rows.yEnd = yEnd;
+                rows.y0 = y0;
+                rows.coverA = coverA;
+                rows.coverB = coverB;
+                coverNarrowRowsAvx2 (run, tiles.blockData(), rows);
+                continue;
+            }
+#endif
             for (int y = std::max (rowStart, ty * tileHeight); y < yEnd; ++y)
             {
                 const size_t rowInTile = (size_t)((y % tileHeight) * tileWidth);
@@ -323,7 +346,7 @@ void ArtStrokeRaster::addSegment (float x0, float y0, float x1, float y1, float 
         coverWords (run, words, (size_t)(word - words));
         return;
     }
-    const int rowWordsMost = (columnEnd - columnStart + 7) / 8 + 1;
+    const int rowWordsMost = (columnEnd - columnStart + 7) / 8 + (columnEnd - columnStart) / tileWidth + 2;
     for (int y = rowStart; y < rowEnd; ++y)
     {
         makeRoom (rowWordsMost);
@@ -342,13 +365,19 @@ void ArtStrokeRaster::addSegment (float x0, float y0, float x1, float y1, float 
         }
         const size_t rowInTile = (size_t)((y % tileHeight) * tileWidth);
         const int tileRow = (y / tileHeight) * tileColumns;
-        for (int x = c0 & ~7; x < c1; x += 8)
+        // Words of eight from the row's first column on, each kept within its tile (one that
+        // would cross the tile's end starts earlier, its first columns left out).
+        for (int x = c0; x < c1;)
         {
-            if (hiddenTile (tileRow + x / tileWidth))
-                continue;
-            const int block = takeTile (tileRow + x / tileWidth);
-            *word++ = {(size_t)block * tileBytes + rowInTile + (size_t)(x % tileWidth), x, std::max (c0, x),
-                       std::min (c1, x + 8), py - y0};
+            const int start = std::min (x, (x / tileWidth + 1) * tileWidth - 8),
+                      end = std::min (c1, start + 8);
+            if (!hiddenTile (tileRow + x / tileWidth))
+            {
+                const int block = takeTile (tileRow + x / tileWidth);
+                *word++ = {(size_t)block * tileBytes + rowInTile + (size_t)(start % tileWidth), start, x, end,
+                           py - y0};
+            }
+            x = end;
         }
     }
     coverWords (run, words, (size_t)(word - words));

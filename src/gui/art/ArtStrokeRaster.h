@@ -101,6 +101,18 @@ public:
         float ey;
     };
 
+    // A narrow segment's rows yStart to yEnd of one tile row: on each, word A (columns xa to
+    // xa + 7, of which from to toA are the segment's) at byte a of the coverage tiles and word B
+    // (the eight after, of which xa + 8 to toB are) at byte b, for row 0 of the tile; a word
+    // not covered is left out. y0 is the segment's start.
+    struct NarrowRows
+    {
+        std::uint32_t a = 0, b = 0;
+        int xa = 0, from = 0, toA = 0, toB = 0, yStart = 0, yEnd = 0;
+        float y0 = 0;
+        bool coverA = false, coverB = false;
+    };
+
 private:
     bool cutToPicture (float& x0, float& y0, float& x1, float& y1, float margin) const noexcept;
     // Covers one segment's words.

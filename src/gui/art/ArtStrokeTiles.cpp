@@ -24,7 +24,7 @@ void ArtStrokeRaster::setSize (int w, int h)
     tileInked.assign ((size_t)(tileColumns * tileRows), 0);
     touchedTiles.clear();
     // Room for a few rows of any segment's words, and for the widest row.
-    segmentWords.resize ((size_t)std::max (512, w / 8 + 2));
+    segmentWords.resize ((size_t)std::max (512, w / 8 + w / tileWidth + 4));
 }
 
 int ArtStrokeRaster::takeClearTile (int n)
