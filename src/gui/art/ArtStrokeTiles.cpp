@@ -30,7 +30,11 @@ void ArtStrokeRaster::setSize (int w, int h)
 int ArtStrokeRaster::takeClearTile (int n)
 {
     const int block = tiles.takeBlock();
-    std::memset (tileCoverage (block), 0, tileBytes);
+    // Cleared in place, in whole words: a call to memset costs more than the stores of one tile.
+    auto* coverage = tileCoverage (block);
+    static constexpr std::uint64_t zero[4] = {};
+    for (int i = 0; i < tileBytes; i += (int)sizeof (zero))
+        std::memcpy (coverage + i, zero, sizeof (zero));
     tileBlock[(size_t)n] = block;
     touchedTiles.push_back (n);
     return block;
