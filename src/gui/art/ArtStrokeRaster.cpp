@@ -122,11 +122,21 @@ void ArtStrokeRaster::addStroke (const juce::Path& path, const juce::AffineTrans
     constexpr int longestRun = 32;
     juce::Point<float> runPoints[longestRun];
     int runCount = 0; // points of the current run, its start first
+#if QS_ART_VECTOR
+    const bool wideForm = vectorised && artVectorFormRuns();
+#endif
     const auto flush = [&]
     {
         if (runCount >= 2)
-            addSegment (runPoints[0].x, runPoints[0].y, runPoints[runCount - 1].x, runPoints[runCount - 1].y,
-                        half);
+        {
+            const auto start = runPoints[0], end = runPoints[runCount - 1];
+#if QS_ART_VECTOR
+            if (wideForm)
+                addSegmentWide (start.x, start.y, end.x, end.y, half);
+            else
+#endif
+                addSegment (start.x, start.y, end.x, end.y, half);
+        }
         runCount = 0;
     };
     // Each line of the path, from its start to its end; continues: it follows the line before it
@@ -236,7 +246,9 @@ bool ArtStrokeRaster::cutToPicture (float& x0, float& y0, float& x1, float& y1, 
     return true;
 }
 
-void ArtStrokeRaster::addSegment (float x0, float y0, float x1, float y1, float half)
+template <bool wideForm>
+inline __attribute__ ((always_inline)) void ArtStrokeRaster::addSegmentIn (float x0, float y0, float x1,
+                                                                           float y1, float half)
 {
     if (!std::isfinite (x0) || !std::isfinite (y0) || !std::isfinite (x1) || !std::isfinite (y1))
         return;
@@ -294,10 +306,6 @@ void ArtStrokeRaster::addSegment (float x0, float y0, float x1, float y1, float 
         const int xa = columnStart & ~7, xb = xa + 8;
         const bool two = columnEnd > xb;
         const int toA = std::min (columnEnd, xb);
-#if QS_ART_VECTOR
-        // The wide form covers each tile row's rows as they are found, without a word list.
-        const bool wide = vectorised && artVectorFormRuns();
-#endif
         for (int ty = rowStart / tileHeight; ty <= (rowEnd - 1) / tileHeight; ++ty)
         {
             makeRoom (2 * tileHeight);
@@ -315,7 +323,8 @@ void ArtStrokeRaster::addSegment (float x0, float y0, float x1, float y1, float 
                        : 0;
             const int yEnd = std::min (rowEnd, (ty + 1) * tileHeight);
 #if QS_ART_VECTOR
-            if (wide)
+            // The wide form covers each tile row's rows as they are found, without a word list.
+            if constexpr (wideForm)
             {
                 NarrowRows rows;
                 rows.a = (std::uint32_t)a;
@@ -382,6 +391,19 @@ void ArtStrokeRaster::addSegment (float x0, float y0, float x1, float y1, float 
     }
     coverWords (run, words, (size_t)(word - words));
 }
+
+void ArtStrokeRaster::addSegment (float x0, float y0, float x1, float y1, float half)
+{
+    addSegmentIn<false> (x0, y0, x1, y1, half);
+}
+
+#if QS_ART_VECTOR
+__attribute__ ((target ("avx2"))) void ArtStrokeRaster::addSegmentWide (float x0, float y0, float x1,
+                                                                        float y1, float half)
+{
+    addSegmentIn<true> (x0, y0, x1, y1, half);
+}
+#endif
 
 template <typename RowFunction> void ArtStrokeRaster::forEachTouchedRow (RowFunction&& function)
 {

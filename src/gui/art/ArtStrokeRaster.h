@@ -1,6 +1,7 @@
 #pragma once
 
 #include "gui/art/ArtTileQueue.h"
+#include "gui/art/ArtVectorForm.h"
 
 #include <juce_graphics/juce_graphics.h>
 
@@ -117,7 +118,14 @@ private:
     bool cutToPicture (float& x0, float& y0, float& x1, float& y1, float margin) const noexcept;
     // Covers one segment's words.
     void coverWords (const SegmentRun& s, const CoverWord* words, size_t count) noexcept;
+    // Adds a segment's coverage, in the plain form or the wide one (whose narrow segments are
+    // covered as they are found, and whose steps are built for the wide machine: the same values).
+    template <bool wideForm> void addSegmentIn (float x0, float y0, float x1, float y1, float halfWidth);
     void addSegment (float x0, float y0, float x1, float y1, float halfWidth);
+#if QS_ART_VECTOR
+    __attribute__ ((target ("avx2"))) void addSegmentWide (float x0, float y0, float x1, float y1,
+                                                           float halfWidth);
+#endif
     // Tile n's coverage tile in the layer, a clear one given if it has none.
     int takeTile (int n)
     {
@@ -128,13 +136,19 @@ private:
     int takeClearTile (int n);
     // The words of eight of a coverage tile that hold any coverage (bit 4 r + w, as tileInked).
     std::uint32_t inkedWordsOf (const std::uint8_t* tile) const noexcept;
-    std::uint8_t* tileCoverage (int block) noexcept { return tiles.coverage (block); }
+    std::uint8_t* tileCoverage (int block) noexcept
+    {
+        return tiles.coverage (block);
+    }
     // Calls function (coverage row, y, x0, x1) for each row of each touched tile, in memory order
     // (the row's entry 0 is pixel x0); the layer is cleared afterwards.
     template <typename RowFunction> void forEachTouchedRow (RowFunction&& function);
     // Frees the layers' coverage tiles once none is kept and none is being added.
     void releaseTiles() noexcept;
-    bool hiddenTile (int n) const noexcept { return hidden != nullptr && hidden->at (n); }
+    bool hiddenTile (int n) const noexcept
+    {
+        return hidden != nullptr && hidden->at (n);
+    }
 
     static constexpr int tileWidth = inkTileWidth, tileHeight = inkTileHeight, tableSteps = SegmentRun::steps,
                          slopeClasses = 16;
