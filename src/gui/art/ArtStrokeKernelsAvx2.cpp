@@ -90,6 +90,25 @@ __attribute__ ((target ("avx2"))) inline void coverWordAvx2 (const SegmentTermsA
     raiseToEntries (target, s.shares, position);
 }
 
+// A word's columns (x to x + 7) as offsets from the segment's start x0, their products with its
+// dx, and those outside from to to.
+struct WordColumnsAvx2
+{
+    __m256 ex, exDx;
+    __m256i outside;
+};
+
+__attribute__ ((target ("avx2"))) inline WordColumnsAvx2 columnsOf (int x, int from, int to, __m256 x0,
+                                                                    __m256 dx) noexcept
+{
+    const __m256i column =
+        _mm256_add_epi32 (_mm256_set1_epi32 (x), _mm256_setr_epi32 (0, 1, 2, 3, 4, 5, 6, 7));
+    const __m256 ex = _mm256_sub_ps (_mm256_add_ps (_mm256_cvtepi32_ps (column), _mm256_set1_ps (0.5f)), x0);
+    return {ex, _mm256_mul_ps (ex, dx),
+            _mm256_or_si256 (_mm256_cmpgt_epi32 (_mm256_set1_epi32 (from), column),
+                             _mm256_cmpgt_epi32 (column, _mm256_set1_epi32 (to - 1)))};
+}
+
 // As coverWordsAvx2 on the rows' words, each column's terms found once for all rows. What the
 // loop reads is held in locals: a byte store may write anywhere, for all the compiler knows.
 __attribute__ ((target ("avx2"))) void coverNarrowRowsAvx2 (const ArtStrokeRaster::SegmentRun& s,
@@ -98,48 +117,46 @@ __attribute__ ((target ("avx2"))) void coverNarrowRowsAvx2 (const ArtStrokeRaste
 {
     const SegmentTermsAvx2 terms{_mm256_set1_ps (s.dx), _mm256_set1_ps (s.dy),
                                  _mm256_set1_ps (s.inverseLength2), _mm256_set1_ps (s.last), s.shares};
-    const __m256i lanes = _mm256_setr_epi32 (0, 1, 2, 3, 4, 5, 6, 7);
-    const __m256 half = _mm256_set1_ps (0.5f), x0 = _mm256_set1_ps (s.x0);
-    const __m256i columnA = _mm256_add_epi32 (_mm256_set1_epi32 (rows.xa), lanes),
-                  columnB = _mm256_add_epi32 (columnA, _mm256_set1_epi32 (8));
-    const __m256 exA = _mm256_sub_ps (_mm256_add_ps (_mm256_cvtepi32_ps (columnA), half), x0),
-                 exB = _mm256_sub_ps (_mm256_add_ps (_mm256_cvtepi32_ps (columnB), half), x0);
-    const __m256 exDxA = _mm256_mul_ps (exA, terms.dx), exDxB = _mm256_mul_ps (exB, terms.dx);
-    const __m256i outsideA = _mm256_or_si256 (_mm256_cmpgt_epi32 (_mm256_set1_epi32 (rows.from), columnA),
-                                              _mm256_cmpgt_epi32 (columnA, _mm256_set1_epi32 (rows.toA - 1)));
-    const __m256i outsideB = _mm256_or_si256 (_mm256_cmpgt_epi32 (_mm256_set1_epi32 (rows.xa + 8), columnB),
-                                              _mm256_cmpgt_epi32 (columnB, _mm256_set1_epi32 (rows.toB - 1)));
+    const __m256 x0 = _mm256_set1_ps (s.x0);
     const float segmentDy = s.dy, y0 = rows.y0;
-    std::uint8_t* const a = rows.coverA ? blocks + rows.a : nullptr;
-    std::uint8_t* const b = rows.coverB ? blocks + rows.b : nullptr;
+    std::uint8_t* a = rows.coverA ? blocks + rows.a : nullptr;
+    std::uint8_t* b = rows.coverB ? blocks + rows.b : nullptr;
     const int yStart = rows.yStart, yEnd = rows.yEnd;
+    // The rows lie in one tile row, each tileWidth bytes after the one before.
+    constexpr int rowBytes = ArtStrokeRaster::inkTileWidth;
+    const int firstRow = (yStart % ArtStrokeRaster::inkTileHeight) * rowBytes;
     if (a != nullptr && b == a + 8)
     {
         // Both words in one tile lie side by side: the segment's columns (eight at most) are
         // covered as one word from its first column.
-        const __m256i column = _mm256_add_epi32 (_mm256_set1_epi32 (rows.from), lanes);
-        const __m256 ex = _mm256_sub_ps (_mm256_add_ps (_mm256_cvtepi32_ps (column), half), x0);
-        const __m256 exDx = _mm256_mul_ps (ex, terms.dx);
-        const __m256i outside = _mm256_cmpgt_epi32 (column, _mm256_set1_epi32 (rows.toB - 1));
-        std::uint8_t* const first = a + (rows.from - rows.xa);
-        for (int y = yStart; y < yEnd; ++y)
+        const auto c = columnsOf (rows.from, rows.from, rows.toB, x0, terms.dx);
+        std::uint8_t* word = a + (rows.from - rows.xa) + firstRow;
+        for (int y = yStart; y < yEnd; ++y, word += rowBytes)
         {
             const float ey = (float)y + 0.5f - y0;
-            const int rowInTile = (y % ArtStrokeRaster::inkTileHeight) * ArtStrokeRaster::inkTileWidth;
-            coverWordAvx2 (terms, first + rowInTile, ex, exDx, outside, _mm256_set1_ps (ey),
+            coverWordAvx2 (terms, word, c.ex, c.exDx, c.outside, _mm256_set1_ps (ey),
                            _mm256_set1_ps (ey * segmentDy));
         }
         return;
     }
+    const auto ca = columnsOf (rows.xa, rows.from, rows.toA, x0, terms.dx),
+               cb = columnsOf (rows.xa + 8, rows.xa + 8, rows.toB, x0, terms.dx);
+    a = a != nullptr ? a + firstRow : nullptr;
+    b = b != nullptr ? b + firstRow : nullptr;
     for (int y = yStart; y < yEnd; ++y)
     {
         const float ey = (float)y + 0.5f - y0;
         const __m256 eyRow = _mm256_set1_ps (ey), eyDy = _mm256_set1_ps (ey * segmentDy);
-        const int rowInTile = (y % ArtStrokeRaster::inkTileHeight) * ArtStrokeRaster::inkTileWidth;
         if (a != nullptr)
-            coverWordAvx2 (terms, a + rowInTile, exA, exDxA, outsideA, eyRow, eyDy);
+        {
+            coverWordAvx2 (terms, a, ca.ex, ca.exDx, ca.outside, eyRow, eyDy);
+            a += rowBytes;
+        }
         if (b != nullptr)
-            coverWordAvx2 (terms, b + rowInTile, exB, exDxB, outsideB, eyRow, eyDy);
+        {
+            coverWordAvx2 (terms, b, cb.ex, cb.exDx, cb.outside, eyRow, eyDy);
+            b += rowBytes;
+        }
     }
 }
 
