@@ -39,10 +39,6 @@ inline std::uint32_t inkedWords (const std::uint8_t* tile) noexcept
 // Covers one segment's words in the coverage tiles at blocks, as ArtStrokeRaster's plain form does.
 void coverWordsAvx2 (const ArtStrokeRaster::SegmentRun& s, std::uint8_t* blocks,
                      const ArtStrokeRaster::CoverWord* words, size_t count) noexcept;
-// Covers a narrow segment's rows of one tile row, as ArtStrokeRaster's plain form covers their
-// words.
-void coverNarrowRowsAvx2 (const ArtStrokeRaster::SegmentRun& s, std::uint8_t* blocks,
-                          const ArtStrokeRaster::NarrowRows& rows) noexcept;
 // Blends the layers of one tile of ARGB pixels, columns x0 to x1 (x0 a multiple of eight), rows
 // y0 to y1, each layer's coverage rows rowBytes apart and its inked words of eight set in words.
 void blendTileArgbAvx2 (const std::uint8_t* const* coverage, const juce::PixelARGB* colours,
@@ -50,6 +46,10 @@ void blendTileArgbAvx2 (const std::uint8_t* const* coverage, const juce::PixelAR
                         int x1, int y0, int y1, int rowBytes) noexcept;
 // The words of eight of a coverage tile that hold any coverage, as inkedWords finds them.
 std::uint32_t inkedWordsAvx2 (const std::uint8_t* tile) noexcept;
+// Covers a narrow segment's rows of one tile row, as ArtStrokeRaster's plain form covers their
+// words.
+void coverNarrowRowsAvx2 (const ArtStrokeRaster::SegmentRun& s, std::uint8_t* blocks,
+                          const ArtStrokeRaster::NarrowRows& rows) noexcept;
 // Screens 32 single-channel pixels at that alpha and clears their coverage.
 void screenThirtyTwoAvx2 (std::uint8_t* coverage, std::uint8_t* pixels, std::uint32_t alpha) noexcept;
 #endif
