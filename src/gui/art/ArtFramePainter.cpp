@@ -86,6 +86,12 @@ void ArtFramePainter::restoreTile (void* context, int n)
     auto& k = *r.kept;
     if (!k.restoring || k.stale[(size_t)n] == 0)
         return;
+    if (r.source->pixelFormat == r.target->pixelFormat)
+    {
+        ArtTileQueue::TileStart start{r.source, r.target, k.stale.data()};
+        ArtTileQueue::startTile (&start, n);
+        return;
+    }
     const auto words = k.stale[(size_t)n];
     k.stale[(size_t)n] = 0;
     const int w = r.target->width, h = r.target->height;
@@ -96,21 +102,11 @@ void ArtFramePainter::restoreTile (void* context, int n)
     const int y1 = std::min (h, y0 + ArtStrokeRaster::inkTileHeight);
     static_assert (ArtStrokeRaster::inkTileWidth == 32 && ArtStrokeRaster::inkTileHeight == 8);
     // Only the words of eight pixels inked: thin lines leave most of a tile's rows as they were.
-    const bool sameFormat = r.source->pixelFormat == r.target->pixelFormat;
-    const int stride = r.target->pixelStride;
     for (int y = y0; y < y1; ++y)
     {
         const auto row = (words >> (4 * (y - y0))) & 15u;
         if (row == 15u || (row != 0 && x1 - x0 < ArtStrokeRaster::inkTileWidth))
             copyOpaqueRow (*r.source, *r.target, x0, x1, y);
-        else if (row != 0 && sameFormat && stride == 4)
-        {
-            const auto* in = r.source->getPixelPointer (x0, y);
-            auto* out = r.target->getPixelPointer (x0, y);
-            for (int word = 0; word < 4; ++word)
-                if ((row & (1u << word)) != 0)
-                    std::memcpy (out + 32 * word, in + 32 * word, 32);
-        }
         else
             for (int word = 0; word < 4; ++word)
                 if ((row & (1u << word)) != 0)
@@ -321,8 +317,13 @@ void ArtFramePainter::paint (juce::Graphics& g, juce::Image& picture,
                 backgroundPixels.emplace (k->background, juce::Image::BitmapData::readOnly);
             restore.source = &*backgroundPixels;
             restore.target = &*pixels;
-            strokes.blendQueued (*pixels, &ArtFramePainter::restoreTile, &restore);
-            fills.blendQueued (*pixels, &ArtFramePainter::restoreTile, &restore);
+            // A background of the picture's format is read by the blend where it blends.
+            ArtTileQueue::TileStart start{restore.source, restore.target, k->stale.data()};
+            const bool sameFormat = restore.source->pixelFormat == restore.target->pixelFormat;
+            const auto beforeTile = sameFormat ? &ArtTileQueue::startTile : &ArtFramePainter::restoreTile;
+            void* context = sameFormat ? (void*)&start : (void*)&restore;
+            strokes.blendQueued (*pixels, beforeTile, context);
+            fills.blendQueued (*pixels, beforeTile, context);
         }
         else
         {

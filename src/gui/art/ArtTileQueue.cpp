@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 #include <type_traits>
 #include <utility>
 
@@ -167,14 +168,46 @@ void ArtTileQueue::sort()
     }
 }
 
+ArtTileQueue::TileBox ArtTileQueue::boxOf (int n, int w, int h) noexcept
+{
+    const int columns = (w + tileWidth - 1) / tileWidth;
+    const int x0 = (n % columns) * tileWidth, y0 = (n / columns) * tileHeight;
+    return {x0, y0, std::min (w, x0 + tileWidth), std::min (h, y0 + tileHeight)};
+}
+
+void ArtTileQueue::startTile (void* context, int n)
+{
+    auto& start = *static_cast<TileStart*> (context);
+    const auto words = std::exchange (start.stale[(size_t)n], 0u);
+    if (words == 0)
+        return;
+    const auto& from = *start.background;
+    auto& to = *start.picture;
+    const auto box = boxOf (n, to.width, to.height);
+    const int stride = to.pixelStride;
+    for (int y = box.y0; y < box.y1; ++y)
+    {
+        const auto* in = from.getLinePointer (y);
+        auto* out = to.getLinePointer (y);
+        // Each run of stale words in one copy.
+        for (auto row = (words >> (4 * (y - box.y0))) & 15u; row != 0;)
+        {
+            const int first = __builtin_ctz (row), end = first + __builtin_ctz (~(row >> first));
+            row &= ~((1u << end) - 1u);
+            const int x = box.x0 + 8 * first, xEnd = std::min (box.x1, box.x0 + 8 * end);
+            if (xEnd > x)
+                std::memcpy (out + x * stride, in + x * stride, (size_t)((xEnd - x) * stride));
+        }
+    }
+}
+
 void ArtTileQueue::prefetchTile (const juce::Image::BitmapData& picture, int n) const noexcept
 {
-    const int x0 = (n % tileColumns) * tileWidth, y0 = (n / tileColumns) * tileHeight;
-    const int x1 = std::min (width, x0 + tileWidth), y1 = std::min (height, y0 + tileHeight);
-    const int bytes = (x1 - x0) * picture.pixelStride;
-    for (int y = y0; y < y1; ++y)
+    const auto box = boxOf (n, width, height);
+    const int bytes = (box.x1 - box.x0) * picture.pixelStride;
+    for (int y = box.y0; y < box.y1; ++y)
     {
-        const auto* line = picture.getPixelPointer (x0, y);
+        const auto* line = picture.getPixelPointer (box.x0, y);
         for (int b = 0; b < bytes; b += 64)
             __builtin_prefetch (line + b, 1);
         __builtin_prefetch (line + bytes - 1, 1);
@@ -188,6 +221,9 @@ void ArtTileQueue::blendTiles (juce::Image::BitmapData& picture, [[maybe_unused]
 #if QS_ART_VECTOR
     const bool wide = std::is_same_v<Pixel, juce::PixelARGB> && vectorised && artVectorFormRuns() &&
                       picture.pixelStride == 4;
+    // The wide blend reads the stale words it blends from the background, and copies the rest.
+    auto* const start =
+        wide && beforeTile == &ArtTileQueue::startTile ? static_cast<TileStart*> (context) : nullptr;
 #endif
     constexpr int most = 64; // layers a tile takes in one pass
     const std::uint8_t* coverage[most];
@@ -204,7 +240,14 @@ void ArtTileQueue::blendTiles (juce::Image::BitmapData& picture, [[maybe_unused]
         // The pixels of a tile a few ahead asked for now: a tile's rows lie far apart, and few
         // tiles follow one another in memory.
         if (first + prefetchAhead < queued.size())
-            prefetchTile (picture, queued[first + prefetchAhead].tile);
+        {
+            const int ahead = queued[first + prefetchAhead].tile;
+            prefetchTile (picture, ahead);
+#if QS_ART_VECTOR
+            if (start != nullptr && start->stale[(size_t)ahead] != 0)
+                prefetchTile (*start->background, ahead);
+#endif
+        }
         // And the coverage of the entries a few ahead, each once: the blend waits on both reads.
         for (size_t e = first + coverageAhead; e < end + coverageAhead && e < queued.size(); ++e)
         {
@@ -212,7 +255,12 @@ void ArtTileQueue::blendTiles (juce::Image::BitmapData& picture, [[maybe_unused]
             for (int b = 0; b < tileBytes; b += 64)
                 __builtin_prefetch (block + b);
         }
+#if QS_ART_VECTOR
+        auto fromBackground = start != nullptr ? std::exchange (start->stale[(size_t)n], 0u) : 0u;
+        if (beforeTile != nullptr && start == nullptr)
+#else
         if (beforeTile != nullptr)
+#endif
             beforeTile (context, n);
         for (size_t from = first; from < end; from += most)
         {
@@ -227,7 +275,9 @@ void ArtTileQueue::blendTiles (juce::Image::BitmapData& picture, [[maybe_unused]
 #if QS_ART_VECTOR
             if (wide)
             {
-                blendTileArgbAvx2 (coverage, layerColours, words, layers, picture, x0, x1, y0, y1, tileWidth);
+                blendTileArgbAvx2 (coverage, layerColours, words, layers, picture, x0, x1, y0, y1, tileWidth,
+                                   start != nullptr ? start->background : nullptr,
+                                   std::exchange (fromBackground, 0u));
                 continue;
             }
 #endif

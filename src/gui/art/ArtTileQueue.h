@@ -88,6 +88,19 @@ public:
     void blend (juce::Image::BitmapData& picture, bool vectorised, void (*beforeTile) (void*, int),
                 void* context);
 
+    // Words of a picture still to be copied back from a background of its format and size: one
+    // entry a tile, row by row, marked as inked words are.
+    struct TileStart
+    {
+        const juce::Image::BitmapData* background;
+        juce::Image::BitmapData* picture;
+        std::uint32_t* stale;
+    };
+    // Copies back tile n's stale words and clears their marks. Given to blend as its beforeTile
+    // (with a TileStart as context), the blend reads the stale words it blends from the
+    // background itself and copies only the rest: the same picture, each pixel written once.
+    static void startTile (void* start, int n);
+
 private:
     // Puts the kept tiles in memory order, each tile's layers in the order they were kept.
     void sort();
@@ -98,6 +111,12 @@ private:
     template <typename Pixel>
     void blendTiles (juce::Image::BitmapData& picture, bool vectorised, void (*beforeTile) (void*, int),
                      void* context);
+    // Tile n's corner and ends in a picture of that size.
+    struct TileBox
+    {
+        int x0, y0, x1, y1;
+    };
+    static TileBox boxOf (int n, int width, int height) noexcept;
 
     int width = 0, height = 0, tileColumns = 0, tileRows = 0, tileCount = 0;
     std::vector<std::uint8_t> blocks;
