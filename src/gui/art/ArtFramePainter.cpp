@@ -279,19 +279,28 @@ void ArtFramePainter::paint (juce::Graphics& g, juce::Image& picture,
 {
     // Where tiles are hidden, the framework draws through a context of its own on the picture
     // whose clip leaves them out, in the picture's pixels (g's transform would round a tile's
-    // edges to whole page units): as g, with the hidden tiles clipped away.
+    // edges to whole page units): as g, with the hidden tiles clipped away. Made for the first
+    // layer the framework draws: most frames have none.
     const auto* hiddenTiles = hiddenTilesOf (picture);
     std::optional<juce::Graphics> clipped;
-    if (hiddenTiles != nullptr)
+    std::optional<juce::Graphics::ScopedSaveState> state;
+    juce::Graphics* framework = nullptr;
+    const auto frameworkContext = [&]() -> juce::Graphics&
     {
-        clipped.emplace (picture);
-        for (const auto& r : hiddenTiles->getArea())
-            clipped->excludeClipRegion (r);
-        clipped->addTransform (pageToPicture);
-    }
-    auto& framework = clipped.has_value() ? *clipped : g;
-    const juce::Graphics::ScopedSaveState state (framework);
-    framework.addTransform (frame.transform);
+        if (framework != nullptr)
+            return *framework;
+        if (hiddenTiles != nullptr)
+        {
+            clipped.emplace (picture);
+            for (const auto& r : hiddenTiles->getArea())
+                clipped->excludeClipRegion (r);
+            clipped->addTransform (pageToPicture);
+        }
+        framework = clipped.has_value() ? &*clipped : &g;
+        state.emplace (*framework);
+        framework->addTransform (frame.transform);
+        return *framework;
+    };
     const auto toPicture = frame.transform.followedBy (pageToPicture);
     // The frame's transform keeps shapes (scale, turn, move): a width grows by its one scale.
     const float widthToPixels =
@@ -399,16 +408,21 @@ void ArtFramePainter::paint (juce::Graphics& g, juce::Image& picture,
             else
                 markInkedParts (*k, layer.path, toPicture, 2.0f + (layer.filled ? 0.0f : 0.5f * width));
         }
-        framework.setColour (colour);
         if (layer.isText())
         {
             if (textOutlines != nullptr && i < textOutlines->size())
-                framework.fillPath ((*textOutlines)[i]);
+            {
+                frameworkContext().setColour (colour);
+                frameworkContext().fillPath ((*textOutlines)[i]);
+            }
         }
         else if (path && layer.linesCross && !layer.filled && ArtTrailRaster::suits (width))
             strokeArtTrail (picture, layer.path, toPicture, width, colour, hiddenTiles);
         else
-            drawArtLayer (framework, layer, widthScale);
+        {
+            frameworkContext().setColour (colour);
+            drawArtLayer (frameworkContext(), layer, widthScale);
+        }
     }
     if (pixels.has_value())
         blendKept();

@@ -54,7 +54,7 @@ void keepCommon (Spans& a, const Spans& b, Spans& scratch)
 void ArtHiddenTiles::cover (const juce::RectangleList<int>& coveredOnPage, float pixelScale, int width,
                             int height)
 {
-    constexpr int tileWidth = ArtTileQueue::tileWidth, tileHeight = ArtTileQueue::tileHeight;
+    static_assert (tileWidth == ArtTileQueue::tileWidth && tileHeight == ArtTileQueue::tileHeight);
     pictureWidth = std::max (0, width);
     pictureHeight = std::max (0, height);
     columns = (pictureWidth + tileWidth - 1) / tileWidth;
@@ -106,20 +106,6 @@ void ArtHiddenTiles::cover (const juce::RectangleList<int>& coveredOnPage, float
             sums[(size_t)((r + 1) * (columns + 1) + c + 1)] =
                 sums[(size_t)(r * (columns + 1) + c + 1)] + sums[(size_t)((r + 1) * (columns + 1) + c)] -
                 sums[(size_t)(r * (columns + 1) + c)] + hidden[(size_t)(r * columns + c)];
-}
-
-bool ArtHiddenTiles::covers (int x0, int y0, int x1, int y1) const noexcept
-{
-    if (hiddenCount == 0 || x1 <= x0 || y1 <= y0)
-        return false;
-    const int c0 = std::max (0, x0 / ArtTileQueue::tileWidth),
-              c1 = std::min (columns, (x1 - 1) / ArtTileQueue::tileWidth + 1);
-    const int r0 = std::max (0, y0 / ArtTileQueue::tileHeight),
-              r1 = std::min (rows, (y1 - 1) / ArtTileQueue::tileHeight + 1);
-    if (c1 <= c0 || r1 <= r0)
-        return false;
-    const auto sum = [this] (int r, int c) { return sums[(size_t)(r * (columns + 1) + c)]; };
-    return sum (r1, c1) - sum (r0, c1) - sum (r1, c0) + sum (r0, c0) == (c1 - c0) * (r1 - r0);
 }
 
 void ArtTileQueue::setSize (int w, int h)

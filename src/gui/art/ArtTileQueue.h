@@ -2,6 +2,7 @@
 
 #include <juce_graphics/juce_graphics.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <vector>
 
@@ -27,13 +28,26 @@ public:
         return width == pictureWidth && height == pictureHeight;
     }
     bool at (int n) const noexcept { return hidden[(size_t)n] != 0; }
-    // Whether every tile of the box (picture pixels, right and bottom ends excluded) is hidden.
-    bool covers (int x0, int y0, int x1, int y1) const noexcept;
+    // Whether every tile of the box (picture pixels, right and bottom ends excluded) is hidden:
+    // its tiles counted from the sums at its corners. Asked for each segment a raster draws.
+    bool covers (int x0, int y0, int x1, int y1) const noexcept
+    {
+        if (hiddenCount == 0 || x1 <= x0 || y1 <= y0)
+            return false;
+        const int c0 = std::max (0, x0) / tileWidth, c1 = std::min (columns, (x1 - 1) / tileWidth + 1);
+        const int r0 = std::max (0, y0) / tileHeight, r1 = std::min (rows, (y1 - 1) / tileHeight + 1);
+        if (c1 <= c0 || r1 <= r0)
+            return false;
+        const auto *const top = sums.data() + r0 * (columns + 1), *const bottom =
+                                                                      sums.data() + r1 * (columns + 1);
+        return bottom[c1] - top[c1] - bottom[c0] + top[c0] == (c1 - c0) * (r1 - r0);
+    }
     // The hidden tiles as rectangles of picture pixels: runs of a tile row, runs of equal runs in
     // the rows below merged.
     const juce::RectangleList<int>& getArea() const noexcept { return area; }
 
 private:
+    static constexpr int tileWidth = 32, tileHeight = 8; // ArtTileQueue's
     int pictureWidth = 0, pictureHeight = 0, columns = 0, rows = 0, hiddenCount = 0;
     std::vector<std::uint8_t> hidden;
     std::vector<int> sums; // (columns + 1) by (rows + 1): hidden tiles above and left of each corner
