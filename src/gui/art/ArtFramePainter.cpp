@@ -326,13 +326,8 @@ void ArtFramePainter::paint (juce::Graphics& g, juce::Image& picture,
                 backgroundPixels.emplace (k->background, juce::Image::BitmapData::readOnly);
             restore.source = &*backgroundPixels;
             restore.target = &*pixels;
-            // A background of the picture's format is read by the blend where it blends.
-            ArtTileQueue::TileStart start{restore.source, restore.target, k->stale.data()};
-            const bool sameFormat = restore.source->pixelFormat == restore.target->pixelFormat;
-            const auto beforeTile = sameFormat ? &ArtTileQueue::startTile : &ArtFramePainter::restoreTile;
-            void* context = sameFormat ? (void*)&start : (void*)&restore;
-            strokes.blendQueued (*pixels, beforeTile, context);
-            fills.blendQueued (*pixels, beforeTile, context);
+            strokes.blendQueued (*pixels, &ArtFramePainter::restoreTile, &restore);
+            fills.blendQueued (*pixels, &ArtFramePainter::restoreTile, &restore);
         }
         else
         {

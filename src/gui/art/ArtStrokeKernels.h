@@ -41,11 +41,9 @@ void coverWordsAvx2 (const ArtStrokeRaster::SegmentRun& s, std::uint8_t* blocks,
                      const ArtStrokeRaster::CoverWord* words, size_t count) noexcept;
 // Blends the layers of one tile of ARGB pixels, columns x0 to x1 (x0 a multiple of eight), rows
 // y0 to y1, each layer's coverage rows rowBytes apart and its inked words of eight set in words.
-// The words set in fromBackground are first copied from background (ARGB, null when none are).
 void blendTileArgbAvx2 (const std::uint8_t* const* coverage, const juce::PixelARGB* colours,
                         const std::uint32_t* words, int layers, juce::Image::BitmapData& picture, int x0,
-                        int x1, int y0, int y1, int rowBytes, const juce::Image::BitmapData* background,
-                        std::uint32_t fromBackground) noexcept;
+                        int x1, int y0, int y1, int rowBytes) noexcept;
 // The words of eight of a coverage tile that hold any coverage, as inkedWords finds them.
 std::uint32_t inkedWordsAvx2 (const std::uint8_t* tile) noexcept;
 // Screens 32 single-channel pixels at that alpha and clears their coverage.

@@ -86,12 +86,11 @@ __attribute__ ((target ("avx2"))) inline __m256i spreadColourAvx2 (juce::PixelAR
 // with each layer's premultiplied colour at its coverage in turn as the plain form does (a covered
 // share of each channel, the pixel kept by the share the colour leaves): the pixels of each inked
 // word are read and written once whatever the number of layers, and bare words are not visited.
-// A word to be copied from the background is read there instead.
-__attribute__ ((target ("avx2"))) void
-blendTileArgbAvx2 (const std::uint8_t* const* coverage, const juce::PixelARGB* colours,
-                   const std::uint32_t* words, int layers, juce::Image::BitmapData& picture, int x0, int x1,
-                   int y0, int y1, int rowBytes, const juce::Image::BitmapData* background,
-                   std::uint32_t fromBackground) noexcept
+__attribute__ ((target ("avx2"))) void blendTileArgbAvx2 (const std::uint8_t* const* coverage,
+                                                          const juce::PixelARGB* colours,
+                                                          const std::uint32_t* words, int layers,
+                                                          juce::Image::BitmapData& picture, int x0, int x1,
+                                                          int y0, int y1, int rowBytes) noexcept
 {
     constexpr int most = 64;
     __m256i colour16[most];
@@ -107,21 +106,16 @@ blendTileArgbAvx2 (const std::uint8_t* const* coverage, const juce::PixelARGB* c
     const __m256i spreadHigh = _mm256_setr_epi8 (4, 5, 4, 5, 4, 5, 4, 5, 6, 7, 6, 7, 6, 7, 6, 7, 12, 13, 12,
                                                  13, 12, 13, 12, 13, 14, 15, 14, 15, 14, 15, 14, 15);
     const __m256i zero = _mm256_setzero_si256();
-    for (auto visit = inked | fromBackground; visit != 0; visit &= visit - 1)
+    for (; inked != 0; inked &= inked - 1)
     {
-        const int w = __builtin_ctz (visit), y = y0 + w / 4, x = x0 + 8 * (w % 4);
+        const int w = __builtin_ctz (inked), y = y0 + w / 4, x = x0 + 8 * (w % 4);
         if (y >= y1)
             break;
-        if (x >= x1)
-            continue;
         const auto bit = 1u << w;
         auto* line = picture.getLinePointer (y);
-        const auto* source = (fromBackground & bit) != 0 ? background->getLinePointer (y) : line;
         const int at = (y - y0) * rowBytes + (x - x0);
         if (x + 8 > x1)
         {
-            if (source != line)
-                std::memcpy (line + x * 4, source + x * 4, (size_t)(x1 - x) * 4);
             for (int l = 0; l < layers; ++l)
                 if ((words[l] & bit) != 0)
                     for (int i = x; i < x1; ++i)
@@ -131,12 +125,7 @@ blendTileArgbAvx2 (const std::uint8_t* const* coverage, const juce::PixelARGB* c
             continue;
         }
         auto* pixels = reinterpret_cast<__m256i*> (line + x * 4);
-        const __m256i p = _mm256_loadu_si256 (reinterpret_cast<const __m256i*> (source + x * 4));
-        if ((inked & bit) == 0)
-        {
-            _mm256_storeu_si256 (pixels, p);
-            continue;
-        }
+        const __m256i p = _mm256_loadu_si256 (pixels);
         __m256i low = _mm256_unpacklo_epi8 (p, zero), high = _mm256_unpackhi_epi8 (p, zero);
         for (int l = 0; l < layers; ++l)
         {

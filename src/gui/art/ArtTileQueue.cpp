@@ -207,9 +207,6 @@ void ArtTileQueue::blendTiles (juce::Image::BitmapData& picture, [[maybe_unused]
 #if QS_ART_VECTOR
     const bool wide = std::is_same_v<Pixel, juce::PixelARGB> && vectorised && artVectorFormRuns() &&
                       picture.pixelStride == 4;
-    // The wide blend reads the stale words it blends from the background, and copies the rest.
-    auto* const start =
-        wide && beforeTile == &ArtTileQueue::startTile ? static_cast<TileStart*> (context) : nullptr;
 #endif
     constexpr int most = 64; // layers a tile takes in one pass
     const std::uint8_t* coverage[most];
@@ -226,14 +223,7 @@ void ArtTileQueue::blendTiles (juce::Image::BitmapData& picture, [[maybe_unused]
         // The pixels of a tile a few ahead asked for now: a tile's rows lie far apart, and few
         // tiles follow one another in memory.
         if (first + prefetchAhead < queued.size())
-        {
-            const int ahead = queued[first + prefetchAhead].tile;
-            prefetchTile (picture, ahead);
-#if QS_ART_VECTOR
-            if (start != nullptr && start->stale[(size_t)ahead] != 0)
-                prefetchTile (*start->background, ahead);
-#endif
-        }
+            prefetchTile (picture, queued[first + prefetchAhead].tile);
         // And the coverage of the entries a few ahead, each once: the blend waits on both reads.
         for (size_t e = first + coverageAhead; e < end + coverageAhead && e < queued.size(); ++e)
         {
@@ -241,12 +231,7 @@ void ArtTileQueue::blendTiles (juce::Image::BitmapData& picture, [[maybe_unused]
             for (int b = 0; b < tileBytes; b += 64)
                 __builtin_prefetch (block + b);
         }
-#if QS_ART_VECTOR
-        auto fromBackground = start != nullptr ? std::exchange (start->stale[(size_t)n], 0u) : 0u;
-        if (beforeTile != nullptr && start == nullptr)
-#else
         if (beforeTile != nullptr)
-#endif
             beforeTile (context, n);
         for (size_t from = first; from < end; from += most)
         {
@@ -261,9 +246,7 @@ void ArtTileQueue::blendTiles (juce::Image::BitmapData& picture, [[maybe_unused]
 #if QS_ART_VECTOR
             if (wide)
             {
-                blendTileArgbAvx2 (coverage, layerColours, words, layers, picture, x0, x1, y0, y1, tileWidth,
-                                   start != nullptr ? start->background : nullptr,
-                                   std::exchange (fromBackground, 0u));
+                blendTileArgbAvx2 (coverage, layerColours, words, layers, picture, x0, x1, y0, y1, tileWidth);
                 continue;
             }
 #endif

@@ -110,9 +110,10 @@ public:
         juce::Image::BitmapData* picture;
         std::uint32_t* stale;
     };
-    // Copies back tile n's stale words and clears their marks. Given to blend as its beforeTile
-    // (with a TileStart as context), the blend reads the stale words it blends from the
-    // background itself and copies only the rest: the same picture, each pixel written once.
+    // Copies back tile n's stale words (each run of them at once) and clears their marks: given
+    // to blend as its beforeTile with a TileStart as context, each tile is copied back just before
+    // its blend. The copy's reads all go out before the blend's work, which then finds the tile's
+    // pixels at hand.
     static void startTile (void* start, int n);
 
 private:
