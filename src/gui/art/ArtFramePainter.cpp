@@ -43,6 +43,36 @@ int inkTileCount (const juce::Image& picture) noexcept
     return inkColumns (picture.getWidth()) *
            ((picture.getHeight() + ArtStrokeRaster::inkTileHeight - 1) / ArtStrokeRaster::inkTileHeight);
 }
+
+// By raster tile of an ARGB background: its one pixel where it holds one throughout, else 0 (an
+// opaque pixel is never 0). Empty for other formats.
+std::vector<std::uint32_t> oneColourTiles (const juce::Image& background)
+{
+    if (background.getFormat() != juce::Image::ARGB)
+        return {};
+    const juce::Image::BitmapData pixels (background, juce::Image::BitmapData::readOnly);
+    const int columns = inkColumns (pixels.width);
+    std::vector<std::uint32_t> tiles ((size_t)inkTileCount (background), 0);
+    for (size_t n = 0; n < tiles.size(); ++n)
+    {
+        const int x0 = ((int)n % columns) * ArtStrokeRaster::inkTileWidth;
+        const int y0 = ((int)n / columns) * ArtStrokeRaster::inkTileHeight;
+        const int x1 = std::min (pixels.width, x0 + ArtStrokeRaster::inkTileWidth);
+        const int y1 = std::min (pixels.height, y0 + ArtStrokeRaster::inkTileHeight);
+        std::uint32_t first;
+        std::memcpy (&first, pixels.getPixelPointer (x0, y0), sizeof (first));
+        bool one = first != 0;
+        for (int y = y0; y < y1 && one; ++y)
+            for (int x = x0; x < x1 && one; ++x)
+            {
+                std::uint32_t pixel;
+                std::memcpy (&pixel, pixels.getPixelPointer (x, y), sizeof (pixel));
+                one = pixel == first;
+            }
+        tiles[n] = one ? first : 0;
+    }
+    return tiles;
+}
 } // namespace
 
 ArtFramePainter::KeptPicture* ArtFramePainter::findKept (const juce::Image& picture) noexcept
@@ -70,6 +100,9 @@ void ArtFramePainter::startPicture (const juce::Image& background, juce::Image& 
         k = &kept.emplace_back();
     }
     k->picture = picture;
+    if (k->background.getPixelData() != background.getPixelData() ||
+        k->backgroundTiles.size() != (size_t)inkTileCount (background))
+        k->backgroundTiles = oneColourTiles (background);
     k->background = background;
     if (restore)
         k->stale.swap (k->inked);
@@ -88,7 +121,9 @@ void ArtFramePainter::restoreTile (void* context, int n)
         return;
     if (r.source->pixelFormat == r.target->pixelFormat)
     {
-        ArtTileQueue::TileStart start{r.source, r.target, k.stale.data()};
+        const bool oneColour = k.backgroundTiles.size() == k.stale.size() && r.target->pixelStride == 4;
+        ArtTileQueue::TileStart start{r.source, r.target, k.stale.data(),
+                                      oneColour ? k.backgroundTiles.data() : nullptr};
         ArtTileQueue::startTile (&start, n);
         return;
     }

@@ -171,6 +171,19 @@ void ArtTileQueue::startTile (void* context, int n)
     auto& to = *start.picture;
     const auto box = boxOf (n, to.width, to.height);
     const int stride = to.pixelStride;
+    if (const auto colour = start.oneColour != nullptr ? start.oneColour[n] : 0u; colour != 0)
+    {
+        for (int y = box.y0; y < box.y1; ++y)
+        {
+            auto* out = reinterpret_cast<std::uint32_t*> (to.getLinePointer (y));
+            for (auto row = (words >> (4 * (y - box.y0))) & 15u; row != 0; row &= row - 1)
+            {
+                const int x = box.x0 + 8 * __builtin_ctz (row), xEnd = std::min (box.x1, x + 8);
+                std::fill (out + x, out + std::max (x, xEnd), colour);
+            }
+        }
+        return;
+    }
     for (int y = box.y0; y < box.y1; ++y)
     {
         const auto* in = from.getLinePointer (y);

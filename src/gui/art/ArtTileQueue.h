@@ -109,6 +109,9 @@ public:
         const juce::Image::BitmapData* background;
         juce::Image::BitmapData* picture;
         std::uint32_t* stale;
+        // Null, or by tile: the one 32-bit pixel the background holds throughout it, else 0.
+        // Such a tile's words are filled with it rather than read.
+        const std::uint32_t* oneColour = nullptr;
     };
     // Copies back tile n's stale words (each run of them at once) and clears their marks: given
     // to blend as its beforeTile with a TileStart as context, each tile is copied back just before

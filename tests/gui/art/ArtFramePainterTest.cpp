@@ -191,7 +191,7 @@ TEST (ArtFramePainter, EveryModeDrawsTheFrameworkPicture)
 // painter (only the tiles the last frame inked copied back, in the blend where it blends there),
 // against each frame drawn over a whole copy of the background: the same pixels, for every mode
 // (strokes, fills, text and images), in the wide and plain blends, over a background of the
-// picture's format and of another.
+// picture's format and of another, of one colour (its tiles filled rather than copied) or of many.
 TEST (ArtFramePainter, PictureStartedFromTheLastFrameIsTheWholeCopy)
 {
     const auto tone = swellingTone();
@@ -199,19 +199,30 @@ TEST (ArtFramePainter, PictureStartedFromTheLastFrameIsTheWholeCopy)
     {
         const char* name;
         juce::Image::PixelFormat picture, background;
-        bool vectorised;
+        bool vectorised, shaded;
     };
     const Form forms[] = {
-        {"window's own", juce::Image::ARGB, juce::Image::ARGB, true},
-        {"plain blend", juce::Image::ARGB, juce::Image::ARGB, false},
-        {"opaque", juce::Image::RGB, juce::Image::RGB, true},
-        {"opaque background", juce::Image::ARGB, juce::Image::RGB, true},
+        {"window's own", juce::Image::ARGB, juce::Image::ARGB, true, false},
+        {"plain blend", juce::Image::ARGB, juce::Image::ARGB, false, false},
+        {"shaded background", juce::Image::ARGB, juce::Image::ARGB, true, true},
+        {"opaque", juce::Image::RGB, juce::Image::RGB, true, false},
+        {"opaque background", juce::Image::ARGB, juce::Image::RGB, true, false},
     };
     for (const auto& form : forms)
     {
         SCOPED_TRACE (form.name);
         juce::Image background (form.background, 1453, 946, false, juce::SoftwareImageType());
         background.clear (background.getBounds(), juce::Colour (0xFF1B1E23));
+        if (form.shaded)
+        {
+            // A gradient over part of the page, and a few single pixels apart from their tiles.
+            juce::Graphics g (background);
+            g.setGradientFill ({juce::Colour (0xFF303844), 200.0f, 100.0f, juce::Colour (0xFF101214), 900.0f,
+                                700.0f, false});
+            g.fillRect (200, 100, 700, 600);
+            for (int i = 0; i < 40; ++i)
+                background.setPixelAt (37 * i + 5, 23 * i + 3, juce::Colour (0xFF1B1E24));
+        }
         for (int mode = 0; mode < ArtMode::kNumModes; ++mode)
         {
             SCOPED_TRACE (getArtModeDisplayName (mode));
