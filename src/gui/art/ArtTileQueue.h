@@ -113,10 +113,9 @@ public:
         // Such a tile's words are filled with it rather than read.
         const std::uint32_t* oneColour = nullptr;
     };
-    // Copies back tile n's stale words (each run of them at once) and clears their marks: given
-    // to blend as its beforeTile with a TileStart as context, each tile is copied back just before
-    // its blend. The copy's reads all go out before the blend's work, which then finds the tile's
-    // pixels at hand.
+    // Copies back tile n's stale words (each run of them at once) and clears their marks. Called
+    // from a blend's beforeTile, the copy's reads all go out before the tile's blend, which then
+    // finds its pixels at hand.
     static void startTile (void* start, int n);
 
 private:
