@@ -43,6 +43,36 @@ int inkTileCount (const juce::Image& picture) noexcept
     return inkColumns (picture.getWidth()) *
            ((picture.getHeight() + ArtStrokeRaster::inkTileHeight - 1) / ArtStrokeRaster::inkTileHeight);
 }
+
+// By raster tile of an ARGB background: its one pixel where it holds one throughout, else 0 (an
+// opaque pixel is never 0). Empty for other formats.
+std::vector<std::uint32_t> oneColourTiles (const juce::Image& background)
+{
+    if (background.getFormat() != juce::Image::ARGB)
+        return {};
+    const juce::Image::BitmapData pixels (background, juce::Image::BitmapData::readOnly);
+    const int columns = inkColumns (pixels.width);
+    std::vector<std::uint32_t> tiles ((size_t)inkTileCount (background), 0);
+    for (size_t n = 0; n < tiles.size(); ++n)
+    {
+        const int x0 = ((int)n % columns) * ArtStrokeRaster::inkTileWidth;
+        const int y0 = ((int)n / columns) * ArtStrokeRaster::inkTileHeight;
+        const int x1 = std::min (pixels.width, x0 + ArtStrokeRaster::inkTileWidth);
+        const int y1 = std::min (pixels.height, y0 + ArtStrokeRaster::inkTileHeight);
+        std::uint32_t first;
+        std::memcpy (&first, pixels.getPixelPointer (x0, y0), sizeof (first));
+        bool one = first != 0;
+        for (int y = y0; y < y1 && one; ++y)
+            for (int x = x0; x < x1 && one; ++x)
+            {
+                std::uint32_t pixel;
+                std::memcpy (&pixel, pixels.getPixelPointer (x, y), sizeof (pixel));
+                one = pixel == first;
+            }
+        tiles[n] = one ? first : 0;
+    }
+    return tiles;
+}
 } // namespace
 
 ArtFramePainter::KeptPicture* ArtFramePainter::findKept (const juce::Image& picture) noexcept
@@ -70,6 +100,9 @@ void ArtFramePainter::startPicture (const juce::Image& background, juce::Image& 
         k = &kept.emplace_back();
     }
     k->picture = picture;
+    if (k->background.getPixelData() != background.getPixelData() ||
+        k->backgroundTiles.size() != (size_t)inkTileCount (background))
+        k->backgroundTiles = oneColourTiles (background);
     k->background = background;
     if (restore)
         k->stale.swap (k->inked);
@@ -86,6 +119,14 @@ void ArtFramePainter::restoreTile (void* context, int n)
     auto& k = *r.kept;
     if (!k.restoring || k.stale[(size_t)n] == 0)
         return;
+    if (r.source->pixelFormat == r.target->pixelFormat)
+    {
+        const bool oneColour = k.backgroundTiles.size() == k.stale.size() && r.target->pixelStride == 4;
+        ArtTileQueue::TileStart start{r.source, r.target, k.stale.data(),
+                                      oneColour ? k.backgroundTiles.data() : nullptr};
+        ArtTileQueue::startTile (&start, n);
+        return;
+    }
     const auto words = k.stale[(size_t)n];
     k.stale[(size_t)n] = 0;
     const int w = r.target->width, h = r.target->height;
@@ -96,21 +137,11 @@ void ArtFramePainter::restoreTile (void* context, int n)
     const int y1 = std::min (h, y0 + ArtStrokeRaster::inkTileHeight);
     static_assert (ArtStrokeRaster::inkTileWidth == 32 && ArtStrokeRaster::inkTileHeight == 8);
     // Only the words of eight pixels inked: thin lines leave most of a tile's rows as they were.
-    const bool sameFormat = r.source->pixelFormat == r.target->pixelFormat;
-    const int stride = r.target->pixelStride;
     for (int y = y0; y < y1; ++y)
     {
         const auto row = (words >> (4 * (y - y0))) & 15u;
         if (row == 15u || (row != 0 && x1 - x0 < ArtStrokeRaster::inkTileWidth))
             copyOpaqueRow (*r.source, *r.target, x0, x1, y);
-        else if (row != 0 && sameFormat && stride == 4)
-        {
-            const auto* in = r.source->getPixelPointer (x0, y);
-            auto* out = r.target->getPixelPointer (x0, y);
-            for (int word = 0; word < 4; ++word)
-                if ((row & (1u << word)) != 0)
-                    std::memcpy (out + 32 * word, in + 32 * word, 32);
-        }
         else
             for (int word = 0; word < 4; ++word)
                 if ((row & (1u << word)) != 0)
@@ -283,19 +314,28 @@ void ArtFramePainter::paint (juce::Graphics& g, juce::Image& picture,
 {
     // Where tiles are hidden, the framework draws through a context of its own on the picture
     // whose clip leaves them out, in the picture's pixels (g's transform would round a tile's
-    // edges to whole page units): as g, with the hidden tiles clipped away.
+    // edges to whole page units): as g, with the hidden tiles clipped away. Made for the first
+    // layer the framework draws: most frames have none.
     const auto* hiddenTiles = hiddenTilesOf (picture);
     std::optional<juce::Graphics> clipped;
-    if (hiddenTiles != nullptr)
+    std::optional<juce::Graphics::ScopedSaveState> state;
+    juce::Graphics* framework = nullptr;
+    const auto frameworkContext = [&]() -> juce::Graphics&
     {
-        clipped.emplace (picture);
-        for (const auto& r : hiddenTiles->getArea())
-            clipped->excludeClipRegion (r);
-        clipped->addTransform (pageToPicture);
-    }
-    auto& framework = clipped.has_value() ? *clipped : g;
-    const juce::Graphics::ScopedSaveState state (framework);
-    framework.addTransform (frame.transform);
+        if (framework != nullptr)
+            return *framework;
+        if (hiddenTiles != nullptr)
+        {
+            clipped.emplace (picture);
+            for (const auto& r : hiddenTiles->getArea())
+                clipped->excludeClipRegion (r);
+            clipped->addTransform (pageToPicture);
+        }
+        framework = clipped.has_value() ? &*clipped : &g;
+        state.emplace (*framework);
+        framework->addTransform (frame.transform);
+        return *framework;
+    };
     const auto toPicture = frame.transform.followedBy (pageToPicture);
     // The frame's transform keeps shapes (scale, turn, move): a width grows by its one scale.
     const float widthToPixels =
@@ -398,16 +438,21 @@ void ArtFramePainter::paint (juce::Graphics& g, juce::Image& picture,
             else
                 markInkedParts (*k, layer.path, toPicture, 2.0f + (layer.filled ? 0.0f : 0.5f * width));
         }
-        framework.setColour (colour);
         if (layer.isText())
         {
             if (textOutlines != nullptr && i < textOutlines->size())
-                framework.fillPath ((*textOutlines)[i]);
+            {
+                frameworkContext().setColour (colour);
+                frameworkContext().fillPath ((*textOutlines)[i]);
+            }
         }
         else if (path && layer.linesCross && !layer.filled && ArtTrailRaster::suits (width))
             strokeArtTrail (picture, layer.path, toPicture, width, colour, hiddenTiles);
         else
-            drawArtLayer (framework, layer, widthScale);
+        {
+            frameworkContext().setColour (colour);
+            drawArtLayer (frameworkContext(), layer, widthScale);
+        }
     }
     if (pixels.has_value())
         blendKept();

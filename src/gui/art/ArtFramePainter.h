@@ -71,9 +71,11 @@ private:
         juce::Image picture, background;  // held, so that their pixels are not another image's
         std::vector<std::uint32_t> inked; // one entry a raster tile, row by row: its inked words
         std::vector<std::uint32_t> stale; // words still to be copied back from the background
-        bool restoring = false;           // some are
-        bool known = false;               // every change since the start is in inked
-        bool started = false;             // started and not yet painted
+        // By tile: the background's one pixel there where it holds one throughout (ARGB), else 0.
+        std::vector<std::uint32_t> backgroundTiles;
+        bool restoring = false; // some are
+        bool known = false;     // every change since the start is in inked
+        bool started = false;   // started and not yet painted
     };
     KeptPicture* findKept (const juce::Image& picture) noexcept;
     // Copies back every stale tile of the picture, in memory order.

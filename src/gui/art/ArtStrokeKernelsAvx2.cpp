@@ -205,10 +205,14 @@ __attribute__ ((target ("avx2"))) void blendTileArgbAvx2 (const std::uint8_t* co
     constexpr int most = 64;
     __m256i colour16[most];
     std::uint32_t inked = 0;
+    // By word: the layers that ink it, so that a word visits only those.
+    std::uint64_t layersAt[32] = {};
     for (int l = 0; l < layers; ++l)
     {
         colour16[l] = spreadColourAvx2 (colours[l]);
         inked |= words[l];
+        for (auto set = words[l]; set != 0; set &= set - 1)
+            layersAt[__builtin_ctz (set)] |= std::uint64_t (1) << l;
     }
     // Unpacked bytes hold pixels 0, 1 | 4, 5 (low) and 2, 3 | 6, 7 (high).
     const __m256i spreadLow = _mm256_setr_epi8 (0, 1, 0, 1, 0, 1, 0, 1, 2, 3, 2, 3, 2, 3, 2, 3, 8, 9, 8, 9, 8,
@@ -221,26 +225,25 @@ __attribute__ ((target ("avx2"))) void blendTileArgbAvx2 (const std::uint8_t* co
         const int w = __builtin_ctz (inked), y = y0 + w / 4, x = x0 + 8 * (w % 4);
         if (y >= y1)
             break;
-        const auto bit = 1u << w;
         auto* line = picture.getLinePointer (y);
         const int at = (y - y0) * rowBytes + (x - x0);
         if (x + 8 > x1)
         {
-            for (int l = 0; l < layers; ++l)
-                if ((words[l] & bit) != 0)
-                    for (int i = x; i < x1; ++i)
-                        if (const std::uint32_t level = coverage[l][at + i - x]; level != 0)
-                            blendAtLevel (*reinterpret_cast<juce::PixelARGB*> (line + i * 4), colours[l],
-                                          level);
+            for (auto set = layersAt[w]; set != 0; set &= set - 1)
+            {
+                const int l = __builtin_ctzll (set);
+                for (int i = x; i < x1; ++i)
+                    if (const std::uint32_t level = coverage[l][at + i - x]; level != 0)
+                        blendAtLevel (*reinterpret_cast<juce::PixelARGB*> (line + i * 4), colours[l], level);
+            }
             continue;
         }
         auto* pixels = reinterpret_cast<__m256i*> (line + x * 4);
         const __m256i p = _mm256_loadu_si256 (pixels);
         __m256i low = _mm256_unpacklo_epi8 (p, zero), high = _mm256_unpackhi_epi8 (p, zero);
-        for (int l = 0; l < layers; ++l)
+        for (auto set = layersAt[w]; set != 0; set &= set - 1)
         {
-            if ((words[l] & bit) == 0)
-                continue;
+            const int l = __builtin_ctzll (set);
             __m128i levels =
                 _mm_cvtepu8_epi16 (_mm_loadl_epi64 (reinterpret_cast<const __m128i*> (coverage[l] + at)));
             // A whole pixel takes the colour as it is.

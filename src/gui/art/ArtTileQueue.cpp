@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 #include <type_traits>
 #include <utility>
 
@@ -53,7 +54,7 @@ void keepCommon (Spans& a, const Spans& b, Spans& scratch)
 void ArtHiddenTiles::cover (const juce::RectangleList<int>& coveredOnPage, float pixelScale, int width,
                             int height)
 {
-    constexpr int tileWidth = ArtTileQueue::tileWidth, tileHeight = ArtTileQueue::tileHeight;
+    static_assert (tileWidth == ArtTileQueue::tileWidth && tileHeight == ArtTileQueue::tileHeight);
     pictureWidth = std::max (0, width);
     pictureHeight = std::max (0, height);
     columns = (pictureWidth + tileWidth - 1) / tileWidth;
@@ -107,20 +108,6 @@ void ArtHiddenTiles::cover (const juce::RectangleList<int>& coveredOnPage, float
                 sums[(size_t)(r * (columns + 1) + c)] + hidden[(size_t)(r * columns + c)];
 }
 
-bool ArtHiddenTiles::covers (int x0, int y0, int x1, int y1) const noexcept
-{
-    if (hiddenCount == 0 || x1 <= x0 || y1 <= y0)
-        return false;
-    const int c0 = std::max (0, x0 / ArtTileQueue::tileWidth),
-              c1 = std::min (columns, (x1 - 1) / ArtTileQueue::tileWidth + 1);
-    const int r0 = std::max (0, y0 / ArtTileQueue::tileHeight),
-              r1 = std::min (rows, (y1 - 1) / ArtTileQueue::tileHeight + 1);
-    if (c1 <= c0 || r1 <= r0)
-        return false;
-    const auto sum = [this] (int r, int c) { return sums[(size_t)(r * (columns + 1) + c)]; };
-    return sum (r1, c1) - sum (r0, c1) - sum (r1, c0) + sum (r0, c0) == (c1 - c0) * (r1 - r0);
-}
-
 void ArtTileQueue::setSize (int w, int h)
 {
     width = std::max (0, w);
@@ -167,14 +154,59 @@ void ArtTileQueue::sort()
     }
 }
 
+ArtTileQueue::TileBox ArtTileQueue::boxOf (int n, int w, int h) noexcept
+{
+    const int columns = (w + tileWidth - 1) / tileWidth;
+    const int x0 = (n % columns) * tileWidth, y0 = (n / columns) * tileHeight;
+    return {x0, y0, std::min (w, x0 + tileWidth), std::min (h, y0 + tileHeight)};
+}
+
+void ArtTileQueue::startTile (void* context, int n)
+{
+    auto& start = *static_cast<TileStart*> (context);
+    const auto words = std::exchange (start.stale[(size_t)n], 0u);
+    if (words == 0)
+        return;
+    const auto& from = *start.background;
+    auto& to = *start.picture;
+    const auto box = boxOf (n, to.width, to.height);
+    const int stride = to.pixelStride;
+    if (const auto colour = start.oneColour != nullptr ? start.oneColour[n] : 0u; colour != 0)
+    {
+        for (int y = box.y0; y < box.y1; ++y)
+        {
+            auto* out = reinterpret_cast<std::uint32_t*> (to.getLinePointer (y));
+            for (auto row = (words >> (4 * (y - box.y0))) & 15u; row != 0; row &= row - 1)
+            {
+                const int x = box.x0 + 8 * __builtin_ctz (row), xEnd = std::min (box.x1, x + 8);
+                std::fill (out + x, out + std::max (x, xEnd), colour);
+            }
+        }
+        return;
+    }
+    for (int y = box.y0; y < box.y1; ++y)
+    {
+        const auto* in = from.getLinePointer (y);
+        auto* out = to.getLinePointer (y);
+        // Each run of stale words in one copy.
+        for (auto row = (words >> (4 * (y - box.y0))) & 15u; row != 0;)
+        {
+            const int first = __builtin_ctz (row), end = first + __builtin_ctz (~(row >> first));
+            row &= ~((1u << end) - 1u);
+            const int x = box.x0 + 8 * first, xEnd = std::min (box.x1, box.x0 + 8 * end);
+            if (xEnd > x)
+                std::memcpy (out + x * stride, in + x * stride, (size_t)((xEnd - x) * stride));
+        }
+    }
+}
+
 void ArtTileQueue::prefetchTile (const juce::Image::BitmapData& picture, int n) const noexcept
 {
-    const int x0 = (n % tileColumns) * tileWidth, y0 = (n / tileColumns) * tileHeight;
-    const int x1 = std::min (width, x0 + tileWidth), y1 = std::min (height, y0 + tileHeight);
-    const int bytes = (x1 - x0) * picture.pixelStride;
-    for (int y = y0; y < y1; ++y)
+    const auto box = boxOf (n, width, height);
+    const int bytes = (box.x1 - box.x0) * picture.pixelStride;
+    for (int y = box.y0; y < box.y1; ++y)
     {
-        const auto* line = picture.getPixelPointer (x0, y);
+        const auto* line = picture.getPixelPointer (box.x0, y);
         for (int b = 0; b < bytes; b += 64)
             __builtin_prefetch (line + b, 1);
         __builtin_prefetch (line + bytes - 1, 1);

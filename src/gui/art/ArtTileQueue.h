@@ -2,6 +2,7 @@
 
 #include <juce_graphics/juce_graphics.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <vector>
 
@@ -27,13 +28,26 @@ public:
         return width == pictureWidth && height == pictureHeight;
     }
     bool at (int n) const noexcept { return hidden[(size_t)n] != 0; }
-    // Whether every tile of the box (picture pixels, right and bottom ends excluded) is hidden.
-    bool covers (int x0, int y0, int x1, int y1) const noexcept;
+    // Whether every tile of the box (picture pixels, right and bottom ends excluded) is hidden:
+    // its tiles counted from the sums at its corners. Asked for each segment a raster draws.
+    bool covers (int x0, int y0, int x1, int y1) const noexcept
+    {
+        if (hiddenCount == 0 || x1 <= x0 || y1 <= y0)
+            return false;
+        const int c0 = std::max (0, x0) / tileWidth, c1 = std::min (columns, (x1 - 1) / tileWidth + 1);
+        const int r0 = std::max (0, y0) / tileHeight, r1 = std::min (rows, (y1 - 1) / tileHeight + 1);
+        if (c1 <= c0 || r1 <= r0)
+            return false;
+        const auto *const top = sums.data() + r0 * (columns + 1), *const bottom =
+                                                                      sums.data() + r1 * (columns + 1);
+        return bottom[c1] - top[c1] - bottom[c0] + top[c0] == (c1 - c0) * (r1 - r0);
+    }
     // The hidden tiles as rectangles of picture pixels: runs of a tile row, runs of equal runs in
     // the rows below merged.
     const juce::RectangleList<int>& getArea() const noexcept { return area; }
 
 private:
+    static constexpr int tileWidth = 32, tileHeight = 8; // ArtTileQueue's
     int pictureWidth = 0, pictureHeight = 0, columns = 0, rows = 0, hiddenCount = 0;
     std::vector<std::uint8_t> hidden;
     std::vector<int> sums; // (columns + 1) by (rows + 1): hidden tiles above and left of each corner
@@ -88,6 +102,22 @@ public:
     void blend (juce::Image::BitmapData& picture, bool vectorised, void (*beforeTile) (void*, int),
                 void* context);
 
+    // Words of a picture still to be copied back from a background of its format and size: one
+    // entry a tile, row by row, marked as inked words are.
+    struct TileStart
+    {
+        const juce::Image::BitmapData* background;
+        juce::Image::BitmapData* picture;
+        std::uint32_t* stale;
+        // Null, or by tile: the one 32-bit pixel the background holds throughout it, else 0.
+        // Such a tile's words are filled with it rather than read.
+        const std::uint32_t* oneColour = nullptr;
+    };
+    // Copies back tile n's stale words (each run of them at once) and clears their marks. Called
+    // from a blend's beforeTile, the copy's reads all go out before the tile's blend, which then
+    // finds its pixels at hand.
+    static void startTile (void* start, int n);
+
 private:
     // Puts the kept tiles in memory order, each tile's layers in the order they were kept.
     void sort();
@@ -98,6 +128,12 @@ private:
     template <typename Pixel>
     void blendTiles (juce::Image::BitmapData& picture, bool vectorised, void (*beforeTile) (void*, int),
                      void* context);
+    // Tile n's corner and ends in a picture of that size.
+    struct TileBox
+    {
+        int x0, y0, x1, y1;
+    };
+    static TileBox boxOf (int n, int width, int height) noexcept;
 
     int width = 0, height = 0, tileColumns = 0, tileRows = 0, tileCount = 0;
     std::vector<std::uint8_t> blocks;

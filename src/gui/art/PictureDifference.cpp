@@ -225,10 +225,10 @@ TileGrid coarser (const TileGrid& grid)
 // then the bounds of its tiles' changed pixels.
 std::vector<juce::Rectangle<int>> rectanglesOf (const TileGrid& grid)
 {
-    std::vector<juce::Rectangle<int>> found, open; // in tiles
+    std::vector<juce::Rectangle<int>> found, open, spans, stillOpen; // in tiles
     for (int row = 0; row < grid.rows; ++row)
     {
-        std::vector<juce::Rectangle<int>> spans;
+        spans.clear();
         for (int column = 0; column < grid.columns;)
         {
             if (!grid.at (column, row))
@@ -242,7 +242,7 @@ std::vector<juce::Rectangle<int>> rectanglesOf (const TileGrid& grid)
             spans.push_back ({column, row, end - column, 1});
             column = end;
         }
-        std::vector<juce::Rectangle<int>> stillOpen;
+        stillOpen.clear();
         for (auto& span : spans)
         {
             auto above = std::find_if (open.begin(), open.end(),
@@ -257,7 +257,7 @@ std::vector<juce::Rectangle<int>> rectanglesOf (const TileGrid& grid)
             stillOpen.push_back (span);
         }
         found.insert (found.end(), open.begin(), open.end()); // ended above this row
-        open = std::move (stillOpen);
+        open.swap (stillOpen);
     }
     found.insert (found.end(), open.begin(), open.end());
     for (auto& r : found)

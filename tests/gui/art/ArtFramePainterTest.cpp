@@ -188,35 +188,67 @@ TEST (ArtFramePainter, EveryModeDrawsTheFrameworkPicture)
 }
 
 // Frames drawn one after another into the same picture, each started from the background by the
-// painter (only the tiles the last frame inked copied back), against each frame drawn over a whole
-// copy of the background: the same pixels, for every mode (strokes, fills, text and images).
+// painter (only the tiles the last frame inked copied back, in the blend where it blends there),
+// against each frame drawn over a whole copy of the background: the same pixels, for every mode
+// (strokes, fills, text and images), in the wide and plain blends, over a background of the
+// picture's format and of another, of one colour (its tiles filled rather than copied) or of many.
 TEST (ArtFramePainter, PictureStartedFromTheLastFrameIsTheWholeCopy)
 {
     const auto tone = swellingTone();
-    const auto background = opaqueBackground();
-    for (int mode = 0; mode < ArtMode::kNumModes; ++mode)
+    struct Form
     {
-        SCOPED_TRACE (getArtModeDisplayName (mode));
-        ModeFrames frames (tone, mode);
-        auto& rig = frames.rig;
-        ArtFramePainter kept;
-        juce::Image picture (juce::Image::ARGB, 1453, 946, true, juce::SoftwareImageType());
-        for (int frame = 0; frame < 4; ++frame)
+        const char* name;
+        juce::Image::PixelFormat picture, background;
+        bool vectorised, shaded;
+    };
+    const Form forms[] = {
+        {"window's own", juce::Image::ARGB, juce::Image::ARGB, true, false},
+        {"plain blend", juce::Image::ARGB, juce::Image::ARGB, false, false},
+        {"shaded background", juce::Image::ARGB, juce::Image::ARGB, true, true},
+        {"opaque", juce::Image::RGB, juce::Image::RGB, true, false},
+        {"opaque background", juce::Image::ARGB, juce::Image::RGB, true, false},
+    };
+    for (const auto& form : forms)
+    {
+        SCOPED_TRACE (form.name);
+        juce::Image background (form.background, 1453, 946, false, juce::SoftwareImageType());
+        background.clear (background.getBounds(), juce::Colour (0xFF1B1E23));
+        if (form.shaded)
         {
-            SCOPED_TRACE (frame);
-            ASSERT_TRUE (frames.step (frame));
-            const auto text = makeArtTextOutlines (rig.frame, juce::Font (13.0f));
-            const auto draw = [&] (ArtFramePainter& painter, juce::Image& target)
+            // A gradient over part of the page, and a few single pixels apart from their tiles.
+            juce::Graphics g (background);
+            g.setGradientFill ({juce::Colour (0xFF303844), 200.0f, 100.0f, juce::Colour (0xFF101214), 900.0f,
+                                700.0f, false});
+            g.fillRect (200, 100, 700, 600);
+            for (int i = 0; i < 40; ++i)
+                background.setPixelAt (37 * i + 5, 23 * i + 3, juce::Colour (0xFF1B1E24));
+        }
+        for (int mode = 0; mode < ArtMode::kNumModes; ++mode)
+        {
+            SCOPED_TRACE (getArtModeDisplayName (mode));
+            ModeFrames frames (tone, mode);
+            auto& rig = frames.rig;
+            ArtFramePainter kept;
+            kept.vectorised = form.vectorised;
+            juce::Image picture (form.picture, 1453, 946, true, juce::SoftwareImageType());
+            for (int frame = 0; frame < 4; ++frame)
             {
-                painter.startPicture (background, target);
-                juce::Graphics g (target);
-                painter.paint (g, target, {}, rig.frame, juce::Colour (0xFF40A0E6), &text);
-            };
-            draw (kept, picture);
-            ArtFramePainter fresh;
-            juce::Image whole (juce::Image::ARGB, 1453, 946, true, juce::SoftwareImageType());
-            draw (fresh, whole);
-            EXPECT_TRUE (samePixels (picture, whole));
+                SCOPED_TRACE (frame);
+                ASSERT_TRUE (frames.step (frame));
+                const auto text = makeArtTextOutlines (rig.frame, juce::Font (13.0f));
+                const auto draw = [&] (ArtFramePainter& painter, juce::Image& target)
+                {
+                    painter.startPicture (background, target);
+                    juce::Graphics g (target);
+                    painter.paint (g, target, {}, rig.frame, juce::Colour (0xFF40A0E6), &text);
+                };
+                draw (kept, picture);
+                ArtFramePainter fresh;
+                fresh.vectorised = form.vectorised;
+                juce::Image whole (form.picture, 1453, 946, true, juce::SoftwareImageType());
+                draw (fresh, whole);
+                EXPECT_TRUE (samePixels (picture, whole));
+            }
         }
     }
 }
