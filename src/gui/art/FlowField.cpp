@@ -482,7 +482,7 @@ FieldMotion computeFieldMotion (const ArtFrameInput& frame, const ArtFieldSettin
 }
 
 float fieldValue (const FlowNoise& noise, const ArtFrameInput& frame, float x, float y, float scale,
-                  float morph, float noiseScale, int octaves) noexcept
+                  float morph, float noiseScale, int octaves, FlowNoiseCells* cells) noexcept
 {
     const auto turned = toNoisePlane (frame, x, y);
     x = turned.x;
@@ -501,8 +501,10 @@ float fieldValue (const FlowNoise& noise, const ArtFrameInput& frame, float x, f
     {
         const float b = 2.399f * (float)i, rho = (0.6f * (float)i + 0.7f) * morph;
         const auto [cosB, sinB] = i < 8 ? turns[(size_t)i] : std::pair (std::cos (b), std::sin (b));
-        const float n = noise.sample (type, cosB * rho + x * scale * frame.zoom * f,
-                                      sinB * rho + y * scale * frame.zoom * f, noise.seeds[i % 32]);
+        const float u = cosB * rho + x * scale * frame.zoom * f, v = sinB * rho + y * scale * frame.zoom * f;
+        const auto seed = noise.seeds[i % 32];
+        const float n =
+            cells != nullptr ? noise.sample (type, u, v, seed, *cells, i) : noise.sample (type, u, v, seed);
         sum += n * amplitude;
         total += amplitude;
         f *= 2.0f;

@@ -74,8 +74,9 @@ struct FieldMotion
 };
 
 FieldMotion computeFieldMotion (const ArtFrameInput& frame, const ArtFieldSettings& field) noexcept;
+// With cells, the hashed noise keeps octave i's last cells in lane i (the same value either way).
 float fieldValue (const FlowNoise& noise, const ArtFrameInput& frame, float x, float y, float scale,
-                  float morph, float noiseScale, int octaves) noexcept;
+                  float morph, float noiseScale, int octaves, FlowNoiseCells* cells = nullptr) noexcept;
 float fieldValueAt (const FlowNoise& noise, const ArtFrameInput& frame, const ArtFieldSettings& field,
                     const FieldMotion& motion, float x, float y) noexcept;
 juce::Point<float> fieldGradient (const FlowNoise& noise, const ArtFrameInput& frame,

@@ -302,6 +302,38 @@ TEST (FlowNoise, KeptCellsGiveTheSameAngles)
     }
 }
 
+// A field's kept cells, along rows, across cell edges and after jumps, give every value the noise
+// gives without them, for every noise kind and octave count.
+TEST (FlowNoise, KeptCellsGiveTheSameFieldValues)
+{
+    FlowNoise noise;
+    noise.reset();
+    ArtFrameInput frame;
+    frame.zoom = 1.5f;
+    FlowNoiseCells cells;
+    const struct
+    {
+        float x, y, dx, dy, scale;
+    } rows[] = {
+        {-40.0f, 12.0f, 5.0f, 0.0f, 0.003f},      // a row, as Ridgelines walks it
+        {-2.0f, -1.0f, 1.0f / 3.0f, 0.25f, 1.0f}, // on and across whole cells, below zero too
+        {9000.0f, -7000.0f, 3.0f, 2.0f, 0.05f},   // far from the origin, a new cell each point
+    };
+    for (int type = 0; type < FlowNoise::numTypes; ++type)
+    {
+        frame.settings.noiseType = type;
+        for (const auto& row : rows)
+            for (int octaves = 1; octaves <= 8; ++octaves)
+                for (int k = 0; k < 60; ++k)
+                {
+                    const float x = row.x + (float)k * row.dx, y = row.y + (float)k * row.dy;
+                    const float plain = fieldValue (noise, frame, x, y, 1.2f, 0.7f, row.scale, octaves);
+                    ASSERT_EQ (plain, fieldValue (noise, frame, x, y, 1.2f, 0.7f, row.scale, octaves, &cells))
+                        << type << " " << octaves << " " << k;
+                }
+    }
+}
+
 TEST (FlowNoise, SnappingAtCurvinessZeroGivesTheEightDirections)
 {
     const float quarter = juce::MathConstants<float>::pi / 4.0f;
