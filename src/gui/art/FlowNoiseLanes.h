@@ -26,24 +26,18 @@ template <> struct VectorTypes<4>
 {
     typedef float F __attribute__ ((vector_size (16)));
     typedef std::int32_t I __attribute__ ((vector_size (16)));
-    typedef double D __attribute__ ((vector_size (32)));
-    typedef std::int64_t L __attribute__ ((vector_size (32)));
 };
 
 template <> struct VectorTypes<8>
 {
     typedef float F __attribute__ ((vector_size (32)));
     typedef std::int32_t I __attribute__ ((vector_size (32)));
-    typedef double D __attribute__ ((vector_size (64)));
-    typedef std::int64_t L __attribute__ ((vector_size (64)));
 };
 
 template <int W> struct Lanes
 {
     using F = typename VectorTypes<W>::F;
     using I = typename VectorTypes<W>::I;
-    using D = typename VectorTypes<W>::D; // held within a function, never passed
-    using L = typename VectorTypes<W>::L;
 
     static F splat (float v) noexcept
     {
@@ -96,23 +90,46 @@ template <int W> struct Lanes
 
     static F smooth (F t) noexcept { return (t * t) * (splat (3.0f) - splat (2.0f) * t); }
 
-    // The snapping's remainder after whole turns, in doubles.
-    static F wrapToTurn (F a) noexcept
+    // The snapping's remainder after whole turns, in doubles: half the lanes at a time, in the
+    // machine's widest double vectors.
+    template <typename Doubles> static Doubles wrapToTurn (Doubles v) noexcept
     {
+        typedef std::int64_t Masks __attribute__ ((vector_size (sizeof (Doubles))));
         constexpr double turn = twoPi;
         constexpr auto oneBits = std::bit_cast<std::int64_t> (1.0),
                        turnBits = std::bit_cast<std::int64_t> (turn);
-        const D v = __builtin_convertvector(a, D);
-        const D q = v * (1.0 / turn);
-        D n = __builtin_convertvector(__builtin_convertvector(q, I), D);
-        n = n - (D)((n > q) & oneBits);
-        D r = v - n * turn;
-        const L below = r < 0.0;
-        const D size = (D)((L)v & 0x7FFFFFFFFFFFFFFFLL);
-        const L above = (r >= turn) & (size >= 1.0);
-        r = r + (D)(below & turnBits);
-        r = r - (D)(above & turnBits);
-        return __builtin_convertvector(r, F);
+        const Doubles q = v * (1.0 / turn);
+        Doubles n;
+        if constexpr (W == 4)
+            n = _mm_cvtepi32_pd (_mm_cvttpd_epi32 (q));
+        else
+            n = _mm256_cvtepi32_pd (_mm256_cvttpd_epi32 (q));
+        n = n - (Doubles)((n > q) & oneBits);
+        Doubles r = v - n * turn;
+        const Masks below = r < 0.0;
+        const Doubles size = (Doubles)((Masks)v & 0x7FFFFFFFFFFFFFFFLL);
+        const Masks above = (r >= turn) & (size >= 1.0);
+        r = r + (Doubles)(below & turnBits);
+        r = r - (Doubles)(above & turnBits);
+        return r;
+    }
+
+    static F wrapToTurn (F a) noexcept
+    {
+        if constexpr (W == 4)
+        {
+            const auto v = (__m128)a;
+            const __m128d low = wrapToTurn (_mm_cvtps_pd (v)),
+                          high = wrapToTurn (_mm_cvtps_pd (_mm_movehl_ps (v, v)));
+            return (F)_mm_movelh_ps (_mm_cvtpd_ps (low), _mm_cvtpd_ps (high));
+        }
+        else
+        {
+            const auto v = (__m256)a;
+            const __m256d low = wrapToTurn (_mm256_cvtps_pd (_mm256_castps256_ps128 (v))),
+                          high = wrapToTurn (_mm256_cvtps_pd (_mm256_extractf128_ps (v, 1)));
+            return (F)_mm256_set_m128 (_mm256_cvtpd_ps (high), _mm256_cvtpd_ps (low));
+        }
     }
 
     // Each lane's angle snapped as snapAngleToEightDirections snaps it.
