@@ -250,61 +250,88 @@ public:
 
     bool busy() const noexcept { return holding != 0; }
 
-    // Steps every lane whose walker is not yet done.
-    void step (const FieldLanes<W>& f, bool unsnapped) noexcept
+    // One step of every lane whose walker is not yet done, in parts, so that the steps of several
+    // groups, each a long chain of dependent values, are worked out side by side: begin, then each
+    // noise lane from (unsnapped ? 1 : 0) to octaves, then turn, then move.
+    struct Step
     {
-        const I active = stepsLeft > 0;
-        const int activeBits = V::maskBits (active);
-        if (activeBits == 0)
-            return;
-        stepsLeft = stepsLeft + active;
+        I active;
+        int activeBits;
+        F nx, ny, sum, bend;
+    };
 
-        F nx = x + f.offsetX, ny = y + f.offsetY;
+    int noiseLanesFrom (bool unsnapped) const noexcept { return unsnapped ? 1 : 0; }
+    int noiseLanesTo() const noexcept { return octaves; }
+
+    void begin (const FieldLanes<W>& f, Step& s) noexcept
+    {
+        s.active = stepsLeft > 0;
+        s.activeBits = V::maskBits (s.active);
+        if (s.activeBits == 0)
+            return;
+        stepsLeft = stepsLeft + s.active;
+        s.nx = x + f.offsetX;
+        s.ny = y + f.offsetY;
         if (f.field.rotated)
         {
-            const F dx = nx - f.pivotX, dy = ny - f.pivotY;
-            const F c = f.cosRotation, s = f.sinRotation;
-            nx = (c * dx - s * dy) + f.pivotX;
-            ny = (s * dx + c * dy) + f.pivotY;
+            const F dx = s.nx - f.pivotX, dy = s.ny - f.pivotY;
+            const F c = f.cosRotation, sin = f.sinRotation;
+            s.nx = (c * dx - sin * dy) + f.pivotX;
+            s.ny = (sin * dx + c * dy) + f.pivotY;
         }
-        const F zoom = f.zoom, half = V::splat (0.5f);
-        F sum = V::splat (0.0f), bend = V::splat (0.0f);
-        for (int lane = unsnapped ? 1 : 0; lane <= octaves; ++lane)
-        {
-            const F scale = f.scales[lane];
-            const F px = (scale * nx) * zoom, py = (scale * ny) * zoom;
-            const F floorX = V::cellFloor (px), floorY = V::cellFloor (py);
-            const I cx = V::truncated (floorX), cy = V::truncated (floorY);
-            const I same = (cx == cellX[lane]) & (cy == cellY[lane]) & held[lane];
-            const int stale = activeBits & ~V::maskBits (same);
-            if (stale != 0)
-                refresh (lane, f.field.laneSeeds[lane], cx, cy, stale);
-            const F sx = V::smooth (px - floorX), sy = V::smooth (py - floorY);
-            const F v00 = c00[lane], v10 = c10[lane], v01 = c01[lane], v11 = c11[lane];
-            const F top = v00 + (v10 - v00) * sx;
-            const F bottom = v01 + (v11 - v01) * sx;
-            const F n = top + (bottom - top) * sy;
-            if (lane == 0)
-                bend = n;
-            else // a lane past its line's octaves adds a zero
-                sum = sum + (n - half) * weight[lane - 1];
-        }
-        F angle = f.turn + ((sum / total) * V::splat (twoPi)) * f.spread;
+        s.sum = s.bend = V::splat (0.0f);
+    }
+
+    void sample (int lane, const FieldLanes<W>& f, Step& s) noexcept
+    {
+        if (s.activeBits == 0)
+            return;
+        const F scale = f.scales[lane];
+        const F px = (scale * s.nx) * f.zoom, py = (scale * s.ny) * f.zoom;
+        const F floorX = V::cellFloor (px), floorY = V::cellFloor (py);
+        const I cx = V::truncated (floorX), cy = V::truncated (floorY);
+        const I same = (cx == cellX[lane]) & (cy == cellY[lane]) & held[lane];
+        const int stale = s.activeBits & ~V::maskBits (same);
+        if (stale != 0)
+            refresh (lane, f.field.laneSeeds[lane], cx, cy, stale);
+        const F sx = V::smooth (px - floorX), sy = V::smooth (py - floorY);
+        const F v00 = c00[lane], v10 = c10[lane], v01 = c01[lane], v11 = c11[lane];
+        const F top = v00 + (v10 - v00) * sx;
+        const F bottom = v01 + (v11 - v01) * sx;
+        const F n = top + (bottom - top) * sy;
+        if (lane == 0)
+            s.bend = n;
+        else // a lane past its line's octaves adds a zero
+            s.sum = s.sum + (n - V::splat (0.5f)) * weight[lane - 1];
+    }
+
+    void turn (const FieldLanes<W>& f, bool unsnapped, Step& s) noexcept
+    {
+        if (s.activeBits == 0)
+            return;
+        F angle = f.turn + ((s.sum / total) * V::splat (twoPi)) * f.spread;
         if (!unsnapped)
-            angle = V::snapToEightDirections (angle, f.curvinessMin + f.curviness * bend);
-        angle = V::select (backward, angle + V::splat (pi), angle);
+            angle = V::snapToEightDirections (angle, f.curvinessMin + f.curviness * s.bend);
+        s.sum = V::select (backward, angle + V::splat (pi), angle); // the angle from here on
+    }
+
+    void move (const FieldLanes<W>& f, const Step& s) noexcept
+    {
+        if (s.activeBits == 0)
+            return;
+        const F angle = s.sum;
         const F across = V::fastSin (angle + V::splat (halfPi)), along = V::fastSin (angle);
-        x = V::select (active, x + across * stepLength, x);
-        y = V::select (active, y + along * stepLength, y);
+        x = V::select (s.active, x + across * stepLength, x);
+        y = V::select (s.active, y + along * stepLength, y);
 
         // Every lane writes its point; only a lane not yet done moves on past it.
         for (int l = 0; l < W; ++l)
         {
             *cursor[l] = {x[l], y[l]};
-            cursor[l] += (activeBits >> l) & 1;
+            cursor[l] += (s.activeBits >> l) & 1;
         }
         const I inside = ((x >= f.left) & (x <= f.right)) & ((y >= f.top) & (y <= f.bottom));
-        const I leaving = (~inside & wasInside) & active;
+        const I leaving = (~inside & wasInside) & s.active;
         wasInside = wasInside | inside;
         stepsLeft = ~leaving & stepsLeft;
     }
@@ -361,12 +388,22 @@ void walkInLanes (const FlowAngleField& field, const juce::Rectangle<float>& bou
     }
     for (bool any = true; any;)
     {
+        // Every group's step, part by part.
+        typename WalkerLanes<W>::Step steps[(size_t)groups];
+        for (int g = 0; g < groups; ++g)
+            lanes[g].begin (broadcast, steps[g]);
+        for (int lane = lanes[0].noiseLanesFrom (unsnapped); lane <= lanes[0].noiseLanesTo(); ++lane)
+            for (int g = 0; g < groups; ++g)
+                lanes[g].sample (lane, broadcast, steps[g]);
+        for (int g = 0; g < groups; ++g)
+            lanes[g].turn (broadcast, unsnapped, steps[g]);
+        for (int g = 0; g < groups; ++g)
+            lanes[g].move (broadcast, steps[g]);
         any = false;
         for (auto& group : lanes)
         {
             if (!group.busy())
                 continue;
-            group.step (broadcast, unsnapped);
             const int done = group.finished();
             for (int l = 0; l < W && done != 0; ++l)
                 if ((done & (1 << l)) != 0)
