@@ -47,7 +47,7 @@ inline float fastSin (float a) noexcept
 // seed, so its cell alone names its corners. One per thread.
 struct FlowNoiseCells
 {
-    static constexpr int lanes = 12;
+    static constexpr int lanes = 9; // the curviness and eight octaves
     std::int32_t ix[lanes] = {}, iy[lanes] = {};
     std::int32_t valid[lanes] = {}; // -1 where the lane's corners are held
     float c00[lanes] = {}, c10[lanes] = {}, c01[lanes] = {}, c11[lanes] = {};
