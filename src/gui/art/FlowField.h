@@ -42,7 +42,7 @@ private:
     friend class FlowTraceGroup;
     // Traces up to FlowTraceGroup::most lines, each into its own trace, their steps in turn.
     static void traceLines (const FlowNoise& noise, const ArtFrameInput& frame, FlowTrace* lines,
-                            const FlowTraceRequest* requests, int count, bool unsnapped);
+                            const FlowTraceRequest* requests, int count, bool unsnapped, bool eightLanes);
     // Empties points where the line has fewer than two or never enters the page.
     void keepIfOnPage (const ArtFrameInput& frame);
 
@@ -52,11 +52,14 @@ private:
 
 // Lines traced at once (up to most), each as FlowTrace::trace traces it alone: a line's steps
 // follow one from another, so the steps of several lines are taken in turn, on the hashed noise
-// four lines in the lanes of one vector. Reused from frame to frame by its owner.
+// eight lines in the lanes of one vector where the machine has them, else four. Reused from frame
+// to frame by its owner.
 class FlowTraceGroup
 {
 public:
     static constexpr int most = 64;
+    // Off, the lanes of four even where the lanes of eight would run.
+    bool eightLanes = true;
 
     void trace (const FlowNoise& noise, const ArtFrameInput& frame, const FlowTraceRequest* requests,
                 int count, bool unsnapped);
@@ -74,8 +77,9 @@ struct FieldMotion
 };
 
 FieldMotion computeFieldMotion (const ArtFrameInput& frame, const ArtFieldSettings& field) noexcept;
+// With cells, the hashed noise keeps octave i's last cells in lane i (the same value either way).
 float fieldValue (const FlowNoise& noise, const ArtFrameInput& frame, float x, float y, float scale,
-                  float morph, float noiseScale, int octaves) noexcept;
+                  float morph, float noiseScale, int octaves, FlowNoiseCells* cells = nullptr) noexcept;
 float fieldValueAt (const FlowNoise& noise, const ArtFrameInput& frame, const ArtFieldSettings& field,
                     const FieldMotion& motion, float x, float y) noexcept;
 juce::Point<float> fieldGradient (const FlowNoise& noise, const ArtFrameInput& frame,

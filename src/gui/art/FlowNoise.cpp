@@ -72,68 +72,41 @@ float FlowNoise::hashNoise (float x, float y, std::uint32_t seed) const noexcept
 
 namespace
 {
-// std::floor's value without the call: the truncation, one less below it.
-inline float laneFloor (float v) noexcept
+// std::floor's value without the call where the truncation fits: one less below it.
+inline float cellFloor (float v) noexcept
 {
+    if (!(std::abs (v) < 2147483648.0f))
+        return std::floor (v);
     const float t = (float)(std::int32_t)v;
     return t > v ? t - 1.0f : t;
 }
 } // namespace
 
-void FlowNoise::hashLanes (FlowNoiseCells& cells, int lanes, float f, float x, float y, float zoom,
-                           float* out) const noexcept
+float FlowNoise::keptHashNoise (FlowNoiseCells& cells, int k, float x, float y,
+                                std::uint32_t seed) const noexcept
 {
-    // Lane 0 at 0.002 with seed 10, lane 1 + i at f times 2 to the i with seed i.
-    float scales[4] = {0.002f, f, 2.0f * f, 4.0f * f};
-    std::uint32_t laneSeeds[4] = {seeds[10], seeds[0], seeds[1], seeds[2]};
-    for (int group = 0; group < lanes; group += 4)
+    const float fxFloor = cellFloor (x), fyFloor = cellFloor (y);
+    const auto ix = (std::int32_t)fxFloor, iy = (std::int32_t)fyFloor;
+    if (cells.valid[k] == 0 || cells.ix[k] != ix || cells.iy[k] != iy)
     {
-        if (group > 0)
-        {
-            const float first = 8.0f * f * (float)(1 << (group - 4));
-            for (int l = 0; l < 4; ++l)
-            {
-                scales[l] = first * (float)(1 << l);
-                laneSeeds[l] = seeds[group - 1 + l];
-            }
-        }
-        float fx[4], fy[4];
-        std::int32_t ix[4], iy[4];
-        int kept = 0; // a bit a lane whose cell is kept
-        for (int l = 0; l < 4; ++l)
-        {
-            const int k = group + l;
-            const float px = scales[l] * x * zoom, py = scales[l] * y * zoom;
-            const float floorX = laneFloor (px), floorY = laneFloor (py);
-            ix[l] = (std::int32_t)floorX;
-            iy[l] = (std::int32_t)floorY;
-            fx[l] = px - floorX;
-            fy[l] = py - floorY;
-            if (cells.valid[k] != 0 && cells.ix[k] == ix[l] && cells.iy[k] == iy[l] &&
-                cells.seed[k] == laneSeeds[l])
-                kept |= 1 << l;
-        }
-        for (int l = 0; l < 4; ++l)
-            if ((kept & (1 << l)) == 0)
-            {
-                const int k = group + l;
-                const auto cx = (std::uint32_t)ix[l], cy = (std::uint32_t)iy[l];
-                const auto seed = laneSeeds[l];
-                cells.ix[k] = ix[l];
-                cells.iy[k] = iy[l];
-                cells.seed[k] = seed;
-                cells.valid[k] = -1;
-                cells.c00[k] = hashCorner (seed, cx, cy);
-                cells.c10[k] = hashCorner (seed, cx + 1u, cy);
-                cells.c01[k] = hashCorner (seed, cx, cy + 1u);
-                cells.c11[k] = hashCorner (seed, cx + 1u, cy + 1u);
-            }
-        for (int l = 0; l < 4; ++l)
-        {
-            const int k = group + l;
-            out[k] = blend (cells.c00[k], cells.c10[k], cells.c01[k], cells.c11[k], fx[l], fy[l]);
-        }
+        const auto cx = (std::uint32_t)ix, cy = (std::uint32_t)iy;
+        cells.ix[k] = ix;
+        cells.iy[k] = iy;
+        cells.valid[k] = -1;
+        cells.c00[k] = hashCorner (seed, cx, cy);
+        cells.c10[k] = hashCorner (seed, cx + 1u, cy);
+        cells.c01[k] = hashCorner (seed, cx, cy + 1u);
+        cells.c11[k] = hashCorner (seed, cx + 1u, cy + 1u);
     }
+    return blend (cells.c00[k], cells.c10[k], cells.c01[k], cells.c11[k], x - fxFloor, y - fyFloor);
+}
+
+float FlowNoise::sample (unsigned type, float x, float y, std::uint32_t seed, FlowNoiseCells& cells,
+                         int lane) const noexcept
+{
+    if (type == 1 && lane >= 0 && lane < FlowNoiseCells::lanes)
+        return keptHashNoise (cells, lane, x, y, seed);
+    return sample (type, x, y, seed);
 }
 
 float FlowNoise::simplexNoise (float x, float y, std::uint32_t seed) const noexcept
@@ -252,19 +225,21 @@ float FlowAngleField::angleAt (float x, float y, int octaves, bool unsnapped,
     float f = frequency, amplitude = 1.0f, sum = 0.0f, total = 0.0f;
     if (type == 1 && cells != nullptr && octaves >= 1 && octaves <= mostOctaves)
     {
-        // The hashed noise of the curviness and every octave, through the kept cells.
-        float sampled[FlowNoiseCells::lanes];
-        noise.hashLanes (*cells, octaves + 1, f, x, y, zoom, sampled);
+        // The hashed noise of every octave and the curviness, through the kept cells.
         for (int i = 0; i < octaves; ++i)
         {
-            sum += (sampled[i + 1] - 0.5f) * amplitude;
+            const float s = scales[1 + i];
+            const float n = noise.sample (type, s * x * zoom, s * y * zoom, laneSeeds[1 + i], *cells, 1 + i);
+            sum += (n - 0.5f) * amplitude;
             total += amplitude;
             amplitude *= 0.5f;
         }
         const float angle = turn + sum / total * twoPi * spread;
         if (unsnapped)
             return angle;
-        return snapAngleToEightDirections (angle, curvinessMin + curviness * sampled[0]);
+        const float c =
+            noise.sample (type, scales[0] * x * zoom, scales[0] * y * zoom, laneSeeds[0], *cells, 0);
+        return snapAngleToEightDirections (angle, curvinessMin + curviness * c);
     }
     for (int i = 0; i < octaves; ++i)
     {

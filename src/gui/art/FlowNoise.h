@@ -41,14 +41,14 @@ inline float fastSin (float a) noexcept
     return y + 0.225f * (y * std::abs (y) - y);
 }
 
-// The four hashed corner values of the noise cells a caller sampled last, lane 0 for the
-// curviness and lane 1 + i for octave i: a traced line's next step mostly lands in the same cells.
-// The lanes lie side by side, so that four are sampled at once. One per thread.
+// The four hashed corner values of the noise cells a caller sampled last, one lane for each octave
+// it samples (the angle's curviness in lane 0 and octave i in lane 1 + i; a field's octave i in
+// lane i): the next sample mostly lands in the same cells. A lane is always sampled with the same
+// seed, so its cell alone names its corners. One per thread.
 struct FlowNoiseCells
 {
-    static constexpr int lanes = 12; // the curviness, eight octaves, and the rest of a group of four
+    static constexpr int lanes = 9; // the curviness and eight octaves
     std::int32_t ix[lanes] = {}, iy[lanes] = {};
-    std::uint32_t seed[lanes] = {};
     std::int32_t valid[lanes] = {}; // -1 where the lane's corners are held
     float c00[lanes] = {}, c10[lanes] = {}, c01[lanes] = {}, c11[lanes] = {};
 };
@@ -57,8 +57,6 @@ struct FlowNoiseCells
 // instance draws the same field for the same settings. Read-only after reset, so threads share it.
 class FlowNoise
 {
-    friend struct FlowAngleField;
-
 public:
     static constexpr int numTypes = 8;
 
@@ -70,6 +68,9 @@ public:
 
     // About 0..1; types above 7 are type 0.
     float sample (unsigned type, float x, float y, std::uint32_t seed) const noexcept;
+    // The same value; the hashed noise (type 1) through lane `lane` of cells.
+    float sample (unsigned type, float x, float y, std::uint32_t seed, FlowNoiseCells& cells,
+                  int lane) const noexcept;
     // The flow angle in radians at a page point; with cells, the hashed noise keeps its last
     // cells' corners there (the same angle either way).
     float angleAt (const ArtFrameInput& frame, float x, float y, int octaves, bool unsnapped,
@@ -78,11 +79,8 @@ public:
 private:
     float permutationNoise (float x, float y, std::uint32_t seed) const noexcept;
     float hashNoise (float x, float y, std::uint32_t seed) const noexcept;
-    // The hashed noise of the first lanes of cells at x, y, into out (whole groups of four): lane 0,
-    // the curviness, at x and y times 0.002 and the zoom with seeds[10]; lane 1 + i at f times 2
-    // to the i with seeds[i].
-    void hashLanes (FlowNoiseCells& cells, int lanes, float f, float x, float y, float zoom,
-                    float* out) const noexcept;
+    float keptHashNoise (FlowNoiseCells& cells, int lane, float x, float y,
+                         std::uint32_t seed) const noexcept;
     float simplexNoise (float x, float y, std::uint32_t seed) const noexcept;
     float cellularNoise (float x, float y, std::uint32_t seed) const noexcept;
 };

@@ -54,7 +54,7 @@ void RidgelinesMode::render (const ArtRenderContext& context, ArtLayerList& laye
             const float u = dx * m.cosAngle - dy * m.sinAngle + cx + m.moveX;
             const float v = dx * m.sinAngle + dy * m.cosAngle + cy + m.moveY;
             const float n = fieldValue (context.noise, frame, u, v, m.breathingScale, m.morph,
-                                        rs.field.noiseScale, octaves);
+                                        rs.field.noiseScale, octaves, &cells);
             const juce::Point<float> p (x, b - (n - 0.5f) * 2.0f * rowAmp);
             if (joined)
             {

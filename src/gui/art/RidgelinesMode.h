@@ -1,6 +1,7 @@
 #pragma once
 
 #include "gui/art/ArtMode.h"
+#include "gui/art/FlowNoise.h"
 
 namespace qs::gui
 {
@@ -22,5 +23,7 @@ public:
 private:
     std::atomic<int> itemCount{0};
     juce::Path row;
+    // A row's next point mostly lands in the noise cells of the last.
+    FlowNoiseCells cells;
 };
 } // namespace qs::gui

@@ -302,6 +302,38 @@ TEST (FlowNoise, KeptCellsGiveTheSameAngles)
     }
 }
 
+// A field's kept cells, along rows, across cell edges and after jumps, give every value the noise
+// gives without them, for every noise kind and octave count.
+TEST (FlowNoise, KeptCellsGiveTheSameFieldValues)
+{
+    FlowNoise noise;
+    noise.reset();
+    ArtFrameInput frame;
+    frame.zoom = 1.5f;
+    FlowNoiseCells cells;
+    const struct
+    {
+        float x, y, dx, dy, scale;
+    } rows[] = {
+        {-40.0f, 12.0f, 5.0f, 0.0f, 0.003f},      // a row, as Ridgelines walks it
+        {-2.0f, -1.0f, 1.0f / 3.0f, 0.25f, 1.0f}, // on and across whole cells, below zero too
+        {9000.0f, -7000.0f, 3.0f, 2.0f, 0.05f},   // far from the origin, a new cell each point
+    };
+    for (int type = 0; type < FlowNoise::numTypes; ++type)
+    {
+        frame.settings.noiseType = type;
+        for (const auto& row : rows)
+            for (int octaves = 1; octaves <= 8; ++octaves)
+                for (int k = 0; k < 60; ++k)
+                {
+                    const float x = row.x + (float)k * row.dx, y = row.y + (float)k * row.dy;
+                    const float plain = fieldValue (noise, frame, x, y, 1.2f, 0.7f, row.scale, octaves);
+                    ASSERT_EQ (plain, fieldValue (noise, frame, x, y, 1.2f, 0.7f, row.scale, octaves, &cells))
+                        << type << " " << octaves << " " << k;
+                }
+    }
+}
+
 TEST (FlowNoise, SnappingAtCurvinessZeroGivesTheEightDirections)
 {
     const float quarter = juce::MathConstants<float>::pi / 4.0f;
@@ -370,11 +402,14 @@ TEST (FlowNoise, SnappingGivesTheAngleOfTheLibraryRounding)
     for (size_t i = 0; i + 4 <= angles.size(); ++i)
         for (const float k : {0.0f, 0.2f, 1.0f})
         {
-            alignas (16) float snapped[4];
-            _mm_store_ps (
-                snapped, flowLanes::snapAnglesToEightDirections (_mm_loadu_ps (&angles[i]), _mm_set1_ps (k)));
-            for (size_t l = 0; l < 4; ++l)
-                ASSERT_EQ (snapped[l], reference (angles[i + l], k)) << angles[i + l] << " " << k;
+            using Four = flowLanes::Lanes<4>;
+            Four::F four;
+            for (int l = 0; l < 4; ++l)
+                four[l] = angles[i + (size_t)l];
+            const auto snapped = Four::snapToEightDirections (four, Four::splat (k));
+            for (int l = 0; l < 4; ++l)
+                ASSERT_EQ (snapped[l], reference (angles[i + (size_t)l], k))
+                    << angles[i + (size_t)l] << " " << k;
         }
 #endif
 }
@@ -498,25 +533,27 @@ TEST (FlowTrace, LinesTracedTogetherAreEachTheLineTracedAlone)
                              1 + random.nextInt (8)});
     FlowTraceGroup group;
     FlowTrace alone;
-    for (const int direction : {0, 1, 2})
-        for (const bool unsnapped : {false, true})
-            for (const int count : {1, 3, 17, (int)requests.size()})
-                for (int offset = 0; offset + count <= (int)requests.size(); offset += count < 4 ? 2 : 5)
-                {
-                    frame.settings.traceDirection = direction;
-                    frame.time = (float)offset;
-                    group.trace (noise, frame, requests.data() + offset, count, unsnapped);
-                    for (int i = 0; i < count; ++i)
+    for (const bool eightLanes : {true, false})
+        for (const int direction : {0, 1, 2})
+            for (const bool unsnapped : {false, true})
+                for (const int count : {1, 3, 17, (int)requests.size()})
+                    for (int offset = 0; offset + count <= (int)requests.size(); offset += count < 4 ? 2 : 5)
                     {
-                        const auto& r = requests[(size_t)(offset + i)];
-                        const auto expected = tracedAlone (noise, frame, r, unsnapped);
-                        EXPECT_EQ (group.line (i).points, expected)
-                            << "direction " << direction << ", unsnapped " << unsnapped << ", line "
-                            << offset + i << " of " << count;
-                        alone.trace (noise, frame, r.start, r.steps, r.stepLength, r.octaves, unsnapped);
-                        EXPECT_EQ (alone.points, expected);
+                        frame.settings.traceDirection = direction;
+                        frame.time = (float)offset;
+                        group.eightLanes = eightLanes;
+                        group.trace (noise, frame, requests.data() + offset, count, unsnapped);
+                        for (int i = 0; i < count; ++i)
+                        {
+                            const auto& r = requests[(size_t)(offset + i)];
+                            const auto expected = tracedAlone (noise, frame, r, unsnapped);
+                            EXPECT_EQ (group.line (i).points, expected)
+                                << "eight lanes " << eightLanes << ", direction " << direction
+                                << ", unsnapped " << unsnapped << ", line " << offset + i << " of " << count;
+                            alone.trace (noise, frame, r.start, r.steps, r.stepLength, r.octaves, unsnapped);
+                            EXPECT_EQ (alone.points, expected);
+                        }
                     }
-                }
 }
 
 namespace
@@ -553,7 +590,8 @@ float libraryAngle (const FlowNoise& noise, const ArtFrameInput& frame, float x,
 
 // A whole frame's lines, started and traced as Flow Lines traces them, against the lines from the
 // plain samples and the library's snapping: a still field, and a turned, zoomed one whose angles
-// have gone many turns, with lines of many lengths and octaves: the same points, bit for bit.
+// have gone many turns, with lines of many lengths and octaves: the same points, bit for bit, in
+// lanes of eight (where the machine runs them) and of four.
 TEST (FlowTrace, AFramesLinesAreTheLinesOfThePlainSamplesAndTheLibrarySnapping)
 {
     FlowNoise noise;
@@ -561,58 +599,62 @@ TEST (FlowTrace, AFramesLinesAreTheLinesOfThePlainSamplesAndTheLibrarySnapping)
     const auto& table = flowLineRandomTable (noise);
     FlowTraceGroup group;
     size_t points = 0, differing = 0;
-    for (const bool turned : {false, true})
-        for (const bool unsnapped : {false, true})
-        {
-            ArtFrameInput frame;
-            frame.x = 12.0f;
-            frame.y = 2.0f;
-            frame.width = 1429.0f;
-            frame.height = 937.0f;
-            frame.level = 0.4f;
-            frame.time = turned ? 4000.0f : 3.0f;
-            auto& s = frame.settings;
-            if (turned)
+    for (const bool eightLanes : {true, false})
+        for (const bool turned : {false, true})
+            for (const bool unsnapped : {false, true})
             {
-                frame.zoom = 1.7f;
-                frame.offsetX = 230.0f;
-                frame.offsetY = -80.0f;
-                frame.rotation = 0.4f;
-                frame.cosRotation = std::cos (0.4f);
-                frame.sinRotation = std::sin (0.4f);
-                frame.pivotX = 700.0f;
-                frame.pivotY = 450.0f;
-                s.stepsMin = 20;
-                s.stepsMax = 500;
-                s.octavesMin = 1;
-                s.octavesMax = 8;
-                s.curvinessMax = 0.9f;
+                group.eightLanes = eightLanes;
+                ArtFrameInput frame;
+                frame.x = 12.0f;
+                frame.y = 2.0f;
+                frame.width = 1429.0f;
+                frame.height = 937.0f;
+                frame.level = 0.4f;
+                frame.time = turned ? 4000.0f : 3.0f;
+                auto& s = frame.settings;
+                if (turned)
+                {
+                    frame.zoom = 1.7f;
+                    frame.offsetX = 230.0f;
+                    frame.offsetY = -80.0f;
+                    frame.rotation = 0.4f;
+                    frame.cosRotation = std::cos (0.4f);
+                    frame.sinRotation = std::sin (0.4f);
+                    frame.pivotX = 700.0f;
+                    frame.pivotY = 450.0f;
+                    s.stepsMin = 20;
+                    s.stepsMax = 500;
+                    s.octavesMin = 1;
+                    s.octavesMax = 8;
+                    s.curvinessMax = 0.9f;
+                }
+                const int lineCount = std::min (s.lineCount, FlowTraceGroup::most);
+                std::vector<FlowTraceRequest> requests;
+                for (int i = 0; i < lineCount; ++i)
+                {
+                    const auto* r = table[(size_t)i].r;
+                    requests.push_back (
+                        {flowLineStart (frame, table[(size_t)i], i, lineCount, true),
+                         s.stepsMin + (int)((float)(s.stepsMax - s.stepsMin) * r[2]), 2.0f + 2.0f * r[10],
+                         juce::jlimit (1, 8,
+                                       s.octavesMin + (int)((float)(s.octavesMax - s.octavesMin) * r[6]))});
+                }
+                group.trace (noise, frame, requests.data(), lineCount, unsnapped);
+                const FlowAngle before = [&] (float x, float y, int octaves, bool plain)
+                { return libraryAngle (noise, frame, x, y, octaves, plain); };
+                for (int i = 0; i < lineCount; ++i)
+                {
+                    const auto expected = tracedAlone (before, frame, requests[(size_t)i], unsnapped);
+                    const auto& traced = group.line (i).points;
+                    ASSERT_EQ (traced.size(), expected.size())
+                        << eightLanes << turned << unsnapped << " line " << i;
+                    if (!traced.empty())
+                        differing += std::memcmp (traced.data(), expected.data(),
+                                                  traced.size() * sizeof (traced[0])) != 0;
+                    points += traced.size();
+                }
             }
-            const int lineCount = std::min (s.lineCount, FlowTraceGroup::most);
-            std::vector<FlowTraceRequest> requests;
-            for (int i = 0; i < lineCount; ++i)
-            {
-                const auto* r = table[(size_t)i].r;
-                requests.push_back (
-                    {flowLineStart (frame, table[(size_t)i], i, lineCount, true),
-                     s.stepsMin + (int)((float)(s.stepsMax - s.stepsMin) * r[2]), 2.0f + 2.0f * r[10],
-                     juce::jlimit (1, 8, s.octavesMin + (int)((float)(s.octavesMax - s.octavesMin) * r[6]))});
-            }
-            group.trace (noise, frame, requests.data(), lineCount, unsnapped);
-            const FlowAngle before = [&] (float x, float y, int octaves, bool plain)
-            { return libraryAngle (noise, frame, x, y, octaves, plain); };
-            for (int i = 0; i < lineCount; ++i)
-            {
-                const auto expected = tracedAlone (before, frame, requests[(size_t)i], unsnapped);
-                const auto& traced = group.line (i).points;
-                ASSERT_EQ (traced.size(), expected.size()) << turned << unsnapped << " line " << i;
-                if (!traced.empty())
-                    differing +=
-                        std::memcmp (traced.data(), expected.data(), traced.size() * sizeof (traced[0])) != 0;
-                points += traced.size();
-            }
-        }
-    EXPECT_GT (points, 20000u);
+    EXPECT_GT (points, 40000u);
     EXPECT_EQ (differing, 0u);
 }
 
