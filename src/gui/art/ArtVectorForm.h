@@ -1,7 +1,10 @@
 #pragma once
 
 // The art's pixel loops have AVX2 forms where GCC builds for x86-64 Linux; whether the machine runs
-// them is asked once.
+// them is asked once. The C++ library's configuration names the C library, whatever was included
+// before this header.
+#include <cstddef>
+
 #if defined(__GLIBC__) && defined(__x86_64__) && defined(__GNUC__) && !defined(__clang__)
 #define QS_ART_VECTOR 1
 #include <immintrin.h>
