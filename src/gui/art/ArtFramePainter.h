@@ -48,7 +48,8 @@ public:
     // background and drew only through the raster, just the tiles that paint inked are copied back:
     // the rest still holds the background. Those tiles are copied by the next paint into the
     // picture, each as the raster first blends into it (the copy still in the caches), or by
-    // completeStart: call it before drawing into the picture other than by paint.
+    // completeStart: call it before drawing into the picture other than by paint. A background
+    // is never drawn again in place: a changed one is a new image.
     void startPicture (const juce::Image& background, juce::Image& picture);
     // Copies back now whatever tiles the picture's start left to its paint.
     void completeStart (juce::Image& picture);

@@ -35,6 +35,10 @@ inline std::uint32_t inkedWords (const std::uint8_t* tile) noexcept
     return mask;
 }
 
+// The most layers one tile blend takes: the wide blend keeps a word's layers as bits of one mask.
+constexpr int blendLayersMost = 64;
+static_assert (blendLayersMost <= 64, "a word's layers are the bits of one 64-bit mask");
+
 #if QS_ART_VECTOR
 // Covers one segment's words in the coverage tiles at blocks, as ArtStrokeRaster's plain form does.
 void coverWordsAvx2 (const ArtStrokeRaster::SegmentRun& s, std::uint8_t* blocks,

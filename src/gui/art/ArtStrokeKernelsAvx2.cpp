@@ -23,9 +23,10 @@ raiseToEntries (std::uint8_t* target, const std::uint8_t* shares, __m256 positio
     _mm_storel_epi64 (word, _mm_max_epu8 (_mm_loadl_epi64 (word), levels));
 }
 
-// The plain form's arithmetic lane by lane, no fused products, on whole aligned words of eight
-// pixels: each read of a word then finds the last write of that word whole. Lanes outside the
-// word's columns read the table's last entry, 0.
+// The plain form's arithmetic lane by lane, no fused products, on words of eight pixels taken in
+// order: a word that overlaps the one before reads that one's writes. Lanes outside the word's
+// columns read the table's last entry, 0, and a covered share only ever rises, so they change
+// nothing.
 __attribute__ ((target ("avx2"))) void coverWordsAvx2 (const ArtStrokeRaster::SegmentRun& s,
                                                        std::uint8_t* blocks,
                                                        const ArtStrokeRaster::CoverWord* words,
@@ -202,7 +203,7 @@ __attribute__ ((target ("avx2"))) void blendTileArgbAvx2 (const std::uint8_t* co
                                                           juce::Image::BitmapData& picture, int x0, int x1,
                                                           int y0, int y1, int rowBytes) noexcept
 {
-    constexpr int most = 64;
+    constexpr int most = blendLayersMost;
     __m256i colour16[most];
     std::uint32_t inked = 0;
     // By word: the layers that ink it, so that a word visits only those.

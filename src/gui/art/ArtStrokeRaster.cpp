@@ -327,8 +327,8 @@ inline __attribute__ ((always_inline)) void ArtStrokeRaster::addSegmentIn (float
             if constexpr (wideForm)
             {
                 NarrowRows rows;
-                rows.a = (std::uint32_t)a;
-                rows.b = (std::uint32_t)b;
+                rows.a = a;
+                rows.b = b;
                 rows.xa = xa;
                 rows.from = columnStart;
                 rows.toA = toA;

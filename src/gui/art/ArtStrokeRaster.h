@@ -7,18 +7,20 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <limits>
 #include <vector>
 
 namespace qs::gui
 {
 // Whether the points run[1] to run[count - 1] lie within straightness of the line from run[0] to
-// end, each ahead of the one before: the run may then be drawn as that one line.
+// end, each ahead of the one before: the run may then be drawn as that one line. A point that is not
+// finite, or so far that the sums overflow, never counts as straight.
 inline bool staysStraight (const juce::Point<float>* run, int count, juce::Point<float> end,
                            float straightness) noexcept
 {
     const auto start = run[0];
     const float dx = end.x - start.x, dy = end.y - start.y, length2 = dx * dx + dy * dy;
-    if (!(length2 > 1.0e-12f))
+    if (!(length2 > 1.0e-12f && length2 <= std::numeric_limits<float>::max()))
         return false;
     const float limit = straightness * straightness * length2;
     float along = 0.0f;
@@ -26,7 +28,7 @@ inline bool staysStraight (const juce::Point<float>* run, int count, juce::Point
     {
         const float ex = run[i].x - start.x, ey = run[i].y - start.y;
         const float cross = ex * dy - ey * dx, dot = ex * dx + ey * dy;
-        if (cross * cross > limit || dot < along || dot > length2)
+        if (!(cross * cross <= limit && dot >= along && dot <= length2))
             return false;
         along = dot;
     }
@@ -92,9 +94,9 @@ public:
         const std::uint8_t* shares = nullptr; // levels by squared distance; the last entry is 0
         float x0 = 0, dx = 0, dy = 0, inverseLength2 = 0, last = 0;
     };
-    // A segment's columns from to to of one word of eight (columns x to x + 7, x a multiple of
-    // eight) of one row, the word at byte at of the coverage tiles; ey is the row's centre less
-    // the segment's start.
+    // A segment's columns from to to of one word of eight (columns x to x + 7, all within one
+    // tile) of one row, the word at byte at of the coverage tiles; ey is the row's centre less the
+    // segment's start.
     struct CoverWord
     {
         size_t at;
@@ -108,7 +110,7 @@ public:
     // not covered is left out. y0 is the segment's start.
     struct NarrowRows
     {
-        std::uint32_t a = 0, b = 0;
+        std::size_t a = 0, b = 0; // byte offsets of the two words' tiles
         int xa = 0, from = 0, toA = 0, toB = 0, yStart = 0, yEnd = 0;
         float y0 = 0;
         bool coverA = false, coverB = false;

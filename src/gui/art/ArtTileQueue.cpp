@@ -221,7 +221,7 @@ void ArtTileQueue::blendTiles (juce::Image::BitmapData& picture, [[maybe_unused]
     const bool wide = std::is_same_v<Pixel, juce::PixelARGB> && vectorised && artVectorFormRuns() &&
                       picture.pixelStride == 4;
 #endif
-    constexpr int most = 64; // layers a tile takes in one pass
+    constexpr int most = strokeKernels::blendLayersMost; // layers a tile takes in one pass
     const std::uint8_t* coverage[most];
     juce::PixelARGB layerColours[most];
     std::uint32_t words[most];

@@ -200,6 +200,7 @@ TEST (ArtFramePainter, PictureStartedFromTheLastFrameIsTheWholeCopy)
         const char* name;
         juce::Image::PixelFormat picture, background;
         bool vectorised, shaded;
+        bool renewed = false; // a new background of another colour from the third frame on
     };
     const Form forms[] = {
         {"window's own", juce::Image::ARGB, juce::Image::ARGB, true, false},
@@ -207,6 +208,8 @@ TEST (ArtFramePainter, PictureStartedFromTheLastFrameIsTheWholeCopy)
         {"shaded background", juce::Image::ARGB, juce::Image::ARGB, true, true},
         {"opaque", juce::Image::RGB, juce::Image::RGB, true, false},
         {"opaque background", juce::Image::ARGB, juce::Image::RGB, true, false},
+        {"new background", juce::Image::ARGB, juce::Image::ARGB, true, false, true},
+        {"new opaque background", juce::Image::RGB, juce::Image::RGB, true, false, true},
     };
     for (const auto& form : forms)
     {
@@ -223,6 +226,8 @@ TEST (ArtFramePainter, PictureStartedFromTheLastFrameIsTheWholeCopy)
             for (int i = 0; i < 40; ++i)
                 background.setPixelAt (37 * i + 5, 23 * i + 3, juce::Colour (0xFF1B1E24));
         }
+        juce::Image renewed (form.background, 1453, 946, false, juce::SoftwareImageType());
+        renewed.clear (renewed.getBounds(), juce::Colour (0xFF2A3340));
         for (int mode = 0; mode < ArtMode::kNumModes; ++mode)
         {
             SCOPED_TRACE (getArtModeDisplayName (mode));
@@ -238,7 +243,7 @@ TEST (ArtFramePainter, PictureStartedFromTheLastFrameIsTheWholeCopy)
                 const auto text = makeArtTextOutlines (rig.frame, juce::Font (13.0f));
                 const auto draw = [&] (ArtFramePainter& painter, juce::Image& target)
                 {
-                    painter.startPicture (background, target);
+                    painter.startPicture (form.renewed && frame >= 2 ? renewed : background, target);
                     juce::Graphics g (target);
                     painter.paint (g, target, {}, rig.frame, juce::Colour (0xFF40A0E6), &text);
                 };

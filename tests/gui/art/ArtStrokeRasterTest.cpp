@@ -638,3 +638,130 @@ TEST (ArtStrokeRaster, StraightRunsOfStepsDrawTheirOneLine)
             }
         }
 }
+
+// A run beside a point that is not finite, or far beyond the picture, draws what its lines draw
+// each on their own: the good lines are kept, and so is the bend.
+TEST (ArtStrokeRaster, RunsBesideFarOrEndlessPointsDrawWhatTheirLinesDraw)
+{
+    const float inf = std::numeric_limits<float>::infinity();
+    struct Case
+    {
+        const char* name;
+        std::vector<juce::Point<float>> points;
+    };
+    const Case cases[] = {
+        {"endless end after a bend", {{10, 10}, {20, 30}, {inf, 10}}},
+        {"endless start before two lines", {{inf, 10}, {20, 30}, {60, 40}}},
+        {"far end after a bend", {{10, 10}, {20, 30}, {1.0e20f, 10}}},
+        {"not a number inside", {{10, 10}, {30, 20}, {std::nanf (""), 25}, {60, 40}, {80, 45}}},
+    };
+    constexpr int w = 101, h = 71;
+    for (const auto& c : cases)
+        for (const bool vectorised : {false, true})
+        {
+            SCOPED_TRACE (juce::String (c.name) + (vectorised ? ", vector form" : ", plain form"));
+            juce::Path joined, apart;
+            joined.startNewSubPath (c.points[0]);
+            for (size_t i = 1; i < c.points.size(); ++i)
+            {
+                joined.lineTo (c.points[i]);
+                apart.startNewSubPath (c.points[i - 1]);
+                apart.lineTo (c.points[i]);
+            }
+            const auto expected = rasterStroke (w, h, apart, 1.3f, 1.0f, vectorised);
+            EXPECT_EQ (differingPixels (rasterStroke (w, h, joined, 1.3f, 1.0f, vectorised), expected), 0);
+        }
+}
+
+// A path of lines alone is walked element by element; with a curve in it, the whole path goes
+// through the framework's flattening. Both give the same points, so the same picture.
+TEST (ArtStrokeRaster, APathOfLinesDrawsWhatItsFlatteningDraws)
+{
+    struct Case
+    {
+        const char* name;
+        std::function<void (juce::Path&)> draw;
+        juce::AffineTransform transform;
+    };
+    const auto stepped = [] (juce::Path& p)
+    {
+        p.startNewSubPath (4.3f, 20.4f);
+        for (int i = 1; i <= 24; ++i)
+            p.lineTo (4.3f + 3.6f * (float)i, 20.4f + 0.1f * (float)i + (i % 2 == 0 ? 0.01f : -0.01f));
+    };
+    const Case cases[] = {
+        {"stepped line", stepped, {}},
+        {"closed triangle",
+         [] (juce::Path& p) { p.addTriangle (10.0f, 10.0f, 80.0f, 20.0f, 30.0f, 60.0f); },
+         {}},
+        {"a line after a close",
+         [] (juce::Path& p)
+         {
+             p.addTriangle (10.0f, 10.0f, 80.0f, 20.0f, 30.0f, 60.0f);
+             p.lineTo (90.0f, 65.0f);
+         },
+         {}},
+        {"subpaths of a start alone between lines",
+         [] (juce::Path& p)
+         {
+             p.startNewSubPath (5.0f, 5.0f);
+             p.lineTo (40.0f, 30.0f);
+             p.startNewSubPath (50.0f, 50.0f);
+             p.startNewSubPath (60.0f, 10.0f);
+             p.lineTo (60.0f, 10.0f);
+             p.lineTo (95.0f, 40.0f);
+         },
+         {}},
+        {"two lines in line with a gap between",
+         [] (juce::Path& p)
+         {
+             p.startNewSubPath (5.0f, 30.0f);
+             p.lineTo (40.0f, 30.0f);
+             p.startNewSubPath (60.0f, 30.0f);
+             p.lineTo (95.0f, 30.0f);
+         },
+         {}},
+        {"turned and scaled", stepped,
+         juce::AffineTransform::rotation (0.4f).scaled (0.8f).translated (20.0f, -5.0f)},
+    };
+    constexpr int w = 101, h = 71;
+    const auto draw = [] (const juce::Path& path, const juce::AffineTransform& transform, bool vectorised)
+    {
+        juce::Image image (juce::Image::SingleChannel, w, h, true, juce::SoftwareImageType());
+        ArtStrokeRaster raster;
+        raster.vectorised = vectorised;
+        raster.setSize (w, h);
+        raster.addStroke (path, transform, 1.3f);
+        juce::Image::BitmapData data (image, juce::Image::BitmapData::readWrite);
+        raster.screenInto (data, 255);
+        return image;
+    };
+    const auto inked = [] (const juce::Image& image)
+    {
+        int n = 0;
+        for (int y = 0; y < image.getHeight(); ++y)
+            for (int x = 0; x < image.getWidth(); ++x)
+                n += image.getPixelAt (x, y).getAlpha() != 0 ? 1 : 0;
+        return n;
+    };
+    for (const auto& c : cases)
+        for (const bool vectorised : {false, true})
+        {
+            SCOPED_TRACE (juce::String (c.name) + (vectorised ? ", vector form" : ", plain form"));
+            juce::Path lines;
+            c.draw (lines);
+            auto withCurve = lines;
+            // A curve well off the picture: it draws nothing, but the path is flattened whole.
+            withCurve.startNewSubPath (-500.0f, -500.0f);
+            withCurve.quadraticTo (-400.0f, -500.0f, -400.0f, -400.0f);
+            const auto walked = draw (lines, c.transform, vectorised);
+            const auto flattened = draw (withCurve, c.transform, vectorised);
+            EXPECT_GT (inked (walked), 0);
+            EXPECT_EQ (differingPixels (walked, flattened), 0);
+        }
+    // The gap between two lines in line stays clear.
+    juce::Path gap;
+    cases[4].draw (gap);
+    const auto picture = draw (gap, {}, true);
+    EXPECT_EQ (picture.getPixelAt (50, 30).getAlpha(), 0);
+}
