@@ -225,6 +225,7 @@ void paintNoiseOverlay (juce::Graphics& g, const ArtFrameInput& frame, const Flo
     const float step = kind == 1 ? 25.0f : 8.0f;
     const float lineScale = std::isfinite (frame.uiScale) && frame.uiScale > 0.0f ? frame.uiScale : 1.0f;
     const auto colour = juce::Colour (frame.artColour);
+    const FlowAngleField field (noise, frame);
     for (float y = frame.y; y < frame.y + frame.height; y += step)
         for (float x = frame.x; x < frame.x + frame.width; x += step)
         {
@@ -236,7 +237,7 @@ void paintNoiseOverlay (juce::Graphics& g, const ArtFrameInput& frame, const Flo
                 g.fillRect (x, y, step, step);
                 continue;
             }
-            const float a = noise.angleAt (frame, x, y, 4, false);
+            const float a = field.angleAt (x, y, 4, false);
             if (kind == 1)
             {
                 g.setColour (colour.withAlpha (0.35f));

@@ -295,16 +295,15 @@ void ArtFramePainter::setCoveredArea (const juce::RectangleList<int>& coveredOnP
         return;
     covered = coveredOnPage;
     coveredScale = pixelScale;
-    hiddenValid = false;
+    hidden.clear(); // fits no picture: made again for the next one
 }
 
 const ArtHiddenTiles* ArtFramePainter::hiddenTilesOf (const juce::Image& picture)
 {
     if (covered.isEmpty())
         return nullptr;
-    if (!hiddenValid || !hidden.fits (picture.getWidth(), picture.getHeight()))
+    if (!hidden.fits (picture.getWidth(), picture.getHeight()))
         hidden.cover (covered, coveredScale, picture.getWidth(), picture.getHeight());
-    hiddenValid = true;
     return hidden.any() ? &hidden : nullptr;
 }
 

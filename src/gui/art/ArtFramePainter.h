@@ -102,7 +102,6 @@ private:
     ArtFillRaster fills;
     juce::RectangleList<int> covered;
     float coveredScale = 1.0f;
-    bool hiddenValid = false;
     ArtHiddenTiles hidden;
     std::vector<KeptPicture> kept; // the last two started (the worker's two pictures)
 };

@@ -23,46 +23,6 @@ raiseToEntries (std::uint8_t* target, const std::uint8_t* shares, __m256 positio
     _mm_storel_epi64 (word, _mm_max_epu8 (_mm_loadl_epi64 (word), levels));
 }
 
-// The plain form's arithmetic lane by lane, no fused products, on words of eight pixels taken in
-// order: a word that overlaps the one before reads that one's writes. Lanes outside the word's
-// columns read the table's last entry, 0, and a covered share only ever rises, so they change
-// nothing.
-__attribute__ ((target ("avx2"))) void coverWordsAvx2 (const ArtStrokeRaster::SegmentRun& s,
-                                                       std::uint8_t* blocks,
-                                                       const ArtStrokeRaster::CoverWord* words,
-                                                       size_t count) noexcept
-{
-    const __m256i lanes = _mm256_setr_epi32 (0, 1, 2, 3, 4, 5, 6, 7);
-    const __m256 half = _mm256_set1_ps (0.5f), x0 = _mm256_set1_ps (s.x0), dx = _mm256_set1_ps (s.dx);
-    const __m256 dy = _mm256_set1_ps (s.dy);
-    const __m256 inverseLength2 = _mm256_set1_ps (s.inverseLength2), last = _mm256_set1_ps (s.last);
-    const __m256 steps = _mm256_set1_ps ((float)ArtStrokeRaster::SegmentRun::steps),
-                 zero = _mm256_setzero_ps(), one = _mm256_set1_ps (1.0f);
-    const auto* shares = s.shares;
-    const float segmentDy = s.dy; // held apart: each byte store would make the compiler read s.dy again
-    for (size_t n = 0; n < count; ++n)
-    {
-        const auto& word = words[n];
-        const __m256 ey = _mm256_set1_ps (word.ey), eyDy = _mm256_set1_ps (word.ey * segmentDy);
-        const __m256i column = _mm256_add_epi32 (_mm256_set1_epi32 (word.x), lanes);
-        const __m256 ex = _mm256_sub_ps (_mm256_add_ps (_mm256_cvtepi32_ps (column), half), x0);
-        const __m256 t = _mm256_min_ps (
-            _mm256_max_ps (_mm256_mul_ps (_mm256_add_ps (_mm256_mul_ps (ex, dx), eyDy), inverseLength2),
-                           zero),
-            one);
-        const __m256 ox = _mm256_sub_ps (ex, _mm256_mul_ps (t, dx)),
-                     oy = _mm256_sub_ps (ey, _mm256_mul_ps (t, dy));
-        const __m256 distance2 = _mm256_add_ps (_mm256_mul_ps (ox, ox), _mm256_mul_ps (oy, oy));
-        const __m256i outside =
-            _mm256_or_si256 (_mm256_cmpgt_epi32 (_mm256_set1_epi32 (word.from), column),
-                             _mm256_cmpgt_epi32 (column, _mm256_set1_epi32 (word.to - 1)));
-        const __m256 position =
-            _mm256_blendv_ps (_mm256_min_ps (_mm256_add_ps (_mm256_mul_ps (distance2, steps), half), last),
-                              last, _mm256_castsi256_ps (outside));
-        raiseToEntries (blocks + word.at, shares, position);
-    }
-}
-
 // The terms a segment's words share.
 struct SegmentTermsAvx2
 {
@@ -70,7 +30,7 @@ struct SegmentTermsAvx2
     const std::uint8_t* shares;
 };
 
-// One word of eight at target covered as coverWordsAvx2 covers it, from its columns' offsets ex
+// One word of eight at target covered as the plain form covers it, from its columns' offsets ex
 // from the segment's start and their products with its dx, the row's offset ey and its product
 // with its dy; the columns set in outside take nothing.
 __attribute__ ((target ("avx2"))) inline void coverWordAvx2 (const SegmentTermsAvx2& s, std::uint8_t* target,
@@ -108,6 +68,28 @@ __attribute__ ((target ("avx2"))) inline WordColumnsAvx2 columnsOf (int x, int f
     return {ex, _mm256_mul_ps (ex, dx),
             _mm256_or_si256 (_mm256_cmpgt_epi32 (_mm256_set1_epi32 (from), column),
                              _mm256_cmpgt_epi32 (column, _mm256_set1_epi32 (to - 1)))};
+}
+
+// The plain form's arithmetic lane by lane, no fused products, on words of eight pixels taken in
+// order: a word that overlaps the one before reads that one's writes. Lanes outside the word's
+// columns read the table's last entry, 0, and a covered share only ever rises, so they change
+// nothing.
+__attribute__ ((target ("avx2"))) void coverWordsAvx2 (const ArtStrokeRaster::SegmentRun& s,
+                                                       std::uint8_t* blocks,
+                                                       const ArtStrokeRaster::CoverWord* words,
+                                                       size_t count) noexcept
+{
+    const SegmentTermsAvx2 terms{_mm256_set1_ps (s.dx), _mm256_set1_ps (s.dy),
+                                 _mm256_set1_ps (s.inverseLength2), _mm256_set1_ps (s.last), s.shares};
+    const __m256 x0 = _mm256_set1_ps (s.x0);
+    const float segmentDy = s.dy; // held apart: each byte store would make the compiler read s.dy again
+    for (size_t n = 0; n < count; ++n)
+    {
+        const auto& word = words[n];
+        const auto c = columnsOf (word.x, word.from, word.to, x0, terms.dx);
+        coverWordAvx2 (terms, blocks + word.at, c.ex, c.exDx, c.outside, _mm256_set1_ps (word.ey),
+                       _mm256_set1_ps (word.ey * segmentDy));
+    }
 }
 
 // As coverWordsAvx2 on the rows' words, each column's terms found once for all rows. What the

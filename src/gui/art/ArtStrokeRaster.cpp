@@ -273,7 +273,7 @@ inline __attribute__ ((always_inline)) void ArtStrokeRaster::addSegmentIn (float
     const int columnEnd = std::min (width, (int)std::floor (right - 0.5f) + 1);
     if (rowEnd <= rowStart || columnEnd <= columnStart)
         return;
-    if (hidden != nullptr && hidden->any() && hidden->covers (columnStart, rowStart, columnEnd, rowEnd))
+    if (hidden != nullptr && hidden->covers (columnStart, rowStart, columnEnd, rowEnd))
         return;
     SegmentRun run;
     run.x0 = x0;
@@ -308,7 +308,6 @@ inline __attribute__ ((always_inline)) void ArtStrokeRaster::addSegmentIn (float
         const int toA = std::min (columnEnd, xb);
         for (int ty = rowStart / tileHeight; ty <= (rowEnd - 1) / tileHeight; ++ty)
         {
-            makeRoom (2 * tileHeight);
             const int tileRow = ty * tileColumns;
             // A word in a hidden tile is left out.
             const bool coverA = !hiddenTile (tileRow + xa / tileWidth),
@@ -342,6 +341,7 @@ inline __attribute__ ((always_inline)) void ArtStrokeRaster::addSegmentIn (float
                 continue;
             }
 #endif
+            makeRoom (2 * tileHeight);
             for (int y = std::max (rowStart, ty * tileHeight); y < yEnd; ++y)
             {
                 const size_t rowInTile = (size_t)((y % tileHeight) * tileWidth);

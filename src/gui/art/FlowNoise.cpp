@@ -231,10 +231,9 @@ float FlowAngleField::angleAt (float x, float y, int octaves, bool unsnapped,
             const float s = scales[1 + i];
             const float n = noise.sample (type, s * x * zoom, s * y * zoom, laneSeeds[1 + i], *cells, 1 + i);
             sum += (n - 0.5f) * amplitude;
-            total += amplitude;
             amplitude *= 0.5f;
         }
-        const float angle = turn + sum / total * twoPi * spread;
+        const float angle = turn + sum / totals[octaves - 1] * twoPi * spread;
         if (unsnapped)
             return angle;
         const float c =
@@ -252,7 +251,7 @@ float FlowAngleField::angleAt (float x, float y, int octaves, bool unsnapped,
     const float angle = turn + (total > 0.0f ? sum / total : 0.0f) * twoPi * spread;
     if (unsnapped)
         return angle;
-    const float c = noise.sample (type, 0.002f * x * zoom, 0.002f * y * zoom, noise.seeds[10]);
+    const float c = noise.sample (type, scales[0] * x * zoom, scales[0] * y * zoom, laneSeeds[0]);
     return snapAngleToEightDirections (angle, curvinessMin + curviness * c);
 }
 

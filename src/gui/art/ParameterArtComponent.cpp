@@ -411,8 +411,8 @@ void ParameterArtComponent::renderWorkerLoop (juce::Thread& thread)
             frameInput = input;
             frameCanvas = canvas;
         }
-        framePainter.setCoveredArea (frameCanvas.covered,
-                                     frameCanvas.pixelScale > 0.0f ? frameCanvas.pixelScale : 1.0f);
+        const float pixelScale = frameCanvas.pixelScale > 0.0f ? frameCanvas.pixelScale : 1.0f;
+        framePainter.setCoveredArea (frameCanvas.covered, pixelScale);
         const int back = 1 - frontIndex.load();
         if (!renderer.renderFrame (frameInput, modes, noise, analyser, frames[back]))
             continue;
@@ -429,7 +429,6 @@ void ParameterArtComponent::renderWorkerLoop (juce::Thread& thread)
                                  ? framePainter.findChangedArea (shownPicture, pictures[back],
                                                                  mostChangedRectangles, possibleChanges)
                                  : juce::RectangleList<int> (pictures[back].getBounds());
-        const float pixelScale = frameCanvas.pixelScale > 0.0f ? frameCanvas.pixelScale : 1.0f;
         juce::RectangleList<int> changedOnPage;
         for (const auto& r : changed)
             changedOnPage.addWithoutMerging ((r.toFloat() / pixelScale).getSmallestIntegerContainer());
