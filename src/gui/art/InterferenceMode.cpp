@@ -195,15 +195,15 @@ int InterferenceMode::sampleField (float vx, float vy, float cell, int columns, 
     return evaluated;
 }
 
-void InterferenceMode::IsoLineTracer::addStraightened (const std::vector<juce::Point<float>>& line,
+void InterferenceMode::IsoLineTracer::addStraightened (const juce::Point<float>* line, int count,
                                                        juce::Path& path) const
 {
     path.startNewSubPath (line[0]);
-    size_t start = 0;
-    for (size_t end = 2; end <= line.size(); ++end)
+    int start = 0;
+    for (int end = 2; end <= count; ++end)
     {
-        const bool straight = end < line.size() && end - start <= 16 && straightness > 0.0f &&
-                              staysStraight (&line[start], (int)(end - start), line[end], straightness);
+        const bool straight = end < count && end - start <= 16 && straightness > 0.0f &&
+                              staysStraight (line + start, end - start, line[end], straightness);
         if (!straight)
         {
             path.lineTo (line[end - 1]);
@@ -222,171 +222,196 @@ void InterferenceMode::IsoLineTracer::trace (const float* g, int columns, int ro
         path.clear();
     if (g == nullptr || columns < 2 || rows < 2 || levels.empty())
         return;
-    // Each cell in the lists of the levels that cross it (a corner above the level, one at or
-    // below it), in cell order: one pass over the cells for every level.
-    cellsAt.resize (levels.size());
-    for (auto& cells : cellsAt)
-        cells.clear();
-    const int cellColumns = columns - 1;
+    const int cellColumns = columns - 1, cellRows = rows - 1;
     // Each point's band, the number of levels below it: a cell's corners' least and greatest bands
-    // bound the levels at or above its lowest corner and below its highest.
+    // bound the levels that cross it, those at or above its lowest corner and below its highest (a
+    // cell left out by the mask crosses none).
     bands.assign ((size_t)(columns * rows), 0);
     for (const float level : levels)
         for (size_t p = 0; p < bands.size(); ++p)
             bands[p] += level < g[p] ? 1 : 0;
-    for (int i = 0; i < rows - 1; ++i)
+    lowest.resize ((size_t)(cellColumns * cellRows));
+    highest.resize (lowest.size());
+    for (int i = 0; i < cellRows; ++i)
+    {
+        const auto* top = bands.data() + i * columns;
+        const auto* bottom = top + columns;
+        auto* low = lowest.data() + i * cellColumns;
+        auto* high = highest.data() + i * cellColumns;
         for (int j = 0; j < cellColumns; ++j)
         {
-            const int n = i * cellColumns + j;
-            if (mask != nullptr && (mask[n / 32] & (1u << (n % 32))) == 0)
-                continue;
-            const auto* corner = bands.data() + i * columns + j;
-            const int a = corner[0], b = corner[1], c = corner[columns], d = corner[columns + 1];
-            const int high = std::max (std::max (a, b), std::max (c, d));
-            for (int level = std::min (std::min (a, b), std::min (c, d)); level < high; ++level)
-                cellsAt[(size_t)level].push_back ({n, i});
+            low[j] = std::min (std::min (top[j], top[j + 1]), std::min (bottom[j], bottom[j + 1]));
+            high[j] = std::max (std::max (top[j], top[j + 1]), std::max (bottom[j], bottom[j + 1]));
         }
+        if (mask != nullptr)
+            for (int j = 0; j < cellColumns; ++j)
+            {
+                const int n = i * cellColumns + j;
+                high[j] = (mask[n / 32] & (1u << (n % 32))) != 0 ? high[j] : low[j];
+            }
+    }
+    // The grid's lines, each from its own index as a crossing's point is placed on them.
+    xs.resize ((size_t)columns);
+    for (int j = 0; j < columns; ++j)
+        xs[(size_t)j] = origin.x + (float)j * cell;
+    ys.resize ((size_t)rows);
+    for (int i = 0; i < rows; ++i)
+        ys[(size_t)i] = origin.y + (float)i * cell;
+    rowCells.resize ((size_t)cellColumns);
+    // At most two segments a cell, and a spare end for partners that are not there.
+    const auto endRoom = (size_t)(4 * cellColumns * cellRows + 1);
+    if (partners.size() < endRoom)
+    {
+        partners.resize (endRoom);
+        segmentPoints.resize (endRoom);
+    }
     for (size_t n = 0; n < levels.size(); ++n)
-        traceLevel (g, columns, rows, cell, origin, levels[n], cellsAt[n], paths[n]);
+        traceLevel (g, columns, rows, cell, levels[n], (int)n, paths[n]);
 }
 
-void InterferenceMode::IsoLineTracer::traceLevel (const float* g, int columns, int rows, float cell,
-                                                  juce::Point<float> origin, float level,
-                                                  const std::vector<Cell>& cells, juce::Path& path)
+namespace
 {
-    // Edges: the rows' horizontal ones, then the columns' vertical ones.
-    const int cellColumns = columns - 1, horizontal = rows * cellColumns;
-    const int edges = horizontal + (rows - 1) * columns;
-    if ((int)edgeEnds.size() != edges)
-        edgeEnds.assign ((size_t)edges, -1);
-    // At most two segments a cell.
-    segmentEdges.resize (4 * cells.size());
-    segmentPoints.resize (4 * cells.size());
-    partners.resize (4 * cells.size());
-    int ends = 0;
-    const auto crossing = [level] (float from, float to)
+// A cell's edges, and by kind (the corners above the level: a 1, b 2, c 4... as the tracer
+// counts them) the edges its one segment joins, from and to; saddles and empty cells are worked
+// out apart.
+enum Edge : std::uint8_t
+{
+    topEdge,
+    rightEdge,
+    bottomEdge,
+    leftEdge
+};
+constexpr std::uint8_t segmentFrom[16] = {0,        leftEdge, topEdge,  leftEdge, rightEdge, 0,
+                                          topEdge,  leftEdge, leftEdge, topEdge,  0,         rightEdge,
+                                          leftEdge, topEdge,  leftEdge, 0};
+constexpr std::uint8_t segmentTo[16] = {
+    0,          topEdge,    rightEdge, rightEdge,  bottomEdge, 0,         bottomEdge, bottomEdge,
+    bottomEdge, bottomEdge, 0,         bottomEdge, rightEdge,  rightEdge, topEdge,    0};
+// Kinds with other than one segment.
+constexpr unsigned unusualKinds = (1u << 0) | (1u << 5) | (1u << 10) | (1u << 15);
+} // namespace
+
+void InterferenceMode::IsoLineTracer::traceLevel (const float* g, int columns, int rows, float cell,
+                                                  float level, int band, juce::Path& path)
+{
+    const int cellColumns = columns - 1;
+    // By column, the end on the bottom edge of the cell above (valid from the row above's first
+    // end on); the first end on an edge waits there or on the left cell's right edge for the
+    // second, its partner.
+    belowEnds.assign ((size_t)cellColumns, -1);
+    int* const partner = partners.data();
+    auto* const point = segmentPoints.data();
+    const int spare = (int)partners.size() - 1;
+    const std::uint16_t level16 = (std::uint16_t)band;
+    int ends = 0, rowStart = 0;
+    for (int i = 0; i + 1 < rows; ++i)
     {
-        if (std::abs (to - from) < 0.000001f)
-            return 0.5f;
-        return juce::jlimit (0.0f, 1.0f, (level - from) / (to - from));
-    };
-    // A crossing's point from its edge's own corners, whichever cell finds it.
-    const auto across = [&] (int row, int column, float from, float to)
-    {
-        const float x = origin.x + (float)column * cell;
-        return juce::Point<float> (x + crossing (from, to) * cell, origin.y + (float)row * cell);
-    };
-    const auto down = [&] (int row, int column, float from, float to)
-    {
-        const float y = origin.y + (float)row * cell;
-        return juce::Point<float> (origin.x + (float)column * cell, y + crossing (from, to) * cell);
-    };
-    // The first end on an edge waits there for the second, its partner, which takes its point.
-    const auto addEnd = [this, &ends] (int edge, const auto& point)
-    {
-        const auto end = (size_t)ends++;
-        const int waiting = edgeEnds[(size_t)edge];
-        partners[end] = waiting;
-        edgeEnds[(size_t)edge] = (int)end;
-        segmentEdges[end] = edge;
-        if (waiting >= 0)
+        const int aboveStart = rowStart;
+        rowStart = ends;
+        const auto* low = lowest.data() + i * cellColumns;
+        const auto* high = highest.data() + i * cellColumns;
+        int count = 0;
+        for (int j = 0; j < cellColumns; ++j)
         {
-            partners[(size_t)waiting] = (int)end;
-            segmentPoints[end] = segmentPoints[(size_t)waiting];
+            rowCells[(size_t)count] = j;
+            // At or above the lowest band and below the highest, in one comparison.
+            count += (std::uint16_t) (level16 - low[j]) < (std::uint16_t) (high[j] - low[j]) ? 1 : 0;
         }
-        else
-            segmentPoints[end] = point();
-    };
-    const auto join = [&addEnd] (int from, const auto& p, int to, const auto& q)
-    {
-        addEnd (from, p);
-        addEnd (to, q);
-    };
-    for (const auto [n, i] : cells)
-    {
-        const int j = n - i * cellColumns;
-        const float a = g[i * columns + j], b = g[i * columns + j + 1];
-        const float c = g[(i + 1) * columns + j], d = g[(i + 1) * columns + j + 1];
-        const int kind =
-            (level < c ? 8 : 0) + (level < d ? 4 : 0) + (level < b ? 2 : 0) + (level < a ? 1 : 0);
-        const int top = n, bottom = top + cellColumns;
-        const int left = horizontal + i * columns + j, right = left + 1;
-        const auto topPoint = [&] { return across (i, j, a, b); };
-        const auto bottomPoint = [&] { return across (i + 1, j, c, d); };
-        const auto leftPoint = [&] { return down (i, j, a, c); };
-        const auto rightPoint = [&] { return down (i, j + 1, b, d); };
-        switch (kind)
+        const float* upper = g + i * columns;
+        const float* lower = upper + columns;
+        const float yTop = ys[(size_t)i], yBottom = ys[(size_t)i + 1];
+        int lastColumn = -2, rightEnd = -1;
+        for (int k = 0; k < count; ++k)
         {
-        case 1:
-        case 14:
-            join (left, leftPoint, top, topPoint);
-            break;
-        case 2:
-        case 13:
-            join (top, topPoint, right, rightPoint);
-            break;
-        case 3:
-        case 12:
-            join (left, leftPoint, right, rightPoint);
-            break;
-        case 4:
-        case 11:
-            join (right, rightPoint, bottom, bottomPoint);
-            break;
-        case 6:
-        case 9:
-            join (top, topPoint, bottom, bottomPoint);
-            break;
-        case 7:
-        case 8:
-            join (left, leftPoint, bottom, bottomPoint);
-            break;
-        case 5:
-        case 10: // saddles, split as the cell's mean says
-            if ((level < (a + b + c + d) * 0.25f) == (kind == 5))
+            const int j = rowCells[(size_t)k];
+            const float corner[4] = {upper[j], upper[j + 1], lower[j], lower[j + 1]};
+            const float a = corner[0], b = corner[1], c = corner[2], d = corner[3];
+            const int kind =
+                (level < c ? 8 : 0) + (level < d ? 4 : 0) + (level < b ? 2 : 0) + (level < a ? 1 : 0);
+            const int above = belowEnds[(size_t)j] >= aboveStart ? belowEnds[(size_t)j] : -1;
+            const int left = lastColumn == j - 1 ? rightEnd : -1;
+            const float xLeft = xs[(size_t)j], xRight = xs[(size_t)j + 1];
+            // An end on the edge: its crossing from the edge's own corners, whichever cell finds it.
+            const auto addEnd = [&] (int edge)
             {
-                join (left, leftPoint, top, topPoint);
-                join (right, rightPoint, bottom, bottomPoint);
-            }
-            else
+                static constexpr std::uint8_t fromCorner[4] = {0, 1, 2, 0}, toCorner[4] = {1, 3, 3, 2};
+                const float from = corner[fromCorner[edge]], to = corner[toCorner[edge]];
+                const float t = std::abs (to - from) < 0.000001f
+                                    ? 0.5f
+                                    : juce::jlimit (0.0f, 1.0f, (level - from) / (to - from));
+                const float along = t * cell;
+                const bool across = (edge & 1) == 0;
+                const int e = ends++;
+                point[e] = {(edge == rightEdge ? xRight : xLeft) + (across ? along : 0.0f),
+                            (edge == bottomEdge ? yBottom : yTop) + (across ? 0.0f : along)};
+                const int waiting = edge == topEdge ? above : (edge == leftEdge ? left : -1);
+                partner[e] = waiting;
+                partner[waiting >= 0 ? waiting : spare] = e;
+                rightEnd = edge == rightEdge ? e : rightEnd;
+                belowEnds[(size_t)j] = edge == bottomEdge ? e : belowEnds[(size_t)j];
+            };
+            if (((unusualKinds >> kind) & 1u) == 0)
             {
-                join (left, leftPoint, bottom, bottomPoint);
-                join (top, topPoint, right, rightPoint);
+                addEnd (segmentFrom[kind]);
+                addEnd (segmentTo[kind]);
             }
-            break;
-        default:
-            break;
+            else if (kind == 5 || kind == 10)
+            {
+                // Saddles, split as the cell's mean says.
+                if ((level < (a + b + c + d) * 0.25f) == (kind == 5))
+                {
+                    addEnd (leftEdge);
+                    addEnd (topEdge);
+                    addEnd (rightEdge);
+                    addEnd (bottomEdge);
+                }
+                else
+                {
+                    addEnd (leftEdge);
+                    addEnd (bottomEdge);
+                    addEnd (topEdge);
+                    addEnd (rightEdge);
+                }
+            }
+            lastColumn = j;
         }
     }
     const int segments = ends / 2;
+    if (segments == 0)
+        return;
     done.assign ((size_t)segments, 0);
     path.preallocateSpace (3 * ends);
-    // From end e on, the points of the line until it stops or comes round, added to points.
-    const auto walk = [&] (int e, std::vector<juce::Point<float>>& points)
-    {
-        for (;;)
-        {
-            points.push_back (segmentPoints[(size_t)e]);
-            const int next = partners[(size_t)e];
-            if (next < 0 || done[(size_t)(next / 2)] != 0)
-                return;
-            done[(size_t)(next / 2)] = 1;
-            e = next ^ 1;
-        }
-    };
+    // Each line from its first segment: the ends behind it written backwards from the middle of
+    // the buffer, those ahead forwards after them.
+    walked.resize ((size_t)(2 * segments + 4));
+    auto* const middle = walked.data() + segments + 1;
     for (int s = 0; s < segments; ++s)
     {
         if (done[(size_t)s] != 0)
             continue;
         done[(size_t)s] = 1;
-        behind.clear();
-        walk (2 * s, behind);
-        std::reverse (behind.begin(), behind.end());
-        walk (2 * s + 1, behind);
-        addStraightened (behind, path);
+        auto* first = middle;
+        for (int e = 2 * s;;)
+        {
+            *first-- = point[e];
+            const int next = partner[e];
+            if (next < 0 || done[(size_t)(next / 2)] != 0)
+                break;
+            done[(size_t)(next / 2)] = 1;
+            e = next ^ 1;
+        }
+        auto* last = middle + 1;
+        for (int e = 2 * s + 1;;)
+        {
+            *last++ = point[e];
+            const int next = partner[e];
+            if (next < 0 || done[(size_t)(next / 2)] != 0)
+                break;
+            done[(size_t)(next / 2)] = 1;
+            e = next ^ 1;
+        }
+        addStraightened (first + 1, (int)(last - first - 1), path);
     }
-    for (int e = 0; e < ends; ++e)
-        edgeEnds[(size_t)segmentEdges[(size_t)e]] = -1;
 }
 
 void InterferenceMode::render (const ArtRenderContext& context, ArtLayerList& layers)

@@ -44,23 +44,21 @@ public:
         float straightness = 0.0f;
 
     private:
-        struct Cell
-        {
-            int index, row;
-        };
-        void traceLevel (const float* field, int columns, int rows, float cell, juce::Point<float> origin,
-                         float level, const std::vector<Cell>& cells, juce::Path& path);
-        void addStraightened (const std::vector<juce::Point<float>>& line, juce::Path& path) const;
+        void traceLevel (const float* field, int columns, int rows, float cell, float level, int band,
+                         juce::Path& path);
+        void addStraightened (const juce::Point<float>* line, int count, juce::Path& path) const;
 
-        std::vector<std::vector<Cell>> cellsAt; // by level: the cells it crosses
-        std::vector<std::uint16_t> bands;       // by point: the levels below it
-        std::vector<int> edgeEnds;              // by grid edge: the last segment end on it, -1 for none
-        // By segment end (2 s and 2 s + 1): its edge, its crossing and the other segment's end
-        // on that edge (-1 for none).
-        std::vector<int> segmentEdges, partners;
+        std::vector<std::uint16_t> bands;           // by point: the levels below it
+        std::vector<std::uint16_t> lowest, highest; // by cell: its corners' least and greatest bands
+        std::vector<float> xs, ys;                  // the grid's columns and rows
+        std::vector<int> rowCells;                  // a row's cells the level crosses
+        std::vector<int> belowEnds;                 // by column: the end on the cell above's bottom edge
+        // By segment end (2 s and 2 s + 1): its crossing and the other segment's end on its edge
+        // (-1 for none).
+        std::vector<int> partners;
         std::vector<juce::Point<float>> segmentPoints;
-        std::vector<std::uint8_t> done; // by segment
-        std::vector<juce::Point<float>> behind;
+        std::vector<std::uint8_t> done;         // by segment
+        std::vector<juce::Point<float>> walked; // a line's points, walked both ways from its first segment
     };
 
 private:
