@@ -260,11 +260,8 @@ void InterferenceMode::IsoLineTracer::trace (const float* g, int columns, int ro
     rowCells.resize ((size_t)cellColumns);
     // At most two segments a cell, and a spare end for partners that are not there.
     const auto endRoom = (size_t)(4 * cellColumns * cellRows + 1);
-    if (partners.size() < endRoom)
-    {
-        partners.resize (endRoom);
-        segmentPoints.resize (endRoom);
-    }
+    if (segmentEnds.size() < endRoom)
+        segmentEnds.resize (endRoom);
     for (size_t n = 0; n < levels.size(); ++n)
         traceLevel (g, columns, rows, cell, levels[n], (int)n, paths[n]);
 }
@@ -299,9 +296,8 @@ void InterferenceMode::IsoLineTracer::traceLevel (const float* g, int columns, i
     // end on); the first end on an edge waits there or on the left cell's right edge for the
     // second, its partner.
     belowEnds.assign ((size_t)cellColumns, -1);
-    int* const partner = partners.data();
-    auto* const point = segmentPoints.data();
-    const int spare = (int)partners.size() - 1;
+    auto* const end = segmentEnds.data();
+    const int spare = (int)segmentEnds.size() - 1;
     const std::uint16_t level16 = (std::uint16_t)band;
     int ends = 0, rowStart = 0;
     for (int i = 0; i + 1 < rows; ++i)
@@ -342,11 +338,12 @@ void InterferenceMode::IsoLineTracer::traceLevel (const float* g, int columns, i
                 const float along = t * cell;
                 const bool across = (edge & 1) == 0;
                 const int e = ends++;
-                point[e] = {(edge == rightEdge ? xRight : xLeft) + (across ? along : 0.0f),
-                            (edge == bottomEdge ? yBottom : yTop) + (across ? 0.0f : along)};
+                const juce::Point<float> point (
+                    (edge == rightEdge ? xRight : xLeft) + (across ? along : 0.0f),
+                    (edge == bottomEdge ? yBottom : yTop) + (across ? 0.0f : along));
                 const int waiting = edge == topEdge ? above : (edge == leftEdge ? left : -1);
-                partner[e] = waiting;
-                partner[waiting >= 0 ? waiting : spare] = e;
+                end[e] = {point, waiting, 0};
+                end[waiting >= 0 ? waiting : spare].partner = e;
                 rightEnd = edge == rightEdge ? e : rightEnd;
                 belowEnds[(size_t)j] = edge == bottomEdge ? e : belowEnds[(size_t)j];
             };
@@ -379,7 +376,6 @@ void InterferenceMode::IsoLineTracer::traceLevel (const float* g, int columns, i
     const int segments = ends / 2;
     if (segments == 0)
         return;
-    done.assign ((size_t)segments, 0);
     path.preallocateSpace (3 * ends);
     // Each line from its first segment: the ends behind it written backwards from the middle of
     // the buffer, those ahead forwards after them.
@@ -387,27 +383,27 @@ void InterferenceMode::IsoLineTracer::traceLevel (const float* g, int columns, i
     auto* const middle = walked.data() + segments + 1;
     for (int s = 0; s < segments; ++s)
     {
-        if (done[(size_t)s] != 0)
+        if (end[2 * s].done != 0)
             continue;
-        done[(size_t)s] = 1;
+        end[2 * s].done = 1;
         auto* first = middle;
         for (int e = 2 * s;;)
         {
-            *first-- = point[e];
-            const int next = partner[e];
-            if (next < 0 || done[(size_t)(next / 2)] != 0)
+            *first-- = end[e].point;
+            const int next = end[e].partner;
+            if (next < 0 || end[next & ~1].done != 0)
                 break;
-            done[(size_t)(next / 2)] = 1;
+            end[next & ~1].done = 1;
             e = next ^ 1;
         }
         auto* last = middle + 1;
         for (int e = 2 * s + 1;;)
         {
-            *last++ = point[e];
-            const int next = partner[e];
-            if (next < 0 || done[(size_t)(next / 2)] != 0)
+            *last++ = end[e].point;
+            const int next = end[e].partner;
+            if (next < 0 || end[next & ~1].done != 0)
                 break;
-            done[(size_t)(next / 2)] = 1;
+            end[next & ~1].done = 1;
             e = next ^ 1;
         }
         addStraightened (first + 1, (int)(last - first - 1), path);

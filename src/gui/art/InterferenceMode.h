@@ -53,11 +53,14 @@ public:
         std::vector<float> xs, ys;                  // the grid's columns and rows
         std::vector<int> rowCells;                  // a row's cells the level crosses
         std::vector<int> belowEnds;                 // by column: the end on the cell above's bottom edge
-        // By segment end (2 s and 2 s + 1): its crossing and the other segment's end on its edge
-        // (-1 for none).
-        std::vector<int> partners;
-        std::vector<juce::Point<float>> segmentPoints;
-        std::vector<std::uint8_t> done;         // by segment
+        // By segment end (2 s and 2 s + 1): its crossing, the other segment's end on its edge (-1
+        // for none) and, at 2 s, whether the segment is drawn yet.
+        struct SegmentEnd
+        {
+            juce::Point<float> point;
+            int partner, done;
+        };
+        std::vector<SegmentEnd> segmentEnds;
         std::vector<juce::Point<float>> walked; // a line's points, walked both ways from its first segment
     };
 
