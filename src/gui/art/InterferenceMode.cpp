@@ -6,6 +6,10 @@
 #include <algorithm>
 #include <cmath>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 namespace qs::gui
 {
 namespace
@@ -257,7 +261,7 @@ void InterferenceMode::IsoLineTracer::trace (const float* g, int columns, int ro
     ys.resize ((size_t)rows);
     for (int i = 0; i < rows; ++i)
         ys[(size_t)i] = origin.y + (float)i * cell;
-    rowCells.resize ((size_t)cellColumns);
+    rowCells.resize ((size_t)cellColumns + 8);
     // At most two segments a cell, and a spare end for partners that are not there.
     const auto endRoom = (size_t)(4 * cellColumns * cellRows + 1);
     if (segmentEnds.size() < endRoom)
@@ -268,6 +272,59 @@ void InterferenceMode::IsoLineTracer::trace (const float* g, int columns, int ro
 
 namespace
 {
+// The columns of the row's cells the level crosses (at or above a cell's lowest band and below
+// its highest) written to cells, eight at a time where SSE2 runs (cells has room for seven
+// more); their count.
+#if defined(__SSE2__)
+struct CrossedColumns
+{
+    std::uint8_t offsets[256][8], counts[256];
+    constexpr CrossedColumns() : offsets(), counts()
+    {
+        for (int m = 0; m < 256; ++m)
+            for (int k = 0; k < 8; ++k)
+                if ((m & (1 << k)) != 0)
+                    offsets[m][counts[m]++] = (std::uint8_t)k;
+    }
+};
+constexpr CrossedColumns crossedColumns;
+#endif
+
+int crossedCells (const std::uint16_t* low, const std::uint16_t* high, int columns, std::uint16_t level,
+                  int* cells) noexcept
+{
+    int count = 0, j = 0;
+#if defined(__SSE2__)
+    // Unsigned 16-bit comparisons as signed ones of values moved down by 2^15.
+    const __m128i bias = _mm_set1_epi16 ((short)0x8000), band = _mm_set1_epi16 ((short)level);
+    for (; j + 8 <= columns; j += 8)
+    {
+        const __m128i lows = _mm_loadu_si128 (reinterpret_cast<const __m128i*> (low + j));
+        const __m128i highs = _mm_loadu_si128 (reinterpret_cast<const __m128i*> (high + j));
+        const __m128i above = _mm_xor_si128 (_mm_sub_epi16 (band, lows), bias);
+        const __m128i span = _mm_xor_si128 (_mm_sub_epi16 (highs, lows), bias);
+        const __m128i crossed = _mm_cmplt_epi16 (above, span);
+        const int m = _mm_movemask_epi8 (_mm_packs_epi16 (crossed, _mm_setzero_si128())) & 0xFF;
+        const __m128i offsets =
+            _mm_unpacklo_epi8 (_mm_loadl_epi64 (reinterpret_cast<const __m128i*> (crossedColumns.offsets[m])),
+                               _mm_setzero_si128());
+        const __m128i first = _mm_set1_epi32 (j);
+        _mm_storeu_si128 (reinterpret_cast<__m128i*> (cells + count),
+                          _mm_add_epi32 (_mm_unpacklo_epi16 (offsets, _mm_setzero_si128()), first));
+        _mm_storeu_si128 (reinterpret_cast<__m128i*> (cells + count + 4),
+                          _mm_add_epi32 (_mm_unpackhi_epi16 (offsets, _mm_setzero_si128()), first));
+        count += crossedColumns.counts[m];
+    }
+#endif
+    for (; j < columns; ++j)
+    {
+        cells[count] = j;
+        // At or above the lowest band and below the highest, in one comparison.
+        count += (std::uint16_t) (level - low[j]) < (std::uint16_t) (high[j] - low[j]) ? 1 : 0;
+    }
+    return count;
+}
+
 // A cell's edges, and by kind (the corners above the level: a 1, b 2, c 4... as the tracer
 // counts them) the edges its one segment joins, from and to; saddles and empty cells are worked
 // out apart.
@@ -306,13 +363,7 @@ void InterferenceMode::IsoLineTracer::traceLevel (const float* g, int columns, i
         rowStart = ends;
         const auto* low = lowest.data() + i * cellColumns;
         const auto* high = highest.data() + i * cellColumns;
-        int count = 0;
-        for (int j = 0; j < cellColumns; ++j)
-        {
-            rowCells[(size_t)count] = j;
-            // At or above the lowest band and below the highest, in one comparison.
-            count += (std::uint16_t) (level16 - low[j]) < (std::uint16_t) (high[j] - low[j]) ? 1 : 0;
-        }
+        const int count = crossedCells (low, high, cellColumns, level16, rowCells.data());
         const float* upper = g + i * columns;
         const float* lower = upper + columns;
         const float yTop = ys[(size_t)i], yBottom = ys[(size_t)i + 1];
