@@ -1,6 +1,7 @@
 #include "gui/art/InterferenceMode.h"
 
 #include "gui/art/ArtStrokeRaster.h"
+#include "gui/art/ArtVectorForm.h"
 #include "gui/art/FlowNoise.h"
 
 #include <algorithm>
@@ -49,6 +50,35 @@ inline float sineOf (float a) noexcept
     const float y = (4.0f / pi) * a - (4.0f / (pi * pi)) * a * std::abs (a);
     return y + 0.225f * (y * std::abs (y) - y);
 }
+
+// The sources' waves added to a row's points from to to, source by source along the row, so that
+// the points go through in vectors (in AVX2 where it runs: the same operations, the same sums).
+__attribute__ ((always_inline)) inline void
+addWaves (float* row, int from, int to, float vx, float y, float cell,
+          const std::vector<InterferenceMode::WaveSource>& sources) noexcept
+{
+    for (const auto& source : sources)
+    {
+        const float dy = y - source.y, dy2 = dy * dy;
+        const float sx = source.x, k = source.waveNumber, phase = source.phase;
+        const float amplitude = source.amplitude, damping = source.damping;
+        for (int j = from; j < to; ++j)
+        {
+            const float dx = vx + (float)j * cell - sx;
+            const float d = std::sqrt (dx * dx + dy2);
+            row[j] += sineOf (d * k - phase) * amplitude / (d * damping + 1.0f);
+        }
+    }
+}
+
+#if QS_ART_VECTOR
+__attribute__ ((target ("avx2"))) void
+addWavesAvx2 (float* row, int from, int to, float vx, float y, float cell,
+              const std::vector<InterferenceMode::WaveSource>& sources) noexcept
+{
+    addWaves (row, from, to, vx, y, cell, sources);
+}
+#endif
 
 float pixelUnit (const ArtFrameInput& frame) noexcept
 {
@@ -182,19 +212,12 @@ int InterferenceMode::sampleField (float vx, float vy, float cell, int columns, 
             continue;
         float* row = field.data() + (size_t)(i * columns);
         const float y = vy + (float)i * cell;
-        // Source by source along the row, so that the points go through in vectors.
-        for (const auto& source : sources)
-        {
-            const float dy = y - source.y, dy2 = dy * dy;
-            const float sx = source.x, k = source.waveNumber, phase = source.phase;
-            const float amplitude = source.amplitude, damping = source.damping;
-            for (int j = from; j < to; ++j)
-            {
-                const float dx = vx + (float)j * cell - sx;
-                const float d = std::sqrt (dx * dx + dy2);
-                row[j] += sineOf (d * k - phase) * amplitude / (d * damping + 1.0f);
-            }
-        }
+#if QS_ART_VECTOR
+        if (artVectorFormRuns())
+            addWavesAvx2 (row, from, to, vx, y, cell, sources);
+        else
+#endif
+            addWaves (row, from, to, vx, y, cell, sources);
     }
     return evaluated;
 }
