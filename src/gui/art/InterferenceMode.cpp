@@ -52,10 +52,10 @@ inline float sineOf (float a) noexcept
 }
 
 // The sources' waves added to a row's points from to to, source by source along the row, so that
-// the points go through in vectors (in AVX2 where it runs: the same operations, the same sums).
+// the points go through in vectors.
 __attribute__ ((always_inline)) inline void
-addWaves (float* row, int from, int to, float vx, float y, float cell,
-          const std::vector<InterferenceMode::WaveSource>& sources) noexcept
+addWavesPlain (float* row, int from, int to, float vx, float y, float cell,
+               const std::vector<InterferenceMode::WaveSource>& sources) noexcept
 {
     for (const auto& source : sources)
     {
@@ -76,7 +76,7 @@ __attribute__ ((target ("avx2"))) void
 addWavesAvx2 (float* row, int from, int to, float vx, float y, float cell,
               const std::vector<InterferenceMode::WaveSource>& sources) noexcept
 {
-    addWaves (row, from, to, vx, y, cell, sources);
+    addWavesPlain (row, from, to, vx, y, cell, sources);
 }
 #endif
 
@@ -86,6 +86,21 @@ float pixelUnit (const ArtFrameInput& frame) noexcept
                                                                  : 1.0f;
 }
 } // namespace
+
+void InterferenceMode::addWaves (float* row, int from, int to, float x, float y, float cell,
+                                 const std::vector<WaveSource>& sources, bool vectorForm) noexcept
+{
+#if QS_ART_VECTOR
+    if (vectorForm && artVectorFormRuns())
+    {
+        addWavesAvx2 (row, from, to, x, y, cell, sources);
+        return;
+    }
+#else
+    juce::ignoreUnused (vectorForm);
+#endif
+    addWavesPlain (row, from, to, x, y, cell, sources);
+}
 
 void InterferenceMode::describeParameters (ArtSettings& settings, ArtParameterList& list)
 {
@@ -212,12 +227,7 @@ int InterferenceMode::sampleField (float vx, float vy, float cell, int columns, 
             continue;
         float* row = field.data() + (size_t)(i * columns);
         const float y = vy + (float)i * cell;
-#if QS_ART_VECTOR
-        if (artVectorFormRuns())
-            addWavesAvx2 (row, from, to, vx, y, cell, sources);
-        else
-#endif
-            addWaves (row, from, to, vx, y, cell, sources);
+        addWaves (row, from, to, vx, y, cell, sources, true);
     }
     return evaluated;
 }

@@ -29,6 +29,11 @@ public:
 
     const std::vector<WaveSource>& getSources() const noexcept { return sources; }
 
+    // The sources' waves added to row[from] to row[to - 1], the points x + j cell along y: in AVX2
+    // where asked and the machine runs it, else plainly; the same sums either way.
+    static void addWaves (float* row, int from, int to, float x, float y, float cell,
+                          const std::vector<WaveSource>& sources, bool vectorForm) noexcept;
+
     // The iso-lines of a field of columns x rows points, cell apart from origin, at each of the
     // levels (ascending), one path a level: marching squares over the cells whose bit is set in
     // mask (every cell without one), the segments joined where they meet into lines that run on

@@ -11,6 +11,7 @@
 #include <algorithm>
 #include <array>
 #include <cmath>
+#include <cstring>
 
 using namespace qs::gui;
 
@@ -213,6 +214,32 @@ TEST (InterferenceMode, TracerJoinsTheSegmentsOfEveryCell)
         while (it.next())
             last = {it.x1, it.y1};
         EXPECT_EQ (last, first);
+    }
+}
+
+// The field's rows come out bit for bit the same in vectors as plainly, for rows of any length
+// and start, near and far from the sources, with and without damping.
+TEST (InterferenceMode, WavesSumTheSameInVectorsAsPlainly)
+{
+    std::vector<InterferenceMode::WaveSource> sources;
+    juce::Random random (83);
+    for (int n = 0; n < 7; ++n)
+        sources.push_back ({random.nextFloat() * 1400.0f, random.nextFloat() * 900.0f,
+                            0.01f + random.nextFloat() * 1.5f, random.nextFloat() * 6.2f,
+                            n == 2 ? 0.0f : random.nextFloat() * 0.05f, random.nextFloat()});
+    const struct
+    {
+        int from, to;
+        float y;
+    } rows[] = {{0, 240, 3.0f}, {5, 6, 450.5f}, {3, 70, -20.0f}, {17, 239, 5000.0f}, {0, 7, 899.0f}};
+    for (const auto& r : rows)
+    {
+        std::vector<float> plain (240, 0.25f), vectors (240, 0.25f);
+        InterferenceMode::addWaves (plain.data(), r.from, r.to, 12.0f, r.y, 6.0f, sources, false);
+        InterferenceMode::addWaves (vectors.data(), r.from, r.to, 12.0f, r.y, 6.0f, sources, true);
+        EXPECT_EQ (0, std::memcmp (plain.data(), vectors.data(), plain.size() * sizeof (float)))
+            << r.from << ".." << r.to;
+        EXPECT_NE (plain[(size_t)r.from], 0.25f);
     }
 }
 
