@@ -358,7 +358,7 @@ int crossedCells (const std::uint16_t* low, const std::uint16_t* high, int colum
     return count;
 }
 
-// A cell's edges, and by kind (the corners above the level: a 1, b 2, c 4... as the tracer
+// A cell's edges, and by kind (the corners above the level: a 1, b 2, d 4, c 8, as the tracer
 // counts them) the edges its one segment joins, from and to; saddles and empty cells are worked
 // out apart.
 enum Edge : std::uint8_t
