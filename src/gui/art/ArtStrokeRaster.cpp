@@ -290,25 +290,20 @@ ArtStrokeRaster::setUpSegment (float x0, float y0, float x1, float y1, float hal
         return false;
     if (hidden != nullptr && hidden->covers (columnStart, rowStart, columnEnd, rowEnd))
         return false;
-    auto& run = segment.run;
-    run.x0 = x0;
-    run.dx = dx;
-    run.dy = dy;
-    run.inverseLength2 = 1.0f / length2;
     const float slope = std::min (std::abs (nx), std::abs (ny)) / std::max (std::abs (nx), std::abs (ny));
-    run.shares =
+    const auto* const shares =
         current->shares.data() + (size_t)((int)(slope * (float)slopeClasses + 0.5f) * current->length);
-    run.last = (float)(current->length - 1);
-    segment.y0 = y0;
-    segment.nx = nx;
-    segment.ny = ny;
-    segment.reach = reach;
-    segment.left = left;
-    segment.right = right;
-    segment.rowStart = rowStart;
-    segment.rowEnd = rowEnd;
-    segment.columnStart = columnStart;
-    segment.columnEnd = columnEnd;
+    segment = {{shares, x0, dx, dy, 1.0f / length2, (float)(current->length - 1)},
+               y0,
+               nx,
+               ny,
+               reach,
+               left,
+               right,
+               rowStart,
+               rowEnd,
+               columnStart,
+               columnEnd};
     return true;
 }
 
