@@ -50,9 +50,8 @@ void blendTileArgbAvx2 (const std::uint8_t* const* coverage, const juce::PixelAR
                         int x1, int y0, int y1, int rowBytes) noexcept;
 // The words of eight of a coverage tile that hold any coverage, as inkedWords finds them.
 std::uint32_t inkedWordsAvx2 (const std::uint8_t* tile) noexcept;
-// Covers a narrow segment's rows of one tile row, as ArtStrokeRaster's plain form covers their
-// words.
-void coverNarrowRowsAvx2 (const ArtStrokeRaster::SegmentRun& s, std::uint8_t* blocks,
+// Covers a narrow segment's rows, as ArtStrokeRaster's plain form covers their words.
+void coverNarrowRowsAvx2 (const ArtStrokeRaster::SegmentRun& s,
                           const ArtStrokeRaster::NarrowRows& rows) noexcept;
 // Screens 32 single-channel pixels at that alpha and clears their coverage.
 void screenThirtyTwoAvx2 (std::uint8_t* coverage, std::uint8_t* pixels, std::uint32_t alpha) noexcept;

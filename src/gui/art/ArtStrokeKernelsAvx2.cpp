@@ -3,26 +3,6 @@
 #if QS_ART_VECTOR
 namespace qs::gui::strokeKernels
 {
-// The word of eight at target raised to the table's entries at the lanes' positions. The entries
-// are read one by one (a gather costs more than eight reads on some machines), each put straight
-// into its byte.
-__attribute__ ((target ("avx2"))) inline void
-raiseToEntries (std::uint8_t* target, const std::uint8_t* shares, __m256 position) noexcept
-{
-    alignas (32) std::uint32_t index[8];
-    _mm256_store_si256 (reinterpret_cast<__m256i*> (index), _mm256_cvttps_epi32 (position));
-    __m128i levels = _mm_cvtsi32_si128 (shares[index[0]]);
-    levels = _mm_insert_epi8 (levels, shares[index[1]], 1);
-    levels = _mm_insert_epi8 (levels, shares[index[2]], 2);
-    levels = _mm_insert_epi8 (levels, shares[index[3]], 3);
-    levels = _mm_insert_epi8 (levels, shares[index[4]], 4);
-    levels = _mm_insert_epi8 (levels, shares[index[5]], 5);
-    levels = _mm_insert_epi8 (levels, shares[index[6]], 6);
-    levels = _mm_insert_epi8 (levels, shares[index[7]], 7);
-    auto* word = reinterpret_cast<__m128i*> (target);
-    _mm_storel_epi64 (word, _mm_max_epu8 (_mm_loadl_epi64 (word), levels));
-}
-
 // The terms a segment's words share.
 struct SegmentTermsAvx2
 {
@@ -30,14 +10,29 @@ struct SegmentTermsAvx2
     const std::uint8_t* shares;
 };
 
-// One word of eight at target covered as the plain form covers it, from its columns' offsets ex
-// from the segment's start and their products with its dx, the row's offset ey and its product
-// with its dy; the columns set in outside take nothing.
-__attribute__ ((target ("avx2"))) inline void coverWordAvx2 (const SegmentTermsAvx2& s, std::uint8_t* target,
-                                                             __m256 ex, __m256 exDx, __m256i outside,
-                                                             __m256 ey, __m256 eyDy) noexcept
+// The table's entries at eight positions, as the low eight bytes. The entries are read one by
+// one (a gather costs more than eight reads on some machines) and put together in a register.
+__attribute__ ((target ("avx2"))) inline __m128i entriesAt (const std::uint8_t* shares,
+                                                            __m256 position) noexcept
 {
-    const __m256 half = _mm256_set1_ps (0.5f);
+    const __m256i index = _mm256_cvttps_epi32 (position);
+    const __m128i low = _mm256_castsi256_si128 (index), high = _mm256_extracti128_si256 (index, 1);
+    const auto q0 = (std::uint64_t)_mm_cvtsi128_si64 (low), q1 = (std::uint64_t)_mm_extract_epi64 (low, 1),
+               q2 = (std::uint64_t)_mm_cvtsi128_si64 (high), q3 = (std::uint64_t)_mm_extract_epi64 (high, 1);
+    const auto at = [shares] (std::uint64_t q, int shift) {
+        return (std::uint64_t)shares[(std::uint32_t)q] << shift | (std::uint64_t)shares[q >> 32]
+                                                                      << (shift + 8);
+    };
+    return _mm_cvtsi64_si128 ((long long)(at (q0, 0) | at (q1, 16) | at (q2, 32) | at (q3, 48)));
+}
+
+// The table positions of eight pixels, as the plain form finds them, from their columns' offsets ex
+// from the segment's start and their products with its dx, their rows' offsets ey and those
+// products with its dy; the pixels set in outside take the last entry (0).
+__attribute__ ((target ("avx2"))) inline __m256 positionsOf (const SegmentTermsAvx2& s, __m256 ex,
+                                                             __m256 exDx, __m256i outside, __m256 ey,
+                                                             __m256 eyDy) noexcept
+{
     const __m256 t = _mm256_min_ps (
         _mm256_max_ps (_mm256_mul_ps (_mm256_add_ps (exDx, eyDy), s.inverseLength2), _mm256_setzero_ps()),
         _mm256_set1_ps (1.0f));
@@ -45,29 +40,40 @@ __attribute__ ((target ("avx2"))) inline void coverWordAvx2 (const SegmentTermsA
                  oy = _mm256_sub_ps (ey, _mm256_mul_ps (t, s.dy));
     const __m256 distance2 = _mm256_add_ps (_mm256_mul_ps (ox, ox), _mm256_mul_ps (oy, oy));
     const __m256 steps = _mm256_set1_ps ((float)ArtStrokeRaster::SegmentRun::steps);
-    const __m256 position =
-        _mm256_blendv_ps (_mm256_min_ps (_mm256_add_ps (_mm256_mul_ps (distance2, steps), half), s.last),
-                          s.last, _mm256_castsi256_ps (outside));
-    raiseToEntries (target, s.shares, position);
+    return _mm256_blendv_ps (
+        _mm256_min_ps (_mm256_add_ps (_mm256_mul_ps (distance2, steps), _mm256_set1_ps (0.5f)), s.last),
+        s.last, _mm256_castsi256_ps (outside));
 }
 
-// A word's columns (x to x + 7) as offsets from the segment's start x0, their products with its
-// dx, and those outside from to to.
+// The word of eight at target raised to the entries at the lanes' positions.
+__attribute__ ((target ("avx2"))) inline void raiseWord (std::uint8_t* target, __m128i levels) noexcept
+{
+    auto* word = reinterpret_cast<__m128i*> (target);
+    _mm_storel_epi64 (word, _mm_max_epu8 (_mm_loadl_epi64 (word), levels));
+}
+
+// Eight lanes' columns (x plus lanes) as offsets from the segment's start x0, their products with
+// its dx, and those outside from to to.
 struct WordColumnsAvx2
 {
     __m256 ex, exDx;
     __m256i outside;
 };
 
-__attribute__ ((target ("avx2"))) inline WordColumnsAvx2 columnsOf (int x, int from, int to, __m256 x0,
-                                                                    __m256 dx) noexcept
+__attribute__ ((target ("avx2"))) inline WordColumnsAvx2 columnsOf (int x, __m256i lanes, int from, int to,
+                                                                    __m256 x0, __m256 dx) noexcept
 {
-    const __m256i column =
-        _mm256_add_epi32 (_mm256_set1_epi32 (x), _mm256_setr_epi32 (0, 1, 2, 3, 4, 5, 6, 7));
+    const __m256i column = _mm256_add_epi32 (_mm256_set1_epi32 (x), lanes);
     const __m256 ex = _mm256_sub_ps (_mm256_add_ps (_mm256_cvtepi32_ps (column), _mm256_set1_ps (0.5f)), x0);
     return {ex, _mm256_mul_ps (ex, dx),
             _mm256_or_si256 (_mm256_cmpgt_epi32 (_mm256_set1_epi32 (from), column),
                              _mm256_cmpgt_epi32 (column, _mm256_set1_epi32 (to - 1)))};
+}
+
+__attribute__ ((target ("avx2"))) inline WordColumnsAvx2 columnsOf (int x, int from, int to, __m256 x0,
+                                                                    __m256 dx) noexcept
+{
+    return columnsOf (x, _mm256_setr_epi32 (0, 1, 2, 3, 4, 5, 6, 7), from, to, x0, dx);
 }
 
 // The plain form's arithmetic lane by lane, no fused products, on words of eight pixels taken in
@@ -87,58 +93,62 @@ __attribute__ ((target ("avx2"))) void coverWordsAvx2 (const ArtStrokeRaster::Se
     {
         const auto& word = words[n];
         const auto c = columnsOf (word.x, word.from, word.to, x0, terms.dx);
-        coverWordAvx2 (terms, blocks + word.at, c.ex, c.exDx, c.outside, _mm256_set1_ps (word.ey),
-                       _mm256_set1_ps (word.ey * segmentDy));
+        raiseWord (
+            blocks + word.at,
+            entriesAt (terms.shares, positionsOf (terms, c.ex, c.exDx, c.outside, _mm256_set1_ps (word.ey),
+                                                  _mm256_set1_ps (word.ey * segmentDy))));
     }
 }
 
-// As coverWordsAvx2 on the rows' words, each column's terms found once for all rows. What the
-// loop reads is held in locals: a byte store may write anywhere, for all the compiler knows.
+// As coverWordsAvx2 on the rows' words, each column's terms found once for all rows. Runs of at
+// most four columns take two rows a vector: lanes 0 to 3 the row, 4 to 7 the next.
 __attribute__ ((target ("avx2"))) void coverNarrowRowsAvx2 (const ArtStrokeRaster::SegmentRun& s,
-                                                            std::uint8_t* blocks,
                                                             const ArtStrokeRaster::NarrowRows& rows) noexcept
 {
     const SegmentTermsAvx2 terms{_mm256_set1_ps (s.dx), _mm256_set1_ps (s.dy),
                                  _mm256_set1_ps (s.inverseLength2), _mm256_set1_ps (s.last), s.shares};
-    const __m256 x0 = _mm256_set1_ps (s.x0);
-    const float segmentDy = s.dy, y0 = rows.y0;
-    std::uint8_t* a = rows.coverA ? blocks + rows.a : nullptr;
-    std::uint8_t* b = rows.coverB ? blocks + rows.b : nullptr;
-    const int yStart = rows.yStart, yEnd = rows.yEnd;
-    // The rows lie in one tile row, each tileWidth bytes after the one before.
-    constexpr int rowBytes = ArtStrokeRaster::inkTileWidth;
-    const int firstRow = (yStart % ArtStrokeRaster::inkTileHeight) * rowBytes;
-    if (a != nullptr && b == a + 8)
+    const __m256 x0 = _mm256_set1_ps (s.x0), y0 = _mm256_set1_ps (rows.y0), half = _mm256_set1_ps (0.5f);
+    constexpr int rowBytes = ArtStrokeRaster::inkTileWidth, tileHeight = ArtStrokeRaster::inkTileHeight;
+    const int from = rows.from, to = rows.to, yStart = rows.yStart, yEnd = rows.yEnd;
+    // Row y's word: its tile row's, tileWidth bytes a row further on.
+    std::uint8_t* const* const words = rows.words - yStart / tileHeight;
+    const auto rowWord = [words] (int y) { return words[y / tileHeight] + (y % tileHeight) * rowBytes; };
+    if (to - from > 4)
     {
-        // Both words in one tile lie side by side: the segment's columns (eight at most) are
-        // covered as one word from its first column.
-        const auto c = columnsOf (rows.from, rows.from, rows.toB, x0, terms.dx);
-        std::uint8_t* word = a + (rows.from - rows.xa) + firstRow;
-        for (int y = yStart; y < yEnd; ++y, word += rowBytes)
+        const auto c = columnsOf (rows.x, from, to, x0, terms.dx);
+        __m256i row = _mm256_set1_epi32 (yStart);
+        for (int y = yStart; y < yEnd; ++y)
         {
-            const float ey = (float)y + 0.5f - y0;
-            coverWordAvx2 (terms, word, c.ex, c.exDx, c.outside, _mm256_set1_ps (ey),
-                           _mm256_set1_ps (ey * segmentDy));
+            const __m256 ey = _mm256_sub_ps (_mm256_add_ps (_mm256_cvtepi32_ps (row), half), y0);
+            row = _mm256_add_epi32 (row, _mm256_set1_epi32 (1));
+            raiseWord (rowWord (y), entriesAt (terms.shares, positionsOf (terms, c.ex, c.exDx, c.outside, ey,
+                                                                          _mm256_mul_ps (ey, terms.dy))));
         }
         return;
     }
-    const auto ca = columnsOf (rows.xa, rows.from, rows.toA, x0, terms.dx),
-               cb = columnsOf (rows.xa + 8, rows.xa + 8, rows.toB, x0, terms.dx);
-    a = a != nullptr ? a + firstRow : nullptr;
-    b = b != nullptr ? b + firstRow : nullptr;
-    for (int y = yStart; y < yEnd; ++y)
+    // Four columns from the run's first, or from the word's fifth where the run ends in it.
+    const int start = std::min (from, rows.x + 4), skip = start - rows.x;
+    const auto c = columnsOf (start, _mm256_setr_epi32 (0, 1, 2, 3, 0, 1, 2, 3), from, to, x0, terms.dx);
+    __m256i row = _mm256_add_epi32 (_mm256_set1_epi32 (yStart), _mm256_setr_epi32 (0, 0, 0, 0, 1, 1, 1, 1));
+    for (int y = yStart; y < yEnd; y += 2)
     {
-        const float ey = (float)y + 0.5f - y0;
-        const __m256 eyRow = _mm256_set1_ps (ey), eyDy = _mm256_set1_ps (ey * segmentDy);
-        if (a != nullptr)
+        const __m256 ey = _mm256_sub_ps (_mm256_add_ps (_mm256_cvtepi32_ps (row), half), y0);
+        row = _mm256_add_epi32 (row, _mm256_set1_epi32 (2));
+        const __m128i levels = entriesAt (
+            terms.shares, positionsOf (terms, c.ex, c.exDx, c.outside, ey, _mm256_mul_ps (ey, terms.dy)));
+        std::uint8_t* const upper = rowWord (y) + skip;
+        std::uint32_t first, second = 0;
+        std::memcpy (&first, upper, 4);
+        std::uint8_t* const lower = y + 1 < yEnd ? rowWord (y + 1) + skip : nullptr;
+        if (lower != nullptr)
+            std::memcpy (&second, lower, 4);
+        const __m128i raised = _mm_max_epu8 (_mm_setr_epi32 ((int)first, (int)second, 0, 0), levels);
+        first = (std::uint32_t)_mm_cvtsi128_si32 (raised);
+        std::memcpy (upper, &first, 4);
+        if (lower != nullptr)
         {
-            coverWordAvx2 (terms, a, ca.ex, ca.exDx, ca.outside, eyRow, eyDy);
-            a += rowBytes;
-        }
-        if (b != nullptr)
-        {
-            coverWordAvx2 (terms, b, cb.ex, cb.exDx, cb.outside, eyRow, eyDy);
-            b += rowBytes;
+            second = (std::uint32_t)_mm_extract_epi32 (raised, 1);
+            std::memcpy (lower, &second, 4);
         }
     }
 }

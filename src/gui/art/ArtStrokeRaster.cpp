@@ -46,6 +46,17 @@ struct PixelProfile
 
 namespace
 {
+// A float the iterator has just stored, read on its own: a read of the point's two floats at once
+// would wait for both stores to finish rather than take them as they go.
+inline float loadedAlone (const float& stored) noexcept
+{
+    float value = stored;
+#if defined(__GNUC__) && (defined(__x86_64__) || defined(__i386__))
+    asm("" : "+x"(value));
+#endif
+    return value;
+}
+
 bool holdsOnlyLines (const juce::Path& path)
 {
     for (juce::Path::Iterator it (path); it.next();)
@@ -176,14 +187,14 @@ void ArtStrokeRaster::addStroke (const juce::Path& path, const juce::AffineTrans
         {
             if (it.elementType == juce::Path::Iterator::lineTo)
             {
-                const auto to = place (it.x1, it.y1);
+                const auto to = place (loadedAlone (it.x1), loadedAlone (it.y1));
                 addLine (last, to, continues);
                 last = to;
                 continues = true;
             }
             else if (it.elementType == juce::Path::Iterator::startNewSubPath)
             {
-                start = last = place (it.x1, it.y1);
+                start = last = place (loadedAlone (it.x1), loadedAlone (it.y1));
                 continues = false;
             }
             else if (it.elementType == juce::Path::Iterator::closePath)
@@ -200,6 +211,10 @@ void ArtStrokeRaster::addStroke (const juce::Path& path, const juce::AffineTrans
             addLine ({it.x1, it.y1}, {it.x2, it.y2}, it.subPathIndex > 0 || it.closesSubPath);
     }
     flush();
+#if QS_ART_VECTOR
+    if (wideForm)
+        finishSegmentsWide();
+#endif
 }
 
 bool ArtStrokeRaster::cutToPicture (float& x0, float& y0, float& x1, float& y1, float margin) const noexcept
@@ -247,20 +262,20 @@ bool ArtStrokeRaster::cutToPicture (float& x0, float& y0, float& x1, float& y1, 
 }
 
 template <bool wideForm>
-inline __attribute__ ((always_inline)) void ArtStrokeRaster::addSegmentIn (float x0, float y0, float x1,
-                                                                           float y1, float half)
+inline __attribute__ ((always_inline)) bool
+ArtStrokeRaster::setUpSegment (float x0, float y0, float x1, float y1, float half, SegmentSetup& segment)
 {
     if (!std::isfinite (x0) || !std::isfinite (y0) || !std::isfinite (x1) || !std::isfinite (y1))
-        return;
+        return false;
     // Ends past the margin are cut there; its caps then lie outside the picture.
     const float margin = half + 4.0f;
     const auto inside = [&] (float x, float y)
     { return x >= -margin && x <= (float)width + margin && y >= -margin && y <= (float)height + margin; };
     if (!(inside (x0, y0) && inside (x1, y1)) && !cutToPicture (x0, y0, x1, y1, margin))
-        return;
+        return false;
     const float dx = x1 - x0, dy = y1 - y0, length2 = dx * dx + dy * dy;
     if (length2 <= 1.0e-12f)
-        return;
+        return false;
     const float length = std::sqrt (length2), nx = -dy / length, ny = dx / length;
     const PixelProfile profile (nx, ny);
     const float reach = half + profile.a;
@@ -272,18 +287,34 @@ inline __attribute__ ((always_inline)) void ArtStrokeRaster::addSegmentIn (float
     const int columnStart = std::max (0, (int)std::ceil (left - 0.5f));
     const int columnEnd = std::min (width, (int)std::floor (right - 0.5f) + 1);
     if (rowEnd <= rowStart || columnEnd <= columnStart)
-        return;
+        return false;
     if (hidden != nullptr && hidden->covers (columnStart, rowStart, columnEnd, rowEnd))
-        return;
-    SegmentRun run;
-    run.x0 = x0;
-    run.dx = dx;
-    run.dy = dy;
-    run.inverseLength2 = 1.0f / length2;
+        return false;
     const float slope = std::min (std::abs (nx), std::abs (ny)) / std::max (std::abs (nx), std::abs (ny));
-    run.shares =
+    const auto* const shares =
         current->shares.data() + (size_t)((int)(slope * (float)slopeClasses + 0.5f) * current->length);
-    run.last = (float)(current->length - 1);
+    segment = {{shares, x0, dx, dy, 1.0f / length2, (float)(current->length - 1)},
+               y0,
+               nx,
+               ny,
+               reach,
+               left,
+               right,
+               rowStart,
+               rowEnd,
+               columnStart,
+               columnEnd};
+    return true;
+}
+
+template <bool wideForm>
+inline __attribute__ ((always_inline)) void ArtStrokeRaster::coverSegment (const SegmentSetup& segment)
+{
+    const auto& run = segment.run;
+    const float x0 = run.x0, y0 = segment.y0, nx = segment.nx, ny = segment.ny, reach = segment.reach,
+                left = segment.left, right = segment.right;
+    const int rowStart = segment.rowStart, rowEnd = segment.rowEnd, columnStart = segment.columnStart,
+              columnEnd = segment.columnEnd;
     // A narrow segment, the usual case, takes every column of its box on every row (those out of
     // reach get nothing or a trace from the table's slope class); a wider one only those within
     // reach of its line. Each row's columns go word by word, so that the cover runs through
@@ -300,6 +331,47 @@ inline __attribute__ ((always_inline)) void ArtStrokeRaster::addSegmentIn (float
             word = words;
         }
     };
+#if QS_ART_VECTOR
+    if constexpr (wideForm)
+    {
+        // The wide form covers a narrow segment's rows as one run, or two where its box crosses a
+        // tile column's end, each from its tiles looked up once a tile row.
+        if (narrow)
+        {
+            const int tileRowStart = rowStart / tileHeight, tileRowEnd = (rowEnd - 1) / tileHeight + 1;
+            const auto coverColumns = [&] (int x, int from, int to)
+            {
+                const int column = x / tileWidth;
+                for (int ty = tileRowStart; ty < tileRowEnd; ++ty)
+                {
+                    const int n = ty * tileColumns + column;
+                    narrowBlocks[(size_t)(ty - tileRowStart)] = hiddenTile (n) ? -1 : takeTile (n);
+                }
+                // Found once the tiles are given: a new tile may move the others.
+                auto* const blocks = tiles.blockData();
+                const auto offset = (size_t)(x % tileWidth);
+                for (int i = 0; i < tileRowEnd - tileRowStart; ++i)
+                {
+                    const int block = narrowBlocks[(size_t)i];
+                    narrowWords[(size_t)i] =
+                        block >= 0 ? blocks + (size_t)block * tileBytes + offset : hiddenScratch + offset;
+                }
+                coverNarrowRowsAvx2 (run, {narrowWords.data(), x, from, to, rowStart, rowEnd, y0});
+            };
+            const int xa = columnStart & ~7, xb = xa + 8;
+            if (columnEnd <= xb)
+                coverColumns (xa, columnStart, columnEnd);
+            else if (xb % tileWidth != 0)
+                coverColumns (columnStart, columnStart, columnEnd); // both words in one tile
+            else
+            {
+                coverColumns (xa, columnStart, xb);
+                coverColumns (xb, xb, columnEnd);
+            }
+            return;
+        }
+    }
+#endif
     if (narrow)
     {
         // One or two words on every row, their tiles looked up once a tile row.
@@ -321,26 +393,6 @@ inline __attribute__ ((always_inline)) void ArtStrokeRaster::addSegmentIn (float
                 coverB ? (size_t)takeTile (tileRow + xb / tileWidth) * tileBytes + (size_t)(xb % tileWidth)
                        : 0;
             const int yEnd = std::min (rowEnd, (ty + 1) * tileHeight);
-#if QS_ART_VECTOR
-            // The wide form covers each tile row's rows as they are found, without a word list.
-            if constexpr (wideForm)
-            {
-                NarrowRows rows;
-                rows.a = a;
-                rows.b = b;
-                rows.xa = xa;
-                rows.from = columnStart;
-                rows.toA = toA;
-                rows.toB = columnEnd;
-                rows.yStart = std::max (rowStart, ty * tileHeight);
-                rows.yEnd = yEnd;
-                rows.y0 = y0;
-                rows.coverA = coverA;
-                rows.coverB = coverB;
-                coverNarrowRowsAvx2 (run, tiles.blockData(), rows);
-                continue;
-            }
-#endif
             makeRoom (2 * tileHeight);
             for (int y = std::max (rowStart, ty * tileHeight); y < yEnd; ++y)
             {
@@ -394,14 +446,30 @@ inline __attribute__ ((always_inline)) void ArtStrokeRaster::addSegmentIn (float
 
 void ArtStrokeRaster::addSegment (float x0, float y0, float x1, float y1, float half)
 {
-    addSegmentIn<false> (x0, y0, x1, y1, half);
+    SegmentSetup segment;
+    if (setUpSegment<false> (x0, y0, x1, y1, half, segment))
+        coverSegment<false> (segment);
 }
 
 #if QS_ART_VECTOR
 __attribute__ ((target ("avx2"))) void ArtStrokeRaster::addSegmentWide (float x0, float y0, float x1,
                                                                         float y1, float half)
 {
-    addSegmentIn<true> (x0, y0, x1, y1, half);
+    // The segment before is covered once this one is set up: the setup's long chain of roots and
+    // divisions then runs beside that cover, and the cover's branches find their terms ready.
+    SegmentSetup segment;
+    const bool drawn = setUpSegment<true> (x0, y0, x1, y1, half, segment);
+    if (pendingDrawn)
+        coverSegment<true> (pending);
+    pending = segment;
+    pendingDrawn = drawn;
+}
+
+__attribute__ ((target ("avx2"))) void ArtStrokeRaster::finishSegmentsWide()
+{
+    if (pendingDrawn)
+        coverSegment<true> (pending);
+    pendingDrawn = false;
 }
 #endif
 

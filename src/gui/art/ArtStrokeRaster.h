@@ -104,29 +104,41 @@ public:
         float ey;
     };
 
-    // A narrow segment's rows yStart to yEnd of one tile row: on each, word A (columns xa to
-    // xa + 7, of which from to toA are the segment's) at byte a of the coverage tiles and word B
-    // (the eight after, of which xa + 8 to toB are) at byte b, for row 0 of the tile; a word
-    // not covered is left out. y0 is the segment's start.
+    // A narrow segment's columns from to to (eight at most, within one tile column) on its rows
+    // yStart to yEnd: each tile row's word of columns x to x + 7 of its row 0 at words[tile row
+    // less yStart's], a scratch tile's where the tile is hidden. y0 is the segment's start.
     struct NarrowRows
     {
-        std::size_t a = 0, b = 0; // byte offsets of the two words' tiles
-        int xa = 0, from = 0, toA = 0, toB = 0, yStart = 0, yEnd = 0;
+        std::uint8_t* const* words = nullptr;
+        int x = 0, from = 0, to = 0, yStart = 0, yEnd = 0;
         float y0 = 0;
-        bool coverA = false, coverB = false;
     };
 
 private:
     bool cutToPicture (float& x0, float& y0, float& x1, float& y1, float margin) const noexcept;
     // Covers one segment's words.
     void coverWords (const SegmentRun& s, const CoverWord* words, size_t count) noexcept;
+    // A segment's terms and the box of pixels within its reach.
+    struct SegmentSetup
+    {
+        SegmentRun run;
+        float y0 = 0, nx = 0, ny = 0, reach = 0, left = 0, right = 0;
+        int rowStart = 0, rowEnd = 0, columnStart = 0, columnEnd = 0;
+    };
+    // Sets a segment up; whether it covers any pixel.
+    template <bool wideForm>
+    bool setUpSegment (float x0, float y0, float x1, float y1, float halfWidth, SegmentSetup& segment);
     // Adds a segment's coverage, in the plain form or the wide one (whose narrow segments are
-    // covered as they are found, and whose steps are built for the wide machine: the same values).
-    template <bool wideForm> void addSegmentIn (float x0, float y0, float x1, float y1, float halfWidth);
+    // covered row by row, and whose steps are built for the wide machine: the same values).
+    template <bool wideForm> void coverSegment (const SegmentSetup& segment);
     void addSegment (float x0, float y0, float x1, float y1, float halfWidth);
 #if QS_ART_VECTOR
+    // The wide form covers each segment once the next is set up, the last by finishSegmentsWide.
     __attribute__ ((target ("avx2"))) void addSegmentWide (float x0, float y0, float x1, float y1,
                                                            float halfWidth);
+    __attribute__ ((target ("avx2"))) void finishSegmentsWide();
+    SegmentSetup pending; // set up, not yet covered
+    bool pendingDrawn = false;
 #endif
     // Tile n's coverage tile in the layer, a clear one given if it has none.
     int takeTile (int n)
@@ -171,6 +183,11 @@ private:
     std::vector<std::uint32_t> tileInked;
     std::vector<int> touchedTiles;       // of the layer being added
     std::vector<CoverWord> segmentWords; // of the segment being added
+    // The wide form's narrow segment: by tile row, its coverage tile (-1 where hidden), then its word.
+    std::vector<int> narrowBlocks;
+    std::vector<std::uint8_t*> narrowWords;
+    // Where words in hidden tiles are covered (never read): a tile and a word's overhang.
+    std::uint8_t hiddenScratch[tileBytes + 8] = {};
     const ArtHiddenTiles* hidden = nullptr;
 };
 } // namespace qs::gui

@@ -200,6 +200,46 @@ TEST (ArtStrokeRaster, TheVectorFormCoversWhatThePlainFormCovers)
                 }
 }
 
+namespace
+{
+// Short segments, one sub-path each and a few pixels apart, whose boxes are one to four columns
+// wide and one to a dozen rows tall, starting at every column of a tile and every row of a tile
+// row, some reaching past the picture's edges.
+juce::Path narrowBoxPaths (int w, int h)
+{
+    juce::Path p;
+    int n = 0;
+    for (float y = -2.3f; y < (float)h + 2.0f; y += 9.0f + 0.13f * (float)(n % 7))
+        for (float x = -1.7f; x < (float)w + 1.5f; x += 5.0f + 0.29f * (float)(n % 5), ++n)
+        {
+            const float dx = 0.35f * (float)(n % 5) - 0.7f, dy = 0.6f + 1.1f * (float)(n % 11);
+            p.startNewSubPath (x, y);
+            p.lineTo (x + (n % 3 == 0 ? dy : dx), y + (n % 3 == 0 ? dx : dy));
+        }
+    return p;
+}
+} // namespace
+
+// The wide form covers a narrow box two rows a vector (four columns each) or a row a vector:
+// both give what the plain form gives, at any column of a word or tile, on either side of a tile
+// column's end, for odd and even counts of rows, across tile rows and at the picture's edges.
+TEST (ArtStrokeRaster, TheVectorFormCoversNarrowBoxesAsThePlainForm)
+{
+    if (!artVectorFormRuns())
+        GTEST_SKIP() << "no vector form on this machine";
+    for (const auto& [w, h] : {std::pair (197, 53), std::pair (64, 16), std::pair (33, 9)})
+        for (const float width : {0.3f, 0.6f, 1.0f, 1.6f, 2.3f, 3.0f})
+        {
+            const auto path = narrowBoxPaths (w, h);
+            const auto plain = rasterStroke (w, h, path, width, 1.0f, false);
+            const auto vector = rasterStroke (w, h, path, width, 1.0f, true);
+            EXPECT_EQ (differingPixels (plain, vector), 0)
+                << "picture " << w << " x " << h << ", width " << width;
+            EXPECT_GT (differingPixels (plain, juce::Image (juce::Image::SingleChannel, w, h, true)),
+                       w * h / 20);
+        }
+}
+
 // With every other tile hidden (a checkerboard, so that each narrow segment's two words meet one
 // hidden and one shown tile either way round), each form draws nothing into the hidden tiles and
 // elsewhere what it draws with none hidden.
