@@ -282,15 +282,12 @@ void ArtTileQueue::blendTiles (juce::Image::BitmapData& picture, [[maybe_unused]
         // most of a tile's rows are bare.
         for (size_t e = first + prefetchAhead; e < end + prefetchAhead && e < queued.size(); ++e)
             prefetchInked (picture, queued[e]);
-        // And the coverage of the entries a few ahead, each once, the lines of their inked rows
-        // (two rows a line): the blend waits on both reads.
-        static_assert (tileBytes == 4 * 64);
+        // And the coverage of the entries a few ahead, each once: the blend waits on both reads.
         for (size_t e = first + coverageAhead; e < end + coverageAhead && e < queued.size(); ++e)
         {
             const auto* block = blocks.data() + (size_t)queued[e].block * tileBytes;
-            for (int line = 0; line < 4; ++line)
-                if (((queued[e].words >> (8 * line)) & 0xFFu) != 0)
-                    __builtin_prefetch (block + 64 * line);
+            for (int b = 0; b < tileBytes; b += 64)
+                __builtin_prefetch (block + b);
         }
         if (beforeTile != nullptr)
             beforeTile (context, n);
