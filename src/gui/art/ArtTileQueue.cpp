@@ -241,20 +241,17 @@ void ArtTileQueue::startTile (void* context, int n)
     }
 }
 
-void ArtTileQueue::prefetchInked (const juce::Image::BitmapData& picture, const QueuedTile& q) const noexcept
+void ArtTileQueue::prefetchTile (const juce::Image::BitmapData& picture, int n) const noexcept
 {
-    const auto box = boxOf (q.tile, width, height);
-    const int stride = picture.pixelStride;
+    const auto box = boxOf (n, width, height);
+    const int bytes = (box.x1 - box.x0) * picture.pixelStride;
     for (int y = box.y0; y < box.y1; ++y)
-        if (const auto row = (q.words >> (4 * (y - box.y0))) & 15u; row != 0)
-        {
-            const int from = box.x0 + 8 * __builtin_ctz (row);
-            const int to = std::min (box.x1, box.x0 + 8 * (32 - __builtin_clz (row))) - 1;
-            const auto* line = picture.getLinePointer (y);
-            for (int b = from * stride; b < to * stride; b += 64)
-                __builtin_prefetch (line + b, 1);
-            __builtin_prefetch (line + (to + 1) * stride - 1, 1);
-        }
+    {
+        const auto* line = picture.getPixelPointer (box.x0, y);
+        for (int b = 0; b < bytes; b += 64)
+            __builtin_prefetch (line + b, 1);
+        __builtin_prefetch (line + bytes - 1, 1);
+    }
 }
 
 template <typename Pixel>
@@ -277,11 +274,10 @@ void ArtTileQueue::blendTiles (juce::Image::BitmapData& picture, [[maybe_unused]
             ++end;
         const int x0 = (n % tileColumns) * tileWidth, y0 = (n / tileColumns) * tileHeight;
         const int x1 = std::min (width, x0 + tileWidth), y1 = std::min (height, y0 + tileHeight);
-        // The inked pixels of the entries a few ahead asked for now, each entry once: a tile's
-        // rows lie far apart, few tiles follow one another in memory, and at the larger scales
-        // most of a tile's rows are bare.
-        for (size_t e = first + prefetchAhead; e < end + prefetchAhead && e < queued.size(); ++e)
-            prefetchInked (picture, queued[e]);
+        // The pixels of a tile a few ahead asked for now: a tile's rows lie far apart, and few
+        // tiles follow one another in memory.
+        if (first + prefetchAhead < queued.size())
+            prefetchTile (picture, queued[first + prefetchAhead].tile);
         // And the coverage of the entries a few ahead, each once: the blend waits on both reads.
         for (size_t e = first + coverageAhead; e < end + coverageAhead && e < queued.size(); ++e)
         {

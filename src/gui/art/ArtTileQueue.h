@@ -123,6 +123,8 @@ public:
 private:
     // Puts the kept tiles in memory order, each tile's layers in the order they were kept.
     void sort();
+    // Asks for a tile's pixels ahead of their blend.
+    void prefetchTile (const juce::Image::BitmapData& picture, int tile) const noexcept;
     static constexpr size_t prefetchAhead = 4;
     static constexpr size_t coverageAhead = 8; // queue entries whose coverage is asked for ahead
     template <typename Pixel>
@@ -143,8 +145,6 @@ private:
         int tile, layer, block;
         std::uint32_t words;
     };
-    // Asks for the pixels of an entry's inked words ahead of their blend.
-    void prefetchInked (const juce::Image::BitmapData& picture, const QueuedTile& q) const noexcept;
     std::vector<QueuedTile> queued, sortedQueue;
     std::vector<int> tileStarts;
     std::vector<juce::PixelARGB> colours; // by kept layer
