@@ -123,7 +123,7 @@ void ArtFramePainter::restoreTile (void* context, int n)
     {
         const bool oneColour = k.backgroundTiles.size() == k.stale.size() && r.target->pixelStride == 4;
         ArtTileQueue::TileStart start{r.source, r.target, k.stale.data(),
-                                      oneColour ? k.backgroundTiles.data() : nullptr};
+                                      oneColour ? k.backgroundTiles.data() : nullptr, r.vectorised};
         ArtTileQueue::startTile (&start, n);
         return;
     }
@@ -149,12 +149,12 @@ void ArtFramePainter::restoreTile (void* context, int n)
     }
 }
 
-void ArtFramePainter::restoreStale (KeptPicture& k, juce::Image::BitmapData& target)
+void ArtFramePainter::restoreStale (KeptPicture& k, juce::Image::BitmapData& target, bool vectorised)
 {
     if (!k.restoring)
         return;
     const juce::Image::BitmapData source (k.background, juce::Image::BitmapData::readOnly);
-    TileRestore r{&k, &source, &target};
+    TileRestore r{&k, &source, &target, vectorised};
     for (size_t n = 0; n < k.stale.size(); ++n)
         if (k.stale[n] != 0)
             restoreTile (&r, (int)n);
@@ -166,7 +166,7 @@ void ArtFramePainter::completeStart (juce::Image& picture)
     if (auto* k = findKept (picture); k != nullptr && k->restoring)
     {
         juce::Image::BitmapData target (picture, juce::Image::BitmapData::readWrite);
-        restoreStale (*k, target);
+        restoreStale (*k, target, vectorised);
     }
 }
 
@@ -348,7 +348,7 @@ void ArtFramePainter::paint (juce::Graphics& g, juce::Image& picture,
     std::optional<juce::Image::BitmapData> pixels;
     // The background's pixels, while tiles of the start are still to be copied back.
     std::optional<juce::Image::BitmapData> backgroundPixels;
-    TileRestore restore{k, nullptr, nullptr};
+    TileRestore restore{k, nullptr, nullptr, vectorised};
     // The kept strokes, then the kept fills: every layer is in the art's one colour, and laying
     // one colour over itself at two opacities gives the same in either order, within a level or
     // two of rounding.
@@ -388,7 +388,7 @@ void ArtFramePainter::paint (juce::Graphics& g, juce::Image& picture,
         if (k == nullptr || !k->restoring)
             return;
         if (pixels.has_value())
-            restoreStale (*k, *pixels);
+            restoreStale (*k, *pixels, vectorised);
         else
             completeStart (picture);
     };

@@ -80,13 +80,14 @@ private:
     };
     KeptPicture* findKept (const juce::Image& picture) noexcept;
     // Copies back every stale tile of the picture, in memory order.
-    static void restoreStale (KeptPicture& k, juce::Image::BitmapData& target);
+    static void restoreStale (KeptPicture& k, juce::Image::BitmapData& target, bool vectorised);
     // The raster's call before each tile it blends: that tile copied back if stale.
     struct TileRestore
     {
         KeptPicture* kept;
         const juce::Image::BitmapData* source;
         juce::Image::BitmapData* target;
+        bool vectorised;
     };
     static void restoreTile (void* restore, int tile);
     // Marks the tiles under that area of the picture (its pixels) as inked.

@@ -45,6 +45,7 @@ void coverWordsAvx2 (const ArtStrokeRaster::SegmentRun& s, std::uint8_t* blocks,
                      const ArtStrokeRaster::CoverWord* words, size_t count) noexcept;
 // Blends the layers of one tile of ARGB pixels, columns x0 to x1 (x0 a multiple of eight), rows
 // y0 to y1, each layer's coverage rows rowBytes apart and its inked words of eight set in words.
+// The colours are premultiplied, each channel at most the alpha (as juce::Colour gives them).
 void blendTileArgbAvx2 (const std::uint8_t* const* coverage, const juce::PixelARGB* colours,
                         const std::uint32_t* words, int layers, juce::Image::BitmapData& picture, int x0,
                         int x1, int y0, int y1, int rowBytes) noexcept;

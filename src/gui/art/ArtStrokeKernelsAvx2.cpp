@@ -163,26 +163,69 @@ __attribute__ ((target ("avx2"))) inline __m256i screenSixteen (__m256i c, __m25
         share);
 }
 
-// Half of eight unpacked ARGB pixels blended at their spread coverage (see below).
+// Half of eight unpacked ARGB pixels blended at their spread coverage (see below), colour's
+// channels held in the high bytes of its lanes. The plain form's steps: a covered share of each
+// channel ((channel * level) >> 8, the high half of the product with the channel's high byte),
+// and the pixel kept by the share the alpha leaves. A premultiplied colour's channels are at most
+// its alpha, so no sum passes 255: the plain form's clamp changes nothing.
 __attribute__ ((target ("avx2"))) inline __m256i blendHalfAvx2 (__m256i d, __m256i levels,
-                                                                __m256i colour) noexcept
+                                                                __m256i colourHigh) noexcept
 {
     const __m256i alphas = _mm256_setr_epi8 (6, 7, 6, 7, 6, 7, 6, 7, 14, 15, 14, 15, 14, 15, 14, 15, 6, 7, 6,
                                              7, 6, 7, 6, 7, 14, 15, 14, 15, 14, 15, 14, 15);
-    const __m256i share = _mm256_srli_epi16 (_mm256_mullo_epi16 (colour, levels), 8);
+    const __m256i share = _mm256_mulhi_epu16 (colourHigh, levels);
     const __m256i keep = _mm256_sub_epi16 (_mm256_set1_epi16 (256), _mm256_shuffle_epi8 (share, alphas));
-    return _mm256_min_epu16 (_mm256_add_epi16 (share, _mm256_srli_epi16 (_mm256_mullo_epi16 (d, keep), 8)),
-                             _mm256_set1_epi16 (255));
+    return _mm256_add_epi16 (share, _mm256_srli_epi16 (_mm256_mullo_epi16 (d, keep), 8));
 }
 
-// The premultiplied colour's channels in memory order (blue, green, red, alpha), four pixels over.
+// The premultiplied colour's channels in memory order (blue, green, red, alpha), four pixels over,
+// each in its lane's high byte.
 __attribute__ ((target ("avx2"))) inline __m256i spreadColourAvx2 (juce::PixelARGB colour) noexcept
 {
-    const auto c = colour.getNativeARGB();
-    const auto channel = [c] (int shift) { return (short)((c >> shift) & 0xFFu); };
-    return _mm256_setr_epi16 (channel (0), channel (8), channel (16), channel (24), channel (0), channel (8),
-                              channel (16), channel (24), channel (0), channel (8), channel (16),
-                              channel (24), channel (0), channel (8), channel (16), channel (24));
+    return _mm256_slli_epi16 (_mm256_cvtepu8_epi16 (_mm_set1_epi32 ((int)colour.getNativeARGB())), 8);
+}
+
+// A word of eight coverage levels spread over the channels of its unpacked pixels: low holds
+// pixels 0, 1 | 4, 5 and high 2, 3 | 6, 7, as _mm256_unpacklo/hi_epi8 lay them out. A whole pixel
+// takes the colour as it is (level 256).
+struct BlendTileLevels
+{
+    __m256i low, high;
+};
+
+__attribute__ ((target ("avx2"))) inline BlendTileLevels
+blendTileLevelsAvx2 (const std::uint8_t* word) noexcept
+{
+    const __m256i spreadLow = _mm256_setr_epi8 (0, -1, 0, -1, 0, -1, 0, -1, 1, -1, 1, -1, 1, -1, 1, -1, 4, -1,
+                                                4, -1, 4, -1, 4, -1, 5, -1, 5, -1, 5, -1, 5, -1);
+    const __m256i spreadHigh = _mm256_setr_epi8 (2, -1, 2, -1, 2, -1, 2, -1, 3, -1, 3, -1, 3, -1, 3, -1, 6,
+                                                 -1, 6, -1, 6, -1, 6, -1, 7, -1, 7, -1, 7, -1, 7, -1);
+    std::int64_t bytes;
+    std::memcpy (&bytes, word, sizeof (bytes));
+    const __m256i both = _mm256_set1_epi64x (bytes), whole = _mm256_set1_epi16 (255);
+    const __m256i low = _mm256_shuffle_epi8 (both, spreadLow), high = _mm256_shuffle_epi8 (both, spreadHigh);
+    // 255 compares as all ones, that is -1: taking it away adds one.
+    return {_mm256_sub_epi16 (low, _mm256_cmpeq_epi16 (low, whole)),
+            _mm256_sub_epi16 (high, _mm256_cmpeq_epi16 (high, whole))};
+}
+
+// The pixels of one word of eight (columns x, x + 7 of line) blended with the layers set in
+// layers, in order, each read and written once.
+__attribute__ ((target ("avx2"))) inline void blendTileWordAvx2 (std::uint8_t* pixelsAt, std::uint64_t layers,
+                                                                 const std::uint8_t* const* coverage, int at,
+                                                                 const __m256i* colourHigh) noexcept
+{
+    auto* pixels = reinterpret_cast<__m256i*> (pixelsAt);
+    const __m256i p = _mm256_loadu_si256 (pixels), zero = _mm256_setzero_si256();
+    __m256i low = _mm256_unpacklo_epi8 (p, zero), high = _mm256_unpackhi_epi8 (p, zero);
+    for (; layers != 0; layers &= layers - 1)
+    {
+        const int l = __builtin_ctzll (layers);
+        const auto levels = blendTileLevelsAvx2 (coverage[l] + at);
+        low = blendHalfAvx2 (low, levels.low, colourHigh[l]);
+        high = blendHalfAvx2 (high, levels.high, colourHigh[l]);
+    }
+    _mm256_storeu_si256 (pixels, _mm256_packus_epi16 (low, high));
 }
 
 // One tile of ARGB pixels, columns x0 to x1 (x0 a multiple of eight) and rows y0 to y1, blended
@@ -196,23 +239,24 @@ __attribute__ ((target ("avx2"))) void blendTileArgbAvx2 (const std::uint8_t* co
                                                           int y0, int y1, int rowBytes) noexcept
 {
     constexpr int most = blendLayersMost;
-    __m256i colour16[most];
+    __m256i colourHigh[most];
     std::uint32_t inked = 0;
-    // By word: the layers that ink it, so that a word visits only those.
-    std::uint64_t layersAt[32] = {};
     for (int l = 0; l < layers; ++l)
     {
-        colour16[l] = spreadColourAvx2 (colours[l]);
+        colourHigh[l] = spreadColourAvx2 (colours[l]);
         inked |= words[l];
-        for (auto set = words[l]; set != 0; set &= set - 1)
-            layersAt[__builtin_ctz (set)] |= std::uint64_t (1) << l;
     }
-    // Unpacked bytes hold pixels 0, 1 | 4, 5 (low) and 2, 3 | 6, 7 (high).
-    const __m256i spreadLow = _mm256_setr_epi8 (0, 1, 0, 1, 0, 1, 0, 1, 2, 3, 2, 3, 2, 3, 2, 3, 8, 9, 8, 9, 8,
-                                                9, 8, 9, 10, 11, 10, 11, 10, 11, 10, 11);
-    const __m256i spreadHigh = _mm256_setr_epi8 (4, 5, 4, 5, 4, 5, 4, 5, 6, 7, 6, 7, 6, 7, 6, 7, 12, 13, 12,
-                                                 13, 12, 13, 12, 13, 14, 15, 14, 15, 14, 15, 14, 15);
-    const __m256i zero = _mm256_setzero_si256();
+    // By word: the layers that ink it, so that a word visits only those (a tile of one layer, the
+    // most common, needs none). Only the inked words' entries are cleared and read.
+    std::uint64_t layersAt[32];
+    if (layers > 1)
+    {
+        for (auto set = inked; set != 0; set &= set - 1)
+            layersAt[__builtin_ctz (set)] = 0;
+        for (int l = 0; l < layers; ++l)
+            for (auto set = words[l]; set != 0; set &= set - 1)
+                layersAt[__builtin_ctz (set)] |= std::uint64_t (1) << l;
+    }
     for (; inked != 0; inked &= inked - 1)
     {
         const int w = __builtin_ctz (inked), y = y0 + w / 4, x = x0 + 8 * (w % 4);
@@ -220,9 +264,10 @@ __attribute__ ((target ("avx2"))) void blendTileArgbAvx2 (const std::uint8_t* co
             break;
         auto* line = picture.getLinePointer (y);
         const int at = (y - y0) * rowBytes + (x - x0);
+        const std::uint64_t wordLayers = layers > 1 ? layersAt[w] : 1u;
         if (x + 8 > x1)
         {
-            for (auto set = layersAt[w]; set != 0; set &= set - 1)
+            for (auto set = wordLayers; set != 0; set &= set - 1)
             {
                 const int l = __builtin_ctzll (set);
                 for (int i = x; i < x1; ++i)
@@ -231,22 +276,7 @@ __attribute__ ((target ("avx2"))) void blendTileArgbAvx2 (const std::uint8_t* co
             }
             continue;
         }
-        auto* pixels = reinterpret_cast<__m256i*> (line + x * 4);
-        const __m256i p = _mm256_loadu_si256 (pixels);
-        __m256i low = _mm256_unpacklo_epi8 (p, zero), high = _mm256_unpackhi_epi8 (p, zero);
-        for (auto set = layersAt[w]; set != 0; set &= set - 1)
-        {
-            const int l = __builtin_ctzll (set);
-            __m128i levels =
-                _mm_cvtepu8_epi16 (_mm_loadl_epi64 (reinterpret_cast<const __m128i*> (coverage[l] + at)));
-            // A whole pixel takes the colour as it is.
-            levels = _mm_add_epi16 (
-                levels, _mm_and_si128 (_mm_cmpeq_epi16 (levels, _mm_set1_epi16 (255)), _mm_set1_epi16 (1)));
-            const __m256i both = _mm256_broadcastsi128_si256 (levels);
-            low = blendHalfAvx2 (low, _mm256_shuffle_epi8 (both, spreadLow), colour16[l]);
-            high = blendHalfAvx2 (high, _mm256_shuffle_epi8 (both, spreadHigh), colour16[l]);
-        }
-        _mm256_storeu_si256 (pixels, _mm256_packus_epi16 (low, high));
+        blendTileWordAvx2 (line + x * 4, wordLayers, coverage, at, colourHigh);
     }
 }
 

@@ -161,6 +161,39 @@ ArtTileQueue::TileBox ArtTileQueue::boxOf (int n, int w, int h) noexcept
     return {x0, y0, std::min (w, x0 + tileWidth), std::min (h, y0 + tileHeight)};
 }
 
+#if QS_ART_VECTOR
+namespace
+{
+// Tile n's stale words (a 32-bit picture) filled with the colour or copied from the background, a
+// whole word at a time: each as one store of the width the blend then reads, so that the read
+// takes the stored pixels straight from the store.
+__attribute__ ((target ("avx2"))) void startWordsAvx2 (const ArtTileQueue::TileStart& start,
+                                                       std::uint32_t words, int x0, int y0, int x1, int y1,
+                                                       std::uint32_t colour) noexcept
+{
+    const __m256i fill = _mm256_set1_epi32 ((int)colour);
+    for (int y = y0; y < y1; ++y)
+    {
+        auto* out = reinterpret_cast<std::uint32_t*> (start.picture->getLinePointer (y));
+        const auto* in = reinterpret_cast<const std::uint32_t*> (start.background->getLinePointer (y));
+        for (auto row = (words >> (4 * (y - y0))) & 15u; row != 0; row &= row - 1)
+        {
+            const int x = x0 + 8 * __builtin_ctz (row);
+            if (x + 8 > x1)
+            {
+                for (int i = x; i < x1; ++i)
+                    out[i] = colour != 0 ? colour : in[i];
+                continue;
+            }
+            const __m256i pixels =
+                colour != 0 ? fill : _mm256_loadu_si256 (reinterpret_cast<const __m256i*> (in + x));
+            _mm256_storeu_si256 (reinterpret_cast<__m256i*> (out + x), pixels);
+        }
+    }
+}
+} // namespace
+#endif
+
 void ArtTileQueue::startTile (void* context, int n)
 {
     auto& start = *static_cast<TileStart*> (context);
@@ -171,7 +204,15 @@ void ArtTileQueue::startTile (void* context, int n)
     auto& to = *start.picture;
     const auto box = boxOf (n, to.width, to.height);
     const int stride = to.pixelStride;
-    if (const auto colour = start.oneColour != nullptr ? start.oneColour[n] : 0u; colour != 0)
+    const auto colour = start.oneColour != nullptr ? start.oneColour[n] : 0u;
+#if QS_ART_VECTOR
+    if (start.vectorised && stride == 4 && from.pixelStride == 4 && artVectorFormRuns())
+    {
+        startWordsAvx2 (start, words, box.x0, box.y0, box.x1, box.y1, colour);
+        return;
+    }
+#endif
+    if (colour != 0)
     {
         for (int y = box.y0; y < box.y1; ++y)
         {
