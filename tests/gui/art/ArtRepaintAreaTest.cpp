@@ -25,16 +25,30 @@ std::int64_t pixelsOf (const List& list)
         n += (std::int64_t)r.getWidth() * r.getHeight();
     return n;
 }
+
+// Beside and between two panels at 100..300 and 400..600 (x), 100..200 (y) on 800 x 400.
+List freeArea()
+{
+    return listOf ({{0, 0, 800, 100},
+                    {0, 100, 100, 100},
+                    {300, 100, 100, 100},
+                    {600, 100, 200, 100},
+                    {0, 200, 800, 200}});
+}
+
+// What of the changed area within the free area the fitted rectangles leave out.
+List missedBy (const List& fitted, const List& changed, const List& free)
+{
+    List missed (changed);
+    missed.clipTo (free);
+    missed.subtract (fitted);
+    return missed;
+}
 } // namespace
 
 TEST (ArtRepaintArea, CoversTheChangedAreaWithinTheAreaInFewRectanglesThatNeitherLeaveItNorOverlap)
 {
-    // Beside and between two panels at 100..300 and 400..600 (x), 100..200 (y) on 800 x 400.
-    const auto free = listOf ({{0, 0, 800, 100},
-                               {0, 100, 100, 100},
-                               {300, 100, 100, 100},
-                               {600, 100, 200, 100},
-                               {0, 200, 800, 200}});
+    const auto free = freeArea();
     struct Case
     {
         const char* what;
@@ -77,10 +91,7 @@ TEST (ArtRepaintArea, CoversTheChangedAreaWithinTheAreaInFewRectanglesThatNeithe
             for (int j = i + 1; j < fitted.getNumRectangles(); ++j)
                 EXPECT_FALSE (fitted.getRectangle (i).intersects (fitted.getRectangle (j))) << c.what;
         }
-        List missed (c.changed);
-        missed.clipTo (free);
-        missed.subtract (fitted);
-        EXPECT_TRUE (missed.isEmpty()) << c.what << ": " << missed.getBounds().toString();
+        EXPECT_TRUE (missedBy (fitted, c.changed, free).isEmpty()) << c.what;
     }
 }
 
@@ -88,19 +99,12 @@ TEST (ArtRepaintArea, CoversTheChangedAreaWithinTheAreaInFewRectanglesThatNeithe
 // for each rectangle of the area at most, even when asked for fewer.
 TEST (ArtRepaintArea, ManyScatteredPartsBecomeOneRectangleInEachRectangleOfTheArea)
 {
-    const auto free = listOf ({{0, 0, 800, 100},
-                               {0, 100, 100, 100},
-                               {300, 100, 100, 100},
-                               {600, 100, 200, 100},
-                               {0, 200, 800, 200}});
+    const auto free = freeArea();
     List changed;
     for (int y = 0; y < 400; y += 24)
         for (int x = (y / 24) % 3 * 7; x < 800; x += 40)
             changed.addWithoutMerging ({x, y, 16, 8});
     const auto fitted = fitRepaintArea (changed, free, 1, 0);
     EXPECT_EQ (fitted.getNumRectangles(), free.getNumRectangles());
-    List missed (changed);
-    missed.clipTo (free);
-    missed.subtract (fitted);
-    EXPECT_TRUE (missed.isEmpty());
+    EXPECT_TRUE (missedBy (fitted, changed, free).isEmpty());
 }
