@@ -6,6 +6,7 @@
 
 #include "gui/art/ArtFramePainter.h"
 #include "gui/art/ArtStrokeRaster.h"
+#include "gui/art/ParameterArtComponent.h"
 #include "support/ArtFrameRig.h"
 
 #include <cmath>
@@ -212,7 +213,8 @@ void BM_ArtWorkerFrameUnderPanels (benchmark::State& state)
             w.painter.paint (g, target, toPicture, rig.frame, juce::Colour (rig.input.artColour), &text);
         }
         benchmark::DoNotOptimize (
-            w.painter.findChangedArea (w.pictures[1 - frame % 2], target, 6, w.scratch));
+            w.painter.findChangedArea (w.pictures[1 - frame % 2], target,
+                                       qs::gui::ParameterArtComponent::mostComparedRectangles, w.scratch));
         w.ms += juce::Time::getMillisecondCounterHiRes() - started;
     };
     std::int64_t position = 48000;

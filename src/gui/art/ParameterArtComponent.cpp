@@ -1,6 +1,7 @@
 #include "gui/art/ParameterArtComponent.h"
 
 #include "gui/art/ArtModulationWatch.h"
+#include "gui/art/ArtRepaintArea.h"
 #include "gui/art/PictureDifference.h"
 
 #include "gui/foundation/Theme.h"
@@ -358,14 +359,7 @@ void ParameterArtComponent::repaintFrameArea()
             repaint (r);
         return;
     }
-    // The pieces of the changed area within the repaint area, in a list sized once.
-    juce::RectangleList<int> pieces;
-    pieces.ensureStorageAllocated (changed.getNumRectangles() + area.getNumRectangles());
-    for (const auto& c : changed)
-        for (const auto& a : area)
-            if (const auto piece = c.getIntersection (a); !piece.isEmpty())
-                pieces.addWithoutMerging (piece);
-    for (const auto& r : pieces)
+    for (const auto& r : fitRepaintArea (changed, area, mostRepaintedRectangles, joinedFreely))
         repaint (r);
 }
 
@@ -427,7 +421,7 @@ void ParameterArtComponent::renderWorkerLoop (juce::Thread& thread)
         // Where both were drawn over one background, only the tiles either inked can differ.
         const auto changed = pictures[back].getWidth() * pictures[back].getHeight() >= smallestComparedPicture
                                  ? framePainter.findChangedArea (shownPicture, pictures[back],
-                                                                 mostChangedRectangles, possibleChanges)
+                                                                 mostComparedRectangles, possibleChanges)
                                  : juce::RectangleList<int> (pictures[back].getBounds());
         juce::RectangleList<int> changedOnPage;
         for (const auto& r : changed)
@@ -440,8 +434,12 @@ void ParameterArtComponent::renderWorkerLoop (juce::Thread& thread)
                 allChangedSinceRepaint = true;
             else if (changedSinceRepaint.isEmpty())
                 changedSinceRepaint.swapWith (changedOnPage); // taken since: no merging under the lock
+            else if (changedSinceRepaint.getNumRectangles() + changedOnPage.getNumRectangles() >
+                     4 * mostComparedRectangles)
+                allChangedSinceRepaint = true;
             else if (!allChangedSinceRepaint)
-                changedSinceRepaint.add (changedOnPage);
+                for (const auto& r : changedOnPage)
+                    changedSinceRepaint.addWithoutMerging (r); // the repaint joins what overlaps
         }
         // Repainted on the message thread: at its next vertical blank while they come.
         const bool blanking = juce::Time::getMillisecondCounterHiRes() - lastVBlankMs.load() < 100.0;

@@ -77,9 +77,14 @@ public:
     // Pictures of at least this many pixels are compared with the shown one, so that a frame
     // repaints only where it differs.
     static constexpr int smallestComparedPicture = 500000;
-    // The most rectangles a frame's changed area is cut into: each repainted rectangle is one copy
-    // to the window system and one event back, which wakes the message thread.
-    static constexpr int mostChangedRectangles = 6;
+    // The most rectangles the worker finds a frame's changed area in.
+    static constexpr int mostComparedRectangles = 64;
+    // The repaint joins the changed area's parts within each rectangle of the repaint area into
+    // their bounding boxes (fitRepaintArea) while more than this many remain: each repainted
+    // rectangle is one copy to the window system and one event back, which wakes the message
+    // thread. Parts whose box adds at most joinedFreely pixels are joined however few remain.
+    static constexpr int mostRepaintedRectangles = 6;
+    static constexpr int joinedFreely = 4096;
 
     // Asks the worker for a new frame.
     void requestRender();

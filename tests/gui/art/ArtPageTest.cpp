@@ -695,6 +695,87 @@ TEST (ParameterArtComponent, TheFrameRepaintAreaAroundPanelsIsAFewRectanglesOfEx
 
 namespace
 {
+// Rows of small squares across the whole page, moved along on every frame: a frame changes a few
+// bands, each through the panels' rows and the gaps between them.
+class BandsMode final : public qs::test::StubArtMode
+{
+public:
+    BandsMode() : StubArtMode ("bands", "Bands") {}
+    void render (const ArtRenderContext& context, ArtLayerList& layers) override
+    {
+        juce::Path p;
+        const float shift = (float)(frames++ % 4) * 3.0f;
+        for (const float y : {60.0f, 120.0f, 210.0f, 260.0f, 420.0f})
+            for (float x = 5.0f + shift; x < context.frame.getBounds().getRight() - 10.0f; x += 37.0f)
+                p.addRectangle (x, y, 6.0f, 6.0f);
+        addArtPath (layers, std::move (p), 1, 1, true);
+    }
+    std::atomic<int> frames{0};
+};
+} // namespace
+
+// A frame whose changes lie in bands through the panels' rows repaints, in each rectangle of the
+// free area, one rectangle at most: the copies to the display and the events back that wake the
+// message thread do not grow with how the changed area is cut.
+TEST (ParameterArtComponent, AFrameRepaintsAtMostOneRectangleInEachPartOfTheFreeArea)
+{
+    ArtModeSet modes;
+    modes.push_back (std::make_unique<BandsMode>());
+    ParameterArtComponent page (nullptr, std::move (modes));
+    page.setSize (1100, 600);
+    page.setVisible (true);
+    page.setAnimating (false);
+    juce::RectangleList<int> panels;
+    for (int row = 0; row < 2; ++row)
+        for (int column = 0; column < 3; ++column)
+            panels.addWithoutMerging ({20 + column * 300, 30 + row * 150, 280, 135});
+    page.setCoveredAreaProvider ([&] { return panels; });
+    auto& recorder = qs::test::RepaintRecorder::attach (page);
+    const auto idle = [&]
+    {
+        for (int i = 0; i < 5000 && page.isWorkerBusy(); ++i)
+            juce::Thread::sleep (1);
+        return !page.isWorkerBusy();
+    };
+    const auto frame = [&]
+    {
+        EXPECT_TRUE (idle());
+        const int before = page.getRenderedFrameCount();
+        page.timerCallback();
+        page.requestRender();
+        EXPECT_TRUE (idle());
+        EXPECT_EQ (page.getRenderedFrameCount(), before + 1);
+        EXPECT_TRUE (qs::test::pumpMessagesUntil ([&] { return !page.isFrameRepaintPending(); }));
+    };
+    // Until the panels have held still and the worker hides what they cover.
+    for (int i = 0; i <= ParameterArtComponent::kCoveredAreaStillTicks + 1; ++i)
+        frame();
+    ASSERT_FALSE (page.getCoveredArea().isEmpty());
+    const auto free = page.getFrameRepaintArea();
+    for (int i = 0; i < 3; ++i)
+    {
+        recorder.clear();
+        frame();
+        SCOPED_TRACE (i);
+        ASSERT_FALSE (recorder.areas.empty());
+        EXPECT_LE ((int)recorder.areas.size(), free.getNumRectangles());
+        juce::RectangleList<int> repainted;
+        for (const auto& r : recorder.areas)
+        {
+            EXPECT_TRUE (free.containsRectangle (r)) << r.toString();
+            repainted.add (r);
+        }
+        // Every band is repainted where it is free: left of the panels, between them, beside them.
+        for (const auto& probe :
+             {juce::Rectangle<int> (0, 60, 20, 6), juce::Rectangle<int> (300, 120, 20, 6),
+              juce::Rectangle<int> (900, 210, 200, 6), juce::Rectangle<int> (600, 260, 20, 6),
+              juce::Rectangle<int> (0, 420, 1100, 6)})
+            EXPECT_TRUE (repainted.intersectsRectangle (probe)) << probe.toString();
+    }
+}
+
+namespace
+{
 // A page drawing a square at 100, 100 (within the tiles of columns 96 to 128 and rows 96 to 112)
 // with panels in front of it, its motion stopped: frames come only when asked.
 struct CoveredPage
