@@ -111,8 +111,9 @@ __attribute__ ((target ("avx2"))) void coverNarrowRowsAvx2 (const ArtStrokeRaste
     constexpr int rowBytes = ArtStrokeRaster::inkTileWidth, tileHeight = ArtStrokeRaster::inkTileHeight;
     const int from = rows.from, to = rows.to, yStart = rows.yStart, yEnd = rows.yEnd;
     // Row y's word: its tile row's, tileWidth bytes a row further on.
-    std::uint8_t* const* const words = rows.words - yStart / tileHeight;
-    const auto rowWord = [words] (int y) { return words[y / tileHeight] + (y % tileHeight) * rowBytes; };
+    const int firstTileRow = yStart / tileHeight;
+    const auto rowWord = [words = rows.words, firstTileRow] (int y)
+    { return words[y / tileHeight - firstTileRow] + (y % tileHeight) * rowBytes; };
     if (to - from > 4)
     {
         const auto c = columnsOf (rows.x, from, to, x0, terms.dx);

@@ -51,7 +51,7 @@ namespace
 inline float loadedAlone (const float& stored) noexcept
 {
     float value = stored;
-#if defined(__GNUC__) && (defined(__x86_64__) || defined(__i386__))
+#if defined(__GNUC__) && defined(__SSE_MATH__)
     asm("" : "+x"(value));
 #endif
     return value;
@@ -318,7 +318,7 @@ inline __attribute__ ((always_inline)) void ArtStrokeRaster::coverSegment (const
     // A narrow segment, the usual case, takes every column of its box on every row (those out of
     // reach get nothing or a trace from the table's slope class); a wider one only those within
     // reach of its line. Each row's columns go word by word, so that the cover runs through
-    // them in one loop; a tile is given where a word first needs it.
+    // them in one loop.
     const bool narrow = columnEnd - columnStart <= 8;
     auto* const words = segmentWords.data();
     auto* word = words;

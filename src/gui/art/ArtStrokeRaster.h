@@ -129,7 +129,8 @@ private:
     template <bool wideForm>
     bool setUpSegment (float x0, float y0, float x1, float y1, float halfWidth, SegmentSetup& segment);
     // Adds a segment's coverage, in the plain form or the wide one (whose narrow segments are
-    // covered row by row, and whose steps are built for the wide machine: the same values).
+    // covered a run at a time, up to four columns two rows a vector, and whose steps are built for
+    // the wide machine: the same values).
     template <bool wideForm> void coverSegment (const SegmentSetup& segment);
     void addSegment (float x0, float y0, float x1, float y1, float halfWidth);
 #if QS_ART_VECTOR
@@ -183,11 +184,13 @@ private:
     std::vector<std::uint32_t> tileInked;
     std::vector<int> touchedTiles;       // of the layer being added
     std::vector<CoverWord> segmentWords; // of the segment being added
+#if QS_ART_VECTOR
     // The wide form's narrow segment: by tile row, its coverage tile (-1 where hidden), then its word.
     std::vector<int> narrowBlocks;
     std::vector<std::uint8_t*> narrowWords;
-    // Where words in hidden tiles are covered (never read): a tile and a word's overhang.
-    std::uint8_t hiddenScratch[tileBytes + 8] = {};
+    // Where words in hidden tiles are covered: its bytes are never used.
+    std::uint8_t hiddenScratch[tileBytes] = {};
+#endif
     const ArtHiddenTiles* hidden = nullptr;
 };
 } // namespace qs::gui

@@ -113,7 +113,7 @@ public:
         // Such a tile's words are filled with it rather than read.
         const std::uint32_t* oneColour = nullptr;
         // Whether the wide form may copy, where the machine allows it (the same pixels).
-        bool vectorised = true;
+        bool vectorised;
     };
     // Copies back tile n's stale words (each run of them at once) and clears their marks. Called
     // from a blend's beforeTile, the copy's reads all go out before the tile's blend, which then
