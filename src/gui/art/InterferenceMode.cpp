@@ -294,7 +294,7 @@ void InterferenceMode::IsoLineTracer::trace (const float* g, int columns, int ro
     ys.resize ((size_t)rows);
     for (int i = 0; i < rows; ++i)
         ys[(size_t)i] = origin.y + (float)i * cell;
-    rowCells.resize ((size_t)cellColumns + 8);
+    rowCells.resize ((size_t)cellColumns);
     // At most two segments a cell, and a spare end for partners that are not there.
     const auto endRoom = (size_t)(4 * cellColumns * cellRows + 1);
     if (segmentEnds.size() < endRoom)
@@ -305,10 +305,8 @@ void InterferenceMode::IsoLineTracer::trace (const float* g, int columns, int ro
 
 namespace
 {
-// The columns of the row's cells the level crosses (at or above a cell's lowest band and below
-// its highest) written to cells, eight at a time where SSE2 runs (cells has room for seven
-// more); their count.
 #if defined(__SSE2__)
+// By a mask of eight cells: the set bits' positions and their count.
 struct CrossedColumns
 {
     std::uint8_t offsets[256][8], counts[256];
@@ -323,18 +321,21 @@ struct CrossedColumns
 constexpr CrossedColumns crossedColumns;
 #endif
 
-int crossedCells (const std::uint16_t* low, const std::uint16_t* high, int columns, std::uint16_t level,
+// The columns of the row's cells the band crosses (at or above a cell's lowest band and below
+// its highest) written to cells, eight at a time where SSE2 runs (a block's stores stay within
+// its columns); their count.
+int crossedCells (const std::uint16_t* low, const std::uint16_t* high, int columns, std::uint16_t band,
                   int* cells) noexcept
 {
     int count = 0, j = 0;
 #if defined(__SSE2__)
     // Unsigned 16-bit comparisons as signed ones of values moved down by 2^15.
-    const __m128i bias = _mm_set1_epi16 ((short)0x8000), band = _mm_set1_epi16 ((short)level);
+    const __m128i bias = _mm_set1_epi16 ((short)0x8000), bands = _mm_set1_epi16 ((short)band);
     for (; j + 8 <= columns; j += 8)
     {
         const __m128i lows = _mm_loadu_si128 (reinterpret_cast<const __m128i*> (low + j));
         const __m128i highs = _mm_loadu_si128 (reinterpret_cast<const __m128i*> (high + j));
-        const __m128i above = _mm_xor_si128 (_mm_sub_epi16 (band, lows), bias);
+        const __m128i above = _mm_xor_si128 (_mm_sub_epi16 (bands, lows), bias);
         const __m128i span = _mm_xor_si128 (_mm_sub_epi16 (highs, lows), bias);
         const __m128i crossed = _mm_cmplt_epi16 (above, span);
         const int m = _mm_movemask_epi8 (_mm_packs_epi16 (crossed, _mm_setzero_si128())) & 0xFF;
@@ -353,7 +354,7 @@ int crossedCells (const std::uint16_t* low, const std::uint16_t* high, int colum
     {
         cells[count] = j;
         // At or above the lowest band and below the highest, in one comparison.
-        count += (std::uint16_t) (level - low[j]) < (std::uint16_t) (high[j] - low[j]) ? 1 : 0;
+        count += (std::uint16_t) (band - low[j]) < (std::uint16_t) (high[j] - low[j]) ? 1 : 0;
     }
     return count;
 }
@@ -388,7 +389,7 @@ void InterferenceMode::IsoLineTracer::traceLevel (const float* g, int columns, i
     belowEnds.assign ((size_t)cellColumns, -1);
     auto* const end = segmentEnds.data();
     const int spare = (int)segmentEnds.size() - 1;
-    const std::uint16_t level16 = (std::uint16_t)band;
+    const std::uint16_t band16 = (std::uint16_t)band;
     int ends = 0, rowStart = 0;
     for (int i = 0; i + 1 < rows; ++i)
     {
@@ -396,7 +397,7 @@ void InterferenceMode::IsoLineTracer::traceLevel (const float* g, int columns, i
         rowStart = ends;
         const auto* low = lowest.data() + i * cellColumns;
         const auto* high = highest.data() + i * cellColumns;
-        const int count = crossedCells (low, high, cellColumns, level16, rowCells.data());
+        const int count = crossedCells (low, high, cellColumns, band16, rowCells.data());
         const float* upper = g + i * columns;
         const float* lower = upper + columns;
         const float yTop = ys[(size_t)i], yBottom = ys[(size_t)i + 1];
@@ -465,31 +466,28 @@ void InterferenceMode::IsoLineTracer::traceLevel (const float* g, int columns, i
     // the buffer, those ahead forwards after them.
     walked.resize ((size_t)(2 * segments + 4));
     auto* const middle = walked.data() + segments + 1;
+    // From end e on, the points of the line until it stops or comes round, written at at and on
+    // by step; where the next would go.
+    const auto walk = [end] (int e, juce::Point<float>* at, int step)
+    {
+        for (;;)
+        {
+            *at = end[e].point;
+            at += step;
+            const int next = end[e].partner;
+            if (next < 0 || end[next & ~1].done != 0)
+                return at;
+            end[next & ~1].done = 1;
+            e = next ^ 1;
+        }
+    };
     for (int s = 0; s < segments; ++s)
     {
         if (end[2 * s].done != 0)
             continue;
         end[2 * s].done = 1;
-        auto* first = middle;
-        for (int e = 2 * s;;)
-        {
-            *first-- = end[e].point;
-            const int next = end[e].partner;
-            if (next < 0 || end[next & ~1].done != 0)
-                break;
-            end[next & ~1].done = 1;
-            e = next ^ 1;
-        }
-        auto* last = middle + 1;
-        for (int e = 2 * s + 1;;)
-        {
-            *last++ = end[e].point;
-            const int next = end[e].partner;
-            if (next < 0 || end[next & ~1].done != 0)
-                break;
-            end[next & ~1].done = 1;
-            e = next ^ 1;
-        }
+        auto* const first = walk (2 * s, middle, -1);
+        auto* const last = walk (2 * s + 1, middle + 1, 1);
         addStraightened (first + 1, (int)(last - first - 1), path);
     }
 }

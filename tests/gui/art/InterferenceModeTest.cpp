@@ -2,6 +2,7 @@
 // summed with the library's hypot and fastSin, one segment a cell from traceContour.
 #include "gui/art/InterferenceMode.h"
 #include "gui/art/ArtFramePainter.h"
+#include "gui/art/ArtVectorForm.h"
 #include "gui/art/FlowField.h"
 #include "support/ArtModeRig.h"
 #include "support/ImageTools.h"
@@ -221,6 +222,12 @@ TEST (InterferenceMode, TracerJoinsTheSegmentsOfEveryCell)
 // and start, near and far from the sources, with and without damping.
 TEST (InterferenceMode, WavesSumTheSameInVectorsAsPlainly)
 {
+#if QS_ART_VECTOR
+    if (!artVectorFormRuns())
+        GTEST_SKIP() << "the machine runs no vector form";
+#else
+    GTEST_SKIP() << "built without the vector form";
+#endif
     std::vector<InterferenceMode::WaveSource> sources;
     juce::Random random (83);
     for (int n = 0; n < 7; ++n)
