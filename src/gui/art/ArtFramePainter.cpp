@@ -149,7 +149,7 @@ void ArtFramePainter::restoreTile (void* context, int n)
     }
 }
 
-void ArtFramePainter::restoreStale (KeptPicture& k, juce::Image::BitmapData& target, bool vectorised)
+void ArtFramePainter::restoreStale (KeptPicture& k, juce::Image::BitmapData& target) const
 {
     if (!k.restoring)
         return;
@@ -166,7 +166,7 @@ void ArtFramePainter::completeStart (juce::Image& picture)
     if (auto* k = findKept (picture); k != nullptr && k->restoring)
     {
         juce::Image::BitmapData target (picture, juce::Image::BitmapData::readWrite);
-        restoreStale (*k, target, vectorised);
+        restoreStale (*k, target);
     }
 }
 
@@ -388,7 +388,7 @@ void ArtFramePainter::paint (juce::Graphics& g, juce::Image& picture,
         if (k == nullptr || !k->restoring)
             return;
         if (pixels.has_value())
-            restoreStale (*k, *pixels, vectorised);
+            restoreStale (*k, *pixels);
         else
             completeStart (picture);
     };

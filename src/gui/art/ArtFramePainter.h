@@ -80,7 +80,7 @@ private:
     };
     KeptPicture* findKept (const juce::Image& picture) noexcept;
     // Copies back every stale tile of the picture, in memory order.
-    static void restoreStale (KeptPicture& k, juce::Image::BitmapData& target, bool vectorised);
+    void restoreStale (KeptPicture& k, juce::Image::BitmapData& target) const;
     // The raster's call before each tile it blends: that tile copied back if stale.
     struct TileRestore
     {

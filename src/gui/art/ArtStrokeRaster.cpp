@@ -261,7 +261,6 @@ bool ArtStrokeRaster::cutToPicture (float& x0, float& y0, float& x1, float& y1, 
     return true;
 }
 
-template <bool wideForm>
 inline __attribute__ ((always_inline)) bool
 ArtStrokeRaster::setUpSegment (float x0, float y0, float x1, float y1, float half, SegmentSetup& segment)
 {
@@ -317,8 +316,8 @@ inline __attribute__ ((always_inline)) void ArtStrokeRaster::coverSegment (const
               columnEnd = segment.columnEnd;
     // A narrow segment, the usual case, takes every column of its box on every row (those out of
     // reach get nothing or a trace from the table's slope class); a wider one only those within
-    // reach of its line. Each row's columns go word by word, so that the cover runs through
-    // them in one loop.
+    // reach of its line. In the word lists, each row's columns go word by word, so that the cover
+    // runs through them in one loop.
     const bool narrow = columnEnd - columnStart <= 8;
     auto* const words = segmentWords.data();
     auto* word = words;
@@ -343,18 +342,16 @@ inline __attribute__ ((always_inline)) void ArtStrokeRaster::coverSegment (const
             {
                 const int column = x / tileWidth;
                 for (int ty = tileRowStart; ty < tileRowEnd; ++ty)
+                    if (const int n = ty * tileColumns + column; !hiddenTile (n))
+                        takeTile (n);
+                // Found once the tiles are given: a new tile may move the others.
+                const auto offset = (size_t)(x % tileWidth);
+                for (int ty = tileRowStart; ty < tileRowEnd; ++ty)
                 {
                     const int n = ty * tileColumns + column;
-                    narrowBlocks[(size_t)(ty - tileRowStart)] = hiddenTile (n) ? -1 : takeTile (n);
-                }
-                // Found once the tiles are given: a new tile may move the others.
-                auto* const blocks = tiles.blockData();
-                const auto offset = (size_t)(x % tileWidth);
-                for (int i = 0; i < tileRowEnd - tileRowStart; ++i)
-                {
-                    const int block = narrowBlocks[(size_t)i];
-                    narrowWords[(size_t)i] =
-                        block >= 0 ? blocks + (size_t)block * tileBytes + offset : hiddenScratch + offset;
+                    narrowWords[(size_t)(ty - tileRowStart)] =
+                        hiddenTile (n) ? hiddenScratch + offset
+                                       : tileCoverage (tileBlock[(size_t)n]) + offset;
                 }
                 coverNarrowRowsAvx2 (run, {narrowWords.data(), x, from, to, rowStart, rowEnd, y0});
             };
@@ -447,7 +444,7 @@ inline __attribute__ ((always_inline)) void ArtStrokeRaster::coverSegment (const
 void ArtStrokeRaster::addSegment (float x0, float y0, float x1, float y1, float half)
 {
     SegmentSetup segment;
-    if (setUpSegment<false> (x0, y0, x1, y1, half, segment))
+    if (setUpSegment (x0, y0, x1, y1, half, segment))
         coverSegment<false> (segment);
 }
 
@@ -458,7 +455,7 @@ __attribute__ ((target ("avx2"))) void ArtStrokeRaster::addSegmentWide (float x0
     // The segment before is covered once this one is set up: the setup's long chain of roots and
     // divisions then runs beside that cover, and the cover's branches find their terms ready.
     SegmentSetup segment;
-    const bool drawn = setUpSegment<true> (x0, y0, x1, y1, half, segment);
+    const bool drawn = setUpSegment (x0, y0, x1, y1, half, segment);
     if (pendingDrawn)
         coverSegment<true> (pending);
     pending = segment;

@@ -126,7 +126,6 @@ private:
         int rowStart = 0, rowEnd = 0, columnStart = 0, columnEnd = 0;
     };
     // Sets a segment up; whether it covers any pixel.
-    template <bool wideForm>
     bool setUpSegment (float x0, float y0, float x1, float y1, float halfWidth, SegmentSetup& segment);
     // Adds a segment's coverage, in the plain form or the wide one (whose narrow segments are
     // covered a run at a time, up to four columns two rows a vector, and whose steps are built for
@@ -185,8 +184,7 @@ private:
     std::vector<int> touchedTiles;       // of the layer being added
     std::vector<CoverWord> segmentWords; // of the segment being added
 #if QS_ART_VECTOR
-    // The wide form's narrow segment: by tile row, its coverage tile (-1 where hidden), then its word.
-    std::vector<int> narrowBlocks;
+    // The wide form's narrow segment: by tile row, its word.
     std::vector<std::uint8_t*> narrowWords;
     // Where words in hidden tiles are covered: its bytes are never used.
     std::uint8_t hiddenScratch[tileBytes] = {};

@@ -26,7 +26,6 @@ void ArtStrokeRaster::setSize (int w, int h)
     // Room for a few rows of any segment's words, and for the widest row.
     segmentWords.resize ((size_t)std::max (512, w / 8 + w / tileWidth + 4));
 #if QS_ART_VECTOR
-    narrowBlocks.resize ((size_t)tileRows + 1);
     narrowWords.resize ((size_t)tileRows + 1);
 #endif
 }

@@ -345,7 +345,10 @@ juce::RectangleList<int> ParameterArtComponent::getFrameRepaintArea() const
 
 void ParameterArtComponent::repaintFrameArea()
 {
-    juce::RectangleList<int> changed;
+    // Room for the most the worker keeps, so that its additions under the lock never allocate.
+    auto& changed = changesToRepaint;
+    changed.clear();
+    changed.ensureStorageAllocated (mostKeptRectangles);
     bool everything = false;
     {
         const juce::SpinLock::ScopedLockType lock (swapLock);
@@ -423,7 +426,8 @@ void ParameterArtComponent::renderWorkerLoop (juce::Thread& thread)
                                  ? framePainter.findChangedArea (shownPicture, pictures[back],
                                                                  mostComparedRectangles, possibleChanges)
                                  : juce::RectangleList<int> (pictures[back].getBounds());
-        juce::RectangleList<int> changedOnPage;
+        changedOnPage.clear();
+        changedOnPage.ensureStorageAllocated (mostKeptRectangles);
         for (const auto& r : changed)
             changedOnPage.addWithoutMerging ((r.toFloat() / pixelScale).getSmallestIntegerContainer());
         const bool everything = opaquePictures[back] != opaquePictures[1 - back];
@@ -432,14 +436,17 @@ void ParameterArtComponent::renderWorkerLoop (juce::Thread& thread)
             frontIndex = back;
             if (std::exchange (shownWithoutPicture, false) || everything)
                 allChangedSinceRepaint = true;
-            else if (changedSinceRepaint.isEmpty())
-                changedSinceRepaint.swapWith (changedOnPage); // taken since: no merging under the lock
-            else if (changedSinceRepaint.getNumRectangles() + changedOnPage.getNumRectangles() >
-                     4 * mostComparedRectangles)
-                allChangedSinceRepaint = true;
             else if (!allChangedSinceRepaint)
-                for (const auto& r : changedOnPage)
-                    changedSinceRepaint.addWithoutMerging (r); // the repaint joins what overlaps
+            {
+                if (changedSinceRepaint.isEmpty())
+                    changedSinceRepaint.swapWith (changedOnPage); // taken since: no merging under the lock
+                else if (changedSinceRepaint.getNumRectangles() + changedOnPage.getNumRectangles() >
+                         mostKeptRectangles)
+                    allChangedSinceRepaint = true;
+                else
+                    for (const auto& r : changedOnPage)
+                        changedSinceRepaint.addWithoutMerging (r); // the repaint joins what overlaps
+            }
         }
         // Repainted on the message thread: at its next vertical blank while they come.
         const bool blanking = juce::Time::getMillisecondCounterHiRes() - lastVBlankMs.load() < 100.0;

@@ -79,6 +79,7 @@ public:
     static constexpr int smallestComparedPicture = 500000;
     // The most rectangles the worker finds a frame's changed area in.
     static constexpr int mostComparedRectangles = 64;
+    static constexpr int mostKeptRectangles = 4 * mostComparedRectangles; // between two repaints
     // The repaint joins the changed area's parts within each rectangle of the repaint area into
     // their bounding boxes (fitRepaintArea) while more than this many remain: each repainted
     // rectangle is one copy to the window system and one event back, which wakes the message
@@ -177,8 +178,12 @@ private:
     std::atomic<int> frontIndex{0};
     mutable juce::SpinLock swapLock;
     // Under swapLock: the page area whose picture changed since the last frame repaint, or all of
-    // it (also after a paint that had no picture to show).
+    // it (also after a paint that had no picture to show, or once more than mostKeptRectangles
+    // came). The worker's list and the message thread's trade storage with it, each holding room
+    // for mostKeptRectangles.
     juce::RectangleList<int> changedSinceRepaint;
+    juce::RectangleList<int> changedOnPage;    // the worker's: its last frame's
+    juce::RectangleList<int> changesToRepaint; // the message thread's: taken for a repaint
     bool allChangedSinceRepaint = false;
     bool shownWithoutPicture = false;
     std::atomic<int> renderedFrames{0};
