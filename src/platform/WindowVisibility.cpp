@@ -43,5 +43,15 @@ void rereadWindowRate (void* nativeWindowHandle)
     x11->xSendEvent (display, window, False, StructureNotifyMask, &event);
     x11->xFlush (display);
 }
+
+void sendWindowDrawing()
+{
+    auto* windowSystem = juce::XWindowSystem::getInstanceWithoutCreating();
+    auto* display = windowSystem != nullptr ? windowSystem->getDisplay() : nullptr;
+    if (display == nullptr)
+        return;
+    const juce::XWindowSystemUtilities::ScopedXLock lock;
+    juce::X11Symbols::getInstance()->xFlush (display);
+}
 } // namespace qs::platform
 #endif

@@ -11,4 +11,11 @@ bool isWindowViewable (void* nativeWindowHandle);
 // window's vertical-blank timer, which it reads when the window system reports a move, so the
 // window is sent such a report (as window managers send one); elsewhere nothing. Message thread.
 void rereadWindowRate (void* nativeWindowHandle);
+
+// Sends the display what the framework's windows have drawn and not yet sent. On Linux the
+// framework queues a paint's copies to the display and sends nothing until its next call that
+// reads from the display (the next vertical blank's), so that the paint after it waits a blank
+// more for the copies to be done; elsewhere a paint is sent at once and this does nothing.
+// Message thread.
+void sendWindowDrawing();
 } // namespace qs::platform

@@ -17,5 +17,7 @@ bool isWindowViewable (void* nativeWindowHandle)
 }
 
 void rereadWindowRate (void*) {}
+
+void sendWindowDrawing() {}
 } // namespace qs::platform
 #endif

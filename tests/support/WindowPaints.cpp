@@ -19,4 +19,18 @@ bool windowPaintsDone (juce::ComponentPeer& peer)
                                           (::Window) (juce::pointer_sized_uint)peer.getNativeHandle()) == 0;
 #endif
 }
+
+bool windowDrawingSent()
+{
+#if defined(_WIN32)
+    return true;
+#else
+    auto* windowSystem = juce::XWindowSystem::getInstanceWithoutCreating();
+    auto* display = windowSystem != nullptr ? (_XPrivDisplay)windowSystem->getDisplay() : nullptr;
+    const juce::XWindowSystemUtilities::ScopedXLock lock;
+    // Xlib's output buffer starts at its twelfth private field, and what waits in it ends at the
+    // thirteenth.
+    return display == nullptr || display->private13 == display->private12;
+#endif
+}
 } // namespace qs::test

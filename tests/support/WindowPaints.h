@@ -13,4 +13,8 @@ namespace qs::test
 // on X11 a picture sent through shared memory is on its way until the server says it is done,
 // and a paint asked for meanwhile waits for that. Call it in a wait until it holds.
 bool windowPaintsDone (juce::ComponentPeer& peer);
+
+// Whether the program holds nothing it has drawn for the display unsent (X11: its connection's
+// output is empty; elsewhere always).
+bool windowDrawingSent();
 } // namespace qs::test

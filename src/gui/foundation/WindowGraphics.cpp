@@ -1,6 +1,9 @@
 #include "gui/foundation/WindowGraphics.h"
 
+#include "platform/WindowVisibility.h"
+
 #include <cstring>
+#include <utility>
 
 namespace qs::gui
 {
@@ -8,6 +11,20 @@ WindowGraphicsContext::WindowGraphicsContext (const juce::Image& target, juce::P
                                               const juce::RectangleList<int>& region)
     : juce::LowLevelGraphicsSoftwareRenderer (target, origin, region)
 {
+}
+
+WindowGraphicsContext::~WindowGraphicsContext()
+{
+    // Once for all the windows that paint before the loop comes round again.
+    static bool sending = false;
+    if (std::exchange (sending, true))
+        return;
+    juce::MessageManager::callAsync (
+        []
+        {
+            sending = false;
+            qs::platform::sendWindowDrawing();
+        });
 }
 
 juce::Image::PixelFormat WindowGraphicsContext::getTargetFormat() const

@@ -5,12 +5,14 @@
 namespace qs::gui
 {
 // The software renderer a window paints with, which can also put an opaque picture into the
-// window's pixels with one copy per row where the framework would blend each pixel.
+// window's pixels with one copy per row where the framework would blend each pixel. The window's
+// copies to the display, which follow the paint, are sent from the message loop right after it.
 class WindowGraphicsContext : public juce::LowLevelGraphicsSoftwareRenderer
 {
 public:
     WindowGraphicsContext (const juce::Image& target, juce::Point<int> origin,
                            const juce::RectangleList<int>& region);
+    ~WindowGraphicsContext() override;
 
     // Copies an opaque picture drawn with the given transform into the clip. False, with nothing
     // drawn, unless that lands whole pixels on whole pixels at full opacity in the target's own

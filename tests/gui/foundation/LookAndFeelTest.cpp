@@ -4,6 +4,8 @@
 #include "gui/foundation/Theme.h"
 #include "gui/foundation/qsCustomLookAndFeel.h"
 #include "support/ImageTools.h"
+#include "support/MessageLoop.h"
+#include "support/WindowPaints.h"
 
 #include <cmath>
 
@@ -603,4 +605,46 @@ TEST (LookAndFeel, CallOutsArePlainPanelsAroundTheirContent)
         EXPECT_TRUE (looksLike (image.getPixelAt (bounds.getX() + 10, bounds.getY() + 30), laf.outlineColour))
             << "the separator under the title bar";
     }
+}
+
+// A window's paint ends in copies to the display, which the framework queues without sending: a
+// paint that waited for them would wait a vertical blank more (the art then shows half its
+// frames). Once the messages that were waiting have run, nothing drawn is left unsent.
+TEST (LookAndFeel, AWindowsPaintIsSentToTheDisplayOnceItEnds)
+{
+    if (juce::Desktop::getInstance().getDisplays().getPrimaryDisplay() == nullptr)
+        GTEST_SKIP() << "no display";
+    struct Window : juce::Component
+    {
+        void paint (juce::Graphics& g) override
+        {
+            g.fillAll (juce::Colours::darkorange);
+            ++paints;
+        }
+        int paints = 0;
+    };
+    qsCustomLookAndFeel laf;
+    Window window;
+    window.setLookAndFeel (&laf);
+    window.setOpaque (true);
+    window.setBounds (40, 40, 320, 200);
+    window.addToDesktop (0);
+    window.setVisible (true);
+    auto* peer = window.getPeer();
+    ASSERT_NE (peer, nullptr);
+    for (int round = 0; round < 3; ++round)
+    {
+        // The copies of the paint before are done.
+        ASSERT_TRUE (qs::test::pumpMessagesUntil ([&] { return qs::test::windowPaintsDone (*peer); }));
+        const int before = window.paints;
+        window.repaint();
+        peer->performAnyPendingRepaintsNow();
+        ASSERT_EQ (window.paints, before + 1);
+        for (int i = 0; i < 100 && juce::dispatchNextMessageOnSystemQueue (true); ++i)
+        {
+        }
+        EXPECT_TRUE (qs::test::windowDrawingSent()) << "round " << round;
+    }
+    window.removeFromDesktop();
+    window.setLookAndFeel (nullptr);
 }
