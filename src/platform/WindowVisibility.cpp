@@ -7,6 +7,9 @@
 #define JUCE_GUI_BASICS_INCLUDE_XHEADERS 1
 #include <juce_gui_basics/juce_gui_basics.h>
 
+#include <sys/ioctl.h>
+#include <unistd.h>
+
 namespace qs::platform
 {
 bool isWindowViewable (void* nativeWindowHandle)
@@ -50,8 +53,29 @@ void sendWindowDrawing()
     auto* display = windowSystem != nullptr ? windowSystem->getDisplay() : nullptr;
     if (display == nullptr)
         return;
-    const juce::XWindowSystemUtilities::ScopedXLock lock;
-    juce::X11Symbols::getInstance()->xFlush (display);
+    auto* x11 = juce::X11Symbols::getInstance();
+    int fd = -1;
+    {
+        const juce::XWindowSystemUtilities::ScopedXLock lock;
+        x11->xFlush (display);
+        fd = x11->xConnectionNumber (display);
+    }
+    int copies = 0;
+    for (int i = 0; i < juce::ComponentPeer::getNumPeers(); ++i)
+        if (auto* peer = juce::ComponentPeer::getPeer (i))
+            copies += windowSystem->getNumPaintsPendingForWindow (
+                (::Window) (juce::pointer_sized_uint)peer->getNativeHandle());
+    // The display answers each copy once it is done, in a few writes as it goes: each would wake
+    // the message loop on its own, so the loop sleeps here until all the answers (an event of 32
+    // bytes each) are in, a step at a time and a few milliseconds at most.
+    constexpr int stepUs = 1000, mostUs = 4000, eventBytes = 32;
+    for (int slept = 0; copies > 0 && slept < mostUs; slept += stepUs)
+    {
+        ::usleep (stepUs);
+        int waiting = 0;
+        if (::ioctl (fd, FIONREAD, &waiting) != 0 || waiting >= copies * eventBytes)
+            break;
+    }
 }
 } // namespace qs::platform
 #endif
