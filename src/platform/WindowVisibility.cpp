@@ -53,28 +53,34 @@ void sendWindowDrawing()
     auto* display = windowSystem != nullptr ? windowSystem->getDisplay() : nullptr;
     if (display == nullptr)
         return;
+    int copies = 0;
+    for (int i = 0; i < juce::ComponentPeer::getNumPeers(); ++i)
+        if (auto* peer = juce::ComponentPeer::getPeer (i))
+            copies += windowSystem->getNumPaintsPendingForWindow (
+                (::Window) (juce::pointer_sized_uint)peer->getNativeHandle());
     auto* x11 = juce::X11Symbols::getInstance();
     int fd = -1;
     {
         const juce::XWindowSystemUtilities::ScopedXLock lock;
         x11->xFlush (display);
         fd = x11->xConnectionNumber (display);
+        // Answers the connection has already read wait in its queue, not on the socket.
+        copies -= x11->xEventsQueued (display, QueuedAlready);
     }
-    int copies = 0;
-    for (int i = 0; i < juce::ComponentPeer::getNumPeers(); ++i)
-        if (auto* peer = juce::ComponentPeer::getPeer (i))
-            copies += windowSystem->getNumPaintsPendingForWindow (
-                (::Window) (juce::pointer_sized_uint)peer->getNativeHandle());
     // The display answers each copy once it is done, in a few writes as it goes: each would wake
-    // the message loop on its own, so the loop sleeps here until all the answers (an event of 32
-    // bytes each) are in, a step at a time and a few milliseconds at most.
-    constexpr int stepUs = 1000, mostUs = 4000, eventBytes = 32;
-    for (int slept = 0; copies > 0 && slept < mostUs; slept += stepUs)
+    // the message loop on its own, so the loop sleeps here, a step at a time and a few
+    // milliseconds at most, until about as many bytes as the answers take (32 an event) wait.
+    constexpr int stepUs = 1000;
+    constexpr double mostMs = 4.0;
+    constexpr int eventBytes = 32;
+    const double until = juce::Time::getMillisecondCounterHiRes() + mostMs;
+    while (copies > 0)
     {
-        ::usleep (stepUs);
         int waiting = 0;
-        if (::ioctl (fd, FIONREAD, &waiting) != 0 || waiting >= copies * eventBytes)
+        if (::ioctl (fd, FIONREAD, &waiting) != 0 || waiting >= copies * eventBytes ||
+            juce::Time::getMillisecondCounterHiRes() >= until)
             break;
+        ::usleep (stepUs);
     }
 }
 } // namespace qs::platform

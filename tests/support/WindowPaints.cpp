@@ -28,8 +28,8 @@ bool windowDrawingSent()
     auto* windowSystem = juce::XWindowSystem::getInstanceWithoutCreating();
     auto* display = windowSystem != nullptr ? (_XPrivDisplay)windowSystem->getDisplay() : nullptr;
     const juce::XWindowSystemUtilities::ScopedXLock lock;
-    // Xlib's output buffer starts at its twelfth private field, and what waits in it ends at the
-    // thirteenth.
+    // The display's private12 and private13 are Xlib's buffer and bufptr: its output buffer and
+    // the end of what waits in it.
     return display == nullptr || display->private13 == display->private12;
 #endif
 }

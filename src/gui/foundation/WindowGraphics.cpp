@@ -15,16 +15,19 @@ WindowGraphicsContext::WindowGraphicsContext (const juce::Image& target, juce::P
 
 WindowGraphicsContext::~WindowGraphicsContext()
 {
-    // Once for all the windows that paint before the loop comes round again.
+#if JUCE_LINUX || JUCE_BSD
+    // Once for all the windows that paint before the loop comes round again (message thread).
     static bool sending = false;
     if (std::exchange (sending, true))
         return;
-    juce::MessageManager::callAsync (
-        []
-        {
-            sending = false;
-            qs::platform::sendWindowDrawing();
-        });
+    if (!juce::MessageManager::callAsync (
+            []
+            {
+                sending = false;
+                qs::platform::sendWindowDrawing();
+            }))
+        sending = false;
+#endif
 }
 
 juce::Image::PixelFormat WindowGraphicsContext::getTargetFormat() const
