@@ -47,14 +47,14 @@ void rereadWindowRate (void* nativeWindowHandle)
     x11->xFlush (display);
 }
 
-void sendWindowDrawing()
+void sendWindowDrawing (bool waitForAnswers)
 {
     auto* windowSystem = juce::XWindowSystem::getInstanceWithoutCreating();
     auto* display = windowSystem != nullptr ? windowSystem->getDisplay() : nullptr;
     if (display == nullptr)
         return;
     int copies = 0;
-    for (int i = 0; i < juce::ComponentPeer::getNumPeers(); ++i)
+    for (int i = 0; waitForAnswers && i < juce::ComponentPeer::getNumPeers(); ++i)
         if (auto* peer = juce::ComponentPeer::getPeer (i))
             copies += windowSystem->getNumPaintsPendingForWindow (
                 (::Window) (juce::pointer_sized_uint)peer->getNativeHandle());

@@ -15,9 +15,9 @@ void rereadWindowRate (void* nativeWindowHandle);
 // Sends the display what the framework's windows have drawn and not yet sent. On Linux the
 // framework queues a paint's copies to the display and sends nothing until its next call that
 // reads from the display (the next vertical blank's), so that the paint after it waits a blank
-// more for the copies to be done; this sends them and sleeps until about as many bytes as the
-// display's answers to them take are waiting, or a few milliseconds have passed, so that the
-// answers wake the message loop once. Elsewhere a paint is sent at once and this does nothing.
-// Message thread.
-void sendWindowDrawing();
+// more for the copies to be done. Where asked to wait (a message loop of the program's own), this
+// then sleeps until about as many bytes as the display's answers to them take are waiting, or a
+// few milliseconds have passed, so that the answers wake the message loop once. Elsewhere a paint
+// is sent at once and this does nothing. Message thread.
+void sendWindowDrawing (bool waitForAnswers);
 } // namespace qs::platform

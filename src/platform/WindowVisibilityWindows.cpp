@@ -18,6 +18,6 @@ bool isWindowViewable (void* nativeWindowHandle)
 
 void rereadWindowRate (void*) {}
 
-void sendWindowDrawing() {}
+void sendWindowDrawing (bool) {}
 } // namespace qs::platform
 #endif

@@ -20,11 +20,12 @@ WindowGraphicsContext::~WindowGraphicsContext()
     static bool sending = false;
     if (std::exchange (sending, true))
         return;
+    // A plug-in's loop is its host's, which it does not hold up to wait for the display.
     if (!juce::MessageManager::callAsync (
             []
             {
                 sending = false;
-                qs::platform::sendWindowDrawing();
+                qs::platform::sendWindowDrawing (juce::JUCEApplicationBase::isStandaloneApp());
             }))
         sending = false;
 #endif
