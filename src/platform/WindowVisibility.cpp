@@ -12,28 +12,41 @@
 
 namespace qs::platform
 {
-bool isWindowViewable (void* nativeWindowHandle)
+namespace
+{
+// The framework's connection to the display, if it has one.
+::Display* frameworkDisplay()
 {
     auto* windowSystem = juce::XWindowSystem::getInstanceWithoutCreating();
-    auto* display = windowSystem != nullptr ? windowSystem->getDisplay() : nullptr;
+    return windowSystem != nullptr ? windowSystem->getDisplay() : nullptr;
+}
+
+::Window windowOf (void* nativeWindowHandle)
+{
+    return (::Window) (juce::pointer_sized_uint)nativeWindowHandle;
+}
+} // namespace
+
+bool isWindowViewable (void* nativeWindowHandle)
+{
+    auto* display = frameworkDisplay();
     if (display == nullptr || nativeWindowHandle == nullptr)
         return false;
     const juce::XWindowSystemUtilities::ScopedXLock lock;
     XWindowAttributes attributes{};
     // A window that does not exist (any more) fails the call: the error goes to JUCE's handler.
-    if (juce::X11Symbols::getInstance()->xGetWindowAttributes (
-            display, (::Window) (juce::pointer_sized_uint)nativeWindowHandle, &attributes) == 0)
+    if (juce::X11Symbols::getInstance()->xGetWindowAttributes (display, windowOf (nativeWindowHandle),
+                                                               &attributes) == 0)
         return false;
     return attributes.map_state == IsViewable;
 }
 
 void rereadWindowRate (void* nativeWindowHandle)
 {
-    auto* windowSystem = juce::XWindowSystem::getInstanceWithoutCreating();
-    auto* display = windowSystem != nullptr ? windowSystem->getDisplay() : nullptr;
+    auto* display = frameworkDisplay();
     if (display == nullptr || nativeWindowHandle == nullptr)
         return;
-    const auto window = (::Window) (juce::pointer_sized_uint)nativeWindowHandle;
+    const auto window = windowOf (nativeWindowHandle);
     // The framework reads the window's place and size from the display on such a report; the
     // event's own fields only name the window.
     XEvent event{};
@@ -49,15 +62,14 @@ void rereadWindowRate (void* nativeWindowHandle)
 
 void sendWindowDrawing (bool waitForAnswers)
 {
-    auto* windowSystem = juce::XWindowSystem::getInstanceWithoutCreating();
-    auto* display = windowSystem != nullptr ? windowSystem->getDisplay() : nullptr;
+    auto* display = frameworkDisplay();
     if (display == nullptr)
         return;
+    auto* windowSystem = juce::XWindowSystem::getInstanceWithoutCreating();
     int copies = 0;
     for (int i = 0; waitForAnswers && i < juce::ComponentPeer::getNumPeers(); ++i)
         if (auto* peer = juce::ComponentPeer::getPeer (i))
-            copies += windowSystem->getNumPaintsPendingForWindow (
-                (::Window) (juce::pointer_sized_uint)peer->getNativeHandle());
+            copies += windowSystem->getNumPaintsPendingForWindow (windowOf (peer->getNativeHandle()));
     auto* x11 = juce::X11Symbols::getInstance();
     int fd = -1;
     {

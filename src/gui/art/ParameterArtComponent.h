@@ -82,8 +82,9 @@ public:
     static constexpr int mostKeptRectangles = 4 * mostComparedRectangles; // between two repaints
     // The repaint joins the changed area's parts within each rectangle of the repaint area into
     // their bounding boxes (fitRepaintArea) while more than this many remain: each repainted
-    // rectangle is one copy to the window system and one event back, which wakes the message
-    // thread. Parts whose box adds at most joinedFreely pixels are joined however few remain.
+    // rectangle is one copy to the window system and one event back, which can wake the message
+    // thread (see fitRepaintArea). Parts whose box adds at most joinedFreely pixels are joined however few
+    // remain.
     static constexpr int mostRepaintedRectangles = 6;
     static constexpr int joinedFreely = 4096;
 
