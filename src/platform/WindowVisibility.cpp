@@ -7,7 +7,10 @@
 #define JUCE_GUI_BASICS_INCLUDE_XHEADERS 1
 #include <juce_gui_basics/juce_gui_basics.h>
 
+#include <poll.h>
 #include <sys/ioctl.h>
+
+#include <cmath>
 #include <unistd.h>
 
 namespace qs::platform
@@ -80,20 +83,31 @@ void sendWindowDrawing (bool waitForAnswers)
         copies -= x11->xEventsQueued (display, QueuedAlready);
     }
     // The display answers each copy once it is done, in a few writes as it goes: each would wake
-    // the message loop on its own, so the loop sleeps here, a step at a time and a few
-    // milliseconds at most, until about as many bytes as the answers take (32 an event) wait.
-    constexpr int stepUs = 1000;
+    // the message loop on its own, so the loop waits here, a few milliseconds at most, until about
+    // as many bytes as the answers take (32 an event) are there: for the first of them on the
+    // socket, then a step at a time.
     constexpr double mostMs = 4.0;
+    constexpr int stepUs = 1000;
     constexpr int eventBytes = 32;
     const double until = juce::Time::getMillisecondCounterHiRes() + mostMs;
     while (copies > 0)
     {
         int waiting = 0;
-        if (::ioctl (fd, FIONREAD, &waiting) != 0 || waiting >= copies * eventBytes ||
-            juce::Time::getMillisecondCounterHiRes() >= until)
+        if (::ioctl (fd, FIONREAD, &waiting) != 0 || waiting >= copies * eventBytes)
             break;
-        ::usleep (stepUs);
+        const double left = until - juce::Time::getMillisecondCounterHiRes();
+        if (left <= 0.0)
+            break;
+        if (waiting == 0)
+        {
+            pollfd socket{fd, POLLIN, 0};
+            if (::poll (&socket, 1, (int)std::ceil (left)) <= 0)
+                break;
+        }
+        else
+            ::usleep ((useconds_t)juce::jmin ((double)stepUs, left * 1000.0));
     }
 }
+
 } // namespace qs::platform
 #endif

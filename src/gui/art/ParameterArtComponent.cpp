@@ -4,6 +4,7 @@
 #include "gui/art/ArtRepaintArea.h"
 #include "gui/art/PictureDifference.h"
 
+#include "gui/foundation/OpenArea.h"
 #include "gui/foundation/Theme.h"
 #include "gui/foundation/UiClock.h"
 #include "gui/foundation/WindowGraphics.h"
@@ -11,6 +12,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 #include <utility>
 
 namespace qs::gui
@@ -59,6 +61,7 @@ void ParameterArtComponent::stopWorker()
         return;
     worker->signalThreadShouldExit();
     wake.signal();
+    pictureLeftWindow.signal();
     worker->stopThread (2000);
     worker.reset();
 }
@@ -185,6 +188,7 @@ void ParameterArtComponent::settingsChanged()
 
 void ParameterArtComponent::timerCallback()
 {
+    takeWindowAnswers();
     // A page in a hidden window asks for nothing; the first tick it shows builds the input again.
     if (getPeer() != nullptr && qs::core::isHiddenFromView (*this))
         return;
@@ -356,14 +360,81 @@ void ParameterArtComponent::repaintFrameArea()
         everything = std::exchange (allChangedSinceRepaint, false);
     }
     const auto area = getFrameRepaintArea();
-    if (everything)
-    {
-        for (const auto& r : area)
-            repaint (r);
+    const auto parts =
+        everything ? area : fitRepaintArea (changed, area, mostRepaintedRectangles, joinedFreely);
+    if (parts.isEmpty() || showInWindow (parts))
         return;
-    }
-    for (const auto& r : fitRepaintArea (changed, area, mostRepaintedRectangles, joinedFreely))
+    for (const auto& r : parts)
         repaint (r);
+}
+
+bool ParameterArtComponent::showInWindow (const juce::RectangleList<int>& parts)
+{
+    // Only an opaque page drawn pixel for pixel, with nothing of its own over the picture.
+    auto* peer = getPeer();
+    // (Whether the window is shown as the clock last learnt: the framework would ask the display.)
+    if (peer == nullptr || !qs::core::isShownOnScreen (*this) || !backgroundPainter ||
+        windowFormat != juce::Image::ARGB || lastPaintScale != 1.0f ||
+        !qs::platform::WindowPicture::isAvailable())
+        return false;
+    auto& top = peer->getComponent();
+    if (peer->getPlatformScaleFactor() != 1.0 || top.getDesktopScaleFactor() != 1.0f)
+        return false;
+    const auto fits = [this] (int front)
+    {
+        const auto& picture = pictures[front];
+        return opaquePictures[front] && picture.isValid() && picture.getFormat() == juce::Image::ARGB &&
+               picture.getWidth() == getWidth() && picture.getHeight() == getHeight();
+    };
+    {
+        const juce::SpinLock::ScopedLockType lock (swapLock);
+        if (!fits (frontIndex.load()))
+            return false;
+    }
+    auto open = findOpenArea (*this);
+    // The pivots' marks are drawn over the picture by paint.
+    if (getActiveMode().usesPivots())
+    {
+        const float reach = 9.0f * (laf != nullptr ? laf->uiScale : 1.0f) + 2.0f;
+        for (const auto& p : pivots)
+            open.subtract (juce::Rectangle<float> (p.x - reach, p.y - reach, 2.0f * reach, 2.0f * reach)
+                               .getSmallestIntegerContainer());
+    }
+    open.clipTo (parts);
+    if (open.isEmpty())
+        return false;
+    if (windowPicture == nullptr)
+        windowPicture = std::make_unique<qs::platform::WindowPicture>();
+    if (!windowPicture->prepare (peer->getNativeHandle()))
+        return false;
+    // What lies under other components the window paints, right after the display's copies.
+    auto rest = parts;
+    rest.subtract (open);
+    for (const auto& r : rest)
+        repaint (r);
+    juce::Image shown;
+    int front = 0;
+    bool wasInWindow = false;
+    {
+        // The worker draws into this picture again only once the display has read it.
+        const juce::SpinLock::ScopedLockType lock (swapLock);
+        front = frontIndex.load();
+        if (!fits (front))
+            return false; // a new size came in the meantime
+        wasInWindow = picturesInWindow[front].exchange (true);
+        shown = pictures[front];
+    }
+    if (!windowPicture->show (shown, open, top.getLocalPoint (this, juce::Point<int>()),
+                              [peer] { peer->performAnyPendingRepaintsNow(); }))
+    {
+        picturesInWindow[front] = wasInWindow;
+        repaint (open.getBounds());
+        return true;
+    }
+    windowShowingPictures = peer->getNativeHandle();
+    sendWindowDrawingSoon();
+    ++framesShownInWindow;
+    return true;
 }
 
 ArtFrameInput ParameterArtComponent::getFrameInput() const
@@ -414,6 +485,7 @@ void ParameterArtComponent::renderWorkerLoop (juce::Thread& thread)
         if (!renderer.renderFrame (frameInput, modes, noise, analyser, frames[back]))
             continue;
         lastRenderMs = frames[back].renderMs;
+        waitUntilPictureLeftWindow (thread, back);
         drawPicture (thread, frameInput, frameCanvas, frames[back], pictures[back], opaquePictures[back]);
         if (thread.threadShouldExit())
             break;
@@ -478,7 +550,7 @@ void ParameterArtComponent::drawPicture (juce::Thread& thread, const ArtFrameInp
         opaque && target.windowFormat == juce::Image::RGB ? juce::Image::RGB : juce::Image::ARGB;
     if (picture.isNull() || picture.getWidth() != w || picture.getHeight() != h ||
         picture.getFormat() != format)
-        picture = juce::Image (format, w, h, true, juce::SoftwareImageType());
+        picture = juce::Image (format, w, h, true, qs::platform::SharedImageType());
 
     // Text layers become outlines first.
     std::vector<juce::Path> textOutlines;
@@ -593,8 +665,32 @@ void ParameterArtComponent::handleAsyncUpdate()
     repaintFrameArea();
 }
 
+void ParameterArtComponent::takeWindowAnswers()
+{
+    if (!picturesInWindow[0].load() && !picturesInWindow[1].load())
+        return;
+    auto* peer = getPeer();
+    if (peer != nullptr && windowShowingPictures == peer->getNativeHandle() &&
+        !qs::platform::WindowPicture::copiesDone (peer->getNativeHandle()))
+        return;
+    // Done, or the window is gone (and the display with its copies to it).
+    picturesInWindow[0] = picturesInWindow[1] = false;
+    pictureLeftWindow.signal();
+}
+
+void ParameterArtComponent::waitUntilPictureLeftWindow (juce::Thread& thread, int index)
+{
+    // The display reads a shown picture within a few milliseconds; should its answer not come,
+    // the frame is drawn after a while anyway, at worst torn where the copy was still going.
+    constexpr int stepMs = 5, mostMs = 100;
+    for (int waited = 0; picturesInWindow[index].load() && !thread.threadShouldExit() && waited < mostMs;
+         waited += stepMs)
+        pictureLeftWindow.wait (stepMs);
+}
+
 void ParameterArtComponent::onVBlank()
 {
+    takeWindowAnswers();
     lastVBlankMs = juce::Time::getMillisecondCounterHiRes();
     if (frameWaiting.exchange (false))
         repaintFrameArea();

@@ -5,6 +5,8 @@
 #include "gui/art/ArtTextOutlines.h"
 #include "gui/foundation/UiClock.h"
 #include "platform/PointerPosition.h"
+#include "platform/SharedImage.h"
+#include "platform/WindowPicture.h"
 
 #include <juce_audio_processors/juce_audio_processors.h>
 
@@ -106,6 +108,8 @@ public:
     // Tests: whether a finished frame waits for the window's next vertical blank, which asks for
     // its repaint without a message of its own.
     bool isFrameWaitingForVBlank() const noexcept { return frameWaiting.load(); }
+    // Tests: the frames whose repaint the display copied from the shared picture (showInWindow).
+    int getFramesShownInWindow() const noexcept { return framesShownInWindow; }
     bool isWorkerBusy() const noexcept { return frameRequested.load() || drawing.load(); }
     // A copy of the latest frame input, taken under the input lock.
     ArtFrameInput getFrameInput() const;
@@ -147,6 +151,16 @@ private:
     void onVBlank();
     void afterModeMouse();
     void repaintFrameArea();
+    // Has the display copy the parts of the shown picture that nothing in the window covers
+    // straight from a picture it shares, and repaints the rest of the parts: no window repaint
+    // clears and draws those pixels again. False, with nothing done, where the window cannot take
+    // it (then the parts are repainted as usual).
+    bool showInWindow (const juce::RectangleList<int>& parts);
+    // Takes the display's answers to the pictures shown in the window: once it has read them
+    // (or the window has gone) the worker may draw into them again. Message thread.
+    void takeWindowAnswers();
+    // The worker's wait before it draws into a picture the display may still be reading.
+    void waitUntilPictureLeftWindow (juce::Thread& thread, int index);
     void refreshBackgroundPicture (float pixelScale);
     // The worker's drawing of a finished frame into its picture.
     void drawPicture (juce::Thread& thread, const ArtFrameInput& frameInput, const Canvas& canvas,
@@ -195,6 +209,11 @@ private:
     std::atomic<bool> frameWaiting{false};
     std::atomic<double> lastRenderMs{0.0};
 
+    std::unique_ptr<qs::platform::WindowPicture> windowPicture; // made on first use
+    int framesShownInWindow = 0;
+    std::atomic<bool> picturesInWindow[2]{}; // sent to the display, which may still be reading it
+    juce::WaitableEvent pictureLeftWindow;
+    void* windowShowingPictures = nullptr; // the native window they were sent to
     std::unique_ptr<Worker> worker;
     juce::WaitableEvent wake;
     std::atomic<bool> frameRequested{false};

@@ -44,6 +44,15 @@ void LooperOverlay::timerCallback()
         repaint();
 }
 
+juce::RectangleList<int> LooperOverlay::getDrawnArea() const
+{
+    if (!largeIconsOn)
+        return {};
+    return juce::Rectangle<float> (400.0f, 400.0f)
+        .withCentre (getLocalBounds().toFloat().getCentre())
+        .getSmallestIntegerContainer();
+}
+
 void LooperOverlay::paint (juce::Graphics& g)
 {
     if (!largeIconsOn)

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "gui/art/ParameterArtComponent.h"
+#include "gui/foundation/OpenArea.h"
 #include "gui/foundation/UiClock.h"
 
 #include <juce_audio_processors/juce_audio_processors.h>
@@ -32,7 +33,7 @@ public:
 
 // Large looper state icons over the whole window (a red circle while recording, a green triangle
 // playing, a blue one playing in reverse) while "looperDisplayLargeIcons" is on. Takes no clicks.
-class LooperOverlay : public juce::Component, public qs::core::ClockedTimer
+class LooperOverlay : public juce::Component, public qs::core::ClockedTimer, public PartlyDrawnComponent
 {
 public:
     LooperOverlay();
@@ -45,6 +46,8 @@ public:
 
     void timerCallback() override;
     void paint (juce::Graphics&) override;
+    // The icon's square while large icons are on; nothing otherwise.
+    juce::RectangleList<int> getDrawnArea() const override;
 
     LooperComponent* simplePanel = nullptr;
     const qs::dsp::Looper* simpleLooper = nullptr;

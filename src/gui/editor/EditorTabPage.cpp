@@ -1,6 +1,7 @@
 #include "gui/editor/EditorTabPage.h"
 
 #include "gui/foundation/LookAndFeelClearing.h"
+#include "gui/foundation/OpenArea.h"
 #include "gui/foundation/qsCustomLookAndFeel.h"
 #include "gui/pages/ReorderablePage.h"
 
@@ -11,6 +12,7 @@ EditorTabPage::EditorTabPage (const PanelContext& panelContext, const char* page
     : context (panelContext), group (pageGroup)
 {
     setOpaque (false);
+    setDrawsNothingItself (*this);
     setInterceptsMouseClicks (false, true);
     if (const auto* row = findPanelRow (pageRow))
         page = row->create (context, *row);

@@ -4,6 +4,7 @@
 #include "gui/editor/StartupUpdateCheck.h"
 
 #include "gui/foundation/LookAndFeelClearing.h"
+#include "gui/foundation/OpenArea.h"
 #include "gui/foundation/PerformanceMonitor.h"
 #include "gui/foundation/Theme.h"
 #include "gui/foundation/qsRandomizableSlider.h"
@@ -343,6 +344,7 @@ void Editor::buildPages()
     content.addAndMakeVisible (viewport);
     viewport.setScrollBarsShown (true, false, false, false);
     viewport.setOpaque (false);
+    qs::gui::setDrawsNothingItself (viewport);
     viewport.setInterceptsMouseClicks (false, true);
     content.addAndMakeVisible (*bottomSection);
     populateBottomSection();
@@ -477,6 +479,9 @@ void Editor::setCurrentTab (int tab)
     if (page == nullptr)
         return;
     viewport.setViewedComponent (page, false);
+    // The viewport and its holder draw nothing over the art: only the page's own parts do.
+    if (auto* holder = page->getParentComponent())
+        qs::gui::setDrawsNothingItself (*holder);
     if (!page->isPopulated())
     {
         juce::MessageManager::callAsync (

@@ -15,8 +15,13 @@ WindowGraphicsContext::WindowGraphicsContext (const juce::Image& target, juce::P
 
 WindowGraphicsContext::~WindowGraphicsContext()
 {
+    sendWindowDrawingSoon();
+}
+
+void sendWindowDrawingSoon()
+{
 #if JUCE_LINUX || JUCE_BSD
-    // Once for all the windows that paint before the loop comes round again (message thread).
+    // Once for all the windows that draw before the loop comes round again (message thread).
     static bool sending = false;
     if (std::exchange (sending, true))
         return;

@@ -23,6 +23,11 @@ public:
     juce::Image::PixelFormat getTargetFormat() const;
 };
 
+// Has the loop send, once it comes round, what the windows have drawn and not sent yet, and wait
+// there for the display's answers where the loop is the program's own (qs::platform::
+// sendWindowDrawing). Each window paint asks for it as it ends. Message thread.
+void sendWindowDrawingSoon();
+
 // The window context of a look and feel's createGraphicsContext.
 std::unique_ptr<juce::LowLevelGraphicsContext>
 createWindowGraphicsContext (const juce::Image& target, juce::Point<int> origin,

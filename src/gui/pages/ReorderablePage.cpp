@@ -1,5 +1,6 @@
 #include "gui/pages/ReorderablePage.h"
 
+#include "gui/foundation/OpenArea.h"
 #include "gui/foundation/qsCustomLookAndFeel.h"
 #include "modulation/qsRandomizationController.h"
 #include "modulation/qsRandomizationManager.h"
@@ -54,6 +55,7 @@ ReorderablePage::ReorderablePage (const PanelContext& contextToUse, ReorderableP
     : PanelHostingPage (contextToUse, shapeToUse.group), shape (std::move (shapeToUse)),
       dragHelper (*this, *this, *contextToUse.lookAndFeel)
 {
+    setDrawsNothingItself (*this);
 
     ReorderDragHelper::Callbacks callbacks;
     callbacks.isEnabled = [this] { return word != nullptr; };

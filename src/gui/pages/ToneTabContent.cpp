@@ -1,5 +1,6 @@
 #include "gui/pages/ToneTabContent.h"
 
+#include "gui/foundation/OpenArea.h"
 #include "gui/foundation/qsCustomLookAndFeel.h"
 #include "gui/panels/framework/EqCurveOperations.h"
 #include "gui/panels/tone/EQSelectorComponent.h"
@@ -36,6 +37,7 @@ float heldDb (float db)
 ToneTabContent::ToneTabContent (const PanelContext& contextToUse) : PanelHostingPage (contextToUse, "tone")
 {
     setSize (units ((float)designWidth), units ((float)designHeight));
+    setDrawsNothingItself (*this);
 }
 
 ToneTabContent::~ToneTabContent()

@@ -9,6 +9,7 @@
 #include "gui/foundation/UiClock.h"
 #include "gui/panels/framework/RoutingOverlay.h"
 #include "platform/ScreenCapture.h"
+#include "platform/WindowPicture.h"
 #include "processor/ProcessorTestRig.h"
 #include "support/ImageTools.h"
 #include "support/LargeDisplay.h"
@@ -146,9 +147,12 @@ TEST (EditorRepaint, AnArtFrameDrawsNoPanelVeilOrMeterAgain)
             for (auto* r : bufferedRecorders)
                 r->clear();
             artRecorder.clear();
+            const int shownBefore = art->getFramesShownInWindow();
 
             shown.settle();
-            EXPECT_GE (artRecorder.paints, 2) << c.what << ": the art went on drawing";
+            // Painted, or where the window can take it, sent to the display straight from its picture.
+            EXPECT_GE (artRecorder.paints + art->getFramesShownInWindow() - shownBefore, 2)
+                << c.what << ": the art went on drawing";
             int drawn = 0;
             for (auto* r : recorders)
                 drawn += r->paints;
@@ -338,6 +342,12 @@ TEST (EditorOnScreen, TheArtShownAfterPartialFramesIsWhatAWholeRepaintDraws)
         const auto start = art->getRenderedFrameCount();
         ASSERT_TRUE (
             qs::test::pumpMessagesUntil ([&] { return art->getRenderedFrameCount() >= start + 20; }));
+        // Pixel for pixel, the open parts of the art go to the display straight from a picture
+        // it shares, where it can take one.
+        if (scales.desktop == 1.0f && qs::platform::WindowPicture::isAvailable())
+        {
+            EXPECT_GT (art->getFramesShownInWindow(), 0);
+        }
         art->setAnimating (false);
         // The last frame finished, handed over and on the screen.
         const auto painted = [&]

@@ -154,6 +154,17 @@ std::vector<RoutingOverlay::Placement> RoutingOverlay::currentPlacements() const
                        endIconOverride.value_or (chainEnd));
 }
 
+juce::RectangleList<int> RoutingOverlay::getDrawnArea() const
+{
+    juce::RectangleList<int> drawn;
+    for (const auto* placements : {&shownPlacements, &drawnElsewhere})
+        for (const auto& placement : *placements)
+            drawn.add (iconArea (placement));
+    for (const auto& placement : currentPlacements())
+        drawn.add (iconArea (placement));
+    return drawn;
+}
+
 juce::Rectangle<int> RoutingOverlay::iconArea (const Placement& placement) const
 {
     const float side = iconSide (settings != nullptr ? settings->iconSize : 11.0f, laf.uiScale);

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "gui/foundation/OpenArea.h"
 #include "gui/foundation/UiClock.h"
 
 #include <juce_gui_basics/juce_gui_basics.h>
@@ -29,7 +30,7 @@ struct RoutingOverlaySettings
 // The signal path over a page's panels: an arrow in each gap of a row, wrap-out and wrap-in markers
 // where rows break, start and end markers, all at the height of the title bars. While levels are
 // shown each icon's opacity follows the level at its point. Never takes mouse clicks.
-class RoutingOverlay : public juce::Component, public qs::core::ClockedTimer
+class RoutingOverlay : public juce::Component, public qs::core::ClockedTimer, public PartlyDrawnComponent
 {
 public:
     enum Icon
@@ -74,6 +75,8 @@ public:
     // The clock's tick, skipped while the overlay is hidden (a hidden window draws nothing).
     void timerCallback() override;
     void paint (juce::Graphics&) override;
+    // The areas of the icons as the next paint places them, as shown, and as drawn elsewhere.
+    juce::RectangleList<int> getDrawnArea() const override;
 
     // The area an icon drawn at this placement can touch, in the overlay's coordinates.
     juce::Rectangle<int> iconArea (const Placement& placement) const;
