@@ -49,7 +49,7 @@ step demo-sound 60 $decoy sh scripts/demo-sound.sh --check
 # that read the screen back, click outside a window or type into a field that must keep the keyboard
 # focus see other tests' windows on it: they run one at a time on a display of their own after the
 # others.
-pointer_tests='^(Gallery|GradientButton|ReorderDragHelper|ScreenCapture|PointerPosition|EditorOnScreen|ColourPicker|ModulationCallOut|ParametricEQBandEditor|FormulaEditorPanel)\.'
+pointer_tests='^(Gallery|GradientButton|ReorderDragHelper|ScreenCapture|WindowPicture|PointerPosition|EditorOnScreen|ColourPicker|ModulationCallOut|ParametricEQBandEditor|FormulaEditorPanel)\.'
 step linux-tests 900 $decoy xvfb-run -a ctest --test-dir build --output-on-failure --parallel "$(nproc)" -E "$pointer_tests"
 step linux-pointer-tests 180 $decoy xvfb-run -a ctest --test-dir build --output-on-failure --no-tests=error -R "$pointer_tests"
 # The editor window at each tab, for looking at.

@@ -8,6 +8,8 @@
 #define JUCE_GUI_BASICS_INCLUDE_XHEADERS 1
 #include <juce_gui_basics/juce_gui_basics.h>
 
+#include "platform/X11Glue.h"
+
 #include <memory>
 #include <vector>
 
@@ -15,25 +17,24 @@
 
 namespace qs::platform
 {
+using x11::frameworkDisplay;
+using x11::windowOf;
+
 namespace
 {
-::Display* frameworkDisplay()
-{
-    auto* windowSystem = juce::XWindowSystem::getInstanceWithoutCreating();
-    return windowSystem != nullptr ? windowSystem->getDisplay() : nullptr;
-}
-
-::Window windowOf (void* nativeWindowHandle)
-{
-    return (::Window) (juce::pointer_sized_uint)nativeWindowHandle;
-}
-
-// The display's errors while a segment is attached (under the display lock, message thread).
+// The display's error about the attach request, if any (under the display lock, message thread);
+// errors about other requests go to the handler that was there.
+unsigned long attachRequest = 0;
 int trappedError = 0;
-int trapError (::Display*, XErrorEvent* event)
+XErrorHandler previousHandler = nullptr;
+int trapError (::Display* display, XErrorEvent* event)
 {
-    trappedError = event->error_code;
-    return 0;
+    if (event->serial == attachRequest)
+    {
+        trappedError = event->error_code;
+        return 0;
+    }
+    return previousHandler != nullptr ? previousHandler (display, event) : 0;
 }
 } // namespace
 
@@ -54,7 +55,7 @@ struct WindowPicture::Native
     GC gc = nullptr;
     // The newest last; each in a place of its own, as Xlib keeps the address of its segment.
     std::vector<std::unique_ptr<Attached>> attached;
-    bool failed = false; // the display refused a segment: never again for this window
+    bool failed = false; // the window or the display refused the pictures: never again for it
 
     ~Native() { release(); }
 
@@ -85,12 +86,14 @@ struct WindowPicture::Native
         window = 0;
     }
 
+    // Whether the window can take the pictures; a window that cannot is remembered as such.
     bool useWindow (::Window forWindow)
     {
-        if (window == forWindow && gc != nullptr)
-            return true;
+        if (window == forWindow)
+            return !failed;
         release();
-        failed = false;
+        window = forWindow;
+        failed = true;
         auto* x11 = juce::X11Symbols::getInstance();
         const juce::XWindowSystemUtilities::ScopedXLock lock;
         XWindowAttributes attributes{};
@@ -102,10 +105,24 @@ struct WindowPicture::Native
         gc = x11->xCreateGC (display, forWindow, GCGraphicsExposures, &values);
         if (gc == nullptr)
             return false;
-        window = forWindow;
         visual = attributes.visual;
         depth = attributes.depth;
+        failed = false;
         return true;
+    }
+
+    // The display went (and with it its side of everything): only this side is let go of.
+    void forgetDisplay()
+    {
+        for (auto& a : attached)
+        {
+            a->image->data = nullptr;
+            juce::X11Symbols::getInstance()->xDestroyImage (a->image);
+        }
+        attached.clear();
+        gc = nullptr;
+        window = 0;
+        failed = false;
     }
 
     // The display's image of a shared picture, attached on first use.
@@ -133,16 +150,21 @@ struct WindowPicture::Native
             a.image->bytes_per_line != pixels.lineStride)
         {
             x11->xDestroyImage (a.image);
+            failed = true;
             return nullptr;
         }
         a.segment.shmid = shared.segment;
         a.segment.shmaddr = a.image->data = static_cast<char*> (shared.address);
         a.segment.readOnly = True; // the display only reads it
+        // What was asked before is answered first, so that only the attach's own error counts.
+        x11->xSync (display, False);
         trappedError = 0;
-        auto* previous = x11->xSetErrorHandler (trapError);
+        attachRequest = NextRequest (display);
+        previousHandler = x11->xSetErrorHandler (trapError);
         x11->xShmAttach (display, &a.segment);
         x11->xSync (display, False);
-        x11->xSetErrorHandler (previous);
+        x11->xSetErrorHandler (previousHandler);
+        previousHandler = nullptr;
         if (trappedError != 0)
         {
             failed = true;
@@ -196,12 +218,10 @@ bool WindowPicture::prepare (void* nativeWindowHandle)
         return false;
     if (n.display != frameworkDisplay())
     {
-        n.attached.clear(); // from a display that has gone
-        n.gc = nullptr;
-        n.window = 0;
+        n.forgetDisplay();
         n.display = frameworkDisplay();
     }
-    return n.useWindow (windowOf (nativeWindowHandle)) && !n.failed;
+    return n.useWindow (windowOf (nativeWindowHandle));
 }
 
 bool WindowPicture::show (const juce::Image& picture, const juce::RectangleList<int>& parts,

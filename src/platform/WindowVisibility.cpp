@@ -7,6 +7,8 @@
 #define JUCE_GUI_BASICS_INCLUDE_XHEADERS 1
 #include <juce_gui_basics/juce_gui_basics.h>
 
+#include "platform/X11Glue.h"
+
 #include <poll.h>
 #include <sys/ioctl.h>
 
@@ -15,20 +17,8 @@
 
 namespace qs::platform
 {
-namespace
-{
-// The framework's connection to the display, if it has one.
-::Display* frameworkDisplay()
-{
-    auto* windowSystem = juce::XWindowSystem::getInstanceWithoutCreating();
-    return windowSystem != nullptr ? windowSystem->getDisplay() : nullptr;
-}
-
-::Window windowOf (void* nativeWindowHandle)
-{
-    return (::Window) (juce::pointer_sized_uint)nativeWindowHandle;
-}
-} // namespace
+using x11::frameworkDisplay;
+using x11::windowOf;
 
 bool isWindowViewable (void* nativeWindowHandle)
 {

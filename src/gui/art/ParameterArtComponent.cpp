@@ -393,13 +393,7 @@ bool ParameterArtComponent::showInWindow (const juce::RectangleList<int>& parts)
     }
     auto open = findOpenArea (*this);
     // The pivots' marks are drawn over the picture by paint.
-    if (getActiveMode().usesPivots())
-    {
-        const float reach = 9.0f * (laf != nullptr ? laf->uiScale : 1.0f) + 2.0f;
-        for (const auto& p : pivots)
-            open.subtract (juce::Rectangle<float> (p.x - reach, p.y - reach, 2.0f * reach, 2.0f * reach)
-                               .getSmallestIntegerContainer());
-    }
+    open.subtract (getPivotMarkArea());
     open.clipTo (parts);
     if (open.isEmpty())
         return false;
@@ -486,6 +480,8 @@ void ParameterArtComponent::renderWorkerLoop (juce::Thread& thread)
             continue;
         lastRenderMs = frames[back].renderMs;
         waitUntilPictureLeftWindow (thread, back);
+        if (thread.threadShouldExit())
+            break;
         drawPicture (thread, frameInput, frameCanvas, frames[back], pictures[back], opaquePictures[back]);
         if (thread.threadShouldExit())
             break;
@@ -639,18 +635,35 @@ void ParameterArtComponent::paint (juce::Graphics& g)
         const juce::SpinLock::ScopedLockType lock (swapLock);
         paintArtFrame (g, frames[frontIndex.load()], colour, font);
     }
-    if (getActiveMode().usesPivots())
+    paintPivotMarks (g);
+}
+
+void ParameterArtComponent::paintPivotMarks (juce::Graphics& g) const
+{
+    if (!modes[(size_t)juce::jlimit (0, (int)modes.size() - 1, settings.mode)]->usesPivots())
+        return;
+    const float s = laf != nullptr ? laf->uiScale : 1.0f;
+    const auto colour = Theme::current().parameterArtColour;
+    g.setColour (colour.withAlpha (0.8f));
+    for (const auto& p : pivots)
     {
-        const float s = laf != nullptr ? laf->uiScale : 1.0f;
-        const auto colour = Theme::current().parameterArtColour;
-        g.setColour (colour.withAlpha (0.8f));
-        for (const auto& p : pivots)
-        {
-            g.drawEllipse (p.x - 6.0f * s, p.y - 6.0f * s, 12.0f * s, 12.0f * s, 1.5f * s);
-            g.drawLine (p.x - 9.0f * s, p.y, p.x + 9.0f * s, p.y, s);
-            g.drawLine (p.x, p.y - 9.0f * s, p.x, p.y + 9.0f * s, s);
-        }
+        g.drawEllipse (p.x - 6.0f * s, p.y - 6.0f * s, 12.0f * s, 12.0f * s, 1.5f * s);
+        g.drawLine (p.x - 9.0f * s, p.y, p.x + 9.0f * s, p.y, s);
+        g.drawLine (p.x, p.y - 9.0f * s, p.x, p.y + 9.0f * s, s);
     }
+}
+
+juce::RectangleList<int> ParameterArtComponent::getPivotMarkArea() const
+{
+    juce::RectangleList<int> area;
+    if (!modes[(size_t)juce::jlimit (0, (int)modes.size() - 1, settings.mode)]->usesPivots())
+        return area;
+    // The lines' reach, half their width and a pixel of edge smoothing.
+    const float reach = 9.5f * (laf != nullptr ? laf->uiScale : 1.0f) + 1.0f;
+    for (const auto& p : pivots)
+        area.add (
+            juce::Rectangle<float> (2.0f * reach, 2.0f * reach).withCentre (p).getSmallestIntegerContainer());
+    return area;
 }
 
 void ParameterArtComponent::resized()

@@ -119,6 +119,10 @@ public:
     std::function<void()> onSettingsChangedByMouse;
 
     juce::Rectangle<float> getPageBounds() const;
+    // The pivots' marks, which paint draws over the picture in the modes that use pivots, and
+    // the area they can touch (page coordinates).
+    void paintPivotMarks (juce::Graphics& g) const;
+    juce::RectangleList<int> getPivotMarkArea() const;
     const std::vector<juce::Point<float>>& getPivots() const noexcept { return pivots; }
 
     void paint (juce::Graphics& g) override;

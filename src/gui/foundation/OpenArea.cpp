@@ -21,7 +21,8 @@ void cover (const juce::Component& back, const juce::Component& front, juce::Rec
     const auto area = back.getLocalArea (&front, front.getLocalBounds()).getIntersection (clip);
     if (area.isEmpty())
         return;
-    if (front.isTransformed())
+    // An effect (a shadow, a glow) draws wherever it likes within the component.
+    if (front.isTransformed() || front.getComponentEffect() != nullptr)
     {
         open.subtract (area);
         return;
@@ -53,7 +54,7 @@ bool drawsNothingItself (const juce::Component& component)
 
 juce::RectangleList<int> findOpenArea (const juce::Component& component)
 {
-    if (!drawsAsItIs (component))
+    if (!drawsAsItIs (component) || component.getCachedComponentImage() != nullptr)
         return {};
     juce::RectangleList<int> open (component.getLocalBounds());
     for (auto* child : component.getChildren())

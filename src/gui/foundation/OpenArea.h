@@ -27,6 +27,7 @@ bool drawsNothingItself (const juce::Component& component);
 // a partly drawn one only its drawn area and its children.
 // Empty unless it and its parents draw as they are: at full opacity, untransformed, with no
 // effect, and none of its parents from a picture of itself (which would keep what the component
-// drew before). Whether any of it is on the screen is the caller's question.
+// drew before). The parents' paintOverChildren must draw nothing over it. Whether any of it is on
+// the screen is the caller's question.
 juce::RectangleList<int> findOpenArea (const juce::Component& component);
 } // namespace qs::gui

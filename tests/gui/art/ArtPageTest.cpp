@@ -283,6 +283,38 @@ TEST (ParameterArtComponent, PressesPlaceMoveAndRemovePivots)
     EXPECT_TRUE (page.getPivots().empty());
 }
 
+// The window shows the art straight from its picture outside the pivots' marks: the marks must
+// lie within their area.
+TEST (ParameterArtComponent, PivotMarksStayWithinTheirArea)
+{
+    ParameterArtComponent page; // Flow Lines, whose pivots bend the lines
+    page.setSize (400, 300);
+    using namespace qs::test;
+    ASSERT_TRUE (page.getActiveMode().usesPivots());
+    for (const auto& at : {juce::Point<int> (100, 100), juce::Point<int> (301, 57)})
+    {
+        page.mouseDown (mouseEventAt (page, at.toFloat(), leftButton));
+        page.mouseUp (mouseEventAt (page, at.toFloat(), {}));
+    }
+    ASSERT_EQ (page.getPivots().size(), 2u);
+    juce::Image marks (juce::Image::ARGB, page.getWidth(), page.getHeight(), true);
+    {
+        juce::Graphics g (marks);
+        page.paintPivotMarks (g);
+    }
+    const auto area = page.getPivotMarkArea();
+    int inked = 0, outside = 0;
+    for (int y = 0; y < marks.getHeight(); ++y)
+        for (int x = 0; x < marks.getWidth(); ++x)
+            if (marks.getPixelAt (x, y).getAlpha() != 0)
+            {
+                ++inked;
+                outside += area.containsPoint ({x, y}) ? 0 : 1;
+            }
+    EXPECT_GT (inked, 100);
+    EXPECT_EQ (outside, 0);
+}
+
 TEST (ParameterArtComponent, InteractiveModesGetDragsWheelAndDoubleClicks)
 {
     PageRig rig (true);

@@ -4,6 +4,7 @@
 
 #include "gui/art/ArtModulationWatch.h"
 #include "gui/editor/QsEffectAudioProcessorEditor.h"
+#include "gui/foundation/OpenArea.h"
 #include "gui/pages/ReorderablePage.h"
 #include "processor/ProcessorTestRig.h"
 #include "support/LargeDisplay.h"
@@ -15,6 +16,7 @@
 #include <cmath>
 #include <functional>
 #include <memory>
+#include <typeinfo>
 #include <vector>
 
 namespace
@@ -409,4 +411,59 @@ TEST (EditorArtPage, EachTabsCoveredAreaReachesTheArtWorkerOnceTheTabHoldsStill)
         EXPECT_TRUE (settled()) << tab;
     }
     EXPECT_GE (switches, 2);
+}
+
+// Where the display copies the art straight into the window, it draws over whatever a component
+// said it leaves alone: a component marked as drawing nothing itself must draw nothing, and a
+// partly drawn one nothing outside its drawn area, on every page (the looper's large icons on).
+TEST (EditorArtPage, WhatLeavesTheArtOpenDrawsNothingThere)
+{
+    LargeDisplay display;
+    ProcessorRig rig;
+    Editor editor (*rig);
+    if (auto* icons = rig->parameters.getParameter ("looperDisplayLargeIcons"))
+        icons->setValueNotifyingHost (1.0f);
+    int marked = 0, partly = 0;
+    const auto check = [&] (juce::Component& c, const juce::String& where)
+    {
+        const auto* part = dynamic_cast<const qs::gui::PartlyDrawnComponent*> (&c);
+        if (part == nullptr && !qs::gui::drawsNothingItself (c))
+            return;
+        if (c.getWidth() <= 0 || c.getHeight() <= 0)
+            return;
+        (part != nullptr ? partly : marked) += 1;
+        juce::Image drawn (juce::Image::ARGB, c.getWidth(), c.getHeight(), true);
+        {
+            juce::Graphics g (drawn);
+            c.paint (g);
+            c.paintOverChildren (g);
+        }
+        juce::RectangleList<int> allowed;
+        if (part != nullptr)
+            allowed = part->getDrawnArea();
+        int outside = 0;
+        for (int y = 0; y < drawn.getHeight(); ++y)
+            for (int x = 0; x < drawn.getWidth(); ++x)
+                if (drawn.getPixelAt (x, y).getAlpha() != 0 && !allowed.containsPoint ({x, y}))
+                    ++outside;
+        EXPECT_EQ (outside, 0) << where << ": " << typeid (c).name() << " drew outside what it leaves open";
+    };
+    std::function<void (juce::Component&, const juce::String&)> walk =
+        [&] (juce::Component& c, const juce::String& where)
+    {
+        check (c, where);
+        for (auto* child : c.getChildren())
+            walk (*child, where);
+    };
+    for (int tab : Editor::tabOrder)
+    {
+        editor.selectTab (tab);
+        ASSERT_TRUE (qs::test::pumpMessagesUntil ([&] { return editor.isPagePopulated (tab); }));
+        qs::test::pumpMessagesFor (100); // the looper overlay's clock takes the icons' switch
+        walk (editor, "tab " + juce::String (tab));
+    }
+    // The viewport and its holder, the pages, their rows and the bottom section; the looper's and
+    // the routing's overlays.
+    EXPECT_GE (marked, 4 * 4);
+    EXPECT_GE (partly, 2);
 }

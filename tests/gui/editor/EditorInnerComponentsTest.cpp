@@ -51,9 +51,22 @@ TEST (LooperOverlay, DrawsTheLoopersStateOnlyWithLargeIconsOn)
     bool self = true, children = true;
     overlay.getInterceptsMouseClicks (self, children);
     EXPECT_FALSE (self || children) << "the icons never take a click";
-    const auto centre = [&overlay]
+    // The art is shown straight to the window outside the overlay's drawn area: an icon must not
+    // reach past it.
+    const auto drawnOutside = [&overlay]
+    {
+        const auto picture = qs::test::renderComponent (overlay);
+        const auto drawn = overlay.getDrawnArea();
+        int outside = 0;
+        for (int y = 0; y < picture.getHeight(); ++y)
+            for (int x = 0; x < picture.getWidth(); ++x)
+                outside += picture.getPixelAt (x, y).getAlpha() != 0 && !drawn.containsPoint ({x, y}) ? 1 : 0;
+        return outside;
+    };
+    const auto centre = [&]
     {
         overlay.timerCallback();
+        EXPECT_EQ (drawnOutside(), 0) << "state " << overlay.currentState();
         return qs::test::renderComponent (overlay).getPixelAt (726, 473);
     };
 
