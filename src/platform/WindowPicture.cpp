@@ -13,7 +13,9 @@
 #include <memory>
 #include <vector>
 
-#if JUCE_USE_XSHM
+#if !JUCE_USE_XSHM
+#error "Window pictures are shown through the display's shared memory extension."
+#endif
 
 namespace qs::platform
 {
@@ -253,33 +255,4 @@ bool WindowPicture::show (const juce::Image& picture, const juce::RectangleList<
     return true;
 }
 } // namespace qs::platform
-
-#else
-
-namespace qs::platform
-{
-struct WindowPicture::Native
-{
-};
-WindowPicture::WindowPicture() = default;
-WindowPicture::~WindowPicture() = default;
-bool WindowPicture::prepare (void*)
-{
-    return false;
-}
-bool WindowPicture::show (const juce::Image&, const juce::RectangleList<int>&, juce::Point<int>,
-                          const std::function<void()>&)
-{
-    return false;
-}
-bool WindowPicture::copiesDone (void*)
-{
-    return true;
-}
-bool WindowPicture::isAvailable()
-{
-    return false;
-}
-} // namespace qs::platform
-#endif
 #endif
