@@ -14,8 +14,8 @@ namespace
 class SharedPixelData : public juce::ImagePixelData
 {
 public:
-    // Valid only where isValid() says so afterwards.
-    // New segments are zeroed, so every picture starts clear.
+    // Valid only where isValid() says so afterwards. New segments are zeroed, so every picture
+    // starts clear.
     SharedPixelData (int w, int h)
         : juce::ImagePixelData (juce::Image::ARGB, w, h), lineStride (4 * juce::jmax (1, w))
     {

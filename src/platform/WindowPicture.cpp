@@ -113,20 +113,6 @@ struct WindowPicture::Native
         return true;
     }
 
-    // The display went (and with it its side of everything): only this side is let go of.
-    void forgetDisplay()
-    {
-        for (auto& a : attached)
-        {
-            a->image->data = nullptr;
-            juce::X11Symbols::getInstance()->xDestroyImage (a->image);
-        }
-        attached.clear();
-        gc = nullptr;
-        window = 0;
-        failed = false;
-    }
-
     // The display's image of a shared picture, attached on first use.
     XImage* imageFor (const juce::Image& picture)
     {
@@ -203,6 +189,11 @@ bool WindowPicture::isAvailable()
     return available;
 }
 
+bool WindowPicture::showsIn (void* nativeWindowHandle) const noexcept
+{
+    return nativeWindowHandle != nullptr && native->window == windowOf (nativeWindowHandle);
+}
+
 bool WindowPicture::copiesDone (void* nativeWindowHandle)
 {
     auto* windowSystem = juce::XWindowSystem::getInstanceWithoutCreating();
@@ -220,7 +211,7 @@ bool WindowPicture::prepare (void* nativeWindowHandle)
         return false;
     if (n.display != frameworkDisplay())
     {
-        n.forgetDisplay();
+        n.release(); // the old display's side went with it
         n.display = frameworkDisplay();
     }
     return n.useWindow (windowOf (nativeWindowHandle));

@@ -32,6 +32,9 @@ public:
     bool show (const juce::Image& picture, const juce::RectangleList<int>& parts, juce::Point<int> origin,
                const std::function<void()>& paintRest);
 
+    // Whether the pictures were last made ready for this window.
+    bool showsIn (void* nativeWindowHandle) const noexcept;
+
     // Whether the display has done every copy to the window so far (taking the answers it has
     // sent). True for a window it does not know.
     static bool copiesDone (void* nativeWindowHandle);

@@ -20,6 +20,11 @@ bool WindowPicture::show (const juce::Image&, const juce::RectangleList<int>&, j
 {
     return false;
 }
+bool WindowPicture::showsIn (void*) const noexcept
+{
+    return false;
+}
+
 bool WindowPicture::copiesDone (void*)
 {
     return true;

@@ -129,6 +129,11 @@ ArtMode& ParameterArtComponent::getActiveMode()
     return *modes[(size_t)juce::jlimit (0, (int)modes.size() - 1, settings.mode)];
 }
 
+const ArtMode& ParameterArtComponent::getActiveMode() const
+{
+    return *modes[(size_t)juce::jlimit (0, (int)modes.size() - 1, settings.mode)];
+}
+
 juce::Rectangle<float> ParameterArtComponent::getPageBounds() const
 {
     auto area = getLocalBounds().toFloat();
@@ -425,7 +430,6 @@ bool ParameterArtComponent::showInWindow (const juce::RectangleList<int>& parts)
         repaint (open.getBounds());
         return true;
     }
-    windowShowingPictures = peer->getNativeHandle();
     sendWindowDrawingSoon();
     ++framesShownInWindow;
     return true;
@@ -640,7 +644,7 @@ void ParameterArtComponent::paint (juce::Graphics& g)
 
 void ParameterArtComponent::paintPivotMarks (juce::Graphics& g) const
 {
-    if (!modes[(size_t)juce::jlimit (0, (int)modes.size() - 1, settings.mode)]->usesPivots())
+    if (!getActiveMode().usesPivots())
         return;
     const float s = laf != nullptr ? laf->uiScale : 1.0f;
     const auto colour = Theme::current().parameterArtColour;
@@ -656,7 +660,7 @@ void ParameterArtComponent::paintPivotMarks (juce::Graphics& g) const
 juce::RectangleList<int> ParameterArtComponent::getPivotMarkArea() const
 {
     juce::RectangleList<int> area;
-    if (!modes[(size_t)juce::jlimit (0, (int)modes.size() - 1, settings.mode)]->usesPivots())
+    if (!getActiveMode().usesPivots())
         return area;
     // The lines' reach, half their width and a pixel of edge smoothing.
     const float reach = 9.5f * (laf != nullptr ? laf->uiScale : 1.0f) + 1.0f;
@@ -683,7 +687,7 @@ void ParameterArtComponent::takeWindowAnswers()
     if (!picturesInWindow[0].load() && !picturesInWindow[1].load())
         return;
     auto* peer = getPeer();
-    if (peer != nullptr && windowShowingPictures == peer->getNativeHandle() &&
+    if (peer != nullptr && windowPicture != nullptr && windowPicture->showsIn (peer->getNativeHandle()) &&
         !qs::platform::WindowPicture::copiesDone (peer->getNativeHandle()))
         return;
     // Done, or the window is gone (and the display with its copies to it).

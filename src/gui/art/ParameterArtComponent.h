@@ -74,6 +74,7 @@ public:
     FinishSettings& getFinishSettings() noexcept { return finishSettings; }
     ArtModeSet& getModes() noexcept { return modes; }
     ArtMode& getActiveMode();
+    const ArtMode& getActiveMode() const;
     const FlowNoise& getNoise() const noexcept { return noise; }
 
     // Pictures of at least this many pixels are compared with the shown one, so that a frame
@@ -85,8 +86,8 @@ public:
     // The repaint joins the changed area's parts within each rectangle of the repaint area into
     // their bounding boxes (fitRepaintArea) while more than this many remain: each repainted
     // rectangle is one copy to the window system and one event back, which can wake the message
-    // thread (see fitRepaintArea). Parts whose box adds at most joinedFreely pixels are joined however few
-    // remain.
+    // thread (see fitRepaintArea). Parts whose box adds at most joinedFreely pixels are joined
+    // however few remain.
     static constexpr int mostRepaintedRectangles = 6;
     static constexpr int joinedFreely = 4096;
 
@@ -217,7 +218,6 @@ private:
     int framesShownInWindow = 0;
     std::atomic<bool> picturesInWindow[2]{}; // sent to the display, which may still be reading it
     juce::WaitableEvent pictureLeftWindow;
-    void* windowShowingPictures = nullptr; // the native window they were sent to
     std::unique_ptr<Worker> worker;
     juce::WaitableEvent wake;
     std::atomic<bool> frameRequested{false};

@@ -3,7 +3,6 @@
 #include "dsp/modulation_space/AdvancedLooper.h"
 #include "dsp/modulation_space/Looper.h"
 #include "gui/foundation/LookAndFeelClearing.h"
-#include "gui/foundation/OpenArea.h"
 #include "gui/foundation/qsCustomLookAndFeel.h"
 #include "gui/pages/ReorderablePage.h"
 #include "gui/panels/looper/AdvancedLooperComponent.h"
@@ -46,7 +45,6 @@ BottomSection::BottomSection (const PanelContext& contextToUse) : PanelHostingPa
 {
     // Unlike a tab page the section takes its own clicks.
     setInterceptsMouseClicks (true, true);
-    qs::gui::setDrawsNothingItself (*this);
     swapButton.setSvg (switchPlacesIcon);
     if (laf != nullptr)
     {

@@ -6,9 +6,11 @@ namespace
 {
 const juce::Identifier drawsNothingProperty{"drawsNothingItself"};
 
+// Fully opaque, untransformed, with no effect, and not from a picture of itself.
 bool drawsAsItIs (const juce::Component& c)
 {
-    return c.getAlpha() >= 1.0f && !c.isTransformed() && c.getComponentEffect() == nullptr;
+    return c.getAlpha() >= 1.0f && !c.isTransformed() && c.getComponentEffect() == nullptr &&
+           c.getCachedComponentImage() == nullptr;
 }
 
 // Takes what a component and its children cover, within clip (the back component's coordinates),
@@ -54,7 +56,7 @@ bool drawsNothingItself (const juce::Component& component)
 
 juce::RectangleList<int> findOpenArea (const juce::Component& component)
 {
-    if (!drawsAsItIs (component) || component.getCachedComponentImage() != nullptr)
+    if (!drawsAsItIs (component))
         return {};
     juce::RectangleList<int> open (component.getLocalBounds());
     for (auto* child : component.getChildren())
@@ -62,7 +64,7 @@ juce::RectangleList<int> findOpenArea (const juce::Component& component)
     auto clip = component.getLocalBounds();
     for (const auto* c = &component; auto* parent = c->getParentComponent(); c = parent)
     {
-        if (!drawsAsItIs (*parent) || parent->getCachedComponentImage() != nullptr)
+        if (!drawsAsItIs (*parent))
             return {};
         clip = clip.getIntersection (component.getLocalArea (parent, parent->getLocalBounds()));
         const auto index = parent->getIndexOfChildComponent (c);
